@@ -1,0 +1,9 @@
+#include "core/api_exception.h"
+
+ApiException::ApiException(QString message, QString code, int status)
+    : _message(std::move(message)), _code(std::move(code)), _status(status), _utf8(_message.toUtf8()) {}
+
+ApiException ApiException::badRequest(const QString& m) { return {m, QStringLiteral("bad_request"), 400}; }
+ApiException ApiException::notFound(const QString& m) { return {m, QStringLiteral("not_found"), 404}; }
+ApiException ApiException::conflict(const QString& m) { return {m, QStringLiteral("conflict"), 409}; }
+ApiException ApiException::noPermission(const QString& m) { return {m, QStringLiteral("NO_PERMISSION"), 403}; }

@@ -1,0 +1,29 @@
+#pragma once
+#include <QException>
+#include <QString>
+
+// The one failure type of every request and every repository refusal. It derives from
+// QException so that it crosses QFuture boundaries intact.
+class ApiException : public QException {
+public:
+  ApiException(QString message, QString code = QStringLiteral("error"), int status = 0);
+
+  const QString& message() const { return _message; }
+  const QString& code() const { return _code; }
+  int status() const { return _status; }
+
+  void raise() const override { throw *this; }
+  ApiException* clone() const override { return new ApiException(*this); }
+  const char* what() const noexcept override { return _utf8.constData(); }
+
+  static ApiException badRequest(const QString& message);
+  static ApiException notFound(const QString& message);
+  static ApiException conflict(const QString& message);
+  static ApiException noPermission(const QString& message);
+
+private:
+  QString _message;
+  QString _code;
+  int _status;
+  QByteArray _utf8;
+};

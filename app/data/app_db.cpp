@@ -1,0 +1,252 @@
+#include "data/app_db.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMutex>
+
+#include "sync/sync_tables.h"
+
+namespace {
+QMutex stateLock;
+QString dbFolder;
+QThread* workerThread = nullptr;
+QObject* workerObject = nullptr;
+Db* connection = nullptr;  // lives on the worker
+
+const char* nowMsSql = "CAST((julianday('now') - 2440587.5) * 86400000 AS INTEGER)";
+const char* guardSql = "WHEN (SELECT applying FROM sync_flag LIMIT 1) = 0";
+
+void closeConnection() {
+  if (connection) {
+    delete connection;
+    connection = nullptr;
+  }
+}
+}  // namespace
+
+QObject* AppDb::worker() {
+  QMutexLocker lock(&stateLock);
+  if (!workerObject) {
+    workerThread = new QThread();
+    workerThread->setObjectName(QStringLiteral("calvora-db"));
+    workerObject = new QObject();
+    workerObject->moveToThread(workerThread);
+    QObject::connect(workerThread, &QThread::finished, workerObject, &QObject::deleteLater);
+    workerThread->start();
+    if (QCoreApplication::instance()) qAddPostRoutine(&AppDb::shutdown);
+  }
+  return workerObject;
+}
+
+bool AppDb::onWorker() {
+  QMutexLocker lock(&stateLock);
+  return workerThread && QThread::currentThread() == workerThread;
+}
+
+void AppDb::shutdown() {
+  QThread* t = nullptr;
+  {
+    QMutexLocker lock(&stateLock);
+    t = workerThread;
+  }
+  if (!t) return;
+  if (QThread::currentThread() != t) {
+    QMetaObject::invokeMethod(workerObject, [] { closeConnection(); }, Qt::BlockingQueuedConnection);
+    t->quit();
+    t->wait();
+    QMutexLocker lock(&stateLock);
+    delete workerThread;
+    workerThread = nullptr;
+    workerObject = nullptr;
+  }
+}
+
+void AppDb::setFolder(const QString& folder) {
+  call([folder] {
+    closeConnection();
+    QMutexLocker lock(&stateLock);
+    dbFolder = folder;
+  });
+}
+
+QString AppDb::folder() {
+  QMutexLocker lock(&stateLock);
+  return dbFolder;
+}
+
+QString AppDb::filePath() { return QDir(folder()).filePath(QStringLiteral("calvora.db")); }
+
+Db& AppDb::db() {
+  if (!connection) {
+    auto* d = new Db();
+    try {
+      _open(*d);
+    } catch (...) {
+      delete d;  // a later use tries again
+      throw;
+    }
+    connection = d;
+  }
+  return *connection;
+}
+
+void AppDb::_open(Db& db) {
+  const QString dir = folder();
+  if (!dir.isEmpty()) QDir().mkpath(dir);
+  db.open(filePath());
+  try {
+    db.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    // Durable at every commit with one sync per commit.
+    db.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    db.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    db.run(QStringLiteral("BEGIN EXCLUSIVE"));
+    try {
+      const int version = int(db.scalar(QStringLiteral("PRAGMA user_version")).toLongLong());
+      if (version == 0) _create(db);
+      else if (version < schemaVersion) _upgrade(db, version);
+      // A file of a newer program is left exactly as it is: stamping it down would make that
+      // program run its upgrades again.
+      if (version < schemaVersion) db.exec(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion));
+      db.commit();
+    } catch (...) {
+      db.rollback();
+      throw;
+    }
+    db.forgetSchema();
+    db.run(QStringLiteral("UPDATE sync_flag SET applying = 0"));
+  } catch (...) {
+    db.close();
+    throw;
+  }
+}
+
+QStringList AppDb::_triggers(const SyncTable& t) {
+  const QString now = QString::fromLatin1(nowMsSql);
+  const QString guard = QString::fromLatin1(guardSql);
+  QStringList cols;
+  if (t.hasPrefix()) cols << QStringLiteral("no");
+  cols << t.columns;
+  return {
+      QStringLiteral("CREATE TRIGGER trg_%1_ins AFTER INSERT ON %1 %2 BEGIN UPDATE %1 SET updated_at = %3, dirty = 1 "
+                     "WHERE uid = NEW.uid; END")
+          .arg(t.name, guard, now),
+      QStringLiteral("CREATE TRIGGER trg_%1_upd AFTER UPDATE OF %4 ON %1 %2 BEGIN UPDATE %1 SET updated_at = %3, "
+                     "dirty = 1 WHERE uid = NEW.uid; END")
+          .arg(t.name, guard, now, cols.join(QStringLiteral(", "))),
+      QStringLiteral("CREATE TRIGGER trg_%1_del AFTER DELETE ON %1 %2 BEGIN INSERT OR REPLACE INTO sync_tombstones "
+                     "(tbl, uid, deleted_at) VALUES ('%1', OLD.uid, %3); END")
+          .arg(t.name, guard, now),
+  };
+}
+
+void AppDb::_catalogTables(QStringList& b) {
+  b << QStringLiteral("CREATE TABLE IF NOT EXISTS catalog_categories (uid TEXT PRIMARY KEY, name TEXT NOT NULL, "
+                      "version INTEGER NOT NULL DEFAULT 0, updated_at INTEGER NOT NULL DEFAULT 0)")
+    << QStringLiteral("CREATE TABLE IF NOT EXISTS catalog_medicines (uid TEXT PRIMARY KEY, name TEXT NOT NULL, "
+                      "generic TEXT, category_uid TEXT, sku TEXT, unit TEXT, price REAL NOT NULL DEFAULT 0, "
+                      "active INTEGER NOT NULL DEFAULT 1, version INTEGER NOT NULL DEFAULT 0, "
+                      "updated_at INTEGER NOT NULL DEFAULT 0)")
+    << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_catalog_medicines_name ON catalog_medicines(name)")
+    << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_catalog_medicines_category_uid ON catalog_medicines(category_uid)")
+    << QStringLiteral("CREATE TABLE IF NOT EXISTS catalog_hidden (tbl TEXT NOT NULL, uid TEXT NOT NULL, "
+                      "PRIMARY KEY (tbl, uid))");
+}
+
+void AppDb::_bookTables(QStringList& b) {
+  b << QStringLiteral("CREATE TABLE IF NOT EXISTS acc_accounts (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                      "code TEXT NOT NULL UNIQUE, name TEXT NOT NULL, account_type TEXT NOT NULL, "
+                      "is_system INTEGER NOT NULL DEFAULT 0, is_money INTEGER NOT NULL DEFAULT 0, "
+                      "status INTEGER NOT NULL DEFAULT 1, opening_balance REAL NOT NULL DEFAULT 0, "
+                      "opening_date TEXT, note TEXT NOT NULL DEFAULT '', created_at TEXT, "
+                      "uploaded INTEGER NOT NULL DEFAULT 0)")
+    << QStringLiteral("CREATE TABLE IF NOT EXISTS acc_vouchers (id INTEGER PRIMARY KEY AUTOINCREMENT, "
+                      "kind TEXT NOT NULL, no INTEGER NOT NULL, date TEXT NOT NULL, "
+                      "debit_account_id INTEGER NOT NULL, credit_account_id INTEGER NOT NULL, amount REAL NOT NULL, "
+                      "note TEXT NOT NULL DEFAULT '', party TEXT NOT NULL DEFAULT '', staff TEXT, created_at TEXT, "
+                      "updated_at TEXT, deleted INTEGER NOT NULL DEFAULT 0, uploaded INTEGER NOT NULL DEFAULT 0)")
+    << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_acc_vouchers_date ON acc_vouchers(date)");
+}
+
+namespace {
+void runBatch(Db& db, const QStringList& batch) {
+  for (const QString& s : batch) db.exec(s);
+}
+}  // namespace
+
+void AppDb::_create(Db& db) {
+  QStringList b;
+  _catalogTables(b);
+  _bookTables(b);
+  b << QStringLiteral("CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT)")
+    << QStringLiteral("CREATE TABLE sync_flag (applying INTEGER NOT NULL DEFAULT 0)")
+    << QStringLiteral("INSERT INTO sync_flag (applying) VALUES (0)")
+    << QStringLiteral("CREATE TABLE sync_tombstones (tbl TEXT NOT NULL, uid TEXT NOT NULL, "
+                      "deleted_at INTEGER NOT NULL, PRIMARY KEY (tbl, uid))");
+  for (const SyncTable& t : syncTables()) {
+    QStringList cols{QStringLiteral("uid TEXT PRIMARY KEY")};
+    if (t.hasPrefix()) cols << QStringLiteral("no INTEGER");
+    for (const QString& c : t.columns) cols << t.declaration(c);
+    cols << QStringLiteral("updated_at INTEGER NOT NULL DEFAULT 0") << QStringLiteral("dirty INTEGER NOT NULL DEFAULT 1");
+    b << QStringLiteral("CREATE TABLE %1 (%2)").arg(t.name, cols.join(QStringLiteral(", ")));
+    b << _triggers(t);
+  }
+  static const char* indexes[][2] = {
+      {"medicines", "name"},          {"medicines", "category_uid"},   {"batches", "medicine_uid"},
+      {"batches", "expiry"},          {"stock_moves", "batch_uid"},    {"stock_moves", "medicine_uid"},
+      {"stock_moves", "src_uid"},     {"sales", "date"},               {"sales", "customer_uid"},
+      {"sale_items", "sale_uid"},     {"sale_items", "medicine_uid"},  {"payments", "customer_uid"},
+      {"payments", "sale_uid"},       {"purchases", "date"},           {"purchases", "supplier_uid"},
+      {"purchase_items", "purchase_uid"}, {"supplier_payments", "supplier_uid"}, {"quotation_items", "quotation_uid"},
+  };
+  for (const auto& ix : indexes)
+    b << QStringLiteral("CREATE INDEX ix_%1_%2 ON %1(%2)").arg(QLatin1String(ix[0]), QLatin1String(ix[1]));
+  static const char* seeds[] = {"Tablets", "Capsules", "Syrups", "Injections", "Drops", "Ointments & creams",
+                                "Surgical", "Baby care"};
+  runBatch(db, b);
+  for (int k = 1; k <= 8; ++k) {
+    const QString uid = QStringLiteral("seedcat") + QString(22, QLatin1Char('0')) + QStringLiteral("%1").arg(k, 2, 10, QLatin1Char('0'));
+    db.run(QStringLiteral("INSERT INTO categories (uid, name, description, active) VALUES (?, ?, '', 1)"),
+           {uid, QString::fromUtf8(seeds[k - 1])});
+  }
+  // Names neither a business column nor no, so the update trigger stays silent.
+  db.run(QStringLiteral("UPDATE categories SET updated_at = 1, dirty = 0 WHERE uid LIKE 'seedcat%'"));
+}
+
+void AppDb::_addColumns(Db& db, QStringList& batch, const QList<QPair<QString, QStringList>>& columns) {
+  for (const auto& [table, wanted] : columns) {
+    const SyncTable* t = syncTable(table);
+    if (!t) continue;
+    QStringList present;
+    for (const QVariant& r : db.query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
+      present << r.toMap().value(QStringLiteral("name")).toString();
+    for (const QString& c : wanted) {
+      if (!present.contains(c)) batch << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, t->declaration(c));
+    }
+    batch << QStringLiteral("DROP TRIGGER IF EXISTS trg_%1_upd").arg(table) << _triggers(*t).at(1);
+  }
+}
+
+void AppDb::_upgrade(Db& db, int v) {
+  QStringList b;
+  if (v < 2) _catalogTables(b);
+  if (v < 3) _bookTables(b);
+  if (v < 4)
+    _addColumns(db, b,
+                {{QStringLiteral("medicines"),
+                  {"pack_unit", "pack_size", "strip_unit", "strip_size", "buy_unit", "sell_unit", "strip_barcode",
+                   "pack_barcode"}},
+                 {QStringLiteral("sale_items"), {"pack_size"}},
+                 {QStringLiteral("purchase_items"), {"pack_size"}},
+                 {QStringLiteral("quotation_items"), {"pack_size"}}});
+  if (v < 5)
+    _addColumns(db, b, {{QStringLiteral("payments"), {"account_code"}},
+                        {QStringLiteral("supplier_payments"), {"account_code"}}});
+  if (v >= 3 && v <= 5) {
+    const QVariantList cols = db.query(QStringLiteral("SELECT name FROM pragma_table_info('acc_vouchers')"));
+    bool hasParty = false;
+    for (const QVariant& r : cols) hasParty |= r.toMap().value(QStringLiteral("name")).toString() == QLatin1String("party");
+    if (!cols.isEmpty() && !hasParty)
+      b << QStringLiteral("ALTER TABLE acc_vouchers ADD COLUMN party TEXT NOT NULL DEFAULT ''");
+  }
+  runBatch(db, b);
+}

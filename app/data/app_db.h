@@ -1,0 +1,80 @@
+#pragma once
+#include <QFuture>
+#include <QObject>
+#include <QPromise>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+#include <exception>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+#include "data/db.h"
+
+struct SyncTable;
+
+// The shop database: one file, one connection, one worker thread that runs every SQLite call,
+// one call at a time. Repository code is plain synchronous C++ that runs on the worker and is
+// reached from the user-interface thread only through run().
+class AppDb {
+public:
+  static constexpr int schemaVersion = 6;
+
+  // The folder that holds the database file. Setting it closes an open connection (tests use
+  // this for a fresh database); the next use opens the file in the new folder.
+  static void setFolder(const QString& folder);
+  static QString folder();
+  static QString filePath();
+
+  // The shared connection; opens it on first use. Worker thread only.
+  static Db& db();
+  static bool onWorker();
+
+  // Queues fn on the worker and returns a future of its result; an exception thrown by fn
+  // fails the future with it.
+  template <typename F>
+  static auto run(F fn) -> QFuture<std::invoke_result_t<F>> {
+    using R = std::invoke_result_t<F>;
+    auto p = std::make_shared<QPromise<R>>();
+    QFuture<R> f = p->future();
+    p->start();
+    auto job = [p, fn = std::move(fn)]() mutable {
+      try {
+        if constexpr (std::is_void_v<R>) fn();
+        else p->addResult(fn());
+      } catch (...) {
+        p->setException(std::current_exception());
+      }
+      p->finish();
+    };
+    if (onWorker()) job();
+    else QMetaObject::invokeMethod(worker(), std::move(job), Qt::QueuedConnection);
+    return f;
+  }
+
+  // Runs fn on the worker and waits for it (tests, benchmarks, shut-down); rethrows its failure.
+  template <typename F>
+  static auto call(F fn) -> std::invoke_result_t<F> {
+    using R = std::invoke_result_t<F>;
+    if (onWorker()) return fn();
+    QFuture<R> f = run(std::move(fn));
+    f.waitForFinished();
+    if constexpr (!std::is_void_v<R>) return f.result();
+  }
+
+  // Closes the connection and stops the worker (at exit).
+  static void shutdown();
+
+  // Schema steps, public for the upgrade tests.
+  static void _create(Db& db);
+  static void _upgrade(Db& db, int oldVersion);
+  static void _addColumns(Db& db, QStringList& batch, const QList<QPair<QString, QStringList>>& columns);
+  static QStringList _triggers(const SyncTable& t);
+  static void _catalogTables(QStringList& batch);
+  static void _bookTables(QStringList& batch);
+
+private:
+  static QObject* worker();
+  static void _open(Db& db);
+};

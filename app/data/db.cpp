@@ -1,0 +1,197 @@
+#include "data/db.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+
+DbError::DbError(QString message, int code) : _message(std::move(message)), _code(code), _utf8(_message.toUtf8()) {}
+
+Db::~Db() { close(); }
+
+void Db::open(const QString& path) {
+  close();
+  sqlite3* h = nullptr;
+  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &h,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc != SQLITE_OK) {
+    const QString msg = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("out of memory");
+    sqlite3_close(h);
+    throw DbError(msg, rc);
+  }
+  _h = h;
+  sqlite3_busy_timeout(_h, 5000);
+  sqlite3_extended_result_codes(_h, 1);
+}
+
+void Db::close() {
+  for (sqlite3_stmt* st : std::as_const(_stmts)) sqlite3_finalize(st);
+  _stmts.clear();
+  _columns.clear();
+  if (_h) sqlite3_close_v2(_h);
+  _h = nullptr;
+}
+
+void Db::fail(const QString& what) {
+  const int code = _h ? sqlite3_extended_errcode(_h) : 0;
+  const QString msg = _h ? QString::fromUtf8(sqlite3_errmsg(_h)) : QStringLiteral("database not open");
+  throw DbError(what.isEmpty() ? msg : what + QStringLiteral(": ") + msg, code);
+}
+
+void Db::exec(const QString& sql) {
+  if (!_h) fail(QString());
+  char* err = nullptr;
+  const int rc = sqlite3_exec(_h, sql.toUtf8().constData(), nullptr, nullptr, &err);
+  if (rc != SQLITE_OK) {
+    const QString msg = err ? QString::fromUtf8(err) : QStringLiteral("error");
+    sqlite3_free(err);
+    throw DbError(msg, rc);
+  }
+}
+
+sqlite3_stmt* Db::prepare(const QString& sql) {
+  if (!_h) fail(QString());
+  auto it = _stmts.constFind(sql);
+  if (it != _stmts.constEnd()) return it.value();
+  sqlite3_stmt* st = nullptr;
+  const QByteArray utf8 = sql.toUtf8();
+  if (sqlite3_prepare_v3(_h, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
+    fail(QString());
+  // A small cache: statements built from varying text (long IN lists) would otherwise pile up.
+  if (_stmts.size() > 400) {
+    for (sqlite3_stmt* old : std::as_const(_stmts)) sqlite3_finalize(old);
+    _stmts.clear();
+  }
+  _stmts.insert(sql, st);
+  return st;
+}
+
+void Db::bind(sqlite3_stmt* st, const QVariantList& args) {
+  const int n = sqlite3_bind_parameter_count(st);
+  if (n != args.size()) throw DbError(QStringLiteral("expected %1 parameters, got %2").arg(n).arg(args.size()));
+  for (int i = 0; i < n; ++i) {
+    const QVariant& v = args.at(i);
+    int rc = SQLITE_OK;
+    if (!v.isValid() || v.isNull()) {
+      rc = sqlite3_bind_null(st, i + 1);
+    } else {
+      switch (v.typeId()) {
+        case QMetaType::Bool:
+          rc = sqlite3_bind_int64(st, i + 1, v.toBool() ? 1 : 0);
+          break;
+        case QMetaType::Int: case QMetaType::UInt: case QMetaType::LongLong: case QMetaType::ULongLong:
+        case QMetaType::Long: case QMetaType::ULong: case QMetaType::Short: case QMetaType::UShort:
+          rc = sqlite3_bind_int64(st, i + 1, v.toLongLong());
+          break;
+        case QMetaType::Double: case QMetaType::Float: {
+          const double d = v.toDouble();
+          rc = std::isfinite(d) ? sqlite3_bind_double(st, i + 1, d) : sqlite3_bind_null(st, i + 1);
+          break;
+        }
+        case QMetaType::QByteArray: {
+          const QByteArray b = v.toByteArray();
+          rc = sqlite3_bind_blob(st, i + 1, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+          break;
+        }
+        default: {
+          const QByteArray s = v.toString().toUtf8();
+          rc = sqlite3_bind_text(st, i + 1, s.constData(), int(s.size()), SQLITE_TRANSIENT);
+        }
+      }
+    }
+    if (rc != SQLITE_OK) fail(QStringLiteral("bind"));
+  }
+}
+
+namespace {
+struct Reset {
+  sqlite3_stmt* st;
+  ~Reset() {
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+  }
+};
+
+QVariant columnValue(sqlite3_stmt* st, int i) {
+  switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER: return QVariant(qint64(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT: return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_TEXT:
+      return QVariant(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, i)),
+                                        sqlite3_column_bytes(st, i)));
+    case SQLITE_BLOB:
+      return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(st, i)), sqlite3_column_bytes(st, i)));
+    default: return QVariant();
+  }
+}
+}  // namespace
+
+QVariantList Db::query(const QString& sql, const QVariantList& args) {
+  sqlite3_stmt* st = prepare(sql);
+  Reset guard{st};
+  bind(st, args);
+  QVariantList rows;
+  const int cols = sqlite3_column_count(st);
+  QStringList names;
+  names.reserve(cols);
+  for (int i = 0; i < cols; ++i) names << QString::fromUtf8(sqlite3_column_name(st, i));
+  for (;;) {
+    const int rc = sqlite3_step(st);
+    if (rc == SQLITE_DONE) break;
+    if (rc != SQLITE_ROW) fail(QString());
+    Row r;
+    for (int i = 0; i < cols; ++i) r.insert(names.at(i), columnValue(st, i));
+    rows.append(r);
+  }
+  return rows;
+}
+
+Row Db::one(const QString& sql, const QVariantList& args) {
+  sqlite3_stmt* st = prepare(sql);
+  Reset guard{st};
+  bind(st, args);
+  const int rc = sqlite3_step(st);
+  if (rc == SQLITE_DONE) return {};
+  if (rc != SQLITE_ROW) fail(QString());
+  Row r;
+  const int cols = sqlite3_column_count(st);
+  for (int i = 0; i < cols; ++i) r.insert(QString::fromUtf8(sqlite3_column_name(st, i)), columnValue(st, i));
+  return r;
+}
+
+QVariant Db::scalar(const QString& sql, const QVariantList& args) {
+  sqlite3_stmt* st = prepare(sql);
+  Reset guard{st};
+  bind(st, args);
+  const int rc = sqlite3_step(st);
+  if (rc == SQLITE_DONE) return {};
+  if (rc != SQLITE_ROW) fail(QString());
+  return sqlite3_column_count(st) > 0 ? columnValue(st, 0) : QVariant();
+}
+
+int Db::run(const QString& sql, const QVariantList& args) {
+  sqlite3_stmt* st = prepare(sql);
+  Reset guard{st};
+  bind(st, args);
+  int rc;
+  while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+  }
+  if (rc != SQLITE_DONE) fail(QString());
+  return sqlite3_changes(_h);
+}
+
+void Db::begin(bool immediate) { run(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN")); }
+void Db::commit() { run(QStringLiteral("COMMIT")); }
+void Db::rollback() {
+  if (_h && !sqlite3_get_autocommit(_h)) sqlite3_exec(_h, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+bool Db::inTransaction() const { return _h && !sqlite3_get_autocommit(_h); }
+
+const QStringList& Db::columnsOf(const QString& table) {
+  auto it = _columns.find(table);
+  if (it != _columns.end()) return it.value();
+  // PRAGMA arguments cannot be bound; the table function form can.
+  QStringList cols;
+  for (const QVariant& r : query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
+    cols << r.toMap().value(QStringLiteral("name")).toString();
+  return _columns.insert(table, cols).value();
+}

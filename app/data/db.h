@@ -1,0 +1,72 @@
+#pragma once
+#include <QByteArray>
+#include <QException>
+#include <QHash>
+#include <QString>
+#include <QVariantList>
+
+#include "core/values.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+// A failure of SQLite itself (not a business refusal).
+class DbError : public QException {
+public:
+  explicit DbError(QString message, int code = 0);
+  const QString& message() const { return _message; }
+  int code() const { return _code; }
+  void raise() const override { throw *this; }
+  DbError* clone() const override { return new DbError(*this); }
+  const char* what() const noexcept override { return _utf8.constData(); }
+
+private:
+  QString _message;
+  int _code;
+  QByteArray _utf8;
+};
+
+// The project's small wrapper over one SQLite connection. Not thread-safe: the database worker
+// is its only user. SQL text comes from constants only; every value is a bound parameter.
+class Db {
+public:
+  Db() = default;
+  ~Db();
+  Db(const Db&) = delete;
+  Db& operator=(const Db&) = delete;
+
+  void open(const QString& path);
+  void close();
+  bool isOpen() const { return _h != nullptr; }
+
+  // Runs one or more statements without parameters.
+  void exec(const QString& sql);
+  // Runs one statement with bound parameters; returns its rows.
+  QVariantList query(const QString& sql, const QVariantList& args = {});
+  // The first row, or an empty map.
+  Row one(const QString& sql, const QVariantList& args = {});
+  // The first column of the first row, or an invalid variant.
+  QVariant scalar(const QString& sql, const QVariantList& args = {});
+  // Runs one statement and returns the number of changed rows.
+  int run(const QString& sql, const QVariantList& args = {});
+
+  void begin(bool immediate = true);
+  void commit();
+  void rollback();
+  bool inTransaction() const;
+
+  // Column names of a table in table order (cached; call forgetSchema after DDL).
+  const QStringList& columnsOf(const QString& table);
+  void forgetSchema() { _columns.clear(); }
+
+  sqlite3* handle() const { return _h; }
+
+private:
+  sqlite3_stmt* prepare(const QString& sql);
+  void bind(sqlite3_stmt* st, const QVariantList& args);
+  [[noreturn]] void fail(const QString& what);
+
+  sqlite3* _h = nullptr;
+  QHash<QString, sqlite3_stmt*> _stmts;
+  QHash<QString, QStringList> _columns;
+};

@@ -1,0 +1,221 @@
+#include "data/repo.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QThread>
+#include <cmath>
+
+#include "core/clock.h"
+#include "core/money.h"
+#include "data/books.h"
+
+namespace {
+std::atomic<qint64> changes{0};
+}
+
+std::function<void()> Repo::onChange;
+std::atomic<bool> Repo::onlineNumbering{false};
+
+qint64 Repo::changeCount() { return changes.load(); }
+
+void Repo::notifyChanged() {
+  // Raised at once so that the books, which read it on the worker, follow every committed write;
+  // listeners hear of it on the user-interface thread, never inside the transaction.
+  changes.fetch_add(1);
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return;
+  if (QThread::currentThread() == app->thread()) {
+    if (onChange) onChange();
+  } else {
+    QMetaObject::invokeMethod(app, [] { if (Repo::onChange) Repo::onChange(); }, Qt::QueuedConnection);
+  }
+}
+
+QString Repo::newUid() {
+  quint32 words[4];
+  QRandomGenerator::system()->fillRange(words, 4);
+  const QByteArray bytes(reinterpret_cast<const char*>(words), sizeof(words));
+  return QString::fromLatin1(bytes.toHex());
+}
+
+QString Repo::docNo(const QString& prefix, const QVariant& value) {
+  qint64 n = 0;
+  if (isNumber(value)) {
+    const double d = value.toDouble();
+    n = std::isfinite(d) ? qint64(std::trunc(d)) : 0;
+  } else if (value.typeId() == QMetaType::QString) {
+    bool ok = false;
+    n = value.toString().trimmed().toLongLong(&ok);
+    if (!ok) n = 0;
+  }
+  if (n < 1) return prefix + QStringLiteral("-new");
+  return prefix + QStringLiteral("-") + QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0'));
+}
+
+double Repo::round2(double v) { return Money::round2(v); }
+
+double Repo::_n(const QVariant& v) {
+  if (isNumber(v)) {
+    const double d = v.toDouble();
+    return std::isfinite(d) ? d : 0.0;
+  }
+  double d = 0;
+  return parseNumber(v.isValid() ? v.toString() : QString(), &d) ? d : 0.0;
+}
+
+QString Repo::_pad(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+
+QString Repo::toDb() {
+  const QDateTime t = Clock::now();
+  const QDate d = t.date();
+  const QTime h = t.time();
+  return QStringLiteral("%1-%2-%3 %4:%5:%6")
+      .arg(d.year())
+      .arg(_pad(d.month()), _pad(d.day()), _pad(h.hour()), _pad(h.minute()), _pad(h.second()));
+}
+
+QString Repo::todayKey() { return toDb().left(10); }
+
+namespace {
+const QRegularExpression& dayRe() {
+  static const QRegularExpression re(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+  return re;
+}
+}  // namespace
+
+QVariant Repo::normDate(const QVariant& v) {
+  if (v.typeId() != QMetaType::QString) return {};
+  QString s = v.toString().trimmed();
+  const int t = s.indexOf(QLatin1Char('T'));
+  if (t >= 0) s[t] = QLatin1Char(' ');
+  static const QRegularExpression hm(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}$"));
+  static const QRegularExpression full(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}"));
+  if (dayRe().match(s).hasMatch()) return s + QLatin1Char(' ') + toDb().mid(11);
+  if (hm.match(s).hasMatch()) return s + QStringLiteral(":00");
+  if (full.match(s).hasMatch()) return s.left(19);
+  return {};
+}
+
+std::pair<QString, QString> Repo::range(const QVariant& from, const QVariant& to) {
+  const QString f = from.typeId() == QMetaType::QString ? from.toString() : QString();
+  const QString t = to.typeId() == QMetaType::QString ? to.toString() : QString();
+  return {dayRe().match(f).hasMatch() ? f : QStringLiteral("0000-00-00"),
+          dayRe().match(t).hasMatch() ? addDays(t, 1) : QStringLiteral("9999-12-31")};
+}
+
+QString Repo::addDays(const QString& day, int n) {
+  const QDate d(day.mid(0, 4).toInt(), day.mid(5, 2).toInt(), day.mid(8, 2).toInt());
+  const QDate r = d.addDays(n);
+  return QStringLiteral("%1-%2-%3").arg(r.year(), 4, 10, QLatin1Char('0')).arg(_pad(r.month()), _pad(r.day()));
+}
+
+Row Repo::_row(const Row& dbRow) {
+  Row r = dbRow;
+  r.remove(QStringLiteral("dirty"));
+  return r;
+}
+
+QVariantList Repo::_rowsOf(const Row& paged) { return paged.value(QStringLiteral("rows")).toList(); }
+
+Repo::Page Repo::_page(Db& db, const QString& sql, const QVariantList& args, bool count, int defaultLimit,
+                       std::optional<qint64> limit, std::optional<qint64> offset, const SumList& sums) {
+  const qint64 lim = std::clamp<qint64>(limit.value_or(defaultLimit), 1, 50000);
+  const qint64 off = std::max<qint64>(offset.value_or(0), 0);
+  Page p;
+  QVariantList a = args;
+  a << lim << off;
+  p.rows = db.query(sql + QStringLiteral(" LIMIT ? OFFSET ?"), a);
+  if (count) {
+    QStringList sel{QStringLiteral("COUNT(*) AS n")};
+    for (const auto& [key, expr] : sums) sel << QStringLiteral("IFNULL(%1, 0) AS %2").arg(expr, key);
+    const Row r = db.one(QStringLiteral("SELECT %1 FROM (%2) z").arg(sel.join(QStringLiteral(", ")), sql), args);
+    p.total = r.value(QStringLiteral("n")).toLongLong();
+    for (const auto& [key, expr] : sums) p.sums.insert(key, round2(_n(r.value(key))));
+  } else {
+    p.total = p.rows.size();
+  }
+  return p;
+}
+
+Row Repo::_paged(const QVariantList& rows, qint64 total, const Row& sums) {
+  Row r{{QStringLiteral("rows"), rows}, {QStringLiteral("total"), total}};
+  if (!sums.isEmpty()) r.insert(QStringLiteral("sum"), sums);
+  return r;
+}
+
+ApiException Repo::_bad(const QString& m) { return ApiException::badRequest(m); }
+ApiException Repo::_notFound(const QString& m) { return ApiException::notFound(m); }
+ApiException Repo::_conflict(const QString& m) { return ApiException::conflict(m); }
+ApiException Repo::_noRight(const QString& action) {
+  return ApiException::noPermission(QStringLiteral("The shop owner has not let you ") + action +
+                                    QStringLiteral(". Ask them to turn it on under Roles & permissions."));
+}
+
+QVariantList Repo::moneyAccounts() {
+  Db& db = AppDb::db();
+  Books::ensureChart(db);
+  QHash<QString, double> balances;
+  for (const QVariant& a : Books::chart(db)) {
+    const Row m = a.toMap();
+    balances.insert(asStr(m.value(QStringLiteral("code"))), _n(m.value(QStringLiteral("balance"))));
+  }
+  QVariantList out;
+  for (const QVariant& v : db.query(QStringLiteral(
+           "SELECT code, name FROM acc_accounts WHERE is_money = 1 AND status = 1 ORDER BY code"))) {
+    const Row r = v.toMap();
+    const QString code = asStr(r.value(QStringLiteral("code")));
+    out << Row{{QStringLiteral("code"), code},
+               {QStringLiteral("name"), r.value(QStringLiteral("name"))},
+               {QStringLiteral("balance"), balances.value(code, 0.0)}};
+  }
+  return out;
+}
+
+QString Repo::moneyAccount(Txn& txn, const QVariant& code) {
+  const QString c = asStr(code).trimmed();
+  if (c.isEmpty()) return QString();
+  Books::ensureChart(txn.db());
+  const QVariant found = txn.scalar(
+      QStringLiteral("SELECT code FROM acc_accounts WHERE code = ? AND is_money = 1 AND status = 1"), {c});
+  if (!found.isValid()) throw _bad(QStringLiteral("Choose a cash, bank or wallet account from the chart of accounts"));
+  return found.toString();
+}
+
+Settings Repo::getSettings() {
+  Settings s;
+  for (const QVariant& v : AppDb::db().query(QStringLiteral("SELECT key, value FROM settings"))) {
+    const Row r = v.toMap();
+    s.insert(r.value(QStringLiteral("key")).toString(), r.value(QStringLiteral("value")).toString());
+  }
+  return s;
+}
+
+void Repo::saveSettings(const Settings& values) {
+  if (values.isEmpty()) return;
+  Db& db = AppDb::db();
+  db.begin(true);
+  try {
+    for (auto it = values.begin(); it != values.end(); ++it)
+      db.run(QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"), {it.key(), it.value()});
+    db.commit();
+  } catch (...) {
+    db.rollback();
+    throw;
+  }
+}
+
+Row Repo::shopInfo(Db& db) {
+  QHash<QString, QString> s;
+  for (const QVariant& v : db.query(QStringLiteral("SELECT key, value FROM settings"))) {
+    const Row r = v.toMap();
+    s.insert(r.value(QStringLiteral("key")).toString(), r.value(QStringLiteral("value")).toString());
+  }
+  const QString currency = s.value(QStringLiteral("currency"));
+  return Row{{QStringLiteral("name"), s.value(QStringLiteral("shop_name"))},
+             {QStringLiteral("address"), s.value(QStringLiteral("address"))},
+             {QStringLiteral("phone"), s.value(QStringLiteral("phone"))},
+             {QStringLiteral("currency"), currency.isEmpty() ? QStringLiteral("Rs") : currency},
+             {QStringLiteral("receipt_note"), s.value(QStringLiteral("receipt_note"))}};
+}

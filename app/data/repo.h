@@ -1,0 +1,122 @@
+#pragma once
+#include <QMap>
+#include <QString>
+#include <QVariant>
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <utility>
+
+#include "core/api_exception.h"
+#include "core/values.h"
+#include "data/app_db.h"
+#include "data/txn.h"
+
+using Settings = QMap<QString, QString>;
+
+// One list query's sums: key and SQL expression (constants only).
+using SumList = QList<QPair<QString, QString>>;
+
+// The selling rights that sale and quotation writes take.
+struct SaleRights {
+  bool changePrice = false;
+  bool giveDiscount = false;
+  bool sellUdhaar = false;
+  static SaleRights all() { return {true, true, true}; }
+};
+
+// The local data repository. Every operation is synchronous and runs on the database worker;
+// the user-interface thread reaches it only through AppDb::run (normally via LocalApi).
+class Repo {
+public:
+  // --- frame --------------------------------------------------------------------------------
+  static qint64 changeCount();
+  // Runs after every change notification, on the user-interface thread.
+  static std::function<void()> onChange;
+  static std::atomic<bool> onlineNumbering;
+
+  // Runs body in one BEGIN IMMEDIATE transaction, commits, then notifies once. A failure rolls
+  // everything back and reaches the caller unchanged; nothing is notified.
+  template <typename F>
+  static auto _write(F body) -> std::invoke_result_t<F, Txn&> {
+    using R = std::invoke_result_t<F, Txn&>;
+    Db& db = AppDb::db();
+    db.begin(true);
+    Txn txn(db);
+    if constexpr (std::is_void_v<R>) {
+      try {
+        body(txn);
+        db.commit();
+      } catch (...) {
+        db.rollback();
+        throw;
+      }
+      notifyChanged();
+    } else {
+      R result;
+      try {
+        result = body(txn);
+        db.commit();
+      } catch (...) {
+        db.rollback();
+        throw;
+      }
+      notifyChanged();
+      return result;
+    }
+  }
+  static void notifyChanged();
+
+  static QString newUid();
+  static QString docNo(const QString& prefix, const QVariant& value);
+
+  static double round2(double v);
+  static double _n(const QVariant& v);
+  static QString _pad(int v);
+  static QString toDb();
+  static QString todayKey();
+  static QVariant normDate(const QVariant& v);
+  static std::pair<QString, QString> range(const QVariant& from, const QVariant& to);
+  static QString addDays(const QString& day, int n);
+  static Row _row(const Row& dbRow);
+  static QVariantList _rowsOf(const Row& paged);
+
+  struct Page {
+    QVariantList rows;
+    Row sums;
+    qint64 total = 0;
+  };
+  // limit/offset: none (std::nullopt) takes the defaults.
+  static Page _page(Db& db, const QString& sql, const QVariantList& args, bool count, int defaultLimit,
+                    std::optional<qint64> limit, std::optional<qint64> offset, const SumList& sums = {});
+  static Row _paged(const QVariantList& rows, qint64 total, const Row& sums = {});
+
+  static ApiException _bad(const QString& message);
+  static ApiException _notFound(const QString& message);
+  static ApiException _conflict(const QString& message);
+  static ApiException _noRight(const QString& action);
+
+  static QVariantList moneyAccounts();
+  static QString moneyAccount(Txn& txn, const QVariant& code);
+
+  // --- settings -----------------------------------------------------------------------------
+  static Settings getSettings();
+  static void saveSettings(const Settings& values);
+  static Row shopInfo(Db& db);
+
+  // --- customers and customer payments ------------------------------------------------------
+
+  // --- medicines and catalogue --------------------------------------------------------------
+
+  // --- stock batches and moves --------------------------------------------------------------
+
+  // --- sales --------------------------------------------------------------------------------
+
+  // --- quotations ---------------------------------------------------------------------------
+
+  // --- purchases ----------------------------------------------------------------------------
+
+  // --- suppliers and supplier payments ------------------------------------------------------
+
+  // --- dashboard, reports and counts --------------------------------------------------------
+};
