@@ -1,0 +1,10 @@
+#include "widgets/request_email_code.h"
+
+#include <QVariantMap>
+
+#include "core/api_client.h"
+
+QFuture<void> requestEmailCode(const QString& email, const QString& purpose) {
+  const QVariantMap body{{QStringLiteral("email"), email.trimmed()}, {QStringLiteral("purpose"), purpose}};
+  return ApiClient::instance().remotePost(QStringLiteral("/auth/email-code"), body).then([](const QVariant&) {});
+}

@@ -1,0 +1,78 @@
+#include <QTest>
+
+#include "widgets/form_rules.h"
+
+using RuleFn = QString (*)(const QString&);
+Q_DECLARE_METATYPE(RuleFn)
+
+class TstFormRules : public QObject {
+  Q_OBJECT
+private slots:
+  void rules_data() {
+    QTest::addColumn<RuleFn>("rule");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    const RuleFn email = emailRule, password = passwordRule, phone = phoneRule, person = personNameRule,
+                 shop = shopNameRule;
+    const QString validEmail = QStringLiteral("Enter a valid email");
+    QTest::newRow("email absent") << email << QString() << "Enter your email";
+    QTest::newRow("email spaces") << email << "   " << "Enter your email";
+    QTest::newRow("email no dot after at") << email << "ali@shop" << validEmail;
+    QTest::newRow("email two at-signs") << email << "ali@x@y.pk" << validEmail;
+    QTest::newRow("email space inside") << email << "ali khan@shop.pk" << validEmail;
+    QTest::newRow("email shortest") << email << "a@b.c" << "";
+    QTest::newRow("email outer spaces") << email << "  ali@shop.pk \t" << "";
+    QTest::newRow("email dot before at only") << email << "a.b@c" << validEmail;
+
+    QTest::newRow("password absent") << password << QString() << "At least 6 characters";
+    QTest::newRow("password 5") << password << QString(5, 'x') << "At least 6 characters";
+    QTest::newRow("password 6") << password << QString(6, 'x') << "";
+    QTest::newRow("password 100") << password << QString(100, 'x') << "";
+    QTest::newRow("password 101") << password << QString(101, 'x') << "At most 100 characters";
+    QTest::newRow("password six spaces") << password << "      " << "";
+    // An emoji is two UTF-16 code units, so three of them make six.
+    QTest::newRow("password code units") << password << QString::fromUtf8("\xF0\x9F\x98\x80\xF0\x9F\x98\x80\xF0\x9F\x98\x80") << "";
+
+    const QString realPhone = QStringLiteral("Enter a real phone number, like 0300 1234567");
+    QTest::newRow("phone empty") << phone << "  " << "Enter the shop phone number";
+    QTest::newRow("phone 6 digits") << phone << "123456" << realPhone;
+    QTest::newRow("phone 7 digits") << phone << "1234567" << "";
+    QTest::newRow("phone 15 digits") << phone << QString(15, '9') << "";
+    QTest::newRow("phone 16 digits") << phone << QString(16, '9') << realPhone;
+    QTest::newRow("phone written out") << phone << "+92 300-123 4567" << "";
+    QTest::newRow("phone parentheses") << phone << "(0300) 1234567" << "Enter a valid phone number";
+    QTest::newRow("phone letters") << phone << "0300 CALL ME" << "Enter a valid phone number";
+    QTest::newRow("phone only signs") << phone << "+--+" << realPhone;
+    QTest::newRow("phone Urdu digits") << phone << QString::fromUtf8("\xDB\xB0\xDB\xB3\xDB\xB0\xDB\xB0\xDB\xB1\xDB\xB2\xDB\xB3")
+                                       << "Enter a valid phone number";
+
+    const QString personLen = QStringLiteral("Name must be 2 to 50 letters");
+    QTest::newRow("person one letter") << person << " A " << personLen;
+    QTest::newRow("person inner spaces squeezed") << person << "Ali" + QString(48, ' ') + "K" << "";
+    QTest::newRow("person 50") << person << QString(50, 'a') << "";
+    QTest::newRow("person 51 before characters") << person << QString(50, 'a') + "1" << personLen;
+    QTest::newRow("person Urdu script") << person << QString::fromUtf8("\xD8\xB9\xD9\x84\xDB\x8C \xD8\xAE\xD8\xA7\xD9\x86")
+                                        << "";
+    QTest::newRow("person Urdu with harakat") << person << QString::fromUtf8("\xD9\x85\xD9\x8F\xD8\xAD\xD9\x8E\xD9\x85\xD9\x8E\xD9\x91\xD8\xAF") << "";
+    QTest::newRow("person punctuation") << person << "M. D'Souza-Khan" << "";
+    QTest::newRow("person digit") << person << "Ali 2" << "Use letters only";
+    QTest::newRow("person no letter") << person << ". -" << "Use letters only";
+
+    const QString shopChars = QStringLiteral("Use letters, numbers and . , & ' - ( ) / # only");
+    QTest::newRow("shop one char") << shop << "A" << "Name must be 2 to 50 characters";
+    QTest::newRow("shop digits only") << shop << "1234" << shopChars;
+    QTest::newRow("shop all signs") << shop << "Al-Shifa (Pvt) #2, Block 6/B & Co." << "";
+    QTest::newRow("shop underscore") << shop << "Shifa_Medical" << shopChars;
+    QTest::newRow("shop Urdu") << shop << QString::fromUtf8("\xD8\xB4\xD9\x81\xD8\xA7 \xDB\xB1\xDB\xB2") << "";
+    QTest::newRow("shop 51") << shop << QString(51, 'b') << "Name must be 2 to 50 characters";
+  }
+  void rules() {
+    QFETCH(RuleFn, rule);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QCOMPARE(rule(text), message);
+  }
+};
+
+QTEST_APPLESS_MAIN(TstFormRules)
+#include "tst_form_rules.moc"
