@@ -1,0 +1,41 @@
+#pragma once
+#include <QFrame>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+
+// One short message at the bottom of a window: green, or red for an error, with at most one
+// action. It hides itself after 2.6 s (4.2 s for an error); one with an action stays until
+// the action is used or it is replaced. Made and placed by ToastHost.
+class Toast : public QFrame {
+  Q_OBJECT
+public:
+  Toast(const QString& text, bool error, const QString& actionLabel, std::function<void()> onAction,
+        QWidget* parent);
+
+  static constexpr int kShowMs = 2600;
+  static constexpr int kErrorShowMs = 4200;
+
+  QString text() const { return _text; }
+  bool isError() const { return _error; }
+  // Milliseconds until the toast hides itself; 0 while it waits for its action.
+  int duration() const;
+
+signals:
+  void done();
+
+protected:
+  void changeEvent(QEvent* event) override;
+
+private:
+  void retranslate();
+
+  QString _text;
+  QString _actionLabel;
+  bool _error;
+  QLabel* _label;
+  QPushButton* _action = nullptr;
+  QTimer* _timer;
+};
