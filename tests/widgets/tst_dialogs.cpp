@@ -1,0 +1,122 @@
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/lang.h"
+#include "support/temp_db.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/shortcuts_dialog.h"
+
+namespace {
+ConfirmDialog* openDialog(QWidget& window) {
+  ConfirmDialog* d = nullptr;
+  QTest::qWaitFor([&] { return (d = window.findChild<ConfirmDialog*>()) && d->isVisible(); }, 2000);
+  return d;
+}
+}  // namespace
+
+class TstDialogs : public QObject {
+  Q_OBJECT
+private slots:
+  void confirmAnswers_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("confirm") << "confirm" << true;
+    QTest::newRow("cancel") << "cancel" << false;
+    QTest::newRow("escape") << "escape" << false;
+    QTest::newRow("window closed") << "close" << false;
+    QTest::newRow("screen gone") << "destroy" << false;
+  }
+  void confirmAnswers() {
+    QFETCH(QString, how);
+    QFETCH(bool, answer);
+    auto* window = new QWidget();
+    window->resize(1000, 700);
+    window->show();
+    QFuture<bool> f = confirmDialog(window, QStringLiteral("Clear the bill?"), QStringLiteral("All lines go."),
+                                    QStringLiteral("Clear"), true);
+    ConfirmDialog* d = openDialog(*window);
+    QVERIFY(d);
+    QVERIFY(d->isModal());
+    QVERIFY(!f.isFinished());
+    if (how == QLatin1String("confirm")) QTest::mouseClick(d->confirmButton(), Qt::LeftButton);
+    if (how == QLatin1String("cancel")) QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
+    if (how == QLatin1String("escape")) QTest::keyClick(d, Qt::Key_Escape);
+    if (how == QLatin1String("close")) d->close();
+    if (how == QLatin1String("destroy")) delete window;
+    QTRY_VERIFY(f.isFinished());
+    QCOMPARE(f.result(), answer);
+    if (how != QLatin1String("destroy")) delete window;
+  }
+
+  void confirmLook() {
+    TempDb db;
+    QWidget window;
+    window.resize(1000, 700);
+    window.show();
+    Lang::instance().set(QStringLiteral("ur")).waitForFinished();
+    confirmDialog(&window, QStringLiteral("Clear the bill?"), QStringLiteral("<b>x</b>"), QStringLiteral("Remove"),
+                  true);
+    ConfirmDialog* d = openDialog(window);
+    QVERIFY(d);
+    QCOMPARE(d->findChild<QLabel*>(QStringLiteral("confirmTitle"))->text(), QStringLiteral("Bill saaf karein?"));
+    auto* message = d->findChild<QLabel*>(QStringLiteral("confirmMessage"));
+    QCOMPARE(message->textFormat(), Qt::PlainText);
+    QCOMPARE(message->text(), QStringLiteral("<b>x</b>"));
+    QCOMPARE(d->confirmButton()->text(), QStringLiteral("Hatayein"));
+    QCOMPARE(d->confirmButton()->property("kind").toString(), QStringLiteral("danger"));
+    QVERIFY(d->confirmButton()->minimumWidth() >= 64);
+    QCOMPARE(d->confirmButton()->minimumHeight(), 40);
+    Lang::instance().set(QStringLiteral("en")).waitForFinished();
+    QTRY_COMPARE(d->confirmButton()->text(), QStringLiteral("Remove"));
+    d->reject();
+
+    QWidget narrow;
+    narrow.resize(600, 700);
+    narrow.show();
+    confirmDialog(&narrow, QStringLiteral("Sign out?"), QStringLiteral("m"), QStringLiteral("Sign out"));
+    ConfirmDialog* n = openDialog(narrow);
+    QCOMPARE(n->confirmButton()->property("kind").toString(), QStringLiteral("primary"));
+    QCOMPARE(n->confirmButton()->minimumHeight(), 42);
+    n->reject();
+  }
+
+  void shortcutsSheet() {
+    TempDb db;
+    QWidget window;
+    window.resize(1000, 700);
+    window.show();
+    QCOMPARE(ShortcutsDialog::everywhere().size(), 15);
+    QCOMPARE(ShortcutsDialog::newSale().size(), 6);
+    QFuture<void> f = showShortcuts(&window);
+    ShortcutsDialog* d = nullptr;
+    QTRY_VERIFY((d = window.findChild<ShortcutsDialog*>()) && d->isVisible());
+    auto texts = [d] {
+      QStringList out;
+      for (QLabel* l : d->findChildren<QLabel*>()) out << l->text();
+      return out;
+    };
+    QVERIFY(texts().contains(QStringLiteral("EVERYWHERE")));
+    QVERIFY(texts().contains(QStringLiteral("Tab / Shift + Tab")));
+    QVERIFY(texts().contains(QStringLiteral("Close the bill")));
+    Lang::instance().set(QStringLiteral("ur")).waitForFinished();
+    QTRY_VERIFY(texts().contains(QStringLiteral("HAR JAGAH")));
+    QVERIFY(texts().contains(QStringLiteral("NAYI SALE")));
+    QVERIFY(texts().contains(QStringLiteral("Ctrl + W")));  // keys stay as they are
+    QVERIFY(texts().contains(QStringLiteral("Esc")));
+    QCOMPARE(d->findChild<QPushButton*>(QStringLiteral("close"))->text(), QStringLiteral("Band karein"));
+    QVERIFY(!f.isFinished());
+    QTest::keyClick(d, Qt::Key_Escape);
+    QTRY_VERIFY(f.isFinished());
+    Lang::instance().set(QStringLiteral("en")).waitForFinished();
+
+    QFuture<void> again = showShortcuts(&window);
+    QTRY_VERIFY((d = window.findChild<ShortcutsDialog*>()) && d->isVisible());
+    QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("close")), Qt::LeftButton);
+    QTRY_VERIFY(again.isFinished());
+  }
+};
+
+QTEST_MAIN(TstDialogs)
+#include "tst_dialogs.moc"

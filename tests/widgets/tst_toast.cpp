@@ -1,0 +1,119 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "core/lang.h"
+#include "support/temp_db.h"
+#include "widgets/toast.h"
+#include "widgets/toast_host.h"
+
+struct Window {
+  QWidget window;
+  QWidget* inner = new QWidget(&window);
+  ToastHost* host = ToastHost::install(&window);
+  explicit Window(int width = 1000) {
+    window.resize(width, 700);
+    inner->setGeometry(0, 0, 100, 100);
+    window.show();
+  }
+  static QTimer* timerOf(Toast* t) { return t->findChild<QTimer*>(); }
+  static QString textOf(Toast* t) { return t->findChild<QLabel*>(QStringLiteral("toastText"))->text(); }
+};
+
+class TstToast : public QObject {
+  Q_OBJECT
+private slots:
+  void durations_data() {
+    QTest::addColumn<bool>("error");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<int>("ms");
+    QTest::newRow("plain") << false << QString() << 2600;
+    QTest::newRow("error") << true << QString() << 4200;
+    QTest::newRow("with action") << false << QStringLiteral("Undo") << 0;
+    QTest::newRow("error with action") << true << QStringLiteral("Retry") << 0;
+  }
+  void durations() {
+    QFETCH(bool, error);
+    QFETCH(QString, action);
+    QFETCH(int, ms);
+    Window w;
+    showToast(w.inner, QStringLiteral("Saved"), error, action, [] {});
+    Toast* t = w.host->current();
+    QVERIFY(t);
+    QCOMPARE(t->isError(), error);
+    QCOMPARE(t->property("error").toBool(), error);
+    QCOMPARE(t->duration(), ms);
+    QCOMPARE(Window::timerOf(t)->isActive(), ms > 0);
+    if (ms > 0) QCOMPARE(Window::timerOf(t)->interval(), ms);
+    QCOMPARE(t->findChild<QPushButton*>(QStringLiteral("toastAction")) != nullptr, !action.isEmpty());
+  }
+
+  void hidesItself() {
+    Window w;
+    showToast(w.inner, QStringLiteral("Saved"));
+    QPointer<Toast> t = w.host->current();
+    QVERIFY(t && t->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(t.isNull(), 5000);
+    QVERIFY(!w.host->current());
+  }
+
+  void newToastReplacesShown() {
+    Window w;
+    showToast(w.inner, QStringLiteral("First"), false, QStringLiteral("Undo"), [] {});
+    QPointer<Toast> first = w.host->current();
+    showToast(w.inner, QStringLiteral("Second"), true);
+    QVERIFY(w.host->current() != first);
+    QCOMPARE(w.host->current()->text(), QStringLiteral("Second"));
+    QTRY_VERIFY(first.isNull());
+    QCOMPARE(w.window.findChildren<Toast*>().size(), 1);
+  }
+
+  void actionRunsAndHides() {
+    Window w;
+    int runs = 0;
+    showToast(w.inner, QStringLiteral("Removed"), false, QStringLiteral("Undo"), [&runs] { ++runs; });
+    QPointer<Toast> t = w.host->current();
+    QTest::mouseClick(t->findChild<QPushButton*>(QStringLiteral("toastAction")), Qt::LeftButton);
+    QCOMPARE(runs, 1);
+    QVERIFY(!w.host->current());
+    QTRY_VERIFY(t.isNull());
+  }
+
+  void noHostNoToast() {
+    QWidget lone;
+    lone.show();
+    showToast(&lone, QStringLiteral("Saved"));
+    showToast(nullptr, QStringLiteral("Saved"));
+    QVERIFY(lone.findChildren<Toast*>().isEmpty());
+  }
+
+  void placeFollowsLayout() {
+    Window w(1000);
+    showToast(w.inner, QStringLiteral("Saved"));
+    Toast* t = w.host->current();
+    QCOMPARE(t->width(), ToastHost::kWideWidth);
+    QCOMPARE(t->x(), (1000 - ToastHost::kWideWidth) / 2);
+    QVERIFY(t->geometry().bottom() < w.window.height());
+    w.window.resize(600, 700);
+    QTRY_COMPARE(t->width(), 600 - 32);
+  }
+
+  void plainTextAndLanguage() {
+    TempDb db;
+    Window w;
+    showToast(w.inner, QStringLiteral("<b>Saved</b>"), false, QStringLiteral("Undo"), [] {});
+    QLabel* label = w.host->current()->findChild<QLabel*>(QStringLiteral("toastText"));
+    QCOMPARE(label->textFormat(), Qt::PlainText);
+    showToast(w.inner, QStringLiteral("Saved"), false, QStringLiteral("Try again"), [] {});
+    Toast* t = w.host->current();
+    Lang::instance().set(QStringLiteral("ur")).waitForFinished();
+    QTRY_COMPARE(Window::textOf(t), QStringLiteral("Save ho gaya"));
+    QCOMPARE(t->findChild<QPushButton*>(QStringLiteral("toastAction"))->text(), QStringLiteral("Dobara koshish karein"));
+    Lang::instance().set(QStringLiteral("en")).waitForFinished();
+    QTRY_COMPARE(Window::textOf(t), QStringLiteral("Saved"));
+  }
+};
+
+QTEST_MAIN(TstToast)
+#include "tst_toast.moc"
