@@ -1,8 +1,8 @@
 #include "widgets/page_ctrl.h"
 
-#include <QLocale>
 #include <algorithm>
 
+#include "core/fmt.h"
 #include "core/lang.h"
 
 PageCtrl::PageCtrl(int size, QObject* parent) : QObject(parent), _size(std::max(size, 1)) {}
@@ -55,4 +55,4 @@ void PageCtrl::reset() {
   emit changed();
 }
 
-QString PageCtrl::number(qint64 n) { return QLocale(QLocale::English, QLocale::UnitedStates).toString(n); }
+QString PageCtrl::number(qint64 n) { return Fmt::number(double(n)); }

@@ -3,8 +3,9 @@
 #include <QPointer>
 #include <functional>
 
+#include "widgets/toast.h"
+
 class QWidget;
-class Toast;
 
 // The place for toasts of one window: the root window (and any window that wants its own)
 // installs one. It keeps at most one toast, at the bottom centre, 520 wide on the wide layout

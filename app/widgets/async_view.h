@@ -1,0 +1,58 @@
+#pragma once
+#include <QFuture>
+#include <QPointer>
+#include <QVariant>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "core/api_exception.h"
+
+class QVBoxLayout;
+
+// A view over one asynchronously loaded value: the loading view until the first value
+// arrives, the error view while a failure left nothing to show, else the content that the
+// builder makes from the value. Once a value is shown it stays through later loads, failed or
+// not, and is replaced only by newer data. Only the newest load's answer counts.
+class AsyncView : public QWidget {
+  Q_OBJECT
+public:
+  using Load = std::function<QFuture<QVariant>()>;
+  // Builds the content from a loaded value; the content may keep `view` to call reload().
+  using Builder = std::function<QWidget*(const QVariant& value, AsyncView* view)>;
+
+  AsyncView(Load load, Builder builder, const QString& loadingText = QString(), QWidget* parent = nullptr);
+
+  // Loads again; completes when the load has finished or was dropped. With showSpinner the
+  // loading view comes back while nothing has been loaded yet.
+  QFuture<void> reload(bool showSpinner = false);
+  // A new configuration for the next loads (filters changed).
+  void setLoad(Load load) { _load = std::move(load); }
+
+  bool loading() const { return _loading; }
+  bool hasData() const { return _hasData; }
+  QVariant data() const { return _data; }
+  const std::optional<ApiException>& error() const { return _error; }
+  int generation() const { return _generation; }
+  // What is shown now: the loading view, the error view or the built content.
+  QWidget* shown() const { return _shown; }
+
+protected:
+  void showEvent(QShowEvent* event) override;
+
+private:
+  void place(QWidget* w);
+  void redraw(bool newData);
+
+  Load _load;
+  Builder _builder;
+  QString _loadingText;
+  QVBoxLayout* _layout;
+  QPointer<QWidget> _shown;
+  QVariant _data;
+  bool _hasData = false;
+  std::optional<ApiException> _error;
+  bool _loading = true;
+  int _generation = 0;
+  bool _started = false;
+};

@@ -1,0 +1,19 @@
+#pragma once
+#include <QLineEdit>
+
+// The entry of a six-digit code sent by e-mail: only the digits 0-9 get in (anything else
+// typed or pasted is dropped), at most six, large spaced figures, focused when first shown.
+// The pages that use it read text(); the field runs nothing itself.
+class CodeField : public QLineEdit {
+  Q_OBJECT
+public:
+  static constexpr int kLength = 6;
+  explicit CodeField(QWidget* parent = nullptr);
+
+protected:
+  void showEvent(QShowEvent* event) override;
+
+private:
+  void sanitize(const QString& text);
+  bool _shownOnce = false;
+};

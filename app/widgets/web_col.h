@@ -1,0 +1,16 @@
+#pragma once
+#include <QList>
+#include <QString>
+#include <optional>
+
+// One column of a desktop table: the heading (translated when shown), its share of the width
+// left by fixed columns, right alignment for numbers, or a fixed width.
+struct WebCol {
+  QString label;
+  int flex = 1;
+  bool numeric = false;
+  std::optional<qreal> width;
+
+  // Left edge and width of every column for a row `total` pixels wide.
+  static QList<QPair<int, int>> spans(const QList<WebCol>& cols, int total, int gap);
+};

@@ -1,0 +1,155 @@
+#include <QLabel>
+#include <QPromise>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include "core/api_exception.h"
+#include "widgets/async_view.h"
+#include "widgets/error_view.h"
+#include "widgets/loading_view.h"
+
+// Loads that the test answers by hand, in any order.
+struct Loads {
+  QList<std::shared_ptr<QPromise<QVariant>>> pending;
+  AsyncView::Load fn() {
+    return [this] {
+      auto p = std::make_shared<QPromise<QVariant>>();
+      p->start();
+      pending << p;
+      return p->future();
+    };
+  }
+  void answer(int i, const QVariant& v) {
+    pending[i]->addResult(v);
+    pending[i]->finish();
+  }
+  void fail(int i, const std::exception_ptr& e) {
+    pending[i]->setException(e);
+    pending[i]->finish();
+  }
+};
+
+static QWidget* textContent(const QVariant& v, AsyncView*) {
+  auto* l = new QLabel(v.toString());
+  l->setObjectName(QStringLiteral("content"));
+  l->setTextFormat(Qt::PlainText);
+  return l;
+}
+
+static QString shownText(AsyncView& view) {
+  auto* l = qobject_cast<QLabel*>(view.shown());
+  return l && l->objectName() == QLatin1String("content") ? l->text() : QString();
+}
+
+class TstAsyncView : public QObject {
+  Q_OBJECT
+private slots:
+  void firstShowLoads() {
+    Loads loads;
+    AsyncView view(loads.fn(), textContent, QStringLiteral("Loading..."));
+    QVERIFY(view.loading());
+    QVERIFY(loads.pending.isEmpty());
+    view.show();
+    QCOMPARE(loads.pending.size(), 1);
+    QVERIFY(qobject_cast<LoadingView*>(view.shown()));
+    loads.answer(0, QStringLiteral("ten rows"));
+    QTRY_COMPARE(shownText(view), QStringLiteral("ten rows"));
+    QVERIFY(!view.loading());
+  }
+
+  void olderLateAnswerDropped() {
+    Loads loads;
+    AsyncView view(loads.fn(), textContent);
+    view.show();
+    loads.answer(0, QStringLiteral("first"));
+    QTRY_COMPARE(shownText(view), QStringLiteral("first"));
+    QFuture<void> older = view.reload();
+    QFuture<void> newer = view.reload();
+    loads.answer(2, QStringLiteral("newer"));
+    QTRY_COMPARE(shownText(view), QStringLiteral("newer"));
+    loads.answer(1, QStringLiteral("older"));
+    QTRY_VERIFY(older.isFinished());
+    QVERIFY(newer.isFinished());
+    QCOMPARE(shownText(view), QStringLiteral("newer"));
+    QCOMPARE(view.data().toString(), QStringLiteral("newer"));
+  }
+
+  void failedReloadKeepsData() {
+    Loads loads;
+    AsyncView view(loads.fn(), textContent);
+    view.show();
+    loads.answer(0, QStringLiteral("kept"));
+    QTRY_COMPARE(shownText(view), QStringLiteral("kept"));
+    QFuture<void> spin = view.reload(true);
+    // A reload with the spinner keeps the old content while data exists.
+    QCOMPARE(shownText(view), QStringLiteral("kept"));
+    loads.fail(1, std::make_exception_ptr(ApiException(QStringLiteral("No internet connection."), QStringLiteral("network"))));
+    QTRY_VERIFY(spin.isFinished());
+    QVERIFY(view.error().has_value());
+    QVERIFY(!view.loading());
+    QCOMPARE(shownText(view), QStringLiteral("kept"));
+  }
+
+  void firstFailure_data() {
+    QTest::addColumn<bool>("api");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("offline") << true << "You are offline" << "No internet connection.";
+    QTest::newRow("unexpected") << false << "Could not load" << "Something went wrong. Please try again.";
+  }
+  void firstFailure() {
+    QFETCH(bool, api);
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    Loads loads;
+    AsyncView view(loads.fn(), textContent);
+    view.show();
+    loads.fail(0, api ? std::make_exception_ptr(ApiException(QStringLiteral("No internet connection."), QStringLiteral("network")))
+                      : std::make_exception_ptr(std::runtime_error("boom")));
+    ErrorView* error = nullptr;
+    QTRY_VERIFY((error = qobject_cast<ErrorView*>(view.shown())));
+    QCOMPARE(error->titleLabel()->text(), title);
+    QCOMPARE(error->messageLabel()->text(), message);
+    QCOMPARE(error->offline(), api);
+    QTest::mouseClick(error->retryButton(), Qt::LeftButton);
+    QTRY_VERIFY(qobject_cast<LoadingView*>(view.shown()));
+    QCOMPARE(loads.pending.size(), 2);
+    loads.answer(1, QStringLiteral("back"));
+    QTRY_COMPARE(shownText(view), QStringLiteral("back"));
+  }
+
+  void answerAfterViewGone() {
+    Loads loads;
+    auto* view = new AsyncView(loads.fn(), textContent);
+    view->show();
+    QFuture<void> f = view->reload();
+    delete view;
+    loads.answer(0, QStringLiteral("late"));
+    loads.answer(1, QStringLiteral("late"));
+    QTRY_VERIFY(f.isFinished());
+  }
+
+  void builderKeepsReload() {
+    Loads loads;
+    QPointer<QPushButton> refresh;
+    AsyncView view(loads.fn(), [&refresh](const QVariant& v, AsyncView* self) {
+      auto* b = new QPushButton(v.toString());
+      QObject::connect(b, &QPushButton::clicked, self, [self] { self->reload(); });
+      refresh = b;
+      return b;
+    });
+    view.show();
+    loads.answer(0, QStringLiteral("one"));
+    QTRY_VERIFY(refresh);
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    QCOMPARE(loads.pending.size(), 2);
+    // A reload without the spinner leaves the content in place.
+    QVERIFY(refresh);
+    loads.answer(1, QStringLiteral("two"));
+    QTRY_VERIFY(refresh && refresh->text() == QLatin1String("two"));
+  }
+};
+
+QTEST_MAIN(TstAsyncView)
+#include "tst_async_view.moc"
