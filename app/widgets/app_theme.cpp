@@ -56,7 +56,6 @@ QScrollArea { background: transparent; border: none; }
 QScrollArea > QWidget#qt_scrollarea_viewport { background: transparent; }
 
 /* Text styles */
-QLabel { background: transparent; }
 QLabel[look="title"] { font-size: {fontTitle}; font-weight: 700; color: {ink}; }
 QLabel[look="headline"] { font-size: {fontHeadline}; font-weight: 700; color: {ink}; }
 QLabel[look="titleMedium"] { font-size: {fontTitleMedium}; font-weight: 700; color: {ink}; }
@@ -67,8 +66,8 @@ QLabel[look="caption"] { font-size: {fontCaption}; color: {muted}; }
 QLabel[look="hint"] { color: {hint}; }
 QLabel[look="value"] { font-size: {fontHeadline}; font-weight: 700; }
 QLabel[look="serial"] { font-size: {fontSmall}; color: {muted}; }
-QLabel[look="brand"] { font-weight: 800; color: {ink}; }
-QLabel[look="brandAccent"] { font-weight: 800; color: {spinnerGreen}; }
+QLabel[look="brand"] { color: {ink}; }
+QLabel[look="brandAccent"] { color: {spinnerGreen}; }
 QLabel[tone="ok"] { color: {okInk}; }
 QLabel[tone="warn"] { color: {warnInk}; }
 QLabel[tone="bad"] { color: {badInk}; }
@@ -187,6 +186,19 @@ QHeaderView::section { background-color: {page}; color: {muted}; font-size: {fon
 *[desktop="true"] QTextEdit[error="true"]:focus { border: {focusBorder} solid {error}; padding: {desktopErrorPadV} {desktopErrorPadH}; }
 *[desktop="true"] *[dense="true"] QLineEdit, *[desktop="true"] *[dense="true"] QAbstractSpinBox,
 *[desktop="true"] *[dense="true"] QComboBox { padding: 8px 10px; }
+
+/* Desktop-page buttons: 40 high wherever they stand */
+QPushButton[web="true"] { border-radius: {radiusDesktop}; padding: 0 13px; min-height: 38px; min-width: 0;
+  font-size: {fontButtonDesktop}; font-weight: 600; }
+QPushButton[web="true"][kind="primary"], QPushButton[web="true"][kind="amber"] { padding: 0 14px; min-height: 36px; }
+QPushButton[web="true"][kind="outline"] { color: {chipInk}; }
+QPushButton[web="true"][kind="outline"]:disabled { color: {hint}; }
+
+/* The language switch on the dark side menu */
+QPushButton[kind="langToggle"] { background-color: {onDarkFill}; color: {white}; border: 1px solid {onDarkLine};
+  border-radius: 15px; padding: 0 12px; min-height: 28px; min-width: 0; font-size: {fontSmall}; font-weight: 600; }
+QPushButton[kind="langToggle"]:hover, QPushButton[kind="langToggle"]:pressed { background-color: {onDarkLine}; }
+QPushButton[kind="langToggle"]:focus { border-color: {white}; }
 )QSS";
 }  // namespace
 
@@ -250,6 +262,8 @@ QString AppTheme::styleSheet() {
       {QStringLiteral("error"), hex(error)},
       {QStringLiteral("errorDisabled"), rgba(error, 0.45)},
       {QStringLiteral("white"), hex(white)},
+      {QStringLiteral("onDarkFill"), rgba(white, 0.12)},
+      {QStringLiteral("onDarkLine"), rgba(white, 0.25)},
       {QStringLiteral("okInk"), toneInk(Tone::ok).name()},
       {QStringLiteral("warnInk"), toneInk(Tone::warn).name()},
       {QStringLiteral("badInk"), toneInk(Tone::bad).name()},
@@ -331,6 +345,9 @@ bool AppTheme::isDesktop(const QWidget* w) {
 void AppTheme::setProp(QWidget* w, const char* name, const QVariant& value) {
   if (!w || w->property(name) == value) return;
   w->setProperty(name, value);
+  // A widget not polished yet takes the property at its first polish. Polishing it early would
+  // make the sheet remember its font before the owner has finished setting it up.
+  if (!w->testAttribute(Qt::WA_WState_Polished)) return;
   w->style()->unpolish(w);
   w->style()->polish(w);
   w->update();

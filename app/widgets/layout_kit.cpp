@@ -26,6 +26,10 @@ QSize btnSize(const QWidget* w, int width, int height) {
 
 void amberButtonStyle(QPushButton* b, QSize minimumSize) {
   if (!b) return;
+  // The desktop-button size rule (40 high, corners 8); the sheet is applied first so the minimum
+  // given here is not overwritten by it.
+  b->setProperty("web", true);
   AppTheme::setProp(b, "kind", QStringLiteral("amber"));
+  b->ensurePolished();
   b->setMinimumSize(minimumSize);
 }
