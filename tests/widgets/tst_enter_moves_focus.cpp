@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QDialog>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QSignalSpy>
@@ -105,6 +107,32 @@ private slots:
     }
     QTest::keyRelease(f.qty, Qt::Key_Return);
     QVERIFY(f.qty->hasFocus());
+  }
+
+  // In a dialog Enter moves on instead of pressing the default button; on a button it passes.
+  void dialogDefaultButtonWaits() {
+    QDialog dialog;
+    auto* l = new QVBoxLayout(&dialog);
+    auto* a = new QLineEdit(&dialog);
+    auto* b = new QLineEdit(&dialog);
+    auto* ok = new QPushButton(QStringLiteral("Save"), &dialog);
+    ok->setDefault(true);
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    l->addWidget(a);
+    l->addWidget(b);
+    l->addWidget(ok);
+    new EnterMovesFocus(&dialog);
+    QSignalSpy accepted(&dialog, &QDialog::accepted);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(Form::focusOn(a));
+    QTest::keyClick(a, Qt::Key_Return);
+    QVERIFY(b->hasFocus());
+    QTest::qWait(300);  // a default button "clicks" with a short animation
+    QCOMPARE(accepted.count(), 0);
+    QVERIFY(Form::focusOn(ok));
+    QTest::keyClick(ok, Qt::Key_Return);
+    QTRY_COMPARE(accepted.count(), 1);
   }
 
   void readOnlyAndOutsideFieldsPass() {
