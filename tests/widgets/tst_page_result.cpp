@@ -5,6 +5,7 @@
 #include "core/lang.h"
 #include "widgets/page_ctrl.h"
 #include "widgets/page_result.h"
+#include "support/fake_service.h"
 #include "support/temp_db.h"
 
 // Replies are written as JSON so that the cases read like what the writers send.
@@ -156,6 +157,43 @@ private slots:
     QCOMPARE(spy.count(), 0);
     c.reset();
     QCOMPARE(spy.count(), 0);
+  }
+
+  // The slice is asked with "paged", "limit" and "offset" over the list's own filters, and
+  // the reply is read at that offset.
+  void getAsksForTheSlice() {
+    FakeService fake;
+    QVERIFY(fake.start());
+    qputenv("CALVORA_API_BASE", fake.base().toUtf8());
+    fake.on(QStringLiteral("GET"), QStringLiteral("/team"), [](const FakeService::Request&) {
+      return FakeService::Reply::json(QVariantList{QVariantMap{{"id", 1}}, QVariantMap{{"id", 2}}});
+    });
+    QFuture<PageResult> f = PageResult::get(QStringLiteral("/team?role=cashier&offset=7"),
+                                            Query{{"limit", "999"}, {"q", "ali"}}, 25, 50);
+    QTRY_VERIFY_WITH_TIMEOUT(f.isFinished(), 10000);
+    const PageResult r = f.result();
+    QCOMPARE(r.items.size(), 2);
+    QCOMPARE(r.total, qint64(52));
+    const auto query = fake.last().queryItems();
+    QCOMPARE(query.value("paged"), QStringLiteral("1"));
+    QCOMPARE(query.value("limit"), QStringLiteral("25"));
+    QCOMPARE(query.value("offset"), QStringLiteral("50"));
+    QCOMPARE(query.value("q"), QStringLiteral("ali"));
+    QCOMPARE(query.value("role"), QStringLiteral("cashier"));
+
+    // A refusal passes through unchanged.
+    fake.queueReply(QStringLiteral("/team"), FakeService::Reply::error(403, QStringLiteral("You do not have permission for this."),
+                                                                      QStringLiteral("NO_PERMISSION")));
+    QFuture<PageResult> refused = PageResult::get(QStringLiteral("/team"), {}, 50, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(refused.isFinished(), 10000);
+    try {
+      refused.waitForFinished();
+      QFAIL("a refusal must fail the slice");
+    } catch (const ApiException& e) {
+      QCOMPARE(e.code(), QStringLiteral("NO_PERMISSION"));
+      QCOMPARE(e.status(), 403);
+    }
+    qunsetenv("CALVORA_API_BASE");
   }
 
   void rangeTextInRomanUrdu() {
