@@ -48,6 +48,8 @@ AccountPage::AccountPage(int maxWidth, const QString& title, const QString& subt
   _column->setMaximumWidth(maxWidth);
   centre->addWidget(_column, 1, Qt::AlignTop | Qt::AlignHCenter);
   scroll->setWidget(holder);
+  // The area paints the content's background by default; the surface behind shows instead.
+  holder->setAutoFillBackground(false);
   page->addWidget(scroll, 1);
 
   auto* column = new QVBoxLayout(_column);

@@ -7,7 +7,7 @@
 
 #include "core/lang.h"
 #include "widgets/app_theme.h"
-#include "widgets/line_icon.h"
+#include "widgets/app_icons.h"
 #include "widgets/page_ctrl.h"
 #include "widgets/spinner.h"
 
@@ -25,7 +25,7 @@ LoadMoreButton::LoadMoreButton(qint64 shown, qint64 total, std::function<void()>
   column->addWidget(_count);
   _button->setObjectName(QStringLiteral("loadMore"));
   _button->setProperty("kind", QStringLiteral("outline"));
-  _button->setIcon(LineIcon::icon(LineIcon::ChevronDown, AppTheme::color(AppTheme::darkGreen)));
+  _button->setIcon(AppIcons::icon(QStringLiteral("chevron_down"), AppTheme::color(AppTheme::darkGreen), AppTheme::color(AppTheme::hint)));
   column->addWidget(_button);
   auto* spinRow = new QHBoxLayout(_spinnerBox);
   spinRow->setContentsMargins(0, 0, 0, 0);

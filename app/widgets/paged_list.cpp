@@ -42,6 +42,8 @@ QWidget* PagedList::build(const PagedData& d) {
   }
   column->addStretch(1);
   scroll->setWidget(body);
+  // The area paints the content's background by default; the surface behind shows instead.
+  body->setAutoFillBackground(false);
   d.view->attachScroll(scroll);
   return scroll;
 }

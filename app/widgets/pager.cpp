@@ -9,15 +9,16 @@
 
 #include "core/lang.h"
 #include "widgets/app_theme.h"
-#include "widgets/line_icon.h"
+#include "widgets/layout_kit.h"
+#include "widgets/app_icons.h"
 #include "widgets/page_ctrl.h"
 #include "widgets/spinner.h"
 
 namespace {
-QToolButton* pageButton(const char* name, LineIcon::Shape shape, QWidget* parent) {
+QToolButton* pageButton(const char* name, const char* icon, QWidget* parent) {
   auto* b = new QToolButton(parent);
   b->setObjectName(QString::fromLatin1(name));
-  b->setIcon(LineIcon::icon(shape, AppTheme::color(AppTheme::ink)));
+  b->setIcon(AppIcons::icon(QString::fromLatin1(icon), AppTheme::color(AppTheme::ink), AppTheme::color(AppTheme::border)));
   b->setAutoRaise(true);
   b->setFixedSize(AppTheme::desktopButtonHeight - 8, AppTheme::desktopButtonHeight - 8);
   return b;
@@ -27,10 +28,12 @@ QToolButton* pageButton(const char* name, LineIcon::Shape shape, QWidget* parent
 Pager::Pager(PageCtrl* ctrl, const QList<int>& sizeChoices, bool busy, QWidget* parent)
     : QWidget(parent), _ctrl(ctrl), _choices(sizeChoices), _busy(busy), _range(new QLabel(this)),
       _spinner(new Spinner(16, this)), _rowsLabel(new QLabel(this)), _size(new QComboBox(this)),
-      _first(pageButton("firstPage", LineIcon::FirstPage, this)), _prev(pageButton("prevPage", LineIcon::Previous, this)),
-      _pageLabel(new QLabel(this)), _next(pageButton("nextPage", LineIcon::Next, this)),
-      _last(pageButton("lastPage", LineIcon::LastPage, this)) {
+      _first(pageButton("firstPage", "first_page", this)), _prev(pageButton("prevPage", "chevron_left", this)),
+      _pageLabel(new QLabel(this)), _next(pageButton("nextPage", "chevron_right", this)),
+      _last(pageButton("lastPage", "last_page", this)) {
   setObjectName(QStringLiteral("pager"));
+  // A desktop bar: the size choice is as dense as the other desktop inputs.
+  webDensity(this, true);
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(0, AppTheme::spaceS, 0, AppTheme::spaceS);
   row->setSpacing(AppTheme::spaceS);

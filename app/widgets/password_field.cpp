@@ -10,7 +10,7 @@
 #include "core/lang.h"
 #include "widgets/app_theme.h"
 #include "widgets/enter_moves_focus.h"
-#include "widgets/line_icon.h"
+#include "widgets/app_icons.h"
 
 PasswordField::PasswordField(const QString& label, FormRule rule, const QString& action,
                              std::function<void()> onSubmit, bool newPassword, QWidget* parent)
@@ -23,7 +23,7 @@ PasswordField::PasswordField(const QString& label, FormRule rule, const QString&
   auto* head = new QHBoxLayout();
   head->setSpacing(AppTheme::spaceXs + 2);
   auto* lock = new QLabel(this);
-  lock->setPixmap(LineIcon::icon(LineIcon::Lock, AppTheme::color(AppTheme::muted)).pixmap(16, 16));
+  lock->setPixmap(AppIcons::pixmap(QStringLiteral("lock"), AppTheme::color(AppTheme::muted), 16));
   head->addWidget(lock);
   _labelText->setObjectName(QStringLiteral("passwordLabel"));
   _labelText->setProperty("look", QStringLiteral("muted"));
@@ -41,6 +41,9 @@ PasswordField::PasswordField(const QString& label, FormRule rule, const QString&
   connect(_eye, &QAction::triggered, this, [this] { setHidden(!_hidden); });
   column->addWidget(_edit);
   setFocusProxy(_edit);
+  // The icons inside the field are plain marks, not the theme's 40-pixel icon buttons.
+  _edit->setStyleSheet(QStringLiteral("QToolButton { min-width: 0px; min-height: 0px; padding: 0px; border: none;"
+                                      " background: transparent; }"));
 
   EnterMovesFocus::setEnterAction(_edit, action);
   if (onSubmit) {
@@ -71,7 +74,8 @@ bool PasswordField::validate() {
 void PasswordField::setHidden(bool hidden) {
   _hidden = hidden;
   _edit->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
-  _eye->setIcon(LineIcon::icon(hidden ? LineIcon::Eye : LineIcon::EyeOff, AppTheme::color(AppTheme::muted)));
+  // An open eye while hidden (press to show), a crossed-out one while shown.
+  _eye->setIcon(AppIcons::icon(hidden ? QStringLiteral("eye") : QStringLiteral("eye_off"), AppTheme::color(AppTheme::muted), AppTheme::color(AppTheme::muted)));
   retranslate();
 }
 

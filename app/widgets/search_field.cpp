@@ -9,7 +9,8 @@
 #include "core/lang.h"
 #include "widgets/app_theme.h"
 #include "widgets/enter_moves_focus.h"
-#include "widgets/line_icon.h"
+#include "widgets/layout_kit.h"
+#include "widgets/app_icons.h"
 #include "widgets/wide_watch.h"
 
 SearchField::SearchField(const QString& hint, int debounceMs, QWidget* parent)
@@ -18,12 +19,15 @@ SearchField::SearchField(const QString& hint, int debounceMs, QWidget* parent)
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(_edit);
   _edit->setObjectName(QStringLiteral("searchEdit"));
-  _edit->addAction(LineIcon::icon(LineIcon::Search, AppTheme::color(AppTheme::muted)), QLineEdit::LeadingPosition);
-  _clear = _edit->addAction(LineIcon::icon(LineIcon::Clear, AppTheme::color(AppTheme::muted)),
+  _edit->addAction(AppIcons::icon(QStringLiteral("search"), AppTheme::color(AppTheme::muted), AppTheme::color(AppTheme::muted)), QLineEdit::LeadingPosition);
+  _clear = _edit->addAction(AppIcons::icon(QStringLiteral("close"), AppTheme::color(AppTheme::muted), AppTheme::color(AppTheme::muted)),
                             QLineEdit::TrailingPosition);
   _clear->setObjectName(QStringLiteral("clearSearch"));
   _clear->setVisible(false);
   setFocusProxy(_edit);
+  // The icons inside the field are plain marks, not the theme's 40-pixel icon buttons.
+  _edit->setStyleSheet(QStringLiteral("QToolButton { min-width: 0px; min-height: 0px; padding: 0px; border: none;"
+                                      " background: transparent; }"));
   // Enter is this field's own action: the focus stays.
   EnterMovesFocus::setEnterAction(_edit, QStringLiteral("search"));
 
@@ -57,6 +61,7 @@ void SearchField::retranslate() {
 
 void SearchField::applyLayout(bool wide) {
   // Dense on desktop pages, where every control is 40 high; the theme's input look otherwise.
+  webDensity(this, wide);
   if (wide) {
     _edit->setFixedHeight(AppTheme::desktopButtonHeight);
   } else {

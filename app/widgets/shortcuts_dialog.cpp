@@ -14,7 +14,7 @@
 #include <memory>
 
 #include "widgets/app_theme.h"
-#include "widgets/line_icon.h"
+#include "widgets/app_icons.h"
 
 namespace {
 constexpr int kContentWidth = 460;
@@ -63,7 +63,7 @@ ShortcutsDialog::ShortcutsDialog(QWidget* parent)
   layout->setSpacing(AppTheme::spaceM);
 
   auto* icon = new QLabel(this);
-  icon->setPixmap(LineIcon::icon(LineIcon::Keyboard, AppTheme::color(AppTheme::primary)).pixmap(28, 28));
+  icon->setPixmap(AppIcons::pixmap(QStringLiteral("keyboard"), AppTheme::color(AppTheme::primary), 28));
   icon->setAlignment(Qt::AlignHCenter);
   layout->addWidget(icon);
   _title->setObjectName(QStringLiteral("shortcutsTitle"));
@@ -73,19 +73,25 @@ ShortcutsDialog::ShortcutsDialog(QWidget* parent)
   layout->addWidget(_title);
 
   auto* content = new QWidget();
-  auto* column = new QVBoxLayout(content);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(AppTheme::spaceS);
-  column->addWidget(section(QT_TR_NOOP("EVERYWHERE"), everywhere()));
-  column->addSpacing(AppTheme::spaceS);
-  column->addWidget(section(QT_TR_NOOP("NEW SALE"), newSale()));
-  column->addStretch(1);
+  auto* grid = new QGridLayout(content);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setHorizontalSpacing(AppTheme::spaceM);
+  grid->setVerticalSpacing(AppTheme::spaceS);
+  grid->setColumnMinimumWidth(0, kKeyColumn);
+  grid->setColumnStretch(1, 1);
+  int row = 0;
+  section(grid, &row, QT_TR_NOOP("EVERYWHERE"), everywhere());
+  grid->setRowMinimumHeight(row++, AppTheme::spaceS);
+  section(grid, &row, QT_TR_NOOP("NEW SALE"), newSale());
+  grid->setRowStretch(row, 1);
   content->setFixedWidth(kContentWidth);
 
   auto* scroll = new QScrollArea(this);
   scroll->setObjectName(QStringLiteral("shortcutsScroll"));
   scroll->setWidget(content);
-  scroll->setWidgetResizable(false);
+  // The area paints the content's background by default; the surface behind shows instead.
+  content->setAutoFillBackground(false);
+  scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setMinimumWidth(kContentWidth + scroll->verticalScrollBar()->sizeHint().width());
@@ -109,21 +115,14 @@ ShortcutsDialog::ShortcutsDialog(QWidget* parent)
   retranslate();
 }
 
-QWidget* ShortcutsDialog::section(const char* heading, const QList<Row>& rows) {
-  auto* box = new QWidget();
-  auto* grid = new QGridLayout(box);
-  grid->setContentsMargins(0, 0, 0, 0);
-  grid->setHorizontalSpacing(AppTheme::spaceM);
-  grid->setVerticalSpacing(AppTheme::spaceS);
-  grid->setColumnMinimumWidth(0, kKeyColumn);
-  grid->setColumnStretch(1, 1);
+void ShortcutsDialog::section(QGridLayout* grid, int* r, const char* heading, const QList<Row>& rows) {
+  QWidget* box = grid->parentWidget();
   auto* head = new QLabel(box);
   head->setProperty("look", QStringLiteral("caption"));
   head->setStyleSheet(QStringLiteral("font-weight: 700;"));
   head->setTextFormat(Qt::PlainText);
-  grid->addWidget(head, 0, 0, 1, 2);
+  grid->addWidget(head, (*r)++, 0, 1, 2);
   _texts.append({head, heading});
-  int r = 1;
   for (const Row& row : rows) {
     auto* keyCell = new QWidget(box);
     auto* keyRow = new QHBoxLayout(keyCell);
@@ -141,12 +140,11 @@ QWidget* ShortcutsDialog::section(const char* heading, const QList<Row>& rows) {
     desc->setObjectName(QStringLiteral("shortcutDescription"));
     desc->setTextFormat(Qt::PlainText);
     desc->setWordWrap(true);
-    grid->addWidget(keyCell, r, 0);
-    grid->addWidget(desc, r, 1);
+    grid->addWidget(keyCell, *r, 0);
+    grid->addWidget(desc, *r, 1);
     _texts.append({desc, row.description});
-    ++r;
+    ++*r;
   }
-  return box;
 }
 
 void ShortcutsDialog::retranslate() {

@@ -3,6 +3,7 @@
 #include <QFuture>
 #include <QList>
 
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QScrollArea;
@@ -27,7 +28,7 @@ protected:
 
 private:
   void retranslate();
-  QWidget* section(const char* heading, const QList<Row>& rows);
+  void section(QGridLayout* grid, int* row, const char* heading, const QList<Row>& rows);
 
   QLabel* _title;
   QPushButton* _close;

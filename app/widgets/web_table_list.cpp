@@ -48,6 +48,8 @@ WebTableList::WebTableList(const QList<WebCol>& columns, int rowCount, CellsFn c
   if (footer) column->addWidget(footer);
   column->addStretch(1);
   setWidget(body);
+  // The area paints the content's background by default; the surface behind shows instead.
+  body->setAutoFillBackground(false);
   retranslate();
 }
 

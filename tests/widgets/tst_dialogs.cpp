@@ -5,6 +5,7 @@
 
 #include "core/lang.h"
 #include "support/temp_db.h"
+#include "widgets/app_icons.h"
 #include "widgets/confirm_dialog.h"
 #include "widgets/shortcuts_dialog.h"
 
@@ -19,6 +20,19 @@ ConfirmDialog* openDialog(QWidget& window) {
 class TstDialogs : public QObject {
   Q_OBJECT
 private slots:
+  // The icons that the kit's controls name are among the program's icons.
+  void kitIcons_data() {
+    QTest::addColumn<QString>("name");
+    for (const char* n : {"search", "close", "chevron_down", "first_page", "chevron_left", "chevron_right", "last_page",
+                          "eye", "eye_off", "lock", "keyboard", "back"})
+      QTest::newRow(n) << QString::fromLatin1(n);
+  }
+  void kitIcons() {
+    QFETCH(QString, name);
+    QVERIFY(AppIcons::exists(name));
+    QVERIFY(!AppIcons::pixmap(name, Qt::black, 20).isNull());
+  }
+
   void confirmAnswers_data() {
     QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("answer");
