@@ -86,13 +86,34 @@ void PagedView::layoutChanged(bool wide) {
     return;
   }
   QTimer::singleShot(0, this, [this] {
-    if (!isVisible()) return;
-    _rows.clear();
-    _silenced = true;
-    _ctrl->reset();
-    _silenced = false;
-    _load(true);
+    // A hidden view (another tab) switches when it is shown again, so it never comes back
+    // with the other layout's footer.
+    if (!isVisible()) {
+      _switchPending = true;
+      return;
+    }
+    switchLayout();
   });
+}
+
+void PagedView::switchLayout() {
+  _switchPending = false;
+  _stale = false;
+  _rows.clear();
+  _silenced = true;
+  _ctrl->reset();
+  _silenced = false;
+  _load(true);
+}
+
+void PagedView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (_switchPending) {
+    switchLayout();
+  } else if (_stale) {
+    _stale = false;
+    _load();
+  }
 }
 
 void PagedView::ctrlChanged() {
@@ -102,7 +123,9 @@ void PagedView::ctrlChanged() {
 }
 
 void PagedView::dataChanged() {
+  // A hidden view reloads once when it is shown again instead of showing old rows.
   if (isVisible()) _load();
+  else if (_result || _loading) _stale = true;
 }
 
 QFuture<void> PagedView::reload() { return _load(); }
@@ -112,6 +135,7 @@ void PagedView::attachScroll(QAbstractScrollArea* area) { _scroll = area; }
 QFuture<void> PagedView::_load(bool top) {
   const int generation = ++_generation;
   const bool isWide = wide();
+  _stale = false;
   setLoading(true);
   _error.reset();
   if (!_result) showState();

@@ -59,7 +59,11 @@ public:
   static std::optional<int> rememberedSize(const QString& listKey);
   static void forgetSizes();
 
+protected:
+  void showEvent(QShowEvent* event) override;
+
 private:
+  void switchLayout();
   QFuture<void> _load(bool top = false);
   void _more();
   void layoutChanged(bool wide);
@@ -85,6 +89,8 @@ private:
   bool _loading = false;
   std::optional<bool> _wide;
   bool _silenced = false;
+  bool _switchPending = false;
+  bool _stale = false;
   int _generation = 0;
   QVBoxLayout* _layout;
   QPointer<QWidget> _content;

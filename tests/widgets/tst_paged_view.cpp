@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/data_bus.h"
 #include "core/lang.h"
 #include "support/temp_db.h"
 #include "widgets/empty_state.h"
@@ -170,8 +171,8 @@ private slots:
     QCOMPARE(data.calls, (QList<QPair<int, int>>{{50, 0}, {50, 50}, {50, 100}}));
     QCOMPARE(list->loadMoreButton()->findChild<QLabel*>(QStringLiteral("shownCount"))->text(),
              QStringLiteral("150 of 200 shown"));
-    // A data change fetches again every row the user had loaded, in one request.
-    list->dataChanged();
+    // A change of the shop's data fetches again every row the user had loaded, in one request.
+    DataBus::instance().bump();
     QTRY_COMPARE(data.calls.size(), 4);
     QCOMPARE(data.calls.last(), qMakePair(150, 0));
     QTRY_COMPARE(Screen::ids(list).size(), 150);
@@ -289,6 +290,37 @@ private slots:
     s.window.resize(1200, 700);
     QTRY_VERIFY(list->pager());
     QCOMPARE(Screen::ids(list).size(), 50);
+  }
+
+  // A list on a hidden tab catches up when it is shown again: the new layout and new data.
+  void hiddenListCatchesUpOnShow() {
+    FakeList data;
+    data.total = 130;
+    Screen s(1000);
+    PagedList* list = s.list(data);
+    QTRY_VERIFY(list->pager());
+    list->hide();
+    s.window.resize(600, 700);
+    data.total = 140;
+    list->dataChanged();
+    QTest::qWait(50);
+    const int calls = int(data.calls.size());
+    QCOMPARE(calls, 1);  // nothing is fetched for a hidden list
+    list->show();
+    QTRY_VERIFY(list->loadMoreButton());
+    QCOMPARE(data.calls.size(), 2);
+    QCOMPARE(data.calls.last(), qMakePair(50, 0));
+    QCOMPARE(list->loadMoreButton()->total(), qint64(140));
+
+    // Only a data change while hidden reloads on show.
+    list->hide();
+    list->show();
+    QTest::qWait(50);
+    QCOMPARE(data.calls.size(), 2);
+    list->hide();
+    list->dataChanged();
+    list->show();
+    QTRY_COMPARE(data.calls.size(), 3);
   }
 
   void languageSwitchKeepsPage() {
