@@ -198,10 +198,23 @@ private slots:
     QCOMPARE(Screen::ids(list).first(), QStringLiteral("100"));
     QVERIFY(!list->loading());
 
-    // Gone before its answer: nothing to show it in, and nothing breaks.
+    // An older answer from a moment when the list was short must not move the newer page.
+    list->ctrl()->go(1);
     list->ctrl()->go(3);
-    delete list;
+    QCOMPARE(data.pending.size(), 5);
+    data.total = 20;
     data.answer(3);
+    data.total = 500;
+    data.answer(4);
+    QTRY_COMPARE(Screen::ids(list).first(), QStringLiteral("150"));
+    QTest::qWait(50);
+    QCOMPARE(list->ctrl()->page(), 3);
+    QCOMPARE(data.pending.size(), 5);
+
+    // Gone before its answer: nothing to show it in, and nothing breaks.
+    list->ctrl()->go(4);
+    delete list;
+    data.answer(5);
     QTest::qWait(50);
   }
 
