@@ -26,7 +26,7 @@ QWidget* PagedList::build(const PagedData& d) {
   column->setContentsMargins(_padding);
   column->setSpacing(0);
   if (_header) {
-    if (QWidget* h = _header(d)) column->addWidget(h);
+    if (QWidget* h = _header(d)) column->addWidget(new Constrained(h));
   }
   if (d.rows.isEmpty()) {
     column->addSpacing(40);

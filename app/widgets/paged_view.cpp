@@ -7,7 +7,6 @@
 #include <algorithm>
 
 #include "core/data_bus.h"
-#include "core/lang.h"
 #include "widgets/error_view.h"
 #include "widgets/load_more_button.h"
 #include "widgets/loading_view.h"
@@ -191,7 +190,8 @@ void PagedView::_more() {
         if (generation != _generation) return;
         setLoading(false);
         const ApiException e = asApiException(std::current_exception());
-        showToast(this, ::tr(e.message()), true);
+        // The toast puts the message through the language itself.
+        showToast(this, e.message(), true);
       });
 }
 

@@ -2,6 +2,8 @@
 #include <QLabel>
 #include <QPromise>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -172,10 +174,15 @@ private slots:
     QCOMPARE(list->loadMoreButton()->findChild<QLabel*>(QStringLiteral("shownCount"))->text(),
              QStringLiteral("150 of 200 shown"));
     // A change of the shop's data fetches again every row the user had loaded, in one request.
+    auto scroll = [list] { return qobject_cast<QScrollArea*>(list->content())->verticalScrollBar(); };
+    QTRY_VERIFY(scroll()->maximum() > 600);
+    scroll()->setValue(600);
     DataBus::instance().bump();
     QTRY_COMPARE(data.calls.size(), 4);
     QCOMPARE(data.calls.last(), qMakePair(150, 0));
     QTRY_COMPARE(Screen::ids(list).size(), 150);
+    // The reload keeps the reader's place.
+    QTRY_COMPARE(scroll()->value(), 600);
   }
 
   void lateAnswersDropped() {
