@@ -63,26 +63,45 @@ QString customerText(const Row& r) {
 Row readSales(const Repo::SaleQuery& a) {
   Db& db = AppDb::db();
   const auto [from, to] = Repo::range(a.from, a.to);
-  QString sql = QStringLiteral(
-      "SELECT s.*, c.name AS saved_name FROM sales s LEFT JOIN customers c ON c.uid = s.customer_uid "
-      "WHERE s.date >= ? AND s.date < ?");
-  QVariantList args{from, to};
+  // An open end adds no condition at all, so a list without a period reads every sale and the
+  // count needs no index walk.
+  QString where = QStringLiteral(" WHERE 1 = 1");
+  QVariantList args;
+  if (from != QLatin1String("0000-00-00")) {
+    where += QStringLiteral(" AND s.date >= ?");
+    args << from;
+  }
+  if (to != QLatin1String("9999-12-31")) {
+    where += QStringLiteral(" AND s.date < ?");
+    args << to;
+  }
   const QString q = a.q.trimmed();
   if (!q.isEmpty()) {
-    sql += QStringLiteral(" AND (s.customer_name LIKE ? ESCAPE '\\' OR s.customer_phone LIKE ? ESCAPE '\\' "
-                          "OR c.name LIKE ? ESCAPE '\\' OR s.no = ?)");
+    where += QStringLiteral(" AND (s.customer_name LIKE ? ESCAPE '\\' OR s.customer_phone LIKE ? ESCAPE '\\' "
+                            "OR c.name LIKE ? ESCAPE '\\' OR s.no = ?)");
     const QString pat = RepoSell::containsPattern(q);
     args << pat << pat << pat << searchNumber(q);
   }
   if (!a.customer.isEmpty()) {
-    sql += QStringLiteral(" AND s.customer_uid = ?");
+    where += QStringLiteral(" AND s.customer_uid = ?");
     args << a.customer;
   }
-  sql += QStringLiteral(" ORDER BY s.date DESC, s.rowid DESC");
-  const Repo::Page page = Repo::_page(db, sql, args, a.count, 500, a.limit, a.offset,
-                                      {{QStringLiteral("total"), QStringLiteral("SUM(total)")},
-                                       {QStringLiteral("discount"), QStringLiteral("SUM(discount)")},
-                                       {QStringLiteral("due"), QStringLiteral("SUM(total - paid)")}});
+  const QString join = QStringLiteral(" LEFT JOIN customers c ON c.uid = s.customer_uid");
+  const QString sql = QStringLiteral("SELECT s.*, c.name AS saved_name FROM sales s") + join + where +
+                      QStringLiteral(" ORDER BY s.date DESC, s.rowid DESC");
+  Repo::Page page = Repo::_page(db, sql, args, false, 500, a.limit, a.offset);
+  if (a.count) {
+    // The count and the sums read the sales alone; the customers join only when the search
+    // looks at their names.
+    const Row c = db.one(QStringLiteral("SELECT COUNT(*) AS n, IFNULL(SUM(s.total), 0) AS total, "
+                                        "IFNULL(SUM(s.discount), 0) AS discount, IFNULL(SUM(s.total - s.paid), 0) AS due "
+                                        "FROM sales s") +
+                             (q.isEmpty() ? QString() : join) + where,
+                         args);
+    page.total = c.value(QStringLiteral("n")).toLongLong();
+    for (const char* key : {"total", "discount", "due"})
+      page.sums.insert(QLatin1String(key), Repo::round2(Repo::_n(c.value(QLatin1String(key)))));
+  }
   QStringList uids;
   uids.reserve(page.rows.size());
   for (const QVariant& v : page.rows) uids << v.toMap().value(QStringLiteral("uid")).toString();

@@ -6,6 +6,9 @@
 
 using namespace ShopSeed;
 
+// Queries are written with designated initializers that name only the fields a case sets.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 
 class TestRepoSales : public QObject {
   Q_OBJECT
