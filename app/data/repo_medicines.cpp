@@ -301,7 +301,7 @@ QVariantList Repo::topSellers() {
   QVariantList out;
   for (const QVariant& v : AppDb::db().query(
            QStringLiteral("SELECT si.medicine_uid AS uid, COUNT(DISTINCT si.sale_uid) AS bills FROM sale_items si "
-                          "JOIN sales s ON s.uid = si.sale_uid WHERE substr(s.date, 1, 10) >= ? "
+                          "JOIN sales s ON s.uid = si.sale_uid WHERE s.date >= ? "
                           "GROUP BY si.medicine_uid ORDER BY bills DESC, si.medicine_uid LIMIT 12"),
            {since})) {
     const Row r = v.toMap();

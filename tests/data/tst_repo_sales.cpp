@@ -440,6 +440,26 @@ private slots:
     QCOMPARE(refusal([] { Repo::sale("nope"); }).message(), "Sale not found");
   }
 
+  void recentSalesFigures() {
+    const QString a = medicine("A", 1);
+    const QString b = medicine("B", 1);
+    batch(a, 100, "");
+    batch(b, 100, "");
+    sell(bill({line(a, 1)}, {{"date", "2025-05-15 09:00"}}));  // 31 days ago: too old
+    sell(bill({line(a, 2), line(b, 1)}, {{"date", "2025-05-16"}}));
+    sell(bill({line(b, 1.5)}, {{"date", "2025-06-14 18:30"}}));
+    sell(bill({line(b, 1)}));
+    const QVariantList top = AppDb::call([] { return Repo::topSellers(); });
+    QCOMPARE(top.size(), 2);
+    QCOMPARE(top.at(0).toMap().value("uid").toString(), b);
+    QCOMPARE(top.at(0).toMap().value("bills").toInt(), 3);
+    QCOMPARE(top.at(1).toMap().value("bills").toInt(), 1);
+    const Row med = AppDb::call([&] { return Repo::medicine(b); });
+    QCOMPARE(med.value("sold_30d").toDouble(), 2.5);  // the day 30 days back is outside
+    QCOMPARE(med.value("last_sale").toString(), "2025-06-15 10:00:00");
+    QCOMPARE(AppDb::call([&] { return Repo::medicine(a); }).value("sold_30d").toDouble(), 0.0);
+  }
+
   void deletion() {
     const QString m = medicine("Panadol", 2);
     const QString a = batch(m, 4, day(10), 0, 1, "A");
