@@ -299,6 +299,10 @@ private slots:
     QCOMPARE(names(page({.limit = 5, .offset = 10, .count = false})),
              QStringList({"Zcat 4", "Zcat 5", "Zcat 6", "Zcat 7", "Zcat 8"}));
     QCOMPARE(AppDb::call([&] { return Repo::medicines({.limit = 3, .offset = 5}); }).size(), 3);
+    // Past the shop's rows without counting, the shop's count is taken whole to place the catalogue.
+    p = page({.catalog = false, .limit = 5, .offset = 10, .count = false});
+    QCOMPARE(p.value("own").toInt(), 6);
+    QCOMPARE(names(p), QStringList());
   }
 
   void adoptedAndHiddenCatalogueRows() {

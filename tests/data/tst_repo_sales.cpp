@@ -178,6 +178,32 @@ private slots:
     QCOMPARE(items(sell(bill({line(m, 1, -1)}), SaleRights{}).value("uid").toString()), QStringList({"B:1@12.5"}));
   }
 
+  void quotationLinePrices() {
+    const QString m = medicine("Amoxil", 10);
+    const QString none = medicine("Nothing left", 7);
+    batch(m, 2, day(10), 0, 1, "A");     // first in selling order, no price of its own
+    const QString b = batch(m, 5, day(20), 12.5, 1, "B");
+    const QVariantList lines = AppDb::call([&] {
+      return Repo::_write([&](Txn& t) {
+        return Repo::_cleanLines(t, {line(m, 1), line(m, 2, QVariant(), b), line(none, 3), line(m, 1, 4)}, true);
+      });
+    });
+    QCOMPARE(lines.size(), 4);
+    QCOMPARE(lines.at(0).toMap().value("price").toDouble(), 10.0);
+    QCOMPARE(lines.at(1).toMap().value("price").toDouble(), 12.5);
+    QCOMPARE(lines.at(2).toMap().value("price").toDouble(), 7.0);
+    QCOMPARE(lines.at(3).toMap().value("price").toDouble(), 4.0);
+    QCOMPARE(lines.at(2).toMap().value("base").toDouble(), 7.0);
+    QCOMPARE(lines.at(2).toMap().value("name").toString(), "Nothing left");
+    // In sale mode the stored price stays -1 for the allocation to settle per batch.
+    const QVariantList sale = AppDb::call([&] {
+      return Repo::_write([&](Txn& t) { return Repo::_cleanLines(t, {line(m, 1), line(m, 2)}, false); });
+    });
+    QCOMPARE(sale.size(), 1);
+    QCOMPARE(sale.first().toMap().value("price").toDouble(), -1.0);
+    QCOMPARE(sale.first().toMap().value("qty").toDouble(), 3.0);
+  }
+
   void repeatedUid() {
     const QString m = medicine("Panadol", 2);
     batch(m, 10, day(10));
