@@ -1,0 +1,17 @@
+#pragma once
+#include <QLabel>
+
+// A one-line plain-text label that ends in an ellipsis when its width runs out; text() keeps the
+// whole text. Its look comes from the sheet ("look"/"tone" properties) like any QLabel.
+class ElideLabel : public QLabel {
+  Q_OBJECT
+public:
+  explicit ElideLabel(QWidget* parent = nullptr);
+  explicit ElideLabel(const QString& text, QWidget* parent = nullptr);
+  // The text as drawn at the current width.
+  QString shownText() const;
+  QSize minimumSizeHint() const override;
+
+protected:
+  void paintEvent(QPaintEvent*) override;
+};

@@ -1,0 +1,17 @@
+#pragma once
+#include <QLabel>
+
+// Text on one line that never wraps and is drawn smaller (never larger) when the width it is given
+// is too narrow. Long or translated button labels and key figures use it. The text is translated
+// by the owner; OneLine shows what it is given.
+class OneLine : public QLabel {
+  Q_OBJECT
+public:
+  explicit OneLine(const QString& text = QString(), QWidget* parent = nullptr);
+  // The pixel size the text is drawn at for the current width (the label's own size when it fits).
+  qreal shownPixelSize() const;
+  QSize minimumSizeHint() const override;
+
+protected:
+  void paintEvent(QPaintEvent*) override;
+};

@@ -1,0 +1,31 @@
+#pragma once
+#include <QList>
+#include <QWidget>
+
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+// The body of a sheet that slides up from the bottom of the window: the translated title in the
+// large title style, then the children, all as wide as the sheet. It scrolls when taller than the
+// sheet and keeps the focused field in view.
+class SheetBody : public QWidget {
+  Q_OBJECT
+public:
+  SheetBody(const QString& title, const QList<QWidget*>& children = {}, QWidget* parent = nullptr);
+  void addWidget(QWidget* w);
+  QVBoxLayout* contentLayout() const { return _content; }
+  QScrollArea* scrollArea() const { return _scroll; }
+  QLabel* titleLabel() const { return _title; }
+
+protected:
+  void changeEvent(QEvent* e) override;
+
+private:
+  void retranslate();
+  void keepInView(QWidget* now);
+  QString _titleSrc;
+  QScrollArea* _scroll;
+  QVBoxLayout* _content;
+  QLabel* _title;
+};

@@ -1,0 +1,171 @@
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/lang.h"
+#include "support/temp_db.h"
+#include "widgets/app_theme.h"
+#include "widgets/busy_button.h"
+#include "widgets/empty_state.h"
+#include "widgets/error_view.h"
+#include "widgets/icon_badge.h"
+#include "widgets/loading_view.h"
+#include "widgets/spinner.h"
+#include "widgets/web_button.h"
+
+Q_DECLARE_METATYPE(WebButtonKind)
+
+namespace {
+void switchTo(const QString& code) {
+  Lang::instance().set(code).waitForFinished();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
+}
+}  // namespace
+
+class TstStateViews : public QObject {
+  Q_OBJECT
+  TempDb* _db = nullptr;
+
+private slots:
+  void initTestCase() {
+    _db = new TempDb;
+    AppTheme::apply(*qApp);
+  }
+  void cleanupTestCase() {
+    switchTo(QStringLiteral("en"));
+    delete _db;
+  }
+  void cleanup() { switchTo(QStringLiteral("en")); }
+
+  void loadingView() {
+    LoadingView bare;
+    bare.show();
+    QVERIFY(bare.spinner()->isVisible());
+    QVERIFY(bare.spinner()->spinning());
+    QVERIFY(!bare.textLabel()->isVisible());
+    LoadingView withText(QStringLiteral("Loading"));
+    withText.show();
+    QCOMPARE(withText.textLabel()->text(), QStringLiteral("Loading"));
+    switchTo(QStringLiteral("ur"));
+    QCOMPARE(withText.textLabel()->text(), QStringLiteral("Load ho raha hai"));
+    withText.hide();
+    QVERIFY(!withText.spinner()->spinning());
+  }
+
+  void emptyState() {
+    auto* action = new QPushButton(QStringLiteral("Add"));
+    EmptyState e(QStringLiteral("inbox"), QStringLiteral("No customers yet"), QString(), action);
+    e.show();
+    QCOMPARE(e.titleLabel()->text(), QStringLiteral("No customers yet"));
+    QCOMPARE(e.titleLabel()->textFormat(), Qt::PlainText);
+    QVERIFY(!e.textLabel()->isVisible());
+    QCOMPARE(e.badge()->tone(), Tone::ok);
+    QCOMPARE(e.badge()->icon(), QStringLiteral("inbox"));
+    QVERIFY(action->isVisible());
+  }
+
+  void errorView_data() {
+    QTest::addColumn<bool>("offline");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("icon");
+    QTest::addColumn<QString>("urduTitle");
+    QTest::newRow("offline") << true << "You are offline" << "no_network" << "Aap offline hain";
+    QTest::newRow("failed") << false << "Could not load" << "error" << "Load nahin ho saka";
+  }
+  void errorView() {
+    QFETCH(bool, offline);
+    QFETCH(QString, title);
+    QFETCH(QString, icon);
+    QFETCH(QString, urduTitle);
+    int retries = 0;
+    ErrorView v(QStringLiteral("Something went wrong. Please try again."), [&] { ++retries; }, offline);
+    v.show();
+    QCOMPARE(v.titleLabel()->text(), title);
+    QCOMPARE(v.badge()->icon(), icon);
+    QCOMPARE(v.badge()->tone(), Tone::bad);
+    QCOMPARE(v.messageLabel()->textFormat(), Qt::PlainText);
+    QCOMPARE(v.messageLabel()->text(), QStringLiteral("Something went wrong. Please try again."));
+    auto* retry = v.findChild<QPushButton*>(QStringLiteral("errorRetry"));
+    QVERIFY(retry);
+    QCOMPARE(retry->text(), QStringLiteral("Try again"));
+    QTest::mouseClick(retry, Qt::LeftButton);
+    QCOMPARE(retries, 1);
+    // The language switch rewrites the view in place, the message included.
+    switchTo(QStringLiteral("ur"));
+    QCOMPARE(v.titleLabel()->text(), urduTitle);
+    QCOMPARE(retry->text(), QStringLiteral("Dobara koshish karein"));
+    QCOMPARE(v.messageLabel()->text(), Lang::dictionary().value(QStringLiteral("Something went wrong. Please try again.")));
+    QVERIFY(v.messageLabel()->text() != QStringLiteral("Something went wrong. Please try again."));
+  }
+
+  void errorViewFollowsNewFailure() {
+    ErrorView v(QStringLiteral("No internet connection. Check your network and try again."), {}, true);
+    v.setMessage(QStringLiteral("<b>Not found.</b>"), false);
+    QCOMPARE(v.titleLabel()->text(), QStringLiteral("Could not load"));
+    QCOMPARE(v.badge()->icon(), QStringLiteral("error"));
+    QCOMPARE(v.messageLabel()->text(), QStringLiteral("<b>Not found.</b>"));
+  }
+
+  // While busy a press does nothing, the button keeps its enabled look and shows a spinner.
+  void busyButton() {
+    int runs = 0;
+    BusyButton b(QStringLiteral("Save"), [&] { ++runs; });
+    b.resize(b.sizeHint());
+    b.show();
+    const QSize idle = b.sizeHint();
+    QTest::mouseClick(&b, Qt::LeftButton);
+    QCOMPARE(runs, 1);
+    b.setBusy(true);
+    QVERIFY(b.isEnabled());
+    QVERIFY(b.findChild<Spinner*>()->isVisible());
+    QVERIFY(b.shownText().isEmpty());
+    QCOMPARE(b.sizeHint(), idle);
+    QTest::mouseClick(&b, Qt::LeftButton);
+    QTest::keyClick(&b, Qt::Key_Space);
+    QCOMPARE(runs, 1);
+    b.setBusy(false);
+    QCOMPARE(b.shownText(), QStringLiteral("Save"));
+    QTest::mouseClick(&b, Qt::LeftButton);
+    QCOMPARE(runs, 2);
+    BusyButton none(QStringLiteral("Save"), {});
+    QVERIFY(!none.isEnabled());
+  }
+
+  void busyButtonElides() {
+    BusyButton b(QStringLiteral("Save and print the receipt for this customer"), [] {});
+    b.resize(120, 48);
+    b.show();
+    QVERIFY(b.shownText().endsWith(QChar(0x2026)));
+    b.resize(b.sizeHint());
+    QCOMPARE(b.shownText(), QStringLiteral("Save and print the receipt for this customer"));
+  }
+
+  void webButton_data() {
+    QTest::addColumn<WebButtonKind>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("primary") << WebButtonKind::primary << "primary";
+    QTest::newRow("amber") << WebButtonKind::amber << "amber";
+    QTest::newRow("outline") << WebButtonKind::outline << "outline";
+  }
+  void webButton() {
+    QFETCH(WebButtonKind, kind);
+    QFETCH(QString, name);
+    int runs = 0;
+    WebButton b(QStringLiteral("New Sale"), QStringLiteral("plus"), kind, [&] { ++runs; });
+    b.show();
+    QCOMPARE(b.property("kind").toString(), name);
+    QCOMPARE(b.sizeHint().height(), 40);
+    QTest::mouseClick(&b, Qt::LeftButton);
+    QCOMPARE(runs, 1);
+    // Without an action it is disabled and keeps its kind (the sheet gives the kind's disabled look).
+    WebButton off(QStringLiteral("New Sale"), QStringLiteral("plus"), kind);
+    QVERIFY(!off.isEnabled());
+    QCOMPARE(off.property("kind").toString(), name);
+    off.setOnPressed([&] { ++runs; });
+    QVERIFY(off.isEnabled());
+  }
+};
+
+QTEST_MAIN(TstStateViews)
+#include "tst_state_views.moc"
