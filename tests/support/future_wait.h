@@ -1,0 +1,36 @@
+#pragma once
+#include <QFuture>
+#include <QTest>
+#include <optional>
+
+#include "core/api_exception.h"
+
+// Waits for a future while this thread's event loop runs: continuations that come back to the
+// user-interface thread need it, so never block on waitForFinished() before the end.
+template <typename T>
+bool finish(QFuture<T> f, int timeoutMs = 15000) {
+  return QTest::qWaitFor([&] { return f.isFinished(); }, timeoutMs);
+}
+
+// The ApiException that a finished future failed with; none when it did not fail so.
+template <typename T>
+std::optional<ApiException> apiFailure(QFuture<T> f) {
+  try {
+    f.waitForFinished();
+  } catch (const ApiException& e) {
+    return e;
+  } catch (...) {
+  }
+  return std::nullopt;
+}
+
+// Whether a finished future failed with any exception.
+template <typename T>
+bool failed(QFuture<T> f) {
+  try {
+    f.waitForFinished();
+  } catch (...) {
+    return true;
+  }
+  return false;
+}
