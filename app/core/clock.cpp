@@ -3,14 +3,18 @@
 #include <atomic>
 
 namespace {
-std::atomic<qint64> fixedMs{-1};
+// A fixed time may lie before 1970, so "not fixed" has its own flag rather than a negative value.
+std::atomic<bool> fixed{false};
+std::atomic<qint64> fixedMs{0};
 }
 
 namespace Clock {
 QDateTime now() {
-  const qint64 f = fixedMs.load();
-  return f < 0 ? QDateTime::currentDateTime() : QDateTime::fromMSecsSinceEpoch(f);
+  return fixed.load() ? QDateTime::fromMSecsSinceEpoch(fixedMs.load()) : QDateTime::currentDateTime();
 }
-void setNow(const QDateTime& fixed) { fixedMs.store(fixed.isValid() ? fixed.toMSecsSinceEpoch() : -1); }
+void setNow(const QDateTime& time) {
+  if (time.isValid()) fixedMs.store(time.toMSecsSinceEpoch());
+  fixed.store(time.isValid());
+}
 qint64 nowMs() { return now().toMSecsSinceEpoch(); }
 }  // namespace Clock

@@ -44,7 +44,8 @@ QString Repo::docNo(const QString& prefix, const QVariant& value) {
   qint64 n = 0;
   if (isNumber(value)) {
     const double d = value.toDouble();
-    n = std::isfinite(d) ? qint64(std::trunc(d)) : 0;
+    // Beyond the integer range the conversion is undefined: such a value is no number either.
+    n = (std::isfinite(d) && std::fabs(d) < 9.2e18) ? qint64(std::trunc(d)) : 0;
   } else if (value.typeId() == QMetaType::QString) {
     bool ok = false;
     n = value.toString().trimmed().toLongLong(&ok);
@@ -106,8 +107,11 @@ std::pair<QString, QString> Repo::range(const QVariant& from, const QVariant& to
 }
 
 QString Repo::addDays(const QString& day, int n) {
-  const QDate d(day.mid(0, 4).toInt(), day.mid(5, 2).toInt(), day.mid(8, 2).toInt());
-  const QDate r = d.addDays(n);
+  // Built from the first of the year forward, so that a month or day past its end rolls over
+  // (2024-02-30 is 2024-03-01) instead of making an invalid date.
+  const int month = day.mid(5, 2).toInt();
+  const int dayOfMonth = day.mid(8, 2).toInt();
+  const QDate r = QDate(day.mid(0, 4).toInt(), 1, 1).addMonths(month - 1).addDays(qint64(dayOfMonth) - 1 + n);
   return QStringLiteral("%1-%2-%3").arg(r.year(), 4, 10, QLatin1Char('0')).arg(_pad(r.month()), _pad(r.day()));
 }
 

@@ -182,6 +182,8 @@ private slots:
     QTest::newRow("utc") << QVariant("2024-03-05T04:00:00Z") << nine;
     QTest::newRow("offset") << QVariant("2024-03-05T06:00:00+02:00") << nine;
     QTest::newRow("milliseconds") << QVariant("2024-03-05T04:00:00.250Z") << nine.addMSecs(250);
+    QTest::newRow("microseconds") << QVariant("2024-03-05T04:00:00.250400Z") << nine.addMSecs(250);
+    QTest::newRow("day only") << QVariant("2024-03-05") << QDateTime(QDate(2024, 3, 5), QTime(0, 0));
     QTest::newRow("null") << QVariant() << QDateTime();
     QTest::newRow("empty") << QVariant("") << QDateTime();
     QTest::newRow("garbage") << QVariant("yesterday") << QDateTime();

@@ -1,0 +1,132 @@
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "core/lang.h"
+#include "data/repo.h"
+#include "support/temp_db.h"
+
+class TstLang : public QObject {
+  Q_OBJECT
+
+  static QString storedLang() {
+    return AppDb::call([] { return Repo::getSettings().value(QStringLiteral("app_lang")); });
+  }
+  static void setLang(const QString& code) { Lang::instance().set(code).waitForFinished(); }
+
+private slots:
+  void cleanup() { setLang(QStringLiteral("en")); }
+
+  void dictionaryRows() {
+    QFile f(QStringLiteral(":/i18n/ur.json"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QJsonParseError err;
+    const QJsonArray rows = QJsonDocument::fromJson(f.readAll(), &err).array();
+    QCOMPARE(err.error, QJsonParseError::NoError);
+    QCOMPARE(rows.size(), 1706);
+    QSet<QString> keys;
+    static const QRegularExpression ph(QStringLiteral("\\{[A-Za-z_][A-Za-z0-9_]*\\}"));
+    auto placeholders = [](const QString& s) {
+      QStringList out;
+      for (auto it = ph.globalMatch(s); it.hasNext();) out << it.next().captured(0);
+      out.sort();
+      return out;
+    };
+    int lineBreaks = 0;
+    for (const QJsonValue& r : rows) {
+      const QJsonArray pair = r.toArray();
+      QCOMPARE(pair.size(), 2);
+      const QString key = pair.at(0).toString(), value = pair.at(1).toString();
+      QVERIFY2(!key.isEmpty() && !value.isEmpty(), qPrintable(key));
+      QVERIFY2(!keys.contains(key), qPrintable(QStringLiteral("duplicate key: ") + key));
+      keys.insert(key);
+      QVERIFY2(placeholders(key) == placeholders(value), qPrintable(key + QStringLiteral(" / ") + value));
+      lineBreaks += key.contains(QLatin1Char('\n')) ? 1 : 0;
+    }
+    QCOMPARE(lineBreaks, 1);
+    QCOMPARE(Lang::dictionary().size(), 1706);
+  }
+
+  void trLookup_data() {
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("ur exact") << "ur" << "Box" << "Dabba";
+    QTest::newRow("ur case counts") << "ur" << "box" << "box";
+    QTest::newRow("ur blanks count") << "ur" << "Box " << "Box ";
+    QTest::newRow("ur missing row") << "ur" << "No such text here" << "No such text here";
+    QTest::newRow("en") << "en" << "Box" << "Box";
+    QTest::newRow("ur sentence") << "ur" << "Could not open the link." << "Link nahin khul saka.";
+  }
+  void trLookup() {
+    QFETCH(QString, lang);
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    setLang(lang);
+    QCOMPARE(::tr(text), expected);
+  }
+
+  void placeholders() {
+    setLang(QStringLiteral("ur"));
+    QCOMPARE(::tr(QStringLiteral("1 batch expires within {d} days"), {{"d", 30}}),
+             QStringLiteral("1 batch 30 din mein expire hoga"));
+    QCOMPARE(::tr(QStringLiteral("{from}-{to} of {total}"), {{"from", 1}, {"to", 50}, {"total", 120}}),
+             QStringLiteral("120 mein se 1-50"));
+    setLang(QStringLiteral("en"));
+    QCOMPARE(::tr(QStringLiteral("1 batch expires within {d} days"), {{"d", 30}}),
+             QStringLiteral("1 batch expires within 30 days"));
+    QCOMPARE(::tr(QStringLiteral("Hello, {name}"), {{"name", QVariant()}}), QStringLiteral("Hello, "));
+    QCOMPARE(::tr(QStringLiteral("Hello, {name}")), QStringLiteral("Hello, {name}"));
+    QCOMPARE(::tr(QStringLiteral("{a} and {b}"), {{"a", "x{b}"}, {"b", "y"}}), QStringLiteral("xy and y"));
+    QCOMPARE(::tr(QStringLiteral("{n} sold"), {{"n", 2.0}}), QStringLiteral("2 sold"));
+  }
+
+  void qtTranslatorFollowsLanguage() {
+    setLang(QStringLiteral("ur"));
+    QCOMPARE(QCoreApplication::translate("AnyScreen", "Yes"), QStringLiteral("Haan"));
+    setLang(QStringLiteral("en"));
+    QCOMPARE(QCoreApplication::translate("AnyScreen", "Yes"), QStringLiteral("Yes"));
+  }
+
+  void setStoresOnlyChanges() {
+    TempDb db;
+    QSignalSpy spy(&Lang::instance(), &Lang::changed);
+    setLang(QStringLiteral("fr"));  // anything but "ur" is English, already in force
+    QCOMPARE(spy.count(), 0);
+    QCOMPARE(storedLang(), QString());
+    setLang(QStringLiteral("ur"));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(storedLang(), QStringLiteral("ur"));
+    setLang(QStringLiteral("ur"));
+    QCOMPARE(spy.count(), 1);
+    setLang(QStringLiteral("fr"));
+    QCOMPARE(Lang::instance().code(), QStringLiteral("en"));
+    QCOMPARE(storedLang(), QStringLiteral("en"));
+  }
+
+  void loadRemembers_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("ur") << "ur" << "ur";
+    QTest::newRow("en") << "en" << "en";
+    QTest::newRow("upper case") << "UR" << "en";
+    QTest::newRow("missing") << "" << "en";
+  }
+  void loadRemembers() {
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+    TempDb db;
+    if (!stored.isEmpty()) AppDb::call([stored] { Repo::saveSettings({{QStringLiteral("app_lang"), stored}}); });
+    // The continuation runs on this thread: wait with the event loop running.
+    QFuture<void> f = Lang::instance().load();
+    QTRY_VERIFY(f.isFinished());
+    QCOMPARE(Lang::instance().code(), expected);
+  }
+};
+
+QTEST_MAIN(TstLang)
+#include "tst_lang.moc"

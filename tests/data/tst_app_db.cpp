@@ -1,0 +1,284 @@
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include "core/clock.h"
+#include "data/app_db.h"
+#include "data/repo.h"
+#include "support/temp_db.h"
+#include "sync/sync_tables.h"
+
+namespace {
+qint64 count(Db& db, const QString& sql, const QVariantList& args = {}) { return db.scalar(sql, args).toLongLong(); }
+
+QStringList columnsOf(Db& db, const QString& table) {
+  QStringList out;
+  for (const QVariant& r : db.query(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table}))
+    out << r.toMap().value(QStringLiteral("name")).toString();
+  return out;
+}
+
+QString triggerSql(Db& db, const QString& name) {
+  return db.scalar(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'trigger' AND name = ?"), {name}).toString();
+}
+
+// Writes a file with the schema an older program left: the synced tables without the columns
+// added later, the old triggers, and the user version given.
+void writeOldFile(const QString& path, int version) {
+  Db db;
+  db.open(path);
+  QStringList addedLater{"pack_unit", "pack_size", "strip_unit", "strip_size", "buy_unit", "sell_unit",
+                         "strip_barcode", "pack_barcode"};
+  db.exec(QStringLiteral("CREATE TABLE settings (key TEXT PRIMARY KEY, value TEXT)"));
+  db.exec(QStringLiteral("CREATE TABLE sync_flag (applying INTEGER NOT NULL DEFAULT 0)"));
+  db.exec(QStringLiteral("INSERT INTO sync_flag VALUES (1)"));
+  db.exec(QStringLiteral("CREATE TABLE sync_tombstones (tbl TEXT NOT NULL, uid TEXT NOT NULL, deleted_at INTEGER NOT NULL, PRIMARY KEY (tbl, uid))"));
+  if (version >= 2) {
+    QStringList b;
+    AppDb::_catalogTables(b);
+    for (const QString& s : b) db.exec(s);
+  }
+  if (version >= 3) {
+    QStringList b;
+    AppDb::_bookTables(b);
+    for (const QString& s : b) db.exec(s);
+    // Early book tables had no party column.
+    db.exec(QStringLiteral("CREATE TABLE v (id INTEGER)"));
+    db.exec(QStringLiteral("DROP TABLE acc_vouchers"));
+    db.exec(QStringLiteral("CREATE TABLE acc_vouchers (id INTEGER PRIMARY KEY AUTOINCREMENT, kind TEXT NOT NULL, no INTEGER NOT NULL, "
+                           "date TEXT NOT NULL, debit_account_id INTEGER NOT NULL, credit_account_id INTEGER NOT NULL, "
+                           "amount REAL NOT NULL, note TEXT NOT NULL DEFAULT '', staff TEXT, created_at TEXT, updated_at TEXT, "
+                           "deleted INTEGER NOT NULL DEFAULT 0, uploaded INTEGER NOT NULL DEFAULT 0)"));
+    db.exec(QStringLiteral("DROP TABLE v"));
+  }
+  for (const SyncTable& t : syncTables()) {
+    SyncTable old = t;
+    if (version < 4) {
+      if (t.name == QLatin1String("medicines")) {
+        for (const QString& c : addedLater) old.columns.removeAll(c);
+      }
+      if (t.name.endsWith(QLatin1String("_items"))) old.columns.removeAll(QStringLiteral("pack_size"));
+    }
+    if (version < 5 && (t.name == QLatin1String("payments") || t.name == QLatin1String("supplier_payments")))
+      old.columns.removeAll(QStringLiteral("account_code"));
+    QStringList cols{QStringLiteral("uid TEXT PRIMARY KEY")};
+    if (old.hasPrefix()) cols << QStringLiteral("no INTEGER");
+    for (const QString& c : old.columns) cols << old.declaration(c);
+    cols << QStringLiteral("updated_at INTEGER NOT NULL DEFAULT 0") << QStringLiteral("dirty INTEGER NOT NULL DEFAULT 1");
+    db.exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(old.name, cols.join(QStringLiteral(", "))));
+    for (const QString& s : AppDb::_triggers(old)) db.exec(s);
+  }
+  db.exec(QStringLiteral("INSERT INTO medicines (uid, name, price) VALUES ('m1', 'Panadol', 2)"));
+  db.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+  db.close();
+}
+}  // namespace
+
+class TstAppDb : public QObject {
+  Q_OBJECT
+private slots:
+  void cleanup() { Clock::setNow(QDateTime()); }
+
+  void newFileSchema() {
+    TempDb tmp;
+    onDb([](Db& db) {
+      QCOMPARE(count(db, "PRAGMA user_version"), 6);
+      for (const SyncTable& t : syncTables()) QCOMPARE(columnsOf(db, t.name), t.allColumns());
+      for (const char* fixed : {"settings", "sync_flag", "sync_tombstones", "catalog_categories", "catalog_medicines",
+                                "catalog_hidden", "acc_accounts", "acc_vouchers"})
+        QVERIFY2(!columnsOf(db, fixed).isEmpty(), fixed);
+      QCOMPARE(count(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 42);
+      QCOMPARE(count(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'ix\\_%' ESCAPE '\\'"), 21);
+      QCOMPARE(count(db, "SELECT COUNT(*) FROM sync_flag"), 1);
+      QCOMPARE(count(db, "SELECT applying FROM sync_flag"), 0);
+      QCOMPARE(count(db, "SELECT COUNT(*) FROM sync_tombstones"), 0);
+      const QVariantList cats = db.query(QStringLiteral("SELECT uid, name, updated_at, dirty, active FROM categories ORDER BY rowid"));
+      QCOMPARE(cats.size(), 8);
+      QCOMPARE(cats.first().toMap().value("uid").toString(), QStringLiteral("seedcat0000000000000000000000001").left(29) + "01");
+      QCOMPARE(cats.first().toMap().value("uid").toString().size(), 31);
+      QCOMPARE(cats.at(5).toMap().value("name").toString(), QStringLiteral("Ointments & creams"));
+      for (const QVariant& c : cats) {
+        QCOMPARE(c.toMap().value("updated_at").toLongLong(), 1);
+        QCOMPARE(c.toMap().value("dirty").toLongLong(), 0);
+        QCOMPARE(c.toMap().value("active").toLongLong(), 1);
+      }
+      QCOMPARE(db.scalar("PRAGMA journal_mode").toString(), QStringLiteral("wal"));
+    });
+  }
+
+  void wireColumns() {
+    QCOMPARE(syncTable("sales")->wireCols().first(), QStringLiteral("no"));
+    QCOMPARE(syncTable("sale_items")->wireCols(), syncTable("sale_items")->columns);
+    QCOMPARE(syncTables().size(), 14);
+    QCOMPARE(syncTables().last().name, QStringLiteral("stock_moves"));
+  }
+
+  void triggersMarkChanges() {
+    TempDb tmp;
+    onDb([](Db& db) {
+      const qint64 before = QDateTime::currentMSecsSinceEpoch();
+      db.run("INSERT INTO customers (uid, name) VALUES ('c1', 'Ali')");
+      Row r = db.one("SELECT updated_at, dirty, active FROM customers WHERE uid = 'c1'");
+      QVERIFY(r.value("updated_at").toLongLong() >= before - 1000);
+      QCOMPARE(r.value("dirty").toLongLong(), 1);
+      QCOMPARE(r.value("active").toLongLong(), 1);  // integer columns default to 1
+
+      db.run("UPDATE customers SET updated_at = 5, dirty = 0 WHERE uid = 'c1'");
+      r = db.one("SELECT updated_at, dirty FROM customers WHERE uid = 'c1'");
+      QCOMPARE(r.value("updated_at").toLongLong(), 5);
+      QCOMPARE(r.value("dirty").toLongLong(), 0);
+
+      db.run("UPDATE customers SET name = 'Ali' WHERE uid = 'c1'");  // same value still counts
+      r = db.one("SELECT updated_at, dirty FROM customers WHERE uid = 'c1'");
+      QVERIFY(r.value("updated_at").toLongLong() > 5);
+      QCOMPARE(r.value("dirty").toLongLong(), 1);
+
+      // Editing a seed category sends it online.
+      db.run("UPDATE categories SET name = 'Tabs' WHERE uid LIKE 'seedcat%01'");
+      QCOMPARE(count(db, "SELECT dirty FROM categories WHERE uid LIKE 'seedcat%01'"), 1);
+      QVERIFY(count(db, "SELECT updated_at FROM categories WHERE uid LIKE 'seedcat%01'") > 1);
+
+      db.run("UPDATE sales SET no = 3 WHERE uid = 'none'");
+      db.run("INSERT INTO sales (uid, no) VALUES ('s1', 1)");
+      db.run("UPDATE sales SET updated_at = 0, dirty = 0");
+      db.run("UPDATE sales SET no = 2 WHERE uid = 's1'");
+      QCOMPARE(count(db, "SELECT dirty FROM sales WHERE uid = 's1'"), 1);
+    });
+  }
+
+  void tombstones() {
+    TempDb tmp;
+    onDb([](Db& db) {
+      db.run("INSERT INTO customers (uid, name) VALUES ('c1', 'Ali')");
+      db.run("DELETE FROM customers WHERE uid = 'c1'");
+      QCOMPARE(count(db, "SELECT COUNT(*) FROM sync_tombstones WHERE tbl = 'customers' AND uid = 'c1'"), 1);
+      db.run("UPDATE sync_tombstones SET deleted_at = 7");
+      db.run("INSERT INTO customers (uid, name) VALUES ('c1', 'Ali again')");
+      db.run("DELETE FROM customers WHERE uid = 'c1'");
+      QCOMPARE(count(db, "SELECT COUNT(*) FROM sync_tombstones"), 1);
+      QVERIFY(count(db, "SELECT deleted_at FROM sync_tombstones") > 7);
+    });
+  }
+
+  void applyingSilencesTriggers() {
+    TempDb tmp;
+    onDb([](Db& db) {
+      db.run("UPDATE sync_flag SET applying = 1");
+      db.run("INSERT INTO customers (uid, name, updated_at, dirty) VALUES ('c1', 'Ali', 77, 0)");
+      db.run("INSERT INTO customers (uid, name) VALUES ('c2', 'Bilal')");
+      Row r = db.one("SELECT updated_at, dirty FROM customers WHERE uid = 'c1'");
+      QCOMPARE(r.value("updated_at").toLongLong(), 77);
+      QCOMPARE(r.value("dirty").toLongLong(), 0);
+      r = db.one("SELECT updated_at, dirty FROM customers WHERE uid = 'c2'");
+      QCOMPARE(r.value("updated_at").toLongLong(), 0);
+      QCOMPARE(r.value("dirty").toLongLong(), 1);
+      db.run("UPDATE customers SET name = 'A' WHERE uid = 'c1'");
+      QCOMPARE(count(db, "SELECT updated_at FROM customers WHERE uid = 'c1'"), 77);
+      db.run("DELETE FROM customers");
+      QCOMPARE(count(db, "SELECT COUNT(*) FROM sync_tombstones"), 0);
+    });
+  }
+
+  void reopenResetsApplying() {
+    TempDb tmp;
+    onDb([](Db& db) { db.run("UPDATE sync_flag SET applying = 1"); });
+    AppDb::setFolder(tmp.path());
+    onDb([](Db& db) { QCOMPARE(count(db, "SELECT applying FROM sync_flag"), 0); });
+  }
+
+  void upgrades_data() {
+    QTest::addColumn<int>("version");
+    QTest::newRow("v1") << 1;
+    QTest::newRow("v3") << 3;
+    QTest::newRow("v5") << 5;
+  }
+  void upgrades() {
+    QFETCH(int, version);
+    TempDb tmp;
+    AppDb::setFolder(QString());
+    writeOldFile(QDir(tmp.path()).filePath("calvora.db"), version);
+    if (version == 5) {
+      // A version-5 file already has every column; it only gets the party check.
+      Db db;
+      db.open(QDir(tmp.path()).filePath("calvora.db"));
+      db.exec("DROP TABLE medicines");
+      SyncTable t = *syncTable("medicines");
+      QStringList cols{QStringLiteral("uid TEXT PRIMARY KEY")};
+      for (const QString& c : t.columns) cols << t.declaration(c);
+      cols << "updated_at INTEGER NOT NULL DEFAULT 0" << "dirty INTEGER NOT NULL DEFAULT 1";
+      db.exec(QStringLiteral("CREATE TABLE medicines (%1)").arg(cols.join(", ")));
+      for (const QString& s : AppDb::_triggers(t)) db.exec(s);
+      db.exec("INSERT INTO medicines (uid, name, price) VALUES ('m1', 'Panadol', 2)");
+    }
+    AppDb::setFolder(tmp.path());
+    onDb([version](Db& db) {
+      QCOMPARE(count(db, "PRAGMA user_version"), 6);
+      QCOMPARE(count(db, "SELECT applying FROM sync_flag"), 0);
+      for (const SyncTable& t : syncTables()) {
+        const QStringList have = columnsOf(db, t.name);
+        for (const QString& c : t.allColumns()) QVERIFY2(have.contains(c), qPrintable(t.name + "." + c));
+      }
+      QVERIFY(columnsOf(db, "acc_vouchers").contains("party"));
+      QVERIFY(!columnsOf(db, "catalog_medicines").isEmpty());
+      const Row m = db.one("SELECT pack_size, strip_size, pack_unit FROM medicines WHERE uid = 'm1'");
+      QCOMPARE(m.value("pack_size").toLongLong(), 1);
+      QCOMPARE(m.value("strip_size").toLongLong(), 1);
+      QVERIFY(m.value("pack_unit").isNull());
+      if (version < 4) {
+        // The renewed update triggers list the new columns.
+        QVERIFY(triggerSql(db, "trg_medicines_upd").contains("pack_barcode"));
+        QVERIFY(triggerSql(db, "trg_sale_items_upd").contains("pack_size"));
+        QVERIFY(triggerSql(db, "trg_payments_upd").contains("account_code"));
+        QVERIFY(triggerSql(db, "trg_supplier_payments_upd").contains("account_code"));
+        db.run("UPDATE medicines SET updated_at = 0, dirty = 0");
+        db.run("UPDATE medicines SET pack_size = 10 WHERE uid = 'm1'");
+        QCOMPARE(count(db, "SELECT dirty FROM medicines WHERE uid = 'm1'"), 1);
+      }
+      QCOMPARE(count(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 42);
+    });
+  }
+
+  void newerFileLeftAlone() {
+    TempDb tmp;
+    AppDb::setFolder(QString());
+    const QString path = QDir(tmp.path()).filePath("calvora.db");
+    {
+      Db db;
+      db.open(path);
+      db.exec("CREATE TABLE future_table (x INTEGER)");
+      db.exec("CREATE TABLE sync_flag (applying INTEGER NOT NULL DEFAULT 0)");
+      db.exec("INSERT INTO sync_flag VALUES (1)");
+      db.exec("PRAGMA user_version = 7");
+    }
+    AppDb::setFolder(tmp.path());
+    onDb([](Db& db) {
+      QCOMPARE(count(db, "PRAGMA user_version"), 7);
+      QCOMPARE(count(db, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'medicines'"), 0);
+      QCOMPARE(count(db, "SELECT applying FROM sync_flag"), 0);
+    });
+  }
+
+  void unreadableFileFailsAndRetries() {
+    TempDb tmp;
+    AppDb::setFolder(QString());
+    const QString path = QDir(tmp.path()).filePath("calvora.db");
+    {
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(QByteArray(4096, 'x'));
+    }
+    AppDb::setFolder(tmp.path());
+    bool failed = false;
+    try {
+      onDb([](Db& db) { return db.scalar("SELECT 1"); });
+    } catch (const DbError&) {
+      failed = true;
+    }
+    QVERIFY(failed);
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(onDb([](Db& db) { return db.scalar("SELECT COUNT(*) FROM categories").toLongLong(); }), 8);
+  }
+};
+
+QTEST_GUILESS_MAIN(TstAppDb)
+#include "tst_app_db.moc"
