@@ -105,6 +105,32 @@ public:
   static Row shopInfo(Db& db);
 
   // --- customers and customer payments ------------------------------------------------------
+  // A customer's balance (what the customer owes) is the opening balance plus the totals of the
+  // customer's sales less all the customer's payments; above 0.009 it counts as udhaar.
+  // filter "udhaar": only customers who owe, largest balance first; anything else: all, by name.
+  static Row customersPage(const QString& filter = QStringLiteral("all"), std::optional<qint64> limit = {},
+                           std::optional<qint64> offset = {}, const QString& q = {}, bool count = true);
+  static QVariantList customers(const QString& filter = QStringLiteral("all"), std::optional<qint64> limit = {},
+                                std::optional<qint64> offset = {}, const QString& q = {});
+  // One customer with its balance, archived ones included.
+  static Row customer(const QString& uid);
+  // {"customer", "entries"}: opening balance, sales and payments with a running balance.
+  static Row ledger(const QString& customerUid);
+  // from and to are day keys (YYYY-MM-DD); either may be missing.
+  static Row paymentsPage(const QString& customer = {}, const QVariant& from = {}, std::optional<qint64> limit = {},
+                          std::optional<qint64> offset = {}, const QVariant& to = {}, bool count = true);
+  static QVariantList payments(const QString& customer = {}, const QVariant& from = {},
+                               std::optional<qint64> limit = {}, std::optional<qint64> offset = {},
+                               const QVariant& to = {});
+  static Row payment(const QString& uid);
+  static Row addPayment(const Row& body);
+  // An empty uid makes a new customer.
+  static Row saveCustomer(const Row& form, const QString& uid = {});
+  static Row deletePayment(const QString& uid);
+  // Archives a customer that records refer to instead of deleting it.
+  static Row deleteCustomer(const QString& uid);
+  // The stored form of a customer or (with email) a supplier.
+  static Row _party(const Row& form, bool email = false);
 
   // --- medicines and catalogue --------------------------------------------------------------
 
@@ -115,6 +141,10 @@ public:
   // --- quotations ---------------------------------------------------------------------------
 
   // --- purchases ----------------------------------------------------------------------------
+  // A pack or strip size read back from the database: a whole number of at least 1.
+  static int packOf(const QVariant& value);
+  // A quantity as people read it: 2 decimals at most, whole numbers without decimals.
+  static QString _qtyText(double x);
 
   // --- suppliers and supplier payments ------------------------------------------------------
 
