@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QMap>
 #include <QString>
 #include <QVariant>
@@ -141,12 +142,49 @@ public:
   // --- quotations ---------------------------------------------------------------------------
 
   // --- purchases ----------------------------------------------------------------------------
+  // Writes the purchase, one batch (new or topped up), item and stock move per line, and the
+  // supplier payment for what was paid at once. Answers {"uid", "no"}.
+  static Row createPurchase(const Row& body);
+  // from and to are day keys (YYYY-MM-DD); either may be missing.
+  static Row purchasesPage(const QVariant& from = {}, const QVariant& to = {}, const QString& supplier = {},
+                           const QString& q = {}, std::optional<qint64> limit = {}, std::optional<qint64> offset = {},
+                           bool count = true);
+  static QVariantList purchases(const QVariant& from = {}, const QVariant& to = {}, const QString& supplier = {},
+                                const QString& q = {}, std::optional<qint64> limit = {},
+                                std::optional<qint64> offset = {});
+  static Row purchase(const QString& uid);
+  // Refused once any of the purchase's stock was sold, counted, written off or topped up again.
+  static Row deletePurchase(const QString& uid);
+  // The 20 batches of the medicine received last, whatever their stock.
+  static QVariantList purchaseBatches(const QString& medicineUid);
+  // The batch number after the medicine's highest all-digit number, at least three digits ("001").
+  // Inside a write pass the write's connection so that batches written earlier in it count.
+  static QString nextBatchNo(const QString& medicineUid);
+  static QString nextBatchNo(const QString& medicineUid, Db& db);
   // A pack or strip size read back from the database: a whole number of at least 1.
   static int packOf(const QVariant& value);
   // A quantity as people read it: 2 decimals at most, whole numbers without decimals.
   static QString _qtyText(double x);
+  // Purchase uid to a one-line summary of its items ("10 x Panadol, 2.5 x Syrup"), one piece per
+  // item row, medicines by name ignoring case; items whose medicine is gone are left out.
+  static QHash<QString, QString> _purItemsText(const QStringList& purchaseUids, Db& db);
 
   // --- suppliers and supplier payments ------------------------------------------------------
+  // A supplier's balance (what the shop owes) is the opening balance plus the totals of its
+  // purchases less all payments to it, those made with a purchase included.
+  static Row suppliersPage(std::optional<qint64> limit = {}, std::optional<qint64> offset = {}, const QString& q = {},
+                           bool count = true);
+  static QVariantList suppliers(std::optional<qint64> limit = {}, std::optional<qint64> offset = {},
+                                const QString& q = {});
+  static Row supplier(const QString& uid);
+  // {"supplier", "entries"}: opening balance, purchases and payments with a running balance.
+  static Row supplierLedger(const QString& supplierUid);
+  // An empty uid makes a new supplier.
+  static Row saveSupplier(const Row& body, const QString& uid = {});
+  static Row addSupplierPayment(const Row& body);
+  static Row deleteSupplierPayment(const QString& uid);
+  // Archives a supplier that purchases or payments refer to instead of deleting it.
+  static Row deleteSupplier(const QString& uid);
 
   // --- dashboard, reports and counts --------------------------------------------------------
 };
