@@ -14,7 +14,7 @@ bool finish(QFuture<T> f, int timeoutMs = 15000) {
 
 // The ApiException that a finished future failed with; none when it did not fail so.
 template <typename T>
-std::optional<ApiException> apiFailure(QFuture<T> f) {
+std::optional<ApiException> futureFailure(QFuture<T> f) {
   try {
     f.waitForFinished();
   } catch (const ApiException& e) {

@@ -202,7 +202,7 @@ private slots:
     s.sync();  // asks for a rerun
     gate.fail(ApiException(QStringLiteral("No internet connection."), QStringLiteral("network"), 0));
     QVERIFY(finish(f));
-    const auto e = apiFailure(f);
+    const auto e = futureFailure(f);
     QVERIFY(e);
     QCOMPARE(e->code(), QStringLiteral("network"));
     QCOMPARE(s.state(), SyncState::error);

@@ -1,0 +1,235 @@
+#include "data/local_api.h"
+
+#include <QUrlQuery>
+
+#include "core/futures.h"
+#include "core/perms.h"
+#include "core/session.h"
+#include "data/app_db.h"
+
+namespace {
+QString S(const char* latin) { return QString::fromLatin1(latin); }
+
+// The "?query" part of a path, decoded.
+Query queryOf(const QString& path) {
+  Query out;
+  const int at = path.indexOf(QLatin1Char('?'));
+  if (at < 0) return out;
+  const QUrlQuery uq(path.mid(at + 1));
+  for (const auto& [k, v] : uq.queryItems(QUrl::FullyDecoded)) out.insert(k, v);
+  return out;
+}
+
+QVariant stringOrNone(const Query& query, const char* key) {
+  const QString k = S(key);
+  return query.contains(k) ? QVariant(query.value(k)) : QVariant();
+}
+}  // namespace
+
+const QStringList& LocalApi::segments() {
+  static const QStringList s{S("dashboard"), S("reports"),   S("categories"), S("products"),          S("top-sellers"),
+                             S("medicines"), S("inventory"), S("customers"),  S("sales"),             S("payments"),
+                             S("quotations"), S("suppliers"), S("supplier-payments"), S("purchases")};
+  return s;
+}
+
+QStringList LocalApi::_split(const QString& path) {
+  return path.section(QLatin1Char('?'), 0, 0).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
+bool LocalApi::handles(const QString& path) {
+  const QStringList seg = _split(path);
+  return !seg.isEmpty() && segments().contains(seg.first());
+}
+
+// --- pieces --------------------------------------------------------------------------------------
+
+bool LocalApi::_perm(const QStringList& rights) { return Session::instance().canAny(rights); }
+
+ApiException LocalApi::_forbidden() {
+  return ApiException(S("You do not have permission for this."), S("NO_PERMISSION"), 403);
+}
+
+ApiException LocalApi::_notFound() { return ApiException(S("Not found."), S("not_found"), 404); }
+
+QVariant LocalApi::_costs(const QVariant& result) {
+  return Session::instance().seeCost() ? result : Perms::stripCost(result);
+}
+
+bool LocalApi::_paged(const Query& query) { return query.value(S("paged")) == QLatin1String("1"); }
+
+std::optional<qint64> LocalApi::_int(const Query& query, const QString& key) {
+  if (!query.contains(key)) return std::nullopt;
+  bool ok = false;
+  const qint64 v = query.value(key).trimmed().toLongLong(&ok);
+  return ok ? std::optional<qint64>(v) : std::nullopt;
+}
+
+std::optional<bool> LocalApi::_flag(const QString& text) {
+  if (text == QLatin1String("1") || text == QLatin1String("true")) return true;
+  if (text == QLatin1String("0") || text == QLatin1String("false")) return false;
+  return std::nullopt;
+}
+
+Row LocalApi::_body(const QVariant& body) { return asMap(body); }
+
+SaleRights LocalApi::_rights() {
+  const Session& s = Session::instance();
+  return SaleRights{s.can(S("sale.price")), s.can(S("sale.discount")), s.can(S("sale.udhaar"))};
+}
+
+QFuture<QVariant> LocalApi::_fail(const ApiException& e) { return Futures::failed<QVariant>(e); }
+
+QFuture<QVariant> LocalApi::_run(const QStringList& rights, Op op, bool costs) {
+  if (!rights.isEmpty() && !_perm(rights)) return _fail(_forbidden());
+  // The right to see costs is read now, on this thread, like every other right.
+  const bool strip = costs && !Session::instance().seeCost();
+  return AppDb::run([op = std::move(op), strip]() -> QVariant {
+    const QVariant r = op();
+    return strip ? Perms::stripCost(r) : r;
+  });
+}
+
+// --- reads ---------------------------------------------------------------------------------------
+
+QFuture<QVariant> LocalApi::get(const QString& path, const Query& given) {
+  const QStringList seg = _split(path);
+  if (seg.isEmpty() || !segments().contains(seg.first())) return _fail(_notFound());
+  Query query = queryOf(path);
+  for (auto it = given.begin(); it != given.end(); ++it) query.insert(it.key(), it.value());
+
+  const QString first = seg.first();
+  const qsizetype n = seg.size();
+  const QString id = seg.value(1);
+  const QString sub = seg.value(2);
+  const bool paged = _paged(query);
+  const auto limit = _int(query, S("limit"));
+  const auto offset = _int(query, S("offset"));
+  const QString q = query.value(S("q"));
+  const QVariant from = stringOrNone(query, "from");
+  const QVariant to = stringOrNone(query, "to");
+
+  if (first == QLatin1String("medicines")) {
+    const QStringList stockRights{S("purchases.add"), S("inventory")};
+    if (n == 3 && sub == QLatin1String("next-batch"))
+      return _run(stockRights, [id] { return Row{{S("batch_no"), Repo::nextBatchNo(id)}}; });
+    if (n == 3 && sub == QLatin1String("batches"))
+      return _run(stockRights, [id] { return Repo::purchaseBatches(id); }, true);
+    return _fail(_notFound());
+  }
+
+  if (first == QLatin1String("customers")) {
+    if (n == 3 && sub == QLatin1String("ledger")) return _run({S("customers")}, [id] { return Repo::ledger(id); });
+    if (n == 2) return _run({}, [id] { return Repo::customer(id); });
+    if (n == 1) {
+      const QString filter = query.contains(S("filter")) ? query.value(S("filter")) : S("all");
+      if (paged) return _run({}, [=] { return Repo::customersPage(filter, limit, offset, q); });
+      return _run({}, [=] { return Repo::customers(filter, limit, offset, q); });
+    }
+    return _fail(_notFound());
+  }
+
+  if (first == QLatin1String("payments")) {
+    // The right comes first, so a user without it learns nothing of the sub-paths.
+    const QStringList rights{S("customers"), S("sales")};
+    if (!_perm(rights)) return _fail(_forbidden());
+    if (n == 2) return _run({}, [id] { return Repo::payment(id); });
+    if (n == 1) {
+      const QString customer = query.value(S("customer"));
+      if (paged) return _run({}, [=] { return Repo::paymentsPage(customer, from, limit, offset, to); });
+      return _run({}, [=] { return Repo::payments(customer, from, limit, offset, to); });
+    }
+    return _fail(_notFound());
+  }
+
+  if (first == QLatin1String("suppliers")) {
+    if (n == 3 && sub == QLatin1String("ledger"))
+      return _run({S("suppliers")}, [id] { return Repo::supplierLedger(id); });
+    if (n == 2) return _run({S("suppliers")}, [id] { return Repo::supplier(id); });
+    if (n == 1) {
+      const QStringList rights{S("suppliers"), S("purchases")};
+      if (paged) return _run(rights, [=] { return Repo::suppliersPage(limit, offset, q); });
+      return _run(rights, [=] { return Repo::suppliers(limit, offset, q); });
+    }
+    return _fail(_notFound());
+  }
+
+  if (first == QLatin1String("purchases")) {
+    if (!_perm({S("purchases")})) return _fail(_forbidden());
+    if (n == 2) return _run({}, [id] { return Repo::purchase(id); });
+    if (n == 1) {
+      const QString supplier = query.value(S("supplier"));
+      if (paged) return _run({}, [=] { return Repo::purchasesPage(from, to, supplier, q, limit, offset); });
+      return _run({}, [=] { return Repo::purchases(from, to, supplier, q, limit, offset); });
+    }
+    return _fail(_notFound());
+  }
+
+  return _fail(_notFound());
+}
+
+// --- writes --------------------------------------------------------------------------------------
+
+QFuture<QVariant> LocalApi::post(const QString& path, const QVariant& posted) {
+  const QStringList seg = _split(path);
+  if (seg.isEmpty() || !segments().contains(seg.first())) return _fail(_notFound());
+  const QString first = seg.first();
+  const Row body = _body(posted);
+
+  if (first == QLatin1String("customers"))
+    return _run({S("customers.add"), S("sales.add")}, [body] { return Repo::saveCustomer(body); });
+  if (first == QLatin1String("payments")) return _run({S("customers.add")}, [body] { return Repo::addPayment(body); });
+  if (first == QLatin1String("suppliers"))
+    return _run({S("suppliers.add"), S("purchases.add")}, [body] { return Repo::saveSupplier(body); });
+  if (first == QLatin1String("supplier-payments"))
+    return _run({S("suppliers.add")}, [body] { return Repo::addSupplierPayment(body); });
+  if (first == QLatin1String("purchases"))
+    return _run({S("purchases.add")}, [body] { return Repo::createPurchase(body); });
+
+  return _fail(_notFound());
+}
+
+QFuture<QVariant> LocalApi::put(const QString& path, const QVariant& posted) {
+  const QStringList seg = _split(path);
+  if (seg.size() != 2 || !segments().contains(seg.first())) return _fail(_notFound());
+  const QString first = seg.first();
+  const QString id = seg[1];
+  const Row body = _body(posted);
+
+  if (first == QLatin1String("customers"))
+    return _run({S("customers.edit")}, [body, id] { return Repo::saveCustomer(body, id); });
+  if (first == QLatin1String("suppliers"))
+    return _run({S("suppliers.edit")}, [body, id] { return Repo::saveSupplier(body, id); });
+
+  return _fail(_notFound());
+}
+
+QFuture<QVariant> LocalApi::del(const QString& path) {
+  const QStringList seg = _split(path);
+  if (seg.isEmpty() || !segments().contains(seg.first())) return _fail(_notFound());
+  const QString first = seg.first();
+
+  using Delete = Row (*)(const QString&);
+  struct Target {
+    const char* segment;
+    const char* right;
+    Delete op;
+  };
+  static const Target targets[] = {
+      {"customers", "customers.delete", &Repo::deleteCustomer},
+      {"payments", "customers.delete", &Repo::deletePayment},
+      {"suppliers", "suppliers.delete", &Repo::deleteSupplier},
+      {"supplier-payments", "suppliers.delete", &Repo::deleteSupplierPayment},
+      {"purchases", "purchases.delete", &Repo::deletePurchase},
+  };
+  for (const Target& t : targets) {
+    if (first != QLatin1String(t.segment)) continue;
+    // The right is tested before the id is looked at.
+    if (!_perm({S(t.right)})) return _fail(_forbidden());
+    if (seg.size() != 2) return _fail(_notFound());
+    const QString id = seg[1];
+    const Delete op = t.op;
+    return _run({}, [op, id] { return op(id); });
+  }
+  return _fail(_notFound());
+}
