@@ -2,13 +2,18 @@
 #include <QFuture>
 #include <QMap>
 #include <QObject>
+#include <QPair>
+#include <QPromise>
 #include <QString>
+#include <QUrl>
 #include <QVariant>
 #include <functional>
+#include <memory>
 
 #include "core/api_exception.h"
 
 class QNetworkAccessManager;
+class QNetworkReply;
 class QNetworkRequest;
 
 using Query = QMap<QString, QString>;
@@ -52,8 +57,52 @@ public:
 
   QNetworkAccessManager* network();
 
+  // Time limit of one attempt and the pause before a retry, in milliseconds; tests shorten them.
+  struct Timeouts {
+    int request = 25000;
+    int multipart = 90000;
+    int revoke = 8000;
+    int retryWait = 600;
+  };
+  static Timeouts timeouts();
+  static void setTimeouts(const Timeouts& t);
+
+  // The pieces the sync engine builds its own requests from.
+  // URL of a path under the base and "/api"; entries with an empty value are left out of the
+  // query. Throws ApiException ("network") when the base address may not carry requests.
+  static QUrl _uri(const QString& path, const Query& query = {});
+  QList<QPair<QByteArray, QByteArray>> _headers(bool jsonBody) const;
+  // A request for url with _headers(jsonBody); throws ApiException ("network") for an address
+  // that would expose the token (plain http to anything but this computer, another host).
+  QNetworkRequest _request(const QUrl& url, bool jsonBody) const;
+  // Starts one attempt; called again for a retry. May throw ApiException.
+  using Starter = std::function<QNetworkReply*(QNetworkAccessManager&)>;
+  // Runs start with up to `retries` retries after a time-out or transport failure, each attempt
+  // limited to timeoutMs (0: the request time-out), then decodes and judges the reply; a 401
+  // while a token is held runs onAuthLost unless authHook is false.
+  QFuture<QVariant> _send(Starter start, int retries = 0, int timeoutMs = 0, bool authHook = true);
+
+  static QString _statusMessage(int status);
+  // The refusal for a reply outside 200..299 with its decoded body.
+  static ApiException _refusal(int status, const QVariant& decoded);
+  // Empty or undecodable body: an invalid QVariant; JSON null too. Objects become QVariantMap,
+  // arrays QVariantList, null inside them an invalid QVariant.
+  static QVariant _decode(const QByteArray& body);
+  // JSON text of a body; nothing gives "{}".
+  static QByteArray _encode(const QVariant& body);
+  static bool isLoopbackHost(const QString& host);
+
 private:
   explicit ApiClient(QObject* parent = nullptr);
+  using Promise = std::shared_ptr<QPromise<QVariant>>;
+  struct Plan {
+    Starter start;
+    int retries = 0;
+    int timeoutMs = 0;
+    bool authHook = true;
+  };
+  void _attempt(Promise promise, std::shared_ptr<const Plan> plan, int attempt);
+  void _judge(const Promise& promise, const Plan& plan, int status, const QByteArray& body);
   QString _token;
   QNetworkAccessManager* _nam = nullptr;
 };

@@ -11,6 +11,8 @@ public:
   const QString& message() const { return _message; }
   const QString& code() const { return _code; }
   int status() const { return _status; }
+  // The online service could not be reached (no reply, time-out, refused address).
+  bool isNetwork() const { return _code == QLatin1String("network"); }
 
   void raise() const override { throw *this; }
   ApiException* clone() const override { return new ApiException(*this); }

@@ -1,2 +1,2 @@
-// Fixtures are header-only for now; this unit keeps the support library non-empty.
+// Keeps the header-only fixtures compiled with the support library.
 #include "support/temp_db.h"

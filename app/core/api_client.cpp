@@ -1,0 +1,411 @@
+#include "core/api_client.h"
+
+#include <QHostAddress>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkProxy>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QStringDecoder>
+#include <QTimer>
+
+#include "core/values.h"
+#include "data/accounts_api.h"
+#include "data/local_api.h"
+
+namespace {
+
+ApiClient::Timeouts gTimeouts;
+
+const QString kTooSlow = QStringLiteral("The server is taking too long to answer. Please try again.");
+const QString kNoNetwork = QStringLiteral("No internet connection. Check your network and try again.");
+const QString kUnsafeBase = QStringLiteral(
+    "The online service address is not secure, so nothing was sent. Please contact support.");
+
+ApiException networkFailure(const QString& message) { return ApiException(message, QStringLiteral("network"), 0); }
+
+// A failure of a service called synchronously still reaches the caller through the future.
+template <typename F>
+QFuture<QVariant> guarded(F call) {
+  try {
+    return call();
+  } catch (const ApiException& e) {
+    return QtFuture::makeExceptionalFuture<QVariant>(e);
+  } catch (...) {
+    return QtFuture::makeExceptionalFuture<QVariant>(std::current_exception());
+  }
+}
+
+QVariant fromJson(const QJsonValue& v) {
+  switch (v.type()) {
+    case QJsonValue::Object: {
+      QVariantMap m;
+      const QJsonObject o = v.toObject();
+      for (auto it = o.begin(); it != o.end(); ++it) m.insert(it.key(), fromJson(it.value()));
+      return m;
+    }
+    case QJsonValue::Array: {
+      QVariantList l;
+      for (const QJsonValue& e : v.toArray()) l.append(fromJson(e));
+      return l;
+    }
+    case QJsonValue::Null:
+    case QJsonValue::Undefined:
+      return {};
+    default:
+      return v.toVariant();
+  }
+}
+
+// Decodes a %XX / "+" encoded query component.
+QString queryDecode(const QString& part) {
+  QByteArray bytes = part.toUtf8();
+  bytes.replace('+', ' ');
+  return QString::fromUtf8(QByteArray::fromPercentEncoding(bytes));
+}
+
+}  // namespace
+
+ApiClient& ApiClient::instance() {
+  // Lives as long as the process; never destroyed, so no late teardown after the application.
+  static ApiClient* client = new ApiClient();
+  return *client;
+}
+
+ApiClient::ApiClient(QObject* parent) : QObject(parent) {}
+
+QNetworkAccessManager* ApiClient::network() {
+  if (!_nam) {
+    _nam = new QNetworkAccessManager(this);
+    // A redirect to another host would carry the bearer token there.
+    _nam->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
+    _nam->setCookieJar(nullptr);
+  }
+  return _nam;
+}
+
+ApiClient::Timeouts ApiClient::timeouts() { return gTimeouts; }
+void ApiClient::setTimeouts(const Timeouts& t) { gTimeouts = t; }
+
+// --- routing -----------------------------------------------------------------------------------
+
+QString ApiClient::baseAddress() {
+  QString base = qEnvironmentVariable("CALVORA_API_BASE").trimmed();
+  if (base.isEmpty()) base = QStringLiteral(CALVORA_API_BASE_DEFAULT);
+  while (base.endsWith(QLatin1Char('/'))) base.chop(1);
+  return base;
+}
+
+QPair<QString, Query> ApiClient::_split(const QString& path, const Query& query) {
+  const qsizetype q = path.indexOf(QLatin1Char('?'));
+  if (q < 0) return {path, query};
+  Query merged;
+  const QStringList pairs = path.mid(q + 1).split(QLatin1Char('&'), Qt::SkipEmptyParts);
+  for (const QString& pair : pairs) {
+    const qsizetype eq = pair.indexOf(QLatin1Char('='));
+    if (eq < 0) merged.insert(queryDecode(pair), QString());
+    else merged.insert(queryDecode(pair.left(eq)), queryDecode(pair.mid(eq + 1)));
+  }
+  for (auto it = query.begin(); it != query.end(); ++it) merged.insert(it.key(), it.value());
+  return {path.left(q), merged};
+}
+
+QString ApiClient::firstSegment(const QString& path) {
+  const QStringList parts = path.section(QLatin1Char('?'), 0, 0).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  return parts.isEmpty() ? QString() : parts.first();
+}
+
+QFuture<QVariant> ApiClient::get(const QString& path, const Query& query) {
+  const auto [p, q] = _split(path, query);
+  if (LocalApi::handles(p)) return guarded([&] { return LocalApi::get(p, q); });
+  if (AccountsApi::handles(p)) return guarded([&] { return AccountsApi::get(p, q); });
+  return remoteGet(p, q);
+}
+
+QFuture<QVariant> ApiClient::post(const QString& path, const QVariant& body) {
+  if (LocalApi::handles(path)) return guarded([&] { return LocalApi::post(path, body); });
+  if (AccountsApi::handles(path)) return guarded([&] { return AccountsApi::post(path, body); });
+  return remotePost(path, body);
+}
+
+QFuture<QVariant> ApiClient::put(const QString& path, const QVariant& body) {
+  if (LocalApi::handles(path)) return guarded([&] { return LocalApi::put(path, body); });
+  if (AccountsApi::handles(path)) return guarded([&] { return AccountsApi::put(path, body); });
+  return remotePut(path, body);
+}
+
+QFuture<QVariant> ApiClient::del(const QString& path) {
+  if (LocalApi::handles(path)) return guarded([&] { return LocalApi::del(path); });
+  if (AccountsApi::handles(path)) return guarded([&] { return AccountsApi::del(path); });
+  return remoteDelete(path);
+}
+
+// --- the online service ------------------------------------------------------------------------
+
+bool ApiClient::isLoopbackHost(const QString& host) {
+  if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
+  const QHostAddress address(host);
+  return !address.isNull() && address.isLoopback();
+}
+
+QUrl ApiClient::_uri(const QString& path, const Query& query) {
+  const QString base = baseAddress();
+  QString p = path;
+  if (!p.startsWith(QLatin1Char('/'))) p.prepend(QLatin1Char('/'));
+  QUrl url(base + QStringLiteral("/api") + p);
+  const QUrl baseUrl(base);
+  // The path must not lead anywhere but the service itself.
+  if (!url.isValid() || !baseUrl.isValid() || url.host() != baseUrl.host() || url.port() != baseUrl.port() ||
+      url.scheme() != baseUrl.scheme())
+    throw networkFailure(kUnsafeBase);
+  QStringList parts;
+  for (auto it = query.begin(); it != query.end(); ++it) {
+    if (it.value().isEmpty()) continue;
+    parts << QString::fromLatin1(QUrl::toPercentEncoding(it.key()) + '=' + QUrl::toPercentEncoding(it.value()));
+  }
+  if (!parts.isEmpty()) url.setQuery(parts.join(QLatin1Char('&')), QUrl::StrictMode);
+  return url;
+}
+
+QList<QPair<QByteArray, QByteArray>> ApiClient::_headers(bool jsonBody) const {
+  QList<QPair<QByteArray, QByteArray>> h{{"Accept", "application/json"}, {"X-Client", "clv-mobile/2"}};
+  if (hasToken()) h.append(qMakePair(QByteArray("Authorization"), "Bearer " + _token.toUtf8()));
+  if (jsonBody) h.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+  return h;
+}
+
+static void checkSafe(const QUrl& url) {
+  const QString scheme = url.scheme().toLower();
+  const bool ok = url.isValid() && !url.host().isEmpty() &&
+                  (scheme == QLatin1String("https") ||
+                   (scheme == QLatin1String("http") && ApiClient::isLoopbackHost(url.host())));
+  if (!ok) throw networkFailure(kUnsafeBase);
+}
+
+static QNetworkRequest bareRequest(const QUrl& url) {
+  checkSafe(url);
+  QNetworkRequest r(url);
+  // No cookies: the protocol keeps no state between requests.
+  r.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+  r.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+  r.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+  r.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+  return r;
+}
+
+QNetworkRequest ApiClient::_request(const QUrl& url, bool jsonBody) const {
+  QNetworkRequest r = bareRequest(url);
+  for (const auto& [name, value] : _headers(jsonBody)) r.setRawHeader(name, value);
+  return r;
+}
+
+// Loopback addresses (tests, local development) never go through a proxy.
+static QNetworkAccessManager& managerFor(QNetworkAccessManager& nam, const QUrl& url) {
+  const auto type = ApiClient::isLoopbackHost(url.host()) ? QNetworkProxy::NoProxy : QNetworkProxy::DefaultProxy;
+  if (nam.proxy().type() != type) nam.setProxy(QNetworkProxy(type));
+  return nam;
+}
+
+QFuture<QVariant> ApiClient::remoteGet(const QString& path, const Query& query) {
+  return _send(
+      [this, path, query](QNetworkAccessManager& nam) {
+        const auto [p, q] = _split(path, query);
+        const QNetworkRequest r = _request(_uri(p, q), false);
+        return managerFor(nam, r.url()).get(r);
+      },
+      1);
+}
+
+QFuture<QVariant> ApiClient::remotePost(const QString& path, const QVariant& body) {
+  return _send([this, path, body](QNetworkAccessManager& nam) {
+    const QNetworkRequest r = _request(_uri(path), true);
+    return managerFor(nam, r.url()).post(r, _encode(body));
+  });
+}
+
+QFuture<QVariant> ApiClient::remotePut(const QString& path, const QVariant& body) {
+  return _send([this, path, body](QNetworkAccessManager& nam) {
+    const QNetworkRequest r = _request(_uri(path), true);
+    return managerFor(nam, r.url()).put(r, _encode(body));
+  });
+}
+
+QFuture<QVariant> ApiClient::remoteDelete(const QString& path) {
+  return _send([this, path](QNetworkAccessManager& nam) {
+    const QNetworkRequest r = _request(_uri(path), false);
+    return managerFor(nam, r.url()).deleteResource(r);
+  });
+}
+
+// A quote or line break in a name would end the part's header early.
+static QString headerSafe(QString name) {
+  for (QChar& c : name)
+    if (c == QLatin1Char('"') || c == QLatin1Char('\\') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
+      c = QLatin1Char('_');
+  return name;
+}
+
+QFuture<QVariant> ApiClient::postMultipart(const QString& path, const QMap<QString, QString>& fields,
+                                           const QByteArray& fileBytes, const QString& fileName) {
+  return _send(
+      [this, path, fields, fileBytes, fileName](QNetworkAccessManager& nam) {
+        const QNetworkRequest r = _request(_uri(path), false);
+        auto* multi = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        for (auto it = fields.begin(); it != fields.end(); ++it) {
+          QHttpPart part;
+          part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                         QStringLiteral("form-data; name=\"%1\"").arg(headerSafe(it.key())));
+          part.setBody(it.value().toUtf8());
+          multi->append(part);
+        }
+        if (!fileBytes.isEmpty()) {
+          const QString name = fileName.trimmed().isEmpty() ? QStringLiteral("screenshot.jpg") : headerSafe(fileName);
+          QHttpPart file;
+          file.setHeader(QNetworkRequest::ContentDispositionHeader,
+                         QStringLiteral("form-data; name=\"files\"; filename=\"%1\"").arg(name));
+          file.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/octet-stream"));
+          file.setBody(fileBytes);
+          multi->append(file);
+        }
+        QNetworkReply* reply = managerFor(nam, r.url()).post(r, multi);
+        multi->setParent(reply);
+        return reply;
+      },
+      0, gTimeouts.multipart);
+}
+
+QFuture<void> ApiClient::revoke(const QString& token) {
+  QFuture<QVariant> sent = _send(
+      [token](QNetworkAccessManager& nam) {
+        QNetworkRequest r = bareRequest(_uri(QStringLiteral("/auth/logout")));
+        r.setRawHeader("Accept", "application/json");
+        r.setRawHeader("Authorization", "Bearer " + token.toUtf8());
+        // A custom verb without data: no body and no content type.
+        return managerFor(nam, r.url()).sendCustomRequest(r, "POST");
+      },
+      0, gTimeouts.revoke, false);
+  return sent.then(this, [](QVariant) {}).onFailed(this, [] {});
+}
+
+// --- one request -------------------------------------------------------------------------------
+
+QFuture<QVariant> ApiClient::_send(Starter start, int retries, int timeoutMs, bool authHook) {
+  auto promise = std::make_shared<QPromise<QVariant>>();
+  QFuture<QVariant> future = promise->future();
+  promise->start();
+  auto plan = std::make_shared<Plan>(Plan{std::move(start), retries, timeoutMs > 0 ? timeoutMs : gTimeouts.request, authHook});
+  _attempt(promise, plan, 0);
+  return future;
+}
+
+static bool transportFailure(QNetworkReply::NetworkError e) {
+  // Connection and proxy errors, and replies that are not HTTP at all; the errors Qt makes
+  // from an HTTP status are judged by the status instead.
+  return (e > QNetworkReply::NoError && e < QNetworkReply::ContentAccessDenied) ||
+         e == QNetworkReply::ProtocolUnknownError || e == QNetworkReply::ProtocolFailure;
+}
+
+void ApiClient::_attempt(Promise promise, std::shared_ptr<const Plan> plan, int attempt) {
+  QNetworkReply* reply = nullptr;
+  try {
+    reply = plan->start(*network());
+  } catch (const ApiException& e) {
+    promise->setException(e);
+    promise->finish();
+    return;
+  } catch (...) {
+    promise->setException(std::current_exception());
+    promise->finish();
+    return;
+  }
+  auto timedOut = std::make_shared<bool>(false);
+  auto* timer = new QTimer(reply);
+  timer->setSingleShot(true);
+  connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
+    *timedOut = true;
+    reply->abort();
+  });
+  timer->start(plan->timeoutMs);
+
+  connect(reply, &QNetworkReply::finished, this, [=, this] {
+    timer->stop();
+    reply->deleteLater();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (*timedOut || status <= 0 || transportFailure(reply->error())) {
+      if (attempt < plan->retries) {
+        QTimer::singleShot(gTimeouts.retryWait, this, [=, this] { _attempt(promise, plan, attempt + 1); });
+        return;
+      }
+      promise->setException(networkFailure(*timedOut ? kTooSlow : kNoNetwork));
+      promise->finish();
+      return;
+    }
+    _judge(promise, *plan, status, reply->readAll());
+  });
+}
+
+void ApiClient::_judge(const Promise& promise, const Plan& plan, int status, const QByteArray& body) {
+  const QVariant decoded = _decode(body);
+  if (status >= 200 && status <= 299) {
+    promise->addResult(decoded);
+    promise->finish();
+    return;
+  }
+  const ApiException e = _refusal(status, decoded);
+  if (status == 401 && plan.authHook && hasToken() && onAuthLost) onAuthLost(e);
+  promise->setException(e);
+  promise->finish();
+}
+
+QString ApiClient::_statusMessage(int status) {
+  if (status == 404) return QStringLiteral("Not found.");
+  if (status == 429) return QStringLiteral("Too many requests. Please wait a moment.");
+  if (status < 500) return QStringLiteral("Something went wrong (error %1). Please try again.").arg(status);
+  return QStringLiteral("The server had a problem. Please try again shortly.");
+}
+
+ApiException ApiClient::_refusal(int status, const QVariant& decoded) {
+  QString message;
+  QString code;
+  if (decoded.typeId() == QMetaType::QVariantMap) {
+    const QVariantMap m = decoded.toMap();
+    const QVariant msg = m.value(QStringLiteral("message"));
+    if (msg.typeId() == QMetaType::QVariantList) {
+      const QVariantList l = msg.toList();
+      if (!l.isEmpty()) message = asStr(l.first());
+    } else if (msg.typeId() == QMetaType::QString) {
+      message = msg.toString();
+    }
+    const QVariant c = m.value(QStringLiteral("code"));
+    if (c.typeId() == QMetaType::QString) code = c.toString();
+  }
+  // A blank message would leave the person with an empty error.
+  if (message.trimmed().isEmpty()) message = _statusMessage(status);
+  if (code.isEmpty()) code = QStringLiteral("http_%1").arg(status);
+  return ApiException(message, code, status);
+}
+
+QVariant ApiClient::_decode(const QByteArray& body) {
+  if (body.isEmpty()) return {};
+  QStringDecoder utf8(QStringDecoder::Utf8);
+  const QString text = utf8.decode(body);
+  if (utf8.hasError()) return {};
+  // Wrapping lets a bare value (a number, a text, true) decode as well as objects and lists.
+  QJsonParseError err;
+  const QJsonDocument doc = QJsonDocument::fromJson("[" + text.toUtf8() + "]", &err);
+  if (err.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1) return {};
+  return fromJson(doc.array().first());
+}
+
+QByteArray ApiClient::_encode(const QVariant& body) {
+  if (!body.isValid() || body.isNull()) return QByteArrayLiteral("{}");
+  const QJsonValue v = QJsonValue::fromVariant(body);
+  if (v.isObject()) return QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);
+  if (v.isArray()) return QJsonDocument(v.toArray()).toJson(QJsonDocument::Compact);
+  // A bare value: write it inside a list and drop the brackets.
+  const QByteArray wrapped = QJsonDocument(QJsonArray{v}).toJson(QJsonDocument::Compact);
+  return wrapped.mid(1, wrapped.size() - 2);
+}

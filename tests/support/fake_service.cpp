@@ -1,0 +1,363 @@
+#include "support/fake_service.h"
+
+#include <QHostAddress>
+#include <QHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QTimer>
+#include <QUrlQuery>
+
+namespace {
+
+QByteArray toJson(const QVariant& v) {
+  const QJsonValue j = QJsonValue::fromVariant(v);
+  if (j.isObject()) return QJsonDocument(j.toObject()).toJson(QJsonDocument::Compact);
+  if (j.isArray()) return QJsonDocument(j.toArray()).toJson(QJsonDocument::Compact);
+  const QByteArray wrapped = QJsonDocument(QJsonArray{j}).toJson(QJsonDocument::Compact);
+  return wrapped.mid(1, wrapped.size() - 2);
+}
+
+QString methodName(QHttpServerRequest::Method m) {
+  switch (m) {
+    case QHttpServerRequest::Method::Get: return QStringLiteral("GET");
+    case QHttpServerRequest::Method::Put: return QStringLiteral("PUT");
+    case QHttpServerRequest::Method::Delete: return QStringLiteral("DELETE");
+    case QHttpServerRequest::Method::Post: return QStringLiteral("POST");
+    case QHttpServerRequest::Method::Head: return QStringLiteral("HEAD");
+    case QHttpServerRequest::Method::Options: return QStringLiteral("OPTIONS");
+    case QHttpServerRequest::Method::Patch: return QStringLiteral("PATCH");
+    default: return QStringLiteral("OTHER");
+  }
+}
+
+QString str(const QVariantMap& m, const char* key) { return m.value(QLatin1String(key)).toString(); }
+
+void send(QHttpServerResponder& responder, const FakeService::Reply& reply) {
+  const auto status = static_cast<QHttpServerResponder::StatusCode>(reply.status);
+  if (reply.contentType.isEmpty())
+    responder.write(reply.body, QHttpServerResponder::HeaderList{}, status);
+  else
+    responder.write(reply.body, {{"Content-Type", reply.contentType}}, status);
+}
+
+}  // namespace
+
+// --- requests and replies ------------------------------------------------------------------------
+
+QVariant FakeService::Request::json() const {
+  if (body.isEmpty()) return {};
+  const QJsonDocument doc = QJsonDocument::fromJson(body);
+  if (doc.isObject()) return doc.object().toVariantMap();
+  if (doc.isArray()) return doc.array().toVariantList();
+  return {};
+}
+
+QMap<QString, QString> FakeService::Request::queryItems() const {
+  QMap<QString, QString> out;
+  for (const auto& [k, v] : QUrlQuery(query).queryItems(QUrl::FullyDecoded)) out.insert(k, v);
+  return out;
+}
+
+FakeService::Reply FakeService::Reply::json(const QVariant& value, int status) {
+  Reply r;
+  r.status = status;
+  r.body = toJson(value);
+  return r;
+}
+
+FakeService::Reply FakeService::Reply::empty(int status) {
+  Reply r;
+  r.status = status;
+  r.contentType.clear();
+  return r;
+}
+
+FakeService::Reply FakeService::Reply::text(const QByteArray& body, int status) {
+  Reply r;
+  r.status = status;
+  r.body = body;
+  r.contentType = "text/html";
+  return r;
+}
+
+FakeService::Reply FakeService::Reply::error(int status, const QVariant& message, const QVariant& code) {
+  QVariantMap m;
+  if (message.isValid()) m.insert(QStringLiteral("message"), message);
+  if (code.isValid()) m.insert(QStringLiteral("code"), code);
+  return json(m, status);
+}
+
+FakeService::Reply FakeService::Reply::slow(int delayMs, const Reply& then) {
+  Reply r = then;
+  r.delayMs = delayMs;
+  return r;
+}
+
+FakeService::Reply FakeService::Reply::dropped() {
+  Reply r;
+  r.drop = true;
+  return r;
+}
+
+// --- the server --------------------------------------------------------------------------------
+
+FakeService::FakeService(QObject* parent) : QObject(parent), _server(std::make_unique<QHttpServer>()) {
+  _publicConfig = {{QStringLiteral("email_verify"), false}};
+  _server->setMissingHandler([this](const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+    _dispatch(request, std::move(responder));
+  });
+}
+
+FakeService::~FakeService() = default;
+
+bool FakeService::start(quint16 port) {
+  _port = _server->listen(QHostAddress::LocalHost, port);
+  return _port != 0;
+}
+
+QString FakeService::base() const { return QStringLiteral("http://127.0.0.1:%1").arg(_port); }
+
+void FakeService::queueReply(const QString& path, const Reply& reply) { _queued.append({path, reply}); }
+
+void FakeService::on(const QString& method, const QString& path, Handler handler) {
+  _handlers.insert(method.toUpper() + QLatin1Char(' ') + path, std::move(handler));
+}
+
+QList<FakeService::Request> FakeService::requestsTo(const QString& path) const {
+  QList<Request> out;
+  for (const Request& r : _requests)
+    if (r.path == QStringLiteral("/api") + path) out.append(r);
+  return out;
+}
+
+void FakeService::_dispatch(const QHttpServerRequest& request, QHttpServerResponder&& responder) {
+  Request r;
+  r.method = methodName(request.method());
+  r.path = request.url().path();
+  r.query = request.url().query(QUrl::FullyEncoded);
+  r.hasQuery = request.url().hasQuery();
+  for (const auto& [name, value] : request.headers()) r.headers.insert(name.toLower(), value);
+  r.body = request.body();
+  _requests.append(r);
+  emit requestArrived(r.method, r.path);
+
+  const QString servicePath = r.path.startsWith(QLatin1String("/api/")) ? r.path.mid(4) : r.path;
+  Reply reply;
+  bool queued = false;
+  for (qsizetype i = 0; i < _queued.size(); ++i) {
+    if (_queued[i].first == servicePath || _queued[i].first == QLatin1String("*")) {
+      reply = _queued.takeAt(i).second;
+      queued = true;
+      break;
+    }
+  }
+  if (!queued) reply = _answer(r);
+
+  QPointer<QTcpSocket> socket(responder.socket());
+  if (reply.drop) {
+    QTimer::singleShot(0, this, [socket] {
+      if (socket) socket->abort();
+    });
+    return;
+  }
+  if (reply.delayMs > 0) {
+    // The client may give up and close the connection before the delay is over.
+    auto held = std::make_shared<QHttpServerResponder>(std::move(responder));
+    QTimer::singleShot(reply.delayMs, this, [held, socket, reply] {
+      if (socket && socket->isOpen() && socket->state() == QAbstractSocket::ConnectedState) send(*held, reply);
+    });
+    return;
+  }
+  send(responder, reply);
+}
+
+FakeService::Reply FakeService::_answer(const Request& r) {
+  if (!r.path.startsWith(QLatin1String("/api/"))) return Reply::error(404, QStringLiteral("Not found."), QStringLiteral("not_found"));
+  const QString path = r.path.mid(4);
+  const auto custom = _handlers.constFind(r.method + QLatin1Char(' ') + path);
+  if (custom != _handlers.constEnd()) return (*custom)(r);
+
+  struct Route {
+    const char* method;
+    const char* path;
+    Reply (FakeService::*fn)(const Request&);
+  };
+  static const Route routes[] = {
+      {"POST", "/auth/login", &FakeService::_login},       {"POST", "/auth/signup", &FakeService::_signup},
+      {"GET", "/auth/me", &FakeService::_me},              {"POST", "/auth/logout", &FakeService::_logout},
+      {"POST", "/auth/email-code", &FakeService::_emailCode},
+  };
+  bool pathKnown = false;
+  for (const Route& route : routes) {
+    if (path != QLatin1String(route.path)) continue;
+    pathKnown = true;
+    if (r.method == QLatin1String(route.method)) return (this->*route.fn)(r);
+  }
+  if (path == QLatin1String("/public/config")) {
+    if (r.method == QLatin1String("GET")) return Reply::json(_publicConfig);
+    pathKnown = true;
+  }
+  if (pathKnown) return Reply::error(405, QStringLiteral("Method not allowed."), QStringLiteral("method_not_allowed"));
+  return Reply::error(404, QStringLiteral("Not found."), QStringLiteral("not_found"));
+}
+
+// --- the user store ------------------------------------------------------------------------------
+
+void FakeService::addShop(const Shop& shop) { _shops.insert(shop.id, shop); }
+
+FakeService::Shop* FakeService::shop(const QString& id) {
+  auto it = _shops.find(id);
+  return it == _shops.end() ? nullptr : &it.value();
+}
+
+FakeService::User FakeService::addUser(User user) {
+  if (user.id == 0) user.id = _nextId++;
+  user.email = user.email.trimmed().toLower();
+  _users.append(user);
+  return user;
+}
+
+FakeService::User FakeService::addOwner(const QString& email, const QString& password, const QString& name,
+                                        const QString& shopName, const QString& mode) {
+  Shop s;
+  s.id = QString::number(100 + _nextId++);
+  s.name = shopName;
+  s.mode = mode;
+  s.profile = {{QStringLiteral("owner_name"), name},        {QStringLiteral("phone"), QString()},
+               {QStringLiteral("address"), QString()},      {QStringLiteral("currency"), QStringLiteral("Rs")},
+               {QStringLiteral("receipt_note"), QString()}, {QStringLiteral("tax_percent"), 0},
+               {QStringLiteral("expiry_alert_days"), 60},   {QStringLiteral("reorder_default"), 10}};
+  addShop(s);
+  User u;
+  u.email = email;
+  u.password = password;
+  u.name = name;
+  u.role = QStringLiteral("owner");
+  u.shopId = s.id;
+  return addUser(u);
+}
+
+FakeService::User* FakeService::user(const QString& email) {
+  const QString key = email.trimmed().toLower();
+  for (User& u : _users)
+    if (u.email == key) return &u;
+  return nullptr;
+}
+
+QString FakeService::issueToken(const QString& email) {
+  QByteArray bytes(24, Qt::Uninitialized);
+  QRandomGenerator::system()->fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+  const QString token = QStringLiteral("tok_") + QString::fromLatin1(bytes.toHex());
+  _tokens.insert(token, email.trimmed().toLower());
+  return token;
+}
+
+QVariantMap FakeService::_authReply(const User& u, bool withToken) {
+  QVariantMap reply;
+  if (withToken) reply.insert(QStringLiteral("token"), issueToken(u.email));
+  reply.insert(QStringLiteral("user"), QVariantMap{{QStringLiteral("id"), u.id},
+                                                   {QStringLiteral("name"), u.name},
+                                                   {QStringLiteral("email"), u.email},
+                                                   {QStringLiteral("role"), u.role},
+                                                   {QStringLiteral("perms"), QVariant(u.perms)},
+                                                   {QStringLiteral("is_super"), u.isSuper}});
+  if (const Shop* s = shop(u.shopId)) {
+    QVariantMap m = s->profile;
+    m.insert(QStringLiteral("id"), s->id);
+    m.insert(QStringLiteral("name"), s->name);
+    m.insert(QStringLiteral("mode"), s->mode);
+    reply.insert(QStringLiteral("shop"), m);
+  } else {
+    reply.insert(QStringLiteral("shop"), QVariantMap{});
+  }
+  return reply;
+}
+
+const FakeService::User* FakeService::_bearer(const Request& r) const {
+  const QByteArray auth = r.header("authorization");
+  if (!auth.startsWith("Bearer ")) return nullptr;
+  const QString email = _tokens.value(QString::fromUtf8(auth.mid(7)));
+  if (email.isEmpty()) return nullptr;
+  for (const User& u : _users)
+    if (u.email == email) return &u;
+  return nullptr;
+}
+
+// --- sign-in and account paths -------------------------------------------------------------------
+
+FakeService::Reply FakeService::_login(const Request& r) {
+  const QVariantMap body = r.jsonMap();
+  const QString login = str(body, "login").trimmed();
+  const QString password = str(body, "password");
+  if (login.isEmpty() || password.isEmpty())
+    return Reply::error(400, QStringLiteral("Enter your email and password."), QStringLiteral("bad_request"));
+  const User* u = user(login);
+  if (!u || u->password != password)
+    return Reply::error(401, QStringLiteral("Wrong email or password."), QStringLiteral("INVALID_CREDENTIALS"));
+  return Reply::json(_authReply(*u, true));
+}
+
+FakeService::Reply FakeService::_signup(const Request& r) {
+  const QVariantMap body = r.jsonMap();
+  const QString email = str(body, "email").trimmed().toLower();
+  const QString mode = str(body, "mode");
+  QStringList problems;
+  if (str(body, "shop_name").trimmed().isEmpty()) problems << QStringLiteral("Shop name is required.");
+  if (str(body, "owner_name").trimmed().isEmpty()) problems << QStringLiteral("Owner name is required.");
+  if (!email.contains(QLatin1Char('@'))) problems << QStringLiteral("Enter a valid email.");
+  if (str(body, "password").size() < 6) problems << QStringLiteral("Password must be at least 6 characters.");
+  if (mode != QLatin1String("online") && mode != QLatin1String("offline"))
+    problems << QStringLiteral("Choose online or offline mode.");
+  if (!problems.isEmpty()) return Reply::error(400, problems, QStringLiteral("VALIDATION"));
+  if (user(email))
+    return Reply::error(409, QStringLiteral("An account with this email already exists."), QStringLiteral("EMAIL_TAKEN"));
+  if (_publicConfig.value(QStringLiteral("email_verify")).toBool()) {
+    const QString code = str(body, "email_code").trimmed();
+    if (code.isEmpty() || code != _emailCodes.value(email))
+      return Reply::error(400, QStringLiteral("The email code is wrong or has expired."), QStringLiteral("BAD_CODE"));
+    _emailCodes.remove(email);
+  }
+  User u = addOwner(email, str(body, "password"), str(body, "owner_name").trimmed(), str(body, "shop_name").trimmed(), mode);
+  if (Shop* s = shop(u.shopId)) s->profile.insert(QStringLiteral("phone"), str(body, "phone").trimmed());
+  return Reply::json(_authReply(u, true), 201);
+}
+
+FakeService::Reply FakeService::_me(const Request& r) {
+  const User* u = _bearer(r);
+  if (!u) return Reply::error(401, QStringLiteral("Please sign in again."), QStringLiteral("UNAUTHORIZED"));
+  return Reply::json(_authReply(*u, false));
+}
+
+FakeService::Reply FakeService::_logout(const Request& r) {
+  const QByteArray auth = r.header("authorization");
+  if (auth.startsWith("Bearer ")) {
+    const QString token = QString::fromUtf8(auth.mid(7));
+    if (_tokens.remove(token) > 0) _revoked.append(token);
+  }
+  return Reply::json(QVariantMap{{QStringLiteral("ok"), true}});
+}
+
+FakeService::Reply FakeService::_emailCode(const Request& r) {
+  const QVariantMap body = r.jsonMap();
+  const QString email = str(body, "email").trimmed().toLower();
+  const QString purpose = str(body, "purpose");
+  static const QRegularExpression shape(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
+  if (!shape.match(email).hasMatch())
+    return Reply::error(400, QStringLiteral("Enter a valid email"), QStringLiteral("bad_request"));
+  if (purpose != QLatin1String("signup") && purpose != QLatin1String("reset"))
+    return Reply::error(400, QStringLiteral("Unknown purpose."), QStringLiteral("bad_request"));
+  if (purpose == QLatin1String("signup") && user(email))
+    return Reply::error(409, QStringLiteral("An account with this email already exists."), QStringLiteral("EMAIL_TAKEN"));
+  if (_codeWait && _emailCodes.contains(email))
+    return Reply::error(429, QStringLiteral("Please wait 60 seconds before asking for a new code."),
+                        QStringLiteral("CODE_WAIT"));
+  _emailCodes.insert(email, QString::number(100000 + QRandomGenerator::system()->bounded(900000)));
+  return Reply::json(QVariantMap{{QStringLiteral("ok"), true}});
+}

@@ -1,0 +1,151 @@
+#pragma once
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+
+class QHttpServer;
+class QHttpServerRequest;
+class QHttpServerResponder;
+
+// A stand-in for the online service on 127.0.0.1 and a free port, speaking its protocol:
+// the sign-in and account paths with an in-memory user store, switches for every kind of
+// failure, and a record of every request. Uses QtCore, QtNetwork and QtHttpServer only, so
+// developer tools can run it as well as tests.
+class FakeService : public QObject {
+  Q_OBJECT
+public:
+  // One request as it arrived.
+  struct Request {
+    QString method;                      // "GET", "POST", ...
+    QString path;                        // the URL path, "/api/auth/login"
+    QString query;                       // the raw query text, without "?"
+    bool hasQuery = false;               // the URL had a "?"
+    QMap<QByteArray, QByteArray> headers;  // names in lower case
+    QByteArray body;
+    QByteArray header(const QByteArray& name) const { return headers.value(name.toLower()); }
+    bool hasHeader(const QByteArray& name) const { return headers.contains(name.toLower()); }
+    // The body read as JSON (an invalid QVariant when it is none).
+    QVariant json() const;
+    QVariantMap jsonMap() const { return json().toMap(); }
+    QMap<QString, QString> queryItems() const;
+  };
+
+  // One reply: status, body and content type; `delayMs` holds it back (the client may give up
+  // first); `drop` closes the connection without any reply.
+  struct Reply {
+    int status = 200;
+    QByteArray body;
+    QByteArray contentType = "application/json";
+    int delayMs = 0;
+    bool drop = false;
+
+    static Reply json(const QVariant& value, int status = 200);
+    static Reply empty(int status);
+    static Reply text(const QByteArray& body, int status);  // a body that is not JSON
+    static Reply error(int status, const QVariant& message, const QVariant& code = {});
+    static Reply slow(int delayMs, const Reply& then = Reply::json(QVariantMap{}));
+    static Reply dropped();
+  };
+
+  using Handler = std::function<Reply(const Request&)>;
+
+  struct Shop {
+    QString id;
+    QString name;
+    QString mode = QStringLiteral("online");  // "online" or "offline"
+    QVariantMap profile;                      // owner_name, phone, address, currency, ...
+  };
+
+  struct User {
+    qint64 id = 0;
+    QString email;
+    QString password;
+    QString name;
+    QString role = QStringLiteral("owner");
+    QStringList perms;
+    bool isSuper = false;
+    QString shopId;
+  };
+
+  explicit FakeService(QObject* parent = nullptr);
+  ~FakeService() override;
+
+  // Listens on 127.0.0.1; port 0 picks a free one. False when it cannot listen.
+  bool start(quint16 port = 0);
+  quint16 port() const { return _port; }
+  // "http://127.0.0.1:<port>": the value for CALVORA_API_BASE.
+  QString base() const;
+
+  // --- the user store ------------------------------------------------------------------------
+  void addShop(const Shop& shop);
+  Shop* shop(const QString& id);
+  // Adds the user (id given when 0) and returns it.
+  User addUser(User user);
+  // A shop with its owner in one step.
+  User addOwner(const QString& email, const QString& password, const QString& name, const QString& shopName,
+                const QString& mode = QStringLiteral("online"));
+  User* user(const QString& email);
+  // A valid token for the user, as a sign-in would give.
+  QString issueToken(const QString& email);
+  bool tokenValid(const QString& token) const { return _tokens.contains(token); }
+  QStringList revokedTokens() const { return _revoked; }
+
+  // The reply of GET /api/public/config.
+  void setPublicConfig(const QVariantMap& config) { _publicConfig = config; }
+  QVariantMap publicConfig() const { return _publicConfig; }
+  // The last e-mail code sent to an address ("" when none).
+  QString emailCode(const QString& email) const { return _emailCodes.value(email.trimmed().toLower()); }
+  // A second code for the same address is refused with "CODE_WAIT" while this is on.
+  void setEmailCodeWait(bool on) { _codeWait = on; }
+
+  // --- switches ------------------------------------------------------------------------------
+  // The next request to `path` (the service path, "/auth/me"; "*" for any) gets this reply
+  // instead of its normal answer; queued replies are used in order, one per request.
+  void queueReply(const QString& path, const Reply& reply);
+  void clearQueued() { _queued.clear(); }
+  // Answers method + path (service path, e.g. "GET", "/team") with a handler of the test's own.
+  void on(const QString& method, const QString& path, Handler handler);
+
+  // --- the record ----------------------------------------------------------------------------
+  QList<Request> requests() const { return _requests; }
+  // Requests to one service path ("/auth/login").
+  QList<Request> requestsTo(const QString& path) const;
+  Request last() const { return _requests.isEmpty() ? Request{} : _requests.last(); }
+  int count() const { return int(_requests.size()); }
+  void clearRequests() { _requests.clear(); }
+
+signals:
+  void requestArrived(const QString& method, const QString& path);
+
+private:
+  void _dispatch(const QHttpServerRequest& request, QHttpServerResponder&& responder);
+  Reply _answer(const Request& r);
+  Reply _login(const Request& r);
+  Reply _signup(const Request& r);
+  Reply _me(const Request& r);
+  Reply _logout(const Request& r);
+  Reply _emailCode(const Request& r);
+  QVariantMap _authReply(const User& u, bool withToken);
+  const User* _bearer(const Request& r) const;
+
+  std::unique_ptr<QHttpServer> _server;
+  quint16 _port = 0;
+  QList<Request> _requests;
+  QList<QPair<QString, Reply>> _queued;
+  QMap<QString, Handler> _handlers;  // "METHOD path"
+  QMap<QString, Shop> _shops;
+  QList<User> _users;
+  QHash<QString, QString> _tokens;  // token -> e-mail
+  QStringList _revoked;
+  QVariantMap _publicConfig;
+  QHash<QString, QString> _emailCodes;
+  bool _codeWait = false;
+  qint64 _nextId = 1;
+};
