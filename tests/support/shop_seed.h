@@ -59,7 +59,7 @@ inline qint64 count(const QString& sql, const QVariantList& args = {}) {
   return AppDb::call([&] { return AppDb::db().scalar(sql, args).toLongLong(); });
 }
 
-inline Row line(const QString& med, double qty, const QVariant& price = QVariant(), const QVariant& batch = QVariant(),
+inline Row line(const QString& med, const QVariant& qty, const QVariant& price = QVariant(), const QVariant& batch = QVariant(),
                 const QVariant& pack = QVariant()) {
   Row l{{QStringLiteral("medicine_uid"), med}, {QStringLiteral("qty"), qty}};
   if (price.isValid()) l.insert(QStringLiteral("price"), price);
