@@ -1,13 +1,12 @@
 #include <QApplication>
 #include <QWidget>
 
+#include "host/host_run.h"
+#include "host/win_frame.h"
+
 int main(int argc, char** argv) {
+  WinFrame::attachConsole();
   QApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Calvora"));
-  QWidget window;
-  window.setWindowTitle(QStringLiteral("Calvora"));
-  window.setMinimumSize(420, 600);
-  window.setGeometry(60, 40, 1366, 820);
-  window.show();
-  return app.exec();
+  return runHost(app, new QWidget());
 }

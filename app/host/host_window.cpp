@@ -1,0 +1,46 @@
+#include "host/host_window.h"
+
+#include <QEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "host/win_frame.h"
+
+HostWindow::HostWindow(QWidget* content) : QWidget(nullptr), _content(content) {
+  setObjectName(QStringLiteral("hostWindow"));
+  auto* lay = new QVBoxLayout(this);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->setSpacing(0);
+  if (_content) lay->addWidget(_content);
+}
+
+bool HostWindow::open(const QString& title, QPoint at, QSize sz) {
+  if (!_content) return false;
+  setWindowTitle(title);
+  setMinimumSize(minimumWindowSize);
+  // Logical pixels: Qt scales them for the DPI of the monitor the window opens on.
+  setGeometry(QRect(at, sz));
+  // Lay out and polish the content before anything is visible, then show with the next turn
+  // of the event loop, when the first frame can be drawn complete.
+  ensurePolished();
+  _content->ensurePolished();
+  layout()->activate();
+  QTimer::singleShot(0, this, &HostWindow::reveal);
+  return true;
+}
+
+void HostWindow::reveal() {
+  if (_revealed) return;
+  _revealed = true;
+  show();
+  WinFrame::applySystemTheme(this);
+}
+
+bool HostWindow::event(QEvent* e) {
+  // The frame follows the system's light or dark app setting without a restart.
+  if (e->type() == QEvent::ThemeChange || e->type() == QEvent::ApplicationPaletteChange)
+    WinFrame::applySystemTheme(this);
+  return QWidget::event(e);
+}
+
+void HostWindow::changeEvent(QEvent* e) { QWidget::changeEvent(e); }
