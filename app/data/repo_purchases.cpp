@@ -250,7 +250,7 @@ Row Repo::createPurchase(const Row& body) {
 
     double total = 0;
     for (const Row& line : lines)
-      total += lineAmount(line.value(QStringLiteral("qty")).toDouble(), Money::round4(_n(line.value(QStringLiteral("cost")))),
+      total += ::lineAmount(line.value(QStringLiteral("qty")).toDouble(), Money::round4(_n(line.value(QStringLiteral("cost")))),
                           line.value(QStringLiteral("pack_size")));
     total = round2(total);
     const double paid = round2(std::min(paidAsked, total));
@@ -323,7 +323,7 @@ Row Repo::createPurchase(const Row& body) {
                                                      {QStringLiteral("qty"), qty},
                                                      {QStringLiteral("cost"), cost},
                                                      {QStringLiteral("price"), price},
-                                                     {QStringLiteral("amount"), lineAmount(qty, cost, pack)},
+                                                     {QStringLiteral("amount"), ::lineAmount(qty, cost, pack)},
                                                      {QStringLiteral("pack_size"), pack}});
       writeMove(t, medUid, batch, QStringLiteral("purchase"), date, ref, qty, purchaseUid);
 
