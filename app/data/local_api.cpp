@@ -109,12 +109,52 @@ QFuture<QVariant> LocalApi::get(const QString& path, const Query& given) {
   const QVariant from = stringOrNone(query, "from");
   const QVariant to = stringOrNone(query, "to");
 
+  if (first == QLatin1String("categories") && n == 1) return _run({}, [] { return Repo::categories(); });
+  if (first == QLatin1String("top-sellers") && n == 1) return _run({}, [] { return Repo::topSellers(); });
+  if (first == QLatin1String("products") && n == 1) {
+    const bool catalog = _flag(query.value(S("catalog"))).value_or(false);
+    return _run({}, [catalog] { return Repo::products(catalog); }, true);
+  }
+
   if (first == QLatin1String("medicines")) {
     const QStringList stockRights{S("purchases.add"), S("inventory")};
     if (n == 3 && sub == QLatin1String("next-batch"))
       return _run(stockRights, [id] { return Row{{S("batch_no"), Repo::nextBatchNo(id)}}; });
     if (n == 3 && sub == QLatin1String("batches"))
       return _run(stockRights, [id] { return Repo::purchaseBatches(id); }, true);
+    if (n >= 2) return _run({}, [id] { return Repo::medicine(id); }, true);
+    Repo::MedicineQuery mq;
+    mq.catalog = _flag(query.value(S("catalog")));
+    mq.category = query.value(S("category"));
+    mq.filter = query.value(S("filter"));
+    mq.limit = limit;
+    mq.offset = offset;
+    mq.q = q;
+    if (paged) return _run({}, [mq] { return Repo::medicinesPage(mq); }, true);
+    return _run({}, [mq] { return Repo::medicines(mq); }, true);
+  }
+
+  if (first == QLatin1String("inventory")) {
+    if (!_perm({S("inventory")})) return _fail(_forbidden());
+    if (n == 2 && id == QLatin1String("summary")) return _run({}, [] { return Repo::inventorySummary(); }, true);
+    if (n == 2 && id == QLatin1String("batches")) {
+      Repo::BatchQuery bq;
+      bq.filter = query.value(S("filter"));
+      bq.limit = limit;
+      bq.medicine = query.value(S("medicine"));
+      bq.offset = offset;
+      bq.q = q;
+      if (paged) return _run({}, [bq] { return Repo::batchesPage(bq); }, true);
+      return _run({}, [bq] { return Repo::batches(bq); }, true);
+    }
+    if (n == 2 && id == QLatin1String("moves")) {
+      Repo::MoveQuery mq;
+      mq.limit = limit;
+      mq.medicine = query.value(S("medicine"));
+      mq.offset = offset;
+      if (paged) return _run({}, [mq] { return Repo::stockMovesPage(mq); });
+      return _run({}, [mq] { return Repo::stockMoves(mq); });
+    }
     return _fail(_notFound());
   }
 
@@ -125,6 +165,22 @@ QFuture<QVariant> LocalApi::get(const QString& path, const Query& given) {
       const QString filter = query.contains(S("filter")) ? query.value(S("filter")) : S("all");
       if (paged) return _run({}, [=] { return Repo::customersPage(filter, limit, offset, q); });
       return _run({}, [=] { return Repo::customers(filter, limit, offset, q); });
+    }
+    return _fail(_notFound());
+  }
+
+  if (first == QLatin1String("sales")) {
+    if (n == 2) return _run({S("sales"), S("customers")}, [id] { return Repo::sale(id); });
+    if (n == 1) {
+      Repo::SaleQuery sq;
+      sq.from = from;
+      sq.to = to;
+      sq.q = q;
+      sq.customer = query.value(S("customer"));
+      sq.limit = limit;
+      sq.offset = offset;
+      if (paged) return _run({S("sales")}, [sq] { return Repo::salesPage(sq); });
+      return _run({S("sales")}, [sq] { return Repo::sales(sq.limit, sq); });
     }
     return _fail(_notFound());
   }
@@ -174,8 +230,35 @@ QFuture<QVariant> LocalApi::post(const QString& path, const QVariant& posted) {
   const QStringList seg = _split(path);
   if (seg.isEmpty() || !segments().contains(seg.first())) return _fail(_notFound());
   const QString first = seg.first();
+  const qsizetype n = seg.size();
+  const QString id = seg.value(1);
   const Row body = _body(posted);
 
+  if (first == QLatin1String("categories")) return _run({S("medicines.add")}, [body] { return Repo::saveCategory(body); });
+  if (first == QLatin1String("medicines")) {
+    if (n == 3 && seg[2] == QLatin1String("adopt"))
+      return _run({S("medicines.add"), S("purchases.add")}, [id] { return Repo::adoptMedicine(id); });
+    return _run({S("medicines.add")}, [body] { return Repo::saveMedicine(body); });
+  }
+  if (first == QLatin1String("inventory") && n == 4 && id == QLatin1String("batches")) {
+    const QString batch = seg[2];
+    const QString note = asStr(body.value(S("note")));
+    if (seg[3] == QLatin1String("adjust")) {
+      const QVariant qty = body.contains(S("qty")) ? body.value(S("qty")) : QVariant(0);
+      return _run({S("inventory.edit")}, [batch, qty, note] { return Repo::adjustBatch(batch, qty, note); });
+    }
+    if (seg[3] == QLatin1String("write-off")) {
+      const QString reason = asStr(body.value(S("reason")), S("expired"));
+      return _run({S("inventory.edit")}, [batch, reason, note] { return Repo::writeOffBatch(batch, reason, note); });
+    }
+    return _fail(_notFound());
+  }
+  if (first == QLatin1String("sales")) {
+    if (!_perm({S("sales.add")})) return _fail(_forbidden());
+    // The selling rights are the user's at the moment of this request.
+    const SaleRights rights = _rights();
+    return _run({}, [body, rights] { return Repo::createSale(body, rights); });
+  }
   if (first == QLatin1String("customers"))
     return _run({S("customers.add"), S("sales.add")}, [body] { return Repo::saveCustomer(body); });
   if (first == QLatin1String("payments")) return _run({S("customers.add")}, [body] { return Repo::addPayment(body); });
@@ -196,6 +279,10 @@ QFuture<QVariant> LocalApi::put(const QString& path, const QVariant& posted) {
   const QString id = seg[1];
   const Row body = _body(posted);
 
+  if (first == QLatin1String("categories"))
+    return _run({S("medicines.edit")}, [body, id] { return Repo::saveCategory(body, id); });
+  if (first == QLatin1String("medicines"))
+    return _run({S("medicines.edit")}, [body, id] { return Repo::saveMedicine(body, id); });
   if (first == QLatin1String("customers"))
     return _run({S("customers.edit")}, [body, id] { return Repo::saveCustomer(body, id); });
   if (first == QLatin1String("suppliers"))
@@ -216,7 +303,10 @@ QFuture<QVariant> LocalApi::del(const QString& path) {
     Delete op;
   };
   static const Target targets[] = {
+      {"categories", "medicines.delete", &Repo::deleteCategory},
+      {"medicines", "medicines.delete", &Repo::deleteMedicine},
       {"customers", "customers.delete", &Repo::deleteCustomer},
+      {"sales", "sales.delete", &Repo::deleteSale},
       {"payments", "customers.delete", &Repo::deletePayment},
       {"suppliers", "suppliers.delete", &Repo::deleteSupplier},
       {"supplier-payments", "suppliers.delete", &Repo::deleteSupplierPayment},

@@ -142,7 +142,27 @@ private slots:
     QTest::newRow("batches with inventory") << "cashier" << list({"inventory"}) << "GET" << "/medicines/m1/batches" << false;
     QTest::newRow("batches refused") << "cashier" << list({"purchases.delete"}) << "GET" << "/medicines/m1/batches" << true;
     QTest::newRow("next batch by buyer") << "cashier" << list({"purchases.add"}) << "GET" << "/medicines/m1/next-batch" << false;
+    QTest::newRow("sale by customers right") << "cashier" << list({"customers"}) << "GET" << "/sales/s1" << false;
+    QTest::newRow("sales list needs sales") << "cashier" << list({"customers"}) << "GET" << "/sales" << true;
+    QTest::newRow("sales list") << "cashier" << list({"sales"}) << "GET" << "/sales?paged=1" << false;
+    QTest::newRow("moves refused") << "cashier" << list({"sales"}) << "GET" << "/inventory/moves" << true;
+    QTest::newRow("inventory sub-path refused") << "cashier" << list({"sales"}) << "GET" << "/inventory/nothing" << true;
+    QTest::newRow("summary") << "cashier" << list({"inventory"}) << "GET" << "/inventory/summary" << false;
+    QTest::newRow("medicine needs nothing") << "cashier" << list({}) << "GET" << "/medicines/m1/other" << false;
+    QTest::newRow("products need nothing") << "cashier" << list({}) << "GET" << "/products" << false;
     // Writes.
+    QTest::newRow("sale refused") << "cashier" << list({"customers.add"}) << "POST" << "/sales" << true;
+    QTest::newRow("count by inventory module") << "cashier" << list({"inventory"}) << "POST" << "/inventory/batches/b1/adjust" << false;
+    QTest::newRow("count refused") << "cashier" << list({"inventory", "sales.add"}) << "POST" << "/inventory/batches/b1/adjust" << true;
+    QTest::newRow("write-off by inventory module") << "cashier" << list({"inventory"}) << "POST" << "/inventory/batches/b1/write-off" << false;
+    QTest::newRow("adopt by buyer") << "cashier" << list({"purchases.add"}) << "POST" << "/medicines/m1/adopt" << false;
+    QTest::newRow("adopt refused") << "cashier" << list({"medicines.edit"}) << "POST" << "/medicines/m1/adopt" << true;
+    QTest::newRow("new medicine refused") << "cashier" << list({"purchases.add"}) << "POST" << "/medicines" << true;
+    QTest::newRow("category with any segments") << "cashier" << list({"medicines.add"}) << "POST" << "/categories/x/y" << false;
+    QTest::newRow("edit medicine refused") << "cashier" << list({"medicines.add"}) << "PUT" << "/medicines/m1" << true;
+    QTest::newRow("edit category") << "cashier" << list({"medicines.edit"}) << "PUT" << "/categories/c1" << false;
+    QTest::newRow("delete sale refused") << "cashier" << list({"sales.add"}) << "DELETE" << "/sales/s1" << true;
+    QTest::newRow("delete category needs medicines") << "cashier" << list({"customers.delete"}) << "DELETE" << "/categories/c1" << true;
     QTest::newRow("new customer by seller") << "cashier" << list({"sales.add"}) << "POST" << "/customers" << false;
     QTest::newRow("new customer refused") << "cashier" << list({"customers.edit"}) << "POST" << "/customers" << true;
     QTest::newRow("payment refused") << "cashier" << list({"customers.edit"}) << "POST" << "/payments" << true;
@@ -291,6 +311,27 @@ private slots:
     QCOMPARE(batches.value.toList().first().toMap().value("batch_no").toString(), QStringLiteral("B1"));
   }
 
+  void everyCostedAnswerIsStripped_data() {
+    QTest::addColumn<QString>("path");
+    for (const char* p : {"/products", "/medicines", "/medicines?paged=1", "/medicines/{m}", "/medicines/{m}/batches",
+                          "/inventory/summary", "/inventory/batches", "/inventory/batches?paged=1&limit=5"})
+      QTest::newRow(p) << QString::fromLatin1(p);
+  }
+  void everyCostedAnswerIsStripped() {
+    QFETCH(QString, path);
+    const QString m = Seed::medicine("Panadol", 10, 6);
+    Seed::batch(m, 20, 6, 10, "2030-01-01", "B1");
+    path.replace("{m}", m);
+    const Answer full = request("GET", path);
+    QCOMPARE(full.code(), QStringLiteral("ok"));
+    QVERIFY2(hasCostKey(full.value), "the owner sees costs");
+    signInAs("cashier", QVariantList{"inventory", "purchases.add", "sales"});
+    const Answer cut = request("GET", path);
+    QCOMPARE(cut.code(), QStringLiteral("ok"));
+    QVERIFY(!hasCostKey(cut.value));
+    QVERIFY(cut.value.isValid());
+  }
+
   void answersWithoutCostStrippingKeepCosts() {
     const QString m = Seed::medicine("Panadol", 10, 6);
     const QString s = request("POST", "/suppliers", QVariantMap{{"name", "Medi Traders"}}).value.toMap().value("uid").toString();
@@ -338,6 +379,87 @@ private slots:
     } else {
       QCOMPARE(a.value.typeId(), QMetaType::QVariantList);
       QCOMPARE(names(a.value), rows);
+    }
+  }
+
+  void catalogueFlag_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QStringList>("names");
+    const QStringList both{"Brufen", "Panadol"};
+    const QStringList shop{"Panadol"};
+    QTest::newRow("medicines, not given") << "/medicines" << both;
+    QTest::newRow("medicines, not a flag") << "/medicines?catalog=yes" << both;
+    QTest::newRow("medicines, 0") << "/medicines?catalog=0" << shop;
+    QTest::newRow("medicines, false") << "/medicines?catalog=false" << shop;
+    QTest::newRow("medicines, true") << "/medicines?catalog=true" << both;
+    QTest::newRow("products, not given") << "/products" << shop;
+    QTest::newRow("products, 0") << "/products?catalog=0" << shop;
+    QTest::newRow("products, yes") << "/products?catalog=yes" << shop;
+    QTest::newRow("products, 1") << "/products?catalog=1" << both;
+  }
+  void catalogueFlag() {
+    QFETCH(QString, path);
+    QFETCH(QStringList, names);
+    Seed::medicine("Panadol", 10, 6);
+    onDb([](Db& db) {
+      return db.run(QStringLiteral("INSERT INTO catalog_medicines (uid, name, price) VALUES ('cat1', 'Brufen', 12)"));
+    });
+    const Answer a = request("GET", path);
+    QCOMPARE(a.code(), QStringLiteral("ok"));
+    QStringList got = ::names(a.value);
+    got.sort();
+    QCOMPARE(got, names);
+  }
+
+  void batchActionsReadTheirBodyKeys() {
+    const QString m = Seed::medicine("Panadol", 10, 6);
+    const QString b = Seed::batch(m, 20, 6, 10, "2030-01-01", "B1");
+    QCOMPARE(request("POST", "/inventory/batches/" + b + "/adjust", QVariantMap{{"qty", 12}}).code(), QStringLiteral("ok"));
+    QCOMPARE(Seed::count("SELECT SUM(qty_delta) FROM stock_moves WHERE batch_uid = ?", {b}), 12);
+    QCOMPARE(Seed::count("SELECT COUNT(*) FROM stock_moves WHERE reason = 'adjust' AND ref = 'Stock count'"), 1);
+    // No quantity counts as 0.
+    QCOMPARE(request("POST", "/inventory/batches/" + b + "/adjust", QVariantMap{{"note", "Shelf"}}).code(), QStringLiteral("ok"));
+    QCOMPARE(Seed::count("SELECT SUM(qty_delta) FROM stock_moves WHERE batch_uid = ?", {b}), 0);
+    QCOMPARE(Seed::count("SELECT COUNT(*) FROM stock_moves WHERE reason = 'adjust' AND ref = 'Shelf'"), 1);
+
+    const QString b2 = Seed::batch(m, 5, 6, 10, "2030-01-01", "B2");
+    QCOMPARE(request("POST", "/inventory/batches/" + b2 + "/write-off", QVariant()).code(), QStringLiteral("ok"));
+    QCOMPARE(Seed::count("SELECT COUNT(*) FROM stock_moves WHERE batch_uid = ? AND reason = 'expired'", {b2}), 1);
+    QCOMPARE(request("POST", "/inventory/batches/" + b2 + "/count", QVariantMap{}).code(), QStringLiteral("not_found"));
+  }
+
+  void salesTakeTheUsersSellingRights_data() {
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QVariant>("perms");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("owner") << "owner" << QVariant(QVariantList{}) << "ok";
+    QTest::newRow("seller with udhaar") << "cashier" << QVariant(QVariantList{"sales.add", "sale.udhaar"}) << "ok";
+    QTest::newRow("seller without udhaar") << "cashier" << QVariant(QVariantList{"sales.add"}) << "NO_PERMISSION";
+  }
+  void salesTakeTheUsersSellingRights() {
+    QFETCH(QString, role);
+    QFETCH(QVariant, perms);
+    QFETCH(QString, code);
+    const QString m = Seed::medicine("Panadol", 10, 6);
+    Seed::batch(m, 20, 6, 10, "2030-01-01", "B1");
+    const QString c = request("POST", "/customers", QVariantMap{{"name", "Bilal"}, {"phone", "03001234567"}})
+                          .value.toMap().value("uid").toString();
+    QVERIFY(!c.isEmpty());
+    signInAs(role, perms);
+    const QVariantMap unpaid{{"customer_uid", c},
+                             {"paid", 0},
+                             {"lines", QVariantList{QVariantMap{{"medicine_uid", m}, {"qty", 2}, {"price", 10}, {"pack_size", 1}}}}};
+    const Answer a = request("POST", "/sales", unpaid);
+    QCOMPARE(a.code(), code);
+    if (a.error) {
+      // The repository's own refusal, not the router's.
+      QVERIFY(a.error->message() != QStringLiteral("You do not have permission for this."));
+      QCOMPARE(Seed::count("SELECT COUNT(*) FROM sales"), 0);
+    } else {
+      QCOMPARE(Seed::count("SELECT COUNT(*) FROM sales"), 1);
+      const Answer sale = request("GET", "/sales/" + a.value.toMap().value("uid").toString());
+      QCOMPARE(sale.code(), QStringLiteral("ok"));
+      QCOMPARE(sale.value.toMap().value("total").toDouble(), 20.0);
     }
   }
 
