@@ -47,4 +47,23 @@ QFuture<void> whenDone(QFuture<T> f, QObject* ctx, F fn) {
   return p->future();
 }
 
+// f's value, or the fallback when f fails, is cancelled or holds no value (a default-made future
+// among them).
+template <typename T>
+QFuture<T> valueOr(QFuture<T> f, QObject* ctx, T fallback) {
+  auto p = std::make_shared<QPromise<T>>();
+  p->start();
+  whenDone(f, ctx, [p, fallback](QFuture<T> r) {
+    T value = fallback;
+    try {
+      rethrow(r);
+      if (!r.isCanceled() && r.resultCount() > 0) value = r.result();
+    } catch (...) {
+    }
+    p->addResult(value);
+    p->finish();
+  });
+  return p->future();
+}
+
 }  // namespace Futures

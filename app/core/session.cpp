@@ -311,9 +311,8 @@ QFuture<void> Session::acceptSignIn(const AuthReply& reply, ConfirmSwitchShop co
 
   QFuture<bool> answer = QtFuture::makeReadyFuture(true);
   if (switching && confirmSwitchShop) {
-    answer = confirmSwitchShop(asStr(shop.value(S("name")), S("this shop")))
-                 .onFailed(this, [] { return false; })
-                 .onCanceled(this, [] { return false; });
+    // A question that fails or goes unanswered (its screen closed) keeps the device as it is.
+    answer = Futures::valueOr(confirmSwitchShop(asStr(shop.value(S("name")), S("this shop"))), this, false);
   }
   return answer
       .then(this,

@@ -57,16 +57,15 @@ void runJob(QKeychain::Job* job, QObject* ctx, int timeoutMs, std::function<void
 }
 }  // namespace
 
-KeychainTokenStore::KeychainTokenStore(QObject* parent, int timeoutMs) : QObject(parent), _timeoutMs(timeoutMs) {}
-
-QString KeychainTokenStore::service() { return QStringLiteral("Calvora"); }
+KeychainTokenStore::KeychainTokenStore(QObject* parent, int timeoutMs, const QString& service)
+    : QObject(parent), _service(service), _timeoutMs(timeoutMs) {}
 
 QFuture<QString> KeychainTokenStore::read() {
   if (_memory) return QtFuture::makeReadyFuture(*_memory);
   if (_unavailable) return QtFuture::makeReadyFuture(QString());
   auto p = std::make_shared<QPromise<QString>>();
   p->start();
-  auto* job = new QKeychain::ReadPasswordJob(service());
+  auto* job = new QKeychain::ReadPasswordJob(_service);
   runJob(job, this, _timeoutMs, [this, p](Outcome o, QKeychain::Job* j) {
     QString token;
     if (o == Outcome::ok) token = static_cast<QKeychain::ReadPasswordJob*>(j)->textData();
@@ -83,7 +82,7 @@ QFuture<void> KeychainTokenStore::write(const QString& token) {
   if (_unavailable) return Futures::done();
   auto p = std::make_shared<QPromise<void>>();
   p->start();
-  auto* job = new QKeychain::WritePasswordJob(service());
+  auto* job = new QKeychain::WritePasswordJob(_service);
   job->setTextData(token);
   runJob(job, this, _timeoutMs, [this, p](Outcome o, QKeychain::Job*) {
     if (o != Outcome::ok) _unavailable = true;
@@ -97,7 +96,7 @@ QFuture<void> KeychainTokenStore::remove() {
   if (_unavailable) return Futures::done();
   auto p = std::make_shared<QPromise<void>>();
   p->start();
-  auto* job = new QKeychain::DeletePasswordJob(service());
+  auto* job = new QKeychain::DeletePasswordJob(_service);
   runJob(job, this, _timeoutMs, [this, p](Outcome o, QKeychain::Job*) {
     if (o == Outcome::failed) _unavailable = true;
     p->finish();

@@ -36,7 +36,9 @@ public:
 class KeychainTokenStore : public QObject, public TokenStore {
   Q_OBJECT
 public:
-  explicit KeychainTokenStore(QObject* parent = nullptr, int timeoutMs = 5000);
+  // service: the keyring entry's service name (tests use their own, never the program's).
+  explicit KeychainTokenStore(QObject* parent = nullptr, int timeoutMs = 5000,
+                              const QString& service = QStringLiteral("Calvora"));
 
   QFuture<QString> read() override;
   QFuture<void> write(const QString& token) override;
@@ -45,7 +47,7 @@ public:
   bool available() const { return !_unavailable; }
 
 private:
-  static QString service();
+  QString _service;
   int _timeoutMs;
   bool _unavailable = false;
   // What this run last wrote or removed; it wins over the keyring.
