@@ -244,13 +244,20 @@ public:
   // Writes the purchase, one batch (new or topped up), item and stock move per line, and the
   // supplier payment for what was paid at once. Answers {"uid", "no"}.
   static Row createPurchase(const Row& body);
-  // from and to are day keys (YYYY-MM-DD); either may be missing.
-  static Row purchasesPage(const QVariant& from = {}, const QVariant& to = {}, const QString& supplier = {},
-                           const QString& q = {}, std::optional<qint64> limit = {}, std::optional<qint64> offset = {},
-                           bool count = true);
-  static QVariantList purchases(const QVariant& from = {}, const QVariant& to = {}, const QString& supplier = {},
-                                const QString& q = {}, std::optional<qint64> limit = {},
-                                std::optional<qint64> offset = {});
+  // from and to are day keys (YYYY-MM-DD); either may be missing. q searches the invoice number
+  // and the supplier's name.
+  struct PurchaseQuery {
+    QVariant from;
+    QVariant to;
+    QString supplier;
+    QString q;
+    std::optional<qint64> limit;
+    std::optional<qint64> offset;
+    bool count = true;
+  };
+  static Row purchasesPage(const PurchaseQuery& query);
+  // The rows of purchasesPage without counting.
+  static QVariantList purchases(PurchaseQuery query);
   static Row purchase(const QString& uid);
   // Refused once any of the purchase's stock was sold, counted, written off or topped up again.
   static Row deletePurchase(const QString& uid);
@@ -271,10 +278,16 @@ public:
   // --- suppliers and supplier payments ------------------------------------------------------
   // A supplier's balance (what the shop owes) is the opening balance plus the totals of its
   // purchases less all payments to it, those made with a purchase included.
-  static Row suppliersPage(std::optional<qint64> limit = {}, std::optional<qint64> offset = {}, const QString& q = {},
-                           bool count = true);
-  static QVariantList suppliers(std::optional<qint64> limit = {}, std::optional<qint64> offset = {},
-                                const QString& q = {});
+  // Active suppliers by name; q searches the name, phone and e-mail.
+  struct SupplierQuery {
+    std::optional<qint64> limit;
+    std::optional<qint64> offset;
+    QString q;
+    bool count = true;
+  };
+  static Row suppliersPage(const SupplierQuery& query);
+  // The rows of suppliersPage without counting.
+  static QVariantList suppliers(SupplierQuery query);
   static Row supplier(const QString& uid);
   // {"supplier", "entries"}: opening balance, purchases and payments with a running balance.
   static Row supplierLedger(const QString& supplierUid);

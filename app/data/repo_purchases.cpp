@@ -353,8 +353,7 @@ Row Repo::createPurchase(const Row& body) {
   });
 }
 
-Row Repo::purchasesPage(const QVariant& from, const QVariant& to, const QString& supplier, const QString& q,
-                        std::optional<qint64> limit, std::optional<qint64> offset, bool count) {
+Row Repo::purchasesPage(const PurchaseQuery& query) {
   static const QString sql = QStringLiteral(
       "SELECT p.*, s.name AS supplier_name, "
       "(SELECT COUNT(*) FROM purchase_items i WHERE i.purchase_uid = p.uid) AS items "
@@ -362,11 +361,12 @@ Row Repo::purchasesPage(const QVariant& from, const QVariant& to, const QString&
       "WHERE p.date >= ? AND p.date < ? AND (? = '' OR p.supplier_uid = ?) "
       "AND (? = '' OR p.invoice_no LIKE ? ESCAPE '\\' OR s.name LIKE ? ESCAPE '\\') "
       "ORDER BY p.date DESC, p.rowid DESC");
-  const auto [first, end] = range(from, to);
-  const QString text = q.trimmed();
+  const auto [first, end] = range(query.from, query.to);
+  const QString text = query.q.trimmed();
   const QString pattern = SqlLike::contains(text);
   Db& db = AppDb::db();
-  const Page p = _page(db, sql, {first, end, supplier, supplier, text, pattern, pattern}, count, 500, limit, offset,
+  const Page p = _page(db, sql, {first, end, query.supplier, query.supplier, text, pattern, pattern}, query.count, 500,
+                       query.limit, query.offset,
                        {{QStringLiteral("total"), QStringLiteral("SUM(total)")},
                         {QStringLiteral("paid"), QStringLiteral("SUM(paid)")},
                         {QStringLiteral("due"), QStringLiteral("SUM(total - paid)")}});
@@ -384,9 +384,9 @@ Row Repo::purchasesPage(const QVariant& from, const QVariant& to, const QString&
   return _paged(rows, p.total, p.sums);
 }
 
-QVariantList Repo::purchases(const QVariant& from, const QVariant& to, const QString& supplier, const QString& q,
-                             std::optional<qint64> limit, std::optional<qint64> offset) {
-  return _rowsOf(purchasesPage(from, to, supplier, q, limit, offset, false));
+QVariantList Repo::purchases(PurchaseQuery query) {
+  query.count = false;
+  return _rowsOf(purchasesPage(query));
 }
 
 Row Repo::purchase(const QString& uid) {

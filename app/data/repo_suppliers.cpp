@@ -33,10 +33,11 @@ Row supplierOut(const Row& dbRow, bool listFigures) {
 }
 }  // namespace
 
-Row Repo::suppliersPage(std::optional<qint64> limit, std::optional<qint64> offset, const QString& q, bool count) {
-  const QString text = q.trimmed();
+Row Repo::suppliersPage(const SupplierQuery& query) {
+  const QString text = query.q.trimmed();
   const QString pattern = SqlLike::contains(text);
-  const Page p = _page(AppDb::db(), kList, {text, pattern, pattern, pattern}, count, 50000, limit, offset,
+  const Page p = _page(AppDb::db(), kList, {text, pattern, pattern, pattern}, query.count, 50000, query.limit,
+                       query.offset,
                        {{QStringLiteral("owed"), QStringLiteral("SUM(CASE WHEN balance > 0.009 THEN balance ELSE 0 END)")}});
   QVariantList rows;
   rows.reserve(p.rows.size());
@@ -44,8 +45,9 @@ Row Repo::suppliersPage(std::optional<qint64> limit, std::optional<qint64> offse
   return _paged(rows, p.total, p.sums);
 }
 
-QVariantList Repo::suppliers(std::optional<qint64> limit, std::optional<qint64> offset, const QString& q) {
-  return _rowsOf(suppliersPage(limit, offset, q, false));
+QVariantList Repo::suppliers(SupplierQuery query) {
+  query.count = false;
+  return _rowsOf(suppliersPage(query));
 }
 
 Row Repo::supplier(const QString& uid) {

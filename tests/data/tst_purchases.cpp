@@ -328,7 +328,7 @@ private slots:
     buy(Row{{"supplier_uid", s2}, {"date", "2025-02-15 10:00:00"}, {"lines", QVariantList{line(a, 1, 50)}}});
     buy(Row{{"date", "2025-03-01 10:00:00"}, {"lines", QVariantList{line(b, 1, 5)}}});
 
-    const Row feb = AppDb::call([] { return Repo::purchasesPage("2025-02-01", "2025-02-28"); });
+    const Row feb = AppDb::call([] { return Repo::purchasesPage({.from = "2025-02-01", .to = "2025-02-28"}); });
     QCOMPARE(feb.value("total").toLongLong(), 2);
     const Row sums = feb.value("sum").toMap();
     QCOMPARE(sums.value("total").toDouble(), 70.0);
@@ -342,12 +342,12 @@ private slots:
     QCOMPARE(older.value("ref").toString(), QString("P-00001"));
     QCOMPARE(older.value("due").toDouble(), 10.0);
 
-    QCOMPARE(AppDb::call([] { return Repo::purchases({}, {}, {}, "inv-7"); }).size(), 1);
-    QCOMPARE(AppDb::call([] { return Repo::purchases({}, {}, {}, "alpha"); }).size(), 1);
-    QCOMPARE(AppDb::call([] { return Repo::purchases({}, {}, {}, "0%"); }).size(), 1);
-    QCOMPARE(AppDb::call([&] { return Repo::purchases({}, {}, s2); }).size(), 1);
-    QCOMPARE(AppDb::call([] { return Repo::purchases(); }).size(), 3);
-    QVERIFY(!AppDb::call([] { return Repo::purchasesPage({}, {}, {}, {}, {}, {}, false); }).contains("sum"));
+    QCOMPARE(AppDb::call([] { return Repo::purchases({.q = "inv-7"}); }).size(), 1);
+    QCOMPARE(AppDb::call([] { return Repo::purchases({.q = "alpha"}); }).size(), 1);
+    QCOMPARE(AppDb::call([] { return Repo::purchases({.q = "0%"}); }).size(), 1);
+    QCOMPARE(AppDb::call([&] { return Repo::purchases({.supplier = s2}); }).size(), 1);
+    QCOMPARE(AppDb::call([] { return Repo::purchases({}); }).size(), 3);
+    QVERIFY(!AppDb::call([] { return Repo::purchasesPage({.count = false}); }).contains("sum"));
   }
 
   void batchesForTheForm() {

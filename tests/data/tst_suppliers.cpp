@@ -82,7 +82,7 @@ private slots:
     const Row r = AppDb::call([&] { return Repo::deleteSupplier(s); });
     QCOMPARE(r.value("deleted").toBool(), deleted);
     QCOMPARE(r.value("archived").toBool(), !deleted);
-    QVERIFY(AppDb::call([] { return Repo::suppliers(); }).isEmpty());
+    QVERIFY(AppDb::call([] { return Repo::suppliers({}); }).isEmpty());
     QCOMPARE(Seed::count("SELECT COUNT(*) FROM suppliers"), deleted ? 0 : 1);
     if (!deleted) QCOMPARE(AppDb::call([&] { return Repo::supplierLedger(s); }).value("supplier").toMap().value("active").toBool(), false);
   }
@@ -133,7 +133,7 @@ private slots:
     buy(a, 10, 5, 20, "2025-01-01");
     buy(a, 1, 5, 0, "2025-01-02");
 
-    const Row page = AppDb::call([] { return Repo::suppliersPage(); });
+    const Row page = AppDb::call([] { return Repo::suppliersPage({}); });
     QCOMPARE(names(page.value("rows").toList()), QStringList({"Alpha", "bravo", "Charlie"}));
     QCOMPARE(page.value("sum").toMap().value("owed").toDouble(), 135.0);
     const Row b = page.value("rows").toList().at(1).toMap();
@@ -142,10 +142,10 @@ private slots:
     QCOMPARE(b.value("balance").toDouble(), 135.0);
     QVERIFY(!b.contains("dirty"));
 
-    QCOMPARE(names(AppDb::call([] { return Repo::suppliers({}, {}, "ALPHA.PK"); })), QStringList({"Alpha"}));
-    QCOMPARE(names(AppDb::call([] { return Repo::suppliers({}, {}, "0300"); })), QStringList({"bravo"}));
-    QCOMPARE(names(AppDb::call([] { return Repo::suppliers({}, {}, "_"); })), QStringList());
-    const Row paged = AppDb::call([] { return Repo::suppliersPage(1, 1); });
+    QCOMPARE(names(AppDb::call([] { return Repo::suppliers({.q = "ALPHA.PK"}); })), QStringList({"Alpha"}));
+    QCOMPARE(names(AppDb::call([] { return Repo::suppliers({.q = "0300"}); })), QStringList({"bravo"}));
+    QCOMPARE(names(AppDb::call([] { return Repo::suppliers({.q = "_"}); })), QStringList());
+    const Row paged = AppDb::call([] { return Repo::suppliersPage({.limit = 1, .offset = 1}); });
     QCOMPARE(paged.value("total").toLongLong(), 3);
     QCOMPARE(names(paged.value("rows").toList()), QStringList({"bravo"}));
   }
