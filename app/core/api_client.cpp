@@ -302,6 +302,8 @@ QFuture<QVariant> ApiClient::_send(Starter start, int retries, int timeoutMs, bo
 }
 
 static bool transportFailure(QNetworkReply::NetworkError e) {
+  // A redirect that is not followed (another origin) is a reply: judged by its status.
+  if (e == QNetworkReply::InsecureRedirectError || e == QNetworkReply::TooManyRedirectsError) return false;
   // Connection and proxy errors, and replies that are not HTTP at all; the errors Qt makes
   // from an HTTP status are judged by the status instead.
   return (e > QNetworkReply::NoError && e < QNetworkReply::ContentAccessDenied) ||

@@ -204,8 +204,12 @@ QFuture<QVariant> LocalApi::get(const QString& path, const Query& given) {
     if (n == 2) return _run({S("suppliers")}, [id] { return Repo::supplier(id); });
     if (n == 1) {
       const QStringList rights{S("suppliers"), S("purchases")};
-      if (paged) return _run(rights, [=] { return Repo::suppliersPage(limit, offset, q); });
-      return _run(rights, [=] { return Repo::suppliers(limit, offset, q); });
+      Repo::SupplierQuery sq;
+      sq.limit = limit;
+      sq.offset = offset;
+      sq.q = q;
+      if (paged) return _run(rights, [sq] { return Repo::suppliersPage(sq); });
+      return _run(rights, [sq] { return Repo::suppliers(sq); });
     }
     return _fail(_notFound());
   }
@@ -214,9 +218,15 @@ QFuture<QVariant> LocalApi::get(const QString& path, const Query& given) {
     if (!_perm({S("purchases")})) return _fail(_forbidden());
     if (n == 2) return _run({}, [id] { return Repo::purchase(id); });
     if (n == 1) {
-      const QString supplier = query.value(S("supplier"));
-      if (paged) return _run({}, [=] { return Repo::purchasesPage(from, to, supplier, q, limit, offset); });
-      return _run({}, [=] { return Repo::purchases(from, to, supplier, q, limit, offset); });
+      Repo::PurchaseQuery pq;
+      pq.from = from;
+      pq.to = to;
+      pq.supplier = query.value(S("supplier"));
+      pq.q = q;
+      pq.limit = limit;
+      pq.offset = offset;
+      if (paged) return _run({}, [pq] { return Repo::purchasesPage(pq); });
+      return _run({}, [pq] { return Repo::purchases(pq); });
     }
     return _fail(_notFound());
   }

@@ -347,6 +347,24 @@ private slots:
     QVERIFY(ApiClient::baseAddress().startsWith("https://"));
   }
 
+  // The token goes only where the request was addressed.
+  void redirects() {
+    api.setToken("secret");
+    fake.queueReply("/ping", Reply::redirect(fake.base() + "/api/ping?moved=1"));
+    Outcome o = settle(api.remoteGet("/ping"));
+    QVERIFY(o.ok);
+    QCOMPARE(fake.count(), 2);
+    QCOMPARE(fake.last().query, QString("moved=1"));
+
+    fake.clearRequests();
+    fake.queueReply("/ping", Reply::redirect(QStringLiteral("http://localhost:%1/api/ping").arg(fake.port())));
+    o = settle(api.remoteGet("/ping"));
+    QVERIFY(!o.ok);
+    QCOMPARE(o.status, 302);
+    QCOMPARE(o.code, QString("http_302"));
+    QCOMPARE(fake.count(), 1);
+  }
+
   void revokeSendsGivenToken() {
     api.setToken("current");
     QFuture<void> f = api.revoke("old-token");

@@ -40,11 +40,11 @@ QString methodName(QHttpServerRequest::Method m) {
 QString str(const QVariantMap& m, const char* key) { return m.value(QLatin1String(key)).toString(); }
 
 void send(QHttpServerResponder& responder, const FakeService::Reply& reply) {
-  const auto status = static_cast<QHttpServerResponder::StatusCode>(reply.status);
-  if (reply.contentType.isEmpty())
-    responder.write(reply.body, QHttpServerResponder::HeaderList{}, status);
-  else
-    responder.write(reply.body, {{"Content-Type", reply.contentType}}, status);
+  responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(reply.status));
+  if (!reply.contentType.isEmpty()) responder.writeHeader("Content-Type", reply.contentType);
+  for (const auto& [name, value] : reply.headers) responder.writeHeader(name, value);
+  responder.writeHeader("Content-Length", QByteArray::number(reply.body.size()));
+  responder.writeBody(reply.body);
 }
 
 }  // namespace
@@ -97,6 +97,12 @@ FakeService::Reply FakeService::Reply::error(int status, const QVariant& message
 FakeService::Reply FakeService::Reply::slow(int delayMs, const Reply& then) {
   Reply r = then;
   r.delayMs = delayMs;
+  return r;
+}
+
+FakeService::Reply FakeService::Reply::redirect(const QString& location, int status) {
+  Reply r = empty(status);
+  r.headers.append({"Location", location.toUtf8()});
   return r;
 }
 

@@ -43,6 +43,7 @@ public:
     int status = 200;
     QByteArray body;
     QByteArray contentType = "application/json";
+    QList<QPair<QByteArray, QByteArray>> headers;  // further headers ("Location", ...)
     int delayMs = 0;
     bool drop = false;
 
@@ -52,6 +53,7 @@ public:
     static Reply error(int status, const QVariant& message, const QVariant& code = {});
     static Reply slow(int delayMs, const Reply& then = Reply::json(QVariantMap{}));
     static Reply dropped();
+    static Reply redirect(const QString& location, int status = 302);
   };
 
   using Handler = std::function<Reply(const Request&)>;

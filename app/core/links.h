@@ -1,0 +1,34 @@
+#pragma once
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+#include <functional>
+
+// Opening web addresses, telephone numbers, the support chat and the program's own folders in
+// the application the system assigns to them. Nothing else is opened: a link that names any
+// other kind of thing (another scheme, a file, a folder outside the program's) is refused.
+class Links {
+public:
+  static QString failText() { return QStringLiteral("Could not open the link."); }
+
+  // Opens an allowed link; true when the system opened it. Defaults to QDesktopServices; tests
+  // record instead.
+  static std::function<bool(const QUrl&)> opener;
+  // Shows the failure to the person (the screens set it to an error toast). Called only while
+  // the screen that asked still exists.
+  static std::function<void(QObject* context, const QString& message)> onFailure;
+
+  // Folders the program may open: the backup folder, its data folder and any added.
+  static QStringList ownFolders();
+  static void addOwnFolder(const QString& path);
+
+  static bool allowed(const QUrl& url);
+  // The support chat: the click-to-chat address, the support number and the greeting.
+  static QUrl whatsAppLink();
+};
+
+// Opens the link outside the program; on failure reports failText() through Links::onFailure
+// (when the asking context still exists) and returns false.
+bool openLink(QObject* context, const QString& link);
+bool openWhatsApp(QObject* context);
