@@ -200,4 +200,17 @@ public:
   static Row deleteSupplier(const QString& uid);
 
   // --- dashboard, reports and counts --------------------------------------------------------
+  // The home dashboard over the last 7, 30 or 90 days (any other number means 30), today
+  // included, against the same number of days before them.
+  static Row dashboard(int days);
+  // The reports screen's summary of the days from..to (day keys; either may be missing, which
+  // opens that side).
+  static Row report(const QVariant& from = {}, const QVariant& to = {});
+  // The number of rows of each synced table.
+  static Row counts();
+  // Sales figures of the dates in [first, end): invoices, revenue, discount, tax, cogs, profit,
+  // margin (null without revenue) and avg_bill.
+  static Row _periodTotals(const QString& first, const QString& end);
+  // The n medicines that brought the most revenue in [first, end).
+  static QVariantList _topMedicines(const QString& first, const QString& end, int n);
 };
