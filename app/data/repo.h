@@ -134,10 +134,109 @@ public:
   static Row _party(const Row& form, bool email = false);
 
   // --- medicines and catalogue --------------------------------------------------------------
+  // Filters of the medicine list; an unset catalog counts as true.
+  struct MedicineQuery {
+    std::optional<bool> catalog;
+    QString category;
+    QString filter;
+    std::optional<qint64> limit;
+    std::optional<qint64> offset;
+    QString q;
+    bool count = true;
+  };
+  static Row medicinesPage(const MedicineQuery& query);
+  // The rows of medicinesPage without counting.
+  static QVariantList medicines(MedicineQuery query);
+  static Row medicine(const QString& uid);
+  static QVariantList products(bool catalog);
+  static QVariantList topSellers();
+  static QVariantList categories();
+  // "pack", "strip", "unit" or null.
+  static QVariant barcodeLevel(const Row& medicine, const QString& code);
+  static double reorderDefault(Db& db);
+  static Row reorderInfo(Db& db);
+  static Row reorderInfo();
+  static int alertDays(Db& db);
+  static int alertDays();
+  // Medicine uid to its sellable batches in selling order; all medicines when uid is empty.
+  static QHash<QString, QVariantList> _sellBatches(Db& db, const QString& medicineUid = QString());
+  static Row _medOut(const Row& dbRow, const QVariantList& sellable = {});
+  static Row _catalogOut(const Row& dbRow);
+  static Row packing(qint64 packSize, qint64 stripSize, const QVariant& packUnit, const QVariant& stripUnit,
+                     const QVariant& buyUnit, const QVariant& sellUnit, const QVariant& stripBarcode,
+                     const QVariant& packBarcode);
+  static QString _expiryKey(const QVariant& v);
+  static QVariant _daysLeft(const QString& expiryKey, const QString& today);
+
+  // No uid: create.
+  static Row saveMedicine(const Row& body, const std::optional<QString>& uid = std::nullopt);
+  static Row adoptMedicine(const QString& uid);
+  static Row deleteMedicine(const QString& uid);
+  static Row saveCategory(const Row& body, const std::optional<QString>& uid = std::nullopt);
+  static Row deleteCategory(const QString& uid);
+  static void applyCatalog(const QVariantList& categories, const QVariantList& medicines);
+  static Row setReorder(qint64 level, const QString& scope);
+  // The shop's medicine row (adopting a catalogue medicine of that uid); empty when none.
+  static Row _shopMedicine(Txn& txn, const QVariant& uid);
+  // The shop category uid (adopting a catalogue category of that uid); null when none.
+  static QVariant _adoptCategory(Txn& txn, const QVariant& uid);
+  static void _hide(Txn& txn, const QString& table, const QString& uid);
 
   // --- stock batches and moves --------------------------------------------------------------
+  struct BatchQuery {
+    QString filter;
+    std::optional<qint64> limit;
+    QString medicine;
+    std::optional<qint64> offset;
+    QString q;
+    bool count = true;
+  };
+  static Row batchesPage(const BatchQuery& query);
+  static QVariantList batches(BatchQuery query);
+  static Row inventorySummary();
+  struct MoveQuery {
+    std::optional<qint64> limit;
+    QString medicine;
+    std::optional<qint64> offset;
+    bool count = true;
+  };
+  static Row stockMovesPage(const MoveQuery& query);
+  static QVariantList stockMoves(MoveQuery query);
+  static void _move(Txn& txn, const QString& medicineUid, const QString& batchUid, const QString& reason,
+                    const QString& date, const QString& ref, double qty, const QString& srcUid = QString());
+  static Row writeOffBatch(const QString& uid, const QString& reason, const QString& note);
+  // counted: a number (or numeric text) of 0 or more.
+  static Row adjustBatch(const QString& uid, const QVariant& counted, const QString& note);
+  static Row _batchRow(Txn& txn, const QString& uid);
+  static int _packIn(const QVariant& v);
 
   // --- sales --------------------------------------------------------------------------------
+  static Row createSale(const Row& body, const SaleRights& rights);
+  static Row _saleIn(Txn& txn, const Row& body, const SaleRights& rights);
+  static QVariantList _cleanLines(Txn& txn, const QVariantList& lines, bool quotation);
+  // taken: batch uid to the quantity that earlier lines of the same sale took from it.
+  static QVariantList _allocate(Txn& txn, const QString& medicineUid, const QString& name, const QVariant& batchUid,
+                                QHash<QString, double>& taken, double base, double qty);
+  static Row totals(const QVariantList& lines, const QString& discountType, double discount, double taxPercent);
+  static double lineAmount(double qty, double price, double levelSize);
+  static double _taxPercent(Txn& txn);
+  struct SaleQuery {
+    QVariant from;
+    QVariant to;
+    QString q;
+    QString customer;
+    std::optional<qint64> limit;
+    std::optional<qint64> offset;
+    bool count = true;
+  };
+  static Row salesPage(const SaleQuery& query);
+  static QVariantList sales(std::optional<qint64> limit, SaleQuery query);
+  static QVariantList sales(std::optional<qint64> limit);
+  static QHash<QString, QString> _itemsText(const QStringList& saleUids, Db& db);
+  static QHash<QString, QString> _itemsText(const QStringList& saleUids);
+  static Row sale(const QString& uid);
+  static Row& _saleNums(Row& row);
+  static Row deleteSale(const QString& uid);
 
   // --- quotations ---------------------------------------------------------------------------
 
