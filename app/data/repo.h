@@ -293,6 +293,7 @@ public:
   // --- suppliers and supplier payments ------------------------------------------------------
   // A supplier's balance (what the shop owes) is the opening balance plus the totals of its
   // purchases less all payments to it, those made with a purchase included.
+
   // Active suppliers by name; q searches the name, phone and e-mail.
   struct SupplierQuery {
     std::optional<qint64> limit;
