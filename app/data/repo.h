@@ -239,6 +239,21 @@ public:
   static Row deleteSale(const QString& uid);
 
   // --- quotations ---------------------------------------------------------------------------
+  // Saves a priced offer: lines, discount and tax like a sale, without stock, batches or payment.
+  // A uid already stored is answered with its number and nothing is written ("duplicate" true).
+  static Row createQuotation(const Row& body, const SaleRights& rights);
+  // status "open" or "converted" filters; anything else lists all. q searches the customer's
+  // name and phone, and the number its digits spell.
+  static Row quotationsPage(std::optional<qint64> limit = {}, std::optional<qint64> offset = {}, const QString& q = {},
+                            const QString& status = {}, bool count = true);
+  static QVariantList quotations(std::optional<qint64> limit = {}, std::optional<qint64> offset = {},
+                                 const QString& q = {}, const QString& status = {});
+  // With each line's "stock" today and whether it is "short" of the quoted quantity.
+  static Row quotation(const QString& uid);
+  // Turns an open quotation into a sale at its prices and discount; body: "paid" (missing: all),
+  // "method", "account_code". Answers the sale's {"uid", "no", "duplicate"}.
+  static Row convertQuotation(const QString& uid, const Row& body, bool sellUdhaar);
+  static Row deleteQuotation(const QString& uid);
 
   // --- purchases ----------------------------------------------------------------------------
   // Writes the purchase, one batch (new or topped up), item and stock move per line, and the
@@ -278,6 +293,7 @@ public:
   // --- suppliers and supplier payments ------------------------------------------------------
   // A supplier's balance (what the shop owes) is the opening balance plus the totals of its
   // purchases less all payments to it, those made with a purchase included.
+
   // Active suppliers by name; q searches the name, phone and e-mail.
   struct SupplierQuery {
     std::optional<qint64> limit;
@@ -299,4 +315,17 @@ public:
   static Row deleteSupplier(const QString& uid);
 
   // --- dashboard, reports and counts --------------------------------------------------------
+  // The home dashboard over the last 7, 30 or 90 days (any other number means 30), today
+  // included, against the same number of days before them.
+  static Row dashboard(int days);
+  // The reports screen's summary of the days from..to (day keys; either may be missing, which
+  // opens that side).
+  static Row report(const QVariant& from = {}, const QVariant& to = {});
+  // The number of rows of each synced table.
+  static Row counts();
+  // Sales figures of the dates in [first, end): invoices, revenue, discount, tax, cogs, profit,
+  // margin (null without revenue) and avg_bill.
+  static Row _periodTotals(const QString& first, const QString& end);
+  // The n medicines that brought the most revenue in [first, end).
+  static QVariantList _topMedicines(const QString& first, const QString& end, int n);
 };

@@ -1,6 +1,5 @@
 #include "data/ledger.h"
 #include "data/repo.h"
-#include "data/sale_summary.h"
 #include "data/sql_like.h"
 
 namespace {
@@ -100,7 +99,7 @@ Row Repo::ledger(const QString& customerUid) {
       QStringLiteral("SELECT uid, no, date, total FROM sales WHERE customer_uid = ? ORDER BY rowid"), {customerUid});
   QStringList saleUids;
   for (const QVariant& v : sales) saleUids << v.toMap().value(QStringLiteral("uid")).toString();
-  const QHash<QString, QString> items = SaleSummary::itemsText(db, saleUids);
+  const QHash<QString, QString> items = _itemsText(saleUids, db);
   for (const QVariant& v : sales) {
     const Row s = v.toMap();
     const QString uid = s.value(QStringLiteral("uid")).toString();

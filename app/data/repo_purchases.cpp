@@ -1,6 +1,5 @@
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <cmath>
 
 #include "core/money.h"
@@ -8,113 +7,6 @@
 #include "data/sql_like.h"
 
 namespace {
-// --- stock helpers shared with the selling side; kept here until the common ones exist ---------
-
-// A day key of the form YYYY-MM-DD taken from the first ten characters, else "".
-QString expiryKey(const QVariant& v) {
-  static const QRegularExpression day(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
-  QString s = asStr(v).trimmed();
-  if (s.size() >= 10) s = s.left(10);
-  return day.match(s).hasMatch() ? s : QString();
-}
-
-// Units in one pack as entered: blank is 1, otherwise a whole number from 1 to 10000.
-int packIn(const QVariant& v) {
-  if (!v.isValid() || v.isNull()) return 1;
-  double d = 0;
-  if (isNumber(v)) {
-    d = v.toDouble();
-    if (!std::isfinite(d)) throw Repo::_bad(QStringLiteral("Units in one pack must be a whole number"));
-  } else {
-    const QString s = asStr(v).trimmed();
-    if (s.isEmpty()) return 1;
-    if (!parseNumber(s, &d)) throw Repo::_bad(QStringLiteral("Units in one pack must be a whole number"));
-  }
-  if (d != std::floor(d)) throw Repo::_bad(QStringLiteral("Units in one pack must be a whole number"));
-  if (d < 1) throw Repo::_bad(QStringLiteral("A pack has at least 1 unit"));
-  if (d > 10000) throw Repo::_bad(QStringLiteral("A pack has at most 10000 units"));
-  return int(d);
-}
-
-// The amount of a line: whole levels are priced at the level price rounded first.
-double lineAmount(double qty, double price, const QVariant& size) {
-  const int level = Repo::packOf(size);
-  if (level > 1) {
-    const double levels = qty / level;
-    if (levels == std::floor(levels)) return Repo::round2(levels * Repo::round2(price * level));
-  }
-  return Repo::round2(qty * price);
-}
-
-// One stock move inside the caller's write; a quantity that rounds to 0 writes nothing.
-void writeMove(Txn& t, const QString& medicine, const QString& batch, const QString& reason, const QVariant& date,
-               const QString& ref, double qty, const QString& src) {
-  const double q = Repo::round2(qty);
-  if (q == 0) return;
-  t.insert(QStringLiteral("stock_moves"),
-           Row{{QStringLiteral("medicine_uid"), medicine},
-               {QStringLiteral("batch_uid"), batch},
-               {QStringLiteral("date"), date},
-               {QStringLiteral("qty_delta"), q},
-               {QStringLiteral("reason"), reason},
-               {QStringLiteral("ref"), ref.left(60)},
-               {QStringLiteral("src_uid"), src}});
-}
-
-double reorderDefault(Txn& t) {
-  double d = 0;
-  if (!parseNumber(asStr(t.scalar(QStringLiteral("SELECT value FROM settings WHERE key = 'reorder_default'"))), &d))
-    return 10;
-  return d < 0 ? 0 : d;
-}
-
-// A shop category for the uid, copying it from the shared catalogue when the shop has not got it.
-QVariant adoptCategory(Txn& t, const QString& uid) {
-  if (uid.isEmpty()) return {};
-  if (t.scalar(QStringLiteral("SELECT 1 FROM categories WHERE uid = ?"), {uid}).isValid()) return uid;
-  const Row c = t.one(QStringLiteral("SELECT uid, name FROM catalog_categories WHERE uid = ?"), {uid});
-  if (c.isEmpty()) return {};
-  t.insert(QStringLiteral("categories"), Row{{QStringLiteral("uid"), uid},
-                                             {QStringLiteral("name"), c.value(QStringLiteral("name"))},
-                                             {QStringLiteral("description"), QString()},
-                                             {QStringLiteral("active"), 1}});
-  t.run(QStringLiteral("DELETE FROM catalog_hidden WHERE tbl = 'categories' AND uid = ?"), {uid});
-  return uid;
-}
-
-// The shop's medicine row, adopting a medicine of the shared catalogue on first use.
-Row shopMedicine(Txn& t, const QString& uid) {
-  if (uid.isEmpty()) return {};
-  const QString sql = QStringLiteral("SELECT * FROM medicines WHERE uid = ?");
-  Row m = t.one(sql, {uid});
-  if (!m.isEmpty()) return m;
-  const Row c = t.one(QStringLiteral("SELECT * FROM catalog_medicines WHERE uid = ?"), {uid});
-  if (c.isEmpty()) return {};
-  t.insert(QStringLiteral("medicines"),
-           Row{{QStringLiteral("uid"), uid},
-               {QStringLiteral("name"), c.value(QStringLiteral("name"))},
-               {QStringLiteral("generic"), asStr(c.value(QStringLiteral("generic")))},
-               {QStringLiteral("category_uid"), adoptCategory(t, asStr(c.value(QStringLiteral("category_uid"))))},
-               {QStringLiteral("sku"), asStr(c.value(QStringLiteral("sku")))},
-               {QStringLiteral("unit"), asStr(c.value(QStringLiteral("unit")), QStringLiteral("Unit"))},
-               {QStringLiteral("reorder_level"), reorderDefault(t)},
-               {QStringLiteral("price"), Repo::_n(c.value(QStringLiteral("price")))},
-               {QStringLiteral("cost"), 0.0},
-               {QStringLiteral("active"), 1},
-               {QStringLiteral("created_at"), Repo::toDb()},
-               {QStringLiteral("pack_unit"), QString()},
-               {QStringLiteral("pack_size"), 1},
-               {QStringLiteral("strip_unit"), QString()},
-               {QStringLiteral("strip_size"), 1},
-               {QStringLiteral("buy_unit"), QStringLiteral("unit")},
-               {QStringLiteral("sell_unit"), QStringLiteral("unit")},
-               {QStringLiteral("strip_barcode"), QString()},
-               {QStringLiteral("pack_barcode"), QString()}});
-  t.run(QStringLiteral("DELETE FROM catalog_hidden WHERE tbl = 'medicines' AND uid = ?"), {uid});
-  return t.one(sql, {uid});
-}
-
-// --- purchases ----------------------------------------------------------------------------------
 
 const QString kBatchWithStock = QStringLiteral(
     "SELECT b.*, IFNULL((SELECT SUM(m.qty_delta) FROM stock_moves m WHERE m.batch_uid = b.uid), 0) AS qty "
@@ -203,7 +95,7 @@ Row Repo::createPurchase(const Row& body) {
   QList<Row> lines;
   for (const QVariant& v : asList(body.value(QStringLiteral("lines")))) {
     Row line = v.toMap();
-    line.insert(QStringLiteral("pack_size"), packIn(line.value(QStringLiteral("pack_size"))));
+    line.insert(QStringLiteral("pack_size"), _packIn(line.value(QStringLiteral("pack_size"))));
     // A negative figure is a typing slip, never a return: stock going back out has its own write.
     const double qty = round2(notNegative(line.value(QStringLiteral("qty")), "Quantity cannot be negative"));
     notNegative(line.value(QStringLiteral("cost")), "Cost cannot be negative");
@@ -228,10 +120,10 @@ Row Repo::createPurchase(const Row& body) {
     QHash<QString, Row> batches;  // shared by the lines that top up the same batch
     for (const Row& line : lines) {
       const QString medUid = asStr(line.value(QStringLiteral("medicine_uid")));
-      Row med = medicines.contains(medUid) ? medicines.value(medUid) : shopMedicine(t, medUid);
+      Row med = medicines.contains(medUid) ? medicines.value(medUid) : _shopMedicine(t, medUid);
       if (med.isEmpty()) throw _bad(QStringLiteral("One of the medicines was not found"));
       const QString name = med.value(QStringLiteral("name")).toString();
-      QString expiry = expiryKey(line.value(QStringLiteral("expiry")));
+      QString expiry = _expiryKey(line.value(QStringLiteral("expiry")));
       const QString batchUid = asStr(line.value(QStringLiteral("batch_uid")));
       if (!batchUid.isEmpty()) {
         if (!batches.contains(batchUid)) {
@@ -241,7 +133,7 @@ Row Repo::createPurchase(const Row& body) {
                        QStringLiteral(" was not found. Pick it again or start a new batch."));
           batches.insert(batchUid, b);
         }
-        if (expiry.isEmpty()) expiry = expiryKey(batches.value(batchUid).value(QStringLiteral("expiry")));
+        if (expiry.isEmpty()) expiry = _expiryKey(batches.value(batchUid).value(QStringLiteral("expiry")));
       }
       if (!expiry.isEmpty() && expiry < today)
         throw _bad(QStringLiteral("Cannot receive expired stock: ") + name + QStringLiteral(" expired on ") + expiry);
@@ -250,8 +142,8 @@ Row Repo::createPurchase(const Row& body) {
 
     double total = 0;
     for (const Row& line : lines)
-      total += ::lineAmount(line.value(QStringLiteral("qty")).toDouble(), Money::round4(_n(line.value(QStringLiteral("cost")))),
-                          line.value(QStringLiteral("pack_size")));
+      total += lineAmount(line.value(QStringLiteral("qty")).toDouble(), Money::round4(_n(line.value(QStringLiteral("cost")))),
+                          line.value(QStringLiteral("pack_size")).toDouble());
     total = round2(total);
     const double paid = round2(std::min(paidAsked, total));
 
@@ -282,7 +174,7 @@ Row Repo::createPurchase(const Row& body) {
       const int pack = line.value(QStringLiteral("pack_size")).toInt();
       const QString batchUid = asStr(line.value(QStringLiteral("batch_uid")));
       const QString lineNo = asStr(line.value(QStringLiteral("batch_no"))).trimmed();
-      const QString lineExpiry = expiryKey(line.value(QStringLiteral("expiry")));
+      const QString lineExpiry = _expiryKey(line.value(QStringLiteral("expiry")));
 
       double price = Money::round4(linePrice);
       if (!(linePrice > 0)) {
@@ -323,9 +215,9 @@ Row Repo::createPurchase(const Row& body) {
                                                      {QStringLiteral("qty"), qty},
                                                      {QStringLiteral("cost"), cost},
                                                      {QStringLiteral("price"), price},
-                                                     {QStringLiteral("amount"), ::lineAmount(qty, cost, pack)},
+                                                     {QStringLiteral("amount"), lineAmount(qty, cost, pack)},
                                                      {QStringLiteral("pack_size"), pack}});
-      writeMove(t, medUid, batch, QStringLiteral("purchase"), date, ref, qty, purchaseUid);
+      _move(t, medUid, batch, QStringLiteral("purchase"), date, ref, qty, purchaseUid);
 
       Row medChanges;
       if (cost > 0 && differs(cost, _n(med.value(QStringLiteral("cost"))))) medChanges.insert(QStringLiteral("cost"), cost);
@@ -462,7 +354,7 @@ QVariantList Repo::purchaseBatches(const QString& medicineUid) {
                           "FROM batches b WHERE b.medicine_uid = ? ORDER BY b.received_at DESC, b.rowid DESC LIMIT 20"),
            {medicineUid})) {
     const Row b = v.toMap();
-    const QString expiry = expiryKey(b.value(QStringLiteral("expiry")));
+    const QString expiry = _expiryKey(b.value(QStringLiteral("expiry")));
     out << Row{{QStringLiteral("uid"), b.value(QStringLiteral("uid"))},
                {QStringLiteral("batch_no"), asStr(b.value(QStringLiteral("batch_no")))},
                {QStringLiteral("expiry"), expiry.isEmpty() ? QVariant() : QVariant(expiry)},
