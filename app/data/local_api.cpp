@@ -109,6 +109,12 @@ QFuture<QVariant> LocalApi::get(const QString& path, const Query& given) {
   const QVariant from = stringOrNone(query, "from");
   const QVariant to = stringOrNone(query, "to");
 
+  if (first == QLatin1String("dashboard") && n == 1) {
+    const qint64 asked = _int(query, S("days")).value_or(30);
+    const int days = (asked == 7 || asked == 90) ? int(asked) : 30;
+    return _run({}, [days] { return Repo::dashboard(days); }, true);
+  }
+  if (first == QLatin1String("reports")) return _run({S("reports")}, [from, to] { return Repo::report(from, to); }, true);
   if (first == QLatin1String("categories") && n == 1) return _run({}, [] { return Repo::categories(); });
   if (first == QLatin1String("top-sellers") && n == 1) return _run({}, [] { return Repo::topSellers(); });
   if (first == QLatin1String("products") && n == 1) {
@@ -198,6 +204,17 @@ QFuture<QVariant> LocalApi::get(const QString& path, const Query& given) {
     return _fail(_notFound());
   }
 
+  if (first == QLatin1String("quotations")) {
+    if (!_perm({S("quotations")})) return _fail(_forbidden());
+    if (n == 2) return _run({}, [id] { return Repo::quotation(id); });
+    if (n == 1) {
+      const QString status = query.value(S("status"));
+      if (paged) return _run({}, [=] { return Repo::quotationsPage(limit, offset, q, status); });
+      return _run({}, [=] { return Repo::quotations(limit, offset, q, status); });
+    }
+    return _fail(_notFound());
+  }
+
   if (first == QLatin1String("suppliers")) {
     if (n == 3 && sub == QLatin1String("ledger"))
       return _run({S("suppliers")}, [id] { return Repo::supplierLedger(id); });
@@ -269,6 +286,17 @@ QFuture<QVariant> LocalApi::post(const QString& path, const QVariant& posted) {
     const SaleRights rights = _rights();
     return _run({}, [body, rights] { return Repo::createSale(body, rights); });
   }
+  if (first == QLatin1String("quotations")) {
+    if (n == 3 && seg[2] == QLatin1String("convert")) {
+      // Two rights, both needed: to open quotations, and to sell.
+      if (!_perm({S("quotations")}) || !_perm({S("sales.add")})) return _fail(_forbidden());
+      const bool udhaar = _rights().sellUdhaar;
+      return _run({}, [id, body, udhaar] { return Repo::convertQuotation(id, body, udhaar); });
+    }
+    if (!_perm({S("quotations.add")})) return _fail(_forbidden());
+    const SaleRights rights = _rights();
+    return _run({}, [body, rights] { return Repo::createQuotation(body, rights); });
+  }
   if (first == QLatin1String("customers"))
     return _run({S("customers.add"), S("sales.add")}, [body] { return Repo::saveCustomer(body); });
   if (first == QLatin1String("payments")) return _run({S("customers.add")}, [body] { return Repo::addPayment(body); });
@@ -313,6 +341,7 @@ QFuture<QVariant> LocalApi::del(const QString& path) {
     Delete op;
   };
   static const Target targets[] = {
+      {"quotations", "quotations.delete", &Repo::deleteQuotation},
       {"categories", "medicines.delete", &Repo::deleteCategory},
       {"medicines", "medicines.delete", &Repo::deleteMedicine},
       {"customers", "customers.delete", &Repo::deleteCustomer},

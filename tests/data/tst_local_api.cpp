@@ -150,7 +150,18 @@ private slots:
     QTest::newRow("summary") << "cashier" << list({"inventory"}) << "GET" << "/inventory/summary" << false;
     QTest::newRow("medicine needs nothing") << "cashier" << list({}) << "GET" << "/medicines/m1/other" << false;
     QTest::newRow("products need nothing") << "cashier" << list({}) << "GET" << "/products" << false;
+    QTest::newRow("dashboard needs nothing") << "cashier" << list({}) << "GET" << "/dashboard" << false;
+    QTest::newRow("reports refused") << "cashier" << list({"sales"}) << "GET" << "/reports/summary" << true;
+    QTest::newRow("reports") << "cashier" << list({"reports"}) << "GET" << "/reports/summary" << false;
+    QTest::newRow("quotations sub-path refused") << "cashier" << list({"sales"}) << "GET" << "/quotations/a/b" << true;
+    QTest::newRow("quotation list") << "cashier" << list({"quotations.add"}) << "GET" << "/quotations?paged=1" << false;
     // Writes.
+    QTest::newRow("convert without quotations") << "cashier" << list({"sales.add"}) << "POST" << "/quotations/q1/convert" << true;
+    QTest::newRow("convert without selling") << "cashier" << list({"quotations"}) << "POST" << "/quotations/q1/convert" << true;
+    QTest::newRow("convert") << "cashier" << list({"quotations", "sales.add"}) << "POST" << "/quotations/q1/convert" << false;
+    QTest::newRow("new quotation refused") << "cashier" << list({"quotations.delete"}) << "POST" << "/quotations" << true;
+    QTest::newRow("new quotation") << "cashier" << list({"quotations.add"}) << "POST" << "/quotations/x" << false;
+    QTest::newRow("delete quotation refused") << "cashier" << list({"quotations.add"}) << "DELETE" << "/quotations/q1" << true;
     QTest::newRow("sale refused") << "cashier" << list({"customers.add"}) << "POST" << "/sales" << true;
     QTest::newRow("count by inventory module") << "cashier" << list({"inventory"}) << "POST" << "/inventory/batches/b1/adjust" << false;
     QTest::newRow("count refused") << "cashier" << list({"inventory", "sales.add"}) << "POST" << "/inventory/batches/b1/adjust" << true;
@@ -313,23 +324,61 @@ private slots:
 
   void everyCostedAnswerIsStripped_data() {
     QTest::addColumn<QString>("path");
-    for (const char* p : {"/products", "/medicines", "/medicines?paged=1", "/medicines/{m}", "/medicines/{m}/batches",
+    for (const char* p : {"/dashboard", "/dashboard?days=7", "/reports", "/reports/summary?from=2000-01-01", "/products",
+                          "/medicines", "/medicines?paged=1", "/medicines/{m}", "/medicines/{m}/batches",
                           "/inventory/summary", "/inventory/batches", "/inventory/batches?paged=1&limit=5"})
       QTest::newRow(p) << QString::fromLatin1(p);
   }
   void everyCostedAnswerIsStripped() {
     QFETCH(QString, path);
     const QString m = Seed::medicine("Panadol", 10, 6);
-    Seed::batch(m, 20, 6, 10, "2030-01-01", "B1");
+    const QString b = Seed::batch(m, 20, 6, 10, "2030-01-01", "B1");
+    Seed::sale({}, Repo::toDb(), 20, 20, {Seed::SaleLine{m, 2, 10, 6, b}});
     path.replace("{m}", m);
     const Answer full = request("GET", path);
     QCOMPARE(full.code(), QStringLiteral("ok"));
     QVERIFY2(hasCostKey(full.value), "the owner sees costs");
-    signInAs("cashier", QVariantList{"inventory", "purchases.add", "sales"});
+    signInAs("cashier", QVariantList{"inventory", "purchases.add", "sales", "reports"});
     const Answer cut = request("GET", path);
     QCOMPARE(cut.code(), QStringLiteral("ok"));
     QVERIFY(!hasCostKey(cut.value));
     QVERIFY(cut.value.isValid());
+  }
+
+  void dashboardDays_data() {
+    QTest::addColumn<QString>("days");
+    QTest::addColumn<int>("series");
+    QTest::newRow("none") << "" << 30;
+    QTest::newRow("7") << "7" << 7;
+    QTest::newRow("90") << "90" << 90;
+    QTest::newRow("14") << "14" << 30;
+    QTest::newRow("text") << "abc" << 30;
+  }
+  void dashboardDays() {
+    QFETCH(QString, days);
+    QFETCH(int, series);
+    const Answer a = request("GET", "/dashboard", {}, days.isEmpty() ? Query{} : Query{{"days", days}});
+    QCOMPARE(a.code(), QStringLiteral("ok"));
+    QCOMPARE(a.value.toMap().value("series").toList().size(), series);
+  }
+
+  void quotationsTakeTheUsersSellingRights() {
+    const QString m = Seed::medicine("Panadol", 10, 6);
+    const QVariantMap offer{{"customer_name", "Bilal"},
+                            {"discount", 5},
+                            {"lines", QVariantList{QVariantMap{{"medicine_uid", m}, {"qty", 2}, {"price", 10}, {"pack_size", 1}}}}};
+    signInAs("cashier", QVariantList{"quotations.add"});
+    Answer a = request("POST", "/quotations", offer);
+    QCOMPARE(a.code(), QStringLiteral("NO_PERMISSION"));
+    QVERIFY(a.error->message() != QStringLiteral("You do not have permission for this."));
+    signInAs("cashier", QVariantList{"quotations.add", "sale.discount"});
+    a = request("POST", "/quotations", offer);
+    QCOMPARE(a.code(), QStringLiteral("ok"));
+    const QString q = a.value.toMap().value("uid").toString();
+    QCOMPARE(request("GET", "/quotations/" + q).code(), QStringLiteral("ok"));
+    QCOMPARE(names(request("GET", "/quotations", {}, {{"status", "converted"}}).value).size(), 0);
+    QCOMPARE(request("GET", "/quotations", {}, {{"status", "open"}}).value.toList().size(), 1);
+    QCOMPARE(request("DELETE", "/quotations/" + q).code(), QStringLiteral("NO_PERMISSION"));
   }
 
   void answersWithoutCostStrippingKeepCosts() {

@@ -1,6 +1,9 @@
 #pragma once
+#include <QEventLoop>
 #include <QFuture>
+#include <QFutureWatcher>
 #include <QTest>
+#include <QTimer>
 #include <optional>
 
 #include "core/api_exception.h"
@@ -9,7 +12,14 @@
 // user-interface thread need it, so never block on waitForFinished() before the end.
 template <typename T>
 bool finish(QFuture<T> f, int timeoutMs = 15000) {
-  return QTest::qWaitFor([&] { return f.isFinished(); }, timeoutMs);
+  if (f.isFinished()) return true;
+  QEventLoop loop;
+  QFutureWatcher<T> watcher;
+  QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+  QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+  watcher.setFuture(f);
+  if (!f.isFinished()) loop.exec();
+  return f.isFinished();
 }
 
 // The ApiException that a finished future failed with; none when it did not fail so.
