@@ -87,3 +87,8 @@ bool Books::isLoan(const QString& kind) {
   return kind == QLatin1String("loan_taken") || kind == QLatin1String("loan_repay") ||
          kind == QLatin1String("loan_given") || kind == QLatin1String("loan_back");
 }
+
+void Books::wipe(Db& db) {
+  db.run(QStringLiteral("DELETE FROM acc_vouchers"));
+  db.run(QStringLiteral("DELETE FROM acc_accounts"));
+}

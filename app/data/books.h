@@ -14,4 +14,8 @@ public:
   static bool isDebitNature(const QString& type);
   static QString vno(const QString& kind, const QVariant& no);
   static bool isLoan(const QString& kind);
+  // Deletes every voucher and account of the local books inside the caller's open transaction
+  // (the built-in chart comes back at its next use). The caller's change notification makes the
+  // derived postings follow.
+  static void wipe(Db& db);
 };

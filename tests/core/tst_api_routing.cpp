@@ -142,7 +142,7 @@ private slots:
     QTest::addColumn<QString>("method");
     QTest::addColumn<QString>("path");
     QTest::newRow("get /supplier-payments") << "GET" << "/supplier-payments";
-    QTest::newRow("post /sales?x=1") << "POST" << "/sales?x=1";
+    QTest::newRow("post /reports?x=1") << "POST" << "/reports?x=1";
   }
   void unknownLocalPathsNotFound() {
     QFETCH(QString, method);

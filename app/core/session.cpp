@@ -1,0 +1,385 @@
+#include "core/session.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSysInfo>
+#include <algorithm>
+
+#include "core/api_client.h"
+#include "core/clock.h"
+#include "core/futures.h"
+#include "core/perms.h"
+#include "core/token_store.h"
+#include "data/app_db.h"
+#include "data/repo.h"
+#include "sync/sync_service.h"
+
+namespace {
+const QString kAccountJson = QStringLiteral("account_json");
+// The program's build number, sent at registration.
+constexpr int appBuild = 27;
+
+QString S(const char* latin) { return QString::fromLatin1(latin); }
+
+// The stored profile: none when empty or not JSON; a JSON value that is not an object gives an
+// empty profile.
+std::optional<Row> parseProfile(const QString& text) {
+  if (text.isEmpty()) return std::nullopt;
+  QJsonParseError err;
+  const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8(), &err);
+  if (err.error != QJsonParseError::NoError || doc.isNull()) return std::nullopt;
+  if (!doc.isObject()) return Row();
+  return doc.object().toVariantMap();
+}
+
+QString jsonText(const Row& map) {
+  return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact));
+}
+
+// Reads a whole number; nothing when the text is empty or not an integer.
+std::optional<int> intSetting(const QString& text) {
+  bool ok = false;
+  const int v = text.trimmed().toInt(&ok);
+  return ok ? std::optional<int>(v) : std::nullopt;
+}
+}  // namespace
+
+Session& Session::instance() {
+  // Lives as long as the process; never destroyed, so nothing depends on exit order.
+  static Session* s = new Session();
+  return *s;
+}
+
+Session::Session(QObject* parent) : QObject(parent) {}
+Session::~Session() = default;
+
+TokenStore& Session::tokenStore() {
+  if (!_store) _store = std::make_unique<KeychainTokenStore>();
+  return *_store;
+}
+
+void Session::setTokenStore(std::unique_ptr<TokenStore> store) { _store = std::move(store); }
+
+void Session::_resetForTest() {
+  _settings.clear();
+  _profile.reset();
+  _ready = false;
+  _refreshing = false;
+  _startupError.clear();
+  ApiClient::instance().setToken(QString());
+  ApiClient::instance().onAuthLost = nullptr;
+}
+
+// --- getters -----------------------------------------------------------------------------------
+
+Row Session::user() const { return asMap(profile().value(S("user"))); }
+QString Session::role() const { return Perms::roleOf(user().value(S("role"))); }
+bool Session::isOwner() const { return role() == QLatin1String("owner"); }
+bool Session::isManager() const { return isOwner() || role() == QLatin1String("manager"); }
+QString Session::userName() const { return asStr(user().value(S("name")), S("User")); }
+QString Session::userEmail() const { return asStr(user().value(S("email"))); }
+
+QString Session::currency() const {
+  const QString c = setting(S("currency"));
+  return c.isEmpty() ? S("Rs") : c;
+}
+
+double Session::taxPercent() const {
+  double v = 0;
+  return parseNumber(setting(S("tax_percent")), &v) ? v : 0.0;
+}
+
+int Session::expiryAlertDays() const {
+  return std::clamp(intSetting(setting(S("expiry_alert_days"))).value_or(60), 7, 365);
+}
+
+int Session::reorderDefault() const { return std::max(intSetting(setting(S("reorder_default"))).value_or(10), 0); }
+
+QString Session::shopName() const {
+  const QString n = setting(S("shop_name"));
+  return n.isEmpty() ? S("My pharmacy") : n;
+}
+
+Row Session::shop() const {
+  return Row{{S("name"), setting(S("shop_name"))},
+             {S("owner_name"), setting(S("owner_name"))},
+             {S("phone"), setting(S("phone"))},
+             {S("address"), setting(S("address"))},
+             {S("currency"), currency()},
+             {S("receipt_note"), setting(S("receipt_note"))},
+             {S("tax_percent"), taxPercent()},
+             {S("expiry_alert_days"), expiryAlertDays()},
+             {S("reorder_default"), reorderDefault()}};
+}
+
+QString Session::mode() const {
+  return asStr(profile().value(S("mode"))) == QLatin1String("offline") ? S("offline") : S("online");
+}
+
+bool Session::hasToken() const { return ApiClient::instance().hasToken(); }
+
+QString Session::deviceName() {
+#ifdef Q_OS_WIN
+  const QString text = S("Windows ") + QSysInfo::productVersion() + QLatin1Char(' ') + QSysInfo::kernelVersion();
+#else
+  const QString text = QSysInfo::prettyProductName();
+#endif
+  return text.simplified();
+}
+
+// --- rights ------------------------------------------------------------------------------------
+
+QStringList Session::permissions() const { return Perms::permissions(role(), user().value(S("perms"))); }
+
+bool Session::can(const QString& key) const {
+  const QString r = role();
+  if (r == QLatin1String("owner")) return true;
+  return Perms::can(r, permissions(), key);
+}
+
+bool Session::canAny(const QStringList& keys) const {
+  const QString r = role();
+  if (r == QLatin1String("owner")) return true;
+  const QStringList granted = permissions();
+  return std::any_of(keys.begin(), keys.end(), [&](const QString& k) { return Perms::can(r, granted, k); });
+}
+
+// --- settings ----------------------------------------------------------------------------------
+
+QFuture<void> Session::saveSettings(const Settings& values) {
+  return AppDb::run([values] { Repo::saveSettings(values); }).then(this, [this, values] {
+    Settings next = _settings;
+    for (auto it = values.begin(); it != values.end(); ++it) next.insert(it.key(), it.value());
+    _settings = next;
+    emit changed();
+  });
+}
+
+QFuture<void> Session::saveShop(const Settings& values) {
+  Settings v = values;
+  v.insert(S("profile_at"), QString::number(Clock::nowMs()));
+  return saveSettings(v).then(this, [] { SyncService::instance().changed(); });
+}
+
+Settings Session::shopResetSettings() {
+  Settings s;
+  for (const char* k : {"shop_name", "owner_name", "phone", "address", "receipt_note", "tax_percent", "currency",
+                        "sync_last", "upload_pending"})
+    s.insert(S(k), QString());
+  for (const char* k : {"sync_cursor", "profile_at", "profile_pushed"}) s.insert(S(k), S("0"));
+  return s;
+}
+
+// --- start-up ----------------------------------------------------------------------------------
+
+QFuture<void> Session::restore() {
+  ApiClient::instance().onAuthLost = [this](const ApiException&) { _onAuthLost(); };
+  QFuture<void> body = AppDb::run([] { return Repo::getSettings(); })
+                           .then(this,
+                                 [this](Settings s) {
+                                   _settings = s;
+                                   Repo::onlineNumbering = false;
+                                   _profile = parseProfile(s.value(kAccountJson));
+                                   return tokenStore().read();
+                                 })
+                           .unwrap()
+                           .then(this,
+                                 [](QString token) {
+                                   if (!token.isEmpty()) ApiClient::instance().setToken(token);
+                                   return SyncService::instance().init();
+                                 })
+                           .unwrap()
+                           .then(this, [this] {
+                             if (signedIn()) refreshProfile();
+                           });
+  return Futures::whenDone(body, this, [this](QFuture<void> f) {
+    try {
+      Futures::rethrow(f);
+    } catch (...) {
+      _startupError =
+          S("The app could not open its data on this device. ") + Futures::errorText(std::current_exception());
+    }
+    _ready = true;
+    emit changed();
+  });
+}
+
+QFuture<void> Session::retryStartup() {
+  _startupError.clear();
+  _ready = false;
+  emit changed();
+  return restore();
+}
+
+// --- profile -----------------------------------------------------------------------------------
+
+QFuture<void> Session::refreshProfile() {
+  if (_refreshing || !hasToken()) return Futures::done();
+  _refreshing = true;
+  const QString token = ApiClient::instance().token();
+  QFuture<void> run = ApiClient::instance()
+      .remoteGet(S("/auth/me"))
+      .then(this,
+            [this, token](QVariant reply) {
+              const Row r = asMap(reply);
+              // An answer for a token that is gone (signed out or another sign-in meanwhile) is
+              // stale; a reply without a user would read as the owner's role.
+              if (ApiClient::instance().token() != token || asMap(r.value(S("user"))).isEmpty())
+                return Futures::done();
+              return _keepAccount(r, true).then(this, [this] { emit changed(); });
+            })
+      .unwrap();
+  // Failures of a refresh are swallowed: the profile stays as it was.
+  return Futures::whenDone(run, this, [this](QFuture<void>) { _refreshing = false; });
+}
+
+QFuture<void> Session::_keepAccount(const Row& reply, bool keepKnownMode) {
+  const Row shop = asMap(reply.value(S("shop")));
+  Row next{{S("user"), asMap(reply.value(S("user")))}};
+  // The working mode is a fact of the shop account; a profile reply without it keeps the one
+  // known for this account.
+  QString m = asStr(shop.value(S("mode")));
+  if (m.isEmpty() && keepKnownMode && _profile) m = asStr(_profile->value(S("mode")));
+  if (!m.isEmpty()) next.insert(S("mode"), m);
+  _profile = next;
+
+  Settings out{{kAccountJson, jsonText(next)}};
+  if (!shop.isEmpty() && (setting(S("shop_name")).isEmpty() || mode() != QLatin1String("online"))) {
+    static const char* const copies[][3] = {
+        {"shop_name", "name", ""},         {"owner_name", "owner_name", ""},
+        {"phone", "phone", ""},            {"address", "address", ""},
+        {"currency", "currency", "Rs"},    {"receipt_note", "receipt_note", ""},
+        {"tax_percent", "tax_percent", "0"}, {"expiry_alert_days", "expiry_alert_days", "60"},
+    };
+    for (const auto& c : copies) {
+      if (setting(S(c[0])).isEmpty()) out.insert(S(c[0]), asStr(shop.value(S(c[1])), S(c[2])));
+    }
+  }
+  if (shop.contains(S("reorder_default")) && (isOnlineMode() || setting(S("reorder_default")).isEmpty()))
+    out.insert(S("reorder_default"), asStr(shop.value(S("reorder_default")), S("10")));
+  return saveSettings(out);
+}
+
+// --- signing in and out ------------------------------------------------------------------------
+
+QFuture<void> Session::signIn(const QString& login, const QString& password, ConfirmSwitchShop confirmSwitchShop) {
+  const QVariantMap body{{S("login"), login.trimmed()},
+                         {S("password"), password},
+                         {S("client"), S("mobile")},
+                         {S("device"), deviceName()}};
+  return ApiClient::instance()
+      .remotePost(S("/auth/login"), body)
+      .then(this, [this, confirmSwitchShop](QVariant reply) { return acceptSignIn(asMap(reply), confirmSwitchShop); })
+      .unwrap();
+}
+
+QFuture<void> Session::signUp(const QString& email, const QString& emailCode, const QString& mode,
+                              const QString& ownerName, const QString& password, const QString& phone,
+                              const QString& shopName) {
+  QVariantMap body{{S("shop_name"), shopName.trimmed()},
+                   {S("owner_name"), ownerName.trimmed()},
+                   {S("phone"), phone.trimmed()},
+                   {S("email"), email.trimmed()},
+                   {S("password"), password},
+                   {S("mode"), mode},
+                   {S("client"), S("mobile")},
+                   {S("app_build"), appBuild},
+                   {S("device"), deviceName()}};
+  if (!emailCode.trimmed().isEmpty()) body.insert(S("email_code"), emailCode.trimmed());
+  return ApiClient::instance()
+      .remotePost(S("/auth/signup"), body)
+      .then(this, [this](QVariant reply) { return acceptSignIn(asMap(reply)); })
+      .unwrap();
+}
+
+QFuture<void> Session::acceptSignIn(const AuthReply& reply, ConfirmSwitchShop confirmSwitchShop) {
+  const QString token = asStr(reply.value(S("token")));
+  if (token.isEmpty())
+    return Futures::failed<void>(ApiException(S("Sign-in failed. Please try again."), S("error"), 0));
+  const QVariant isSuper = asMap(reply.value(S("user"))).value(S("is_super"));
+  if (isSuper.typeId() == QMetaType::Bool && isSuper.toBool()) {
+    // The token is of no use here; end it rather than leave it alive on the service.
+    ApiClient::instance().revoke(token);
+    return Futures::failed<void>(ApiException(S("Use a shop account in the app."), S("error"), 403));
+  }
+
+  const Row shop = asMap(reply.value(S("shop")));
+  const QString shopId = asStr(shop.value(S("id")));
+  const QString stored = setting(S("shop_id"));
+  const bool switching = !stored.isEmpty() && stored != shopId;
+
+  QFuture<bool> answer = QtFuture::makeReadyFuture(true);
+  if (switching && confirmSwitchShop) {
+    // A question that fails or goes unanswered (its screen closed) keeps the device as it is.
+    answer = Futures::valueOr(confirmSwitchShop(asStr(shop.value(S("name")), S("this shop"))), this, false);
+  }
+  return answer
+      .then(this,
+            [this, reply, token, shopId, switching](bool yes) -> QFuture<void> {
+              if (!yes) {
+                ApiClient::instance().revoke(token);
+                return Futures::failed<void>(ApiException(
+                    S("Sign-in cancelled. The records on this device were kept."), S("cancelled"), 0));
+              }
+              return _takeOver(reply, token, shopId, switching);
+            })
+      .unwrap();
+}
+
+QFuture<void> Session::_takeOver(const AuthReply& reply, const QString& token, const QString& shopId,
+                                 bool switching) {
+  ApiClient::instance().setToken(token);
+  QFuture<void> wiped = Futures::done();
+  if (switching) {
+    wiped = SyncService::instance()
+                .wipeLocal()
+                .then(this, [this] { return saveSettings(shopResetSettings()); })
+                .unwrap();
+  }
+  return wiped.then(this, [this, token] { return tokenStore().write(token); })
+      .unwrap()
+      .then(this, [this, shopId] { return saveSettings({{S("shop_id"), shopId}}); })
+      .unwrap()
+      .then(this, [this, reply] { return _keepAccount(reply, false); })
+      .unwrap()
+      .then(this,
+            [this]() -> QFuture<void> {
+              _startupError.clear();
+              SyncService& sync = SyncService::instance();
+              if (isOnlineMode()) return sync.start();
+              return sync.stop(false).then(this, [] { SyncService::instance().syncCatalog(); });
+            })
+      .unwrap()
+      .then(this, [this] { emit changed(); });
+}
+
+QFuture<void> Session::signOut() {
+  return SyncService::instance()
+      .stop(true)
+      .then(this,
+            [this] {
+              const QString token = ApiClient::instance().token();
+              if (!token.isEmpty()) ApiClient::instance().revoke(token);
+              return _clear();
+            })
+      .unwrap();
+}
+
+void Session::_onAuthLost() {
+  SyncService::instance().stop(false);
+  _clear();
+}
+
+QFuture<void> Session::_clear() {
+  ApiClient::instance().setToken(QString());
+  _profile.reset();
+  _startupError.clear();
+  QFuture<void> saved =
+      tokenStore().remove().then(this, [this] { return saveSettings({{kAccountJson, QString()}}); }).unwrap();
+  return Futures::whenDone(saved, this, [this](QFuture<void> f) {
+    // The root switch follows the state in memory even when the settings could not be saved.
+    emit changed();
+    Futures::rethrow(f);
+  });
+}

@@ -1,0 +1,110 @@
+#pragma once
+#include <QFuture>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/values.h"
+
+class TokenStore;
+using Settings = QMap<QString, QString>;
+
+// The online service's reply to sign-in, sign-up and the profile request: "token", "user"
+// {name, email, role, perms, is_super} and "shop" {id, name, mode, owner_name, phone, ...}.
+using AuthReply = Row;
+
+// The signed-in account and the shop's settings for the whole program: a copy of the settings
+// table, the account profile, the start-up state; signs users in, up and out, keeps the access
+// token in the secure store and starts or stops the sync service by the shop's working mode.
+// User-interface thread only. Listeners hear of every change through changed().
+class Session : public QObject {
+  Q_OBJECT
+public:
+  static Session& instance();
+
+  // Asked before a sign-in replaces another shop's records on this device; gets the new
+  // shop's name and answers yes or no. A failed or cancelled answer counts as no.
+  using ConfirmSwitchShop = std::function<QFuture<bool>(const QString& shopName)>;
+
+  // --- state ---------------------------------------------------------------------------------
+  bool ready() const { return _ready; }
+  bool refreshing() const { return _refreshing; }
+  QString startupError() const { return _startupError; }
+
+  // --- getters (none waits, none touches the database) ----------------------------------------
+  QString setting(const QString& key) const { return _settings.value(key); }
+  const Settings& settings() const { return _settings; }
+  Row profile() const { return _profile.value_or(Row()); }
+  bool hasProfile() const { return _profile.has_value(); }
+  Row user() const;
+  QString role() const;
+  bool isOwner() const;
+  bool isManager() const;
+  QString userName() const;
+  QString userEmail() const;
+  QString currency() const;
+  double taxPercent() const;
+  int expiryAlertDays() const;
+  int reorderDefault() const;
+  QString shopName() const;
+  Row shop() const;
+  // The shop account's working mode as the online service reported it: "offline" or "online".
+  QString mode() const;
+  bool isOnlineMode() const { return mode() == QLatin1String("online"); }
+  bool hasToken() const;
+  bool signedIn() const { return hasToken() && _profile.has_value(); }
+  static QString deviceName();
+
+  // --- rights --------------------------------------------------------------------------------
+  QStringList permissions() const;
+  bool can(const QString& key) const;
+  // True when at least one of the rights passes (the owner passes every test).
+  bool canAny(const QStringList& keys) const;
+  bool seeCost() const { return can(QStringLiteral("cost.view")); }
+
+  // --- operations ----------------------------------------------------------------------------
+  QFuture<void> restore();
+  QFuture<void> retryStartup();
+  QFuture<void> refreshProfile();
+  QFuture<void> signIn(const QString& login, const QString& password, ConfirmSwitchShop confirmSwitchShop = {});
+  QFuture<void> signUp(const QString& email, const QString& emailCode, const QString& mode, const QString& ownerName,
+                       const QString& password, const QString& phone, const QString& shopName);
+  QFuture<void> acceptSignIn(const AuthReply& reply, ConfirmSwitchShop confirmSwitchShop = {});
+  QFuture<void> signOut();
+  QFuture<void> saveSettings(const Settings& values);
+  QFuture<void> saveShop(const Settings& values);
+
+  // The settings that a shop switch resets: the shop's profile, sync cursors and state.
+  static Settings shopResetSettings();
+
+  // The store of the access token; the system keyring unless replaced (tests).
+  TokenStore& tokenStore();
+  void setTokenStore(std::unique_ptr<TokenStore> store);
+
+  // Tests only: back to the state at creation (no settings, no profile, not ready).
+  void _resetForTest();
+
+signals:
+  void changed();
+
+private:
+  explicit Session(QObject* parent = nullptr);
+  ~Session() override;
+
+  void _onAuthLost();
+  QFuture<void> _clear();
+  QFuture<void> _keepAccount(const Row& reply, bool keepKnownMode);
+  QFuture<void> _takeOver(const AuthReply& reply, const QString& token, const QString& shopId, bool switching);
+
+  Settings _settings;
+  std::optional<Row> _profile;
+  bool _ready = false;
+  bool _refreshing = false;
+  QString _startupError;
+  std::unique_ptr<TokenStore> _store;
+};

@@ -1,0 +1,24 @@
+#pragma once
+#include <QString>
+
+#include "core/values.h"
+
+// The backup file: the shop's whole data (DataSnapshot) as one JSON file in the documents
+// folder, one file per shop name and day. The program never reads a backup back.
+// Worker thread only (it reads the shop database).
+class Backup {
+public:
+  // Writes the file into <documents>/"Calvora Backups" and answers its path. A failure is an
+  // ApiException whose message says what went wrong; an earlier file of the same name is then
+  // left exactly as it was.
+  static QString save();
+  // The document as a map.
+  static Row snapshot();
+  // "calvora-" + the shop's slug + "-" + today + ".json".
+  static QString _fileName();
+  // The shop name in lower case, each run of characters other than a-z and 0-9 made one "-",
+  // without leading or trailing "-"; "shop" when nothing is left.
+  static QString _slug(const QString& shopName);
+  // save() into the given documents folder.
+  static QString _saveIn(const QString& documents);
+};

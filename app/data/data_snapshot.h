@@ -1,0 +1,49 @@
+#pragma once
+#include <QDateTime>
+#include <QStringList>
+#include <QVariantList>
+#include <functional>
+
+#include "core/values.h"
+
+class Db;
+class QIODevice;
+struct SyncTable;
+
+// The whole shop in one document: every row of the fourteen synced tables and the shop's
+// profile. It is the backup file's content and the body of a device's data upload.
+//
+// {"format": "calvora-data", "schema": 1, "exported_at": UTC time, "shop": {...},
+//  "tables": {table: [row, ...], ...}} with the tables in the synced-table order, each row's keys
+// "uid", "updated_at" and then the table's wire columns, rows in storage order.
+//
+// Every read of one document runs in one read transaction, so the document is one moment of
+// the shop even when other work shares the connection. Worker thread only.
+class DataSnapshot {
+public:
+  static const QString format;
+  static constexpr int schema = 1;
+
+  // The shop's profile as the session shows it, read from the settings table: "name",
+  // "owner_name", "phone", "address", "currency", "receipt_note" (texts), "tax_percent" (real),
+  // "expiry_alert_days" and "reorder_default" (integers).
+  static Row shop(Db& db);
+  static const QStringList& shopKeys();
+  // "uid", "updated_at", then the table's wire columns.
+  static QStringList rowKeys(const SyncTable& table);
+  // UTC, ISO-8601 with milliseconds and a "Z".
+  static QString exportedAt(const QDateTime& time);
+
+  // The document as a map (for callers that send it on as JSON).
+  static Row toMap(Db& db);
+  // The document as compact JSON with its keys in document order, written piece by piece so
+  // that a large shop never sits in memory whole. A failure of the database or of the device
+  // is thrown; what was written by then is incomplete.
+  static void writeJson(Db& db, QIODevice& out);
+
+private:
+  // Runs fn inside one read transaction (or the caller's open one).
+  static void _reading(Db& db, const std::function<void()>& fn);
+  // Calls fn with each row's values in rowKeys order, in storage order, a slice at a time.
+  static void _eachRow(Db& db, const SyncTable& table, const std::function<void(const QVariantList&)>& fn);
+};

@@ -1,0 +1,253 @@
+#include "data/ledger.h"
+#include "data/repo.h"
+#include "data/sql_like.h"
+
+namespace {
+const QString kBalance = QStringLiteral(
+    "c.opening_balance + IFNULL((SELECT SUM(s.total) FROM sales s WHERE s.customer_uid = c.uid), 0) - "
+    "IFNULL((SELECT SUM(p.amount) FROM payments p WHERE p.customer_uid = c.uid), 0)");
+
+// The customer list before paging; "?" is the search pattern (twice).
+const QString kListBase = QStringLiteral(
+    "SELECT c.*, %1 AS balance, "
+    "(SELECT COUNT(*) FROM sales s WHERE s.customer_uid = c.uid) AS visits, "
+    "IFNULL((SELECT SUM(s.total) FROM sales s WHERE s.customer_uid = c.uid), 0) AS spent, "
+    "(SELECT MAX(s.date) FROM sales s WHERE s.customer_uid = c.uid) AS last_visit "
+    "FROM customers c WHERE c.active = 1 AND (? = '' OR c.name LIKE ? ESCAPE '\\' OR c.phone LIKE ? ESCAPE '\\' "
+    "OR c.address LIKE ? ESCAPE '\\')")
+                               .arg(kBalance);
+const QString kListAll = QStringLiteral("SELECT * FROM (%1) ORDER BY name COLLATE NOCASE, uid").arg(kListBase);
+const QString kListOwing =
+    QStringLiteral("SELECT * FROM (%1) WHERE balance > 0.009 ORDER BY balance DESC, name COLLATE NOCASE, uid")
+        .arg(kListBase);
+
+const QString kOne = QStringLiteral("SELECT c.*, %1 AS balance FROM customers c WHERE c.uid = ?").arg(kBalance);
+
+const QString kPaymentBase = QStringLiteral(
+    "SELECT p.*, c.name AS customer_name, c.phone AS customer_phone, s.no AS sale_no FROM payments p "
+    "LEFT JOIN customers c ON c.uid = p.customer_uid LEFT JOIN sales s ON s.uid = p.sale_uid ");
+
+const QString kMiddleDot = QStringLiteral(" \u00B7 ");
+
+Row customerOut(const Row& dbRow, bool listFigures) {
+  Row r = Repo::_row(dbRow);
+  r.insert(QStringLiteral("balance"), Repo::round2(Repo::_n(r.value(QStringLiteral("balance")))));
+  r.insert(QStringLiteral("opening_balance"), Repo::_n(r.value(QStringLiteral("opening_balance"))));
+  r.insert(QStringLiteral("active"), Repo::_n(r.value(QStringLiteral("active"))) == 1);
+  if (listFigures) {
+    r.insert(QStringLiteral("visits"), qint64(Repo::_n(r.value(QStringLiteral("visits")))));
+    r.insert(QStringLiteral("spent"), Repo::round2(Repo::_n(r.value(QStringLiteral("spent")))));
+  }
+  return r;
+}
+
+Row paymentOut(const Row& dbRow) {
+  Row r = Repo::_row(dbRow);
+  r.insert(QStringLiteral("amount"), Repo::_n(r.value(QStringLiteral("amount"))));
+  r.insert(QStringLiteral("ref"), Repo::docNo(QStringLiteral("R"), r.value(QStringLiteral("no"))));
+  const bool withSale = !asStr(r.value(QStringLiteral("sale_uid"))).isEmpty();
+  r.insert(QStringLiteral("sale_ref"),
+           withSale ? QVariant(Repo::docNo(QStringLiteral("S"), r.value(QStringLiteral("sale_no")))) : QVariant());
+  return r;
+}
+
+QVariantList searchArgs(const QString& q) {
+  const QString pattern = SqlLike::contains(q);
+  return {q, pattern, pattern, pattern};
+}
+}  // namespace
+
+Row Repo::customersPage(const QString& filter, std::optional<qint64> limit, std::optional<qint64> offset,
+                        const QString& q, bool count) {
+  Db& db = AppDb::db();
+  const QString sql = filter == QLatin1String("udhaar") ? kListOwing : kListAll;
+  const Page p = _page(db, sql, searchArgs(q.trimmed()), count, 50000, limit, offset,
+                       {{QStringLiteral("owed"), QStringLiteral("SUM(CASE WHEN balance > 0.009 THEN balance ELSE 0 END)")}});
+  QVariantList rows;
+  rows.reserve(p.rows.size());
+  for (const QVariant& v : p.rows) rows << customerOut(v.toMap(), true);
+  return _paged(rows, p.total, p.sums);
+}
+
+QVariantList Repo::customers(const QString& filter, std::optional<qint64> limit, std::optional<qint64> offset,
+                             const QString& q) {
+  return _rowsOf(customersPage(filter, limit, offset, q, false));
+}
+
+Row Repo::customer(const QString& uid) {
+  const Row r = AppDb::db().one(kOne, {uid});
+  if (r.isEmpty()) throw _notFound(QStringLiteral("Customer not found"));
+  return customerOut(r, false);
+}
+
+Row Repo::ledger(const QString& customerUid) {
+  const Row c = customer(customerUid);
+  Db& db = AppDb::db();
+  QList<Ledger::Line> lines;
+
+  const double opening = _n(c.value(QStringLiteral("opening_balance")));
+  lines << Ledger::Line{Row{{QStringLiteral("date"), asStr(c.value(QStringLiteral("created_at")), QStringLiteral("0000"))},
+                            {QStringLiteral("kind"), QStringLiteral("opening")},
+                            {QStringLiteral("ref"), QString()},
+                            {QStringLiteral("detail"), QString()},
+                            {QStringLiteral("debit"), opening > 0 ? opening : 0.0},
+                            {QStringLiteral("credit"), opening < 0 ? -opening : 0.0},
+                            {QStringLiteral("uid"), QVariant()}},
+                        Ledger::Opening, 0};
+
+  const QVariantList sales = db.query(
+      QStringLiteral("SELECT uid, no, date, total FROM sales WHERE customer_uid = ? ORDER BY rowid"), {customerUid});
+  QStringList saleUids;
+  for (const QVariant& v : sales) saleUids << v.toMap().value(QStringLiteral("uid")).toString();
+  const QHash<QString, QString> items = _itemsText(saleUids, db);
+  for (const QVariant& v : sales) {
+    const Row s = v.toMap();
+    const QString uid = s.value(QStringLiteral("uid")).toString();
+    lines << Ledger::Line{Row{{QStringLiteral("date"), s.value(QStringLiteral("date"))},
+                              {QStringLiteral("kind"), QStringLiteral("sale")},
+                              {QStringLiteral("ref"), docNo(QStringLiteral("S"), s.value(QStringLiteral("no")))},
+                              {QStringLiteral("detail"), items.value(uid)},
+                              {QStringLiteral("debit"), _n(s.value(QStringLiteral("total")))},
+                              {QStringLiteral("credit"), 0.0},
+                              {QStringLiteral("uid"), uid}},
+                          Ledger::Document, qint64(_n(s.value(QStringLiteral("no"))))};
+  }
+
+  const QVariantList pays = db.query(
+      QStringLiteral("SELECT p.uid, p.no, p.date, p.amount, p.method, p.sale_uid, s.no AS sale_no FROM payments p "
+                     "LEFT JOIN sales s ON s.uid = p.sale_uid WHERE p.customer_uid = ? ORDER BY p.rowid"),
+      {customerUid});
+  for (const QVariant& v : pays) {
+    const Row p = v.toMap();
+    const QString method = asStr(p.value(QStringLiteral("method")), QStringLiteral("cash"));
+    QStringList detail{method};
+    if (!asStr(p.value(QStringLiteral("sale_uid"))).isEmpty())
+      detail << docNo(QStringLiteral("S"), p.value(QStringLiteral("sale_no")));
+    lines << Ledger::Line{Row{{QStringLiteral("date"), p.value(QStringLiteral("date"))},
+                              {QStringLiteral("kind"), QStringLiteral("payment")},
+                              {QStringLiteral("ref"), docNo(QStringLiteral("R"), p.value(QStringLiteral("no")))},
+                              {QStringLiteral("detail"), detail.join(kMiddleDot)},
+                              {QStringLiteral("method"), method},
+                              {QStringLiteral("debit"), 0.0},
+                              {QStringLiteral("credit"), _n(p.value(QStringLiteral("amount")))},
+                              {QStringLiteral("uid"), p.value(QStringLiteral("uid"))}},
+                          Ledger::Payment, qint64(_n(p.value(QStringLiteral("no"))))};
+  }
+  return Row{{QStringLiteral("customer"), c}, {QStringLiteral("entries"), Ledger::walk(lines)}};
+}
+
+Row Repo::paymentsPage(const QString& customer, const QVariant& from, std::optional<qint64> limit,
+                       std::optional<qint64> offset, const QVariant& to, bool count) {
+  const auto [first, end] = range(from, to);
+  static const QString sql =
+      kPaymentBase + QStringLiteral("WHERE p.date >= ? AND p.date < ? AND (? = '' OR p.customer_uid = ?) "
+                                    "ORDER BY p.date DESC, p.rowid DESC");
+  const Page p = _page(AppDb::db(), sql, {first, end, customer, customer}, count, 500, limit, offset,
+                       {{QStringLiteral("amount"), QStringLiteral("SUM(amount)")}});
+  QVariantList rows;
+  rows.reserve(p.rows.size());
+  for (const QVariant& v : p.rows) rows << paymentOut(v.toMap());
+  return _paged(rows, p.total, p.sums);
+}
+
+QVariantList Repo::payments(const QString& customer, const QVariant& from, std::optional<qint64> limit,
+                            std::optional<qint64> offset, const QVariant& to) {
+  return _rowsOf(paymentsPage(customer, from, limit, offset, to, false));
+}
+
+Row Repo::payment(const QString& uid) {
+  Db& db = AppDb::db();
+  const Row found = db.one(kPaymentBase + QStringLiteral("WHERE p.uid = ?"), {uid});
+  if (found.isEmpty()) throw _notFound(QStringLiteral("Payment not found"));
+  Row r = paymentOut(found);
+  const QString customerUid = asStr(r.value(QStringLiteral("customer_uid")));
+  if (customerUid.isEmpty()) {
+    r.insert(QStringLiteral("customer_balance"), QVariant());
+  } else {
+    const Row c = db.one(kOne, {customerUid});
+    r.insert(QStringLiteral("customer_balance"), c.isEmpty() ? 0.0 : round2(_n(c.value(QStringLiteral("balance")))));
+  }
+  return r;
+}
+
+Row Repo::addPayment(const Row& body) {
+  return _write([&](Txn& t) {
+    const QString customerUid = asStr(body.value(QStringLiteral("customer_uid")));
+    if (customerUid.isEmpty() ||
+        !t.scalar(QStringLiteral("SELECT 1 FROM customers WHERE uid = ?"), {customerUid}).isValid())
+      throw _notFound(QStringLiteral("Customer not found"));
+    const double amount = round2(_n(body.value(QStringLiteral("amount"))));
+    if (!(amount > 0)) throw _bad(QStringLiteral("Enter an amount"));
+    const std::optional<qint64> no = t.nextNo(QStringLiteral("payments"));
+    const QVariant date = normDate(body.value(QStringLiteral("date")));
+    const QString now = toDb();
+    Row row{{QStringLiteral("no"), no ? QVariant(*no) : QVariant()},
+            {QStringLiteral("customer_uid"), customerUid},
+            {QStringLiteral("sale_uid"), QVariant()},
+            {QStringLiteral("date"), date.isValid() ? date : QVariant(now)},
+            {QStringLiteral("amount"), amount},
+            {QStringLiteral("method"), asStr(body.value(QStringLiteral("method")), QStringLiteral("cash"))},
+            {QStringLiteral("note"), asStr(body.value(QStringLiteral("note")))},
+            {QStringLiteral("created_at"), now},
+            {QStringLiteral("account_code"), moneyAccount(t, body.value(QStringLiteral("account_code")))}};
+    const QString uid = t.insert(QStringLiteral("payments"), row);
+    return Row{{QStringLiteral("uid"), uid},
+               {QStringLiteral("no"), docNo(QStringLiteral("R"), no ? QVariant(*no) : QVariant())}};
+  });
+}
+
+Row Repo::_party(const Row& form, bool email) {
+  const QString name = asStr(form.value(QStringLiteral("name"))).trimmed();
+  if (name.isEmpty()) throw _bad(QStringLiteral("Enter a name"));
+  Row r{{QStringLiteral("name"), name}, {QStringLiteral("phone"), asStr(form.value(QStringLiteral("phone"))).trimmed()}};
+  if (email) r.insert(QStringLiteral("email"), asStr(form.value(QStringLiteral("email"))).trimmed());
+  r.insert(QStringLiteral("address"), asStr(form.value(QStringLiteral("address"))).trimmed());
+  r.insert(QStringLiteral("opening_balance"), round2(_n(form.value(QStringLiteral("opening_balance")))));
+  r.insert(QStringLiteral("note"), asStr(form.value(QStringLiteral("note"))).trimmed());
+  r.insert(QStringLiteral("active"), 1);
+  return r;
+}
+
+Row Repo::saveCustomer(const Row& form, const QString& uid) {
+  return _write([&](Txn& t) {
+    Row row = _party(form, false);
+    const QString phone = row.value(QStringLiteral("phone")).toString();
+    if (!phone.isEmpty() &&
+        t.scalar(QStringLiteral("SELECT 1 FROM customers WHERE phone = ? AND uid <> ?"), {phone, uid}).isValid())
+      throw _conflict(QStringLiteral("A customer with this phone number already exists"));
+    if (uid.isEmpty()) {
+      row.insert(QStringLiteral("created_at"), toDb());
+      return Row{{QStringLiteral("uid"), t.insert(QStringLiteral("customers"), row)}};
+    }
+    t.update(QStringLiteral("customers"), uid, row);
+    return Row{{QStringLiteral("uid"), uid}};
+  });
+}
+
+Row Repo::deletePayment(const QString& uid) {
+  return _write([&](Txn& t) {
+    const Row p = t.one(QStringLiteral("SELECT sale_uid FROM payments WHERE uid = ?"), {uid});
+    if (p.isEmpty()) throw _notFound(QStringLiteral("Payment not found"));
+    if (!asStr(p.value(QStringLiteral("sale_uid"))).isEmpty())
+      throw _bad(QStringLiteral("This payment belongs to a sale. Delete the sale instead."));
+    t.remove(QStringLiteral("payments"), uid);
+    return Row{{QStringLiteral("ok"), true}};
+  });
+}
+
+Row Repo::deleteCustomer(const QString& uid) {
+  return _write([&](Txn& t) {
+    const qint64 uses =
+        t.scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM sales WHERE customer_uid = ?1) + "
+                                "(SELECT COUNT(*) FROM payments WHERE customer_uid = ?1) + "
+                                "(SELECT COUNT(*) FROM quotations WHERE customer_uid = ?1)"),
+                 {uid})
+            .toLongLong();
+    if (uses > 0) {
+      t.update(QStringLiteral("customers"), uid, Row{{QStringLiteral("active"), 0}});
+      return Row{{QStringLiteral("deleted"), false}, {QStringLiteral("archived"), true}};
+    }
+    t.remove(QStringLiteral("customers"), uid);
+    return Row{{QStringLiteral("deleted"), true}, {QStringLiteral("archived"), false}};
+  });
+}

@@ -1,0 +1,515 @@
+// Reads over the shop's medicines and the shared catalogue.
+#include <QDate>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+
+#include "data/repo.h"
+#include "data/repo_sell_support.h"
+
+using RepoSell::packOf;
+
+namespace {
+
+const QString kMedicineList = QStringLiteral(
+    "SELECT m.*, c.name AS category FROM medicines m LEFT JOIN categories c ON c.uid = m.category_uid");
+
+// Stock figures are computed per medicine from per-batch sums. The conditions of the stored text
+// (not the expiry key) decide what counts as expired, as every SQL condition does.
+const QString kFigureList = QStringLiteral(
+    "SELECT * FROM (SELECT m.*, c.name AS category, IFNULL(f.stock, 0) AS stock, IFNULL(f.expired, 0) AS expired "
+    "FROM medicines m LEFT JOIN categories c ON c.uid = m.category_uid "
+    "LEFT JOIN (SELECT bq.mu AS mu, "
+    "SUM(CASE WHEN bq.ex IS NULL OR bq.ex = '' OR bq.ex >= ? THEN IFNULL(bq.q, 0) ELSE 0 END) AS stock, "
+    "SUM(CASE WHEN bq.ex <> '' AND bq.ex < ? THEN IFNULL(bq.q, 0) ELSE 0 END) AS expired "
+    "FROM (SELECT b.medicine_uid AS mu, b.expiry AS ex, "
+    "(SELECT SUM(sm.qty_delta) FROM stock_moves sm WHERE sm.batch_uid = b.uid) AS q FROM batches b) bq "
+    "GROUP BY bq.mu) f ON f.mu = m.uid");
+
+const QString kBatchFigures = QStringLiteral(
+    "SELECT b.uid AS uid, b.medicine_uid AS medicine_uid, b.batch_no AS batch_no, b.expiry AS expiry, "
+    "b.cost AS cost, b.price AS price, "
+    "(SELECT SUM(sm.qty_delta) FROM stock_moves sm WHERE sm.batch_uid = b.uid) AS q FROM batches b");
+const QString kBatchFiguresOrder =
+    QStringLiteral(" ORDER BY b.medicine_uid, (b.expiry IS NULL OR b.expiry = ''), b.expiry, b.rowid");
+
+const QString kCatalogList = QStringLiteral(
+    "SELECT cm.*, COALESCE(c.name, cc.name) AS category FROM catalog_medicines cm "
+    "LEFT JOIN categories c ON c.uid = cm.category_uid "
+    "LEFT JOIN catalog_categories cc ON cc.uid = cm.category_uid "
+    "WHERE cm.active = 1 AND NOT EXISTS (SELECT 1 FROM medicines m WHERE m.uid = cm.uid) "
+    "AND NOT EXISTS (SELECT 1 FROM catalog_hidden h WHERE h.tbl = 'medicines' AND h.uid = cm.uid)");
+
+struct MedFigures {
+  double stock = 0;
+  double expired = 0;
+  double value = 0;
+  QVariantList sellable;
+};
+
+void addBatch(MedFigures& f, const Row& b, const QString& today) {
+  const double q = Repo::_n(b.value(QStringLiteral("q")));
+  const QString raw = asStr(b.value(QStringLiteral("expiry")));
+  const bool expired = !raw.isEmpty() && raw < today;
+  const double cost = Repo::_n(b.value(QStringLiteral("cost")));
+  if (expired) {
+    f.expired += q;
+    return;
+  }
+  f.stock += q;
+  f.value += q * cost;
+  if (Repo::round2(q) <= 0) return;
+  const QString key = Repo::_expiryKey(b.value(QStringLiteral("expiry")));
+  f.sellable << Row{{QStringLiteral("uid"), b.value(QStringLiteral("uid"))},
+                    {QStringLiteral("batch_no"), asStr(b.value(QStringLiteral("batch_no")))},
+                    {QStringLiteral("expiry"), key.isEmpty() ? QVariant() : QVariant(key)},
+                    {QStringLiteral("qty"), Repo::round2(q)},
+                    {QStringLiteral("price"), Repo::_n(b.value(QStringLiteral("price")))},
+                    {QStringLiteral("cost"), cost}};
+}
+
+// Figures of the given medicines, or of all when uids is null. One query either way.
+QHash<QString, MedFigures> figuresFor(Db& db, const QStringList* uids, const QString& today) {
+  QHash<QString, MedFigures> out;
+  QVariantList rows;
+  if (!uids) {
+    rows = db.query(kBatchFigures + kBatchFiguresOrder);
+  } else if (uids->size() == 1) {
+    rows = db.query(kBatchFigures + QStringLiteral(" WHERE b.medicine_uid = ?") + kBatchFiguresOrder, {uids->first()});
+  } else if (!uids->isEmpty()) {
+    rows = db.query(kBatchFigures + QStringLiteral(" WHERE b.medicine_uid IN (SELECT value FROM json_each(?))") +
+                        kBatchFiguresOrder,
+                    {RepoSell::jsonList(*uids)});
+  }
+  for (const QVariant& v : std::as_const(rows)) {
+    const Row b = v.toMap();
+    addBatch(out[b.value(QStringLiteral("medicine_uid")).toString()], b, today);
+  }
+  return out;
+}
+
+QVariant settingValue(Db& db, const QString& key) {
+  return db.scalar(QStringLiteral("SELECT value FROM settings WHERE key = ?"), {key});
+}
+
+bool isLevel(const QString& s) {
+  return s == QLatin1String("unit") || s == QLatin1String("strip") || s == QLatin1String("pack");
+}
+
+struct MedicinePage {
+  QVariantList rows;
+  qint64 total = 0;
+  qint64 own = 0;
+  QHash<QString, QVariantList> sellable;
+};
+
+MedicinePage readMedicines(const Repo::MedicineQuery& a) {
+  Db& db = AppDb::db();
+  const QString today = Repo::todayKey();
+  const QString q = a.q.trimmed();
+  const QString filter = a.filter;
+  const int pageSize = int(std::clamp<qint64>(a.limit.value_or(1000), 1, 50000));
+  const qint64 offset = std::max<qint64>(a.offset.value_or(0), 0);
+
+  QString where = QStringLiteral(" WHERE m.active = ?");
+  QVariantList whereArgs{filter == QLatin1String("inactive") ? 0 : 1};
+  if (!q.isEmpty()) {
+    where += QStringLiteral(" AND (m.name LIKE ? ESCAPE '\\' OR m.generic LIKE ? ESCAPE '\\' OR m.sku = ? "
+                            "OR m.strip_barcode = ? OR m.pack_barcode = ?)");
+    const QString pat = RepoSell::containsPattern(q);
+    whereArgs << pat << pat << q << q << q;
+  }
+  if (!a.category.isEmpty()) {
+    where += QStringLiteral(" AND m.category_uid = ?");
+    whereArgs << a.category;
+  }
+
+  QString sql;
+  QVariantList args;
+  QString having;
+  if (filter == QLatin1String("low")) having = QStringLiteral(" WHERE ROUND(z.stock, 2) <= z.reorder_level");
+  else if (filter == QLatin1String("out")) having = QStringLiteral(" WHERE ROUND(z.stock, 2) <= 0");
+  else if (filter == QLatin1String("expired")) having = QStringLiteral(" WHERE ROUND(z.expired, 2) > 0");
+  if (having.isEmpty()) {
+    // Without a stock filter the page is chosen first and the figures are read for its rows only.
+    sql = kMedicineList + where + QStringLiteral(" ORDER BY m.name COLLATE NOCASE");
+    args = whereArgs;
+  } else {
+    sql = kFigureList + where + QStringLiteral(") z") + having + QStringLiteral(" ORDER BY z.name COLLATE NOCASE");
+    args << today << today << whereArgs;
+  }
+
+  const Repo::Page page = Repo::_page(db, sql, args, a.count, 1000, pageSize, offset);
+  MedicinePage out;
+  qint64 own = page.total;
+  if (!a.count) {
+    own = offset + page.rows.size();
+    if (page.rows.isEmpty() && offset > 0)
+      own = db.scalar(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(sql), args).toLongLong();
+  }
+
+  QStringList uids;
+  uids.reserve(page.rows.size());
+  for (const QVariant& v : page.rows) uids << v.toMap().value(QStringLiteral("uid")).toString();
+  // A very long page reads every batch in one pass instead of binding thousands of keys.
+  const QHash<QString, MedFigures> figs = figuresFor(db, uids.size() > 2000 ? nullptr : &uids, today);
+  for (const QVariant& v : page.rows) {
+    Row r = v.toMap();
+    const QString uid = r.value(QStringLiteral("uid")).toString();
+    const MedFigures f = figs.value(uid);
+    r.insert(QStringLiteral("stock"), f.stock);
+    r.insert(QStringLiteral("expired"), f.expired);
+    r.insert(QStringLiteral("value"), f.value);
+    out.rows << Repo::_medOut(r, f.sellable);
+    out.sellable.insert(uid, f.sellable);
+  }
+  out.own = own;
+  out.total = own;
+
+  const bool withCatalog = filter.isEmpty() && a.catalog.value_or(true);
+  if (!withCatalog) return out;
+
+  QString csql = kCatalogList;
+  QVariantList cargs;
+  if (!q.isEmpty()) {
+    csql += QStringLiteral(" AND (cm.name LIKE ? ESCAPE '\\' OR cm.generic LIKE ? ESCAPE '\\' OR cm.sku = ?)");
+    const QString pat = RepoSell::containsPattern(q);
+    cargs << pat << pat << q;
+  }
+  if (!a.category.isEmpty()) {
+    csql += QStringLiteral(" AND cm.category_uid = ?");
+    cargs << a.category;
+  }
+  csql += QStringLiteral(" ORDER BY cm.name COLLATE NOCASE");
+  const int shopRows = int(page.rows.size());
+  if (shopRows >= pageSize) {
+    // The page is full of the shop's rows; the catalogue only adds to the count.
+    if (a.count) out.total += db.scalar(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(csql), cargs).toLongLong();
+    return out;
+  }
+  const Repo::Page cat =
+      Repo::_page(db, csql, cargs, a.count, 1000, pageSize - shopRows, std::max<qint64>(offset - own, 0));
+  for (const QVariant& v : cat.rows) out.rows << Repo::_catalogOut(v.toMap());
+  out.total += a.count ? cat.total : qint64(cat.rows.size());
+  return out;
+}
+
+}  // namespace
+
+Row Repo::medicinesPage(const MedicineQuery& query) {
+  const MedicinePage p = readMedicines(query);
+  return Row{{QStringLiteral("rows"), p.rows}, {QStringLiteral("total"), p.total}, {QStringLiteral("own"), p.own}};
+}
+
+QVariantList Repo::medicines(MedicineQuery query) {
+  query.count = false;
+  return readMedicines(query).rows;
+}
+
+Row Repo::medicine(const QString& uid) {
+  Db& db = AppDb::db();
+  const int days = alertDays(db);
+  const QString today = todayKey();
+  const Row m = db.one(kMedicineList + QStringLiteral(" WHERE m.uid = ?"), {uid});
+  if (m.isEmpty()) {
+    const Row c = db.one(QStringLiteral("SELECT cm.*, cc.name AS category FROM catalog_medicines cm "
+                                        "LEFT JOIN catalog_categories cc ON cc.uid = cm.category_uid WHERE cm.uid = ? "
+                                        "AND NOT EXISTS (SELECT 1 FROM catalog_hidden h WHERE h.tbl = 'medicines' "
+                                        "AND h.uid = cm.uid)"),
+                         {uid});
+    if (c.isEmpty()) throw _notFound(QStringLiteral("Medicine not found"));
+    Row out = _catalogOut(c);
+    out.insert(QStringLiteral("sold_30d"), 0.0);
+    out.insert(QStringLiteral("last_sale"), QVariant());
+    out.insert(QStringLiteral("batches"), QVariantList());
+    out.insert(QStringLiteral("alert_days"), days);
+    return out;
+  }
+
+  const QVariantList batchRows = db.query(
+      QStringLiteral("SELECT b.*, s.name AS supplier, "
+                     "(SELECT SUM(sm.qty_delta) FROM stock_moves sm WHERE sm.batch_uid = b.uid) AS q "
+                     "FROM batches b LEFT JOIN suppliers s ON s.uid = b.supplier_uid WHERE b.medicine_uid = ? "
+                     "ORDER BY (b.expiry IS NULL OR b.expiry = ''), b.expiry, b.rowid"),
+      {uid});
+  MedFigures f;
+  QVariantList detail;
+  for (const QVariant& v : batchRows) {
+    const Row b = v.toMap();
+    addBatch(f, b, today);
+    const double q = round2(_n(b.value(QStringLiteral("q"))));
+    if (q == 0) continue;
+    Row e = _row(b);
+    e.remove(QStringLiteral("q"));
+    e.insert(QStringLiteral("qty"), q);
+    e.insert(QStringLiteral("cost"), _n(b.value(QStringLiteral("cost"))));
+    e.insert(QStringLiteral("price"), _n(b.value(QStringLiteral("price"))));
+    const QString key = _expiryKey(b.value(QStringLiteral("expiry")));
+    const QVariant left = _daysLeft(key, today);
+    e.insert(QStringLiteral("expired"), !key.isEmpty() && key < today);
+    e.insert(QStringLiteral("days_left"), left);
+    e.insert(QStringLiteral("expiring"), !key.isEmpty() && key >= today && left.isValid() && left.toLongLong() <= days);
+    detail << e;
+  }
+  Row r = m;
+  r.insert(QStringLiteral("stock"), f.stock);
+  r.insert(QStringLiteral("expired"), f.expired);
+  r.insert(QStringLiteral("value"), f.value);
+  Row out = _medOut(r, f.sellable);
+
+  const Row sold = db.one(QStringLiteral("SELECT SUM(si.qty) AS q, MAX(s.date) AS last FROM sale_items si "
+                                         "JOIN sales s ON s.uid = si.sale_uid WHERE si.medicine_uid = ? AND s.date >= ?"),
+                          {uid, addDays(today, -29)});
+  out.insert(QStringLiteral("sold_30d"), round2(_n(sold.value(QStringLiteral("q")))));
+  out.insert(QStringLiteral("last_sale"), sold.value(QStringLiteral("last")));
+  out.insert(QStringLiteral("batches"), detail);
+  out.insert(QStringLiteral("alert_days"), days);
+  return out;
+}
+
+QVariantList Repo::products(bool catalog) {
+  MedicineQuery q;
+  q.catalog = catalog;
+  q.limit = 50000;
+  q.count = false;
+  const MedicinePage p = readMedicines(q);
+  QVariantList out;
+  out.reserve(p.rows.size());
+  for (const QVariant& v : p.rows) {
+    Row r = v.toMap();
+    QVariantList list;
+    if (!r.value(QStringLiteral("catalog")).toBool()) {
+      const double own = _n(r.value(QStringLiteral("price")));
+      for (const QVariant& e : p.sellable.value(r.value(QStringLiteral("uid")).toString())) {
+        const Row b = e.toMap();
+        const double price = _n(b.value(QStringLiteral("price")));
+        list << Row{{QStringLiteral("uid"), b.value(QStringLiteral("uid"))},
+                    {QStringLiteral("batch_no"), b.value(QStringLiteral("batch_no"))},
+                    {QStringLiteral("expiry"), b.value(QStringLiteral("expiry"))},
+                    {QStringLiteral("qty"), b.value(QStringLiteral("qty"))},
+                    {QStringLiteral("price"), price > 0 ? price : own}};
+      }
+    }
+    r.insert(QStringLiteral("batches"), list);
+    out << r;
+  }
+  return out;
+}
+
+QVariantList Repo::topSellers() {
+  const QString since = addDays(todayKey(), -30);
+  QVariantList out;
+  for (const QVariant& v : AppDb::db().query(
+           QStringLiteral("SELECT si.medicine_uid AS uid, COUNT(DISTINCT si.sale_uid) AS bills FROM sale_items si "
+                          "JOIN sales s ON s.uid = si.sale_uid WHERE s.date >= ? "
+                          "GROUP BY si.medicine_uid ORDER BY bills DESC, si.medicine_uid LIMIT 12"),
+           {since})) {
+    const Row r = v.toMap();
+    out << Row{{QStringLiteral("uid"), asStr(r.value(QStringLiteral("uid")))},
+               {QStringLiteral("bills"), asInt(r.value(QStringLiteral("bills")))}};
+  }
+  return out;
+}
+
+QVariantList Repo::categories() {
+  Db& db = AppDb::db();
+  QVariantList all;
+  for (const QVariant& v : db.query(QStringLiteral(
+           "SELECT c.*, (SELECT COUNT(*) FROM medicines m WHERE m.category_uid = c.uid) AS medicines "
+           "FROM categories c"))) {
+    Row r = _row(v.toMap());
+    r.insert(QStringLiteral("medicines"), asInt(r.value(QStringLiteral("medicines"))));
+    r.insert(QStringLiteral("active"), asInt(r.value(QStringLiteral("active"))) == 1);
+    r.insert(QStringLiteral("catalog"), false);
+    all << r;
+  }
+  for (const QVariant& v : db.query(QStringLiteral(
+           "SELECT cc.uid AS uid, cc.name AS name, (SELECT COUNT(*) FROM catalog_medicines cm "
+           "WHERE cm.category_uid = cc.uid AND cm.active = 1) AS medicines FROM catalog_categories cc "
+           "WHERE NOT EXISTS (SELECT 1 FROM categories c WHERE c.uid = cc.uid) "
+           "AND NOT EXISTS (SELECT 1 FROM catalog_hidden h WHERE h.tbl = 'categories' AND h.uid = cc.uid)"))) {
+    const Row r = v.toMap();
+    all << Row{{QStringLiteral("uid"), r.value(QStringLiteral("uid"))},
+               {QStringLiteral("name"), r.value(QStringLiteral("name"))},
+               {QStringLiteral("description"), QString()},
+               {QStringLiteral("medicines"), asInt(r.value(QStringLiteral("medicines")))},
+               {QStringLiteral("active"), true},
+               {QStringLiteral("catalog"), true}};
+  }
+  std::stable_sort(all.begin(), all.end(), [](const QVariant& a, const QVariant& b) {
+    return asStr(a.toMap().value(QStringLiteral("name"))).toLower() <
+           asStr(b.toMap().value(QStringLiteral("name"))).toLower();
+  });
+  return all;
+}
+
+QVariant Repo::barcodeLevel(const Row& medicine, const QString& code) {
+  const QString c = code.trimmed();
+  if (c.isEmpty()) return {};
+  static const char* keys[][2] = {{"pack_barcode", "pack"}, {"strip_barcode", "strip"}, {"sku", "unit"}};
+  for (const auto& k : keys) {
+    const QString stored = asStr(medicine.value(QLatin1String(k[0])));
+    if (!stored.isEmpty() && stored == c) return QString::fromLatin1(k[1]);
+  }
+  return {};
+}
+
+double Repo::reorderDefault(Db& db) {
+  const QVariant v = settingValue(db, QStringLiteral("reorder_default"));
+  double d = 0;
+  if (!v.isValid() || v.isNull() || !parseNumber(v.toString(), &d)) return 10;
+  return d < 0 ? 0 : d;
+}
+
+Row Repo::reorderInfo(Db& db) {
+  const double d = reorderDefault(db);
+  const Row r = db.one(QStringLiteral("SELECT COUNT(*) AS n, IFNULL(SUM(CASE WHEN reorder_level = ? THEN 1 ELSE 0 "
+                                      "END), 0) AS on_level FROM medicines"),
+                       {d});
+  const qint64 n = asInt(r.value(QStringLiteral("n")));
+  const qint64 on = asInt(r.value(QStringLiteral("on_level")));
+  return Row{{QStringLiteral("level"), qint64(std::trunc(d))},
+             {QStringLiteral("medicines"), n},
+             {QStringLiteral("on_level"), on},
+             {QStringLiteral("own_level"), n - on}};
+}
+
+Row Repo::reorderInfo() { return reorderInfo(AppDb::db()); }
+
+int Repo::alertDays(Db& db) {
+  const QVariant v = settingValue(db, QStringLiteral("expiry_alert_days"));
+  double d = 0;
+  if (!v.isValid() || v.isNull() || !parseNumber(v.toString(), &d) || d != std::trunc(d)) return 60;
+  return int(std::clamp(d, 7.0, 365.0));
+}
+
+int Repo::alertDays() { return alertDays(AppDb::db()); }
+
+QHash<QString, QVariantList> Repo::_sellBatches(Db& db, const QString& medicineUid) {
+  const QString today = todayKey();
+  const QStringList one{medicineUid};
+  const QHash<QString, MedFigures> figs = figuresFor(db, medicineUid.isEmpty() ? nullptr : &one, today);
+  QHash<QString, QVariantList> out;
+  for (auto it = figs.begin(); it != figs.end(); ++it) {
+    if (!it.value().sellable.isEmpty()) out.insert(it.key(), it.value().sellable);
+  }
+  return out;
+}
+
+Row Repo::_medOut(const Row& dbRow, const QVariantList& sellable) {
+  Row r = _row(dbRow);
+  const QVariant cat = dbRow.value(QStringLiteral("category"));
+  r.insert(QStringLiteral("category"), cat.isNull() ? QVariant() : cat);
+  const double stock = round2(_n(dbRow.value(QStringLiteral("stock"))));
+  const double reorder = _n(dbRow.value(QStringLiteral("reorder_level")));
+  const double price = _n(dbRow.value(QStringLiteral("price")));
+  r.insert(QStringLiteral("stock"), stock);
+  r.insert(QStringLiteral("expired"), round2(_n(dbRow.value(QStringLiteral("expired")))));
+  r.insert(QStringLiteral("value"), round2(_n(dbRow.value(QStringLiteral("value")))));
+  r.insert(QStringLiteral("reorder_level"), reorder);
+  r.insert(QStringLiteral("price"), price);
+  r.insert(QStringLiteral("cost"), _n(dbRow.value(QStringLiteral("cost"))));
+  const Row pk = packing(packOf(dbRow.value(QStringLiteral("pack_size"))),
+                         packOf(dbRow.value(QStringLiteral("strip_size"))), dbRow.value(QStringLiteral("pack_unit")),
+                         dbRow.value(QStringLiteral("strip_unit")), dbRow.value(QStringLiteral("buy_unit")),
+                         dbRow.value(QStringLiteral("sell_unit")), dbRow.value(QStringLiteral("strip_barcode")),
+                         dbRow.value(QStringLiteral("pack_barcode")));
+  for (auto it = pk.begin(); it != pk.end(); ++it) r.insert(it.key(), it.value());
+  r.insert(QStringLiteral("active"), asInt(dbRow.value(QStringLiteral("active"))) == 1);
+  r.insert(QStringLiteral("is_low"), stock <= reorder);
+  double lo = price, hi = price, next = price;
+  for (int i = 0; i < sellable.size(); ++i) {
+    const double bp = _n(sellable.at(i).toMap().value(QStringLiteral("price")));
+    const double p = bp > 0 ? bp : price;
+    if (i == 0) {
+      lo = hi = next = p;
+    } else {
+      lo = std::min(lo, p);
+      hi = std::max(hi, p);
+    }
+  }
+  r.insert(QStringLiteral("price_min"), lo);
+  r.insert(QStringLiteral("price_max"), hi);
+  r.insert(QStringLiteral("next_price"), next);
+  r.insert(QStringLiteral("catalog"), false);
+  return r;
+}
+
+Row Repo::_catalogOut(const Row& c) {
+  const double price = _n(c.value(QStringLiteral("price")));
+  const QVariant cat = c.value(QStringLiteral("category"));
+  return Row{{QStringLiteral("uid"), c.value(QStringLiteral("uid"))},
+             {QStringLiteral("name"), c.value(QStringLiteral("name"))},
+             {QStringLiteral("category_uid"), c.value(QStringLiteral("category_uid"))},
+             {QStringLiteral("generic"), asStr(c.value(QStringLiteral("generic")))},
+             {QStringLiteral("sku"), asStr(c.value(QStringLiteral("sku")))},
+             {QStringLiteral("unit"), c.value(QStringLiteral("unit")).isNull() ? QStringLiteral("Unit")
+                                                                              : asStr(c.value(QStringLiteral("unit")))},
+             {QStringLiteral("category"), cat.isNull() ? QVariant() : cat},
+             {QStringLiteral("price"), price},
+             {QStringLiteral("pack_unit"), QString()},
+             {QStringLiteral("strip_unit"), QString()},
+             {QStringLiteral("strip_barcode"), QString()},
+             {QStringLiteral("pack_barcode"), QString()},
+             {QStringLiteral("pack_size"), 1},
+             {QStringLiteral("strip_size"), 1},
+             {QStringLiteral("buy_unit"), QStringLiteral("unit")},
+             {QStringLiteral("sell_unit"), QStringLiteral("unit")},
+             {QStringLiteral("reorder_level"), 0.0},
+             {QStringLiteral("cost"), 0.0},
+             {QStringLiteral("active"), true},
+             {QStringLiteral("created_at"), QVariant()},
+             {QStringLiteral("updated_at"), 0},
+             {QStringLiteral("stock"), 0.0},
+             {QStringLiteral("expired"), 0.0},
+             {QStringLiteral("value"), 0.0},
+             {QStringLiteral("is_low"), false},
+             {QStringLiteral("price_min"), price},
+             {QStringLiteral("price_max"), price},
+             {QStringLiteral("next_price"), price},
+             {QStringLiteral("catalog"), true}};
+}
+
+Row Repo::packing(qint64 packSize, qint64 stripSize, const QVariant& packUnit, const QVariant& stripUnit,
+                  const QVariant& buyUnit, const QVariant& sellUnit, const QVariant& stripBarcode,
+                  const QVariant& packBarcode) {
+  const bool hasPack = packSize >= 2;
+  const bool hasStrip = stripSize >= 2;
+  auto has = [&](const QString& level) {
+    return level == QLatin1String("unit") || (level == QLatin1String("strip") && hasStrip) ||
+           (level == QLatin1String("pack") && hasPack);
+  };
+  const QString buy = asStr(buyUnit);
+  const QString sell = asStr(sellUnit);
+  const QString packName = asStr(packUnit).trimmed();
+  const QString stripName = asStr(stripUnit).trimmed();
+  return Row{
+      {QStringLiteral("pack_unit"), hasPack ? (packName.isEmpty() ? QStringLiteral("Box") : packName) : QString()},
+      {QStringLiteral("pack_size"), packSize},
+      {QStringLiteral("strip_unit"), hasStrip ? (stripName.isEmpty() ? QStringLiteral("Strip") : stripName) : QString()},
+      {QStringLiteral("strip_size"), stripSize},
+      {QStringLiteral("buy_unit"), isLevel(buy) && has(buy)
+                                       ? buy
+                                       : (hasPack ? QStringLiteral("pack") : hasStrip ? QStringLiteral("strip")
+                                                                                      : QStringLiteral("unit"))},
+      {QStringLiteral("sell_unit"), isLevel(sell) && has(sell) ? sell
+                                                               : (hasStrip ? QStringLiteral("strip") : QStringLiteral("unit"))},
+      {QStringLiteral("strip_barcode"), hasStrip ? asStr(stripBarcode).trimmed() : QString()},
+      {QStringLiteral("pack_barcode"), hasPack ? asStr(packBarcode).trimmed() : QString()},
+  };
+}
+
+QString Repo::_expiryKey(const QVariant& v) {
+  static const QRegularExpression day(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+  QString s = asStr(v).trimmed();
+  if (s.size() >= 10) s = s.left(10);
+  return day.match(s).hasMatch() ? s : QString();
+}
+
+QVariant Repo::_daysLeft(const QString& expiryKey, const QString& today) {
+  if (expiryKey.isEmpty()) return {};
+  const QDate e = QDate::fromString(expiryKey, QStringLiteral("yyyy-MM-dd"));
+  const QDate t = QDate::fromString(today, QStringLiteral("yyyy-MM-dd"));
+  if (!e.isValid() || !t.isValid()) return {};
+  return qint64(t.daysTo(e));
+}

@@ -1,0 +1,368 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <cmath>
+
+#include "core/money.h"
+#include "data/repo.h"
+#include "data/sql_like.h"
+
+namespace {
+
+const QString kBatchWithStock = QStringLiteral(
+    "SELECT b.*, IFNULL((SELECT SUM(m.qty_delta) FROM stock_moves m WHERE m.batch_uid = b.uid), 0) AS qty "
+    "FROM batches b WHERE b.uid = ?");
+
+bool differs(double a, double b) { return std::fabs(a - b) > 1e-9; }
+
+// A number of the body that must not be negative; text that is no number counts as 0.
+double notNegative(const QVariant& v, const char* message) {
+  const double d = Repo::_n(v);
+  if (d < 0) throw Repo::_bad(QString::fromUtf8(message));
+  return d;
+}
+
+Row purchaseRowOut(const Row& dbRow) {
+  Row r = Repo::_row(dbRow);
+  const double total = Repo::_n(r.value(QStringLiteral("total")));
+  const double paid = Repo::_n(r.value(QStringLiteral("paid")));
+  r.insert(QStringLiteral("total"), total);
+  r.insert(QStringLiteral("paid"), paid);
+  r.insert(QStringLiteral("ref"), Repo::docNo(QStringLiteral("P"), r.value(QStringLiteral("no"))));
+  r.insert(QStringLiteral("due"), Repo::round2(total - paid));
+  return r;
+}
+}  // namespace
+
+int Repo::packOf(const QVariant& value) {
+  const double d = std::trunc(_n(value));
+  if (d < 2) return 1;
+  return d > 1e9 ? 1000000000 : int(d);
+}
+
+QString Repo::_qtyText(double x) {
+  const double r = round2(x);
+  if (r == std::floor(r) && std::fabs(r) < 1e15) return QString::number(qint64(r));
+  return QString::number(r, 'g', QLocale::FloatingPointShortest);
+}
+QHash<QString, QString> Repo::_purItemsText(const QStringList& purchaseUids, Db& db) {
+  QHash<QString, QString> out;
+  // The uids travel as one bound JSON array, so the statement text never varies.
+  for (qsizetype at = 0; at < purchaseUids.size(); at += 500) {
+    const QByteArray ids =
+        QJsonDocument(QJsonArray::fromStringList(purchaseUids.mid(at, 500))).toJson(QJsonDocument::Compact);
+    const QVariantList rows = db.query(
+        QStringLiteral("SELECT pi.purchase_uid AS purchase_uid, m.name AS name, pi.qty AS qty FROM purchase_items pi "
+                       "JOIN medicines m ON m.uid = pi.medicine_uid "
+                       "WHERE pi.purchase_uid IN (SELECT value FROM json_each(?)) "
+                       "ORDER BY m.name COLLATE NOCASE, pi.rowid"),
+        {QString::fromUtf8(ids)});
+    for (const QVariant& v : rows) {
+      const Row r = v.toMap();
+      const QString piece = _qtyText(_n(r.value(QStringLiteral("qty")))) + QStringLiteral(" x ") +
+                            r.value(QStringLiteral("name")).toString();
+      QString& text = out[r.value(QStringLiteral("purchase_uid")).toString()];
+      text = text.isEmpty() ? piece : text + QStringLiteral(", ") + piece;
+    }
+  }
+  return out;
+}
+
+QString Repo::nextBatchNo(const QString& medicineUid) { return nextBatchNo(medicineUid, AppDb::db()); }
+
+QString Repo::nextBatchNo(const QString& medicineUid, Db& db) {
+  qint64 highest = 0;
+  qsizetype width = 0;
+  bool any = false;
+  for (const QVariant& v : db.query(QStringLiteral("SELECT batch_no FROM batches WHERE medicine_uid = ?"), {medicineUid})) {
+    const QString no = asStr(v.toMap().value(QStringLiteral("batch_no")));
+    if (no.isEmpty() || no.size() > 9) continue;
+    bool digits = true;
+    for (const QChar c : no) digits = digits && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    if (!digits) continue;
+    any = true;
+    highest = std::max(highest, no.toLongLong());
+    width = std::max(width, no.size());
+  }
+  if (!any) return QStringLiteral("001");
+  return QString::number(highest + 1).rightJustified(std::max<qsizetype>(width, 3), QLatin1Char('0'));
+}
+
+Row Repo::createPurchase(const Row& body) {
+  const QVariant normalised = normDate(body.value(QStringLiteral("date")));
+  const QString date = normalised.isValid() ? normalised.toString() : toDb();
+  const QString today = todayKey();
+
+  QList<Row> lines;
+  for (const QVariant& v : asList(body.value(QStringLiteral("lines")))) {
+    Row line = v.toMap();
+    line.insert(QStringLiteral("pack_size"), _packIn(line.value(QStringLiteral("pack_size"))));
+    // A negative figure is a typing slip, never a return: stock going back out has its own write.
+    const double qty = round2(notNegative(line.value(QStringLiteral("qty")), "Quantity cannot be negative"));
+    notNegative(line.value(QStringLiteral("cost")), "Cost cannot be negative");
+    notNegative(line.value(QStringLiteral("price")), "Selling price cannot be negative");
+    line.insert(QStringLiteral("qty"), qty);
+    lines << line;
+  }
+  const double paidAsked = notNegative(body.value(QStringLiteral("paid")), "Amount paid cannot be negative");
+  lines.removeIf([](const Row& l) { return !(l.value(QStringLiteral("qty")).toDouble() > 0); });
+  if (lines.isEmpty()) throw _bad(QStringLiteral("Add at least one medicine with a quantity"));
+  const bool updatePrices = !(body.value(QStringLiteral("update_prices")).typeId() == QMetaType::Bool &&
+                              !body.value(QStringLiteral("update_prices")).toBool());
+
+  return _write([&](Txn& t) {
+    const QString supplierUid = asStr(body.value(QStringLiteral("supplier_uid")));
+    if (!supplierUid.isEmpty() &&
+        !t.scalar(QStringLiteral("SELECT 1 FROM suppliers WHERE uid = ?"), {supplierUid}).isValid())
+      throw _notFound(QStringLiteral("Supplier not found"));
+
+    // First pass: every check before anything of the purchase is written.
+    QHash<QString, Row> medicines;
+    QHash<QString, Row> batches;  // shared by the lines that top up the same batch
+    for (const Row& line : lines) {
+      const QString medUid = asStr(line.value(QStringLiteral("medicine_uid")));
+      Row med = medicines.contains(medUid) ? medicines.value(medUid) : _shopMedicine(t, medUid);
+      if (med.isEmpty()) throw _bad(QStringLiteral("One of the medicines was not found"));
+      const QString name = med.value(QStringLiteral("name")).toString();
+      QString expiry = _expiryKey(line.value(QStringLiteral("expiry")));
+      const QString batchUid = asStr(line.value(QStringLiteral("batch_uid")));
+      if (!batchUid.isEmpty()) {
+        if (!batches.contains(batchUid)) {
+          const Row b = t.one(kBatchWithStock, {batchUid});
+          if (b.isEmpty() || b.value(QStringLiteral("medicine_uid")).toString() != medUid)
+            throw _bad(QStringLiteral("The previous batch of ") + name +
+                       QStringLiteral(" was not found. Pick it again or start a new batch."));
+          batches.insert(batchUid, b);
+        }
+        if (expiry.isEmpty()) expiry = _expiryKey(batches.value(batchUid).value(QStringLiteral("expiry")));
+      }
+      if (!expiry.isEmpty() && expiry < today)
+        throw _bad(QStringLiteral("Cannot receive expired stock: ") + name + QStringLiteral(" expired on ") + expiry);
+      medicines.insert(medUid, med);
+    }
+
+    double total = 0;
+    for (const Row& line : lines)
+      total += lineAmount(line.value(QStringLiteral("qty")).toDouble(), Money::round4(_n(line.value(QStringLiteral("cost")))),
+                          line.value(QStringLiteral("pack_size")).toDouble());
+    total = round2(total);
+    const double paid = round2(std::min(paidAsked, total));
+
+    const std::optional<qint64> no = t.nextNo(QStringLiteral("purchases"));
+    const QVariant noValue = no ? QVariant(*no) : QVariant();
+    const QString ref = docNo(QStringLiteral("P"), noValue);
+    QString invoice = asStr(body.value(QStringLiteral("invoice_no"))).trimmed();
+    if (invoice.isEmpty() && no) invoice = ref;
+    const QString now = toDb();
+    const QVariant supplier = supplierUid.isEmpty() ? QVariant() : QVariant(supplierUid);
+    const QString purchaseUid = t.insert(QStringLiteral("purchases"),
+                                         Row{{QStringLiteral("no"), noValue},
+                                             {QStringLiteral("supplier_uid"), supplier},
+                                             {QStringLiteral("invoice_no"), invoice},
+                                             {QStringLiteral("date"), date},
+                                             {QStringLiteral("total"), total},
+                                             {QStringLiteral("paid"), paid},
+                                             {QStringLiteral("note"), asStr(body.value(QStringLiteral("note")))},
+                                             {QStringLiteral("created_at"), now}});
+
+    for (const Row& line : lines) {
+      const QString medUid = asStr(line.value(QStringLiteral("medicine_uid")));
+      Row& med = medicines[medUid];
+      const double qty = line.value(QStringLiteral("qty")).toDouble();
+      const double rawCost = _n(line.value(QStringLiteral("cost")));
+      const double cost = Money::round4(rawCost);
+      const double linePrice = _n(line.value(QStringLiteral("price")));
+      const int pack = line.value(QStringLiteral("pack_size")).toInt();
+      const QString batchUid = asStr(line.value(QStringLiteral("batch_uid")));
+      const QString lineNo = asStr(line.value(QStringLiteral("batch_no"))).trimmed();
+      const QString lineExpiry = _expiryKey(line.value(QStringLiteral("expiry")));
+
+      double price = Money::round4(linePrice);
+      if (!(linePrice > 0)) {
+        const double batchPrice = batchUid.isEmpty() ? 0 : _n(batches.value(batchUid).value(QStringLiteral("price")));
+        price = batchPrice > 0 ? batchPrice : _n(med.value(QStringLiteral("price")));
+      }
+
+      QString batch = batchUid;
+      if (batchUid.isEmpty()) {
+        batch = t.insert(QStringLiteral("batches"),
+                         Row{{QStringLiteral("medicine_uid"), medUid},
+                             {QStringLiteral("supplier_uid"), supplier},
+                             {QStringLiteral("purchase_uid"), purchaseUid},
+                             {QStringLiteral("batch_no"), lineNo.isEmpty() ? nextBatchNo(medUid, t.db()) : lineNo},
+                             {QStringLiteral("expiry"), lineExpiry},
+                             {QStringLiteral("cost"), cost},
+                             {QStringLiteral("price"), price},
+                             {QStringLiteral("received_at"), date}});
+      } else {
+        Row& b = batches[batchUid];
+        const double oldStock = std::max(0.0, _n(b.value(QStringLiteral("qty"))));
+        const double newStock = oldStock + qty;
+        const double weighted =
+            newStock > 0 ? Money::round4((_n(b.value(QStringLiteral("cost"))) * oldStock + rawCost * qty) / newStock)
+                         : cost;
+        const Row changes{{QStringLiteral("cost"), weighted},
+                          {QStringLiteral("price"), price},
+                          {QStringLiteral("expiry"), lineExpiry.isEmpty() ? asStr(b.value(QStringLiteral("expiry"))) : lineExpiry},
+                          {QStringLiteral("batch_no"), lineNo.isEmpty() ? asStr(b.value(QStringLiteral("batch_no"))) : lineNo}};
+        t.update(QStringLiteral("batches"), batchUid, changes);
+        for (auto it = changes.begin(); it != changes.end(); ++it) b.insert(it.key(), it.value());
+        b.insert(QStringLiteral("qty"), newStock);
+      }
+
+      t.insert(QStringLiteral("purchase_items"), Row{{QStringLiteral("purchase_uid"), purchaseUid},
+                                                     {QStringLiteral("medicine_uid"), medUid},
+                                                     {QStringLiteral("batch_uid"), batch},
+                                                     {QStringLiteral("qty"), qty},
+                                                     {QStringLiteral("cost"), cost},
+                                                     {QStringLiteral("price"), price},
+                                                     {QStringLiteral("amount"), lineAmount(qty, cost, pack)},
+                                                     {QStringLiteral("pack_size"), pack}});
+      _move(t, medUid, batch, QStringLiteral("purchase"), date, ref, qty, purchaseUid);
+
+      Row medChanges;
+      if (cost > 0 && differs(cost, _n(med.value(QStringLiteral("cost"))))) medChanges.insert(QStringLiteral("cost"), cost);
+      if (updatePrices && linePrice > 0 && differs(Money::round4(linePrice), _n(med.value(QStringLiteral("price")))))
+        medChanges.insert(QStringLiteral("price"), Money::round4(linePrice));
+      if (!medChanges.isEmpty()) {
+        t.update(QStringLiteral("medicines"), medUid, medChanges);
+        for (auto it = medChanges.begin(); it != medChanges.end(); ++it) med.insert(it.key(), it.value());
+      }
+    }
+
+    if (paid > 0) {
+      const QString account = moneyAccount(t, body.value(QStringLiteral("account_code")));
+      t.insert(QStringLiteral("supplier_payments"),
+               Row{{QStringLiteral("supplier_uid"), supplier},
+                   {QStringLiteral("purchase_uid"), purchaseUid},
+                   {QStringLiteral("date"), date},
+                   {QStringLiteral("amount"), paid},
+                   {QStringLiteral("method"), asStr(body.value(QStringLiteral("method")), QStringLiteral("cash"))},
+                   {QStringLiteral("note"), QString()},
+                   {QStringLiteral("created_at"), now},
+                   {QStringLiteral("account_code"), account}});
+    }
+    return Row{{QStringLiteral("uid"), purchaseUid}, {QStringLiteral("no"), ref}};
+  });
+}
+
+Row Repo::purchasesPage(const PurchaseQuery& query) {
+  static const QString sql = QStringLiteral(
+      "SELECT p.*, s.name AS supplier_name, "
+      "(SELECT COUNT(*) FROM purchase_items i WHERE i.purchase_uid = p.uid) AS items "
+      "FROM purchases p LEFT JOIN suppliers s ON s.uid = p.supplier_uid "
+      "WHERE p.date >= ? AND p.date < ? AND (? = '' OR p.supplier_uid = ?) "
+      "AND (? = '' OR p.invoice_no LIKE ? ESCAPE '\\' OR s.name LIKE ? ESCAPE '\\') "
+      "ORDER BY p.date DESC, p.rowid DESC");
+  const auto [first, end] = range(query.from, query.to);
+  const QString text = query.q.trimmed();
+  const QString pattern = SqlLike::contains(text);
+  Db& db = AppDb::db();
+  const Page p = _page(db, sql, {first, end, query.supplier, query.supplier, text, pattern, pattern}, query.count, 500,
+                       query.limit, query.offset,
+                       {{QStringLiteral("total"), QStringLiteral("SUM(total)")},
+                        {QStringLiteral("paid"), QStringLiteral("SUM(paid)")},
+                        {QStringLiteral("due"), QStringLiteral("SUM(total - paid)")}});
+  QStringList uids;
+  for (const QVariant& v : p.rows) uids << v.toMap().value(QStringLiteral("uid")).toString();
+  const QHash<QString, QString> texts = _purItemsText(uids, db);
+  QVariantList rows;
+  rows.reserve(p.rows.size());
+  for (const QVariant& v : p.rows) {
+    Row r = purchaseRowOut(v.toMap());
+    r.insert(QStringLiteral("items"), qint64(_n(r.value(QStringLiteral("items")))));
+    r.insert(QStringLiteral("items_text"), texts.value(r.value(QStringLiteral("uid")).toString()));
+    rows << r;
+  }
+  return _paged(rows, p.total, p.sums);
+}
+
+QVariantList Repo::purchases(PurchaseQuery query) {
+  query.count = false;
+  return _rowsOf(purchasesPage(query));
+}
+
+Row Repo::purchase(const QString& uid) {
+  Db& db = AppDb::db();
+  const Row found = db.one(QStringLiteral("SELECT p.*, s.name AS supplier_name, s.phone AS supplier_phone "
+                                          "FROM purchases p LEFT JOIN suppliers s ON s.uid = p.supplier_uid "
+                                          "WHERE p.uid = ?"),
+                           {uid});
+  if (found.isEmpty()) throw _notFound(QStringLiteral("Purchase not found"));
+  Row r = purchaseRowOut(found);
+  QVariantList items;
+  for (const QVariant& v : db.query(
+           QStringLiteral("SELECT i.*, m.name AS name, m.unit AS unit, m.pack_unit AS pack_unit, "
+                          "m.strip_unit AS strip_unit, m.strip_size AS strip_size, m.pack_size AS med_pack_size, "
+                          "b.batch_no AS batch_no, b.expiry AS expiry FROM purchase_items i "
+                          "JOIN medicines m ON m.uid = i.medicine_uid LEFT JOIN batches b ON b.uid = i.batch_uid "
+                          "WHERE i.purchase_uid = ? ORDER BY i.rowid"),
+           {uid})) {
+    Row item = _row(v.toMap());
+    item.insert(QStringLiteral("name"), asStr(item.value(QStringLiteral("name"))));
+    item.insert(QStringLiteral("unit"), asStr(item.value(QStringLiteral("unit"))));
+    item.insert(QStringLiteral("pack_unit"), asStr(item.value(QStringLiteral("pack_unit"))));
+    item.insert(QStringLiteral("strip_unit"), asStr(item.value(QStringLiteral("strip_unit"))));
+    item.insert(QStringLiteral("strip_size"), packOf(item.value(QStringLiteral("strip_size"))));
+    item.insert(QStringLiteral("med_pack_size"), packOf(item.value(QStringLiteral("med_pack_size"))));
+    item.insert(QStringLiteral("qty"), round2(_n(item.value(QStringLiteral("qty")))));
+    item.insert(QStringLiteral("pack_size"), packOf(item.value(QStringLiteral("pack_size"))));
+    for (const char* k : {"cost", "price", "amount"})
+      item.insert(QLatin1String(k), _n(item.value(QLatin1String(k))));
+    items << item;
+  }
+  r.insert(QStringLiteral("items"), items);
+  return r;
+}
+
+Row Repo::deletePurchase(const QString& uid) {
+  return _write([&](Txn& t) {
+    if (!t.scalar(QStringLiteral("SELECT 1 FROM purchases WHERE uid = ?"), {uid}).isValid())
+      throw _notFound(QStringLiteral("Purchase not found"));
+    const QString moved =
+        QStringLiteral("Some of this stock has already been sold or adjusted, so the purchase cannot be deleted");
+    // Its own batches must have seen nothing but its own receipt.
+    if (t.scalar(QStringLiteral("SELECT 1 FROM stock_moves m JOIN batches b ON b.uid = m.batch_uid "
+                                "WHERE b.purchase_uid = ?1 AND NOT (m.reason = 'purchase' AND m.src_uid = ?1) LIMIT 1"),
+                 {uid})
+            .isValid())
+      throw _bad(moved);
+    // Batches it topped up must still hold what it added.
+    if (t.scalar(QStringLiteral(
+                     "SELECT 1 FROM (SELECT i.batch_uid AS batch_uid, SUM(i.qty) AS added FROM purchase_items i "
+                     "JOIN batches b ON b.uid = i.batch_uid WHERE i.purchase_uid = ?1 "
+                     "AND (b.purchase_uid IS NULL OR b.purchase_uid <> ?1) GROUP BY i.batch_uid) x "
+                     "WHERE IFNULL((SELECT SUM(m.qty_delta) FROM stock_moves m WHERE m.batch_uid = x.batch_uid), 0) "
+                     "< x.added - 0.0001 LIMIT 1"),
+                 {uid})
+            .isValid())
+      throw _bad(moved);
+    t.run(QStringLiteral("DELETE FROM stock_moves WHERE src_uid = ?"), {uid});
+    t.run(QStringLiteral("DELETE FROM batches WHERE purchase_uid = ?"), {uid});
+    t.run(QStringLiteral("DELETE FROM purchase_items WHERE purchase_uid = ?"), {uid});
+    t.run(QStringLiteral("DELETE FROM supplier_payments WHERE purchase_uid = ?"), {uid});
+    t.remove(QStringLiteral("purchases"), uid);
+    return Row{{QStringLiteral("ok"), true}};
+  });
+}
+
+QVariantList Repo::purchaseBatches(const QString& medicineUid) {
+  const QString today = todayKey();
+  QVariantList out;
+  for (const QVariant& v : AppDb::db().query(
+           QStringLiteral("SELECT b.uid, b.batch_no, b.expiry, b.cost, b.price, b.received_at, "
+                          "IFNULL((SELECT SUM(m.qty_delta) FROM stock_moves m WHERE m.batch_uid = b.uid), 0) AS qty "
+                          "FROM batches b WHERE b.medicine_uid = ? ORDER BY b.received_at DESC, b.rowid DESC LIMIT 20"),
+           {medicineUid})) {
+    const Row b = v.toMap();
+    const QString expiry = _expiryKey(b.value(QStringLiteral("expiry")));
+    out << Row{{QStringLiteral("uid"), b.value(QStringLiteral("uid"))},
+               {QStringLiteral("batch_no"), asStr(b.value(QStringLiteral("batch_no")))},
+               {QStringLiteral("expiry"), expiry.isEmpty() ? QVariant() : QVariant(expiry)},
+               {QStringLiteral("expired"), !expiry.isEmpty() && expiry < today},
+               {QStringLiteral("qty"), round2(_n(b.value(QStringLiteral("qty"))))},
+               {QStringLiteral("cost"), _n(b.value(QStringLiteral("cost")))},
+               {QStringLiteral("price"), _n(b.value(QStringLiteral("price")))},
+               {QStringLiteral("received_at"), b.value(QStringLiteral("received_at"))}};
+  }
+  return out;
+}

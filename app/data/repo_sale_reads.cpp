@@ -1,0 +1,292 @@
+// Reading sales back (history list, detail for the receipt) and deleting a sale.
+#include <QRegularExpression>
+#include <cmath>
+
+#include "data/repo.h"
+#include "data/repo_sell_support.h"
+
+using RepoSell::packOf;
+
+namespace {
+
+struct ItemsSummary {
+  QHash<QString, QString> text;
+  QHash<QString, qint64> count;  // different medicines per sale
+};
+
+// One query per 500 sales; pieces come in medicine-name order.
+ItemsSummary summarise(const QStringList& uids, Db& db) {
+  ItemsSummary out;
+  for (qsizetype i = 0; i < uids.size(); i += 500) {
+    const QStringList slice = uids.mid(i, 500);
+    const QVariantList rows = db.query(
+        QStringLiteral("SELECT si.sale_uid AS su, m.name AS name, SUM(si.qty) AS q FROM sale_items si "
+                       "LEFT JOIN medicines m ON m.uid = si.medicine_uid "
+                       "WHERE si.sale_uid IN (SELECT value FROM json_each(?)) "
+                       "GROUP BY si.sale_uid, si.medicine_uid ORDER BY m.name COLLATE NOCASE"),
+        {RepoSell::jsonList(slice)});
+    for (const QVariant& v : rows) {
+      const Row r = v.toMap();
+      const QString sale = r.value(QStringLiteral("su")).toString();
+      out.count[sale] += 1;
+      const QVariant name = r.value(QStringLiteral("name"));
+      if (name.isNull()) continue;  // its medicine is no longer stored
+      QString& text = out.text[sale];
+      if (!text.isEmpty()) text += QStringLiteral(", ");
+      text += RepoSell::qtyText(Repo::_n(r.value(QStringLiteral("q")))) + QStringLiteral(" x ") + name.toString();
+    }
+  }
+  return out;
+}
+
+// The sale number that a search text spells: its digits as a whole number, -1 when it has none.
+// Digit strings too long for a number cannot be a stored sale number.
+qint64 searchNumber(const QString& q) {
+  QString digits;
+  for (const QChar c : q)
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits += c;
+  if (digits.isEmpty()) return -1;
+  int lead = 0;
+  while (lead < digits.size() - 1 && digits.at(lead) == QLatin1Char('0')) ++lead;
+  digits = digits.mid(lead);
+  if (digits.size() > 18) return -1;
+  return digits.toLongLong();
+}
+
+QString customerText(const Row& r) {
+  const QString own = asStr(r.value(QStringLiteral("customer_name")));
+  if (!own.isEmpty()) return own;
+  const QString saved = asStr(r.value(QStringLiteral("saved_name")));
+  return saved.isEmpty() ? QStringLiteral("Walk-in") : saved;
+}
+
+Row readSales(const Repo::SaleQuery& a) {
+  Db& db = AppDb::db();
+  const auto [from, to] = Repo::range(a.from, a.to);
+  // An open end adds no condition at all, so a list without a period reads every sale and the
+  // count needs no index walk.
+  QString where = QStringLiteral(" WHERE 1 = 1");
+  QVariantList args;
+  if (from != QLatin1String("0000-00-00")) {
+    where += QStringLiteral(" AND s.date >= ?");
+    args << from;
+  }
+  if (to != QLatin1String("9999-12-31")) {
+    where += QStringLiteral(" AND s.date < ?");
+    args << to;
+  }
+  const QString q = a.q.trimmed();
+  if (!q.isEmpty()) {
+    where += QStringLiteral(" AND (s.customer_name LIKE ? ESCAPE '\\' OR s.customer_phone LIKE ? ESCAPE '\\' "
+                            "OR c.name LIKE ? ESCAPE '\\' OR s.no = ?)");
+    const QString pat = RepoSell::containsPattern(q);
+    args << pat << pat << pat << searchNumber(q);
+  }
+  if (!a.customer.isEmpty()) {
+    where += QStringLiteral(" AND s.customer_uid = ?");
+    args << a.customer;
+  }
+  const QString join = QStringLiteral(" LEFT JOIN customers c ON c.uid = s.customer_uid");
+  const QString sql = QStringLiteral("SELECT s.*, c.name AS saved_name FROM sales s") + join + where +
+                      QStringLiteral(" ORDER BY s.date DESC, s.rowid DESC");
+  Repo::Page page = Repo::_page(db, sql, args, false, 500, a.limit, a.offset);
+  if (a.count) {
+    // The count and the sums read the sales alone; the customers join only when the search
+    // looks at their names.
+    const Row c = db.one(QStringLiteral("SELECT COUNT(*) AS n, IFNULL(SUM(s.total), 0) AS total, "
+                                        "IFNULL(SUM(s.discount), 0) AS discount, IFNULL(SUM(s.total - s.paid), 0) AS due "
+                                        "FROM sales s") +
+                             (q.isEmpty() ? QString() : join) + where,
+                         args);
+    page.total = c.value(QStringLiteral("n")).toLongLong();
+    for (const char* key : {"total", "discount", "due"})
+      page.sums.insert(QLatin1String(key), Repo::round2(Repo::_n(c.value(QLatin1String(key)))));
+  }
+  QStringList uids;
+  uids.reserve(page.rows.size());
+  for (const QVariant& v : page.rows) uids << v.toMap().value(QStringLiteral("uid")).toString();
+  const ItemsSummary items = summarise(uids, db);
+  QVariantList rows;
+  rows.reserve(page.rows.size());
+  for (const QVariant& v : page.rows) {
+    const Row src = v.toMap();
+    Row r = Repo::_row(src);
+    r.remove(QStringLiteral("saved_name"));
+    Repo::_saleNums(r);
+    const QString uid = r.value(QStringLiteral("uid")).toString();
+    r.insert(QStringLiteral("ref"), Repo::docNo(QStringLiteral("S"), r.value(QStringLiteral("no"))));
+    r.insert(QStringLiteral("items"), items.count.value(uid));
+    r.insert(QStringLiteral("items_text"), items.text.value(uid));
+    r.insert(QStringLiteral("due"), Repo::round2(r.value(QStringLiteral("total")).toDouble() -
+                                                 r.value(QStringLiteral("paid")).toDouble()));
+    r.insert(QStringLiteral("customer"), customerText(src));
+    r.insert(QStringLiteral("staff"), QVariant());
+    rows << r;
+  }
+  return Repo::_paged(rows, page.total, page.sums);
+}
+
+}  // namespace
+
+Row Repo::salesPage(const SaleQuery& query) { return readSales(query); }
+
+QVariantList Repo::sales(std::optional<qint64> limit, SaleQuery query) {
+  query.limit = limit;
+  query.count = false;
+  return _rowsOf(readSales(query));
+}
+
+QVariantList Repo::sales(std::optional<qint64> limit) { return sales(limit, SaleQuery()); }
+
+QHash<QString, QString> Repo::_itemsText(const QStringList& saleUids, Db& db) {
+  if (saleUids.isEmpty()) return {};
+  return summarise(saleUids, db).text;
+}
+
+QHash<QString, QString> Repo::_itemsText(const QStringList& saleUids) {
+  if (saleUids.isEmpty()) return {};
+  return _itemsText(saleUids, AppDb::db());
+}
+
+Row& Repo::_saleNums(Row& row) {
+  static const char* keys[] = {"subtotal", "discount", "tax", "total", "paid"};
+  for (const char* k : keys) {
+    const QString key = QLatin1String(k);
+    if (row.contains(key)) row.insert(key, _n(row.value(key)));
+  }
+  return row;
+}
+
+Row Repo::sale(const QString& uid) {
+  Db& db = AppDb::db();
+  const Row src = db.one(QStringLiteral("SELECT s.*, c.name AS saved_name, c.address AS customer_address, "
+                                        "c.uid AS saved_uid, c.opening_balance AS opening FROM sales s "
+                                        "LEFT JOIN customers c ON c.uid = s.customer_uid WHERE s.uid = ?"),
+                         {uid});
+  if (src.isEmpty()) throw _notFound(QStringLiteral("Sale not found"));
+  Row r = _row(src);
+  for (const char* k : {"saved_name", "saved_uid", "opening"}) r.remove(QLatin1String(k));
+  _saleNums(r);
+
+  struct Group {
+    Row row;
+    QStringList batchNos;
+    QString expiry;
+  };
+  QList<Group> groups;
+  QHash<QString, int> at;
+  for (const QVariant& v : db.query(
+           QStringLiteral("SELECT si.medicine_uid AS medicine_uid, si.price AS price, si.qty AS qty, "
+                          "si.amount AS amount, si.pack_size AS pack_size, m.name AS name, m.unit AS unit, "
+                          "m.pack_unit AS pack_unit, m.strip_unit AS strip_unit, m.strip_size AS strip_size, "
+                          "m.pack_size AS med_pack_size, b.batch_no AS batch_no, b.expiry AS expiry "
+                          "FROM sale_items si JOIN medicines m ON m.uid = si.medicine_uid "
+                          "LEFT JOIN batches b ON b.uid = si.batch_uid WHERE si.sale_uid = ? ORDER BY si.rowid"),
+           {uid})) {
+    const Row it = v.toMap();
+    const double price = _n(it.value(QStringLiteral("price")));
+    const QString key = it.value(QStringLiteral("medicine_uid")).toString() + QLatin1Char('\x1f') +
+                        QString::number(price, 'g', 17);
+    auto found = at.constFind(key);
+    if (found == at.constEnd()) {
+      Group g;
+      g.row = Row{{QStringLiteral("medicine_uid"), it.value(QStringLiteral("medicine_uid"))},
+                  {QStringLiteral("name"), it.value(QStringLiteral("name"))},
+                  {QStringLiteral("unit"), it.value(QStringLiteral("unit"))},
+                  {QStringLiteral("pack_unit"), asStr(it.value(QStringLiteral("pack_unit")))},
+                  {QStringLiteral("strip_unit"), asStr(it.value(QStringLiteral("strip_unit")))},
+                  {QStringLiteral("strip_size"), packOf(it.value(QStringLiteral("strip_size")))},
+                  {QStringLiteral("med_pack_size"), packOf(it.value(QStringLiteral("med_pack_size")))},
+                  {QStringLiteral("pack_size"), 1},
+                  {QStringLiteral("price"), price},
+                  {QStringLiteral("qty"), 0.0},
+                  {QStringLiteral("amount"), 0.0}};
+      found = at.insert(key, int(groups.size()));
+      groups << g;
+    }
+    Group& g = groups[*found];
+    const int level = std::max(1, packOf(it.value(QStringLiteral("pack_size"))));
+    if (level > g.row.value(QStringLiteral("pack_size")).toInt()) g.row.insert(QStringLiteral("pack_size"), level);
+    g.row.insert(QStringLiteral("qty"), round2(g.row.value(QStringLiteral("qty")).toDouble() +
+                                               _n(it.value(QStringLiteral("qty")))));
+    g.row.insert(QStringLiteral("amount"), round2(g.row.value(QStringLiteral("amount")).toDouble() +
+                                                  _n(it.value(QStringLiteral("amount")))));
+    const QString batchNo = asStr(it.value(QStringLiteral("batch_no")));
+    if (!batchNo.isEmpty() && !g.batchNos.contains(batchNo)) g.batchNos << batchNo;
+    const QString exp = _expiryKey(it.value(QStringLiteral("expiry")));
+    if (!exp.isEmpty() && (g.expiry.isEmpty() || exp < g.expiry)) g.expiry = exp;
+  }
+  QVariantList items;
+  for (Group& g : groups) {
+    g.row.insert(QStringLiteral("expiry"), g.expiry.isEmpty() ? QVariant() : QVariant(g.expiry));
+    g.row.insert(QStringLiteral("batch_no"),
+                 g.batchNos.isEmpty() ? QVariant() : QVariant(g.batchNos.join(QStringLiteral(", "))));
+    items << g.row;
+  }
+
+  const QString customerUid = asStr(src.value(QStringLiteral("customer_uid")));
+  QVariant balance;
+  if (!customerUid.isEmpty()) {
+    if (src.value(QStringLiteral("saved_uid")).isNull()) {
+      balance = 0.0;
+    } else {
+      const Row b = db.one(QStringLiteral("SELECT (SELECT IFNULL(SUM(total), 0) FROM sales WHERE customer_uid = ?1) "
+                                          "AS sold, (SELECT IFNULL(SUM(amount), 0) FROM payments "
+                                          "WHERE customer_uid = ?1) AS paid"),
+                           {customerUid});
+      balance = round2(_n(src.value(QStringLiteral("opening"))) + _n(b.value(QStringLiteral("sold"))) -
+                       _n(b.value(QStringLiteral("paid"))));
+    }
+  }
+
+  r.insert(QStringLiteral("customer"), customerText(src));
+  r.insert(QStringLiteral("customer_address"), src.value(QStringLiteral("customer_address")));
+  r.insert(QStringLiteral("ref"), docNo(QStringLiteral("S"), r.value(QStringLiteral("no"))));
+  r.insert(QStringLiteral("method"), db.scalar(QStringLiteral("SELECT method FROM payments WHERE sale_uid = ? "
+                                                              "ORDER BY rowid LIMIT 1"),
+                                               {uid}));
+  r.insert(QStringLiteral("due"), round2(r.value(QStringLiteral("total")).toDouble() -
+                                         r.value(QStringLiteral("paid")).toDouble()));
+  r.insert(QStringLiteral("customer_balance"), balance);
+  r.insert(QStringLiteral("staff"), QVariant());
+  r.insert(QStringLiteral("items"), items);
+  r.insert(QStringLiteral("shop"), shopInfo(db));
+  return r;
+}
+
+Row Repo::deleteSale(const QString& uid) {
+  return _write([&](Txn& t) {
+    const Row s = t.one(QStringLiteral("SELECT uid, no FROM sales WHERE uid = ?"), {uid});
+    if (s.isEmpty()) throw _notFound(QStringLiteral("Sale not found"));
+    const QString now = toDb();
+    const QString ref = docNo(QStringLiteral("S"), s.value(QStringLiteral("no")));
+    // Stock that earlier "sale_del" moves of this uid already returned (a sale stored again under
+    // a uid that was deleted before) is not returned a second time.
+    QHash<QString, double> returned;
+    for (const QVariant& v : t.query(QStringLiteral("SELECT batch_uid, SUM(qty_delta) AS q FROM stock_moves "
+                                                    "WHERE src_uid = ? AND reason = 'sale_del' GROUP BY batch_uid"),
+                                     {uid})) {
+      const Row m = v.toMap();
+      returned.insert(m.value(QStringLiteral("batch_uid")).toString(), _n(m.value(QStringLiteral("q"))));
+    }
+    for (const QVariant& v : t.query(QStringLiteral("SELECT medicine_uid, batch_uid, qty_delta FROM stock_moves "
+                                                    "WHERE src_uid = ? AND reason = 'sale' ORDER BY rowid"),
+                                     {uid})) {
+      const Row m = v.toMap();
+      const QString batch = m.value(QStringLiteral("batch_uid")).toString();
+      double back = -_n(m.value(QStringLiteral("qty_delta")));
+      const double already = std::min(back, returned.value(batch));
+      if (already > 0) {
+        returned[batch] = round2(returned.value(batch) - already);
+        back = round2(back - already);
+      }
+      _move(t, m.value(QStringLiteral("medicine_uid")).toString(), batch, QStringLiteral("sale_del"), now, ref, back,
+            uid);
+    }
+    t.removeWhere(QStringLiteral("sale_items"), QStringLiteral("sale_uid"), uid);
+    t.removeWhere(QStringLiteral("payments"), QStringLiteral("sale_uid"), uid);
+    t.run(QStringLiteral("UPDATE quotations SET status = 'open', sale_uid = NULL WHERE sale_uid = ?"), {uid});
+    t.remove(QStringLiteral("sales"), uid);
+    return Row{{QStringLiteral("ok"), true}};
+  });
+}

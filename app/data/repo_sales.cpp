@@ -1,0 +1,290 @@
+// Saving a bill as a sale: lines cleaned and merged, each split over the sellable batches
+// (the chosen batch first, then earliest expiry, undated last), totals, udhaar rules, numbers.
+#include <cmath>
+
+#include "core/money.h"
+#include "data/repo.h"
+#include "data/repo_sell_support.h"
+
+using RepoSell::packOf;
+
+namespace {
+
+bool present(const Row& m, const QString& key) {
+  const QVariant v = m.value(key);
+  return v.isValid() && !v.isNull();
+}
+
+QString mergeKey(const QString& medicine, const QVariant& batch, double price, int pack) {
+  return medicine + QLatin1Char('\x1f') + batch.toString() + QLatin1Char('\x1f') + QString::number(price, 'g', 17) +
+         QLatin1Char('\x1f') + QString::number(pack);
+}
+
+}  // namespace
+
+Row Repo::createSale(const Row& body, const SaleRights& rights) {
+  return _write([&](Txn& t) { return _saleIn(t, body, rights); });
+}
+
+Row Repo::_saleIn(Txn& t, const Row& body, const SaleRights& rights) {
+  const QString bodyUid = asStr(body.value(QStringLiteral("uid")));
+  if (!bodyUid.isEmpty()) {
+    const Row stored = t.one(QStringLiteral("SELECT uid, no FROM sales WHERE uid = ?"), {bodyUid});
+    if (!stored.isEmpty())
+      return Row{{QStringLiteral("uid"), stored.value(QStringLiteral("uid"))},
+                 {QStringLiteral("no"), docNo(QStringLiteral("S"), stored.value(QStringLiteral("no")))},
+                 {QStringLiteral("duplicate"), true}};
+  }
+
+  const QVariant normalised = normDate(body.value(QStringLiteral("date")));
+  const QString date = normalised.isValid() ? normalised.toString() : toDb();
+
+  const QString customerUid = asStr(body.value(QStringLiteral("customer_uid")));
+  QString customerName = asStr(body.value(QStringLiteral("customer_name"))).trimmed();
+  QString customerPhone = asStr(body.value(QStringLiteral("customer_phone"))).trimmed();
+  if (!customerUid.isEmpty()) {
+    const Row c = t.one(QStringLiteral("SELECT name, phone FROM customers WHERE uid = ?"), {customerUid});
+    if (c.isEmpty()) throw _notFound(QStringLiteral("Customer not found"));
+    if (customerName.isEmpty()) customerName = asStr(c.value(QStringLiteral("name")));
+    if (customerPhone.isEmpty()) customerPhone = asStr(c.value(QStringLiteral("phone")));
+  }
+
+  // A negative discount would raise the total and a negative payment would be stored as paid:
+  // neither is a bill, so both are refused.
+  const double discount = asNum(body.value(QStringLiteral("discount")));
+  if (discount < 0) throw _bad(QStringLiteral("The discount cannot be below 0"));
+  const bool paidGiven = present(body, QStringLiteral("paid"));
+  const double paidAsked = paidGiven ? asNum(body.value(QStringLiteral("paid"))) : 0.0;
+  if (paidAsked < 0) throw _bad(QStringLiteral("The amount paid cannot be below 0"));
+  if (discount > 0 && !rights.giveDiscount) throw _noRight(QStringLiteral("give a discount"));
+
+  const QVariantList lines = _cleanLines(t, asList(body.value(QStringLiteral("lines"))), false);
+
+  QHash<QString, double> taken;
+  QVariantList items;
+  for (const QVariant& lv : lines) {
+    const Row line = lv.toMap();
+    const QString med = line.value(QStringLiteral("medicine_uid")).toString();
+    const double linePrice = _n(line.value(QStringLiteral("price")));
+    const int pack = int(asInt(line.value(QStringLiteral("pack_size"))));
+    const QVariantList parts =
+        _allocate(t, med, line.value(QStringLiteral("name")).toString(), line.value(QStringLiteral("batch_uid")), taken,
+                  _n(line.value(QStringLiteral("base"))), _n(line.value(QStringLiteral("qty"))));
+    for (const QVariant& pv : parts) {
+      const Row part = pv.toMap();
+      const double partPrice = _n(part.value(QStringLiteral("price")));
+      if (linePrice >= 0 && !rights.changePrice && !Money::sameAmount(linePrice, partPrice))
+        throw _noRight(QStringLiteral("change the selling price"));
+      items << Row{{QStringLiteral("medicine_uid"), med},
+                   {QStringLiteral("pack_size"), pack},
+                   {QStringLiteral("batch_uid"), part.value(QStringLiteral("batch_uid"))},
+                   {QStringLiteral("qty"), part.value(QStringLiteral("qty"))},
+                   {QStringLiteral("cost"), part.value(QStringLiteral("cost"))},
+                   {QStringLiteral("price"), Money::round4(linePrice >= 0 ? linePrice : partPrice)}};
+    }
+  }
+
+  const QString type = asStr(body.value(QStringLiteral("discount_type")), QStringLiteral("amount"));
+  const Row tot = totals(items, type, discount, _taxPercent(t));
+  const double total = _n(tot.value(QStringLiteral("total")));
+  const double paid = round2(paidGiven ? std::min(paidAsked, total) : total);
+
+  if (paid < total - 0.009) {
+    if (customerUid.isEmpty())
+      throw _bad(QStringLiteral("To give udhaar (unpaid amount), pick a saved customer"));
+    if (customerPhone.trimmed().isEmpty())
+      throw _bad(QStringLiteral("Add the customer's phone number to give udhaar"));
+    if (!rights.sellUdhaar) throw _noRight(QStringLiteral("sell on udhaar"));
+  }
+
+  const std::optional<qint64> no = t.nextNo(QStringLiteral("sales"));
+  const QVariant noValue = no ? QVariant(*no) : QVariant();
+  const QString ref = docNo(QStringLiteral("S"), noValue);
+  const QString now = toDb();
+  const QVariant customer = customerUid.isEmpty() ? QVariant() : QVariant(customerUid);
+  const QString saleUid = t.insert(QStringLiteral("sales"),
+                                   Row{{QStringLiteral("uid"), bodyUid},
+                                       {QStringLiteral("no"), noValue},
+                                       {QStringLiteral("customer_uid"), customer},
+                                       {QStringLiteral("customer_name"), customerName},
+                                       {QStringLiteral("customer_phone"), customerPhone},
+                                       {QStringLiteral("date"), date},
+                                       {QStringLiteral("subtotal"), tot.value(QStringLiteral("subtotal"))},
+                                       {QStringLiteral("discount"), tot.value(QStringLiteral("discount"))},
+                                       {QStringLiteral("tax"), tot.value(QStringLiteral("tax"))},
+                                       {QStringLiteral("total"), total},
+                                       {QStringLiteral("paid"), paid},
+                                       {QStringLiteral("note"), asStr(body.value(QStringLiteral("note")))},
+                                       {QStringLiteral("created_at"), now}});
+
+  for (const QVariant& iv : std::as_const(items)) {
+    const Row item = iv.toMap();
+    const double qty = _n(item.value(QStringLiteral("qty")));
+    const double price = _n(item.value(QStringLiteral("price")));
+    const int pack = int(asInt(item.value(QStringLiteral("pack_size"))));
+    const QString med = item.value(QStringLiteral("medicine_uid")).toString();
+    const QString batch = item.value(QStringLiteral("batch_uid")).toString();
+    t.insert(QStringLiteral("sale_items"), Row{{QStringLiteral("sale_uid"), saleUid},
+                                               {QStringLiteral("medicine_uid"), med},
+                                               {QStringLiteral("batch_uid"), batch},
+                                               {QStringLiteral("qty"), qty},
+                                               {QStringLiteral("price"), price},
+                                               {QStringLiteral("cost"), item.value(QStringLiteral("cost"))},
+                                               {QStringLiteral("amount"), lineAmount(qty, price, pack)},
+                                               {QStringLiteral("pack_size"), pack}});
+    _move(t, med, batch, QStringLiteral("sale"), date, ref, -qty, saleUid);
+  }
+
+  if (paid > 0) {
+    const std::optional<qint64> payNo = t.nextNo(QStringLiteral("payments"));
+    const QString account = moneyAccount(t, body.value(QStringLiteral("account_code")));
+    t.insert(QStringLiteral("payments"),
+             Row{{QStringLiteral("no"), payNo ? QVariant(*payNo) : QVariant()},
+                 {QStringLiteral("customer_uid"), customer},
+                 {QStringLiteral("sale_uid"), saleUid},
+                 {QStringLiteral("date"), date},
+                 {QStringLiteral("amount"), paid},
+                 {QStringLiteral("method"), asStr(body.value(QStringLiteral("method")), QStringLiteral("cash"))},
+                 {QStringLiteral("note"), QString()},
+                 {QStringLiteral("created_at"), now},
+                 {QStringLiteral("account_code"), account}});
+  }
+  return Row{{QStringLiteral("uid"), saleUid}, {QStringLiteral("no"), ref}, {QStringLiteral("duplicate"), false}};
+}
+
+QVariantList Repo::_cleanLines(Txn& t, const QVariantList& entries, bool quotation) {
+  QVariantList out;
+  QHash<QString, int> index;
+  std::optional<QHash<QString, QVariantList>> sellable;
+  for (const QVariant& ev : entries) {
+    const Row e = asMap(ev);
+    const double qty = asNum(e.value(QStringLiteral("qty")));
+    if (!(qty > 0)) continue;
+    const int pack = _packIn(e.value(QStringLiteral("pack_size")));
+    const Row med = _shopMedicine(t, e.value(QStringLiteral("medicine_uid")));
+    if (med.isEmpty()) throw _bad(QStringLiteral("One of the medicines was not found"));
+    const QString medUid = med.value(QStringLiteral("uid")).toString();
+    const double base = _n(med.value(QStringLiteral("price")));
+    double price = present(e, QStringLiteral("price")) ? asNum(e.value(QStringLiteral("price"))) : -1.0;
+    price = price >= 0 ? Money::round4(price) : -1.0;
+    const QString batchText = asStr(e.value(QStringLiteral("batch_uid")));
+    const QVariant batch = batchText.isEmpty() ? QVariant() : QVariant(batchText);
+
+    if (quotation && price < 0) {
+      if (!sellable) sellable = _sellBatches(t.db());
+      const QVariantList list = sellable->value(medUid);
+      Row pick;
+      for (const QVariant& b : list) {
+        if (b.toMap().value(QStringLiteral("uid")).toString() == batchText && !batchText.isEmpty()) {
+          pick = b.toMap();
+          break;
+        }
+      }
+      if (pick.isEmpty() && !list.isEmpty()) pick = list.first().toMap();
+      const double bp = _n(pick.value(QStringLiteral("price")));
+      price = (!pick.isEmpty() && bp > 0) ? bp : base;
+    }
+
+    const QString key = mergeKey(medUid, batch, price, pack);
+    const auto found = index.constFind(key);
+    if (found != index.constEnd()) {
+      Row merged = out.at(*found).toMap();
+      merged.insert(QStringLiteral("qty"), round2(_n(merged.value(QStringLiteral("qty"))) + qty));
+      out[*found] = merged;
+      continue;
+    }
+    index.insert(key, int(out.size()));
+    out << Row{{QStringLiteral("medicine_uid"), medUid},
+               {QStringLiteral("qty"), round2(qty)},
+               {QStringLiteral("price"), price},
+               {QStringLiteral("batch_uid"), batch},
+               {QStringLiteral("name"), med.value(QStringLiteral("name"))},
+               {QStringLiteral("base"), base},
+               {QStringLiteral("pack_size"), pack}};
+  }
+  if (out.isEmpty()) throw _bad(QStringLiteral("Add at least one medicine"));
+  return out;
+}
+
+QVariantList Repo::_allocate(Txn& t, const QString& medicineUid, const QString& name, const QVariant& batchUid,
+                             QHash<QString, double>& taken, double base, double qty) {
+  // Candidates in selling order: stock above 0, not expired (expiry today still sells).
+  QVariantList candidates = _sellBatches(t.db(), medicineUid).value(medicineUid);
+  const QString chosen = batchUid.isNull() ? QString() : batchUid.toString();
+  if (!chosen.isEmpty()) {
+    int at = -1;
+    for (int i = 0; i < candidates.size(); ++i) {
+      if (candidates.at(i).toMap().value(QStringLiteral("uid")).toString() == chosen) {
+        at = i;
+        break;
+      }
+    }
+    if (at < 0)
+      throw _bad(QStringLiteral("The chosen batch of ") + name +
+                 QStringLiteral(" has no stock left or has expired. Pick another batch."));
+    candidates.move(at, 0);
+  }
+  QList<double> free;
+  double available = 0;
+  for (const QVariant& c : std::as_const(candidates)) {
+    const Row b = c.toMap();
+    const double f = round2(_n(b.value(QStringLiteral("qty"))) - taken.value(b.value(QStringLiteral("uid")).toString()));
+    free << f;
+    if (f > 0) available += f;
+  }
+  available = round2(available);
+  if (qty > available + 0.0001)
+    throw _bad(QStringLiteral("Not enough stock for ") + name + QStringLiteral(": ") + RepoSell::qtyText(available) +
+               QStringLiteral(" available, selling ") + RepoSell::qtyText(qty) +
+               QStringLiteral(". Add stock with a purchase first."));
+  QVariantList parts;
+  double remaining = qty;
+  for (int i = 0; i < candidates.size() && remaining > 0.0001; ++i) {
+    if (free.at(i) <= 0) continue;
+    const Row b = candidates.at(i).toMap();
+    const QString uid = b.value(QStringLiteral("uid")).toString();
+    const double take = round2(std::min(remaining, free.at(i)));
+    const double bp = _n(b.value(QStringLiteral("price")));
+    parts << Row{{QStringLiteral("batch_uid"), uid},
+                 {QStringLiteral("qty"), take},
+                 {QStringLiteral("cost"), _n(b.value(QStringLiteral("cost")))},
+                 {QStringLiteral("price"), bp > 0 ? bp : base}};
+    taken[uid] = round2(taken.value(uid) + take);
+    remaining = round2(remaining - take);
+  }
+  return parts;
+}
+
+double Repo::lineAmount(double qty, double price, double levelSize) {
+  const int level = packOf(levelSize);
+  if (level > 1) {
+    const double levels = qty / level;
+    if (std::fabs(levels - std::round(levels)) < 1e-9)
+      return round2(std::round(levels) * round2(price * level));
+  }
+  return round2(qty * price);
+}
+
+Row Repo::totals(const QVariantList& lines, const QString& discountType, double discount, double taxPercent) {
+  double sum = 0;
+  for (const QVariant& v : lines) {
+    const Row l = asMap(v);
+    sum += lineAmount(asNum(l.value(QStringLiteral("qty"))), asNum(l.value(QStringLiteral("price"))),
+                      packOf(l.value(QStringLiteral("pack_size"))));
+  }
+  const double subtotal = round2(sum);
+  double disc = discountType == QLatin1String("percent") ? subtotal * std::min(discount, 100.0) / 100.0 : discount;
+  disc = round2(std::min(disc, subtotal));
+  const double tax = round2(taxPercent * (subtotal - disc) / 100.0);
+  return Row{{QStringLiteral("subtotal"), subtotal},
+             {QStringLiteral("discount"), disc},
+             {QStringLiteral("tax"), tax},
+             {QStringLiteral("total"), round2(subtotal - disc + tax)}};
+}
+
+double Repo::_taxPercent(Txn& t) {
+  const QVariant v = t.scalar(QStringLiteral("SELECT value FROM settings WHERE key = 'tax_percent'"));
+  double d = 0;
+  if (!v.isValid() || v.isNull() || !parseNumber(v.toString(), &d)) return 0;
+  return d;
+}

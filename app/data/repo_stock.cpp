@@ -1,0 +1,222 @@
+// Stock batches and moves: stock is never stored, a batch holds the sum of its moves.
+#include <cmath>
+
+#include "data/repo.h"
+#include "data/repo_sell_support.h"
+
+using RepoSell::packOf;
+
+namespace {
+
+const QString kBatchStock =
+    QStringLiteral("IFNULL((SELECT SUM(sm.qty_delta) FROM stock_moves sm WHERE sm.batch_uid = b.uid), 0)");
+
+Row expiryFlags(const QVariant& expiry, const QString& today, int alertDays) {
+  const QString key = Repo::_expiryKey(expiry);
+  const QVariant left = Repo::_daysLeft(key, today);
+  return Row{{QStringLiteral("expired"), !key.isEmpty() && key < today},
+             {QStringLiteral("days_left"), left},
+             {QStringLiteral("expiring"),
+              !key.isEmpty() && key >= today && left.isValid() && left.toLongLong() <= alertDays}};
+}
+
+Row readBatches(const Repo::BatchQuery& a) {
+  Db& db = AppDb::db();
+  const int days = Repo::alertDays(db);
+  const QString today = Repo::todayKey();
+  QString inner = QStringLiteral(
+                      "SELECT b.*, m.name AS name, m.unit AS unit, m.pack_unit AS pack_unit, m.strip_unit AS strip_unit, "
+                      "m.pack_size AS pack_size, m.strip_size AS strip_size, s.name AS supplier, ROUND(") +
+                  kBatchStock +
+                  QStringLiteral(", 2) AS qty FROM batches b JOIN medicines m ON m.uid = b.medicine_uid "
+                                 "LEFT JOIN suppliers s ON s.uid = b.supplier_uid WHERE 1 = 1");
+  QVariantList args;
+  if (a.filter == QLatin1String("expiring")) {
+    inner += QStringLiteral(" AND b.expiry >= ? AND b.expiry <= ?");
+    args << today << Repo::addDays(today, days);
+  } else if (a.filter == QLatin1String("expired")) {
+    inner += QStringLiteral(" AND b.expiry <> '' AND b.expiry < ?");
+    args << today;
+  }
+  if (!a.medicine.isEmpty()) {
+    inner += QStringLiteral(" AND b.medicine_uid = ?");
+    args << a.medicine;
+  }
+  const QString q = a.q.trimmed();
+  if (!q.isEmpty()) {
+    inner += QStringLiteral(" AND (m.name LIKE ? ESCAPE '\\' OR b.batch_no LIKE ? ESCAPE '\\')");
+    const QString pat = RepoSell::containsPattern(q);
+    args << pat << pat;
+  }
+  const QString sql = QStringLiteral("SELECT * FROM (") + inner +
+                      QStringLiteral(") z WHERE z.qty > 0 ORDER BY (z.expiry IS NULL OR z.expiry = ''), z.expiry, "
+                                     "z.name COLLATE NOCASE");
+  const Repo::Page page =
+      Repo::_page(db, sql, args, a.count, 1000, a.limit, a.offset,
+                  {{QStringLiteral("qty"), QStringLiteral("SUM(qty)")}, {QStringLiteral("value"), QStringLiteral("SUM(qty * cost)")}});
+  QVariantList rows;
+  rows.reserve(page.rows.size());
+  for (const QVariant& v : page.rows) {
+    const Row src = v.toMap();
+    Row r = Repo::_row(src);
+    const double qty = Repo::round2(Repo::_n(src.value(QStringLiteral("qty"))));
+    const double cost = Repo::_n(src.value(QStringLiteral("cost")));
+    r.insert(QStringLiteral("pack_unit"), asStr(src.value(QStringLiteral("pack_unit"))));
+    r.insert(QStringLiteral("strip_unit"), asStr(src.value(QStringLiteral("strip_unit"))));
+    r.insert(QStringLiteral("pack_size"), packOf(src.value(QStringLiteral("pack_size"))));
+    r.insert(QStringLiteral("strip_size"), packOf(src.value(QStringLiteral("strip_size"))));
+    r.insert(QStringLiteral("qty"), qty);
+    r.insert(QStringLiteral("cost"), cost);
+    r.insert(QStringLiteral("price"), Repo::_n(src.value(QStringLiteral("price"))));
+    r.insert(QStringLiteral("value"), Repo::round2(qty * cost));
+    const Row flags = expiryFlags(src.value(QStringLiteral("expiry")), today, days);
+    for (auto it = flags.begin(); it != flags.end(); ++it) r.insert(it.key(), it.value());
+    rows << r;
+  }
+  return Repo::_paged(rows, page.total, page.sums);
+}
+
+Row readMoves(const Repo::MoveQuery& a) {
+  QString sql = QStringLiteral(
+      "SELECT sm.*, m.name AS name, b.batch_no AS batch_no, b.expiry AS expiry FROM stock_moves sm "
+      "JOIN medicines m ON m.uid = sm.medicine_uid LEFT JOIN batches b ON b.uid = sm.batch_uid");
+  QVariantList args;
+  if (!a.medicine.isEmpty()) {
+    sql += QStringLiteral(" WHERE sm.medicine_uid = ?");
+    args << a.medicine;
+  }
+  sql += QStringLiteral(" ORDER BY sm.date DESC, sm.rowid DESC");
+  const Repo::Page page = Repo::_page(AppDb::db(), sql, args, a.count, 300, a.limit, a.offset);
+  QVariantList rows;
+  rows.reserve(page.rows.size());
+  for (const QVariant& v : page.rows) {
+    Row r = Repo::_row(v.toMap());
+    r.insert(QStringLiteral("qty_delta"), Repo::round2(Repo::_n(r.value(QStringLiteral("qty_delta")))));
+    rows << r;
+  }
+  return Repo::_paged(rows, page.total, page.sums);
+}
+
+}  // namespace
+
+Row Repo::batchesPage(const BatchQuery& query) { return readBatches(query); }
+
+QVariantList Repo::batches(BatchQuery query) {
+  query.count = false;
+  return _rowsOf(readBatches(query));
+}
+
+Row Repo::stockMovesPage(const MoveQuery& query) { return readMoves(query); }
+
+QVariantList Repo::stockMoves(MoveQuery query) {
+  query.count = false;
+  return _rowsOf(readMoves(query));
+}
+
+Row Repo::inventorySummary() {
+  Db& db = AppDb::db();
+  const int days = alertDays(db);
+  const QString today = todayKey();
+  const Row s = db.one(
+      QStringLiteral("SELECT "
+                     "SUM(CASE WHEN live THEN q * cost ELSE 0 END) AS stock_value, "
+                     "SUM(CASE WHEN live THEN q * price ELSE 0 END) AS retail_value, "
+                     "SUM(CASE WHEN live THEN 1 ELSE 0 END) AS batches, "
+                     "SUM(CASE WHEN expiry >= ?1 AND expiry <= ?2 THEN 1 ELSE 0 END) AS expiring, "
+                     "SUM(CASE WHEN live THEN 0 ELSE 1 END) AS expired_batches, "
+                     "SUM(CASE WHEN live THEN 0 ELSE q * cost END) AS expired_value "
+                     "FROM (SELECT b.expiry AS expiry, b.cost AS cost, b.price AS price, ROUND(") +
+          kBatchStock +
+          QStringLiteral(", 2) AS q, (b.expiry IS NULL OR b.expiry = '' OR b.expiry >= ?1) AS live FROM batches b) "
+                         "WHERE q > 0"),
+      {today, addDays(today, days)});
+  MedicineQuery mq;
+  mq.catalog = false;
+  mq.limit = 50000;
+  const QVariantList meds = medicines(mq);
+  qint64 low = 0, out = 0;
+  for (const QVariant& v : meds) {
+    const Row m = v.toMap();
+    if (m.value(QStringLiteral("is_low")).toBool()) ++low;
+    if (_n(m.value(QStringLiteral("stock"))) <= 0) ++out;
+  }
+  return Row{{QStringLiteral("stock_value"), round2(_n(s.value(QStringLiteral("stock_value"))))},
+             {QStringLiteral("retail_value"), round2(_n(s.value(QStringLiteral("retail_value"))))},
+             {QStringLiteral("batches"), asInt(s.value(QStringLiteral("batches")))},
+             {QStringLiteral("medicines"), qint64(meds.size())},
+             {QStringLiteral("low"), low},
+             {QStringLiteral("out"), out},
+             {QStringLiteral("expiring"), asInt(s.value(QStringLiteral("expiring")))},
+             {QStringLiteral("alert_days"), days},
+             {QStringLiteral("expired_batches"), asInt(s.value(QStringLiteral("expired_batches")))},
+             {QStringLiteral("expired_value"), round2(_n(s.value(QStringLiteral("expired_value"))))}};
+}
+
+void Repo::_move(Txn& t, const QString& medicineUid, const QString& batchUid, const QString& reason,
+                 const QString& date, const QString& ref, double qty, const QString& srcUid) {
+  const double q = round2(qty);
+  if (q == 0) return;
+  t.insert(QStringLiteral("stock_moves"), Row{{QStringLiteral("medicine_uid"), medicineUid},
+                                              {QStringLiteral("batch_uid"), batchUid},
+                                              {QStringLiteral("date"), date},
+                                              {QStringLiteral("qty_delta"), q},
+                                              {QStringLiteral("reason"), reason},
+                                              {QStringLiteral("ref"), ref.left(60)},
+                                              {QStringLiteral("src_uid"), srcUid}});
+}
+
+Row Repo::_batchRow(Txn& t, const QString& uid) {
+  Row r = t.one(QStringLiteral("SELECT b.*, ") + kBatchStock + QStringLiteral(" AS qty FROM batches b WHERE b.uid = ?"),
+                {uid});
+  if (r.isEmpty()) throw _notFound(QStringLiteral("Batch not found"));
+  r.insert(QStringLiteral("qty"), _n(r.value(QStringLiteral("qty"))));
+  return r;
+}
+
+Row Repo::writeOffBatch(const QString& uid, const QString& reason, const QString& note) {
+  return _write([&](Txn& t) {
+    if (reason != QLatin1String("expired") && reason != QLatin1String("damaged") && reason != QLatin1String("return"))
+      throw _bad(QStringLiteral("Choose a reason"));
+    const Row b = _batchRow(t, uid);
+    const double stock = round2(_n(b.value(QStringLiteral("qty"))));
+    if (stock <= 0) throw _bad(QStringLiteral("Nothing left in this batch"));
+    _move(t, asStr(b.value(QStringLiteral("medicine_uid"))), uid, reason, toDb(), note.isEmpty() ? reason : note,
+          -stock, uid);
+    return Row{{QStringLiteral("ok"), true}, {QStringLiteral("removed"), stock}};
+  });
+}
+
+Row Repo::adjustBatch(const QString& uid, const QVariant& counted, const QString& note) {
+  // A count that is missing or unreadable must not be taken as 0: that would empty the batch.
+  double qty = 0;
+  const bool readable = isNumber(counted) ? std::isfinite(counted.toDouble())
+                        : counted.typeId() == QMetaType::QString ? parseNumber(counted.toString(), &qty)
+                                                                  : false;
+  if (!readable) throw _bad(QStringLiteral("Enter the counted quantity as a number"));
+  if (isNumber(counted)) qty = counted.toDouble();
+  if (qty < 0) throw _bad(QStringLiteral("The counted quantity cannot be below 0"));
+  return _write([&](Txn& t) {
+    const Row b = _batchRow(t, uid);
+    _move(t, asStr(b.value(QStringLiteral("medicine_uid"))), uid, QStringLiteral("adjust"), toDb(),
+          note.isEmpty() ? QStringLiteral("Stock count") : note, qty - _n(b.value(QStringLiteral("qty"))), uid);
+    return Row{{QStringLiteral("ok"), true}};
+  });
+}
+
+int Repo::_packIn(const QVariant& v) {
+  if (!v.isValid() || v.isNull()) return 1;
+  double d = 0;
+  bool ok = false;
+  if (isNumber(v)) {
+    d = v.toDouble();
+    ok = std::isfinite(d);
+  } else if (v.typeId() == QMetaType::QString) {
+    const QString s = v.toString().trimmed();
+    if (s.isEmpty()) return 1;
+    ok = parseNumber(s, &d);
+  }
+  if (!ok || d != std::trunc(d)) throw _bad(QStringLiteral("Units in one pack must be a whole number"));
+  if (d < 1) throw _bad(QStringLiteral("A pack has at least 1 unit"));
+  if (d > 10000) throw _bad(QStringLiteral("A pack has at most 10000 units"));
+  return int(d);
+}

@@ -1,0 +1,98 @@
+#pragma once
+#include <QDateTime>
+#include <QFuture>
+#include <QObject>
+#include <QPromise>
+#include <QString>
+#include <exception>
+#include <functional>
+#include <memory>
+
+class QTimer;
+
+// What the sync service is doing, or how its last run ended.
+enum class SyncState { offline, idle, syncing, error, signedOut };
+
+// Keeps the device's synced tables in step with the online service while the shop works
+// online: a run every 60 s, 3 s after a local change and when the program is shown again.
+// While it is not started it only pulls the shared catalogue. Publishes its state to the
+// header chip, the side menu and the data screen through stateChanged().
+// User-interface thread only.
+class SyncService : public QObject {
+  Q_OBJECT
+public:
+  static SyncService& instance();
+
+  static constexpr int periodicMs = 60 * 1000;
+  static constexpr int debounceMs = 3 * 1000;
+  static constexpr qint64 catalogRestMs = 30 * 60 * 1000;
+
+  SyncState state() const { return _state; }
+  QString errorText() const { return _errorText; }
+  QDateTime lastSync() const { return _lastSync; }
+  qint64 pending() const { return _pending; }
+  qint64 clockOffset() const { return _clockOffset; }
+  bool started() const { return _started; }
+  bool running() const { return _running; }
+  bool catalogRunning() const { return _catalogRunning; }
+  QDateTime lastCatalogPull() const { return _lastCatalogPull; }
+
+  // At program start: starts the service when signed in, online and no upload waits; else
+  // counts the waiting changes and pulls the catalogue.
+  QFuture<void> init();
+  // Starts the service and completes after its first run.
+  QFuture<void> start();
+  // Stops the service; with flush, one last run first (its failure is ignored).
+  QFuture<void> stop(bool flush = false);
+  // One run. Does nothing while stopped; a call during a run makes one more run follow.
+  QFuture<void> sync(bool throwErrors = false);
+  // A local record changed: a run 3 s after the last change.
+  void changed();
+  // The program is shown again.
+  void resumed();
+  // Pulls the shared catalogue; never fails.
+  QFuture<void> syncCatalog();
+  // Empties the synced tables, the tombstones, the hidden-catalogue marks and the books in one
+  // transaction whose change triggers stay silent.
+  QFuture<void> wipeLocal();
+  // Counts the rows waiting to be pushed (dirty rows and tombstones). A failed count keeps the
+  // old number.
+  QFuture<void> countPending();
+
+  // Tests: the timers that drive runs.
+  const QTimer* periodicTimer() const { return _periodicTimer; }
+  const QTimer* debounceTimer() const { return _debounceTimer; }
+  // Tests only: replaces the body of a run and of a catalogue pull.
+  std::function<QFuture<void>()> _runOverride;
+  std::function<QFuture<void>()> _catalogOverride;
+  // Tests only: back to the state at creation.
+  void _resetForTest();
+
+signals:
+  void stateChanged();
+
+private:
+  explicit SyncService(QObject* parent = nullptr);
+
+  // The work of one run: push, pull, catalogue pull, then the books upload started without
+  // waiting. Its steps come with the sync engine; until then a run exchanges nothing.
+  QFuture<void> _runOnce();
+  // The work of one catalogue pull; comes with the catalogue pull.
+  QFuture<void> _catalogOnce();
+  void _finishRun(const std::exception_ptr& failure, bool throwErrors, const std::shared_ptr<QPromise<void>>& p);
+  void _stopTimers();
+
+  SyncState _state = SyncState::offline;
+  QString _errorText;
+  QDateTime _lastSync;
+  qint64 _pending = 0;
+  qint64 _clockOffset = 0;
+  QTimer* _debounceTimer = nullptr;
+  QTimer* _periodicTimer = nullptr;
+  bool _running = false;
+  bool _rerun = false;
+  bool _started = false;
+  bool _catalogRunning = false;
+  QDateTime _lastCatalogPull;
+  bool _booksRunning = false;
+};

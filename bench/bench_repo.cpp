@@ -1,0 +1,404 @@
+// Repository timings on a realistic shop: every operation is measured beside the least SQLite
+// work it must do (the same reads and writes written directly with the Db wrapper), and the
+// ratio of the medians is checked against its target.
+//
+// Build in Release (scripts/build.sh) and run build/bench/bench_repo [runs].
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "data/app_db.h"
+#include "data/repo.h"
+
+namespace {
+
+constexpr int kMedicines = 5000;
+constexpr int kBatchesPerMedicine = 4;  // 20,000 batches
+constexpr int kSales = 100000;
+constexpr int kCustomers = 2000;
+
+// One measured operation. More can be appended to the list in main() (the dashboard over 30
+// days and a month's report are meant to join it) without touching the runner.
+struct BenchOp {
+  QString name;
+  double target;                 // allowed ratio of the operation's median to the least work's median
+  std::function<void(int)> run;  // one run; the argument is the run's index
+  std::function<void(int)> least;
+};
+
+struct Figures {
+  double median = 0;
+  double p95 = 0;
+};
+
+Figures measure(const std::function<void(int)>& fn, int runs, int warmup) {
+  for (int i = 0; i < warmup; ++i) fn(i);
+  std::vector<double> ms;
+  ms.reserve(runs);
+  QElapsedTimer t;
+  for (int i = 0; i < runs; ++i) {
+    t.start();
+    fn(warmup + i);
+    ms.push_back(double(t.nsecsElapsed()) / 1e6);
+  }
+  std::sort(ms.begin(), ms.end());
+  return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.95))]};
+}
+
+double peakMb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+QString hex(QRandomGenerator& r) {
+  quint32 w[4];
+  r.fillRange(w, 4);
+  return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(w), sizeof(w)).toHex());
+}
+
+struct Shop {
+  QStringList medicines;
+  QStringList names;
+  QStringList skus;
+  QStringList sales;
+};
+
+// A realistic shop written with direct SQL in big transactions; the change triggers are held
+// silent as while the sync engine applies pulled rows.
+Shop seed() {
+  Shop shop;
+  Db& db = AppDb::db();
+  QRandomGenerator r(42);
+  static const char* heads[] = {"Amo", "Para", "Ceta", "Ibu", "Calpo", "Bru", "Flag", "Cipro", "Levo", "Metro",
+                                "Panto", "Ome", "Lora", "Diclo", "Napro", "Azi", "Clari", "Doxy", "Ator", "Rosu",
+                                "Losa", "Valsa", "Amlo", "Gliba", "Metfo", "Sita", "Insu", "Salbu", "Monte", "Fexo"};
+  static const char* tails[] = {"xil", "mol", "fen", "zol", "cin", "pril", "tan", "pine", "mide", "stat", "ride", "lin"};
+  static const char* forms[] = {"Tablets", "Capsules", "Syrup", "Injection", "Drops", "Cream"};
+  const QString today = Repo::todayKey();
+
+  // A large page cache keeps the random-key indexes in memory while seeding.
+  // Seeding runs in a process of its own with no journal and one transaction: a throw-away file
+  // written once. The measuring process then opens it as the program would.
+  db.exec("PRAGMA cache_size = -1048576");
+  db.exec("PRAGMA journal_mode = OFF");
+  db.exec("PRAGMA synchronous = OFF");
+  db.run("UPDATE sync_flag SET applying = 1");
+  db.begin(true);
+  for (int i = 0; i < kCustomers; ++i)
+    db.run("INSERT INTO customers (uid, name, phone, address, opening_balance, note, active, created_at) "
+           "VALUES (?, ?, ?, '', ?, '', 1, ?)",
+           {QStringLiteral("cust%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("Customer %1").arg(i),
+            QStringLiteral("03%1").arg(100000000 + i), double(r.bounded(500)), today + " 09:00:00"});
+  QList<QStringList> batchesOf;
+  QList<QList<double>> pricesOf;
+  for (int i = 0; i < kMedicines; ++i) {
+    const QString uid = hex(r);
+    const QString name = QStringLiteral("%1%2 %3 %4mg")
+                             .arg(QLatin1String(heads[r.bounded(30)]), QLatin1String(tails[r.bounded(12)]),
+                                  QLatin1String(forms[r.bounded(6)]))
+                             .arg((1 + r.bounded(20)) * 25) +
+                         QStringLiteral(" #%1").arg(i);
+    const QString sku = QStringLiteral("896%1").arg(1000000000LL + i * 7919LL % 9000000000LL, 10, 10, QLatin1Char('0'));
+    const double price = 1 + r.bounded(2000) / 100.0;
+    const bool strips = r.bounded(2) == 0;
+    db.run("INSERT INTO medicines (uid, name, generic, category_uid, sku, unit, reorder_level, price, cost, active, "
+           "created_at, pack_unit, pack_size, strip_unit, strip_size, buy_unit, sell_unit, strip_barcode, "
+           "pack_barcode) VALUES (?, ?, ?, ?, ?, 'Tablet', 10, ?, ?, 1, ?, 'Box', ?, ?, ?, 'pack', ?, '', ?)",
+           {uid, name, QStringLiteral("Generic %1").arg(i % 700),
+            QStringLiteral("seedcat") + QString(22, QLatin1Char('0')) + QStringLiteral("%1").arg(1 + i % 8, 2, 10, QLatin1Char('0')),
+            sku, price, price * 0.7, today + " 09:00:00", strips ? 30 : 1, strips ? "Strip" : "", strips ? 10 : 1,
+            strips ? "strip" : "unit", strips ? QStringLiteral("897%1").arg(i, 10, 10, QLatin1Char('0')) : QString()});
+    shop.medicines << uid;
+    shop.names << name;
+    shop.skus << sku;
+    QStringList batches;
+    QList<double> prices;
+    for (int k = 0; k < kBatchesPerMedicine; ++k) {
+      const QString b = hex(r);
+      // One batch in twenty has expired; the rest expire over the next two years.
+      const int days = r.bounded(20) == 0 ? -r.bounded(1, 200) : r.bounded(1, 720);
+      const double bp = r.bounded(3) == 0 ? 0 : price;
+      db.run("INSERT INTO batches (uid, medicine_uid, supplier_uid, purchase_uid, batch_no, expiry, cost, price, "
+             "received_at) VALUES (?, ?, NULL, NULL, ?, ?, ?, ?, ?)",
+             {b, uid, QStringLiteral("B%1").arg(k + 1), Repo::addDays(today, days), price * 0.7, bp,
+              today + " 09:00:00"});
+      db.run("INSERT INTO stock_moves (uid, medicine_uid, batch_uid, date, qty_delta, reason, ref, src_uid) "
+             "VALUES (?, ?, ?, ?, 100000, 'opening', 'Opening stock', '')",
+             {hex(r), uid, b, today + " 09:00:00"});
+      batches << b;
+      prices << (bp > 0 ? bp : price);
+    }
+    batchesOf << batches;
+    pricesOf << prices;
+  }
+
+  const QString start = Repo::addDays(today, -365);
+  for (int s = 0; s < kSales; ++s) {
+    const QString uid = hex(r);
+    const QString date = Repo::addDays(start, s * 365 / kSales) +
+                         QStringLiteral(" %1:%2:%3").arg(8 + s % 12, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0')).arg((s * 7) % 60, 2, 10, QLatin1Char('0'));
+    const bool saved = r.bounded(10) < 3;
+    const QString customer = saved ? QStringLiteral("cust%1").arg(r.bounded(kCustomers), 6, 10, QLatin1Char('0')) : QString();
+    const int lines = 1 + r.bounded(6);
+    double subtotal = 0;
+    for (int l = 0; l < lines; ++l) {
+      const int m = r.bounded(kMedicines);
+      const int k = r.bounded(kBatchesPerMedicine);
+      const double qty = 1 + r.bounded(20);
+      const double price = pricesOf[m][k];
+      const double amount = Repo::round2(qty * price);
+      subtotal += amount;
+      db.run("INSERT INTO sale_items (uid, sale_uid, medicine_uid, batch_uid, qty, price, cost, amount, pack_size) "
+             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1)",
+             {hex(r), uid, shop.medicines[m], batchesOf[m][k], qty, price, price * 0.7, amount});
+      db.run("INSERT INTO stock_moves (uid, medicine_uid, batch_uid, date, qty_delta, reason, ref, src_uid) "
+             "VALUES (?, ?, ?, ?, ?, 'sale', ?, ?)",
+             {hex(r), shop.medicines[m], batchesOf[m][k], date, -qty, Repo::docNo("S", s + 1), uid});
+    }
+    subtotal = Repo::round2(subtotal);
+    const double paid = saved && r.bounded(4) == 0 ? Repo::round2(subtotal / 2) : subtotal;
+    db.run("INSERT INTO sales (uid, no, customer_uid, customer_name, customer_phone, date, subtotal, discount, tax, "
+           "total, paid, note, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, '', ?)",
+           {uid, s + 1, saved ? QVariant(customer) : QVariant(), saved ? QString() : QStringLiteral("Walk-in"), QString(),
+            date, subtotal, subtotal, paid, date});
+    if (paid > 0)
+      db.run("INSERT INTO payments (uid, no, customer_uid, sale_uid, date, amount, method, note, created_at, "
+             "account_code) VALUES (?, ?, ?, ?, ?, ?, 'cash', '', ?, '')",
+             {hex(r), s + 1, saved ? QVariant(customer) : QVariant(), uid, date, paid, date});
+    shop.sales << uid;
+  }
+  db.commit();
+  db.run("UPDATE sync_flag SET applying = 0");
+  db.exec("PRAGMA journal_mode = WAL");
+  return shop;
+}
+
+// A shop seeded by an earlier run into the kept folder.
+Shop load() {
+  Shop shop;
+  Db& db = AppDb::db();
+  for (const QVariant& v : db.query("SELECT uid, name, sku FROM medicines ORDER BY rowid")) {
+    const Row r = v.toMap();
+    shop.medicines << r.value("uid").toString();
+    shop.names << r.value("name").toString();
+    shop.skus << r.value("sku").toString();
+  }
+  for (const QVariant& v : db.query("SELECT uid FROM sales ORDER BY rowid LIMIT ?", {kSales}))
+    shop.sales << v.toMap().value("uid").toString();
+  return shop;
+}
+
+// ---- the least work of each operation, written directly -------------------------------------
+
+const QString kStock = QStringLiteral("(SELECT SUM(sm.qty_delta) FROM stock_moves sm WHERE sm.batch_uid = b.uid)");
+
+void leastCreateSale(Db& db, const QStringList& meds, const QString& today) {
+  const QString uid = Repo::newUid();
+  db.begin(true);
+  db.one("SELECT uid, no FROM sales WHERE uid = ?", {uid});
+  struct Part {
+    QString med, batch;
+    double qty, price, cost;
+  };
+  QList<Part> parts;
+  for (const QString& m : meds) {
+    const Row med = db.one("SELECT * FROM medicines WHERE uid = ?", {m});
+    const QVariantList b = db.query(
+        "SELECT b.uid AS uid, b.medicine_uid AS medicine_uid, b.batch_no AS batch_no, b.expiry AS expiry, b.cost AS "
+        "cost, b.price AS price, " + kStock + " AS q FROM batches b WHERE b.medicine_uid = ? ORDER BY b.medicine_uid, "
+        "(b.expiry IS NULL OR b.expiry = ''), b.expiry, b.rowid",
+        {m});
+    for (const QVariant& v : b) {
+      const Row x = v.toMap();
+      if (x.value("expiry").toString() >= today && x.value("q").toDouble() >= 2) {
+        parts << Part{m, x.value("uid").toString(), 2, x.value("price").toDouble() > 0 ? x.value("price").toDouble()
+                                                                                   : med.value("price").toDouble(),
+                      x.value("cost").toDouble()};
+        break;
+      }
+    }
+  }
+  db.scalar("SELECT value FROM settings WHERE key = 'tax_percent'");
+  const qint64 no = db.scalar("SELECT IFNULL(MAX(no), 0) + 1 FROM sales").toLongLong();
+  double total = 0;
+  for (const Part& p : parts) total += Repo::round2(p.qty * p.price);
+  const QString now = Repo::toDb();
+  db.run("INSERT INTO sales (uid, no, customer_uid, customer_name, customer_phone, date, subtotal, discount, tax, total, "
+         "paid, note, created_at) VALUES (?, ?, NULL, '', '', ?, ?, 0, 0, ?, ?, '', ?)",
+         {uid, no, now, total, total, total, now});
+  for (const Part& p : parts) {
+    db.run("INSERT INTO sale_items (uid, sale_uid, medicine_uid, batch_uid, qty, price, cost, amount, pack_size) "
+           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1)",
+           {Repo::newUid(), uid, p.med, p.batch, p.qty, p.price, p.cost, Repo::round2(p.qty * p.price)});
+    db.run("INSERT INTO stock_moves (uid, medicine_uid, batch_uid, date, qty_delta, reason, ref, src_uid) "
+           "VALUES (?, ?, ?, ?, ?, 'sale', ?, ?)",
+           {Repo::newUid(), p.med, p.batch, now, -p.qty, Repo::docNo("S", no), uid});
+  }
+  const qint64 pay = db.scalar("SELECT IFNULL(MAX(no), 0) + 1 FROM payments").toLongLong();
+  db.run("INSERT INTO payments (uid, no, customer_uid, sale_uid, date, amount, method, note, created_at, account_code) "
+         "VALUES (?, ?, NULL, ?, ?, ?, 'cash', '', ?, '')",
+         {Repo::newUid(), pay, uid, now, total, now});
+  db.commit();
+}
+
+void leastMedicineSearch(Db& db, const QString& q) {
+  const QString pat = "%" + q + "%";
+  const QString where =
+      " FROM medicines m LEFT JOIN categories c ON c.uid = m.category_uid WHERE m.active = 1 AND (m.name LIKE ? "
+      "ESCAPE '\\' OR m.generic LIKE ? ESCAPE '\\' OR m.sku = ? OR m.strip_barcode = ? OR m.pack_barcode = ?)";
+  const QVariantList rows = db.query("SELECT m.*, c.name AS category" + where + " ORDER BY m.name COLLATE NOCASE "
+                                     "LIMIT 1000", {pat, pat, q, q, q});
+  db.scalar("SELECT COUNT(*)" + where, {pat, pat, q, q, q});
+  QStringList uids;
+  for (const QVariant& v : rows) uids << v.toMap().value("uid").toString();
+  db.query("SELECT b.uid, b.medicine_uid, b.expiry, b.cost, b.price, " + kStock +
+               " AS q FROM batches b WHERE b.medicine_uid IN (SELECT value FROM json_each(?))",
+           {QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(uids)).toJson(QJsonDocument::Compact))});
+  db.query("SELECT cm.* FROM catalog_medicines cm WHERE cm.active = 1 AND (cm.name LIKE ? ESCAPE '\\' OR "
+           "cm.generic LIKE ? ESCAPE '\\' OR cm.sku = ?) ORDER BY cm.name COLLATE NOCASE LIMIT 1000",
+           {pat, pat, q});
+}
+
+void leastSale(Db& db, const QString& uid) {
+  const Row s = db.one("SELECT s.*, c.name AS saved_name, c.address AS customer_address, c.opening_balance AS "
+                       "opening FROM sales s LEFT JOIN customers c ON c.uid = s.customer_uid WHERE s.uid = ?",
+                       {uid});
+  db.query("SELECT si.*, m.name, m.unit, m.pack_unit, m.strip_unit, m.strip_size, m.pack_size AS mp, b.batch_no, "
+           "b.expiry FROM sale_items si JOIN medicines m ON m.uid = si.medicine_uid LEFT JOIN batches b ON "
+           "b.uid = si.batch_uid WHERE si.sale_uid = ? ORDER BY si.rowid",
+           {uid});
+  db.scalar("SELECT method FROM payments WHERE sale_uid = ? ORDER BY rowid LIMIT 1", {uid});
+  const QString customer = s.value("customer_uid").toString();
+  if (!customer.isEmpty())
+    db.one("SELECT (SELECT SUM(total) FROM sales WHERE customer_uid = ?1), (SELECT SUM(amount) FROM payments WHERE "
+           "customer_uid = ?1)",
+           {customer});
+  db.query("SELECT key, value FROM settings");
+}
+
+void leastSalesPage(Db& db) {
+  const QVariantList rows = db.query("SELECT s.*, c.name AS saved_name FROM sales s LEFT JOIN customers c ON "
+                                     "c.uid = s.customer_uid ORDER BY s.date DESC, s.rowid DESC LIMIT 500");
+  db.one("SELECT COUNT(*), SUM(total), SUM(discount), SUM(total - paid) FROM sales");
+  QStringList uids;
+  for (const QVariant& v : rows) uids << v.toMap().value("uid").toString();
+  db.query("SELECT si.sale_uid, m.name, SUM(si.qty) FROM sale_items si LEFT JOIN medicines m ON m.uid = "
+           "si.medicine_uid WHERE si.sale_uid IN (SELECT value FROM json_each(?)) GROUP BY si.sale_uid, "
+           "si.medicine_uid ORDER BY m.name COLLATE NOCASE",
+           {QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(uids)).toJson(QJsonDocument::Compact))});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int runs = std::max(200, argc > 1 ? QByteArray(argv[1]).toInt() : 200);
+  // A second argument names a folder to seed once and keep (later runs reuse it).
+  std::unique_ptr<QTemporaryDir> temp;
+  QString folder;
+  if (argc > 2) {
+    folder = QString::fromLocal8Bit(argv[2]);
+  } else {
+    temp = std::make_unique<QTemporaryDir>();
+    folder = temp->path();
+  }
+
+  // Seeding runs in a forked child (before any thread exists) so that the peak memory printed
+  // below belongs to the measured operations alone.
+  QElapsedTimer seeding;
+  seeding.start();
+  if (!QFile::exists(QDir(folder).filePath("calvora.db"))) {
+    const pid_t pid = fork();
+    if (pid == 0) {
+      QCoreApplication child(argc, argv);
+      AppDb::setFolder(folder);
+      AppDb::call([] { seed(); });
+      AppDb::shutdown();
+      std::_Exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      std::fprintf(stderr, "seeding failed\n");
+      return 1;
+    }
+    std::printf("seeded %d medicines, %d batches, %d sales, %d customers in %.1f s\n", kMedicines,
+                kMedicines * kBatchesPerMedicine, kSales, kCustomers, double(seeding.elapsed()) / 1000.0);
+  }
+
+  QCoreApplication app(argc, argv);
+  AppDb::setFolder(folder);
+  const Shop shop = AppDb::call([] { return load(); });
+  std::printf("file %.0f MB; peak before measuring %.0f MB\n", double(QFileInfo(AppDb::filePath()).size()) / 1048576.0,
+              peakMb());
+
+  const QString today = Repo::todayKey();
+  // Bills of five medicines, rotating over the list so that every run sells from fresh rows.
+  auto billMeds = [&](int i) {
+    QStringList out;
+    for (int k = 0; k < 5; ++k) out << shop.medicines.at((i * 5 + k) * 7 % shop.medicines.size());
+    return out;
+  };
+  // Name prefixes that match a few dozen medicines each.
+  auto prefix = [&](int i) { return shop.names.at(i * 37 % shop.names.size()).left(6); };
+
+  QList<BenchOp> ops;
+  ops << BenchOp{"createSale (5 lines)", 1.5,
+                 [&](int i) {
+                   QVariantList lines;
+                   for (const QString& m : billMeds(i))
+                     lines << Row{{"medicine_uid", m}, {"qty", 2}};
+                   Repo::createSale(Row{{"uid", Repo::newUid()}, {"lines", lines}}, SaleRights::all());
+                 },
+                 [&](int i) { leastCreateSale(AppDb::db(), billMeds(i + 100000), today); }};
+  ops << BenchOp{"medicinesPage (name prefix)", 2.0,
+                 [&](int i) { Repo::MedicineQuery q;
+                   q.q = prefix(i);
+                   Repo::medicinesPage(q);; },
+                 [&](int i) { leastMedicineSearch(AppDb::db(), prefix(i)); }};
+  ops << BenchOp{"medicinesPage (exact barcode)", 2.0,
+                 [&](int i) { Repo::MedicineQuery q;
+                   q.q = shop.skus.at(i * 13 % shop.skus.size());
+                   Repo::medicinesPage(q);; },
+                 [&](int i) { leastMedicineSearch(AppDb::db(), shop.skus.at(i * 13 % shop.skus.size())); }};
+  ops << BenchOp{"sale (by uid)", 2.0,
+                 [&](int i) { Repo::sale(shop.sales.at(i * 101 % shop.sales.size())); },
+                 [&](int i) { leastSale(AppDb::db(), shop.sales.at(i * 101 % shop.sales.size())); }};
+  ops << BenchOp{"salesPage (first page)", 2.0, [&](int) { Repo::salesPage(Repo::SaleQuery()); },
+                 [&](int) { leastSalesPage(AppDb::db()); }};
+  // Further operations (the dashboard over 30 days, a month's report) are appended here.
+
+  std::printf("\n%-32s %10s %10s %12s %12s %7s %7s %9s\n", "operation (ms)", "median", "p95", "least med",
+              "least p95", "ratio", "target", "peak MB");
+  bool allMet = true;
+  for (const BenchOp& op : ops) {
+    const auto [fig, least] = AppDb::call([&] {
+      const Figures l = measure(op.least, runs, 10);
+      const Figures f = measure(op.run, runs, 10);
+      return std::make_pair(f, l);
+    });
+    const double ratio = fig.median / least.median;
+    const bool met = ratio <= op.target;
+    allMet &= met;
+    std::printf("%-32s %10.3f %10.3f %12.3f %12.3f %7.2f %6.1fx%s %8.0f\n", qPrintable(op.name), fig.median, fig.p95,
+                least.median, least.p95, ratio, op.target, met ? " " : "!", peakMb());
+  }
+  std::printf("\n%s\n", allMet ? "all targets met" : "targets missed (marked !)");
+  AppDb::shutdown();
+  return 0;
+}

@@ -1,0 +1,721 @@
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTest>
+#include <memory>
+
+#include "core/api_client.h"
+#include "core/clock.h"
+#include "core/futures.h"
+#include "core/session.h"
+#include "core/token_store.h"
+#include "data/books.h"
+#include "data/repo.h"
+#include "support/fake_service.h"
+#include "support/future_wait.h"
+#include "support/temp_db.h"
+#include "sync/sync_service.h"
+#include "sync/sync_tables.h"
+
+using Reply = FakeService::Reply;
+
+namespace {
+const QString kPassword = QStringLiteral("secret1");
+
+qint64 count(const QString& sql) {
+  return onDb([sql](Db& db) { return db.scalar(sql).toLongLong(); });
+}
+
+QString stored(const QString& key) {
+  return onDb([key](Db& db) { return db.scalar(QStringLiteral("SELECT value FROM settings WHERE key = ?"), {key}).toString(); });
+}
+
+void seedSettings(const Settings& s) {
+  onDb([s](Db&) {
+    Repo::saveSettings(s);
+    return 0;
+  });
+}
+
+// One row in every synced table, a tombstone, a hidden catalogue mark and the books.
+void seedShopRecords() {
+  onDb([](Db& db) {
+    for (const SyncTable& t : syncTables()) db.run(QStringLiteral("INSERT INTO %1 (uid) VALUES ('old-%1')").arg(t.name));
+    db.run(QStringLiteral("INSERT INTO sync_tombstones (tbl, uid, deleted_at) VALUES ('customers', 'gone', 1)"));
+    db.run(QStringLiteral("INSERT INTO catalog_hidden (tbl, uid) VALUES ('medicines', 'cm1')"));
+    Books::ensureChart(db);
+    return 0;
+  });
+}
+
+qint64 shopRecords() {
+  qint64 n = count(QStringLiteral("SELECT COUNT(*) FROM sync_tombstones")) +
+             count(QStringLiteral("SELECT COUNT(*) FROM catalog_hidden")) +
+             count(QStringLiteral("SELECT COUNT(*) FROM acc_accounts"));
+  for (const SyncTable& t : syncTables())
+    n += count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE uid = 'old-%1'").arg(t.name));
+  return n;
+}
+
+// The shop-switch question, answered by the test.
+struct Asker {
+  int asked = 0;
+  QString shopName;
+  bool answer = true;
+  Session::ConfirmSwitchShop fn() {
+    return [this](const QString& name) {
+      ++asked;
+      shopName = name;
+      return QtFuture::makeReadyFuture(answer);
+    };
+  }
+};
+}  // namespace
+
+class TstSession : public QObject {
+  Q_OBJECT
+  std::unique_ptr<FakeService> _fake;
+  std::unique_ptr<TempDb> _db;
+  MemoryTokenStore* store = nullptr;
+  Session& session = Session::instance();
+  SyncService& sync = SyncService::instance();
+  int runs = 0;
+
+  void freshSession() {
+    session._resetForTest();
+    auto s = std::make_unique<MemoryTokenStore>();
+    store = s.get();
+    session.setTokenStore(std::move(s));
+    sync._resetForTest();
+    runs = 0;
+    sync._runOverride = [this] {
+      ++runs;
+      return Futures::done();
+    };
+  }
+
+  // Signs in as the owner of a new shop on the fake service; returns the shop id.
+  QString signInOwner(const QString& email, const QString& mode, const QString& shopName = QStringLiteral("Shifa")) {
+    const FakeService::User u = _fake->addOwner(email, kPassword, QStringLiteral("Sara"), shopName, mode);
+    QFuture<void> f = session.signIn(email, kPassword);
+    if (!finish(f) || failed(f)) return QString();
+    return u.shopId;
+  }
+
+private slots:
+  void initTestCase() { ApiClient::setTimeouts({2000, 2000, 2000, 50}); }
+
+  void init() {
+    // A service of its own for every case: its users and tokens start empty.
+    _fake = std::make_unique<FakeService>();
+    QVERIFY(_fake->start());
+    qputenv("CALVORA_API_BASE", _fake->base().toUtf8());
+    Clock::setNow(QDateTime());
+    _db = std::make_unique<TempDb>();
+    freshSession();
+  }
+
+  void cleanup() {
+    QTRY_VERIFY_WITH_TIMEOUT(!sync.running() && !sync.catalogRunning() && !session.refreshing(), 10000);
+    QTest::qWait(20);
+    sync._resetForTest();
+    session._resetForTest();
+    Clock::setNow(QDateTime());
+    _db.reset();
+    _fake.reset();
+  }
+
+  // --- start-up and getters ----------------------------------------------------------------
+
+  void freshDevice() {
+    QSignalSpy spy(&session, &Session::changed);
+    QVERIFY(!session.ready());
+    QVERIFY(finish(session.restore()));
+    QVERIFY(session.ready());
+    QVERIFY(session.startupError().isEmpty());
+    QVERIFY(spy.count() >= 1);
+    QVERIFY(!session.signedIn());
+    QVERIFY(!session.hasToken());
+    QCOMPARE(session.shopName(), QStringLiteral("My pharmacy"));
+    QCOMPARE(session.currency(), QStringLiteral("Rs"));
+    QCOMPARE(session.taxPercent(), 0.0);
+    QCOMPARE(session.expiryAlertDays(), 60);
+    QCOMPARE(session.reorderDefault(), 10);
+    QCOMPARE(session.role(), QStringLiteral("owner"));
+    QCOMPARE(session.userName(), QStringLiteral("User"));
+    QCOMPARE(session.userEmail(), QString());
+    QCOMPARE(session.mode(), QStringLiteral("online"));
+    const Row shop = session.shop();
+    QCOMPARE(shop.value("name").toString(), QString());
+    QCOMPARE(shop.value("currency").toString(), QStringLiteral("Rs"));
+    QCOMPARE(shop.value("expiry_alert_days").toInt(), 60);
+    QCOMPARE(shop.value("reorder_default").toInt(), 10);
+    QCOMPARE(shop.size(), 9);
+    QVERIFY(ApiClient::instance().onAuthLost);
+    QCOMPARE(_fake->count(), 0);  // signed out: no profile request
+  }
+
+  void settingGetters_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("alert days below") << "expiry_alert_days" << "3" << QVariant(7);
+    QTest::newRow("alert days above") << "expiry_alert_days" << "999" << QVariant(365);
+    QTest::newRow("alert days text") << "expiry_alert_days" << "abc" << QVariant(60);
+    QTest::newRow("alert days fraction") << "expiry_alert_days" << "30.5" << QVariant(60);
+    QTest::newRow("alert days") << "expiry_alert_days" << "45" << QVariant(45);
+    QTest::newRow("reorder negative") << "reorder_default" << "-5" << QVariant(0);
+    QTest::newRow("reorder text") << "reorder_default" << "abc" << QVariant(10);
+    QTest::newRow("reorder") << "reorder_default" << "25" << QVariant(25);
+    QTest::newRow("tax text") << "tax_percent" << "abc" << QVariant(0.0);
+    QTest::newRow("tax nan") << "tax_percent" << "nan" << QVariant(0.0);
+    QTest::newRow("tax") << "tax_percent" << "17.5" << QVariant(17.5);
+    QTest::newRow("currency") << "currency" << "PKR" << QVariant("PKR");
+    QTest::newRow("currency empty") << "currency" << "" << QVariant("Rs");
+    QTest::newRow("shop name") << "shop_name" << "Shifa" << QVariant("Shifa");
+  }
+  void settingGetters() {
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(QVariant, expected);
+    QVERIFY(finish(session.saveSettings({{key, value}})));
+    QVariant got;
+    if (key == "expiry_alert_days") got = session.expiryAlertDays();
+    else if (key == "reorder_default") got = session.reorderDefault();
+    else if (key == "tax_percent") got = session.taxPercent();
+    else if (key == "currency") got = session.currency();
+    else got = session.shopName();
+    QCOMPARE(got, expected);
+  }
+
+  void saveSettingsMergesIntoTheCache() {
+    QVERIFY(finish(session.saveSettings({{"a", "1"}, {"b", "2"}})));
+    QSignalSpy spy(&session, &Session::changed);
+    QFuture<void> f = session.saveSettings({{"b", "3"}, {"c", "4"}});
+    QVERIFY(finish(f));
+    QVERIFY(!failed(f));
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(session.setting("a"), QStringLiteral("1"));
+    QCOMPARE(session.setting("b"), QStringLiteral("3"));
+    QCOMPARE(session.setting("c"), QStringLiteral("4"));
+    QCOMPARE(stored("b"), QStringLiteral("3"));
+    QCOMPARE(session.setting("missing"), QString());
+
+    // A failed save changes nothing and reaches the caller.
+    onDb([](Db& db) { return db.run(QStringLiteral("DROP TABLE settings")); });
+    f = session.saveSettings({{"a", "9"}});
+    QVERIFY(finish(f));
+    QVERIFY(failed(f));
+    QCOMPARE(session.setting("a"), QStringLiteral("1"));
+    QCOMPARE(spy.count(), 1);
+  }
+
+  void restoreTakesTheStoredAccount() {
+    _fake->addOwner("sara@example.com", kPassword, "Sara", "Shifa", "offline");
+    const QString token = _fake->issueToken("sara@example.com");
+    seedSettings({{"account_json", R"({"user":{"name":"Old name","role":"owner"},"mode":"offline"})"},
+                  {"shop_name", "Shifa"}});
+    store->value = token;
+    QVERIFY(finish(session.restore()));
+    QVERIFY(session.signedIn());
+    QCOMPARE(ApiClient::instance().token(), token);
+    QCOMPARE(session.mode(), QStringLiteral("offline"));
+    QVERIFY(!Repo::onlineNumbering.load());
+    // The profile is refreshed without waiting.
+    QTRY_COMPARE(session.userName(), QStringLiteral("Sara"));
+    QTRY_VERIFY(!session.refreshing());
+    QCOMPARE(_fake->requestsTo("/auth/me").size(), 1);
+    QCOMPARE(_fake->requestsTo("/auth/me").first().header("authorization"), "Bearer " + token.toUtf8());
+    QCOMPARE(session.user().value("email").toString(), QStringLiteral("sara@example.com"));
+  }
+
+  void restoreWithoutAUsableAccount_data() {
+    QTest::addColumn<QString>("accountJson");
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<bool>("hasProfile");
+    QTest::newRow("no profile") << "" << "tok" << false;
+    QTest::newRow("broken profile") << "{not json" << "tok" << false;
+    QTest::newRow("profile not an object") << "[1,2]" << "" << true;
+    QTest::newRow("no token") << R"({"user":{"name":"Sara"}})" << "" << true;
+  }
+  void restoreWithoutAUsableAccount() {
+    QFETCH(QString, accountJson);
+    QFETCH(QString, token);
+    QFETCH(bool, hasProfile);
+    seedSettings({{"account_json", accountJson}});
+    store->value = token;
+    QVERIFY(finish(session.restore()));
+    QVERIFY(session.ready());
+    QVERIFY(session.startupError().isEmpty());
+    QCOMPARE(session.hasProfile(), hasProfile);
+    QVERIFY(!session.signedIn());
+    QCOMPARE(_fake->requestsTo("/auth/me").size(), 0);
+  }
+
+  void unreadableDataBecomesTheStartupError() {
+    QTemporaryDir bad;
+    QFile f(bad.filePath("calvora.db"));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray(4096, 'x'));
+    f.close();
+    AppDb::setFolder(bad.path());
+    QVERIFY(finish(session.restore()));
+    QVERIFY(session.ready());
+    QVERIFY(session.startupError().startsWith("The app could not open its data on this device. "));
+    QVERIFY(session.startupError().size() > QStringLiteral("The app could not open its data on this device. ").size());
+
+    QSignalSpy spy(&session, &Session::changed);
+    AppDb::setFolder(_db->path());
+    QFuture<void> retry = session.retryStartup();
+    QVERIFY(!session.ready());
+    QVERIFY(session.startupError().isEmpty());
+    QVERIFY(finish(retry));
+    QVERIFY(session.ready());
+    QVERIFY(session.startupError().isEmpty());
+    QVERIFY(spy.count() >= 2);
+  }
+
+  // --- signing in ----------------------------------------------------------------------------
+
+  void signInOnAFreshDevice_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("offline shop") << "offline";
+    QTest::newRow("online shop") << "online";
+  }
+  void signInOnAFreshDevice() {
+    QFETCH(QString, mode);
+    _fake->addOwner("sara@example.com", kPassword, "Sara", "Shifa", mode);
+    _fake->shop(_fake->user("sara@example.com")->shopId)->profile.insert("tax_percent", 5);
+    _fake->shop(_fake->user("sara@example.com")->shopId)->profile.insert("receipt_note", "Thank you");
+    QSignalSpy spy(&session, &Session::changed);
+    QFuture<void> f = session.signIn("  sara@example.com ", " " + kPassword);
+    QVERIFY(finish(f));
+    QVERIFY(failed(f));  // the password is sent as typed
+    QCOMPARE(_fake->requestsTo("/auth/login").last().jsonMap().value("password").toString(), " " + kPassword);
+
+    f = session.signIn("  sara@example.com ", kPassword);
+    QVERIFY(finish(f));
+    QVERIFY(!failed(f));
+    const QVariantMap body = _fake->requestsTo("/auth/login").last().jsonMap();
+    QCOMPARE(body.value("login").toString(), QStringLiteral("sara@example.com"));
+    QCOMPARE(body.value("client").toString(), QStringLiteral("mobile"));
+    QCOMPARE(body.value("device").toString(), Session::deviceName());
+    QCOMPARE(body.size(), 4);
+
+    QVERIFY(session.signedIn());
+    QVERIFY(spy.count() >= 1);
+    QCOMPARE(session.mode(), mode);
+    QCOMPARE(session.userName(), QStringLiteral("Sara"));
+    QCOMPARE(store->value, ApiClient::instance().token());
+    QVERIFY(_fake->tokenValid(store->value));
+    QCOMPARE(stored("shop_id"), _fake->user("sara@example.com")->shopId);
+    QCOMPARE(session.shopName(), QStringLiteral("Shifa"));
+    QCOMPARE(session.setting("owner_name"), QStringLiteral("Sara"));
+    QCOMPARE(session.setting("receipt_note"), QStringLiteral("Thank you"));
+    QCOMPARE(session.setting("tax_percent"), QStringLiteral("5"));
+    QCOMPARE(session.setting("expiry_alert_days"), QStringLiteral("60"));
+    QCOMPARE(session.setting("reorder_default"), QStringLiteral("10"));
+    const QVariantMap profile = QJsonDocument::fromJson(stored("account_json").toUtf8()).toVariant().toMap();
+    QCOMPARE(profile.value("user").toMap().value("email").toString(), QStringLiteral("sara@example.com"));
+    QCOMPARE(profile.value("mode").toString(), mode);
+    QVERIFY(!profile.value("user").toMap().contains("token"));
+    QVERIFY(!stored("account_json").contains(store->value));  // the token is never in the settings
+
+    if (mode == "online") {
+      QVERIFY(sync.started());
+      QCOMPARE(runs, 1);
+      QVERIFY(Repo::onlineNumbering.load());
+    } else {
+      QVERIFY(!sync.started());
+      QCOMPARE(runs, 0);
+      QCOMPARE(sync.state(), SyncState::offline);
+    }
+  }
+
+  void refusedSignInChangesNothing() {
+    _fake->addOwner("sara@example.com", kPassword, "Sara", "Shifa", "offline");
+    QFuture<void> f = session.signIn("sara@example.com", "wrong");
+    QVERIFY(finish(f));
+    const auto e = futureFailure(f);
+    QVERIFY(e);
+    QCOMPARE(e->message(), QStringLiteral("Wrong email or password."));
+    QCOMPARE(e->status(), 401);
+    QVERIFY(!session.signedIn());
+    QVERIFY(!session.hasToken());
+    QCOMPARE(store->writes, 0);
+    QCOMPARE(stored("shop_id"), QString());
+  }
+
+  void repliesThatCannotSignIn_data() {
+    QTest::addColumn<QVariantMap>("reply");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("revoked");
+    QTest::newRow("no token") << QVariantMap{{"user", QVariantMap{{"name", "A"}}}} << "Sign-in failed. Please try again." << 0
+                              << false;
+    QTest::newRow("super account") << QVariantMap{{"token", "super-tok"}, {"user", QVariantMap{{"is_super", true}}}}
+                                   << "Use a shop account in the app." << 403 << true;
+  }
+  void repliesThatCannotSignIn() {
+    QFETCH(QVariantMap, reply);
+    QFETCH(QString, message);
+    QFETCH(int, status);
+    QFETCH(bool, revoked);
+    QFuture<void> f = session.acceptSignIn(reply);
+    QVERIFY(finish(f));
+    const auto e = futureFailure(f);
+    QVERIFY(e);
+    QCOMPARE(e->message(), message);
+    QCOMPARE(e->code(), QStringLiteral("error"));
+    QCOMPARE(e->status(), status);
+    QVERIFY(!session.hasToken());
+    QCOMPARE(store->writes, 0);
+    if (revoked) {
+      QTRY_COMPARE(_fake->requestsTo("/auth/logout").size(), 1);
+      QCOMPARE(_fake->requestsTo("/auth/logout").first().header("authorization"), QByteArray("Bearer super-tok"));
+    }
+  }
+
+  void superAccountOfTheServiceIsRefused() {
+    FakeService::User u;
+    u.email = "admin@example.com";
+    u.password = kPassword;
+    u.name = "Admin";
+    u.isSuper = true;
+    _fake->addUser(u);
+    QFuture<void> f = session.signIn("admin@example.com", kPassword);
+    QVERIFY(finish(f));
+    const auto e = futureFailure(f);
+    QVERIFY(e);
+    QCOMPARE(e->message(), QStringLiteral("Use a shop account in the app."));
+    QVERIFY(!session.signedIn());
+  }
+
+  void signInToTheShopOnTheDevice_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("reorder");
+    QTest::newRow("online follows the reply") << "online" << "10";
+    QTest::newRow("offline keeps the device's") << "offline" << "25";
+  }
+  void signInToTheShopOnTheDevice() {
+    QFETCH(QString, mode);
+    QFETCH(QString, reorder);
+    const FakeService::User u = _fake->addOwner("sara@example.com", kPassword, "Sara", "Shifa", mode);
+    seedSettings({{"shop_id", u.shopId}, {"shop_name", "My Shifa"}, {"currency", "PKR"}, {"reorder_default", "25"}});
+    seedShopRecords();
+    QVERIFY(finish(session.restore()));
+    const qint64 records = shopRecords();
+    Asker asker;
+    QFuture<void> f = session.signIn("sara@example.com", kPassword, asker.fn());
+    QVERIFY(finish(f));
+    QVERIFY(!failed(f));
+    QCOMPARE(asker.asked, 0);
+    QCOMPARE(shopRecords(), records);
+    QCOMPARE(session.setting("shop_name"), QStringLiteral("My Shifa"));
+    QCOMPARE(session.setting("currency"), QStringLiteral("PKR"));
+    QCOMPARE(session.setting("reorder_default"), reorder);
+  }
+
+  void shopSwitchRefusedKeepsEverything() {
+    const FakeService::User u = _fake->addOwner("sara@example.com", kPassword, "Sara", "Noor Pharmacy", "online");
+    const Settings before{{"shop_id", "old-shop"}, {"shop_name", "Old"}, {"sync_cursor", "77"}, {"account_json", ""}};
+    seedSettings(before);
+    seedShopRecords();
+    QVERIFY(finish(session.restore()));
+    const qint64 records = shopRecords();
+    Asker asker;
+    asker.answer = false;
+    QSignalSpy spy(&session, &Session::changed);
+    QFuture<void> f = session.signIn("sara@example.com", kPassword, asker.fn());
+    QVERIFY(finish(f));
+    const auto e = futureFailure(f);
+    QVERIFY(e);
+    QCOMPARE(e->message(), QStringLiteral("Sign-in cancelled. The records on this device were kept."));
+    QCOMPARE(e->code(), QStringLiteral("cancelled"));
+    QCOMPARE(e->status(), 0);
+    QCOMPARE(asker.asked, 1);
+    QCOMPARE(asker.shopName, QStringLiteral("Noor Pharmacy"));
+    // The new token is ended at the service, and nothing on the device moved.
+    QTRY_COMPARE(_fake->revokedTokens().size(), 1);
+    QVERIFY(!session.hasToken());
+    QVERIFY(!session.signedIn());
+    QCOMPARE(store->writes, 0);
+    QCOMPARE(shopRecords(), records);
+    for (auto it = before.begin(); it != before.end(); ++it) QCOMPARE(stored(it.key()), it.value());
+    QCOMPARE(spy.count(), 0);
+    QVERIFY(!sync.started());
+    Q_UNUSED(u);
+  }
+
+  void aFailedQuestionCountsAsNo() {
+    _fake->addOwner("sara@example.com", kPassword, "Sara", "Noor", "online");
+    seedSettings({{"shop_id", "old-shop"}});
+    QVERIFY(finish(session.restore()));
+    QFuture<void> f = session.signIn("sara@example.com", kPassword, [](const QString&) {
+      return QtFuture::makeExceptionalFuture<bool>(ApiException("screen gone"));
+    });
+    QVERIFY(finish(f));
+    QVERIFY(futureFailure(f));
+    QCOMPARE(futureFailure(f)->code(), QStringLiteral("cancelled"));
+    f = session.signIn("sara@example.com", kPassword, [](const QString&) { return QFuture<bool>(); });
+    QVERIFY(finish(f));
+    QVERIFY(futureFailure(f));
+    QCOMPARE(futureFailure(f)->code(), QStringLiteral("cancelled"));
+    QCOMPARE(stored("shop_id"), QStringLiteral("old-shop"));
+  }
+
+  void shopSwitchAcceptedEmptiesTheDevice_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("reorder");
+    QTest::newRow("online") << "online" << "12";
+    QTest::newRow("offline") << "offline" << "25";
+  }
+  void shopSwitchAcceptedEmptiesTheDevice() {
+    QFETCH(QString, mode);
+    QFETCH(QString, reorder);
+    const FakeService::User u = _fake->addOwner("sara@example.com", kPassword, "Sara", "Noor Pharmacy", mode);
+    QVariantMap& profile = _fake->shop(u.shopId)->profile;
+    profile.insert("phone", "042-111");
+    profile.insert("reorder_default", 12);
+    seedSettings({{"shop_id", "old-shop"},       {"shop_name", "Old"},        {"owner_name", "Old owner"},
+                  {"phone", "000"},              {"address", "Old street"},   {"receipt_note", "Old note"},
+                  {"tax_percent", "16"},         {"currency", "USD"},         {"sync_cursor", "77"},
+                  {"profile_at", "123"},         {"profile_pushed", "120"},   {"sync_last", "2024-01-01T00:00:00.000"},
+                  {"upload_pending", "1"},       {"expiry_alert_days", "30"}, {"reorder_default", "25"},
+                  {"app_lang", "ur"}});
+    seedShopRecords();
+    onDb([](Db& db) {
+      return db.run(QStringLiteral("INSERT INTO catalog_medicines (uid, name) VALUES ('cm2', 'Panadol')"));
+    });
+    QVERIFY(finish(session.restore()));
+    Asker asker;
+    QFuture<void> f = session.signIn("sara@example.com", kPassword, asker.fn());
+    QVERIFY(finish(f));
+    QVERIFY(!failed(f));
+    QCOMPARE(asker.asked, 1);
+    QVERIFY(session.signedIn());
+
+    for (const SyncTable& t : syncTables())
+      QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE uid = 'old-%1'").arg(t.name)), 0);
+    QCOMPARE(count("SELECT COUNT(*) FROM sync_tombstones"), 0);
+    QCOMPARE(count("SELECT COUNT(*) FROM catalog_hidden"), 0);
+    QCOMPARE(count("SELECT COUNT(*) FROM acc_vouchers"), 0);
+    QCOMPARE(count("SELECT COUNT(*) FROM catalog_medicines"), 1);  // the shared catalogue stays
+    QCOMPARE(count("SELECT applying FROM sync_flag"), 0);
+
+    // The new shop's profile, reset cursors; the device's own choices stay.
+    QCOMPARE(stored("shop_id"), u.shopId);
+    QCOMPARE(stored("shop_name"), QStringLiteral("Noor Pharmacy"));
+    QCOMPARE(stored("owner_name"), QStringLiteral("Sara"));
+    QCOMPARE(stored("phone"), QStringLiteral("042-111"));
+    QCOMPARE(stored("address"), QString());
+    QCOMPARE(stored("receipt_note"), QString());
+    QCOMPARE(stored("tax_percent"), QStringLiteral("0"));
+    QCOMPARE(stored("currency"), QStringLiteral("Rs"));
+    QCOMPARE(stored("sync_cursor"), QStringLiteral("0"));
+    QCOMPARE(stored("profile_at"), QStringLiteral("0"));
+    QCOMPARE(stored("profile_pushed"), QStringLiteral("0"));
+    QCOMPARE(stored("upload_pending"), QString());
+    QCOMPARE(stored("expiry_alert_days"), QStringLiteral("30"));
+    QCOMPARE(stored("reorder_default"), reorder);
+    QCOMPARE(stored("app_lang"), QStringLiteral("ur"));
+    if (mode == "online") {
+      QVERIFY(sync.started());  // its first run wrote a new time
+      QVERIFY(!stored("sync_last").startsWith("2024-01-01"));
+    } else {
+      QCOMPARE(stored("sync_last"), QString());
+    }
+    QCOMPARE(session.setting("shop_name"), stored("shop_name"));
+  }
+
+  void theTwelveResetKeys() {
+    const Settings reset = Session::shopResetSettings();
+    QCOMPARE(reset.size(), 12);
+    for (const char* k : {"shop_name", "owner_name", "phone", "address", "receipt_note", "tax_percent", "currency",
+                          "sync_last", "upload_pending"})
+      QCOMPARE(reset.value(k, "missing"), QString());
+    for (const char* k : {"sync_cursor", "profile_at", "profile_pushed"}) QCOMPARE(reset.value(k), QStringLiteral("0"));
+    QVERIFY(!reset.contains("expiry_alert_days"));
+    QVERIFY(!reset.contains("shop_id"));
+  }
+
+  // --- signing up ----------------------------------------------------------------------------
+
+  void signUpSendsTheFormAndSignsIn_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<bool>("sent");
+    QTest::newRow("no code") << "" << false;
+    QTest::newRow("blank code") << "  " << false;
+    QTest::newRow("code") << " 123456 " << true;
+  }
+  void signUpSendsTheFormAndSignsIn() {
+    QFETCH(QString, code);
+    QFETCH(bool, sent);
+    // A device that holds another shop switches without a question: the registration asks first.
+    seedSettings({{"shop_id", "old-shop"}, {"shop_name", "Old"}});
+    seedShopRecords();
+    QVERIFY(finish(session.restore()));
+    QFuture<void> f = session.signUp(" new@example.com ", code, "offline", " Sara ", "secret12", " 0300 ", " New Shop ");
+    QVERIFY(finish(f));
+    QVERIFY2(!failed(f), qPrintable(futureFailure(f) ? futureFailure(f)->message() : QString()));
+    const QVariantMap body = _fake->requestsTo("/auth/signup").last().jsonMap();
+    QCOMPARE(body.value("shop_name").toString(), QStringLiteral("New Shop"));
+    QCOMPARE(body.value("owner_name").toString(), QStringLiteral("Sara"));
+    QCOMPARE(body.value("phone").toString(), QStringLiteral("0300"));
+    QCOMPARE(body.value("email").toString(), QStringLiteral("new@example.com"));
+    QCOMPARE(body.value("password").toString(), QStringLiteral("secret12"));
+    QCOMPARE(body.value("mode").toString(), QStringLiteral("offline"));
+    QCOMPARE(body.value("client").toString(), QStringLiteral("mobile"));
+    QCOMPARE(body.value("app_build").toDouble(), 27.0);
+    QVERIFY(body.value("app_build").typeId() != QMetaType::QString);
+    QCOMPARE(body.value("device").toString(), Session::deviceName());
+    QCOMPARE(body.contains("email_code"), sent);
+    if (sent) QCOMPARE(body.value("email_code").toString(), QStringLiteral("123456"));
+
+    QVERIFY(session.signedIn());
+    QCOMPARE(session.mode(), QStringLiteral("offline"));
+    QCOMPARE(session.shopName(), QStringLiteral("New Shop"));
+    QCOMPARE(shopRecords(), 0);
+  }
+
+  void signUpRefusalReachesTheCaller() {
+    _fake->addOwner("taken@example.com", kPassword, "Sara", "Shifa", "online");
+    QFuture<void> f = session.signUp("taken@example.com", "", "online", "Sara", "secret12", "0300", "Shop");
+    QVERIFY(finish(f));
+    const auto e = futureFailure(f);
+    QVERIFY(e);
+    QCOMPARE(e->code(), QStringLiteral("EMAIL_TAKEN"));
+    QVERIFY(!session.signedIn());
+  }
+
+  // --- profile refresh -----------------------------------------------------------------------
+
+  void refreshRunsOneAtATime() {
+    QVERIFY(!signInOwner("sara@example.com", "online").isEmpty());
+    QVERIFY(finish(session.saveSettings({{"reorder_default", "40"}, {"shop_name", "Device name"}})));
+    _fake->user("sara@example.com")->name = "Sara Khan";
+    _fake->shop(_fake->user("sara@example.com")->shopId)->profile.insert("reorder_default", 15);
+    _fake->shop(_fake->user("sara@example.com")->shopId)->profile.insert("phone", "111");
+    _fake->clearRequests();
+    _fake->queueReply("/auth/me", Reply::slow(300, Reply::json(QVariantMap{})));
+    QFuture<void> first = session.refreshProfile();
+    QVERIFY(session.refreshing());
+    QFuture<void> second = session.refreshProfile();
+    QVERIFY(second.isFinished());
+    QVERIFY(finish(first));
+    QVERIFY(!session.refreshing());
+    QCOMPARE(_fake->requestsTo("/auth/me").size(), 1);
+    // That reply had no user: it is not taken (the role would read as the owner's).
+    QCOMPARE(session.userName(), QStringLiteral("Sara"));
+
+    QSignalSpy spy(&session, &Session::changed);
+    QVERIFY(finish(session.refreshProfile()));
+    QCOMPARE(session.userName(), QStringLiteral("Sara Khan"));
+    QVERIFY(spy.count() >= 1);
+    // Online with a shop name set: the shop fields are the sync's, only the low-stock level follows.
+    QCOMPARE(session.setting("shop_name"), QStringLiteral("Device name"));
+    QCOMPARE(session.setting("phone"), QString());
+    QCOMPARE(session.setting("reorder_default"), QStringLiteral("15"));
+  }
+
+  void refreshFailuresAreSwallowed() {
+    QVERIFY(!signInOwner("sara@example.com", "offline").isEmpty());
+    _fake->queueReply("/auth/me", Reply::error(500, "Down"));
+    _fake->queueReply("/auth/me", Reply::error(500, "Down"));
+    QFuture<void> f = session.refreshProfile();
+    QVERIFY(finish(f));
+    QVERIFY(!failed(f));
+    QVERIFY(!session.refreshing());
+    QVERIFY(session.signedIn());
+    QCOMPARE(session.userName(), QStringLiteral("Sara"));
+  }
+
+  void aRefreshAnsweredAfterSignOutIsDropped() {
+    QVERIFY(!signInOwner("sara@example.com", "offline").isEmpty());
+    _fake->queueReply("/auth/me", Reply::slow(400, Reply::json(QVariantMap{{"user", QVariantMap{{"name", "Late"}}}})));
+    QFuture<void> refresh = session.refreshProfile();
+    QVERIFY(finish(session.signOut()));
+    QVERIFY(finish(refresh));
+    QTest::qWait(50);
+    QVERIFY(!session.hasProfile());
+    QCOMPARE(stored("account_json"), QString());
+  }
+
+  // --- signing out ---------------------------------------------------------------------------
+
+  void signOutRevokesAndKeepsTheRecords() {
+    QVERIFY(!signInOwner("sara@example.com", "online").isEmpty());
+    QVERIFY(finish(session.restore()));
+    const QString token = ApiClient::instance().token();
+    QVERIFY(_fake->tokenValid(token));
+    seedShopRecords();
+    const qint64 records = shopRecords();
+    const int runsBefore = runs;
+    QSignalSpy spy(&session, &Session::changed);
+    QFuture<void> f = session.signOut();
+    QVERIFY(finish(f));
+    QVERIFY(!failed(f));
+    QCOMPARE(runs, runsBefore + 1);  // one last run before stopping
+    QVERIFY(!sync.started());
+    QCOMPARE(sync.state(), SyncState::offline);
+    QTRY_VERIFY(_fake->revokedTokens().contains(token));
+    QVERIFY(!session.hasToken());
+    QVERIFY(!session.signedIn());
+    QVERIFY(!session.hasProfile());
+    QCOMPARE(store->value, QString());
+    QVERIFY(store->removes >= 1);
+    QCOMPARE(stored("account_json"), QString());
+    QVERIFY(spy.count() >= 1);
+    QCOMPARE(shopRecords(), records);
+    QCOMPARE(stored("shop_name"), QStringLiteral("Shifa"));
+    QVERIFY(!stored("shop_id").isEmpty());
+  }
+
+  void anAnswer401SignsTheDeviceOut() {
+    QVERIFY(!signInOwner("sara@example.com", "online").isEmpty());
+    QVERIFY(finish(session.restore()));
+    QTRY_VERIFY(!session.refreshing());
+    QVERIFY(session.signedIn());
+    QVERIFY(sync.started());
+    seedShopRecords();
+    const qint64 records = shopRecords();
+    _fake->queueReply("/team", Reply::error(401, "Please sign in again.", "UNAUTHORIZED"));
+    QSignalSpy spy(&session, &Session::changed);
+    QFuture<QVariant> f = ApiClient::instance().remoteGet("/team");
+    QVERIFY(finish(f));
+    QVERIFY(futureFailure(f));
+    QCOMPARE(futureFailure(f)->status(), 401);
+    QVERIFY(!session.signedIn());
+    QVERIFY(!session.hasToken());
+    QTRY_VERIFY(!sync.started());
+    QTRY_COMPARE(stored("account_json"), QString());
+    QTRY_COMPARE(store->value, QString());
+    QTRY_VERIFY(spy.count() >= 1);
+    QCOMPARE(shopRecords(), records);
+    QCOMPARE(_fake->requestsTo("/auth/logout").size(), 0);  // the service already ended it
+  }
+
+  // --- shop profile --------------------------------------------------------------------------
+
+  void saveShopStampsTheProfileAndSchedulesASync() {
+    QVERIFY(!signInOwner("sara@example.com", "online").isEmpty());
+    Clock::setNow(QDateTime(QDate(2025, 3, 1), QTime(9, 30)));
+    QFuture<void> f = session.saveShop({{"shop_name", "Shifa Plus"}, {"phone", "042"}});
+    QVERIFY(finish(f));
+    QCOMPARE(stored("shop_name"), QStringLiteral("Shifa Plus"));
+    QCOMPARE(stored("profile_at"), QString::number(Clock::nowMs()));
+    QVERIFY(sync.debounceTimer()->isActive());
+  }
+
+  void deviceNameIsOneLine() {
+    const QString name = Session::deviceName();
+    QVERIFY(!name.isEmpty());
+    QCOMPARE(name, name.simplified());
+  }
+};
+
+QTEST_GUILESS_MAIN(TstSession)
+#include "tst_session.moc"

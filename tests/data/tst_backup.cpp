@@ -1,0 +1,200 @@
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "core/clock.h"
+#include "data/backup.h"
+#include "data/data_snapshot.h"
+#include "data/repo.h"
+#include "support/seed_rows.h"
+#include "support/temp_db.h"
+#include "sync/sync_tables.h"
+
+namespace {
+QByteArray readAll(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QJsonObject parse(const QByteArray& bytes) {
+  QJsonParseError err;
+  const QJsonDocument doc = QJsonDocument::fromJson(bytes, &err);
+  if (err.error != QJsonParseError::NoError) qWarning() << err.errorString() << err.offset;
+  return doc.object();
+}
+
+QString saveIn(const QString& docs) {
+  return AppDb::call([=] { return Backup::_saveIn(docs); });
+}
+}  // namespace
+
+class TestBackup : public QObject {
+  Q_OBJECT
+
+private slots:
+  void cleanup() { Clock::setNow({}); }
+
+  void newDatabase() {
+    TempDb db;
+    QTemporaryDir docs;
+    Clock::setNow(QDateTime(QDate(2025, 7, 1), QTime(10, 0, 0, 250)));
+    const QString path = saveIn(docs.path() + "/nested/documents");
+    QCOMPARE(QFileInfo(path).fileName(), QString("calvora-my-pharmacy-2025-07-01.json"));
+    QCOMPARE(QFileInfo(path).dir().dirName(), QString("Calvora Backups"));
+
+    const QByteArray bytes = readAll(path);
+    QVERIFY(!bytes.contains('\n'));  // compact
+    const QJsonObject doc = parse(bytes);
+    QCOMPARE(doc.value("format").toString(), QString("calvora-data"));
+    QCOMPARE(doc.value("schema").toInt(), 1);
+    QCOMPARE(doc.value("exported_at").toString(),
+             DataSnapshot::exportedAt(QDateTime(QDate(2025, 7, 1), QTime(10, 0, 0, 250))));
+    QVERIFY(doc.value("exported_at").toString().endsWith(".250Z"));
+    QVERIFY(bytes.startsWith("{\"format\":\"calvora-data\",\"schema\":1,\"exported_at\":"));
+
+    // The fourteen tables, in the synced-table order.
+    const QJsonObject tables = doc.value("tables").toObject();
+    QCOMPARE(tables.size(), 14);
+    qsizetype at = bytes.indexOf("\"tables\":{");
+    QVERIFY(at > 0);
+    for (const SyncTable& t : syncTables()) {
+      const qsizetype next = bytes.indexOf("\"" + t.name.toUtf8() + "\":[", at);
+      QVERIFY2(next > at, qPrintable(t.name));
+      at = next;
+      QCOMPARE(tables.value(t.name).toArray().size(), t.name == "categories" ? 8 : 0);
+    }
+    const QJsonObject seed = tables.value("categories").toArray().first().toObject();
+    QCOMPARE(seed.value("name").toString(), QString("Tablets"));
+    QCOMPARE(seed.value("updated_at").toInteger(), 1);
+    QVERIFY(seed.value("active").isDouble());
+    QVERIFY(!seed.contains("dirty"));
+
+    const QJsonObject shop = doc.value("shop").toObject();
+    QCOMPARE(shop.value("currency").toString(), QString("Rs"));
+    QCOMPARE(shop.value("name").toString(), QString());
+    QCOMPARE(shop.value("expiry_alert_days").toInt(), 60);
+    QCOMPARE(shop.value("reorder_default").toInt(), 10);
+    QCOMPARE(shop.value("tax_percent").toDouble(), 0.0);
+  }
+
+  void rowsAsStored() {
+    TempDb db;
+    QTemporaryDir docs;
+    Seed::setting("shop_name", "Al-Shifa Medical Store #2");
+    Seed::setting("tax_percent", "5");
+    Seed::setting("expiry_alert_days", "500");
+    const QString awkward = QString::fromUtf8("Qu\"ote\\ line\nbreak\ttab \x01 Dawa\u0626\u06CC \U0001F48A");
+    const QString c = AppDb::call([&] {
+      return Repo::saveCustomer(Row{{"name", awkward}, {"phone", "0300"}, {"opening_balance", 12.5}});
+    }).value("uid").toString();
+    const QString m = Seed::medicine("Panadol");
+    const QString sale = Seed::sale(c, "2025-01-02 10:00:00", 100, 40, {{m, 10, 10, 4, {}}});
+
+    const QString path = saveIn(docs.path());
+    QVERIFY(path.endsWith("calvora-al-shifa-medical-store-2-" + AppDb::call([] { return Repo::todayKey(); }) + ".json"));
+    const QByteArray bytes = readAll(path);
+    const QJsonObject doc = parse(bytes);
+    const QJsonObject tables = doc.value("tables").toObject();
+
+    const QJsonObject customer = tables.value("customers").toArray().first().toObject();
+    QCOMPARE(customer.value("name").toString(), awkward);
+    QCOMPARE(customer.value("opening_balance").toDouble(), 12.5);
+    QCOMPARE(customer.value("uid").toString(), c);
+    QCOMPARE(customer.keys().size(), 2 + syncTable("customers")->wireCols().size());
+
+    // A numbered table carries "no" right after "updated_at"; an item table has none.
+    QVERIFY(QRegularExpression("\"sales\":\\[\\{\"uid\":\"" + sale + "\",\"updated_at\":\\d+,\"no\":1,\"customer_uid\"")
+                .match(QString::fromUtf8(bytes))
+                .hasMatch());
+    const QJsonObject item = tables.value("sale_items").toArray().first().toObject();
+    QVERIFY(!item.contains("no"));
+    QCOMPARE(item.value("pack_size").toInt(), 1);
+    QVERIFY(item.value("batch_uid").isString());
+    const QJsonObject payment = tables.value("payments").toArray().first().toObject();
+    QVERIFY(payment.value("no").isDouble());
+    const QJsonObject saleRow = tables.value("sales").toArray().first().toObject();
+    QCOMPARE(saleRow.value("total").toDouble(), 100.0);
+    QCOMPARE(saleRow.value("customer_name").toString(), QString());
+
+    const QJsonObject shop = doc.value("shop").toObject();
+    QCOMPARE(shop.value("name").toString(), QString("Al-Shifa Medical Store #2"));
+    QCOMPARE(shop.value("tax_percent").toDouble(), 5.0);
+    QCOMPARE(shop.value("expiry_alert_days").toInt(), 365);
+
+    // The map form holds the same document.
+    const Row snap = AppDb::call([] { return Backup::snapshot(); });
+    QCOMPARE(snap.value("format").toString(), QString("calvora-data"));
+    QCOMPARE(snap.value("tables").toMap().value("customers").toList().first().toMap().value("name").toString(), awkward);
+    QCOMPARE(snap.value("tables").toMap().size(), 14);
+    QCOMPARE(snap.value("shop").toMap().value("name").toString(), QString("Al-Shifa Medical Store #2"));
+  }
+
+  void nullsStayNull() {
+    TempDb db;
+    QTemporaryDir docs;
+    AppDb::call([] {
+      AppDb::db().run("INSERT INTO payments (uid, no, customer_uid, amount) VALUES ('p1', NULL, NULL, 5)");
+    });
+    const QJsonObject p = parse(readAll(saveIn(docs.path()))).value("tables").toObject().value("payments").toArray().first().toObject();
+    QVERIFY(p.value("no").isNull());
+    QVERIFY(p.value("customer_uid").isNull());
+    QCOMPARE(p.value("amount").toDouble(), 5.0);
+  }
+
+  void sameDayReplaces() {
+    TempDb db;
+    QTemporaryDir docs;
+    const QString first = saveIn(docs.path());
+    AppDb::call([] { return Repo::saveCustomer(Row{{"name", "Later"}}); });
+    const QString second = saveIn(docs.path());
+    QCOMPARE(second, first);
+    QCOMPARE(parse(readAll(second)).value("tables").toObject().value("customers").toArray().size(), 1);
+    QCOMPARE(QDir(QFileInfo(first).path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+  }
+
+  void failedSaveKeepsTheEarlierFile() {
+    TempDb db;
+    QTemporaryDir docs;
+    const QString path = saveIn(docs.path());
+    const QByteArray before = readAll(path);
+    AppDb::call([] { return Repo::saveCustomer(Row{{"name", "Not in the backup"}}); });
+    // The last table can no longer be read: the save fails after most of the file was written.
+    AppDb::call([] { AppDb::db().exec("ALTER TABLE stock_moves RENAME TO stock_moves_gone"); });
+    bool failed = false;
+    try {
+      saveIn(docs.path());
+    } catch (const ApiException& e) {
+      failed = true;
+      QVERIFY2(e.message().contains("stock_moves"), qPrintable(e.message()));
+    }
+    QVERIFY(failed);
+    QCOMPARE(readAll(path), before);
+    QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    // The read transaction was closed: the connection can write again.
+    AppDb::call([] { return Repo::saveCustomer(Row{{"name", "After"}}); });
+  }
+
+  void slugs_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("slug");
+    QTest::newRow("store") << "Al-Shifa Medical Store #2" << "al-shifa-medical-store-2";
+    QTest::newRow("default") << "My pharmacy" << "my-pharmacy";
+    QTest::newRow("urdu only") << QString::fromUtf8("\u062F\u0648\u0627\u062E\u0627\u0646\u06C1") << "shop";
+    QTest::newRow("edges") << "  --Care+Cure--  " << "care-cure";
+    QTest::newRow("accents") << QString::fromUtf8("Caf\u00E9 Pharma") << "caf-pharma";
+    QTest::newRow("empty") << "" << "shop";
+  }
+  void slugs() {
+    QFETCH(QString, name);
+    QFETCH(QString, slug);
+    QCOMPARE(Backup::_slug(name), slug);
+  }
+};
+
+QTEST_GUILESS_MAIN(TestBackup)
+#include "tst_backup.moc"

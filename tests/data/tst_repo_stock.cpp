@@ -1,0 +1,187 @@
+#include <QtTest>
+#include <memory>
+
+#include "support/shop_seed.h"
+#include "support/temp_db.h"
+
+using namespace ShopSeed;
+
+// Queries are written with designated initializers that name only the fields a case sets.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
+class TestRepoStock : public QObject {
+  Q_OBJECT
+  std::unique_ptr<TempDb> _db;
+
+  static QStringList batchNos(const Repo::BatchQuery& q) {
+    QStringList out;
+    for (const QVariant& v : AppDb::call([&] { return Repo::batches(q); })) out << v.toMap().value("batch_no").toString();
+    return out;
+  }
+  static Row lastMove() {
+    return AppDb::call([] { return AppDb::db().one("SELECT * FROM stock_moves ORDER BY rowid DESC LIMIT 1"); });
+  }
+
+private slots:
+  void init() {
+    _db = std::make_unique<TempDb>();
+    fixToday(QDate(2025, 6, 15));
+  }
+  void cleanup() {
+    _db.reset();
+    Clock::setNow(QDateTime());
+  }
+
+  void batchListFilters() {
+    const QString m = medicine("Augmentin", 10, {{"pack_size", 12}, {"strip_size", 6}, {"pack_unit", "Box"}});
+    batch(m, 5, day(0), 0, 2, "today");
+    batch(m, 5, day(60), 0, 2, "day60");
+    batch(m, 5, day(61), 0, 2, "day61");
+    batch(m, 5, day(-1), 0, 2, "gone");
+    batch(m, 5, "", 0, 2, "undated");
+    const QString sold = batch(m, 10, day(5), 0, 2, "empty");
+    AppDb::call([&] {
+      Repo::_write([&](Txn& t) { Repo::_move(t, m, sold, "sale", Repo::toDb(), "S-00001", -10, "x"); });
+    });
+    QCOMPARE(batchNos({}), QStringList({"gone", "today", "day60", "day61", "undated"}));
+    QCOMPARE(batchNos({.filter = "expiring"}), QStringList({"today", "day60"}));
+    QCOMPARE(batchNos({.filter = "expired"}), QStringList({"gone"}));
+    QCOMPARE(batchNos({.q = "DAY6"}), QStringList({"day60", "day61"}));
+    QCOMPARE(batchNos({.q = "augm"}).size(), 5);
+    QCOMPARE(batchNos({.q = "day_"}), QStringList());  // "_" is a plain character
+
+    const Row page = AppDb::call([] { return Repo::batchesPage({.limit = 2}); });
+    QCOMPARE(page.value("total").toInt(), 5);
+    QCOMPARE(page.value("rows").toList().size(), 2);
+    QCOMPARE(page.value("sum").toMap().value("qty").toDouble(), 25.0);
+    QCOMPARE(page.value("sum").toMap().value("value").toDouble(), 50.0);
+    const Row first = page.value("rows").toList().first().toMap();
+    QCOMPARE(first.value("name").toString(), "Augmentin");
+    QCOMPARE(first.value("pack_size").toInt(), 12);
+    QCOMPARE(first.value("value").toDouble(), 10.0);
+    QCOMPARE(first.value("expired").toBool(), true);
+    QCOMPARE(first.value("days_left").toInt(), -1);
+    QVERIFY(!first.contains("dirty"));
+  }
+
+  void inventorySummary() {
+    const QString a = medicine("A", 1, {{"reorder_level", 5}});  // no stock: low and out
+    const QString b = medicine("B", 1, {{"reorder_level", 2}});
+    batch(b, 4, day(10), 3, 2);
+    batch(b, 6, day(-2), 3, 1.5);
+    batch(b, 1, "", 0, 1);
+    const Row s = AppDb::call([] { return Repo::inventorySummary(); });
+    QCOMPARE(s.value("stock_value").toDouble(), 9.0);
+    QCOMPARE(s.value("retail_value").toDouble(), 12.0);
+    QCOMPARE(s.value("batches").toInt(), 2);
+    QCOMPARE(s.value("medicines").toInt(), 2);
+    QCOMPARE(s.value("low").toInt(), 1);
+    QCOMPARE(s.value("out").toInt(), 1);
+    QCOMPARE(s.value("expiring").toInt(), 1);
+    QCOMPARE(s.value("alert_days").toInt(), 60);
+    QCOMPARE(s.value("expired_batches").toInt(), 1);
+    QCOMPARE(s.value("expired_value").toDouble(), 9.0);
+    Q_UNUSED(a);
+  }
+
+  void writeOff() {
+    const QString m = medicine("Flagyl", 1);
+    const QString b = batch(m, 7.5, day(30));
+    const Row r = AppDb::call([&] { return Repo::writeOffBatch(b, "damaged", ""); });
+    QCOMPARE(r.value("removed").toDouble(), 7.5);
+    const Row mv = lastMove();
+    QCOMPARE(mv.value("qty_delta").toDouble(), -7.5);
+    QCOMPARE(mv.value("ref").toString(), "damaged");
+    QCOMPARE(mv.value("reason").toString(), "damaged");
+    QCOMPARE(mv.value("src_uid").toString(), b);
+    QCOMPARE(refusal([&] { Repo::writeOffBatch(b, "expired", ""); }).message(), "Nothing left in this batch");
+    QCOMPARE(refusal([&] { Repo::writeOffBatch(b, "lost", ""); }).message(), "Choose a reason");
+    QCOMPARE(refusal([&] { Repo::writeOffBatch("nope", "expired", ""); }).message(), "Batch not found");
+    const QString c = batch(m, 3, day(30));
+    AppDb::call([&] { Repo::writeOffBatch(c, "return", QString(80, QLatin1Char('n'))); });
+    QCOMPARE(lastMove().value("ref").toString().size(), 60);
+  }
+
+  void countAccepted_data() {
+    QTest::addColumn<QVariant>("counted");
+    QTest::addColumn<double>("stock");
+    QTest::addColumn<int>("moves");
+    QTest::newRow("fewer") << QVariant(10) << 10.0 << 2;
+    QTest::newRow("same writes nothing") << QVariant(12.0) << 12.0 << 1;
+    QTest::newRow("text") << QVariant(" 14.5 ") << 14.5 << 2;
+    QTest::newRow("zero empties") << QVariant(0) << 0.0 << 2;
+    QTest::newRow("within rounding") << QVariant(12.004) << 12.0 << 1;
+  }
+  void countAccepted() {
+    QFETCH(QVariant, counted);
+    QFETCH(double, stock);
+    QFETCH(int, moves);
+    const QString m = medicine("Brufen", 1);
+    const QString b = batch(m, 12, day(30));
+    QCOMPARE(AppDb::call([&] { return Repo::adjustBatch(b, counted, ""); }).value("ok").toBool(), true);
+    QCOMPARE(stockOf(b), stock);
+    QCOMPARE(count("SELECT COUNT(*) FROM stock_moves WHERE batch_uid = ?", {b}), moves);
+    if (moves == 2) {
+      QCOMPARE(lastMove().value("ref").toString(), "Stock count");
+      QCOMPARE(lastMove().value("reason").toString(), "adjust");
+    }
+  }
+
+  void countRefused_data() {
+    QTest::addColumn<QVariant>("counted");
+    QTest::addColumn<QString>("message");
+    const QString number = "Enter the counted quantity as a number";
+    QTest::newRow("missing") << QVariant() << number;
+    QTest::newRow("empty text") << QVariant("") << number;
+    QTest::newRow("words") << QVariant("ten") << number;
+    QTest::newRow("nan") << QVariant("nan") << number;
+    QTest::newRow("inf") << QVariant("inf") << number;
+    QTest::newRow("overflow") << QVariant("1e999") << number;
+    QTest::newRow("flag") << QVariant(true) << number;
+    QTest::newRow("negative") << QVariant(-1) << "The counted quantity cannot be below 0";
+  }
+  void countRefused() {
+    QFETCH(QVariant, counted);
+    QFETCH(QString, message);
+    const QString m = medicine("Brufen", 1);
+    const QString b = batch(m, 12, day(30));
+    const ApiException e = refusal([&] { Repo::adjustBatch(b, counted, "note"); });
+    QCOMPARE(e.message(), message);
+    QCOMPARE(e.code(), "bad_request");
+    QCOMPARE(stockOf(b), 12.0);
+  }
+
+  void moveRounding() {
+    const QString m = medicine("X", 1);
+    const QString b = batch(m, 1, "");
+    AppDb::call([&] {
+      Repo::_write([&](Txn& t) {
+        Repo::_move(t, m, b, "adjust", Repo::toDb(), "r", 0.004);
+        Repo::_move(t, m, b, "adjust", Repo::toDb(), "r", 0.005);
+      });
+    });
+    QCOMPARE(count("SELECT COUNT(*) FROM stock_moves WHERE batch_uid = ?", {b}), 2);
+    QCOMPARE(stockOf(b), 1.01);
+  }
+
+  void moveHistory() {
+    const QString m = medicine("Keep", 1);
+    const QString gone = medicine("Gone", 1);
+    const QString b = batch(m, 5, day(9), 0, 0, "K1");
+    batch(gone, 2, day(9));
+    fixToday(QDate(2025, 6, 16));
+    AppDb::call([&] { Repo::adjustBatch(b, 4, ""); });
+    AppDb::call([&] { Repo::deleteMedicine(gone); });  // has stock: only switched off
+    AppDb::call([&] { AppDb::db().run("DELETE FROM medicines WHERE uid = ?", {gone}); });
+    const Row page = AppDb::call([] { return Repo::stockMovesPage({}); });
+    QCOMPARE(page.value("total").toInt(), 2);
+    const QVariantList rows = page.value("rows").toList();
+    QCOMPARE(rows.first().toMap().value("qty_delta").toDouble(), -1.0);  // newest first
+    QCOMPARE(rows.first().toMap().value("batch_no").toString(), "K1");
+    QCOMPARE(rows.first().toMap().value("name").toString(), "Keep");
+    QCOMPARE(AppDb::call([&] { return Repo::stockMoves({.limit = 1, .medicine = m}); }).size(), 1);
+  }
+};
+
+QTEST_GUILESS_MAIN(TestRepoStock)
+#include "tst_repo_stock.moc"

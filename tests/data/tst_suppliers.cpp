@@ -1,0 +1,204 @@
+#include <QTest>
+
+#include "core/clock.h"
+#include "data/repo.h"
+#include "support/api_failure.h"
+#include "support/seed_rows.h"
+#include "support/temp_db.h"
+
+namespace {
+QString save(const Row& body, const QString& uid = {}) {
+  return AppDb::call([=] { return Repo::saveSupplier(body, uid); }).value("uid").toString();
+}
+
+Row buy(const QString& supplier, double qty, double cost, double paid, const QString& date,
+        const QString& invoice = {}) {
+  const QString med = Seed::medicine("Stock " + QString::number(Seed::count("SELECT COUNT(*) FROM medicines")));
+  return AppDb::call([=] {
+    return Repo::createPurchase(Row{{"supplier_uid", supplier},
+                                    {"paid", paid},
+                                    {"date", date},
+                                    {"invoice_no", invoice},
+                                    {"lines", QVariantList{Row{{"medicine_uid", med}, {"qty", qty}, {"cost", cost}}}}});
+  });
+}
+
+Row payTo(const QString& supplier, const QVariant& amount, const Row& extra = {}) {
+  Row body = extra;
+  body.insert("supplier_uid", supplier);
+  body.insert("amount", amount);
+  return AppDb::call([=] { return Repo::addSupplierPayment(body); });
+}
+
+QStringList names(const QVariantList& rows) {
+  QStringList out;
+  for (const QVariant& r : rows) out << r.toMap().value("name").toString();
+  return out;
+}
+}  // namespace
+
+class TestSuppliers : public QObject {
+  Q_OBJECT
+
+private slots:
+  void cleanup() { Clock::setNow({}); }
+
+  void namesAreUnique() {
+    TempDb db;
+    const QString a = save(Row{{"name", "Getz Pharma"}, {"email", "orders@getz.pk"}});
+    buy(a, 1, 1, 0, "2025-01-01");
+    AppDb::call([&] { return Repo::deleteSupplier(a); });  // archived: it has a purchase
+    EXPECT_REFUSAL(save(Row{{"name", " getz PHARMA "}}), "A supplier with this name already exists", "conflict");
+    EXPECT_REFUSAL(save(Row{{"name", ""}}), "Enter a name", "bad_request");
+
+    // Renaming to its own name in another case is fine; the edit brings it back and clears
+    // what the body leaves out.
+    QCOMPARE(save(Row{{"name", "GETZ pharma"}, {"phone", "042-111"}}, a), a);
+    const Row s = AppDb::call([&] { return Repo::supplier(a); });
+    QCOMPARE(s.value("name").toString(), QString("GETZ pharma"));
+    QCOMPARE(s.value("active").toBool(), true);
+    QCOMPARE(s.value("email").toString(), QString());
+    QCOMPARE(s.value("phone").toString(), QString("042-111"));
+
+    // An edit of an unknown uid changes nothing and still answers it.
+    QCOMPARE(save(Row{{"name", "Ghost"}}, "nobody"), QString("nobody"));
+    QCOMPARE(Seed::count("SELECT COUNT(*) FROM suppliers"), 1);
+  }
+
+  void archiveOrDelete_data() {
+    QTest::addColumn<QString>("records");
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("purchase") << "purchase" << false;
+    QTest::newRow("payment") << "payment" << false;
+    QTest::newRow("nothing") << "" << true;
+  }
+  void archiveOrDelete() {
+    QFETCH(QString, records);
+    QFETCH(bool, deleted);
+    TempDb db;
+    const QString s = save(Row{{"name", "Subject"}});
+    if (records == "purchase") buy(s, 1, 10, 0, "2025-01-01");
+    if (records == "payment") payTo(s, 50);
+    const Row r = AppDb::call([&] { return Repo::deleteSupplier(s); });
+    QCOMPARE(r.value("deleted").toBool(), deleted);
+    QCOMPARE(r.value("archived").toBool(), !deleted);
+    QVERIFY(AppDb::call([] { return Repo::suppliers({}); }).isEmpty());
+    QCOMPARE(Seed::count("SELECT COUNT(*) FROM suppliers"), deleted ? 0 : 1);
+    if (!deleted) QCOMPARE(AppDb::call([&] { return Repo::supplierLedger(s); }).value("supplier").toMap().value("active").toBool(), false);
+  }
+
+  void ledger() {
+    TempDb db;
+    Clock::setNow(QDateTime(QDate(2025, 4, 1), QTime(9, 0)));
+    const QString s = save(Row{{"name", "Ledgered"}, {"opening_balance", "-500"}});
+    const QString own = payTo(s, 100, {{"date", "2025-03-01 08:00:00"}, {"method", "cheque"}}).value("uid").toString();
+    const Row p = buy(s, 100, 10, 400, "2025-03-01 08:00:00", "INV-9");
+
+    const Row ledger = AppDb::call([&] { return Repo::supplierLedger(s); });
+    const QVariantList e = ledger.value("entries").toList();
+    QCOMPARE(e.size(), 4);
+    const Row opening = e.at(0).toMap();
+    QCOMPARE(opening.value("date").toString(), QString("0000"));
+    QCOMPARE(opening.value("credit").toDouble(), 500.0);
+    QCOMPARE(opening.value("balance").toDouble(), -500.0);
+    const Row purchase = e.at(1).toMap();
+    QCOMPARE(purchase.value("kind").toString(), QString("purchase"));
+    QCOMPARE(purchase.value("debit").toDouble(), 1000.0);
+    QCOMPARE(purchase.value("ref").toString(), QString("P-00001"));
+    QCOMPARE(purchase.value("detail").toString(), QString("INV-9 \u00B7 100 x Stock 0"));
+    QCOMPARE(purchase.value("balance").toDouble(), 500.0);
+    // Both payments share the purchase's date and follow it.
+    QList<Row> pays{e.at(2).toMap(), e.at(3).toMap()};
+    if (pays.at(0).value("uid") == own) pays.swapItemsAt(0, 1);
+    QCOMPARE(pays.at(0).value("standalone").toBool(), false);
+    QCOMPARE(pays.at(0).value("ref").toString(), QString("P-00001"));
+    QCOMPARE(pays.at(0).value("credit").toDouble(), 400.0);
+    QCOMPARE(pays.at(1).value("standalone").toBool(), true);
+    QCOMPARE(pays.at(1).value("ref").toString(), QString());
+    QCOMPARE(pays.at(1).value("detail").toString(), QString("cheque"));
+    QCOMPARE(e.at(3).toMap().value("balance").toDouble(), 0.0);
+    QCOMPARE(ledger.value("supplier").toMap().value("balance").toDouble(), 0.0);
+    QVERIFY(p.value("uid").isValid());
+
+    EXPECT_REFUSAL(Repo::supplierLedger("nobody"), "Supplier not found", "not_found");
+    EXPECT_REFUSAL(Repo::supplier("nobody"), "Supplier not found", "not_found");
+  }
+
+  void listAndOwed() {
+    TempDb db;
+    const QString a = save(Row{{"name", "bravo"}, {"phone", "0300-1"}, {"opening_balance", 100}});
+    save(Row{{"name", "Alpha"}, {"email", "sales@alpha.pk"}, {"opening_balance", -20}});
+    const QString half = save(Row{{"name", "Charlie"}});
+    AppDb::call([&] { AppDb::db().run("UPDATE suppliers SET opening_balance = 0.005 WHERE uid = ?", {half}); });
+    buy(a, 10, 5, 20, "2025-01-01");
+    buy(a, 1, 5, 0, "2025-01-02");
+
+    const Row page = AppDb::call([] { return Repo::suppliersPage({}); });
+    QCOMPARE(names(page.value("rows").toList()), QStringList({"Alpha", "bravo", "Charlie"}));
+    QCOMPARE(page.value("sum").toMap().value("owed").toDouble(), 135.0);
+    const Row b = page.value("rows").toList().at(1).toMap();
+    QCOMPARE(b.value("purchases").toLongLong(), 2);
+    QCOMPARE(b.value("spent").toDouble(), 55.0);
+    QCOMPARE(b.value("balance").toDouble(), 135.0);
+    QVERIFY(!b.contains("dirty"));
+
+    QCOMPARE(names(AppDb::call([] { return Repo::suppliers({.q = "ALPHA.PK"}); })), QStringList({"Alpha"}));
+    QCOMPARE(names(AppDb::call([] { return Repo::suppliers({.q = "0300"}); })), QStringList({"bravo"}));
+    QCOMPARE(names(AppDb::call([] { return Repo::suppliers({.q = "_"}); })), QStringList());
+    const Row paged = AppDb::call([] { return Repo::suppliersPage({.limit = 1, .offset = 1}); });
+    QCOMPARE(paged.value("total").toLongLong(), 3);
+    QCOMPARE(names(paged.value("rows").toList()), QStringList({"bravo"}));
+  }
+
+  void payments_data() {
+    QTest::addColumn<QVariant>("amount");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("text") << QVariant("250.555") << true;
+    QTest::newRow("zero") << QVariant(0) << false;
+    QTest::newRow("negative") << QVariant(-10) << false;
+    QTest::newRow("not a number") << QVariant("ten") << false;
+    QTest::newRow("inf") << QVariant("inf") << false;
+  }
+  void payments() {
+    QFETCH(QVariant, amount);
+    QFETCH(bool, ok);
+    TempDb db;
+    Clock::setNow(QDateTime(QDate(2025, 4, 1), QTime(9, 15, 30)));
+    const QString s = save(Row{{"name", "Payee"}});
+    if (!ok) {
+      EXPECT_REFUSAL(payTo(s, amount), "Enter an amount", "bad_request");
+      return;
+    }
+    const QString uid = payTo(s, amount, {{"date", "2025-03-05"}, {"note", " n "}, {"account_code", "1001"}}).value("uid").toString();
+    const Row row = AppDb::call([&] { return AppDb::db().one("SELECT * FROM supplier_payments WHERE uid = ?", {uid}); });
+    QCOMPARE(row.value("amount").toDouble(), 250.56);
+    QCOMPARE(row.value("date").toString(), QString("2025-03-05 09:15:30"));
+    QCOMPARE(row.value("method").toString(), QString("cash"));
+    QCOMPARE(row.value("note").toString(), QString(" n "));
+    QCOMPARE(row.value("account_code").toString(), QString("1001"));
+    QVERIFY(row.value("purchase_uid").isNull());
+  }
+
+  void paymentRefusals() {
+    TempDb db;
+    const QString s = save(Row{{"name", "Refused"}});
+    EXPECT_REFUSAL(payTo("nobody", 10), "Supplier not found", "not_found");
+    EXPECT_REFUSAL(payTo(s, 10, {{"account_code", "1003"}}),
+                   "Choose a cash, bank or wallet account from the chart of accounts", "bad_request");
+    const QString purchase = buy(s, 10, 10, 30, "2025-01-01").value("uid").toString();
+    const QString linked = AppDb::call([&] {
+      return AppDb::db().scalar("SELECT uid FROM supplier_payments WHERE purchase_uid = ?", {purchase}).toString();
+    });
+    EXPECT_REFUSAL(Repo::deleteSupplierPayment(linked),
+                   "This payment belongs to a purchase. Delete the purchase instead.", "bad_request");
+    const QString own = payTo(s, 5).value("uid").toString();
+    QCOMPARE(AppDb::call([&] { return Repo::deleteSupplierPayment(own); }).value("ok").toBool(), true);
+    EXPECT_REFUSAL(Repo::deleteSupplierPayment(own), "Payment not found", "not_found");
+    // Once the purchase is gone its payment goes with it.
+    AppDb::call([&] { return Repo::deletePurchase(purchase); });
+    QCOMPARE(Seed::count("SELECT COUNT(*) FROM supplier_payments"), 0);
+  }
+};
+
+QTEST_GUILESS_MAIN(TestSuppliers)
+#include "tst_suppliers.moc"
