@@ -1,12 +1,20 @@
-#include <QApplication>
-#include <QWidget>
+#include <QString>
+#include <cstdio>
+#include <exception>
 
 #include "host/host_run.h"
 #include "host/win_frame.h"
+#include "screens/calvora_app.h"
 
 int main(int argc, char** argv) {
   WinFrame::attachConsole();
-  QApplication app(argc, argv);
-  QApplication::setApplicationName(QStringLiteral("Calvora"));
-  return runHost(app, new QWidget());
+  CalvoraApplication app(argc, argv);
+  try {
+    return runHost(app, startApplication(app));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "Zone error: %s\n", e.what());
+  } catch (...) {
+    std::fprintf(stderr, "Zone error: unknown error\n");
+  }
+  return 1;
 }

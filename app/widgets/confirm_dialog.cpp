@@ -76,6 +76,9 @@ QFuture<bool> confirmDialog(QWidget* context, const QString& title, const QStrin
   // finished() comes for every way out: Cancel, confirm, Escape, the window closed, or the
   // parent going away (then the dialog is destroyed and the answer is false).
   QObject::connect(dialog, &QDialog::finished, dialog, [promise](int result) {
+    // A dialog can be finished again before it is deleted (reject() on a closed dialog): the
+    // answer is given once.
+    if (promise->future().isFinished()) return;
     promise->addResult(result == QDialog::Accepted);
     promise->finish();
   });

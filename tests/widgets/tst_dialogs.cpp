@@ -61,6 +61,14 @@ private slots:
     if (how == QLatin1String("destroy")) delete window;
     QTRY_VERIFY(f.isFinished());
     QCOMPARE(f.result(), answer);
+    // A second way out before the dialog is deleted keeps the first answer.
+    if (how != QLatin1String("destroy") && how != QLatin1String("close")) {
+      auto done = f.then([](bool a) { return a; });
+      QPointer<ConfirmDialog> again(d);
+      if (again) again->reject();
+      QCOMPARE(f.result(), answer);
+      QTRY_VERIFY(done.isFinished());
+    }
     if (how != QLatin1String("destroy")) delete window;
   }
 

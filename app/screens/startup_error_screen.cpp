@@ -1,0 +1,114 @@
+#include "screens/startup_error_screen.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/lang.h"
+#include "core/links.h"
+#include "core/session.h"
+#include "widgets/app_theme.h"
+#include "widgets/brand_mark.h"
+#include "widgets/busy_button.h"
+#include "widgets/icon_badge.h"
+
+namespace {
+QLabel* plainLabel(const char* name) {
+  auto* l = new QLabel();
+  l->setObjectName(QLatin1String(name));
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  l->setAlignment(Qt::AlignHCenter);
+  return l;
+}
+}  // namespace
+
+StartupErrorScreen::StartupErrorScreen(const QString& error, QWidget* parent) : QWidget(parent), _error(error) {
+  setObjectName(QStringLiteral("startupErrorScreen"));
+  auto* column = new QWidget();
+  column->setMaximumWidth(440);
+  auto* col = new QVBoxLayout(column);
+  col->setSpacing(12);
+  col->addWidget(new BrandMark(48), 0, Qt::AlignHCenter);
+  col->addSpacing(8);
+  col->addWidget(new IconBadge(QStringLiteral("error"), Tone::bad, 60), 0, Qt::AlignHCenter);
+  _title = plainLabel("startupErrorTitle");
+  QFont tf = _title->font();
+  tf.setPointSizeF(tf.pointSizeF() * 1.35);
+  tf.setWeight(QFont::DemiBold);
+  _title->setFont(tf);
+  _advice = plainLabel("startupErrorAdvice");
+  _errorText = plainLabel("startupErrorText");
+  QFont ef = _errorText->font();
+  ef.setPointSize(9);
+  _errorText->setFont(ef);
+  QPalette mp = _advice->palette();
+  mp.setColor(QPalette::WindowText, QColor::fromRgba(AppTheme::muted));
+  _advice->setPalette(mp);
+  _errorText->setPalette(mp);
+  col->addWidget(_title);
+  col->addWidget(_advice);
+  col->addWidget(_errorText);
+  _retryButton = new BusyButton(QStringLiteral("Try again"), [this] { _retry(); }, QStringLiteral("refresh"));
+  _retryButton->setObjectName(QStringLiteral("tryAgainButton"));
+  col->addWidget(_retryButton);
+  _support = new QPushButton();
+  _support->setObjectName(QStringLiteral("whatsAppSupportButton"));
+  _support->setFlat(true);
+  connect(_support, &QPushButton::clicked, this, [this] { openWhatsApp(this); });
+  col->addWidget(_support, 0, Qt::AlignHCenter);
+
+  auto* holder = new QWidget();
+  auto* hl = new QHBoxLayout(holder);
+  hl->addStretch();
+  hl->addWidget(column, 1);
+  hl->addStretch();
+  auto* outer = new QVBoxLayout();
+  outer->addStretch();
+  outer->addWidget(holder);
+  outer->addStretch();
+  auto* inner = new QWidget();
+  inner->setLayout(outer);
+  auto* scroll = new QScrollArea();
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidget(inner);
+  auto* lay = new QVBoxLayout(this);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->addWidget(scroll);
+  retranslate();
+}
+
+void StartupErrorScreen::setError(const QString& error) {
+  _error = error;
+  retranslate();
+}
+
+void StartupErrorScreen::retranslate() {
+  _title->setText(tr("Could not open your data"));
+  _advice->setText(tr("Close other copies of Calvora, make sure the device has free space, then try again. "
+                      "Your records are not deleted."));
+  _errorText->setText(::tr(_error));
+  _support->setText(tr("WhatsApp support"));
+}
+
+void StartupErrorScreen::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange) retranslate();
+  QWidget::changeEvent(e);
+}
+
+void StartupErrorScreen::_retry() {
+  if (_busy) return;
+  _busy = true;
+  _retryButton->setBusy(true);
+  QPointer<StartupErrorScreen> self(this);
+  auto done = [self] {
+    if (!self) return;
+    self->_busy = false;
+    self->_retryButton->setBusy(false);
+  };
+  Session::instance().retryStartup().then(this, done).onFailed(this, done);
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include <QWidget>
+
+class BusyButton;
+class QLabel;
+class QPushButton;
+
+// Shown when the shop's data could not be opened at start: the advice, the error text and
+// "Try again", which restores the session anew.
+class StartupErrorScreen : public QWidget {
+  Q_OBJECT
+public:
+  explicit StartupErrorScreen(const QString& error, QWidget* parent = nullptr);
+  void setError(const QString& error);
+  QString error() const { return _error; }
+  bool busy() const { return _busy; }
+
+protected:
+  void changeEvent(QEvent* e) override;
+
+private:
+  void retranslate();
+  void _retry();
+  QString _error;
+  bool _busy = false;
+  QLabel* _title;
+  QLabel* _advice;
+  QLabel* _errorText;
+  BusyButton* _retryButton;
+  QPushButton* _support;
+};

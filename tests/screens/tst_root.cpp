@@ -1,0 +1,345 @@
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <memory>
+
+#include "core/api_client.h"
+#include "core/futures.h"
+#include "core/lang.h"
+#include "core/session.h"
+#include "core/token_store.h"
+#include "data/repo.h"
+#include "screens/account/forgot_password_screen.h"
+#include "screens/calvora_app.h"
+#include "screens/home_shell.h"
+#include "screens/login_screen.h"
+#include "screens/navigator.h"
+#include "screens/root_gate.h"
+#include "screens/startup_error_screen.h"
+#include "support/fake_service.h"
+#include "support/future_wait.h"
+#include "support/temp_db.h"
+#include "sync/sync_service.h"
+#include "widgets/busy_button.h"
+#include "widgets/confirm_dialog.h"
+#include "widgets/password_field.h"
+
+using Screen = RootGate::Screen;
+
+namespace {
+const QString kPassword = QStringLiteral("secret1");
+
+QStringList labelTexts(const QWidget* w) {
+  QStringList out;
+  for (const QLabel* l : w->findChildren<QLabel*>())
+    if (l->isVisibleTo(w) && !l->text().isEmpty()) out << l->text();
+  return out;
+}
+
+ConfirmDialog* openConfirm() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<ConfirmDialog*>(w); d && d->isVisible()) return d;
+  return nullptr;
+}
+}  // namespace
+
+class TstRoot : public QObject {
+  Q_OBJECT
+  std::unique_ptr<FakeService> _fake;
+  std::unique_ptr<TempDb> _db;
+  std::unique_ptr<CalvoraApp> _app;
+  Session& session = Session::instance();
+
+  void freshSession() {
+    session._resetForTest();
+    session.setTokenStore(std::make_unique<MemoryTokenStore>());
+    SyncService::instance()._resetForTest();
+    SyncService::instance()._runOverride = [] { return Futures::done(); };
+  }
+
+  CalvoraApp* showApp() {
+    _app = std::make_unique<CalvoraApp>();
+    _app->resize(1000, 800);
+    _app->show();
+    return _app.get();
+  }
+
+  LoginScreen* login() { return qobject_cast<LoginScreen*>(_app->gate()->current()); }
+
+  void signInThroughScreen(const QString& email) {
+    LoginScreen* l = login();
+    QVERIFY(l);
+    QTest::keyClicks(l->emailEdit(), email);
+    QTest::keyClicks(l->passwordField()->edit(), kPassword);
+    QTest::mouseClick(l->findChild<BusyButton*>("signInButton"), Qt::LeftButton);
+  }
+
+private slots:
+  void initTestCase() { ApiClient::setTimeouts({2000, 2000, 2000, 50}); }
+
+  void init() {
+    _fake = std::make_unique<FakeService>();
+    QVERIFY(_fake->start());
+    qputenv("CALVORA_API_BASE", _fake->base().toUtf8());
+    _db = std::make_unique<TempDb>();
+    freshSession();
+  }
+
+  void cleanup() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+    _app.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(!SyncService::instance().running() && !session.refreshing(), 10000);
+    QTest::qWait(20);
+    SyncService::instance()._resetForTest();
+    session._resetForTest();
+    Lang::instance().set(QStringLiteral("en")).waitForFinished();
+    _db.reset();
+    _fake.reset();
+  }
+
+  void splashFirstThenLogin() {
+    showApp();
+    QCOMPARE(_app->gate()->screen(), Screen::splash);  // even when the data opens quickly
+    QVERIFY(finish(session.restore()));
+    QTRY_COMPARE(_app->gate()->screen(), Screen::login);
+  }
+
+  void unopenableData_data() {
+    QTest::addColumn<bool>("folderInPlace");
+    QTest::newRow("a folder where the file belongs") << true;
+    QTest::newRow("a file that is not a database") << false;
+  }
+  void unopenableData() {
+    QFETCH(bool, folderInPlace);
+    const QString path = _db->file();
+    AppDb::setFolder(QString());
+    if (folderInPlace) {
+      QVERIFY(QDir().mkpath(path));
+    } else {
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write(QByteArray(8192, 'z'));
+    }
+    AppDb::setFolder(_db->path());
+    showApp();
+    QVERIFY(finish(session.restore()));
+    QTRY_COMPARE(_app->gate()->screen(), Screen::startupError);
+    auto* err = qobject_cast<StartupErrorScreen*>(_app->gate()->current());
+    QVERIFY(err);
+    const QStringList texts = labelTexts(err);
+    const int title = texts.indexOf(QStringLiteral("Could not open your data"));
+    QVERIFY2(title >= 0, qPrintable(texts.join('|')));
+    const int advice = texts.indexOf(QRegularExpression(QStringLiteral("^Close other copies of Calvora.*")));
+    QVERIFY(advice > title);
+    QVERIFY(texts.size() > advice + 1);
+    QVERIFY(texts.at(advice + 1).startsWith(QStringLiteral("The app could not open its data on this device. ")));
+
+    // Try again: the splash during the new attempt, then the new outcome.
+    if (folderInPlace) QVERIFY(QDir(path).removeRecursively());
+    else QVERIFY(QFile::remove(path));
+    QTest::mouseClick(err->findChild<BusyButton*>("tryAgainButton"), Qt::LeftButton);
+    QCOMPARE(_app->gate()->screen(), Screen::splash);
+    QTRY_COMPARE(_app->gate()->screen(), Screen::login);
+  }
+
+  void retryFailingAgainShowsNewError() {
+    const QString path = _db->file();
+    AppDb::setFolder(QString());
+    QVERIFY(QDir().mkpath(path));
+    AppDb::setFolder(_db->path());
+    showApp();
+    QVERIFY(finish(session.restore()));
+    QTRY_COMPARE(_app->gate()->screen(), Screen::startupError);
+    auto* retry = _app->gate()->current()->findChild<BusyButton*>("tryAgainButton");
+    QTRY_VERIFY(retry->isVisible() && retry->width() > 0);
+    // Not taken for the second half of a double click with the earlier case's press.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseClick(retry, Qt::LeftButton);
+    QCOMPARE(_app->gate()->screen(), Screen::splash);
+    QTRY_COMPARE(_app->gate()->screen(), Screen::startupError);
+    QVERIFY(!qobject_cast<StartupErrorScreen*>(_app->gate()->current())->busy());
+  }
+
+  void formChecks_data() {
+    QTest::addColumn<QString>("email");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("emailError");
+    QTest::addColumn<QString>("passwordError");
+    QTest::newRow("empty") << "" << "" << "Enter your email" << "Enter your password";
+    QTest::newRow("blanks only") << "   " << "x" << "Enter your email" << "";
+    QTest::newRow("no dot") << "a@b" << "x" << "Enter a valid email" << "";
+    QTest::newRow("no at") << "a.b" << "x" << "Enter a valid email" << "";
+    QTest::newRow("dot before at passes") << "a.b@c" << "" << "" << "Enter your password";
+  }
+  void formChecks() {
+    QFETCH(QString, email);
+    QFETCH(QString, password);
+    QFETCH(QString, emailError);
+    QFETCH(QString, passwordError);
+    showApp();
+    QVERIFY(finish(session.restore()));
+    QTRY_VERIFY(login());
+    QTest::keyClicks(login()->emailEdit(), email);
+    QTest::keyClicks(login()->passwordField()->edit(), password);
+    login()->submit();
+    QCOMPARE(login()->emailError(), emailError);
+    QCOMPARE(login()->passwordField()->error(), passwordError);
+    QVERIFY(!login()->busy());
+    QCOMPARE(_fake->requestsTo(QStringLiteral("/auth/login")).size(), 0);
+  }
+
+  void signInReachesShellOnce() {
+    _fake->addOwner(QStringLiteral("sara@shop.pk"), kPassword, QStringLiteral("Sara"), QStringLiteral("Shifa"),
+                    QStringLiteral("offline"));
+    showApp();
+    QVERIFY(finish(session.restore()));
+    QTRY_VERIFY(login());
+    // Blanks around the e-mail pass the check; a double press makes one attempt.
+    QTest::keyClicks(login()->emailEdit(), QStringLiteral("  sara@shop.pk  "));
+    QTest::keyClicks(login()->passwordField()->edit(), kPassword);
+    auto* button = login()->findChild<BusyButton*>("signInButton");
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(button, Qt::LeftButton);
+    login()->submit();
+    QTRY_COMPARE(_app->gate()->screen(), Screen::home);
+    QCOMPARE(_fake->requestsTo(QStringLiteral("/auth/login")).size(), 1);
+    QCOMPARE(_fake->requestsTo(QStringLiteral("/auth/login")).first().jsonMap().value("login").toString(),
+             QStringLiteral("sara@shop.pk"));
+    auto* shell = qobject_cast<HomeShell*>(_app->gate()->current());
+    QCOMPARE(shell->shopText(), QStringLiteral("Shifa"));
+    QCOMPARE(shell->userText(), QStringLiteral("Sara"));
+    QCOMPARE(_app->navigator()->depth(), 1);
+  }
+
+  void failedSignInShowsMessageUntilNextGoodSubmit() {
+    showApp();
+    QVERIFY(finish(session.restore()));
+    QTRY_VERIFY(login());
+    _fake->queueReply(QStringLiteral("/auth/login"),
+                      FakeService::Reply::error(401, QStringLiteral("Wrong email or password.")));
+    signInThroughScreen(QStringLiteral("nobody@shop.pk"));
+    QTRY_VERIFY(!login()->busy());
+    QCOMPARE(login()->errorText(), QStringLiteral("Wrong email or password."));
+    login()->passwordField()->edit()->clear();
+    login()->submit();  // fails the field checks: the message stays
+    QCOMPARE(login()->errorText(), QStringLiteral("Wrong email or password."));
+    QTest::keyClicks(login()->passwordField()->edit(), QStringLiteral("   "));  // blanks pass
+    _fake->queueReply(QStringLiteral("/auth/login"), FakeService::Reply::slow(300, FakeService::Reply::error(401, "No")));
+    login()->submit();
+    QCOMPARE(login()->errorText(), QString());
+    QTRY_COMPARE(login()->errorText(), QStringLiteral("No"));
+    QCOMPARE(_fake->requestsTo(QStringLiteral("/auth/login")).last().jsonMap().value("password").toString(),
+             QStringLiteral("   "));
+  }
+
+  void signOutClosesDialogs() {
+    _fake->addOwner(QStringLiteral("sara@shop.pk"), kPassword, QStringLiteral("Sara"), QStringLiteral("Shifa"),
+                    QStringLiteral("offline"));
+    showApp();
+    QVERIFY(finish(session.restore()));
+    QTRY_VERIFY(login());
+    signInThroughScreen(QStringLiteral("sara@shop.pk"));
+    QTRY_COMPARE(_app->gate()->screen(), Screen::home);
+
+    // A settings save keeps the signed-in state: nothing is closed, the shell stays.
+    QWidget* shell = _app->gate()->current();
+    QFuture<bool> answer = confirmDialog(shell, QStringLiteral("Delete?"), QStringLiteral("Sure?"), QStringLiteral("Delete"), true);
+    QTRY_VERIFY(openConfirm());
+    QVERIFY(finish(session.saveSettings({{QStringLiteral("receipt_note"), QStringLiteral("Thanks")}})));
+    QTest::qWait(50);
+    QVERIFY(openConfirm());
+    QCOMPARE(_app->gate()->current(), shell);
+
+    QVERIFY(finish(session.signOut()));
+    QTRY_COMPARE(_app->gate()->screen(), Screen::login);
+    QTRY_VERIFY(!openConfirm());
+    QTRY_VERIFY(answer.isFinished());
+    QCOMPARE(answer.result(), false);
+  }
+
+  void signInClosesPagesAbove() {
+    _fake->addOwner(QStringLiteral("sara@shop.pk"), kPassword, QStringLiteral("Sara"), QStringLiteral("Shifa"),
+                    QStringLiteral("offline"));
+    showApp();
+    QVERIFY(finish(session.restore()));
+    QTRY_VERIFY(login());
+    QTest::mouseClick(login()->findChild<QPushButton*>("forgotPasswordButton"), Qt::LeftButton);
+    QCOMPARE(_app->navigator()->depth(), 2);
+    auto* forgot = qobject_cast<ForgotPasswordScreen*>(_app->navigator()->top());
+    QVERIFY(forgot);
+    QCOMPARE(forgot->emailEdit()->text(), QString());  // an empty field opens an empty page
+    QVERIFY(finish(session.signIn(QStringLiteral("sara@shop.pk"), kPassword)));
+    QTRY_COMPARE(_app->gate()->screen(), Screen::home);
+    QCOMPARE(_app->navigator()->depth(), 1);
+  }
+
+  void shopSwitchPrompt_data() {
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QString>("shopName");
+    QTest::newRow("cancel") << false << "Shifa";
+    QTest::newRow("continue") << true << "Shifa";
+    QTest::newRow("no shop name") << false << "";
+  }
+  void shopSwitchPrompt() {
+    QFETCH(bool, accept);
+    QFETCH(QString, shopName);
+    onDb([](Db& db) {
+      Repo::saveSettings({{QStringLiteral("shop_id"), QStringLiteral("old-shop")}});
+      db.run(QStringLiteral("INSERT INTO customers (uid, name) VALUES ('c1', 'Kept')"));
+      return 0;
+    });
+    _fake->addOwner(QStringLiteral("sara@shop.pk"), kPassword, QStringLiteral("Sara"), shopName, QStringLiteral("offline"));
+    showApp();
+    QVERIFY(finish(session.restore()));
+    QTRY_VERIFY(login());
+    signInThroughScreen(QStringLiteral("sara@shop.pk"));
+    QTRY_VERIFY(openConfirm());
+    ConfirmDialog* d = openConfirm();
+    const QString name = shopName.isEmpty() ? QStringLiteral("this shop") : shopName;
+    QVERIFY(labelTexts(d).contains(QStringLiteral("Use ") + name + QStringLiteral(" on this device?")));
+    QTest::mouseClick(accept ? d->confirmButton() : d->cancelButton(), Qt::LeftButton);
+    const qint64 customers = [] { return onDb([](Db& db) { return db.scalar("SELECT COUNT(*) FROM customers").toLongLong(); }); }();
+    if (accept) {
+      QTRY_COMPARE(_app->gate()->screen(), Screen::home);
+    } else {
+      QTRY_VERIFY(!login()->busy());
+      QCOMPARE(login()->errorText(), QStringLiteral("Sign-in cancelled. The records on this device were kept."));
+      QCOMPARE(customers, 1);
+      QCOMPARE(session.setting(QStringLiteral("shop_id")), QStringLiteral("old-shop"));
+    }
+  }
+
+  void languageSwitchKeepsScreen() {
+    showApp();
+    QVERIFY(finish(session.restore()));
+    QTRY_VERIFY(login());
+    LoginScreen* before = login();
+    QTest::keyClicks(before->emailEdit(), QStringLiteral("typed@shop.pk"));
+    Lang::instance().set(QStringLiteral("ur")).waitForFinished();
+    QTRY_VERIFY(labelTexts(before).contains(QStringLiteral("Khush aamdeed")));
+    QCOMPARE(login(), before);
+    QCOMPARE(before->emailEdit()->text(), QStringLiteral("typed@shop.pk"));
+  }
+
+  void textScaleIsClamped_data() {
+    QTest::addColumn<double>("system");
+    QTest::addColumn<double>("used");
+    QTest::newRow("2.0") << 2.0 << 1.3;
+    QTest::newRow("0.5") << 0.5 << 0.85;
+    QTest::newRow("1.1") << 1.1 << 1.1;
+  }
+  void textScaleIsClamped() {
+    QFETCH(double, system);
+    QFETCH(double, used);
+    QCOMPARE(clampTextScale(system), used);
+  }
+};
+
+QTEST_MAIN(TstRoot)
+#include "tst_root.moc"
