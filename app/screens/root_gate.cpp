@@ -79,8 +79,10 @@ void RootGate::build() {
   _built = true;
   if (old) {
     _stack->removeWidget(old);
+    old->hide();
     old->deleteLater();
   }
+  emit switched(_screen);
 }
 
 void RootGate::fadeIn(QWidget* w) {

@@ -11,11 +11,16 @@ class RootGate : public QWidget {
   Q_OBJECT
 public:
   enum class Screen { splash, startupError, home, login };
+  Q_ENUM(Screen)
   explicit RootGate(QWidget* parent = nullptr);
   ~RootGate() override;
 
   Screen screen() const { return _screen; }
   QWidget* current() const { return _current; }
+
+signals:
+  // Another screen was chosen.
+  void switched(RootGate::Screen screen);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* e) override;

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <memory>
 
@@ -143,9 +144,11 @@ private slots:
     // Try again: the splash during the new attempt, then the new outcome.
     if (folderInPlace) QVERIFY(QDir(path).removeRecursively());
     else QVERIFY(QFile::remove(path));
+    QSignalSpy spy(_app->gate(), &RootGate::switched);
     QTest::mouseClick(err->findChild<BusyButton*>("tryAgainButton"), Qt::LeftButton);
-    QCOMPARE(_app->gate()->screen(), Screen::splash);
-    QTRY_COMPARE(_app->gate()->screen(), Screen::login);
+    QTRY_COMPARE(spy.size(), 2);
+    QCOMPARE(spy.at(0).at(0).value<Screen>(), Screen::splash);
+    QCOMPARE(spy.at(1).at(0).value<Screen>(), Screen::login);
   }
 
   void retryFailingAgainShowsNewError() {
@@ -158,11 +161,11 @@ private slots:
     QTRY_COMPARE(_app->gate()->screen(), Screen::startupError);
     auto* retry = _app->gate()->current()->findChild<BusyButton*>("tryAgainButton");
     QTRY_VERIFY(retry->isVisible() && retry->width() > 0);
-    // Not taken for the second half of a double click with the earlier case's press.
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QSignalSpy spy(_app->gate(), &RootGate::switched);
     QTest::mouseClick(retry, Qt::LeftButton);
-    QCOMPARE(_app->gate()->screen(), Screen::splash);
-    QTRY_COMPARE(_app->gate()->screen(), Screen::startupError);
+    QTRY_COMPARE(spy.size(), 2);
+    QCOMPARE(spy.at(0).at(0).value<Screen>(), Screen::splash);
+    QCOMPARE(spy.at(1).at(0).value<Screen>(), Screen::startupError);
     QVERIFY(!qobject_cast<StartupErrorScreen*>(_app->gate()->current())->busy());
   }
 
