@@ -5,6 +5,14 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 export CCACHE_BASEDIR="$(dirname "$root")"
 export CCACHE_NOHASHDIR=true
 jobs="${JOBS:-$(nproc)}"
+# Qt's code generator can miss headers added to a folder glob after the first configure: when
+# the set of headers changes, start its output afresh.
+stamp="$root/build/.header-list"
+headers="$(cd "$root" && find app tests tools -name '*.h' | sort | sha1sum)"
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" != "$headers" ]; then
+  find "$root/build" -maxdepth 3 -type d -name '*_autogen' -prune -exec rm -rf {} +
+fi
 cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_CXX_COMPILER_LAUNCHER=ccache "$@" >/dev/null
 cmake --build "$root/build" -j "$jobs"
+echo "$headers" >"$stamp"
