@@ -97,7 +97,8 @@ CalvoraApp* startApplication(QApplication& app) {
     const double wanted = clampTextScale(system);
     if (std::abs(system - wanted) > 0.001) {
       QFont f = QApplication::font();
-      f.setPointSizeF(f.pointSizeF() * wanted / system);
+      if (f.pointSizeF() > 0) f.setPointSizeF(f.pointSizeF() * wanted / system);
+      else if (f.pixelSize() > 0) f.setPixelSize(qRound(f.pixelSize() * wanted / system));
       QApplication::setFont(f);
     }
   }

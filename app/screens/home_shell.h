@@ -22,6 +22,7 @@ private:
   void refresh();
   QLabel* _shop;
   QLabel* _user;
+  QLabel* _userLine;
   QPushButton* _signOut;
   LangToggle* _lang;
 };

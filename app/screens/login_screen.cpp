@@ -17,6 +17,7 @@
 #include "screens/account/register_screen.h"
 #include "screens/account/sign_in_prompts.h"
 #include "screens/navigator.h"
+#include "screens/screen_fonts.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme.h"
 #include "widgets/brand_mark.h"
@@ -49,10 +50,7 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent) {
   col->addSpacing(12);
 
   _heading = plain("loginHeading");
-  QFont hf = _heading->font();
-  hf.setPointSizeF(hf.pointSizeF() * 1.6);
-  hf.setWeight(QFont::Black);
-  _heading->setFont(hf);
+  scaleFont(_heading, 1.6, QFont::Black);
   col->addWidget(_heading);
   _lead = plain("loginLead");
   mutedColor(_lead, AppTheme::muted);

@@ -14,6 +14,7 @@
 #include "widgets/brand_mark.h"
 #include "widgets/busy_button.h"
 #include "widgets/icon_badge.h"
+#include "screens/screen_fonts.h"
 
 namespace {
 QLabel* plainLabel(const char* name) {
@@ -36,15 +37,10 @@ StartupErrorScreen::StartupErrorScreen(const QString& error, QWidget* parent) : 
   col->addSpacing(8);
   col->addWidget(new IconBadge(QStringLiteral("error"), Tone::bad, 60), 0, Qt::AlignHCenter);
   _title = plainLabel("startupErrorTitle");
-  QFont tf = _title->font();
-  tf.setPointSizeF(tf.pointSizeF() * 1.35);
-  tf.setWeight(QFont::DemiBold);
-  _title->setFont(tf);
+  scaleFont(_title, 1.35, QFont::DemiBold);
   _advice = plainLabel("startupErrorAdvice");
   _errorText = plainLabel("startupErrorText");
-  QFont ef = _errorText->font();
-  ef.setPointSize(9);
-  _errorText->setFont(ef);
+  scaleFont(_errorText, 0.85);
   QPalette mp = _advice->palette();
   mp.setColor(QPalette::WindowText, QColor::fromRgba(AppTheme::muted));
   _advice->setPalette(mp);
