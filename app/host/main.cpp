@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "host/host_run.h"
+#include "host/native_plugins.h"
 #include "host/win_frame.h"
 #include "screens/calvora_app.h"
 
@@ -10,6 +11,7 @@ int main(int argc, char** argv) {
   WinFrame::attachConsole();
   CalvoraApplication app(argc, argv);
   try {
+    registerNativePlugins();
     return runHost(app, startApplication(app));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "Zone error: %s\n", e.what());

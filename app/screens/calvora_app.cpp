@@ -11,6 +11,7 @@
 #include "core/api_exception.h"
 #include "core/data_bus.h"
 #include "core/lang.h"
+#include "core/links.h"
 #include "core/notify.h"
 #include "core/session.h"
 #include "data/app_db.h"
@@ -110,6 +111,10 @@ CalvoraApp* startApplication(QApplication& app) {
   Repo::onChange = [] {
     DataBus::instance().bump();
     SyncService::instance().changed();
+  };
+  // A link that cannot be opened is said in a red toast over the screen that asked.
+  Links::onFailure = [](QObject* context, const QString& message) {
+    if (auto* w = qobject_cast<QWidget*>(context)) showToast(w, ::tr(message), true);
   };
   Notify::init();
   Lang::instance().load();

@@ -4,6 +4,8 @@
 
 #include "host/host_run.h"
 #include "host/host_window.h"
+#include "host/native_plugins.h"
+#include "core/native_services.h"
 
 class TstHost : public QObject {
   Q_OBJECT
@@ -24,6 +26,25 @@ private slots:
   void noContentFailsToOpen() {
     HostWindow w(nullptr);
     QVERIFY(!w.open(QStringLiteral("Calvora"), HostWindow::defaultOrigin, HostWindow::defaultSize));
+  }
+
+  void nativeServicesInstalledAndReplaceable() {
+    QVERIFY(!NativeServices::installed());
+    QCOMPARE(NativeServices::printing().print(nullptr, QStringLiteral("x"), [](QPagedPaintDevice&) {}), false);
+    registerNativePlugins();
+    QVERIFY(NativeServices::installed());
+    NativeServices::camera().cameras();  // no camera is a normal state
+    NativeServices::sounds().play(QStringLiteral("sounds/none.wav"));
+    struct Recording : SoundPlayer {
+      QStringList* played;
+      void play(const QString& a) override { *played << a; }
+    };
+    QStringList played;
+    auto rec = std::make_unique<Recording>();
+    rec->played = &played;
+    NativeServices::setSounds(std::move(rec));
+    NativeServices::sounds().play(QStringLiteral("sounds/beep_ok.wav"));
+    QCOMPARE(played, QStringList{QStringLiteral("sounds/beep_ok.wav")});
   }
 
   void exitCodeZeroWhenClosed() {

@@ -1,0 +1,50 @@
+#include "core/native_services.h"
+
+#include <QFileInfo>
+
+#include "core/links.h"
+
+namespace {
+// Until the host installs the system's services, each does nothing and says so.
+struct NoSounds : SoundPlayer {
+  void play(const QString&) override {}
+};
+struct NoCamera : CameraService {
+  QStringList cameras() override { return {}; }
+};
+struct NoFiles : FileSelector {
+  QString openFile(QObject*, const QString&, const QString&) override { return {}; }
+};
+struct NoPrinting : PrintService {
+  bool print(QObject*, const QString&, const std::function<void(QPagedPaintDevice&)>&) override { return false; }
+};
+// Sharing needs no more than the link rules: the file's folder, when it is one of the program's.
+struct FolderSharing : ShareService {
+  bool share(QObject* context, const QString& path) override {
+    return openLink(context, QFileInfo(path).absolutePath());
+  }
+};
+
+std::unique_ptr<SoundPlayer> soundsImpl = std::make_unique<NoSounds>();
+std::unique_ptr<CameraService> cameraImpl = std::make_unique<NoCamera>();
+std::unique_ptr<FileSelector> filesImpl = std::make_unique<NoFiles>();
+std::unique_ptr<PrintService> printingImpl = std::make_unique<NoPrinting>();
+std::unique_ptr<ShareService> sharingImpl = std::make_unique<FolderSharing>();
+bool isInstalled = false;
+}  // namespace
+
+namespace NativeServices {
+SoundPlayer& sounds() { return *soundsImpl; }
+CameraService& camera() { return *cameraImpl; }
+FileSelector& files() { return *filesImpl; }
+PrintService& printing() { return *printingImpl; }
+ShareService& sharing() { return *sharingImpl; }
+
+void setSounds(std::unique_ptr<SoundPlayer> s) { if (s) soundsImpl = std::move(s); }
+void setCamera(std::unique_ptr<CameraService> s) { if (s) cameraImpl = std::move(s); }
+void setFiles(std::unique_ptr<FileSelector> s) { if (s) filesImpl = std::move(s); }
+void setPrinting(std::unique_ptr<PrintService> s) { if (s) printingImpl = std::move(s); }
+void setSharing(std::unique_ptr<ShareService> s) { if (s) sharingImpl = std::move(s); }
+bool installed() { return isInstalled; }
+void markInstalled() { isInstalled = true; }
+}  // namespace NativeServices

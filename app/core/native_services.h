@@ -1,0 +1,66 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class QObject;
+class QPagedPaintDevice;
+
+// The platform services the program asks of the system besides links, notifications and the
+// secure token store (which have their own homes): short sounds, cameras, a file chooser,
+// printing and sharing. The host installs the system's implementations at start; tests put in
+// their own.
+class SoundPlayer {
+public:
+  virtual ~SoundPlayer() = default;
+  // Plays a sound of the program's assets ("sounds/beep_ok.wav"); never waits for it.
+  virtual void play(const QString& asset) = 0;
+};
+
+class CameraService {
+public:
+  virtual ~CameraService() = default;
+  // The cameras the system offers, by description; none is a normal state.
+  virtual QStringList cameras() = 0;
+};
+
+class FileSelector {
+public:
+  virtual ~FileSelector() = default;
+  // The chosen file's path, or empty when the person cancelled.
+  virtual QString openFile(QObject* context, const QString& title, const QString& filter) = 0;
+};
+
+class PrintService {
+public:
+  virtual ~PrintService() = default;
+  // Asks the system's print dialog for a printer and paints the pages on it; false when the
+  // person cancelled or printing failed.
+  virtual bool print(QObject* context, const QString& documentName,
+                     const std::function<void(QPagedPaintDevice& device)>& paint) = 0;
+};
+
+class ShareService {
+public:
+  virtual ~ShareService() = default;
+  // Hands a saved file to the person: the folder that holds it is opened.
+  virtual bool share(QObject* context, const QString& path) = 0;
+};
+
+namespace NativeServices {
+SoundPlayer& sounds();
+CameraService& camera();
+FileSelector& files();
+PrintService& printing();
+ShareService& sharing();
+
+void setSounds(std::unique_ptr<SoundPlayer> s);
+void setCamera(std::unique_ptr<CameraService> s);
+void setFiles(std::unique_ptr<FileSelector> s);
+void setPrinting(std::unique_ptr<PrintService> s);
+void setSharing(std::unique_ptr<ShareService> s);
+// True once the host has installed the system's services.
+bool installed();
+void markInstalled();
+}  // namespace NativeServices

@@ -1,0 +1,79 @@
+#include "host/native_plugins.h"
+
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QHash>
+#include <QMediaDevices>
+#include <QCameraDevice>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSoundEffect>
+#include <QUrl>
+#include <QWidget>
+
+#include "core/links.h"
+#include "core/native_services.h"
+#include "core/session.h"
+#include "core/token_store.h"
+
+namespace {
+class QtSounds : public SoundPlayer {
+public:
+  void play(const QString& asset) override {
+    // One effect per sound, loaded once; a missing audio device only means silence.
+    QSoundEffect*& e = _effects[asset];
+    if (!e) {
+      e = new QSoundEffect();
+      e->setSource(QUrl(QStringLiteral("qrc:/") + asset));
+    }
+    e->play();
+  }
+
+private:
+  QHash<QString, QSoundEffect*> _effects;
+};
+
+class QtCamera : public CameraService {
+public:
+  QStringList cameras() override {
+    QStringList out;
+    for (const QCameraDevice& d : QMediaDevices::videoInputs()) out << d.description();
+    return out;
+  }
+};
+
+QWidget* windowOf(QObject* context) {
+  auto* w = qobject_cast<QWidget*>(context);
+  return w ? w->window() : nullptr;
+}
+
+class QtFiles : public FileSelector {
+public:
+  QString openFile(QObject* context, const QString& title, const QString& filter) override {
+    return QFileDialog::getOpenFileName(windowOf(context), title, QString(), filter);
+  }
+};
+
+class QtPrinting : public PrintService {
+public:
+  bool print(QObject* context, const QString& name, const std::function<void(QPagedPaintDevice&)>& paint) override {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(name);
+    QPrintDialog dialog(&printer, windowOf(context));
+    if (dialog.exec() != QDialog::Accepted) return false;
+    paint(printer);
+    return printer.printerState() != QPrinter::Error;
+  }
+};
+}  // namespace
+
+void registerNativePlugins() {
+  NativeServices::setSounds(std::make_unique<QtSounds>());
+  NativeServices::setCamera(std::make_unique<QtCamera>());
+  NativeServices::setFiles(std::make_unique<QtFiles>());
+  Session::instance().setTokenStore(std::make_unique<KeychainTokenStore>());
+  NativeServices::setPrinting(std::make_unique<QtPrinting>());
+  // Sharing saves the file and opens its folder through the link rules (the default).
+  Links::opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+  NativeServices::markInstalled();
+}
