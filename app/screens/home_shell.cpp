@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/session.h"
-#include "screens/screen_fonts.h"
+#include "screens/screen_kit.h"
 #include "widgets/app_theme.h"
 #include "widgets/brand_mark.h"
 #include "widgets/lang_toggle.h"

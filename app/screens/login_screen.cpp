@@ -17,7 +17,7 @@
 #include "screens/account/register_screen.h"
 #include "screens/account/sign_in_prompts.h"
 #include "screens/navigator.h"
-#include "screens/screen_fonts.h"
+#include "screens/screen_kit.h"
 #include "widgets/app_icons.h"
 #include "widgets/app_theme.h"
 #include "widgets/brand_mark.h"
@@ -128,23 +128,7 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent) {
   col->addWidget(_help, 0, Qt::AlignHCenter);
   connect(_help, &QPushButton::clicked, this, [this] { openWhatsApp(this); });
 
-  auto* holder = new QWidget();
-  auto* hl = new QHBoxLayout(holder);
-  hl->addStretch();
-  hl->addWidget(column, 1);
-  hl->addStretch();
-  auto* inner = new QWidget();
-  auto* outer = new QVBoxLayout(inner);
-  outer->addStretch();
-  outer->addWidget(holder);
-  outer->addStretch();
-  auto* scroll = new QScrollArea();
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(inner);
-  auto* lay = new QVBoxLayout(this);
-  lay->setContentsMargins(0, 0, 0, 0);
-  lay->addWidget(scroll);
+  centreColumn(this, column);
   retranslate();
 }
 

@@ -14,7 +14,7 @@
 #include "widgets/brand_mark.h"
 #include "widgets/busy_button.h"
 #include "widgets/icon_badge.h"
-#include "screens/screen_fonts.h"
+#include "screens/screen_kit.h"
 
 namespace {
 QLabel* plainLabel(const char* name) {
@@ -57,24 +57,7 @@ StartupErrorScreen::StartupErrorScreen(const QString& error, QWidget* parent) : 
   connect(_support, &QPushButton::clicked, this, [this] { openWhatsApp(this); });
   col->addWidget(_support, 0, Qt::AlignHCenter);
 
-  auto* holder = new QWidget();
-  auto* hl = new QHBoxLayout(holder);
-  hl->addStretch();
-  hl->addWidget(column, 1);
-  hl->addStretch();
-  auto* outer = new QVBoxLayout();
-  outer->addStretch();
-  outer->addWidget(holder);
-  outer->addStretch();
-  auto* inner = new QWidget();
-  inner->setLayout(outer);
-  auto* scroll = new QScrollArea();
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidget(inner);
-  auto* lay = new QVBoxLayout(this);
-  lay->setContentsMargins(0, 0, 0, 0);
-  lay->addWidget(scroll);
+  centreColumn(this, column);
   retranslate();
 }
 
