@@ -304,6 +304,80 @@ void leastSalesPage(Db& db) {
            {QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(uids)).toJson(QJsonDocument::Compact))});
 }
 
+// The shop's stock figures as the dashboard and the reports show them: every batch's stock from
+// one pass over the moves, summed per batch and per active medicine.
+void leastStock(Db& db, const QString& today) {
+  static const QString stock = QStringLiteral(
+      "(SELECT batch_uid, SUM(qty_delta) AS q FROM stock_moves NOT INDEXED GROUP BY batch_uid) s "
+      "JOIN batches b ON b.uid = s.batch_uid");
+  db.one("SELECT SUM(CASE WHEN live THEN q * cost ELSE 0 END), SUM(CASE WHEN live THEN q * price ELSE 0 END), "
+         "SUM(live), SUM(CASE WHEN expiry >= ?1 AND expiry <= ?2 THEN 1 ELSE 0 END), SUM(1 - live), "
+         "SUM(CASE WHEN live THEN 0 ELSE q * cost END) FROM (SELECT b.expiry AS expiry, b.cost AS cost, b.price AS "
+         "price, s.q AS q, (b.expiry IS NULL OR b.expiry = '' OR b.expiry >= ?1) AS live FROM " + stock + ") "
+         "WHERE q > 0",
+         {today, Repo::addDays(today, 60)});
+  db.query("SELECT m.uid, m.reorder_level, x.stock FROM medicines m LEFT JOIN (SELECT b.medicine_uid AS uid, "
+           "SUM(s.q) AS stock FROM " + stock + " WHERE b.expiry IS NULL OR b.expiry = '' OR b.expiry >= ? "
+           "GROUP BY b.medicine_uid) x ON x.uid = m.uid WHERE m.active = 1",
+           {today});
+}
+
+void leastPeriod(Db& db, const QString& first, const QString& end) {
+  db.one("SELECT COUNT(*), SUM(total), SUM(discount), SUM(tax), (SELECT SUM(si.qty * si.cost) FROM sale_items si "
+         "JOIN sales s2 ON s2.uid = si.sale_uid WHERE s2.date >= ?1 AND s2.date < ?2) FROM sales WHERE date >= ?1 "
+         "AND date < ?2",
+         {first, end});
+}
+
+void leastTop(Db& db, const QString& first, const QString& end, int n) {
+  db.query("SELECT si.medicine_uid, m.name, SUM(si.qty), SUM(si.amount) AS revenue, SUM(si.amount - si.qty * "
+           "si.cost) FROM sale_items si JOIN sales s ON s.uid = si.sale_uid JOIN medicines m ON m.uid = "
+           "si.medicine_uid WHERE s.date >= ? AND s.date < ? GROUP BY si.medicine_uid ORDER BY revenue DESC LIMIT ?",
+           {first, end, n});
+}
+
+void leastDashboard(Db& db, const QString& today) {
+  const QString tomorrow = Repo::addDays(today, 1);
+  const QString first = Repo::addDays(today, -29);
+  db.one("SELECT COUNT(*), SUM(total) FROM sales WHERE date >= ? AND date < ?", {today, tomorrow});
+  leastPeriod(db, first, tomorrow);
+  leastPeriod(db, Repo::addDays(first, -30), first);
+  db.query("SELECT substr(date, 1, 10) AS day, COUNT(*), SUM(total) FROM sales WHERE date >= ? AND date < ? "
+           "GROUP BY day",
+           {first, tomorrow});
+  db.one("SELECT SUM(CASE WHEN b > 0.009 THEN b ELSE 0 END), SUM(b > 0.009) FROM (SELECT c.opening_balance + "
+         "IFNULL((SELECT SUM(total) FROM sales s WHERE s.customer_uid = c.uid), 0) - IFNULL((SELECT SUM(amount) "
+         "FROM payments p WHERE p.customer_uid = c.uid), 0) AS b FROM customers c WHERE c.active = 1)");
+  leastTop(db, first, tomorrow, 5);
+  leastStock(db, today);
+  const QVariantList recent = db.query("SELECT s.*, c.name FROM sales s LEFT JOIN customers c ON c.uid = "
+                                       "s.customer_uid ORDER BY s.date DESC, s.rowid DESC LIMIT 6");
+  QStringList uids;
+  for (const QVariant& v : recent) uids << v.toMap().value("uid").toString();
+  db.query("SELECT si.sale_uid, m.name, SUM(si.qty) FROM sale_items si JOIN medicines m ON m.uid = si.medicine_uid "
+           "WHERE si.sale_uid IN (SELECT value FROM json_each(?)) GROUP BY si.sale_uid, si.medicine_uid",
+           {QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(uids)).toJson(QJsonDocument::Compact))});
+}
+
+void leastReport(Db& db, const QString& first, const QString& end, const QString& today) {
+  leastPeriod(db, first, end);
+  leastTop(db, first, end, 15);
+  db.query("SELECT c.name, SUM(si.qty), SUM(si.amount) AS revenue, SUM(si.amount - si.qty * si.cost) FROM "
+           "sale_items si JOIN sales s ON s.uid = si.sale_uid JOIN medicines m ON m.uid = si.medicine_uid LEFT JOIN "
+           "categories c ON c.uid = m.category_uid WHERE s.date >= ? AND s.date < ? GROUP BY c.name ORDER BY revenue "
+           "DESC",
+           {first, end});
+  db.query("SELECT method, COUNT(*), SUM(amount) FROM payments WHERE date >= ? AND date < ? GROUP BY method",
+           {first, end});
+  db.one("SELECT COUNT(*), SUM(total), SUM(paid) FROM purchases WHERE date >= ? AND date < ?", {first, end});
+  db.scalar("SELECT SUM(amount) FROM supplier_payments WHERE date >= ? AND date < ?", {first, end});
+  db.query("SELECT substr(date, 1, 10) AS day, COUNT(*), SUM(total) FROM sales WHERE date >= ? AND date < ? "
+           "GROUP BY day ORDER BY day",
+           {first, end});
+  db.one("SELECT COUNT(*), SUM(total) FROM sales WHERE date >= ? AND date < ?", {first, end});
+  leastStock(db, today);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -381,7 +455,13 @@ int main(int argc, char** argv) {
                  [&](int i) { leastSale(AppDb::db(), shop.sales.at(i * 101 % shop.sales.size())); }};
   ops << BenchOp{"salesPage (first page)", 2.0, [&](int) { Repo::salesPage(Repo::SaleQuery()); },
                  [&](int) { leastSalesPage(AppDb::db()); }};
-  // Further operations (the dashboard over 30 days, a month's report) are appended here.
+  ops << BenchOp{"dashboard (30 days)", 2.0, [&](int) { Repo::dashboard(30); },
+                 [&](int) { leastDashboard(AppDb::db(), today); }};
+  // Last month, as the reports screen asks for it.
+  const QString monthStart = Repo::addDays(today, -30);
+  ops << BenchOp{"report (one month)", 2.0, [&](int) { Repo::report(monthStart, today); },
+                 [&](int) { leastReport(AppDb::db(), monthStart, Repo::addDays(today, 1), today); }};
+  // Further operations are appended here.
 
   std::printf("\n%-32s %10s %10s %12s %12s %7s %7s %9s\n", "operation (ms)", "median", "p95", "least med",
               "least p95", "ratio", "target", "peak MB");
