@@ -125,10 +125,12 @@ Row Repo::inventorySummary() {
                      "SUM(CASE WHEN expiry >= ?1 AND expiry <= ?2 THEN 1 ELSE 0 END) AS expiring, "
                      "SUM(CASE WHEN live THEN 0 ELSE 1 END) AS expired_batches, "
                      "SUM(CASE WHEN live THEN 0 ELSE q * cost END) AS expired_value "
-                     "FROM (SELECT b.expiry AS expiry, b.cost AS cost, b.price AS price, ROUND(") +
-          kBatchStock +
-          QStringLiteral(", 2) AS q, (b.expiry IS NULL OR b.expiry = '' OR b.expiry >= ?1) AS live FROM batches b) "
-                         "WHERE q > 0"),
+                     "FROM (SELECT b.expiry AS expiry, b.cost AS cost, b.price AS price, ROUND(IFNULL(s.q, 0), 2) AS q, "
+                     "(b.expiry IS NULL OR b.expiry = '' OR b.expiry >= ?1) AS live FROM batches b "
+                     // Every batch at once: one pass over the moves beats a lookup per batch.
+                     "LEFT JOIN (SELECT batch_uid, SUM(qty_delta) AS q FROM stock_moves NOT INDEXED GROUP BY batch_uid) s "
+                     "ON s.batch_uid = b.uid) "
+                     "WHERE q > 0"),
       {today, addDays(today, days)});
   MedicineQuery mq;
   mq.catalog = false;
