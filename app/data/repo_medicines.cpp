@@ -6,6 +6,7 @@
 
 #include "data/repo.h"
 #include "data/repo_sell_support.h"
+#include "data/sql_like.h"
 
 using RepoSell::packOf;
 
@@ -116,7 +117,7 @@ MedicinePage readMedicines(const Repo::MedicineQuery& a) {
   if (!q.isEmpty()) {
     where += QStringLiteral(" AND (m.name LIKE ? ESCAPE '\\' OR m.generic LIKE ? ESCAPE '\\' OR m.sku = ? "
                             "OR m.strip_barcode = ? OR m.pack_barcode = ?)");
-    const QString pat = RepoSell::containsPattern(q);
+    const QString pat = SqlLike::contains(q);
     whereArgs << pat << pat << q << q << q;
   }
   if (!a.category.isEmpty()) {
@@ -173,7 +174,7 @@ MedicinePage readMedicines(const Repo::MedicineQuery& a) {
   QVariantList cargs;
   if (!q.isEmpty()) {
     csql += QStringLiteral(" AND (cm.name LIKE ? ESCAPE '\\' OR cm.generic LIKE ? ESCAPE '\\' OR cm.sku = ?)");
-    const QString pat = RepoSell::containsPattern(q);
+    const QString pat = SqlLike::contains(q);
     cargs << pat << pat << q;
   }
   if (!a.category.isEmpty()) {

@@ -4,6 +4,7 @@
 
 #include "data/repo.h"
 #include "data/repo_sell_support.h"
+#include "data/sql_like.h"
 
 using RepoSell::packOf;
 
@@ -79,7 +80,7 @@ Row readSales(const Repo::SaleQuery& a) {
   if (!q.isEmpty()) {
     where += QStringLiteral(" AND (s.customer_name LIKE ? ESCAPE '\\' OR s.customer_phone LIKE ? ESCAPE '\\' "
                             "OR c.name LIKE ? ESCAPE '\\' OR s.no = ?)");
-    const QString pat = RepoSell::containsPattern(q);
+    const QString pat = SqlLike::contains(q);
     args << pat << pat << pat << searchNumber(q);
   }
   if (!a.customer.isEmpty()) {

@@ -30,19 +30,6 @@ inline QString qtyText(double x) {
   return QString::number(r, 'f', 2).remove(QRegularExpression(QStringLiteral("0+$")));
 }
 
-// A LIKE pattern that finds text containing s literally; use with ESCAPE '\'.
-inline QString containsPattern(const QString& s) {
-  QString out;
-  out.reserve(s.size() + 2);
-  out += QLatin1Char('%');
-  for (const QChar c : s) {
-    if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('\\')) out += QLatin1Char('\\');
-    out += c;
-  }
-  out += QLatin1Char('%');
-  return out;
-}
-
 // A list of keys bound as one parameter, read back in SQL with json_each(?): one statement
 // text whatever the number of keys.
 inline QString jsonList(const QStringList& keys) {

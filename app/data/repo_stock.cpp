@@ -3,6 +3,7 @@
 
 #include "data/repo.h"
 #include "data/repo_sell_support.h"
+#include "data/sql_like.h"
 
 using RepoSell::packOf;
 
@@ -45,7 +46,7 @@ Row readBatches(const Repo::BatchQuery& a) {
   const QString q = a.q.trimmed();
   if (!q.isEmpty()) {
     inner += QStringLiteral(" AND (m.name LIKE ? ESCAPE '\\' OR b.batch_no LIKE ? ESCAPE '\\')");
-    const QString pat = RepoSell::containsPattern(q);
+    const QString pat = SqlLike::contains(q);
     args << pat << pat;
   }
   const QString sql = QStringLiteral("SELECT * FROM (") + inner +
