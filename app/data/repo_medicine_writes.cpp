@@ -3,7 +3,6 @@
 
 #include "core/money.h"
 #include "data/repo.h"
-#include "data/repo_sell_support.h"
 
 namespace {
 

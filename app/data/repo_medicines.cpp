@@ -8,8 +8,6 @@
 #include "data/repo_sell_support.h"
 #include "data/sql_like.h"
 
-using RepoSell::packOf;
-
 namespace {
 
 const QString kMedicineList = QStringLiteral(

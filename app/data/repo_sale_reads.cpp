@@ -6,8 +6,6 @@
 #include "data/repo_sell_support.h"
 #include "data/sql_like.h"
 
-using RepoSell::packOf;
-
 namespace {
 
 struct ItemsSummary {
@@ -34,7 +32,7 @@ ItemsSummary summarise(const QStringList& uids, Db& db) {
       if (name.isNull()) continue;  // its medicine is no longer stored
       QString& text = out.text[sale];
       if (!text.isEmpty()) text += QStringLiteral(", ");
-      text += RepoSell::qtyText(Repo::_n(r.value(QStringLiteral("q")))) + QStringLiteral(" x ") + name.toString();
+      text += Repo::_qtyText(Repo::_n(r.value(QStringLiteral("q")))) + QStringLiteral(" x ") + name.toString();
     }
   }
   return out;

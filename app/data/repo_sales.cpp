@@ -6,8 +6,6 @@
 #include "data/repo.h"
 #include "data/repo_sell_support.h"
 
-using RepoSell::packOf;
-
 namespace {
 
 bool present(const Row& m, const QString& key) {
@@ -234,8 +232,8 @@ QVariantList Repo::_allocate(Txn& t, const QString& medicineUid, const QString& 
   }
   available = round2(available);
   if (qty > available + 0.0001)
-    throw _bad(QStringLiteral("Not enough stock for ") + name + QStringLiteral(": ") + RepoSell::qtyText(available) +
-               QStringLiteral(" available, selling ") + RepoSell::qtyText(qty) +
+    throw _bad(QStringLiteral("Not enough stock for ") + name + QStringLiteral(": ") + Repo::_qtyText(available) +
+               QStringLiteral(" available, selling ") + Repo::_qtyText(qty) +
                QStringLiteral(". Add stock with a purchase first."));
   QVariantList parts;
   double remaining = qty;

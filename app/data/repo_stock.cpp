@@ -2,10 +2,7 @@
 #include <cmath>
 
 #include "data/repo.h"
-#include "data/repo_sell_support.h"
 #include "data/sql_like.h"
-
-using RepoSell::packOf;
 
 namespace {
 
@@ -64,8 +61,8 @@ Row readBatches(const Repo::BatchQuery& a) {
     const double cost = Repo::_n(src.value(QStringLiteral("cost")));
     r.insert(QStringLiteral("pack_unit"), asStr(src.value(QStringLiteral("pack_unit"))));
     r.insert(QStringLiteral("strip_unit"), asStr(src.value(QStringLiteral("strip_unit"))));
-    r.insert(QStringLiteral("pack_size"), packOf(src.value(QStringLiteral("pack_size"))));
-    r.insert(QStringLiteral("strip_size"), packOf(src.value(QStringLiteral("strip_size"))));
+    r.insert(QStringLiteral("pack_size"), Repo::packOf(src.value(QStringLiteral("pack_size"))));
+    r.insert(QStringLiteral("strip_size"), Repo::packOf(src.value(QStringLiteral("strip_size"))));
     r.insert(QStringLiteral("qty"), qty);
     r.insert(QStringLiteral("cost"), cost);
     r.insert(QStringLiteral("price"), Repo::_n(src.value(QStringLiteral("price"))));
