@@ -1,9 +1,9 @@
-#include <QJsonArray>
-#include <QJsonDocument>
+#include <QLocale>
 #include <cmath>
 
 #include "core/money.h"
 #include "data/repo.h"
+#include "data/repo_sell_support.h"
 #include "data/sql_like.h"
 
 namespace {
@@ -48,14 +48,12 @@ QHash<QString, QString> Repo::_purItemsText(const QStringList& purchaseUids, Db&
   QHash<QString, QString> out;
   // The uids travel as one bound JSON array, so the statement text never varies.
   for (qsizetype at = 0; at < purchaseUids.size(); at += 500) {
-    const QByteArray ids =
-        QJsonDocument(QJsonArray::fromStringList(purchaseUids.mid(at, 500))).toJson(QJsonDocument::Compact);
     const QVariantList rows = db.query(
         QStringLiteral("SELECT pi.purchase_uid AS purchase_uid, m.name AS name, pi.qty AS qty FROM purchase_items pi "
                        "JOIN medicines m ON m.uid = pi.medicine_uid "
                        "WHERE pi.purchase_uid IN (SELECT value FROM json_each(?)) "
                        "ORDER BY m.name COLLATE NOCASE, pi.rowid"),
-        {QString::fromUtf8(ids)});
+        {RepoSell::jsonList(purchaseUids.mid(at, 500))});
     for (const QVariant& v : rows) {
       const Row r = v.toMap();
       const QString piece = _qtyText(_n(r.value(QStringLiteral("qty")))) + QStringLiteral(" x ") +

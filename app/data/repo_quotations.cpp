@@ -1,4 +1,5 @@
 #include "data/repo.h"
+#include "data/repo_sell_support.h"
 #include "data/sql_like.h"
 
 namespace {
@@ -31,23 +32,11 @@ Row Repo::createQuotation(const Row& body, const SaleRights& rights) {
   return _write([&](Txn& t) {
     const QString bodyUid = asStr(body.value(QStringLiteral("uid")));
     // A quotation sent again after a lost answer is the same quotation.
-    if (!bodyUid.isEmpty()) {
-      const Row stored = t.one(QStringLiteral("SELECT uid, no FROM quotations WHERE uid = ?"), {bodyUid});
-      if (!stored.isEmpty())
-        return Row{{QStringLiteral("uid"), stored.value(QStringLiteral("uid"))},
-                   {QStringLiteral("no"), docNo(QStringLiteral("Q"), stored.value(QStringLiteral("no")))},
-                   {QStringLiteral("duplicate"), true}};
-    }
+    const Row again =
+        RepoSell::storedAgain(t, QStringLiteral("SELECT uid, no FROM quotations WHERE uid = ?"), QStringLiteral("Q"), bodyUid);
+    if (!again.isEmpty()) return again;
 
-    const QString customerUid = asStr(body.value(QStringLiteral("customer_uid")));
-    QString customerName = asStr(body.value(QStringLiteral("customer_name"))).trimmed();
-    QString customerPhone = asStr(body.value(QStringLiteral("customer_phone"))).trimmed();
-    if (!customerUid.isEmpty()) {
-      const Row c = t.one(QStringLiteral("SELECT name, phone FROM customers WHERE uid = ?"), {customerUid});
-      if (c.isEmpty()) throw _notFound(QStringLiteral("Customer not found"));
-      if (customerName.isEmpty()) customerName = asStr(c.value(QStringLiteral("name")));
-      if (customerPhone.isEmpty()) customerPhone = asStr(c.value(QStringLiteral("phone")));
-    }
+    const auto [customerUid, customerName, customerPhone] = RepoSell::formCustomer(t, body);
 
     // A negative discount would quote more than the lines are worth.
     const double discount = asNum(body.value(QStringLiteral("discount")));

@@ -26,26 +26,14 @@ Row Repo::createSale(const Row& body, const SaleRights& rights) {
 
 Row Repo::_saleIn(Txn& t, const Row& body, const SaleRights& rights) {
   const QString bodyUid = asStr(body.value(QStringLiteral("uid")));
-  if (!bodyUid.isEmpty()) {
-    const Row stored = t.one(QStringLiteral("SELECT uid, no FROM sales WHERE uid = ?"), {bodyUid});
-    if (!stored.isEmpty())
-      return Row{{QStringLiteral("uid"), stored.value(QStringLiteral("uid"))},
-                 {QStringLiteral("no"), docNo(QStringLiteral("S"), stored.value(QStringLiteral("no")))},
-                 {QStringLiteral("duplicate"), true}};
-  }
+  const Row again =
+      RepoSell::storedAgain(t, QStringLiteral("SELECT uid, no FROM sales WHERE uid = ?"), QStringLiteral("S"), bodyUid);
+  if (!again.isEmpty()) return again;
 
   const QVariant normalised = normDate(body.value(QStringLiteral("date")));
   const QString date = normalised.isValid() ? normalised.toString() : toDb();
 
-  const QString customerUid = asStr(body.value(QStringLiteral("customer_uid")));
-  QString customerName = asStr(body.value(QStringLiteral("customer_name"))).trimmed();
-  QString customerPhone = asStr(body.value(QStringLiteral("customer_phone"))).trimmed();
-  if (!customerUid.isEmpty()) {
-    const Row c = t.one(QStringLiteral("SELECT name, phone FROM customers WHERE uid = ?"), {customerUid});
-    if (c.isEmpty()) throw _notFound(QStringLiteral("Customer not found"));
-    if (customerName.isEmpty()) customerName = asStr(c.value(QStringLiteral("name")));
-    if (customerPhone.isEmpty()) customerPhone = asStr(c.value(QStringLiteral("phone")));
-  }
+  const auto [customerUid, customerName, customerPhone] = RepoSell::formCustomer(t, body);
 
   // A negative discount would raise the total and a negative payment would be stored as paid:
   // neither is a bill, so both are refused.
