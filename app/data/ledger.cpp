@@ -4,6 +4,17 @@
 
 #include "data/repo.h"
 
+Ledger::Line Ledger::opening(const QString& date, double amount) {
+  return Line{Row{{QStringLiteral("date"), date},
+                  {QStringLiteral("kind"), QStringLiteral("opening")},
+                  {QStringLiteral("ref"), QString()},
+                  {QStringLiteral("detail"), QString()},
+                  {QStringLiteral("debit"), amount > 0 ? amount : 0.0},
+                  {QStringLiteral("credit"), amount < 0 ? -amount : 0.0},
+                  {QStringLiteral("uid"), QVariant()}},
+              Opening, 0};
+}
+
 QVariantList Ledger::walk(QList<Line> lines) {
   std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) {
     if ((a.kind == Opening) != (b.kind == Opening)) return a.kind == Opening;

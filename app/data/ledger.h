@@ -17,4 +17,7 @@ public:
   // Sorts: opening first; then by the date text; on equal dates documents before payments, then
   // the smaller number, then the order given. Each entry gets the balance after it.
   static QVariantList walk(QList<Line> lines);
+  // The opening balance as the first entry: a positive amount is owed by the party (a debit),
+  // a negative one is owed to it (a credit).
+  static Line opening(const QString& date, double amount);
 };

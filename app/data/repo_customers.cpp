@@ -1,5 +1,6 @@
 #include "data/ledger.h"
 #include "data/repo.h"
+#include "data/repo_party_support.h"
 #include "data/sql_like.h"
 
 namespace {
@@ -29,18 +30,6 @@ const QString kPaymentBase = QStringLiteral(
 
 const QString kMiddleDot = QStringLiteral(" \u00B7 ");
 
-Row customerOut(const Row& dbRow, bool listFigures) {
-  Row r = Repo::_row(dbRow);
-  r.insert(QStringLiteral("balance"), Repo::round2(Repo::_n(r.value(QStringLiteral("balance")))));
-  r.insert(QStringLiteral("opening_balance"), Repo::_n(r.value(QStringLiteral("opening_balance"))));
-  r.insert(QStringLiteral("active"), Repo::_n(r.value(QStringLiteral("active"))) == 1);
-  if (listFigures) {
-    r.insert(QStringLiteral("visits"), qint64(Repo::_n(r.value(QStringLiteral("visits")))));
-    r.insert(QStringLiteral("spent"), Repo::round2(Repo::_n(r.value(QStringLiteral("spent")))));
-  }
-  return r;
-}
-
 Row paymentOut(const Row& dbRow) {
   Row r = Repo::_row(dbRow);
   r.insert(QStringLiteral("amount"), Repo::_n(r.value(QStringLiteral("amount"))));
@@ -65,7 +54,7 @@ Row Repo::customersPage(const QString& filter, std::optional<qint64> limit, std:
                        {{QStringLiteral("owed"), QStringLiteral("SUM(CASE WHEN balance > 0.009 THEN balance ELSE 0 END)")}});
   QVariantList rows;
   rows.reserve(p.rows.size());
-  for (const QVariant& v : p.rows) rows << customerOut(v.toMap(), true);
+  for (const QVariant& v : p.rows) rows << RepoParty::out(v.toMap(), QStringLiteral("visits"));
   return _paged(rows, p.total, p.sums);
 }
 
@@ -77,7 +66,7 @@ QVariantList Repo::customers(const QString& filter, std::optional<qint64> limit,
 Row Repo::customer(const QString& uid) {
   const Row r = AppDb::db().one(kOne, {uid});
   if (r.isEmpty()) throw _notFound(QStringLiteral("Customer not found"));
-  return customerOut(r, false);
+  return RepoParty::out(r);
 }
 
 Row Repo::ledger(const QString& customerUid) {
@@ -86,14 +75,7 @@ Row Repo::ledger(const QString& customerUid) {
   QList<Ledger::Line> lines;
 
   const double opening = _n(c.value(QStringLiteral("opening_balance")));
-  lines << Ledger::Line{Row{{QStringLiteral("date"), asStr(c.value(QStringLiteral("created_at")), QStringLiteral("0000"))},
-                            {QStringLiteral("kind"), QStringLiteral("opening")},
-                            {QStringLiteral("ref"), QString()},
-                            {QStringLiteral("detail"), QString()},
-                            {QStringLiteral("debit"), opening > 0 ? opening : 0.0},
-                            {QStringLiteral("credit"), opening < 0 ? -opening : 0.0},
-                            {QStringLiteral("uid"), QVariant()}},
-                        Ledger::Opening, 0};
+  lines << Ledger::opening(asStr(c.value(QStringLiteral("created_at")), QStringLiteral("0000")), opening);
 
   const QVariantList sales = db.query(
       QStringLiteral("SELECT uid, no, date, total FROM sales WHERE customer_uid = ? ORDER BY rowid"), {customerUid});
@@ -243,11 +225,6 @@ Row Repo::deleteCustomer(const QString& uid) {
                                 "(SELECT COUNT(*) FROM quotations WHERE customer_uid = ?1)"),
                  {uid})
             .toLongLong();
-    if (uses > 0) {
-      t.update(QStringLiteral("customers"), uid, Row{{QStringLiteral("active"), 0}});
-      return Row{{QStringLiteral("deleted"), false}, {QStringLiteral("archived"), true}};
-    }
-    t.remove(QStringLiteral("customers"), uid);
-    return Row{{QStringLiteral("deleted"), true}, {QStringLiteral("archived"), false}};
+    return RepoParty::archiveOrDelete(t, QStringLiteral("customers"), uid, uses);
   });
 }

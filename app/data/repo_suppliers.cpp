@@ -1,5 +1,6 @@
 #include "data/ledger.h"
 #include "data/repo.h"
+#include "data/repo_party_support.h"
 #include "data/sql_like.h"
 
 namespace {
@@ -19,18 +20,6 @@ const QString kList =
 const QString kOne = QStringLiteral("SELECT s.*, %1 AS balance FROM suppliers s WHERE s.uid = ?").arg(kBalance);
 
 const QString kMiddleDot = QStringLiteral(" \u00B7 ");
-
-Row supplierOut(const Row& dbRow, bool listFigures) {
-  Row r = Repo::_row(dbRow);
-  r.insert(QStringLiteral("balance"), Repo::round2(Repo::_n(r.value(QStringLiteral("balance")))));
-  r.insert(QStringLiteral("opening_balance"), Repo::_n(r.value(QStringLiteral("opening_balance"))));
-  r.insert(QStringLiteral("active"), Repo::_n(r.value(QStringLiteral("active"))) == 1);
-  if (listFigures) {
-    r.insert(QStringLiteral("purchases"), qint64(Repo::_n(r.value(QStringLiteral("purchases")))));
-    r.insert(QStringLiteral("spent"), Repo::round2(Repo::_n(r.value(QStringLiteral("spent")))));
-  }
-  return r;
-}
 }  // namespace
 
 Row Repo::suppliersPage(const SupplierQuery& query) {
@@ -41,7 +30,7 @@ Row Repo::suppliersPage(const SupplierQuery& query) {
                        {{QStringLiteral("owed"), QStringLiteral("SUM(CASE WHEN balance > 0.009 THEN balance ELSE 0 END)")}});
   QVariantList rows;
   rows.reserve(p.rows.size());
-  for (const QVariant& v : p.rows) rows << supplierOut(v.toMap(), true);
+  for (const QVariant& v : p.rows) rows << RepoParty::out(v.toMap(), QStringLiteral("purchases"));
   return _paged(rows, p.total, p.sums);
 }
 
@@ -53,7 +42,7 @@ QVariantList Repo::suppliers(SupplierQuery query) {
 Row Repo::supplier(const QString& uid) {
   const Row r = AppDb::db().one(kOne, {uid});
   if (r.isEmpty()) throw _notFound(QStringLiteral("Supplier not found"));
-  return supplierOut(r, false);
+  return RepoParty::out(r);
 }
 
 Row Repo::supplierLedger(const QString& supplierUid) {
@@ -62,14 +51,7 @@ Row Repo::supplierLedger(const QString& supplierUid) {
   QList<Ledger::Line> lines;
 
   const double opening = _n(s.value(QStringLiteral("opening_balance")));
-  lines << Ledger::Line{Row{{QStringLiteral("date"), QStringLiteral("0000")},
-                            {QStringLiteral("kind"), QStringLiteral("opening")},
-                            {QStringLiteral("ref"), QString()},
-                            {QStringLiteral("detail"), QString()},
-                            {QStringLiteral("debit"), opening > 0 ? opening : 0.0},
-                            {QStringLiteral("credit"), opening < 0 ? -opening : 0.0},
-                            {QStringLiteral("uid"), QVariant()}},
-                        Ledger::Opening, 0};
+  lines << Ledger::opening(QStringLiteral("0000"), opening);
 
   const QVariantList purchases = db.query(
       QStringLiteral("SELECT uid, no, date, total, invoice_no FROM purchases WHERE supplier_uid = ? ORDER BY rowid"),
@@ -176,11 +158,6 @@ Row Repo::deleteSupplier(const QString& uid) {
                                                 "(SELECT COUNT(*) FROM supplier_payments WHERE supplier_uid = ?1)"),
                                  {uid})
                             .toLongLong();
-    if (uses > 0) {
-      t.update(QStringLiteral("suppliers"), uid, Row{{QStringLiteral("active"), 0}});
-      return Row{{QStringLiteral("deleted"), false}, {QStringLiteral("archived"), true}};
-    }
-    t.remove(QStringLiteral("suppliers"), uid);
-    return Row{{QStringLiteral("deleted"), true}, {QStringLiteral("archived"), false}};
+    return RepoParty::archiveOrDelete(t, QStringLiteral("suppliers"), uid, uses);
   });
 }
