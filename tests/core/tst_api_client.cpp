@@ -5,35 +5,13 @@
 #include "core/api_client.h"
 #include "core/public_config.h"
 #include "support/fake_service.h"
+#include "support/future_wait.h"
 
 using Reply = FakeService::Reply;
 Q_DECLARE_METATYPE(FakeService::Reply)
 
 namespace {
 
-struct Outcome {
-  bool done = false;
-  bool ok = false;
-  QVariant value;
-  QString message;
-  QString code;
-  int status = -1;
-};
-
-Outcome settle(QFuture<QVariant> f, int ms = 5000) {
-  Outcome o;
-  o.done = QTest::qWaitFor([&] { return f.isFinished(); }, ms);
-  if (!o.done) return o;
-  try {
-    o.value = f.result();
-    o.ok = true;
-  } catch (const ApiException& e) {
-    o.message = e.message();
-    o.code = e.code();
-    o.status = e.status();
-  }
-  return o;
-}
 
 const QString kTooSlow = QStringLiteral("The server is taking too long to answer. Please try again.");
 const QString kNoNetwork = QStringLiteral("No internet connection. Check your network and try again.");

@@ -4,35 +4,8 @@
 #include "data/accounts_api.h"
 #include "data/local_api.h"
 #include "support/fake_service.h"
+#include "support/future_wait.h"
 #include "support/temp_db.h"
-
-namespace {
-
-struct Outcome {
-  bool done = false;
-  bool ok = false;
-  QVariant value;
-  QString message;
-  QString code;
-  int status = -1;
-};
-
-Outcome settle(QFuture<QVariant> f) {
-  Outcome o;
-  o.done = QTest::qWaitFor([&] { return f.isFinished(); }, 5000);
-  if (!o.done) return o;
-  try {
-    o.value = f.result();
-    o.ok = true;
-  } catch (const ApiException& e) {
-    o.message = e.message();
-    o.code = e.code();
-    o.status = e.status();
-  }
-  return o;
-}
-
-}  // namespace
 
 class TestApiRouting : public QObject {
   Q_OBJECT

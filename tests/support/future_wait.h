@@ -4,6 +4,7 @@
 #include <QFutureWatcher>
 #include <QTest>
 #include <QTimer>
+#include <QVariant>
 #include <optional>
 
 #include "core/api_exception.h"
@@ -43,4 +44,30 @@ bool failed(QFuture<T> f) {
     return true;
   }
   return false;
+}
+
+// How a request ended: its value, or the refusal's message, code and status.
+struct Outcome {
+  bool done = false;
+  bool ok = false;
+  QVariant value;
+  QString message;
+  QString code;
+  int status = -1;
+};
+
+// Waits (with the event loop running) for a request's future and reads how it ended.
+inline Outcome settle(QFuture<QVariant> f, int ms = 5000) {
+  Outcome o;
+  o.done = QTest::qWaitFor([&] { return f.isFinished(); }, ms);
+  if (!o.done) return o;
+  try {
+    o.value = f.result();
+    o.ok = true;
+  } catch (const ApiException& e) {
+    o.message = e.message();
+    o.code = e.code();
+    o.status = e.status();
+  }
+  return o;
 }
