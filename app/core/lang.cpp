@@ -8,8 +8,6 @@
 #include <cmath>
 
 #include "core/values.h"
-#include "data/app_db.h"
-#include "data/repo.h"
 
 class Lang::Translator : public QTranslator {
 public:
@@ -63,10 +61,21 @@ void Lang::_rebuildAll() {
   }
 }
 
+namespace {
+Lang::Store& store() {
+  static Lang::Store s;
+  return s;
+}
+}  // namespace
+
+void Lang::setStore(Store s) { store() = std::move(s); }
+
 QFuture<void> Lang::load() {
-  return AppDb::run([] { return Repo::getSettings(); })
-      .then(this, [this](const Settings& s) {
-        if (s.value(QStringLiteral("app_lang")) == QLatin1String("ur") && !isUrdu()) apply(QStringLiteral("ur"));
+  if (!store().read) return QtFuture::makeReadyFuture();
+  return store()
+      .read()
+      .then(this, [this](const QString& stored) {
+        if (stored == QLatin1String("ur") && !isUrdu()) apply(QStringLiteral("ur"));
       })
       .onFailed(this, [] {});
 }
@@ -75,7 +84,8 @@ QFuture<void> Lang::set(const QString& code) {
   const QString next = code == QLatin1String("ur") ? QStringLiteral("ur") : QStringLiteral("en");
   if (next == _code) return QtFuture::makeReadyFuture();
   apply(next);
-  return AppDb::run([next] { Repo::saveSettings({{QStringLiteral("app_lang"), next}}); }).onFailed([] {});
+  if (!store().write) return QtFuture::makeReadyFuture();
+  return store().write(next).onFailed([] {});
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <QPair>
 #include <QString>
 #include <QVariant>
+#include <functional>
 
 // Placeholder values in the order they are filled.
 using TrArgs = QList<QPair<QString, QVariant>>;
@@ -20,6 +21,14 @@ public:
 
   QString code() const { return _code; }
   bool isUrdu() const { return _code == QLatin1String("ur"); }
+
+  // Where the choice is kept. The settings live above this layer, so the program installs the
+  // store at start; without one the language is neither read back nor kept.
+  struct Store {
+    std::function<QFuture<QString>()> read;
+    std::function<QFuture<void>(const QString&)> write;
+  };
+  static void setStore(Store store);
 
   // Applies the stored language; failures leave English.
   QFuture<void> load();

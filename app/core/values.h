@@ -1,10 +1,14 @@
 #pragma once
+#include <QMap>
+#include <QString>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
 
 // A record crosses every border as a string-keyed map.
 using Row = QVariantMap;
+// A request's query: name to value.
+using Query = QMap<QString, QString>;
 
 // Reading values out of rows and replies: a value of the wrong kind gives an empty map or list,
 // the fallback text, 0 or false instead of an error.

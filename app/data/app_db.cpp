@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QMutex>
 
-#include "sync/sync_tables.h"
+#include "data/sync_tables.h"
 
 namespace {
 QMutex stateLock;

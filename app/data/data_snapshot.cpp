@@ -8,7 +8,7 @@
 #include "core/api_exception.h"
 #include "core/clock.h"
 #include "data/db.h"
-#include "sync/sync_tables.h"
+#include "data/sync_tables.h"
 
 const QString DataSnapshot::format = QStringLiteral("calvora-data");
 

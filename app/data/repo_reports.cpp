@@ -1,5 +1,5 @@
 #include "data/repo.h"
-#include "sync/sync_tables.h"
+#include "data/sync_tables.h"
 
 namespace {
 // Sums of money are rounded like every other amount, so that float noise never shows.

@@ -2,7 +2,7 @@
 
 #include "data/db.h"
 #include "data/repo.h"
-#include "sync/sync_tables.h"
+#include "data/sync_tables.h"
 
 namespace {
 // Tables a write may name; names never come from a request.

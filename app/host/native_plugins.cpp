@@ -11,10 +11,10 @@
 #include <QUrl>
 #include <QWidget>
 
-#include "core/links.h"
-#include "core/native_services.h"
-#include "core/session.h"
-#include "core/token_store.h"
+#include "services/links.h"
+#include "services/native_services.h"
+#include "services/session.h"
+#include "services/token_store.h"
 
 namespace {
 class QtSounds : public SoundPlayer {

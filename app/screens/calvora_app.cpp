@@ -11,9 +11,9 @@
 #include "core/api_exception.h"
 #include "core/data_bus.h"
 #include "core/lang.h"
-#include "core/links.h"
-#include "core/notify.h"
-#include "core/session.h"
+#include "services/links.h"
+#include "services/notify.h"
+#include "services/session.h"
 #include "data/app_db.h"
 #include "data/repo.h"
 #include "screens/navigator.h"
@@ -117,6 +117,7 @@ CalvoraApp* startApplication(QApplication& app) {
     if (auto* w = qobject_cast<QWidget*>(context)) showToast(w, ::tr(message), true);
   };
   Notify::init();
+  Lang::setStore(Session::languageStore());
   Lang::instance().load();
   auto* root = new CalvoraApp();
   Session::instance().restore();

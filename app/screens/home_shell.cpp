@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/session.h"
+#include "services/session.h"
 #include "screens/screen_kit.h"
 #include "widgets/app_theme.h"
 #include "widgets/brand_mark.h"

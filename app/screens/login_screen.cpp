@@ -12,7 +12,7 @@
 
 #include "core/api_exception.h"
 #include "core/lang.h"
-#include "core/links.h"
+#include "services/links.h"
 #include "screens/account/forgot_password_screen.h"
 #include "screens/account/register_screen.h"
 #include "screens/account/sign_in_prompts.h"

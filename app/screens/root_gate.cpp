@@ -7,7 +7,7 @@
 #include <QWindowStateChangeEvent>
 #include <exception>
 
-#include "core/session.h"
+#include "services/session.h"
 #include "screens/calvora_app.h"
 #include "screens/fallback_view.h"
 #include "screens/home_shell.h"

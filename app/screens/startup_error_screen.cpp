@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 #include "core/lang.h"
-#include "core/links.h"
-#include "core/session.h"
+#include "services/links.h"
+#include "services/session.h"
 #include "widgets/app_theme.h"
 #include "widgets/brand_mark.h"
 #include "widgets/busy_button.h"

@@ -2,15 +2,14 @@
 
 #include <QTimer>
 
-#include "core/api_client.h"
+#include "net/remote_api.h"
 #include "core/api_exception.h"
 #include "core/clock.h"
 #include "core/futures.h"
-#include "core/session.h"
 #include "data/app_db.h"
 #include "data/books.h"
 #include "data/repo.h"
-#include "sync/sync_tables.h"
+#include "data/sync_tables.h"
 
 namespace {
 QString S(const char* latin) { return QString::fromLatin1(latin); }
@@ -64,9 +63,9 @@ void SyncService::_stopTimers() {
 // --- life cycle --------------------------------------------------------------------------------
 
 QFuture<void> SyncService::init() {
-  Session& s = Session::instance();
-  _lastSync = parseIsoLocal(s.setting(S("sync_last")));
-  if (s.signedIn() && s.isOnlineMode() && s.setting(S("upload_pending")) != QLatin1String("1")) return start();
+  const auto setting = [this](const char* key) { return _host.setting ? _host.setting(S(key)) : QString(); };
+  _lastSync = parseIsoLocal(setting("sync_last"));
+  if (_host.signedInOnline && _host.signedInOnline() && setting("upload_pending") != QLatin1String("1")) return start();
   _state = SyncState::offline;
   return countPending().then(this, [this] {
     emit stateChanged();
@@ -125,14 +124,15 @@ QFuture<void> SyncService::sync(bool throwErrors) {
   auto p = std::make_shared<QPromise<void>>();
   p->start();
   QFuture<void> work;
-  if (!ApiClient::instance().hasToken()) {
+  if (!RemoteApi::instance().hasToken()) {
     work = Futures::failed<void>(ApiException(S("Please sign in again."), S("error"), 401));
   } else {
     work = _runOnce()
                .then(this,
                      [this] {
                        _lastSync = Clock::now();
-                       return Session::instance().saveSettings({{S("sync_last"), isoLocal(_lastSync)}});
+                       const QMap<QString, QString> last{{S("sync_last"), isoLocal(_lastSync)}};
+                       return _host.saveSettings ? _host.saveSettings(last) : Futures::done();
                      })
                .unwrap()
                .then(this, [this] {
@@ -192,7 +192,7 @@ QFuture<void> SyncService::_runOnce() {
 // --- catalogue ---------------------------------------------------------------------------------
 
 QFuture<void> SyncService::syncCatalog() {
-  if (!ApiClient::instance().hasToken() || _catalogRunning) return Futures::done();
+  if (!RemoteApi::instance().hasToken() || _catalogRunning) return Futures::done();
   _catalogRunning = true;
   return Futures::whenDone(_catalogOnce(), this, [this](QFuture<void> f) {
     _catalogRunning = false;

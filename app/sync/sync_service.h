@@ -1,6 +1,7 @@
 #pragma once
 #include <QDateTime>
 #include <QFuture>
+#include <QMap>
 #include <QObject>
 #include <QPromise>
 #include <QString>
@@ -59,6 +60,16 @@ public:
   // old number.
   QFuture<void> countPending();
 
+  // What the service needs of the signed-in session, installed by Session when it is made:
+  // a stored setting, whether a user of an online shop is signed in, and a settings write that
+  // the session's copy follows.
+  struct Host {
+    std::function<QString(const QString&)> setting;
+    std::function<bool()> signedInOnline;
+    std::function<QFuture<void>(const QMap<QString, QString>&)> saveSettings;
+  };
+  void setHost(Host host) { _host = std::move(host); }
+
   // Tests: the timers that drive runs.
   const QTimer* periodicTimer() const { return _periodicTimer; }
   const QTimer* debounceTimer() const { return _debounceTimer; }
@@ -82,6 +93,7 @@ private:
   void _finishRun(const std::exception_ptr& failure, bool throwErrors, const std::shared_ptr<QPromise<void>>& p);
   void _stopTimers();
 
+  Host _host;
   SyncState _state = SyncState::offline;
   QString _errorText;
   QDateTime _lastSync;

@@ -4,7 +4,7 @@
 #include <QString>
 #include <optional>
 
-#include "core/api_client.h"
+#include "core/values.h"
 #include "core/values.h"
 
 // The reply to a paged list request, as the writers send it: a bare list of rows, or a map

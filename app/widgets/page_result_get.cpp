@@ -1,5 +1,7 @@
 #include "widgets/page_result.h"
 
+#include "services/api_client.h"
+
 // Kept apart from the reader so that code which only reads replies does not pull in the
 // request client.
 QFuture<PageResult> PageResult::get(const QString& path, const Query& query, int limit, int offset) {

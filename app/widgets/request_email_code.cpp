@@ -2,9 +2,9 @@
 
 #include <QVariantMap>
 
-#include "core/api_client.h"
+#include "net/remote_api.h"
 
 QFuture<void> requestEmailCode(const QString& email, const QString& purpose) {
   const QVariantMap body{{QStringLiteral("email"), email.trimmed()}, {QStringLiteral("purpose"), purpose}};
-  return ApiClient::instance().remotePost(QStringLiteral("/auth/email-code"), body).then([](const QVariant&) {});
+  return RemoteApi::instance().remotePost(QStringLiteral("/auth/email-code"), body).then([](const QVariant&) {});
 }

@@ -2,8 +2,8 @@
 #include <QJsonDocument>
 #include <QtTest>
 
-#include "core/api_client.h"
-#include "core/public_config.h"
+#include "net/remote_api.h"
+#include "services/public_config.h"
 #include "support/fake_service.h"
 #include "support/future_wait.h"
 
@@ -21,15 +21,15 @@ const QString kNoNetwork = QStringLiteral("No internet connection. Check your ne
 class TestApiClient : public QObject {
   Q_OBJECT
   FakeService fake;
-  ApiClient& api = ApiClient::instance();
-  ApiClient::Timeouts fast{400, 1000, 400, 50};
+  RemoteApi& api = RemoteApi::instance();
+  RemoteApi::Timeouts fast{400, 1000, 400, 50};
 
   void useBase(const QString& base) { qputenv("CALVORA_API_BASE", base.toUtf8()); }
 
 private slots:
   void initTestCase() {
     QVERIFY(fake.start());
-    ApiClient::setTimeouts(fast);
+    RemoteApi::setTimeouts(fast);
     fake.on("GET", "/ping", [](const FakeService::Request&) { return Reply::json(QVariantMap{{"pong", true}}); });
     auto echo = [](const FakeService::Request& r) { return Reply::json(r.json().isValid() ? r.json() : QVariant("none")); };
     fake.on("POST", "/echo", echo);
@@ -303,15 +303,15 @@ private slots:
   }
 
   void loopbackAndHttpsAllowed() {
-    QVERIFY(ApiClient::isLoopbackHost("127.0.0.1"));
-    QVERIFY(ApiClient::isLoopbackHost("::1"));
-    QVERIFY(ApiClient::isLoopbackHost("localhost"));
-    QVERIFY(!ApiClient::isLoopbackHost("10.0.0.1"));
-    QVERIFY(!ApiClient::isLoopbackHost("localhost.example.com"));
+    QVERIFY(RemoteApi::isLoopbackHost("127.0.0.1"));
+    QVERIFY(RemoteApi::isLoopbackHost("::1"));
+    QVERIFY(RemoteApi::isLoopbackHost("localhost"));
+    QVERIFY(!RemoteApi::isLoopbackHost("10.0.0.1"));
+    QVERIFY(!RemoteApi::isLoopbackHost("localhost.example.com"));
 
     useBase("https://api.example.com/");
     api.setToken("t");
-    const QUrl url = ApiClient::_uri("/auth/me", {{"a", "1"}});
+    const QUrl url = RemoteApi::_uri("/auth/me", {{"a", "1"}});
     QCOMPARE(url.toString(), QString("https://api.example.com/api/auth/me?a=1"));
     QCOMPARE(api._request(url, false).rawHeader("Authorization"), QByteArray("Bearer t"));
 
@@ -321,8 +321,8 @@ private slots:
 
   void baseFromBuildSetting() {
     qunsetenv("CALVORA_API_BASE");
-    QCOMPARE(ApiClient::baseAddress(), QString(CALVORA_API_BASE_DEFAULT).remove(QRegularExpression("/+$")));
-    QVERIFY(ApiClient::baseAddress().startsWith("https://"));
+    QCOMPARE(RemoteApi::baseAddress(), QString(CALVORA_API_BASE_DEFAULT).remove(QRegularExpression("/+$")));
+    QVERIFY(RemoteApi::baseAddress().startsWith("https://"));
   }
 
   // The token goes only where the request was addressed.

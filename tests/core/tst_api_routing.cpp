@@ -1,8 +1,8 @@
 #include <QtTest>
 
-#include "core/api_client.h"
-#include "data/accounts_api.h"
-#include "data/local_api.h"
+#include "services/api_client.h"
+#include "services/accounts_api.h"
+#include "services/local_api.h"
 #include "support/fake_service.h"
 #include "support/future_wait.h"
 #include "support/temp_db.h"
@@ -16,7 +16,7 @@ private slots:
   void initTestCase() {
     QVERIFY(fake.start());
     qputenv("CALVORA_API_BASE", fake.base().toUtf8());
-    ApiClient::setTimeouts({400, 1000, 400, 50});
+    RemoteApi::setTimeouts({400, 1000, 400, 50});
     for (const char* m : {"GET", "POST", "PUT", "DELETE"})
       for (const char* p : {"/Customers", "/auth/me", "/team", "/public/config", "/x"})
         fake.on(m, p, [](const FakeService::Request&) { return FakeService::Reply::json(QVariantMap{{"online", true}}); });
@@ -38,7 +38,7 @@ private slots:
   void firstSegment() {
     QFETCH(QString, path);
     QFETCH(QString, first);
-    QCOMPARE(ApiClient::firstSegment(path), first);
+    QCOMPARE(RemoteApi::firstSegment(path), first);
   }
 
   void routeSets_data() {
@@ -83,7 +83,7 @@ private slots:
     QFETCH(Query, given);
     QFETCH(QString, outPath);
     QFETCH(Query, outQuery);
-    const auto [p, q] = ApiClient::_split(path, given);
+    const auto [p, q] = RemoteApi::_split(path, given);
     QCOMPARE(p, outPath);
     QCOMPARE(q, outQuery);
   }

@@ -1,13 +1,13 @@
 #include <QtTest>
 
-#include "core/notify.h"
+#include "services/notify.h"
 
 #ifdef CALVORA_HAS_DBUS
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
 
-#include "core/dbus_notify_backend.h"
+#include "services/dbus_notify_backend.h"
 
 // A notification service on a private session bus, as a desktop would run it.
 class FakeNotificationServer : public QObject {

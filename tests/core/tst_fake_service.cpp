@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "core/api_client.h"
+#include "net/remote_api.h"
 #include "support/fake_service.h"
 
 // The fake online service answers the sign-in and account paths the way the session expects.
@@ -45,7 +45,7 @@ QVariantMap signupBody(const QString& email, const QString& mode, const QString&
 class TestFakeService : public QObject {
   Q_OBJECT
   std::unique_ptr<FakeService> fake;
-  ApiClient& api = ApiClient::instance();
+  RemoteApi& api = RemoteApi::instance();
 
 private slots:
   void init() {

@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "core/links.h"
+#include "services/links.h"
 
 class TestLinks : public QObject {
   Q_OBJECT

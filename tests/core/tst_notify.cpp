@@ -1,6 +1,6 @@
 #include <QtTest>
 
-#include "core/notify.h"
+#include "services/notify.h"
 #include "core/test_run.h"
 #include "support/recording_notify_backend.h"
 

@@ -7,18 +7,18 @@
 #include <QTest>
 #include <memory>
 
-#include "core/api_client.h"
+#include "net/remote_api.h"
 #include "core/clock.h"
 #include "core/futures.h"
-#include "core/session.h"
-#include "core/token_store.h"
+#include "services/session.h"
+#include "services/token_store.h"
 #include "data/books.h"
 #include "data/repo.h"
 #include "support/fake_service.h"
 #include "support/future_wait.h"
 #include "support/temp_db.h"
 #include "sync/sync_service.h"
-#include "sync/sync_tables.h"
+#include "data/sync_tables.h"
 
 using Reply = FakeService::Reply;
 
@@ -106,7 +106,7 @@ class TstSession : public QObject {
   }
 
 private slots:
-  void initTestCase() { ApiClient::setTimeouts({2000, 2000, 2000, 50}); }
+  void initTestCase() { RemoteApi::setTimeouts({2000, 2000, 2000, 50}); }
 
   void init() {
     // A service of its own for every case: its users and tokens start empty.
@@ -154,7 +154,7 @@ private slots:
     QCOMPARE(shop.value("expiry_alert_days").toInt(), 60);
     QCOMPARE(shop.value("reorder_default").toInt(), 10);
     QCOMPARE(shop.size(), 9);
-    QVERIFY(ApiClient::instance().onAuthLost);
+    QVERIFY(RemoteApi::instance().onAuthLost);
     QCOMPARE(_fake->count(), 0);  // signed out: no profile request
   }
 
@@ -221,7 +221,7 @@ private slots:
     store->value = token;
     QVERIFY(finish(session.restore()));
     QVERIFY(session.signedIn());
-    QCOMPARE(ApiClient::instance().token(), token);
+    QCOMPARE(RemoteApi::instance().token(), token);
     QCOMPARE(session.mode(), QStringLiteral("offline"));
     QVERIFY(!Repo::onlineNumbering.load());
     // The profile is refreshed without waiting.
@@ -309,7 +309,7 @@ private slots:
     QVERIFY(spy.count() >= 1);
     QCOMPARE(session.mode(), mode);
     QCOMPARE(session.userName(), QStringLiteral("Sara"));
-    QCOMPARE(store->value, ApiClient::instance().token());
+    QCOMPARE(store->value, RemoteApi::instance().token());
     QVERIFY(_fake->tokenValid(store->value));
     QCOMPARE(stored("shop_id"), _fake->user("sara@example.com")->shopId);
     QCOMPARE(session.shopName(), QStringLiteral("Shifa"));
@@ -649,7 +649,7 @@ private slots:
   void signOutRevokesAndKeepsTheRecords() {
     QVERIFY(!signInOwner("sara@example.com", "online").isEmpty());
     QVERIFY(finish(session.restore()));
-    const QString token = ApiClient::instance().token();
+    const QString token = RemoteApi::instance().token();
     QVERIFY(_fake->tokenValid(token));
     seedShopRecords();
     const qint64 records = shopRecords();
@@ -684,7 +684,7 @@ private slots:
     const qint64 records = shopRecords();
     _fake->queueReply("/team", Reply::error(401, "Please sign in again.", "UNAUTHORIZED"));
     QSignalSpy spy(&session, &Session::changed);
-    QFuture<QVariant> f = ApiClient::instance().remoteGet("/team");
+    QFuture<QVariant> f = RemoteApi::instance().remoteGet("/team");
     QVERIFY(finish(f));
     QVERIFY(futureFailure(f));
     QCOMPARE(futureFailure(f)->status(), 401);

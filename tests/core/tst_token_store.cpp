@@ -1,7 +1,7 @@
 #include <QRandomGenerator>
 #include <QTest>
 
-#include "core/token_store.h"
+#include "services/token_store.h"
 #include "support/future_wait.h"
 
 // The keyring store answers within its time-out whether or not a keyring runs on this machine,

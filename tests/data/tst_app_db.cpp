@@ -6,7 +6,7 @@
 #include "data/app_db.h"
 #include "data/repo.h"
 #include "support/temp_db.h"
-#include "sync/sync_tables.h"
+#include "data/sync_tables.h"
 
 namespace {
 qint64 count(Db& db, const QString& sql, const QVariantList& args = {}) { return db.scalar(sql, args).toLongLong(); }

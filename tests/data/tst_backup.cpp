@@ -13,7 +13,7 @@
 #include "data/repo.h"
 #include "support/seed_rows.h"
 #include "support/temp_db.h"
-#include "sync/sync_tables.h"
+#include "data/sync_tables.h"
 
 namespace {
 QByteArray readAll(const QString& path) {

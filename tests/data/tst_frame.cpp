@@ -6,7 +6,7 @@
 #include "data/books.h"
 #include "data/repo.h"
 #include "support/temp_db.h"
-#include "sync/sync_tables.h"
+#include "data/sync_tables.h"
 
 using OptLimit = std::optional<qint64>;
 Q_DECLARE_METATYPE(OptLimit)

@@ -2,10 +2,10 @@
 #include <functional>
 #include <memory>
 
-#include "core/api_client.h"
-#include "core/session.h"
-#include "core/token_store.h"
-#include "data/local_api.h"
+#include "net/remote_api.h"
+#include "services/session.h"
+#include "services/token_store.h"
+#include "services/local_api.h"
 #include "data/repo.h"
 #include "support/future_wait.h"
 #include "support/seed_rows.h"

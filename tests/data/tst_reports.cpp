@@ -4,7 +4,7 @@
 #include "data/repo.h"
 #include "support/seed_rows.h"
 #include "support/temp_db.h"
-#include "sync/sync_tables.h"
+#include "data/sync_tables.h"
 
 namespace {
 const QDate kToday(2025, 5, 20);

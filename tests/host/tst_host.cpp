@@ -5,7 +5,7 @@
 #include "host/host_run.h"
 #include "host/host_window.h"
 #include "host/native_plugins.h"
-#include "core/native_services.h"
+#include "services/native_services.h"
 
 class TstHost : public QObject {
   Q_OBJECT

@@ -9,11 +9,11 @@
 #include <QTest>
 #include <memory>
 
-#include "core/api_client.h"
+#include "net/remote_api.h"
 #include "core/futures.h"
 #include "core/lang.h"
-#include "core/session.h"
-#include "core/token_store.h"
+#include "services/session.h"
+#include "services/token_store.h"
 #include "data/repo.h"
 #include "screens/account/forgot_password_screen.h"
 #include "screens/calvora_app.h"
@@ -81,7 +81,7 @@ class TstRoot : public QObject {
   }
 
 private slots:
-  void initTestCase() { ApiClient::setTimeouts({2000, 2000, 2000, 50}); }
+  void initTestCase() { RemoteApi::setTimeouts({2000, 2000, 2000, 50}); }
 
   void init() {
     _fake = std::make_unique<FakeService>();

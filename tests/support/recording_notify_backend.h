@@ -2,7 +2,7 @@
 #include <QFuture>
 #include <QList>
 
-#include "core/notify.h"
+#include "services/notify.h"
 
 // A notification backend for tests: records what would be shown and lets a test click.
 class RecordingNotifyBackend : public NotifyBackend {

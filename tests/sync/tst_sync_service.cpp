@@ -3,17 +3,17 @@
 #include <QTimer>
 #include <memory>
 
-#include "core/api_client.h"
+#include "net/remote_api.h"
 #include "core/clock.h"
 #include "core/futures.h"
-#include "core/session.h"
-#include "core/token_store.h"
+#include "services/session.h"
+#include "services/token_store.h"
 #include "data/books.h"
 #include "data/repo.h"
 #include "support/future_wait.h"
 #include "support/temp_db.h"
 #include "sync/sync_service.h"
-#include "sync/sync_tables.h"
+#include "data/sync_tables.h"
 
 namespace {
 // A run body that the test finishes by hand.
@@ -55,7 +55,7 @@ private slots:
     Session::instance().setTokenStore(std::make_unique<MemoryTokenStore>());
     s._resetForTest();
     Repo::onChange = nullptr;
-    ApiClient::instance().setToken(QStringLiteral("tok"));
+    RemoteApi::instance().setToken(QStringLiteral("tok"));
     Clock::setNow(QDateTime());
   }
 
@@ -252,7 +252,7 @@ private slots:
       ++runs;
       return Futures::done();
     };
-    ApiClient::instance().setToken(QString());
+    RemoteApi::instance().setToken(QString());
     QVERIFY(finish(s.start()));
     QCOMPARE(runs, 0);
     QCOMPARE(s.state(), SyncState::signedOut);
@@ -409,10 +409,10 @@ private slots:
       gate->start();
       return gate->future();
     };
-    ApiClient::instance().setToken(QString());
+    RemoteApi::instance().setToken(QString());
     QVERIFY(s.syncCatalog().isFinished());
     QCOMPARE(pulls, 0);
-    ApiClient::instance().setToken(QStringLiteral("tok"));
+    RemoteApi::instance().setToken(QStringLiteral("tok"));
     QFuture<void> a = s.syncCatalog();
     QFuture<void> b = s.syncCatalog();
     QVERIFY(b.isFinished());
@@ -441,7 +441,7 @@ private slots:
     QFETCH(QString, uploadPending);
     QFETCH(bool, started);
     QFETCH(int, pulls);
-    ApiClient::instance().setToken(QString());
+    RemoteApi::instance().setToken(QString());
     const QString profile = QStringLiteral("{\"user\":{\"name\":\"Sara\",\"role\":\"owner\"},\"mode\":\"%1\"}").arg(mode);
     onDb([profile, uploadPending](Db&) {
       Repo::saveSettings({{QStringLiteral("account_json"), profile},
@@ -470,7 +470,7 @@ private slots:
       QCOMPARE(s.state(), SyncState::offline);
       QCOMPARE(s.lastSync(), QDateTime(QDate(2024, 5, 1), QTime(10, 11, 12, 345)));
     }
-    ApiClient::instance().setToken(QString());  // no profile refresh left behind
+    RemoteApi::instance().setToken(QString());  // no profile refresh left behind
   }
 };
 

@@ -6,6 +6,7 @@
 
 #include "core/lang.h"
 #include "data/repo.h"
+#include "services/session.h"
 #include "support/temp_db.h"
 #include "widgets/app_theme.h"
 #include "widgets/lang_toggle.h"
@@ -29,6 +30,7 @@ class TstLanguageControls : public QObject {
 private slots:
   void initTestCase() {
     _db = new TempDb;
+    Lang::setStore(Session::languageStore());
     AppTheme::apply(*qApp);
   }
   void cleanupTestCase() {

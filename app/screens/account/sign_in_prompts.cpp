@@ -4,7 +4,7 @@
 #include <QWidget>
 
 #include "core/lang.h"
-#include "core/session.h"
+#include "services/session.h"
 #include "widgets/confirm_dialog.h"
 
 QFuture<bool> confirmSwitch(QWidget* context, const QString& shopName) {

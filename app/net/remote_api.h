@@ -11,25 +11,20 @@
 #include <memory>
 
 #include "core/api_exception.h"
+#include "core/values.h"
 
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
 
-using Query = QMap<QString, QString>;
 
-// The single request client: every screen asks it with a request path; the first path segment
-// decides whether the local service, the accounts router or the online service answers.
+// The online service's protocol: base address, bearer token, time-outs, retries, and how a reply
+// is decoded and judged. ApiClient routes the paths that the online service answers here.
 // User-interface thread only. Every future fails with ApiException for a refusal.
-class ApiClient : public QObject {
+class RemoteApi : public QObject {
   Q_OBJECT
 public:
-  static ApiClient& instance();
-
-  QFuture<QVariant> get(const QString& path, const Query& query = {});
-  QFuture<QVariant> post(const QString& path, const QVariant& body = {});
-  QFuture<QVariant> put(const QString& path, const QVariant& body);
-  QFuture<QVariant> del(const QString& path);
+  static RemoteApi& instance();
 
   // The online service, whatever the first segment.
   QFuture<QVariant> remoteGet(const QString& path, const Query& query = {});
@@ -93,7 +88,7 @@ public:
   static bool isLoopbackHost(const QString& host);
 
 private:
-  explicit ApiClient(QObject* parent = nullptr);
+  explicit RemoteApi(QObject* parent = nullptr);
   using Promise = std::shared_ptr<QPromise<QVariant>>;
   struct Plan {
     Starter start;

@@ -1,4 +1,4 @@
-#include "data/accounts_api.h"
+#include "services/accounts_api.h"
 
 #include "data/app_db.h"
 #include "data/repo.h"
@@ -12,7 +12,7 @@ static QFuture<QVariant> notFound() {
 }
 
 bool AccountsApi::handles(const QString& path) {
-  const QString first = ApiClient::firstSegment(path);
+  const QString first = RemoteApi::firstSegment(path);
   return first == QLatin1String("accounts") || first == QLatin1String("money-accounts");
 }
 

@@ -11,7 +11,6 @@
 #include "core/values.h"
 #include "data/repo.h"
 
-using Query = QMap<QString, QString>;
 
 // The in-process server of the shop's business paths ("/medicines", "/sales/<uid>", ...): it
 // tests the user's rights from Session on the user-interface thread, then queues the repository

@@ -1,10 +1,10 @@
-#include "data/local_api.h"
+#include "services/local_api.h"
 
 #include <QUrlQuery>
 
 #include "core/futures.h"
 #include "core/perms.h"
-#include "core/session.h"
+#include "services/session.h"
 #include "data/app_db.h"
 
 namespace {

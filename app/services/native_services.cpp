@@ -1,8 +1,8 @@
-#include "core/native_services.h"
+#include "services/native_services.h"
 
 #include <QFileInfo>
 
-#include "core/links.h"
+#include "services/links.h"
 
 namespace {
 // Until the host installs the system's services, each does nothing and says so.

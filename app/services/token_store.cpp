@@ -1,4 +1,4 @@
-#include "core/token_store.h"
+#include "services/token_store.h"
 
 #include <QTimer>
 #include <functional>

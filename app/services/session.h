@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/lang.h"
 #include "core/values.h"
 
 class TokenStore;
@@ -26,6 +27,8 @@ class Session : public QObject {
   Q_OBJECT
 public:
   static Session& instance();
+  // The language choice kept in the setting "app_lang", for Lang::setStore.
+  static Lang::Store languageStore();
 
   // Asked before a sign-in replaces another shop's records on this device; gets the new
   // shop's name and answers yes or no. A failed or cancelled answer counts as no.

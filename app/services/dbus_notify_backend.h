@@ -3,7 +3,7 @@
 #include <QHash>
 #include <QObject>
 
-#include "core/notify.h"
+#include "services/notify.h"
 
 // Notifications through the freedesktop notification service on the session D-Bus.
 class DbusNotifyBackend : public QObject, public NotifyBackend {

@@ -1,5 +1,5 @@
 #ifdef CALVORA_HAS_DBUS
-#include "core/dbus_notify_backend.h"
+#include "services/dbus_notify_backend.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

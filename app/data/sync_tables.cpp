@@ -1,4 +1,4 @@
-#include "sync/sync_tables.h"
+#include "data/sync_tables.h"
 
 #include <QHash>
 

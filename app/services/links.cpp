@@ -1,4 +1,4 @@
-#include "core/links.h"
+#include "services/links.h"
 
 #include <QDesktopServices>
 #include <QDir>

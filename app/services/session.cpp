@@ -1,4 +1,4 @@
-#include "core/session.h"
+#include "services/session.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -6,11 +6,11 @@
 #include <QSysInfo>
 #include <algorithm>
 
-#include "core/api_client.h"
+#include "net/remote_api.h"
 #include "core/clock.h"
 #include "core/futures.h"
 #include "core/perms.h"
-#include "core/token_store.h"
+#include "services/token_store.h"
 #include "data/app_db.h"
 #include "data/repo.h"
 #include "sync/sync_service.h"
@@ -51,7 +51,21 @@ Session& Session::instance() {
   return *s;
 }
 
-Session::Session(QObject* parent) : QObject(parent) {}
+Lang::Store Session::languageStore() {
+  return {[] {
+            return AppDb::run([] { return Repo::getSettings().value(QStringLiteral("app_lang")); });
+          },
+          [](const QString& code) {
+            return AppDb::run([code] { Repo::saveSettings({{QStringLiteral("app_lang"), code}}); });
+          }};
+}
+
+Session::Session(QObject* parent) : QObject(parent) {
+  // The sync service sits below the session and learns of it through these.
+  SyncService::instance().setHost({[this](const QString& key) { return setting(key); },
+                                   [this] { return signedIn() && isOnlineMode(); },
+                                   [this](const Settings& values) { return saveSettings(values); }});
+}
 Session::~Session() = default;
 
 TokenStore& Session::tokenStore() {
@@ -67,8 +81,8 @@ void Session::_resetForTest() {
   _ready = false;
   _refreshing = false;
   _startupError.clear();
-  ApiClient::instance().setToken(QString());
-  ApiClient::instance().onAuthLost = nullptr;
+  RemoteApi::instance().setToken(QString());
+  RemoteApi::instance().onAuthLost = nullptr;
 }
 
 // --- getters -----------------------------------------------------------------------------------
@@ -117,7 +131,7 @@ QString Session::mode() const {
   return asStr(profile().value(S("mode"))) == QLatin1String("offline") ? S("offline") : S("online");
 }
 
-bool Session::hasToken() const { return ApiClient::instance().hasToken(); }
+bool Session::hasToken() const { return RemoteApi::instance().hasToken(); }
 
 QString Session::deviceName() {
 #ifdef Q_OS_WIN
@@ -174,7 +188,7 @@ Settings Session::shopResetSettings() {
 // --- start-up ----------------------------------------------------------------------------------
 
 QFuture<void> Session::restore() {
-  ApiClient::instance().onAuthLost = [this](const ApiException&) { _onAuthLost(); };
+  RemoteApi::instance().onAuthLost = [this](const ApiException&) { _onAuthLost(); };
   QFuture<void> body = AppDb::run([] { return Repo::getSettings(); })
                            .then(this,
                                  [this](Settings s) {
@@ -186,7 +200,7 @@ QFuture<void> Session::restore() {
                            .unwrap()
                            .then(this,
                                  [](QString token) {
-                                   if (!token.isEmpty()) ApiClient::instance().setToken(token);
+                                   if (!token.isEmpty()) RemoteApi::instance().setToken(token);
                                    return SyncService::instance().init();
                                  })
                            .unwrap()
@@ -217,15 +231,15 @@ QFuture<void> Session::retryStartup() {
 QFuture<void> Session::refreshProfile() {
   if (_refreshing || !hasToken()) return Futures::done();
   _refreshing = true;
-  const QString token = ApiClient::instance().token();
-  QFuture<void> run = ApiClient::instance()
+  const QString token = RemoteApi::instance().token();
+  QFuture<void> run = RemoteApi::instance()
       .remoteGet(S("/auth/me"))
       .then(this,
             [this, token](QVariant reply) {
               const Row r = asMap(reply);
               // An answer for a token that is gone (signed out or another sign-in meanwhile) is
               // stale; a reply without a user would read as the owner's role.
-              if (ApiClient::instance().token() != token || asMap(r.value(S("user"))).isEmpty())
+              if (RemoteApi::instance().token() != token || asMap(r.value(S("user"))).isEmpty())
                 return Futures::done();
               return _keepAccount(r, true).then(this, [this] { emit changed(); });
             })
@@ -268,7 +282,7 @@ QFuture<void> Session::signIn(const QString& login, const QString& password, Con
                          {S("password"), password},
                          {S("client"), S("mobile")},
                          {S("device"), deviceName()}};
-  return ApiClient::instance()
+  return RemoteApi::instance()
       .remotePost(S("/auth/login"), body)
       .then(this, [this, confirmSwitchShop](QVariant reply) { return acceptSignIn(asMap(reply), confirmSwitchShop); })
       .unwrap();
@@ -287,7 +301,7 @@ QFuture<void> Session::signUp(const QString& email, const QString& emailCode, co
                    {S("app_build"), appBuild},
                    {S("device"), deviceName()}};
   if (!emailCode.trimmed().isEmpty()) body.insert(S("email_code"), emailCode.trimmed());
-  return ApiClient::instance()
+  return RemoteApi::instance()
       .remotePost(S("/auth/signup"), body)
       .then(this, [this](QVariant reply) { return acceptSignIn(asMap(reply)); })
       .unwrap();
@@ -300,7 +314,7 @@ QFuture<void> Session::acceptSignIn(const AuthReply& reply, ConfirmSwitchShop co
   const QVariant isSuper = asMap(reply.value(S("user"))).value(S("is_super"));
   if (isSuper.typeId() == QMetaType::Bool && isSuper.toBool()) {
     // The token is of no use here; end it rather than leave it alive on the service.
-    ApiClient::instance().revoke(token);
+    RemoteApi::instance().revoke(token);
     return Futures::failed<void>(ApiException(S("Use a shop account in the app."), S("error"), 403));
   }
 
@@ -318,7 +332,7 @@ QFuture<void> Session::acceptSignIn(const AuthReply& reply, ConfirmSwitchShop co
       .then(this,
             [this, reply, token, shopId, switching](bool yes) -> QFuture<void> {
               if (!yes) {
-                ApiClient::instance().revoke(token);
+                RemoteApi::instance().revoke(token);
                 return Futures::failed<void>(ApiException(
                     S("Sign-in cancelled. The records on this device were kept."), S("cancelled"), 0));
               }
@@ -329,7 +343,7 @@ QFuture<void> Session::acceptSignIn(const AuthReply& reply, ConfirmSwitchShop co
 
 QFuture<void> Session::_takeOver(const AuthReply& reply, const QString& token, const QString& shopId,
                                  bool switching) {
-  ApiClient::instance().setToken(token);
+  RemoteApi::instance().setToken(token);
   QFuture<void> wiped = Futures::done();
   if (switching) {
     wiped = SyncService::instance()
@@ -359,8 +373,8 @@ QFuture<void> Session::signOut() {
       .stop(true)
       .then(this,
             [this] {
-              const QString token = ApiClient::instance().token();
-              if (!token.isEmpty()) ApiClient::instance().revoke(token);
+              const QString token = RemoteApi::instance().token();
+              if (!token.isEmpty()) RemoteApi::instance().revoke(token);
               return _clear();
             })
       .unwrap();
@@ -372,7 +386,7 @@ void Session::_onAuthLost() {
 }
 
 QFuture<void> Session::_clear() {
-  ApiClient::instance().setToken(QString());
+  RemoteApi::instance().setToken(QString());
   _profile.reset();
   _startupError.clear();
   QFuture<void> saved =

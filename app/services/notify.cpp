@@ -1,4 +1,4 @@
-#include "core/notify.h"
+#include "services/notify.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -6,7 +6,7 @@
 
 #include "core/test_run.h"
 #ifdef CALVORA_HAS_DBUS
-#include "core/dbus_notify_backend.h"
+#include "services/dbus_notify_backend.h"
 #endif
 
 bool Notify::_ready = false;

@@ -1,4 +1,4 @@
-#include "core/api_client.h"
+#include "net/remote_api.h"
 
 #include <QHostAddress>
 #include <QHttpMultiPart>
@@ -13,12 +13,10 @@
 #include <QTimer>
 
 #include "core/values.h"
-#include "data/accounts_api.h"
-#include "data/local_api.h"
 
 namespace {
 
-ApiClient::Timeouts gTimeouts;
+RemoteApi::Timeouts gTimeouts;
 
 const QString kTooSlow = QStringLiteral("The server is taking too long to answer. Please try again.");
 const QString kNoNetwork = QStringLiteral("No internet connection. Check your network and try again.");
@@ -26,18 +24,6 @@ const QString kUnsafeBase = QStringLiteral(
     "The online service address is not secure, so nothing was sent. Please contact support.");
 
 ApiException networkFailure(const QString& message) { return ApiException(message, QStringLiteral("network"), 0); }
-
-// A failure of a service called synchronously still reaches the caller through the future.
-template <typename F>
-QFuture<QVariant> guarded(F call) {
-  try {
-    return call();
-  } catch (const ApiException& e) {
-    return QtFuture::makeExceptionalFuture<QVariant>(e);
-  } catch (...) {
-    return QtFuture::makeExceptionalFuture<QVariant>(std::current_exception());
-  }
-}
 
 QVariant fromJson(const QJsonValue& v) {
   switch (v.type()) {
@@ -69,15 +55,15 @@ QString queryDecode(const QString& part) {
 
 }  // namespace
 
-ApiClient& ApiClient::instance() {
+RemoteApi& RemoteApi::instance() {
   // Lives as long as the process; never destroyed, so no late teardown after the application.
-  static ApiClient* client = new ApiClient();
+  static RemoteApi* client = new RemoteApi();
   return *client;
 }
 
-ApiClient::ApiClient(QObject* parent) : QObject(parent) {}
+RemoteApi::RemoteApi(QObject* parent) : QObject(parent) {}
 
-QNetworkAccessManager* ApiClient::network() {
+QNetworkAccessManager* RemoteApi::network() {
   if (!_nam) {
     _nam = new QNetworkAccessManager(this);
     // A redirect to another host would carry the bearer token there.
@@ -87,19 +73,19 @@ QNetworkAccessManager* ApiClient::network() {
   return _nam;
 }
 
-ApiClient::Timeouts ApiClient::timeouts() { return gTimeouts; }
-void ApiClient::setTimeouts(const Timeouts& t) { gTimeouts = t; }
+RemoteApi::Timeouts RemoteApi::timeouts() { return gTimeouts; }
+void RemoteApi::setTimeouts(const Timeouts& t) { gTimeouts = t; }
 
-// --- routing -----------------------------------------------------------------------------------
+// --- paths -----------------------------------------------------------------------------------
 
-QString ApiClient::baseAddress() {
+QString RemoteApi::baseAddress() {
   QString base = qEnvironmentVariable("CALVORA_API_BASE").trimmed();
   if (base.isEmpty()) base = QStringLiteral(CALVORA_API_BASE_DEFAULT);
   while (base.endsWith(QLatin1Char('/'))) base.chop(1);
   return base;
 }
 
-QPair<QString, Query> ApiClient::_split(const QString& path, const Query& query) {
+QPair<QString, Query> RemoteApi::_split(const QString& path, const Query& query) {
   const qsizetype q = path.indexOf(QLatin1Char('?'));
   if (q < 0) return {path, query};
   Query merged;
@@ -113,45 +99,20 @@ QPair<QString, Query> ApiClient::_split(const QString& path, const Query& query)
   return {path.left(q), merged};
 }
 
-QString ApiClient::firstSegment(const QString& path) {
+QString RemoteApi::firstSegment(const QString& path) {
   const QStringList parts = path.section(QLatin1Char('?'), 0, 0).split(QLatin1Char('/'), Qt::SkipEmptyParts);
   return parts.isEmpty() ? QString() : parts.first();
 }
 
-QFuture<QVariant> ApiClient::get(const QString& path, const Query& query) {
-  const auto [p, q] = _split(path, query);
-  if (LocalApi::handles(p)) return guarded([&] { return LocalApi::get(p, q); });
-  if (AccountsApi::handles(p)) return guarded([&] { return AccountsApi::get(p, q); });
-  return remoteGet(p, q);
-}
-
-QFuture<QVariant> ApiClient::post(const QString& path, const QVariant& body) {
-  if (LocalApi::handles(path)) return guarded([&] { return LocalApi::post(path, body); });
-  if (AccountsApi::handles(path)) return guarded([&] { return AccountsApi::post(path, body); });
-  return remotePost(path, body);
-}
-
-QFuture<QVariant> ApiClient::put(const QString& path, const QVariant& body) {
-  if (LocalApi::handles(path)) return guarded([&] { return LocalApi::put(path, body); });
-  if (AccountsApi::handles(path)) return guarded([&] { return AccountsApi::put(path, body); });
-  return remotePut(path, body);
-}
-
-QFuture<QVariant> ApiClient::del(const QString& path) {
-  if (LocalApi::handles(path)) return guarded([&] { return LocalApi::del(path); });
-  if (AccountsApi::handles(path)) return guarded([&] { return AccountsApi::del(path); });
-  return remoteDelete(path);
-}
-
 // --- the online service ------------------------------------------------------------------------
 
-bool ApiClient::isLoopbackHost(const QString& host) {
+bool RemoteApi::isLoopbackHost(const QString& host) {
   if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) return true;
   const QHostAddress address(host);
   return !address.isNull() && address.isLoopback();
 }
 
-QUrl ApiClient::_uri(const QString& path, const Query& query) {
+QUrl RemoteApi::_uri(const QString& path, const Query& query) {
   const QString base = baseAddress();
   QString p = path;
   if (!p.startsWith(QLatin1Char('/'))) p.prepend(QLatin1Char('/'));
@@ -170,7 +131,7 @@ QUrl ApiClient::_uri(const QString& path, const Query& query) {
   return url;
 }
 
-QList<QPair<QByteArray, QByteArray>> ApiClient::_headers(bool jsonBody) const {
+QList<QPair<QByteArray, QByteArray>> RemoteApi::_headers(bool jsonBody) const {
   QList<QPair<QByteArray, QByteArray>> h{{"Accept", "application/json"}, {"X-Client", "clv-mobile/2"}};
   if (hasToken()) h.append(qMakePair(QByteArray("Authorization"), "Bearer " + _token.toUtf8()));
   if (jsonBody) h.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
@@ -181,7 +142,7 @@ static void checkSafe(const QUrl& url) {
   const QString scheme = url.scheme().toLower();
   const bool ok = url.isValid() && !url.host().isEmpty() &&
                   (scheme == QLatin1String("https") ||
-                   (scheme == QLatin1String("http") && ApiClient::isLoopbackHost(url.host())));
+                   (scheme == QLatin1String("http") && RemoteApi::isLoopbackHost(url.host())));
   if (!ok) throw networkFailure(kUnsafeBase);
 }
 
@@ -196,7 +157,7 @@ static QNetworkRequest bareRequest(const QUrl& url) {
   return r;
 }
 
-QNetworkRequest ApiClient::_request(const QUrl& url, bool jsonBody) const {
+QNetworkRequest RemoteApi::_request(const QUrl& url, bool jsonBody) const {
   QNetworkRequest r = bareRequest(url);
   for (const auto& [name, value] : _headers(jsonBody)) r.setRawHeader(name, value);
   return r;
@@ -204,12 +165,12 @@ QNetworkRequest ApiClient::_request(const QUrl& url, bool jsonBody) const {
 
 // Loopback addresses (tests, local development) never go through a proxy.
 static QNetworkAccessManager& managerFor(QNetworkAccessManager& nam, const QUrl& url) {
-  const auto type = ApiClient::isLoopbackHost(url.host()) ? QNetworkProxy::NoProxy : QNetworkProxy::DefaultProxy;
+  const auto type = RemoteApi::isLoopbackHost(url.host()) ? QNetworkProxy::NoProxy : QNetworkProxy::DefaultProxy;
   if (nam.proxy().type() != type) nam.setProxy(QNetworkProxy(type));
   return nam;
 }
 
-QFuture<QVariant> ApiClient::remoteGet(const QString& path, const Query& query) {
+QFuture<QVariant> RemoteApi::remoteGet(const QString& path, const Query& query) {
   return _send(
       [this, path, query](QNetworkAccessManager& nam) {
         const auto [p, q] = _split(path, query);
@@ -219,21 +180,21 @@ QFuture<QVariant> ApiClient::remoteGet(const QString& path, const Query& query) 
       1);
 }
 
-QFuture<QVariant> ApiClient::remotePost(const QString& path, const QVariant& body) {
+QFuture<QVariant> RemoteApi::remotePost(const QString& path, const QVariant& body) {
   return _send([this, path, body](QNetworkAccessManager& nam) {
     const QNetworkRequest r = _request(_uri(path), true);
     return managerFor(nam, r.url()).post(r, _encode(body));
   });
 }
 
-QFuture<QVariant> ApiClient::remotePut(const QString& path, const QVariant& body) {
+QFuture<QVariant> RemoteApi::remotePut(const QString& path, const QVariant& body) {
   return _send([this, path, body](QNetworkAccessManager& nam) {
     const QNetworkRequest r = _request(_uri(path), true);
     return managerFor(nam, r.url()).put(r, _encode(body));
   });
 }
 
-QFuture<QVariant> ApiClient::remoteDelete(const QString& path) {
+QFuture<QVariant> RemoteApi::remoteDelete(const QString& path) {
   return _send([this, path](QNetworkAccessManager& nam) {
     const QNetworkRequest r = _request(_uri(path), false);
     return managerFor(nam, r.url()).deleteResource(r);
@@ -248,7 +209,7 @@ static QString headerSafe(QString name) {
   return name;
 }
 
-QFuture<QVariant> ApiClient::postMultipart(const QString& path, const QMap<QString, QString>& fields,
+QFuture<QVariant> RemoteApi::postMultipart(const QString& path, const QMap<QString, QString>& fields,
                                            const QByteArray& fileBytes, const QString& fileName) {
   return _send(
       [this, path, fields, fileBytes, fileName](QNetworkAccessManager& nam) {
@@ -277,7 +238,7 @@ QFuture<QVariant> ApiClient::postMultipart(const QString& path, const QMap<QStri
       0, gTimeouts.multipart);
 }
 
-QFuture<void> ApiClient::revoke(const QString& token) {
+QFuture<void> RemoteApi::revoke(const QString& token) {
   QFuture<QVariant> sent = _send(
       [token](QNetworkAccessManager& nam) {
         QNetworkRequest r = bareRequest(_uri(QStringLiteral("/auth/logout")));
@@ -292,7 +253,7 @@ QFuture<void> ApiClient::revoke(const QString& token) {
 
 // --- one request -------------------------------------------------------------------------------
 
-QFuture<QVariant> ApiClient::_send(Starter start, int retries, int timeoutMs, bool authHook) {
+QFuture<QVariant> RemoteApi::_send(Starter start, int retries, int timeoutMs, bool authHook) {
   auto promise = std::make_shared<QPromise<QVariant>>();
   QFuture<QVariant> future = promise->future();
   promise->start();
@@ -310,7 +271,7 @@ static bool transportFailure(QNetworkReply::NetworkError e) {
          e == QNetworkReply::ProtocolUnknownError || e == QNetworkReply::ProtocolFailure;
 }
 
-void ApiClient::_attempt(Promise promise, std::shared_ptr<const Plan> plan, int attempt) {
+void RemoteApi::_attempt(Promise promise, std::shared_ptr<const Plan> plan, int attempt) {
   QNetworkReply* reply = nullptr;
   try {
     reply = plan->start(*network());
@@ -349,7 +310,7 @@ void ApiClient::_attempt(Promise promise, std::shared_ptr<const Plan> plan, int 
   });
 }
 
-void ApiClient::_judge(const Promise& promise, const Plan& plan, int status, const QByteArray& body) {
+void RemoteApi::_judge(const Promise& promise, const Plan& plan, int status, const QByteArray& body) {
   const QVariant decoded = _decode(body);
   if (status >= 200 && status <= 299) {
     promise->addResult(decoded);
@@ -362,14 +323,14 @@ void ApiClient::_judge(const Promise& promise, const Plan& plan, int status, con
   promise->finish();
 }
 
-QString ApiClient::_statusMessage(int status) {
+QString RemoteApi::_statusMessage(int status) {
   if (status == 404) return QStringLiteral("Not found.");
   if (status == 429) return QStringLiteral("Too many requests. Please wait a moment.");
   if (status < 500) return QStringLiteral("Something went wrong (error %1). Please try again.").arg(status);
   return QStringLiteral("The server had a problem. Please try again shortly.");
 }
 
-ApiException ApiClient::_refusal(int status, const QVariant& decoded) {
+ApiException RemoteApi::_refusal(int status, const QVariant& decoded) {
   QString message;
   QString code;
   if (decoded.typeId() == QMetaType::QVariantMap) {
@@ -390,7 +351,7 @@ ApiException ApiClient::_refusal(int status, const QVariant& decoded) {
   return ApiException(message, code, status);
 }
 
-QVariant ApiClient::_decode(const QByteArray& body) {
+QVariant RemoteApi::_decode(const QByteArray& body) {
   if (body.isEmpty()) return {};
   QStringDecoder utf8(QStringDecoder::Utf8);
   const QString text = utf8.decode(body);
@@ -402,7 +363,7 @@ QVariant ApiClient::_decode(const QByteArray& body) {
   return fromJson(doc.array().first());
 }
 
-QByteArray ApiClient::_encode(const QVariant& body) {
+QByteArray RemoteApi::_encode(const QVariant& body) {
   if (!body.isValid() || body.isNull()) return QByteArrayLiteral("{}");
   const QJsonValue v = QJsonValue::fromVariant(body);
   if (v.isObject()) return QJsonDocument(v.toObject()).toJson(QJsonDocument::Compact);

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QVariant>
 
-#include "core/api_client.h"
+#include "net/remote_api.h"
 
 // The accounts router: the paths of the shop's books ("accounts", "money-accounts").
 class AccountsApi {
