@@ -5,7 +5,7 @@
 #include "host/host_run.h"
 #include "host/native_plugins.h"
 #include "host/win_frame.h"
-#include "screens/calvora_app.h"
+#include "screens/root/calvora_app.h"
 
 int main(int argc, char** argv) {
   WinFrame::attachConsole();

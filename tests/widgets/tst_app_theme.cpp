@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "widgets/app_theme.h"
+#include "widgets/theme/app_theme.h"
 
 namespace {
 QSet<QRgb> coloursIn(const QImage& img) {

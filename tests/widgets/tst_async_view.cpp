@@ -5,9 +5,9 @@
 #include <memory>
 
 #include "core/api_exception.h"
-#include "widgets/async_view.h"
-#include "widgets/error_view.h"
-#include "widgets/loading_view.h"
+#include "widgets/feedback/async_view.h"
+#include "widgets/feedback/error_view.h"
+#include "widgets/feedback/loading_view.h"
 
 // Loads that the test answers by hand, in any order.
 struct Loads {

@@ -2,18 +2,18 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "widgets/app_card.h"
-#include "widgets/app_theme.h"
-#include "widgets/change_badge.h"
-#include "widgets/elide_label.h"
-#include "widgets/info_row.h"
-#include "widgets/initials_box.h"
-#include "widgets/kpi_tile.h"
-#include "widgets/notice_box.h"
-#include "widgets/one_line.h"
-#include "widgets/stat_tile.h"
-#include "widgets/tile_row.h"
-#include "widgets/total_bar.h"
+#include "widgets/layout/app_card.h"
+#include "widgets/theme/app_theme.h"
+#include "widgets/badges/change_badge.h"
+#include "widgets/text/elide_label.h"
+#include "widgets/tiles/info_row.h"
+#include "widgets/badges/initials_box.h"
+#include "widgets/tiles/kpi_tile.h"
+#include "widgets/feedback/notice_box.h"
+#include "widgets/text/one_line.h"
+#include "widgets/tiles/stat_tile.h"
+#include "widgets/tiles/tile_row.h"
+#include "widgets/tiles/total_bar.h"
 
 Q_DECLARE_METATYPE(Tone)
 

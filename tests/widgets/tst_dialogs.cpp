@@ -5,9 +5,9 @@
 
 #include "core/lang.h"
 #include "support/temp_db.h"
-#include "widgets/app_icons.h"
-#include "widgets/confirm_dialog.h"
-#include "widgets/shortcuts_dialog.h"
+#include "widgets/theme/app_icons.h"
+#include "widgets/dialogs/confirm_dialog.h"
+#include "widgets/dialogs/shortcuts_dialog.h"
 
 namespace {
 ConfirmDialog* openDialog(QWidget& window) {

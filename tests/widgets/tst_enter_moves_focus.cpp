@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "widgets/enter_moves_focus.h"
+#include "widgets/forms/enter_moves_focus.h"
 
 // A form of one-line fields, a note, a field with its own submit and a search field.
 struct Form {

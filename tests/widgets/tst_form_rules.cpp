@@ -1,6 +1,6 @@
 #include <QTest>
 
-#include "widgets/form_rules.h"
+#include "widgets/forms/form_rules.h"
 
 using RuleFn = QString (*)(const QString&);
 Q_DECLARE_METATYPE(RuleFn)

@@ -8,18 +8,18 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "widgets/app_theme.h"
-#include "widgets/brand_mark.h"
-#include "widgets/constrained.h"
-#include "widgets/desk_columns.h"
-#include "widgets/desk_end.h"
-#include "widgets/elide_label.h"
-#include "widgets/form_actions.h"
-#include "widgets/layout_kit.h"
-#include "widgets/menu_button.h"
-#include "widgets/page_head.h"
-#include "widgets/section_header.h"
-#include "widgets/sheet_body.h"
+#include "widgets/theme/app_theme.h"
+#include "widgets/theme/brand_mark.h"
+#include "widgets/layout/constrained.h"
+#include "widgets/layout/desk_columns.h"
+#include "widgets/layout/desk_end.h"
+#include "widgets/text/elide_label.h"
+#include "widgets/forms/form_actions.h"
+#include "widgets/layout/layout_kit.h"
+#include "widgets/buttons/menu_button.h"
+#include "widgets/layout/page_head.h"
+#include "widgets/layout/section_header.h"
+#include "widgets/layout/sheet_body.h"
 
 namespace {
 // A top-level window of the given width holding one component.

@@ -3,9 +3,9 @@
 #include <QTest>
 
 #include "core/lang.h"
-#include "widgets/page_ctrl.h"
+#include "widgets/paging/page_ctrl.h"
 #include "core/api_exception.h"
-#include "widgets/page_result.h"
+#include "widgets/paging/page_result.h"
 #include "support/fake_service.h"
 #include "support/temp_db.h"
 

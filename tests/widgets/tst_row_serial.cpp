@@ -2,11 +2,11 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "widgets/app_card.h"
-#include "widgets/app_theme.h"
-#include "widgets/row_serial.h"
-#include "widgets/serial_row.h"
-#include "widgets/serial_text.h"
+#include "widgets/layout/app_card.h"
+#include "widgets/theme/app_theme.h"
+#include "widgets/tables/row_serial.h"
+#include "widgets/tables/serial_row.h"
+#include "widgets/tables/serial_text.h"
 
 namespace {
 AppCard* cardWith(const QString& text) {

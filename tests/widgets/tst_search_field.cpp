@@ -7,7 +7,7 @@
 
 #include "core/lang.h"
 #include "support/temp_db.h"
-#include "widgets/search_field.h"
+#include "widgets/forms/search_field.h"
 
 // The field on a page of a given width, shown.
 struct Page {

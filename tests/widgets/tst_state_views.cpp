@@ -5,14 +5,14 @@
 
 #include "core/lang.h"
 #include "support/temp_db.h"
-#include "widgets/app_theme.h"
-#include "widgets/busy_button.h"
-#include "widgets/empty_state.h"
-#include "widgets/error_view.h"
-#include "widgets/icon_badge.h"
-#include "widgets/loading_view.h"
-#include "widgets/spinner.h"
-#include "widgets/web_button.h"
+#include "widgets/theme/app_theme.h"
+#include "widgets/buttons/busy_button.h"
+#include "widgets/feedback/empty_state.h"
+#include "widgets/feedback/error_view.h"
+#include "widgets/badges/icon_badge.h"
+#include "widgets/feedback/loading_view.h"
+#include "widgets/feedback/spinner.h"
+#include "widgets/buttons/web_button.h"
 
 Q_DECLARE_METATYPE(WebButtonKind)
 

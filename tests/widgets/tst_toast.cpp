@@ -5,8 +5,8 @@
 
 #include "core/lang.h"
 #include "support/temp_db.h"
-#include "widgets/toast.h"
-#include "widgets/toast_host.h"
+#include "widgets/feedback/toast.h"
+#include "widgets/feedback/toast_host.h"
 
 struct Window {
   QWidget window;

@@ -6,11 +6,11 @@
 
 #include "core/lang.h"
 #include "support/temp_db.h"
-#include "widgets/elide_label.h"
-#include "widgets/initials_box.h"
-#include "widgets/web_list_row.h"
-#include "widgets/web_table.h"
-#include "widgets/web_table_list.h"
+#include "widgets/text/elide_label.h"
+#include "widgets/badges/initials_box.h"
+#include "widgets/tables/web_list_row.h"
+#include "widgets/tables/web_table.h"
+#include "widgets/tables/web_table_list.h"
 
 namespace {
 const QList<WebCol> kCols{

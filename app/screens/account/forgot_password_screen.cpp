@@ -9,12 +9,12 @@
 
 #include "core/api_exception.h"
 #include "core/lang.h"
-#include "screens/navigator.h"
-#include "widgets/account_page.h"
-#include "widgets/busy_button.h"
-#include "widgets/form_rules.h"
-#include "widgets/request_email_code.h"
-#include "widgets/toast_host.h"
+#include "screens/root/navigator.h"
+#include "screens/account/account_page.h"
+#include "widgets/buttons/busy_button.h"
+#include "widgets/forms/form_rules.h"
+#include "screens/account/request_email_code.h"
+#include "widgets/feedback/toast_host.h"
 
 ForgotPasswordScreen::ForgotPasswordScreen(const QString& email, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("forgotPasswordScreen"));

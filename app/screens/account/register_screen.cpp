@@ -2,8 +2,8 @@
 
 #include <QVBoxLayout>
 
-#include "screens/navigator.h"
-#include "widgets/account_page.h"
+#include "screens/root/navigator.h"
+#include "screens/account/account_page.h"
 
 RegisterScreen::RegisterScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("registerScreen"));

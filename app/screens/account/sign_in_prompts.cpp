@@ -5,7 +5,7 @@
 
 #include "core/lang.h"
 #include "services/session.h"
-#include "widgets/confirm_dialog.h"
+#include "widgets/dialogs/confirm_dialog.h"
 
 QFuture<bool> confirmSwitch(QWidget* context, const QString& shopName) {
   if (!context || !context->isVisible()) return QtFuture::makeReadyFuture(false);

@@ -1,0 +1,125 @@
+#include "screens/root/calvora_app.h"
+
+#include <QDir>
+#include <QPointer>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+#include <cstdio>
+#include <exception>
+
+#include "core/api_exception.h"
+#include "core/data_bus.h"
+#include "core/lang.h"
+#include "services/links.h"
+#include "services/notify.h"
+#include "services/session.h"
+#include "data/app_db.h"
+#include "data/repo.h"
+#include "screens/root/navigator.h"
+#include "screens/root/root_gate.h"
+#include "sync/sync_service.h"
+#include "widgets/theme/app_theme.h"
+#include "widgets/feedback/toast_host.h"
+
+namespace {
+QPointer<Navigator> theRootNavigator;
+
+void printLine(const QString& line) {
+  std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+  std::fflush(stderr);
+}
+
+QString errorText(std::exception_ptr e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const ApiException& a) {
+    return a.message();
+  } catch (const std::exception& s) {
+    return QString::fromLocal8Bit(s.what());
+  } catch (...) {
+    return QStringLiteral("unknown error");
+  }
+}
+
+// Qt's own critical reports (building, laying out, painting) print one line each.
+QtMessageHandler previousHandler = nullptr;
+void messageHook(QtMsgType type, const QMessageLogContext& ctx, const QString& msg) {
+  if (type == QtCriticalMsg || type == QtFatalMsg) printLine(QStringLiteral("Qt error: ") + msg);
+  else if (previousHandler) previousHandler(type, ctx, msg);
+}
+}  // namespace
+
+Navigator* rootNavigator() { return theRootNavigator.data(); }
+
+CalvoraApp::CalvoraApp(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("calvoraApp"));
+  setWindowTitle(QStringLiteral("Calvora"));
+  _nav = new Navigator();
+  _gate = new RootGate();
+  _nav->push(_gate);
+  theRootNavigator = _nav;
+  auto* lay = new QVBoxLayout(this);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->addWidget(_nav);
+  setAutoFillBackground(true);
+  QPalette p = palette();
+  p.setColor(QPalette::Window, Qt::white);
+  setPalette(p);
+  ToastHost::install(this);
+}
+
+CalvoraApp::~CalvoraApp() = default;
+
+CalvoraApplication::CalvoraApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool CalvoraApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (...) {
+    printLine(QStringLiteral("Uncaught error: ") + errorText(std::current_exception()));
+    return true;
+  }
+}
+
+double clampTextScale(double s) {
+  if (!(s > 0)) return 1.0;
+  return std::clamp(s, 0.85, 1.3);
+}
+
+CalvoraApp* startApplication(QApplication& app) {
+  previousHandler = qInstallMessageHandler(messageHook);
+  QApplication::setApplicationName(QStringLiteral("Calvora"));
+  AppTheme::apply(app);
+
+  // The system's text scale is followed only within 0.85 to 1.3.
+  if (QScreen* screen = QGuiApplication::primaryScreen()) {
+    const double system = screen->logicalDotsPerInch() / 96.0;
+    const double wanted = clampTextScale(system);
+    if (std::abs(system - wanted) > 0.001) {
+      QFont f = QApplication::font();
+      if (f.pointSizeF() > 0) f.setPointSizeF(f.pointSizeF() * wanted / system);
+      else if (f.pixelSize() > 0) f.setPixelSize(qRound(f.pixelSize() * wanted / system));
+      QApplication::setFont(f);
+    }
+  }
+
+  if (AppDb::folder().isEmpty()) {
+    const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    AppDb::setFolder(QDir(support).filePath(QStringLiteral("data")));
+  }
+  Repo::onChange = [] {
+    DataBus::instance().bump();
+    SyncService::instance().changed();
+  };
+  // A link that cannot be opened is said in a red toast over the screen that asked.
+  Links::onFailure = [](QObject* context, const QString& message) {
+    if (auto* w = qobject_cast<QWidget*>(context)) showToast(w, ::tr(message), true);
+  };
+  Notify::init();
+  Lang::setStore(Session::languageStore());
+  Lang::instance().load();
+  auto* root = new CalvoraApp();
+  Session::instance().restore();
+  return root;
+}

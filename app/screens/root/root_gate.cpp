@@ -1,0 +1,122 @@
+#include "screens/root/root_gate.h"
+
+#include <QEvent>
+#include <QGraphicsOpacityEffect>
+#include <QPropertyAnimation>
+#include <QStackedLayout>
+#include <QWindowStateChangeEvent>
+#include <exception>
+
+#include "services/session.h"
+#include "screens/root/calvora_app.h"
+#include "screens/root/fallback_view.h"
+#include "screens/shell/home_shell.h"
+#include "screens/root/login_screen.h"
+#include "screens/root/navigator.h"
+#include "screens/root/splash_screen.h"
+#include "screens/root/startup_error_screen.h"
+#include "sync/sync_service.h"
+
+RootGate::RootGate(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("rootGate"));
+  _stack = new QStackedLayout(this);
+  _stack->setContentsMargins(0, 0, 0, 0);
+  connect(&Session::instance(), &Session::changed, this, &RootGate::_onSession);
+  build();
+}
+
+RootGate::~RootGate() {
+  if (_watchedWindow) _watchedWindow->removeEventFilter(this);
+}
+
+RootGate::Screen RootGate::choose() const {
+  const Session& s = Session::instance();
+  if (!s.ready()) return Screen::splash;
+  if (!s.startupError().isEmpty()) return Screen::startupError;
+  if (s.signedIn()) return Screen::home;
+  return Screen::login;
+}
+
+QWidget* RootGate::make(Screen s) {
+  // A screen that fails to build leaves its place to the fallback view; the rest keeps working.
+  try {
+    switch (s) {
+      case Screen::splash: return new SplashScreen();
+      case Screen::startupError: return new StartupErrorScreen(Session::instance().startupError());
+      case Screen::home: return new HomeShell();
+      case Screen::login: return new LoginScreen();
+    }
+  } catch (const std::exception& e) {
+    qWarning().noquote() << "Widgets error:" << e.what();
+  } catch (...) {
+    qWarning().noquote() << "Widgets error: unknown";
+  }
+  return new FallbackView();
+}
+
+void RootGate::_onSession() {
+  const bool signedIn = Session::instance().signedIn();
+  if (signedIn != _sawSignedIn) {
+    if (Navigator* nav = rootNavigator()) nav->popToFirst();
+  }
+  _sawSignedIn = signedIn;
+  build();
+}
+
+void RootGate::build() {
+  const Screen next = choose();
+  if (_built && next == _screen && _current) {
+    // The same screen stays with its state and is only brought up to date.
+    if (auto* err = qobject_cast<StartupErrorScreen*>(_current)) err->setError(Session::instance().startupError());
+    return;
+  }
+  QWidget* old = _current;
+  _screen = next;
+  _current = make(next);
+  _stack->addWidget(_current);
+  _stack->setCurrentWidget(_current);
+  if (_built) fadeIn(_current);
+  _built = true;
+  if (old) {
+    _stack->removeWidget(old);
+    old->hide();
+    old->deleteLater();
+  }
+  emit switched(_screen);
+}
+
+void RootGate::fadeIn(QWidget* w) {
+  auto* effect = new QGraphicsOpacityEffect(w);
+  effect->setOpacity(0.0);
+  w->setGraphicsEffect(effect);
+  auto* anim = new QPropertyAnimation(effect, "opacity", w);
+  anim->setDuration(250);
+  anim->setStartValue(0.0);
+  anim->setEndValue(1.0);
+  connect(anim, &QPropertyAnimation::finished, w, [w] { w->setGraphicsEffect(nullptr); });
+  anim->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+void RootGate::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (!_watchedWindow) {
+    _watchedWindow = window();
+    _watchedWindow->installEventFilter(this);
+  }
+}
+
+bool RootGate::eventFilter(QObject* watched, QEvent* e) {
+  // The program becoming visible again (restored from the task bar, shown after hiding) lets
+  // the sync service catch up once per change.
+  if (watched == _watchedWindow) {
+    auto* w = static_cast<QWidget*>(watched);
+    if (e->type() == QEvent::Hide || (e->type() == QEvent::WindowStateChange && w->isMinimized())) {
+      _hidden = true;
+    } else if ((e->type() == QEvent::Show || e->type() == QEvent::WindowStateChange) && _hidden && w->isVisible() &&
+               !w->isMinimized()) {
+      _hidden = false;
+      SyncService::instance().resumed();
+    }
+  }
+  return QWidget::eventFilter(watched, e);
+}

@@ -1,0 +1,30 @@
+#pragma once
+#include <QWidget>
+
+#include "widgets/theme/tone.h"
+
+class QLabel;
+
+// A capsule as wide as its content, in a tone: an optional icon, then the translated text in bold.
+class Pill : public QWidget {
+  Q_OBJECT
+public:
+  Pill(const QString& text, Tone tone, const QString& icon = QString(), QWidget* parent = nullptr);
+  void setText(const QString& text);
+  void setTone(Tone tone);
+  QString shownText() const;
+  Tone tone() const { return _tone; }
+
+protected:
+  void paintEvent(QPaintEvent*) override;
+  void changeEvent(QEvent* e) override;
+
+private:
+  void retranslate();
+  void restyle();
+  QString _text;
+  QString _icon;
+  Tone _tone;
+  QLabel* _iconLabel;
+  QLabel* _label;
+};

@@ -1,0 +1,179 @@
+#include "widgets/dialogs/shortcuts_dialog.h"
+
+#include <QEvent>
+#include <QFontDatabase>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPromise>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "widgets/theme/app_theme.h"
+#include "widgets/theme/app_icons.h"
+
+namespace {
+constexpr int kContentWidth = 460;
+constexpr int kKeyColumn = 132;
+}  // namespace
+
+const QList<ShortcutsDialog::Row>& ShortcutsDialog::everywhere() {
+  static const QList<Row> rows{
+      {"F1", QT_TR_NOOP("Home")},
+      {"F2", QT_TR_NOOP("New sale")},
+      {"F3", QT_TR_NOOP("Sales")},
+      {"F4", QT_TR_NOOP("Add stock")},
+      {"F5", QT_TR_NOOP("Medicines")},
+      {"F6", QT_TR_NOOP("Customers")},
+      {"F7", QT_TR_NOOP("Inventory")},
+      {"F8", QT_TR_NOOP("Reports")},
+      {"F9", QT_TR_NOOP("Accounts")},
+      {"F10", QT_TR_NOOP("Purchases")},
+      {"Ctrl + /", QT_TR_NOOP("Keyboard shortcuts")},
+      {"Alt + Left", QT_TR_NOOP("Back")},
+      {"Enter", QT_TR_NOOP("Next field (forms)")},
+      {"Tab / Shift + Tab", QT_TR_NOOP("Next / previous field")},
+      {"Esc", QT_TR_NOOP("Close a window")},
+  };
+  return rows;
+}
+
+const QList<ShortcutsDialog::Row>& ShortcutsDialog::newSale() {
+  static const QList<Row> rows{
+      {"Enter (search box)", QT_TR_NOOP("Add the first match")},
+      {"Ctrl + Enter", QT_TR_NOOP("Save the bill")},
+      {"Ctrl + T", QT_TR_NOOP("New bill")},
+      {"Ctrl + W", QT_TR_NOOP("Close the bill")},
+      {"Ctrl + Tab", QT_TR_NOOP("Next bill")},
+      {"F11", QT_TR_NOOP("Full screen")},
+  };
+  return rows;
+}
+
+ShortcutsDialog::ShortcutsDialog(QWidget* parent)
+    : QDialog(parent), _title(new QLabel(this)), _close(new QPushButton(this)) {
+  setObjectName(QStringLiteral("shortcutsDialog"));
+  setModal(true);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(AppTheme::spaceXl, AppTheme::spaceXl, AppTheme::spaceXl, AppTheme::spaceL);
+  layout->setSpacing(AppTheme::spaceM);
+
+  auto* icon = new QLabel(this);
+  icon->setPixmap(AppIcons::pixmap(QStringLiteral("keyboard"), AppTheme::color(AppTheme::primary), 28));
+  icon->setAlignment(Qt::AlignHCenter);
+  layout->addWidget(icon);
+  _title->setObjectName(QStringLiteral("shortcutsTitle"));
+  _title->setProperty("look", QStringLiteral("titleMedium"));
+  _title->setTextFormat(Qt::PlainText);
+  _title->setAlignment(Qt::AlignHCenter);
+  layout->addWidget(_title);
+
+  auto* content = new QWidget();
+  auto* grid = new QGridLayout(content);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setHorizontalSpacing(AppTheme::spaceM);
+  grid->setVerticalSpacing(AppTheme::spaceS);
+  grid->setColumnMinimumWidth(0, kKeyColumn);
+  grid->setColumnStretch(1, 1);
+  int row = 0;
+  section(grid, &row, QT_TR_NOOP("EVERYWHERE"), everywhere());
+  grid->setRowMinimumHeight(row++, AppTheme::spaceS);
+  section(grid, &row, QT_TR_NOOP("NEW SALE"), newSale());
+  grid->setRowStretch(row, 1);
+  content->setFixedWidth(kContentWidth);
+
+  auto* scroll = new QScrollArea(this);
+  scroll->setObjectName(QStringLiteral("shortcutsScroll"));
+  scroll->setWidget(content);
+  // The area paints the content's background by default; the surface behind shows instead.
+  content->setAutoFillBackground(false);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setMinimumWidth(kContentWidth + scroll->verticalScrollBar()->sizeHint().width());
+  layout->addWidget(scroll, 1);
+  _scroll = scroll;
+  _content = content;
+
+  // The key caps: a small box with soft corners, a light fill and a thin border.
+  setStyleSheet(QStringLiteral("QLabel#keyCap { background-color: %1; border: 1px solid %2; border-radius: 6px;"
+                               " padding: 2px 8px; color: %3; }")
+                    .arg(AppTheme::color(AppTheme::page).name(), AppTheme::color(AppTheme::border).name(),
+                         AppTheme::color(AppTheme::ink).name()));
+
+  auto* actions = new QHBoxLayout();
+  actions->addStretch(1);
+  _close->setObjectName(QStringLiteral("close"));
+  _close->setProperty("kind", QStringLiteral("text"));
+  actions->addWidget(_close);
+  layout->addLayout(actions);
+  connect(_close, &QPushButton::clicked, this, &QDialog::accept);
+  retranslate();
+}
+
+void ShortcutsDialog::section(QGridLayout* grid, int* r, const char* heading, const QList<Row>& rows) {
+  QWidget* box = grid->parentWidget();
+  auto* head = new QLabel(box);
+  head->setProperty("look", QStringLiteral("caption"));
+  head->setStyleSheet(QStringLiteral("font-weight: 700;"));
+  head->setTextFormat(Qt::PlainText);
+  grid->addWidget(head, (*r)++, 0, 1, 2);
+  _texts.append({head, heading});
+  for (const Row& row : rows) {
+    auto* keyCell = new QWidget(box);
+    auto* keyRow = new QHBoxLayout(keyCell);
+    keyRow->setContentsMargins(0, 0, 0, 0);
+    auto* cap = new QLabel(QString::fromLatin1(row.key), keyCell);
+    cap->setObjectName(QStringLiteral("keyCap"));
+    cap->setProperty("look", QStringLiteral("keyCap"));
+    cap->setTextFormat(Qt::PlainText);
+    QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setBold(true);
+    cap->setFont(mono);
+    keyRow->addWidget(cap);
+    keyRow->addStretch(1);
+    auto* desc = new QLabel(box);
+    desc->setObjectName(QStringLiteral("shortcutDescription"));
+    desc->setTextFormat(Qt::PlainText);
+    desc->setWordWrap(true);
+    grid->addWidget(keyCell, *r, 0);
+    grid->addWidget(desc, *r, 1);
+    _texts.append({desc, row.description});
+    ++*r;
+  }
+}
+
+void ShortcutsDialog::retranslate() {
+  setWindowTitle(tr("Keyboard shortcuts"));
+  _title->setText(tr("Keyboard shortcuts"));
+  _close->setText(tr("Close"));
+  for (const auto& [label, source] : _texts) label->setText(tr(source));
+}
+
+void ShortcutsDialog::showEvent(QShowEvent* event) {
+  // As tall as the list, unless the screen is too low: then the list scrolls.
+  const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
+  const int room = screen ? screen->availableGeometry().height() - 200 : 600;
+  _scroll->setMinimumHeight(std::max(120, std::min(_content->sizeHint().height(), room)));
+  QDialog::showEvent(event);
+}
+
+void ShortcutsDialog::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) retranslate();
+  QDialog::changeEvent(event);
+}
+
+QFuture<void> showShortcuts(QWidget* context) {
+  auto promise = std::make_shared<QPromise<void>>();
+  QFuture<void> future = promise->future();
+  promise->start();
+  auto* dialog = new ShortcutsDialog(context ? context->window() : nullptr);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  QObject::connect(dialog, &QObject::destroyed, [promise] { promise->finish(); });
+  dialog->open();
+  return future;
+}

@@ -1,0 +1,92 @@
+#include "widgets/feedback/async_view.h"
+
+#include <QVBoxLayout>
+
+#include "widgets/feedback/error_view.h"
+#include "widgets/feedback/loading_view.h"
+
+namespace {
+const char* const kGeneric = "Something went wrong. Please try again.";
+}
+
+AsyncView::AsyncView(Load load, Builder builder, const QString& loadingText, QWidget* parent)
+    : QWidget(parent), _load(std::move(load)), _builder(std::move(builder)), _loadingText(loadingText),
+      _layout(new QVBoxLayout(this)) {
+  _layout->setContentsMargins(0, 0, 0, 0);
+  redraw(false);
+}
+
+void AsyncView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The first load starts when the view is first shown; loading is already on.
+  if (!_started) {
+    _started = true;
+    reload();
+  }
+}
+
+QFuture<void> AsyncView::reload(bool showSpinner) {
+  _started = true;
+  const int generation = ++_generation;
+  if (showSpinner && isVisible()) {
+    _loading = true;
+    _error.reset();
+    redraw(false);
+  }
+  QFuture<QVariant> pending;
+  try {
+    pending = _load ? _load() : QtFuture::makeReadyFuture(QVariant());
+  } catch (...) {
+    pending = QtFuture::makeExceptionalFuture<QVariant>(std::current_exception());
+  }
+  auto fail = [this, generation](const ApiException& e) {
+    if (generation != _generation) return;
+    _error = e;
+    _loading = false;
+    redraw(false);
+  };
+  return pending
+      .then(this,
+            [this, generation](const QVariant& value) {
+              if (generation != _generation) return;  // a newer load has started
+              _data = value;
+              _hasData = true;
+              _error.reset();
+              _loading = false;
+              redraw(true);
+            })
+      .onFailed(this, fail)
+      .onFailed(this, [fail] { fail(ApiException(QString::fromLatin1(kGeneric), QStringLiteral("error"), 0)); });
+}
+
+void AsyncView::redraw(bool newData) {
+  if (_loading && !_hasData) {
+    if (!qobject_cast<LoadingView*>(_shown)) place(new LoadingView(_loadingText));
+    return;
+  }
+  if (_error && !_hasData) {
+    const bool offline = _error->code() == QLatin1String("network");
+    auto* view = new ErrorView(_error->message(), [this] { reload(true); }, offline);
+    view->setObjectName(QStringLiteral("asyncError"));
+    place(view);
+    return;
+  }
+  if (newData || !_shown || qobject_cast<LoadingView*>(_shown) || qobject_cast<ErrorView*>(_shown)) {
+    place(_builder ? _builder(_data, this) : new QWidget());
+  }
+}
+
+void AsyncView::place(QWidget* w) {
+  if (_shown) {
+    _layout->removeWidget(_shown);
+    // Detached at once, deleted later: the old view may be running the handler that replaced
+    // it (a "Try again" press).
+    _shown->hide();
+    _shown->setParent(nullptr);
+    _shown->deleteLater();
+  }
+  _shown = w;
+  w->setParent(this);
+  _layout->addWidget(w);
+  w->show();
+}

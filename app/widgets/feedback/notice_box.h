@@ -1,0 +1,36 @@
+#pragma once
+#include <QMargins>
+#include <QWidget>
+
+#include "widgets/theme/tone.h"
+
+class QAbstractButton;
+class QLabel;
+
+// A notice panel in a tone with a faint border: the icon, then the translated title (bold) and
+// text; an optional action button below at the right. Without an icon the tone picks one: bad an
+// error sign, warn a warning triangle, ok a check mark, info and neutral an information sign.
+class NoticeBox : public QWidget {
+  Q_OBJECT
+public:
+  NoticeBox(const QString& text, Tone tone, const QString& title = QString(), const QString& icon = QString(),
+            QAbstractButton* action = nullptr, const QMargins& margin = QMargins(), QWidget* parent = nullptr);
+  void setText(const QString& text);
+  static QString defaultIcon(Tone tone);
+  QString icon() const { return _icon; }
+  Tone tone() const { return _tone; }
+  QLabel* titleLabel() const { return _title; }
+  QLabel* textLabel() const { return _text; }
+
+protected:
+  void paintEvent(QPaintEvent*) override;
+  void changeEvent(QEvent* e) override;
+
+private:
+  void retranslate();
+  QString _textSrc, _titleSrc, _icon;
+  Tone _tone;
+  QLabel* _iconLabel;
+  QLabel* _title;
+  QLabel* _text;
+};

@@ -1,0 +1,57 @@
+#include "widgets/feedback/toast.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
+#include "core/lang.h"
+#include "widgets/theme/app_theme.h"
+
+Toast::Toast(const QString& text, bool error, const QString& actionLabel, std::function<void()> onAction,
+             QWidget* parent)
+    : QFrame(parent), _text(text), _actionLabel(actionLabel), _error(error), _label(new QLabel(this)),
+      _timer(new QTimer(this)) {
+  setObjectName(QStringLiteral("toast"));
+  setProperty("look", QStringLiteral("toast"));
+  setProperty("error", error);
+  auto* layout = new QHBoxLayout(this);
+  layout->setContentsMargins(AppTheme::spaceL, AppTheme::spaceM, AppTheme::spaceS, AppTheme::spaceM);
+  layout->setSpacing(AppTheme::spaceS);
+  _label->setObjectName(QStringLiteral("toastText"));
+  _label->setTextFormat(Qt::PlainText);
+  _label->setWordWrap(true);
+  layout->addWidget(_label, 1);
+  if (!actionLabel.isEmpty()) {
+    _action = new QPushButton(this);
+    _action->setObjectName(QStringLiteral("toastAction"));
+    _action->setProperty("kind", QStringLiteral("toastAction"));
+    _action->setCursor(Qt::PointingHandCursor);
+    layout->addWidget(_action, 0, Qt::AlignVCenter);
+    connect(_action, &QPushButton::clicked, this, [this, onAction = std::move(onAction)] {
+      // The toast goes first, so an action that shows another toast is not undone by this one.
+      emit done();
+      if (onAction) onAction();
+    });
+  }
+  _timer->setSingleShot(true);
+  connect(_timer, &QTimer::timeout, this, &Toast::done);
+  if (const int ms = duration()) _timer->start(ms);
+  retranslate();
+}
+
+int Toast::duration() const {
+  if (_action) return 0;
+  return _error ? kErrorShowMs : kShowMs;
+}
+
+void Toast::retranslate() {
+  _label->setText(::tr(_text));
+  if (_action) _action->setText(::tr(_actionLabel));
+}
+
+void Toast::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) retranslate();
+  QFrame::changeEvent(event);
+}

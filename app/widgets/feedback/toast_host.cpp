@@ -1,0 +1,66 @@
+#include "widgets/feedback/toast_host.h"
+
+#include <QEvent>
+#include <QWidget>
+
+#include "widgets/theme/app_theme.h"
+#include "widgets/layout/layout_kit.h"
+#include "widgets/feedback/toast.h"
+
+ToastHost::ToastHost(QWidget* window) : QObject(window), _window(window) {
+  setObjectName(QStringLiteral("toastHost"));
+  window->installEventFilter(this);
+}
+
+ToastHost* ToastHost::install(QWidget* window) {
+  if (auto* existing = window->findChild<ToastHost*>(QString(), Qt::FindDirectChildrenOnly)) return existing;
+  return new ToastHost(window);
+}
+
+ToastHost* ToastHost::of(const QWidget* context) {
+  for (const QWidget* w = context; w; w = w->parentWidget()) {
+    if (auto* host = w->findChild<ToastHost*>(QString(), Qt::FindDirectChildrenOnly)) return host;
+  }
+  return nullptr;
+}
+
+Toast* ToastHost::show(const QString& text, bool error, const QString& actionLabel, std::function<void()> onAction) {
+  if (_toast) {
+    _toast->hide();
+    _toast->deleteLater();
+  }
+  auto* toast = new Toast(text, error, actionLabel, std::move(onAction), _window);
+  _toast = toast;
+  // A longer text after a language switch changes the toast's height.
+  toast->installEventFilter(this);
+  connect(toast, &Toast::done, this, [this, toast] {
+    toast->hide();
+    toast->deleteLater();
+    if (_toast == toast) _toast = nullptr;
+  });
+  place();
+  toast->show();
+  toast->raise();
+  return toast;
+}
+
+void ToastHost::place() {
+  if (!_toast) return;
+  const int margin = AppTheme::spaceL;
+  const int available = std::max(_window->width() - 2 * margin, 0);
+  const int width = isWideLayout(_window) ? std::min(kWideWidth, available) : available;
+  const int height = _toast->heightForWidth(width) > 0 ? _toast->heightForWidth(width) : _toast->sizeHint().height();
+  _toast->setGeometry((_window->width() - width) / 2, _window->height() - margin - height, width, height);
+}
+
+bool ToastHost::eventFilter(QObject* watched, QEvent* event) {
+  if ((watched == _window && event->type() == QEvent::Resize) ||
+      (watched == _toast && event->type() == QEvent::LayoutRequest))
+    place();
+  return false;
+}
+
+void showToast(QWidget* context, const QString& text, bool error, const QString& actionLabel,
+               std::function<void()> onAction) {
+  if (ToastHost* host = ToastHost::of(context)) host->show(text, error, actionLabel, std::move(onAction));
+}

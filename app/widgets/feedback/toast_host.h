@@ -1,0 +1,39 @@
+#pragma once
+#include <QObject>
+#include <QPointer>
+#include <functional>
+
+#include "widgets/feedback/toast.h"
+
+class QWidget;
+
+// The place for toasts of one window: the root window (and any window that wants its own)
+// installs one. It keeps at most one toast, at the bottom centre, 520 wide on the wide layout
+// and the window's width less the margins on the narrow one.
+class ToastHost : public QObject {
+  Q_OBJECT
+public:
+  // Installs a host on `window` (once; a second call returns the first host).
+  static ToastHost* install(QWidget* window);
+  // The nearest host at or above `context`, or none.
+  static ToastHost* of(const QWidget* context);
+
+  Toast* current() const { return _toast; }
+  Toast* show(const QString& text, bool error, const QString& actionLabel, std::function<void()> onAction);
+
+  static constexpr int kWideWidth = 520;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  explicit ToastHost(QWidget* window);
+  void place();
+  QWidget* _window;
+  QPointer<Toast> _toast;
+};
+
+// Shows a short message over the screen that holds `context`; the shown toast is replaced,
+// toasts never queue. Nothing happens where no host is installed above `context`.
+void showToast(QWidget* context, const QString& text, bool error = false, const QString& actionLabel = {},
+               std::function<void()> onAction = {});

@@ -1,0 +1,93 @@
+#include "widgets/forms/password_field.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "core/lang.h"
+#include "widgets/theme/app_theme.h"
+#include "widgets/forms/enter_moves_focus.h"
+#include "widgets/theme/app_icons.h"
+
+PasswordField::PasswordField(const QString& label, FormRule rule, const QString& action,
+                             std::function<void()> onSubmit, bool newPassword, QWidget* parent)
+    : QWidget(parent), _label(label), _rule(std::move(rule)), _newPassword(newPassword), _labelText(new QLabel(this)),
+      _edit(new QLineEdit(this)), _errorText(new QLabel(this)) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(AppTheme::spaceXs);
+
+  auto* head = new QHBoxLayout();
+  head->setSpacing(AppTheme::spaceXs + 2);
+  auto* lock = new QLabel(this);
+  lock->setPixmap(AppIcons::pixmap(QStringLiteral("lock"), AppTheme::color(AppTheme::muted), 16));
+  head->addWidget(lock);
+  _labelText->setObjectName(QStringLiteral("passwordLabel"));
+  _labelText->setProperty("look", QStringLiteral("muted"));
+  _labelText->setTextFormat(Qt::PlainText);
+  head->addWidget(_labelText, 1);
+  column->addLayout(head);
+
+  _edit->setObjectName(QStringLiteral("passwordEdit"));
+  // No suggestions or corrections; the platform treats the text as a secret.
+  _edit->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText |
+                             Qt::ImhNoAutoUppercase);
+  _edit->setProperty("autofill", newPassword ? QStringLiteral("newPassword") : QStringLiteral("password"));
+  _eye = _edit->addAction(QIcon(), QLineEdit::TrailingPosition);
+  _eye->setObjectName(QStringLiteral("togglePassword"));
+  connect(_eye, &QAction::triggered, this, [this] { setHidden(!_hidden); });
+  column->addWidget(_edit);
+  setFocusProxy(_edit);
+  // The icons inside the field are plain marks, not the theme's 40-pixel icon buttons.
+  _edit->setStyleSheet(QStringLiteral("QToolButton { min-width: 0px; min-height: 0px; padding: 0px; border: none;"
+                                      " background: transparent; }"));
+
+  EnterMovesFocus::setEnterAction(_edit, action);
+  if (onSubmit) {
+    EnterMovesFocus::setSubmits(_edit);
+    connect(_edit, &QLineEdit::returnPressed, this, [onSubmit = std::move(onSubmit)] { onSubmit(); });
+  }
+
+  _errorText->setObjectName(QStringLiteral("fieldError"));
+  _errorText->setProperty("tone", QStringLiteral("bad"));
+  _errorText->setTextFormat(Qt::PlainText);
+  _errorText->setWordWrap(true);
+  _errorText->hide();
+  column->addWidget(_errorText);
+
+  setHidden(true);
+  retranslate();
+}
+
+QString PasswordField::text() const { return _edit->text(); }
+
+bool PasswordField::validate() {
+  _error = _rule ? _rule(_edit->text()) : QString();
+  AppTheme::setProp(_edit, "error", !_error.isEmpty());
+  retranslate();
+  return _error.isEmpty();
+}
+
+void PasswordField::setHidden(bool hidden) {
+  _hidden = hidden;
+  _edit->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
+  // An open eye while hidden (press to show), a crossed-out one while shown.
+  _eye->setIcon(AppIcons::icon(hidden ? QStringLiteral("eye") : QStringLiteral("eye_off"), AppTheme::color(AppTheme::muted), AppTheme::color(AppTheme::muted)));
+  retranslate();
+}
+
+void PasswordField::retranslate() {
+  _labelText->setText(::tr(_label));
+  _eye->setToolTip(_hidden ? tr("Show password") : tr("Hide password"));
+  // The rules answer in English; the dictionary has their Roman Urdu.
+  _errorText->setText(::tr(_error));
+  _errorText->setVisible(!_error.isEmpty());
+}
+
+void PasswordField::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) retranslate();
+  QWidget::changeEvent(event);
+}

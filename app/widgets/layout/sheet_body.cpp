@@ -1,0 +1,63 @@
+#include "widgets/layout/sheet_body.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/lang.h"
+#include "widgets/theme/app_theme.h"
+
+SheetBody::SheetBody(const QString& title, const QList<QWidget*>& children, QWidget* parent)
+    : QWidget(parent), _titleSrc(title) {
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  _scroll = new QScrollArea(this);
+  _scroll->setObjectName(QStringLiteral("sheetScroll"));
+  _scroll->setWidgetResizable(true);
+  _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* inner = new QWidget;
+  _content = new QVBoxLayout(inner);
+  _content->setContentsMargins(AppTheme::spaceL + 4, AppTheme::spaceS, AppTheme::spaceL + 4, AppTheme::spaceXl);
+  _content->setSpacing(AppTheme::spaceM);
+  _title = new QLabel(inner);
+  _title->setObjectName(QStringLiteral("sheetTitle"));
+  _title->setTextFormat(Qt::PlainText);
+  _title->setWordWrap(true);
+  _title->setProperty("look", QStringLiteral("headline"));
+  _content->addWidget(_title);
+  for (QWidget* c : children) _content->addWidget(c);
+  _content->addStretch(1);
+  _scroll->setWidget(inner);
+  outer->addWidget(_scroll);
+  // A field that takes the focus is scrolled into view (an on-screen keyboard or a short window
+  // must never hide the field being typed in).
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { keepInView(now); });
+  retranslate();
+}
+
+void SheetBody::addWidget(QWidget* w) { _content->insertWidget(_content->count() - 1, w); }
+
+void SheetBody::keepInView(QWidget* now) {
+  if (!now || !_scroll->widget() || !_scroll->widget()->isAncestorOf(now)) return;
+  // The whole field, not only its text cursor; once more after pending layout work, which may
+  // still move it.
+  auto show = [this](QWidget* field) {
+    const QRect r(field->mapTo(_scroll->widget(), QPoint(0, 0)), field->size());
+    _scroll->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 8, r.height() / 2 + 16);
+  };
+  show(now);
+  QTimer::singleShot(0, this, [show, field = QPointer<QWidget>(now)] {
+    if (field && field->hasFocus()) show(field);
+  });
+}
+
+void SheetBody::retranslate() { _title->setText(::tr(_titleSrc)); }
+
+void SheetBody::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange) retranslate();
+  QWidget::changeEvent(e);
+}

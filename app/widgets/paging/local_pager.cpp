@@ -1,0 +1,75 @@
+#include "widgets/paging/local_pager.h"
+
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "widgets/layout/layout_kit.h"
+#include "widgets/paging/load_more_button.h"
+#include "widgets/paging/page_ctrl.h"
+#include "widgets/paging/pager.h"
+#include "widgets/tables/row_serial.h"
+#include "widgets/tables/serial_row.h"
+#include "widgets/layout/wide_watch.h"
+
+LocalPager::LocalPager(int count, ItemBuilder itemBuilder, QWidget* parent, int pageSize, int gap)
+    : QWidget(parent), _count(std::max(count, 0)), _builder(std::move(itemBuilder)), _pageSize(std::max(pageSize, 1)),
+      _gap(gap), _shown(_pageSize), _ctrl(new PageCtrl(_pageSize, this)), _layout(new QVBoxLayout(this)) {
+  setObjectName(QStringLiteral("localPager"));
+  _layout->setContentsMargins(0, 0, 0, 0);
+  _layout->setSpacing(0);
+  connect(_ctrl, &PageCtrl::changed, this, &LocalPager::rebuild);
+  _wide = isWideLayout(this);
+  new WideWatch(this, [this](bool wide) {
+    if (wide == _wide && _body) return;
+    _wide = wide;
+    rebuild();
+  });
+  rebuild();
+}
+
+void LocalPager::setCount(int count) {
+  _count = std::max(count, 0);
+  rebuild();
+}
+
+int LocalPager::begin() const { return _wide ? _ctrl->page() * _ctrl->size() : 0; }
+
+int LocalPager::end() const {
+  if (!_wide) return std::min(_count, _shown);
+  return std::min(_count, begin() + _ctrl->size());
+}
+
+void LocalPager::rebuild() {
+  _ctrl->setTotal(_count);
+  auto* body = new QWidget(this);
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  const int from = begin(), to = end();
+  const qreal serialW = serialWidth(to);
+  for (int i = from; i < to; ++i) {
+    QWidget* child = _builder ? _builder(i) : new QWidget();
+    column->addWidget(new SerialRow(i + 1, serialW, child));
+    column->addSpacing(_gap);
+  }
+  QWidget* footer = nullptr;
+  if (_wide) {
+    if (_ctrl->size() < _count) footer = new Pager(_ctrl, {25, 50, 100}, false);
+  } else if (to < _count) {
+    footer = new LoadMoreButton(to, _count, [this] {
+      _shown += _pageSize;
+      rebuild();
+    });
+  }
+  if (footer) column->addWidget(footer);
+  if (_body) {
+    _layout->removeWidget(_body);
+    // Detached at once, deleted later: a "Load more" press inside it runs this.
+    _body->hide();
+    _body->setParent(nullptr);
+    _body->deleteLater();
+  }
+  _body = body;
+  _footer = footer;
+  _layout->addWidget(body);
+}

@@ -1,0 +1,32 @@
+#pragma once
+#include <QMargins>
+
+#include "widgets/paging/paged_view.h"
+
+// A PagedView shown as a numbered scrolling list: an optional header, each row in its
+// numbered SerialRow with 8 pixels below it, and the footer; the empty state when the slice
+// has no rows.
+class PagedList : public PagedView {
+  Q_OBJECT
+public:
+  using RowBuilder = std::function<QWidget*(const Row& row)>;
+  using HeaderBuilder = std::function<QWidget*(const PagedData& data)>;
+
+  struct Empty {
+    QString icon;   // an AppIcons name
+    QString title;
+    QString text;
+  };
+
+  PagedList(Fetch fetch, RowBuilder rowBuilder, HeaderBuilder header, const Empty& empty, const QMargins& padding,
+            int pageSize, const QString& listKey, QWidget* parent = nullptr);
+
+  static constexpr int kRowGap = 8;
+
+private:
+  QWidget* build(const PagedData& data);
+  RowBuilder _rowBuilder;
+  HeaderBuilder _header;
+  Empty _empty;
+  QMargins _padding;
+};

@@ -1,0 +1,263 @@
+#include "widgets/paging/paged_view.h"
+
+#include <QAbstractScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/data_bus.h"
+#include "widgets/feedback/error_view.h"
+#include "widgets/paging/load_more_button.h"
+#include "widgets/feedback/loading_view.h"
+#include "widgets/paging/page_ctrl.h"
+#include "widgets/paging/pager.h"
+#include "widgets/tables/row_serial.h"
+#include "widgets/feedback/toast_host.h"
+#include "widgets/layout/wide_watch.h"
+
+namespace {
+const char* const kGeneric = "Something went wrong. Please try again.";
+
+ApiException asApiException(const std::exception_ptr& e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const ApiException& api) {
+    return api;
+  } catch (...) {
+    return ApiException(QString::fromLatin1(kGeneric), QStringLiteral("error"), 0);
+  }
+}
+}  // namespace
+
+QHash<QString, int>& PagedView::_sizes() {
+  static QHash<QString, int> sizes;
+  return sizes;
+}
+
+std::optional<int> PagedView::rememberedSize(const QString& listKey) {
+  auto it = _sizes().constFind(listKey);
+  if (it == _sizes().constEnd()) return std::nullopt;
+  return it.value();
+}
+
+void PagedView::forgetSizes() { _sizes().clear(); }
+
+PagedView::PagedView(Fetch fetch, Builder builder, int pageSize, const QString& listKey, bool refreshable,
+                     QWidget* parent)
+    : QWidget(parent), _fetch(std::move(fetch)), _builder(std::move(builder)), _pageSize(std::max(pageSize, 1)),
+      _listKey(listKey), _refreshable(refreshable),
+      _ctrl(new PageCtrl(rememberedSize(listKey).value_or(_pageSize), this)), _layout(new QVBoxLayout(this)) {
+  setObjectName(QStringLiteral("pagedView"));
+  _layout->setContentsMargins(0, 0, 0, 0);
+  connect(_ctrl, &PageCtrl::changed, this, &PagedView::ctrlChanged);
+  // Every change of the shop's data reloads a shown list; the newest load wins.
+  DataBus::instance().listen([this] { dataChanged(); }, this);
+  // The first report comes when the view is first shown: that is its first look at its layout.
+  new WideWatch(this, [this](bool wide) { layoutChanged(wide); });
+  showState();
+}
+
+PagedView::~PagedView() = default;
+
+Pager* PagedView::pager() const { return qobject_cast<Pager*>(_footer); }
+LoadMoreButton* PagedView::loadMoreButton() const { return qobject_cast<LoadMoreButton*>(_footer); }
+
+QFuture<PageResult> PagedView::fetch(int limit, int offset) {
+  try {
+    return _fetch(limit, offset);
+  } catch (...) {
+    return QtFuture::makeExceptionalFuture<PageResult>(std::current_exception());
+  }
+}
+
+void PagedView::layoutChanged(bool wide) {
+  const bool first = !_wide.has_value();
+  _wide = wide;
+  if (!wide) {
+    // The narrow layout always grows by the list's own page size; nothing is remembered.
+    _silenced = true;
+    _ctrl->setSize(_pageSize);
+    _silenced = false;
+  }
+  if (first) {
+    _load();
+    return;
+  }
+  QTimer::singleShot(0, this, [this] {
+    // A hidden view (another tab) switches when it is shown again, so it never comes back
+    // with the other layout's footer.
+    if (!isVisible()) {
+      _switchPending = true;
+      return;
+    }
+    switchLayout();
+  });
+}
+
+void PagedView::switchLayout() {
+  _switchPending = false;
+  _stale = false;
+  _rows.clear();
+  _silenced = true;
+  _ctrl->reset();
+  _silenced = false;
+  _load(true);
+}
+
+void PagedView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (_switchPending) {
+    switchLayout();
+  } else if (_stale) {
+    _stale = false;
+    _load();
+  }
+}
+
+void PagedView::ctrlChanged() {
+  if (_silenced) return;
+  if (wide()) _sizes().insert(_listKey, _ctrl->size());
+  _load(true);
+}
+
+void PagedView::dataChanged() {
+  // A hidden view reloads once when it is shown again instead of showing old rows.
+  if (isVisible()) _load();
+  else if (_result || _loading) _stale = true;
+}
+
+QFuture<void> PagedView::reload() { return _load(); }
+
+void PagedView::attachScroll(QAbstractScrollArea* area) { _scroll = area; }
+
+QFuture<void> PagedView::_load(bool top) {
+  const int generation = ++_generation;
+  const bool isWide = wide();
+  _stale = false;
+  setLoading(true);
+  _error.reset();
+  if (!_result) showState();
+  const int size = _ctrl->size();
+  const int limit = isWide ? size : std::max<int>(size, int(_rows.size()));
+  const int offset = isWide ? _ctrl->page() * size : 0;
+
+  QFuture<PageResult> answer = fetch(limit, offset).then(this, [this, generation, isWide, size](const PageResult& r) {
+    // An older load's answer must not move the page of the newer one.
+    if (generation != _generation || !isWide) return QtFuture::makeReadyFuture(r);
+    if (_ctrl->setTotal(r.total)) {
+      // The list shrank past this page: the page moved back without a notice; fetch it.
+      return fetch(size, _ctrl->page() * size);
+    }
+    return QtFuture::makeReadyFuture(r);
+  }).unwrap();
+
+  return answer
+      .then(this,
+            [this, generation, top](const PageResult& r) {
+              if (generation != _generation) return;
+              _result = r;
+              _ctrl->setTotal(r.total);
+              _rows = r.items;
+              _loading = false;
+              rebuild(top);
+            })
+      .onFailed(this, [this, generation] {
+        if (generation != _generation) return;
+        // A failed reload leaves the slice on screen; only a first load shows the error.
+        _error = asApiException(std::current_exception());
+        setLoading(false);
+        if (!_result) showState();
+      });
+}
+
+void PagedView::_more() {
+  if (_loading) return;
+  const int generation = ++_generation;
+  setLoading(true);
+  const int loaded = int(_rows.size());
+  fetch(_ctrl->size(), loaded)
+      .then(this,
+            [this, generation](const PageResult& r) {
+              if (generation != _generation) return;
+              _result = r;
+              _ctrl->setTotal(r.total);
+              _rows.append(r.items);
+              _loading = false;
+              rebuild(false);
+            })
+      .onFailed(this, [this, generation] {
+        if (generation != _generation) return;
+        setLoading(false);
+        const ApiException e = asApiException(std::current_exception());
+        // The toast puts the message through the language itself.
+        showToast(this, e.message(), true);
+      });
+}
+
+void PagedView::setLoading(bool loading) {
+  _loading = loading;
+  if (auto* p = pager()) p->setBusy(loading);
+  if (auto* m = loadMoreButton()) m->setBusy(loading);
+}
+
+void PagedView::showState() {
+  // Nothing loaded yet: the loading panel, or the error panel after a failure.
+  if (_error) {
+    const bool offline = _error->code() == QLatin1String("network");
+    auto* view = new ErrorView(_error->message(), [this] { _load(); }, offline);
+    view->setObjectName(QStringLiteral("pagedError"));
+    place(view);
+  } else if (!qobject_cast<LoadingView*>(_content)) {
+    place(new LoadingView());
+  }
+}
+
+void PagedView::rebuild(bool top) {
+  const int keep = (!top && _scroll) ? _scroll->verticalScrollBar()->value() : 0;
+  PagedData d;
+  d.result = *_result;
+  d.rows = _rows;
+  d.offset = wide() ? qint64(_ctrl->page()) * _ctrl->size() : 0;
+  d.total = _ctrl->total();
+  d.view = this;
+  d.serialW = serialWidth(d.offset + d.rows.size());
+  QWidget* footer = nullptr;
+  if (wide()) {
+    if (_ctrl->total() != 0) footer = new Pager(_ctrl, {25, 50, 100}, _loading);
+  } else if (_rows.size() < _ctrl->total()) {
+    footer = new LoadMoreButton(_rows.size(), _ctrl->total(), [this] { _more(); }, _loading);
+  }
+  d.footer = footer;
+  _footer = footer;
+  _scroll = nullptr;
+  QWidget* content = _builder ? _builder(d) : new QWidget();
+  // A footer that the builder did not place still belongs to this slice.
+  if (footer && !footer->parentWidget()) {
+    footer->setParent(content);
+    footer->hide();
+  }
+  place(content);
+  if (_scroll) {
+    QPointer<QAbstractScrollArea> area = _scroll;
+    // After the new content has been laid out, so that the range is known.
+    QTimer::singleShot(0, this, [area, keep] {
+      if (area) area->verticalScrollBar()->setValue(keep);
+    });
+  }
+}
+
+void PagedView::place(QWidget* w) {
+  if (_content) {
+    _layout->removeWidget(_content);
+    // Detached at once, deleted later: the old content may be running the handler that
+    // replaced it (a "Try again" or "Load more" press).
+    _content->hide();
+    _content->setParent(nullptr);
+    _content->deleteLater();
+  }
+  _content = w;
+  w->setParent(this);
+  _layout->addWidget(w);
+  w->show();
+}

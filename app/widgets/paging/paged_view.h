@@ -1,0 +1,98 @@
+#pragma once
+#include <QFuture>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "core/api_exception.h"
+#include "widgets/paging/paged_data.h"
+
+class LoadMoreButton;
+class PageCtrl;
+class Pager;
+class QAbstractScrollArea;
+class QVBoxLayout;
+class WideWatch;
+
+// A long list read one slice at a time. On the wide layout it shows one page with a page
+// bar; on the narrow layout a growing list with "Load more". It reloads on a data change,
+// keeps the slice on screen when a reload fails, and drops answers of older loads.
+class PagedView : public QWidget {
+  Q_OBJECT
+public:
+  // One slice: (limit, offset) → PageResult; as a rule a call of PageResult::get.
+  using Fetch = std::function<QFuture<PageResult>(int limit, int offset)>;
+  using Builder = std::function<QWidget*(const PagedData& data)>;
+
+  // listKey: the list's name ("sales", "customers"...) under which a page size chosen on the
+  // wide layout is remembered for views created later in this run.
+  PagedView(Fetch fetch, Builder builder, int pageSize, const QString& listKey, bool refreshable = true,
+            QWidget* parent = nullptr);
+  ~PagedView() override;
+
+  // Loads the same page again (or the same number of rows on the narrow layout).
+  QFuture<void> reload();
+  // The shop's data changed: reload while shown.
+  void dataChanged();
+  // The scrolling area that the builder's content uses, so the view can keep its position
+  // across reloads and jump to the top on a new page.
+  void attachScroll(QAbstractScrollArea* area);
+
+  PageCtrl* ctrl() const { return _ctrl; }
+  int pageSize() const { return _pageSize; }
+  QString listKey() const { return _listKey; }
+  bool loading() const { return _loading; }
+  // Whether a screen may offer a manual refresh of this list.
+  bool refreshable() const { return _refreshable; }
+  bool wide() const { return _wide.value_or(false); }
+  const QList<Row>& rows() const { return _rows; }
+  const std::optional<PageResult>& result() const { return _result; }
+  const std::optional<ApiException>& error() const { return _error; }
+  int generation() const { return _generation; }
+  QWidget* content() const { return _content; }
+  Pager* pager() const;
+  LoadMoreButton* loadMoreButton() const;
+
+  // The page size remembered for a list key in this run, or none.
+  static std::optional<int> rememberedSize(const QString& listKey);
+  static void forgetSizes();
+
+protected:
+  void showEvent(QShowEvent* event) override;
+
+private:
+  void switchLayout();
+  QFuture<void> _load(bool top = false);
+  void _more();
+  void layoutChanged(bool wide);
+  void ctrlChanged();
+  void setLoading(bool loading);
+  void rebuild(bool top);
+  void showState();
+  void place(QWidget* w);
+  QFuture<PageResult> fetch(int limit, int offset);
+
+  static QHash<QString, int>& _sizes();
+
+  Fetch _fetch;
+  Builder _builder;
+  int _pageSize;
+  QString _listKey;
+  bool _refreshable;
+  PageCtrl* _ctrl;
+  QPointer<QAbstractScrollArea> _scroll;
+  QList<Row> _rows;
+  std::optional<PageResult> _result;
+  std::optional<ApiException> _error;
+  bool _loading = false;
+  std::optional<bool> _wide;
+  bool _silenced = false;
+  bool _switchPending = false;
+  bool _stale = false;
+  int _generation = 0;
+  QVBoxLayout* _layout;
+  QPointer<QWidget> _content;
+  QPointer<QWidget> _footer;
+};

@@ -1,0 +1,120 @@
+#include "widgets/paging/pager.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QToolButton>
+#include <algorithm>
+
+#include "core/lang.h"
+#include "widgets/theme/app_theme.h"
+#include "widgets/layout/layout_kit.h"
+#include "widgets/theme/app_icons.h"
+#include "widgets/paging/page_ctrl.h"
+#include "widgets/feedback/spinner.h"
+
+namespace {
+QToolButton* pageButton(const char* name, const char* icon, QWidget* parent) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(QString::fromLatin1(name));
+  b->setIcon(AppIcons::icon(QString::fromLatin1(icon), AppTheme::color(AppTheme::ink), AppTheme::color(AppTheme::border)));
+  b->setAutoRaise(true);
+  b->setFixedSize(AppTheme::desktopButtonHeight - 8, AppTheme::desktopButtonHeight - 8);
+  return b;
+}
+}  // namespace
+
+Pager::Pager(PageCtrl* ctrl, const QList<int>& sizeChoices, bool busy, QWidget* parent)
+    : QWidget(parent), _ctrl(ctrl), _choices(sizeChoices), _busy(busy), _range(new QLabel(this)),
+      _spinner(new Spinner(16, this)), _rowsLabel(new QLabel(this)), _size(new QComboBox(this)),
+      _first(pageButton("firstPage", "first_page", this)), _prev(pageButton("prevPage", "chevron_left", this)),
+      _pageLabel(new QLabel(this)), _next(pageButton("nextPage", "chevron_right", this)),
+      _last(pageButton("lastPage", "last_page", this)) {
+  setObjectName(QStringLiteral("pager"));
+  // A desktop bar: the size choice is as dense as the other desktop inputs.
+  webDensity(this, true);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, AppTheme::spaceS, 0, AppTheme::spaceS);
+  row->setSpacing(AppTheme::spaceS);
+  _range->setObjectName(QStringLiteral("pageRange"));
+  _range->setProperty("look", QStringLiteral("muted"));
+  _range->setTextFormat(Qt::PlainText);
+  QFont figures = _range->font();
+  figures.setStyleHint(QFont::Monospace);
+  _range->setFont(figures);
+  _spinner->setObjectName(QStringLiteral("pagerBusy"));
+  _rowsLabel->setProperty("look", QStringLiteral("muted"));
+  _rowsLabel->setTextFormat(Qt::PlainText);
+  _size->setObjectName(QStringLiteral("pageSize"));
+  _pageLabel->setObjectName(QStringLiteral("pageLabel"));
+  _pageLabel->setTextFormat(Qt::PlainText);
+  row->addWidget(_range);
+  row->addWidget(_spinner);
+  row->addStretch(1);
+  row->addWidget(_rowsLabel);
+  row->addWidget(_size);
+  row->addSpacing(AppTheme::spaceS);
+  row->addWidget(_first);
+  row->addWidget(_prev);
+  row->addWidget(_pageLabel);
+  row->addWidget(_next);
+  row->addWidget(_last);
+
+  connect(_first, &QToolButton::clicked, this, [this] { if (_ctrl) _ctrl->firstPage(); });
+  connect(_prev, &QToolButton::clicked, this, [this] { if (_ctrl) _ctrl->prev(); });
+  connect(_next, &QToolButton::clicked, this, [this] { if (_ctrl) _ctrl->next(); });
+  connect(_last, &QToolButton::clicked, this, [this] { if (_ctrl) _ctrl->lastPage(); });
+  connect(_size, &QComboBox::activated, this, [this](int index) {
+    if (_ctrl && !_filling) _ctrl->setSize(_size->itemData(index).toInt());
+  });
+  if (_ctrl) connect(_ctrl, &PageCtrl::changed, this, &Pager::refresh);
+  refresh();
+  retranslate();
+}
+
+void Pager::setBusy(bool busy) {
+  if (_busy == busy) return;
+  _busy = busy;
+  refresh();
+}
+
+void Pager::refresh() {
+  if (!_ctrl) return;
+  // The choices together with the current size, without duplicates, ascending.
+  QList<int> sizes = _choices;
+  if (!sizes.contains(_ctrl->size())) sizes.append(_ctrl->size());
+  std::sort(sizes.begin(), sizes.end());
+  sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
+  _filling = true;
+  _size->clear();
+  for (int s : sizes) _size->addItem(QString::number(s), s);
+  _size->setCurrentIndex(int(sizes.indexOf(_ctrl->size())));
+  _filling = false;
+
+  const int page = _ctrl->page(), count = _ctrl->pageCount();
+  _range->setText(_ctrl->rangeText());
+  _pageLabel->setText(::tr(QStringLiteral("Page {page} / {pages}"),
+                           {{QStringLiteral("page"), PageCtrl::number(page + 1)},
+                            {QStringLiteral("pages"), PageCtrl::number(count)}}));
+  _spinner->setVisible(_busy);
+  _size->setEnabled(!_busy);
+  _first->setEnabled(!_busy && page >= 1);
+  _prev->setEnabled(!_busy && page >= 1);
+  _next->setEnabled(!_busy && _ctrl->hasNext());
+  _last->setEnabled(!_busy && page < count - 1);
+}
+
+void Pager::retranslate() {
+  _rowsLabel->setText(tr("Rows"));
+  _first->setToolTip(tr("First page"));
+  _prev->setToolTip(tr("Previous"));
+  _next->setToolTip(tr("Next"));
+  _last->setToolTip(tr("Last page"));
+  refresh();
+}
+
+void Pager::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) retranslate();
+  QWidget::changeEvent(event);
+}

@@ -1,0 +1,30 @@
+#include "widgets/text/one_line.h"
+
+#include <QPainter>
+
+OneLine::OneLine(const QString& text, QWidget* parent) : QLabel(text, parent) {
+  setTextFormat(Qt::PlainText);
+  setWordWrap(false);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+qreal OneLine::shownPixelSize() const {
+  const QFontInfo info(font());
+  const qreal base = info.pixelSize();
+  const int need = fontMetrics().horizontalAdvance(text());
+  const int have = contentsRect().width();
+  if (need <= have || need <= 0) return base;
+  return qMax<qreal>(1.0, base * have / need);
+}
+
+QSize OneLine::minimumSizeHint() const { return QSize(0, QLabel::minimumSizeHint().height()); }
+
+void OneLine::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  QFont f = font();
+  const qreal size = shownPixelSize();
+  if (size < QFontInfo(font()).pixelSize()) f.setPixelSize(qMax(1, int(size)));
+  p.setFont(f);
+  p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
+  p.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, text());
+}

@@ -1,0 +1,369 @@
+#include "widgets/theme/app_theme.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QWidget>
+
+namespace {
+struct ToneColours {
+  QRgb background;
+  QRgb ink;
+  const char* name;
+};
+
+constexpr ToneColours kTones[] = {
+    {0xFFDFF5EF, 0xFF0A5249, "ok"},
+    {0xFFFDF0D2, 0xFF8A5A00, "warn"},
+    {0xFFFDE6E3, 0xFFA1271D, "bad"},
+    {0xFFE3EEFB, 0xFF1F5FAE, "info"},
+    {0xFFEDF3F2, 0xFF556764, "neutral"},
+};
+
+const ToneColours& toneOf(Tone t) { return kTones[int(t)]; }
+
+QString hex(QRgb c) { return QColor::fromRgba(c).name(QColor::HexRgb); }
+QString rgba(QRgb c, qreal alpha) {
+  const QColor q = QColor::fromRgba(c);
+  return QStringLiteral("rgba(%1, %2, %3, %4)").arg(q.red()).arg(q.green()).arg(q.blue()).arg(int(alpha * 255));
+}
+QString px(qreal v) { return QString::number(qRound(v)) + QStringLiteral("px"); }
+
+// The sheet is written with {name} tokens so that every colour and size comes from the constants.
+const char* kSheet = R"QSS(
+QToolTip { background-color: {toastGreen}; color: {white}; border: none; padding: 6px 8px; }
+
+/* Surfaces */
+QFrame[look="surface"], QWidget[look="surface"] { background-color: {white}; }
+QFrame[look="card"] { background-color: {white}; border: 1px solid {border}; border-radius: {radius}; }
+QFrame[look="appBar"] { background-color: {white}; border: none; border-bottom: 1px solid {border}; }
+QFrame[look="divider"] { background-color: {line}; border: none; min-height: 1px; max-height: 1px; }
+QFrame[look="toast"] { background-color: {toastGreen}; border: none; border-radius: {radius}; }
+QFrame[look="toast"][error="true"] { background-color: {toastRed}; }
+QFrame[look="toast"] QLabel { color: {white}; font-weight: 500; }
+QFrame[look="sheet"] { background-color: {white}; border: none;
+  border-top-left-radius: {radiusSheet}; border-top-right-radius: {radiusSheet}; }
+QFrame[look="sheetHandle"] { background-color: {border}; border: none; border-radius: 2px;
+  min-width: 36px; max-width: 36px; min-height: 4px; max-height: 4px; }
+QFrame[look="dialog"] { background-color: {white}; border: 1px solid {border}; border-radius: {radiusDialog}; }
+QDialog { background-color: {white}; }
+QFrame[look="tableBox"] { background-color: {white}; border: 1px solid {border}; border-radius: {radius}; }
+QFrame[look="tableHead"] { background-color: {page}; border: none; border-bottom: 1px solid {border}; }
+QFrame[look="bottomBar"] { background-color: {white}; border: none; border-top: 1px solid {border};
+  min-height: {bottomBarHeight}; max-height: {bottomBarHeight}; }
+QScrollArea { background: transparent; border: none; }
+QScrollArea > QWidget#qt_scrollarea_viewport { background: transparent; }
+
+/* Text styles */
+QLabel[look="title"] { font-size: {fontTitle}; font-weight: 700; color: {ink}; }
+QLabel[look="headline"] { font-size: {fontHeadline}; font-weight: 700; color: {ink}; }
+QLabel[look="titleMedium"] { font-size: {fontTitleMedium}; font-weight: 700; color: {ink}; }
+QLabel[look="section"] { font-size: {fontSection}; font-weight: 700; color: {ink}; }
+QLabel[look="strong"] { font-weight: 700; }
+QLabel[look="muted"] { font-size: {fontSmall}; color: {muted}; }
+QLabel[look="caption"] { font-size: {fontCaption}; color: {muted}; }
+QLabel[look="hint"] { color: {hint}; }
+QLabel[look="value"] { font-size: {fontHeadline}; font-weight: 700; }
+QLabel[look="serial"] { font-size: {fontSmall}; color: {muted}; }
+QLabel[look="brand"] { color: {ink}; }
+QLabel[look="brandAccent"] { color: {spinnerGreen}; }
+QLabel[tone="ok"] { color: {okInk}; }
+QLabel[tone="warn"] { color: {warnInk}; }
+QLabel[tone="bad"] { color: {badInk}; }
+QLabel[tone="info"] { color: {infoInk}; }
+QLabel[tone="neutral"] { color: {neutralInk}; }
+
+/* Buttons: outlined unless a kind says otherwise */
+QPushButton { background-color: {white}; color: {darkGreen}; font-weight: 600;
+  border: {outlinedBorder} solid {border}; border-radius: 22px; padding: 0 15px;
+  min-height: 42px; min-width: 32px; }
+QPushButton:hover { background-color: {line}; }
+QPushButton:pressed { background-color: {lightGreen}; }
+QPushButton:focus { border-color: {focusGreen}; }
+QPushButton:disabled { color: {hint}; border-color: {line}; background-color: {white}; }
+
+QPushButton[kind="primary"], QPushButton[kind="amber"], QPushButton[kind="danger"] {
+  border: 2px solid transparent; border-radius: 24px; padding: 0 18px;
+  min-height: 44px; min-width: 24px; font-size: {fontButton}; font-weight: 700; }
+QPushButton[kind="primary"] { background-color: {primary}; color: {white}; }
+QPushButton[kind="primary"]:hover { background-color: {darkGreen}; }
+QPushButton[kind="primary"]:pressed { background-color: {deepestGreen}; }
+QPushButton[kind="primary"]:focus { border-color: {deepestGreen}; }
+QPushButton[kind="primary"]:disabled { background-color: {paleGreen}; color: {white}; border-color: transparent; }
+QPushButton[kind="amber"] { background-color: {amber}; color: {amberInk}; }
+QPushButton[kind="amber"]:hover, QPushButton[kind="amber"]:pressed { background-color: {amberPressed}; }
+QPushButton[kind="amber"]:focus { border-color: {amberInk}; }
+QPushButton[kind="amber"]:disabled { background-color: {amberDisabled}; color: {amberInkDisabled}; border-color: transparent; }
+QPushButton[kind="danger"] { background-color: {error}; color: {white}; }
+QPushButton[kind="danger"]:hover, QPushButton[kind="danger"]:pressed { background-color: {badInk}; }
+QPushButton[kind="danger"]:focus { border-color: {badInk}; }
+QPushButton[kind="danger"]:disabled { background-color: {errorDisabled}; color: {white}; border-color: transparent; }
+
+QPushButton[kind="text"] { background-color: transparent; color: {primary}; border: 2px solid transparent;
+  border-radius: 20px; padding: 0 10px; min-height: 36px; min-width: 24px; }
+QPushButton[kind="text"]:hover, QPushButton[kind="text"]:pressed { background-color: {lightGreen}; }
+QPushButton[kind="text"]:focus { border-color: {focusGreen}; }
+QPushButton[kind="text"]:disabled { color: {hint}; background-color: transparent; }
+
+QPushButton[kind="toastAction"] { background-color: transparent; color: {amber}; border: 2px solid transparent;
+  border-radius: 8px; padding: 0 8px; min-height: 32px; font-weight: 700; }
+QPushButton[kind="toastAction"]:hover, QPushButton[kind="toastAction"]:pressed { background-color: rgba(255, 255, 255, 30); }
+
+QPushButton[kind="chip"] { background-color: {white}; color: {chipInk}; border: 1px solid {border};
+  border-radius: {radiusSmall}; padding: 0 12px; min-height: 30px; min-width: 0; font-size: {fontChip}; font-weight: 600; }
+QPushButton[kind="chip"]:hover { background-color: {line}; }
+QPushButton[kind="chip"]:checked { background-color: {primary}; color: {white}; border-color: {primary}; }
+QPushButton[kind="chip"]:focus { border-color: {focusGreen}; }
+
+QPushButton[kind="icon"], QToolButton { background-color: transparent; color: {ink}; border: 2px solid transparent;
+  border-radius: 20px; padding: 0; min-height: 36px; min-width: 36px; }
+QPushButton[kind="icon"]:hover, QToolButton:hover { background-color: {line}; }
+QPushButton[kind="icon"]:pressed, QToolButton:pressed { background-color: {lightGreen}; }
+QPushButton[kind="icon"]:focus, QToolButton:focus { border-color: {focusGreen}; }
+
+QToolButton[kind="nav"] { color: {muted}; font-size: 12px; font-weight: 500; border-radius: 16px; padding: 4px 12px; }
+QToolButton[kind="nav"]:checked { color: {darkGreen}; font-weight: 700; background-color: {lightGreen}; }
+
+/* Inputs */
+QLineEdit, QPlainTextEdit, QTextEdit, QAbstractSpinBox, QComboBox {
+  background-color: {white}; color: {ink}; border: 1px solid {border}; border-radius: {radius};
+  padding: 13px 14px; selection-background-color: {lightGreen}; selection-color: {deepestGreen}; }
+QLineEdit:focus, QPlainTextEdit:focus, QTextEdit:focus, QAbstractSpinBox:focus, QComboBox:focus {
+  border: {focusBorder} solid {focusGreen}; padding: 12px 13px; }
+QLineEdit[error="true"], QPlainTextEdit[error="true"], QTextEdit[error="true"], QAbstractSpinBox[error="true"], QComboBox[error="true"] {
+  border: 1px solid {error}; padding: 13px 14px; }
+QLineEdit[error="true"]:focus, QPlainTextEdit[error="true"]:focus, QTextEdit[error="true"]:focus,
+QAbstractSpinBox[error="true"]:focus, QComboBox[error="true"]:focus { border: {focusBorder} solid {error}; padding: 12px 13px; }
+QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QAbstractSpinBox:disabled, QComboBox:disabled {
+  background-color: {page}; color: {muted}; }
+QComboBox::drop-down { border: none; width: 28px; }
+QComboBox QAbstractItemView { background-color: {white}; border: 1px solid {border}; selection-background-color: {lightGreen};
+  selection-color: {deepestGreen}; outline: none; }
+*[dense="true"] QLineEdit, *[dense="true"] QAbstractSpinBox, *[dense="true"] QComboBox { padding: 8px 10px; }
+*[dense="true"] QLineEdit:focus, *[dense="true"] QAbstractSpinBox:focus, *[dense="true"] QComboBox:focus { padding: 7px 9px; }
+
+/* Menus, progress, lists, tables */
+QMenu { background-color: {white}; border: 1px solid {border}; border-radius: {radius}; padding: 6px 0; }
+QMenu::item { padding: 8px 20px; background: transparent; }
+QMenu::item:selected { background-color: {lightGreen}; color: {deepestGreen}; }
+QMenu::separator { height: 1px; background: {line}; margin: 4px 0; }
+QProgressBar { background-color: {line}; border: none; border-radius: 3px; text-align: center; max-height: 6px; }
+QProgressBar::chunk { background-color: {spinnerGreen}; border-radius: 3px; }
+QListView, QTreeView, QTableView { background-color: {white}; border: 1px solid {border}; border-radius: {radius};
+  selection-background-color: {lightGreen}; selection-color: {deepestGreen}; outline: none; }
+QListView::item { padding: 10px 14px; }
+QHeaderView::section { background-color: {page}; color: {muted}; font-size: {fontSmall}; border: none;
+  border-bottom: 1px solid {border}; padding: 8px 10px; }
+
+/* The desktop copy */
+*[desktop="true"] QLabel[look="title"] { font-size: {fontTitleDesktop}; }
+*[desktop="true"] QPushButton { color: {chipInk}; border-radius: {radiusDesktop}; padding: 0 13px;
+  min-height: 38px; min-width: 34px; font-size: {fontButtonDesktop}; }
+*[desktop="true"] QPushButton[kind="primary"], *[desktop="true"] QPushButton[kind="amber"], *[desktop="true"] QPushButton[kind="danger"] {
+  border-radius: {radiusDesktop}; padding: 0 14px; min-height: 36px; min-width: 32px;
+  font-size: {fontButtonDesktop}; font-weight: 600; }
+*[desktop="true"] QPushButton[kind="primary"] { color: {white}; }
+*[desktop="true"] QPushButton[kind="amber"] { color: {amberInk}; }
+*[desktop="true"] QPushButton[kind="danger"] { color: {white}; }
+*[desktop="true"] QPushButton[kind="text"] { color: {primary}; border-radius: {radiusDesktop}; padding: 0 10px;
+  min-height: 36px; min-width: 24px; font-size: {fontButtonDesktop}; }
+*[desktop="true"] QPushButton[kind="chip"] { color: {chipInk}; border-radius: {radiusSmall}; padding: 0 12px;
+  min-height: 30px; min-width: 0; font-size: {fontChip}; }
+*[desktop="true"] QPushButton[kind="chip"]:checked { color: {white}; }
+*[desktop="true"] QPushButton[kind="icon"], *[desktop="true"] QToolButton { border-radius: {radiusDesktop};
+  min-height: 36px; min-width: 36px; padding: 0; }
+*[desktop="true"] QPushButton:disabled { color: {hint}; }
+*[desktop="true"] QPushButton[kind="primary"]:disabled, *[desktop="true"] QPushButton[kind="danger"]:disabled { color: {white}; }
+*[desktop="true"] QPushButton[kind="amber"]:disabled { color: {amberInkDisabled}; }
+*[desktop="true"] QLineEdit, *[desktop="true"] QAbstractSpinBox, *[desktop="true"] QComboBox,
+*[desktop="true"] QPlainTextEdit, *[desktop="true"] QTextEdit { border-radius: {radiusDesktopInput}; padding: 11px 12px; }
+*[desktop="true"] QLineEdit:focus, *[desktop="true"] QAbstractSpinBox:focus, *[desktop="true"] QComboBox:focus,
+*[desktop="true"] QPlainTextEdit:focus, *[desktop="true"] QTextEdit:focus {
+  border: {focusBorderDesktop} solid {focusGreen}; padding: {desktopFocusPadV} {desktopFocusPadH}; }
+*[desktop="true"] QLineEdit[error="true"]:focus, *[desktop="true"] QAbstractSpinBox[error="true"]:focus,
+*[desktop="true"] QComboBox[error="true"]:focus, *[desktop="true"] QPlainTextEdit[error="true"]:focus,
+*[desktop="true"] QTextEdit[error="true"]:focus { border: {focusBorder} solid {error}; padding: {desktopErrorPadV} {desktopErrorPadH}; }
+*[desktop="true"] *[dense="true"] QLineEdit, *[desktop="true"] *[dense="true"] QAbstractSpinBox,
+*[desktop="true"] *[dense="true"] QComboBox { padding: 8px 10px; }
+
+/* Desktop-page buttons: 40 high wherever they stand */
+QPushButton[web="true"] { border-radius: {radiusDesktop}; padding: 0 13px; min-height: 38px; min-width: 0;
+  font-size: {fontButtonDesktop}; font-weight: 600; }
+QPushButton[web="true"][kind="primary"], QPushButton[web="true"][kind="amber"] { padding: 0 14px; min-height: 36px; }
+QPushButton[web="true"][kind="outline"] { color: {chipInk}; }
+QPushButton[web="true"][kind="outline"]:disabled { color: {hint}; }
+
+/* The language switch on the dark side menu */
+QPushButton[kind="langToggle"] { background-color: {onDarkFill}; color: {white}; border: 1px solid {onDarkLine};
+  border-radius: 15px; padding: 0 12px; min-height: 28px; min-width: 0; font-size: {fontSmall}; font-weight: 600; }
+QPushButton[kind="langToggle"]:hover, QPushButton[kind="langToggle"]:pressed { background-color: {onDarkLine}; }
+QPushButton[kind="langToggle"]:focus { border-color: {white}; }
+)QSS";
+}  // namespace
+
+QColor AppTheme::toneBackground(Tone t) { return QColor::fromRgba(toneOf(t).background); }
+QColor AppTheme::toneInk(Tone t) { return QColor::fromRgba(toneOf(t).ink); }
+QString AppTheme::toneName(Tone t) { return QString::fromLatin1(toneOf(t).name); }
+
+QPalette AppTheme::palette() {
+  QPalette p;
+  const QColor c_ink = color(ink), c_white = color(white);
+  p.setColor(QPalette::Window, color(page));
+  p.setColor(QPalette::WindowText, c_ink);
+  p.setColor(QPalette::Base, c_white);
+  p.setColor(QPalette::AlternateBase, color(line));
+  p.setColor(QPalette::Text, c_ink);
+  p.setColor(QPalette::PlaceholderText, color(hint));
+  p.setColor(QPalette::Button, c_white);
+  p.setColor(QPalette::ButtonText, c_ink);
+  p.setColor(QPalette::BrightText, c_white);
+  p.setColor(QPalette::Highlight, color(primary));
+  p.setColor(QPalette::HighlightedText, c_white);
+  p.setColor(QPalette::Link, color(primary));
+  p.setColor(QPalette::LinkVisited, color(darkGreen));
+  p.setColor(QPalette::ToolTipBase, color(toastGreen));
+  p.setColor(QPalette::ToolTipText, c_white);
+  p.setColor(QPalette::Light, c_white);
+  p.setColor(QPalette::Midlight, color(line));
+  p.setColor(QPalette::Mid, color(border));
+  p.setColor(QPalette::Dark, color(muted));
+  p.setColor(QPalette::Shadow, color(border));  // nothing casts a shadow
+  p.setColor(QPalette::Disabled, QPalette::Text, color(muted));
+  p.setColor(QPalette::Disabled, QPalette::WindowText, color(hint));
+  p.setColor(QPalette::Disabled, QPalette::ButtonText, color(hint));
+  p.setColor(QPalette::Disabled, QPalette::Highlight, color(paleGreen));
+  return p;
+}
+
+QString AppTheme::styleSheet() {
+  const QHash<QString, QString> v = {
+      {QStringLiteral("primary"), hex(primary)},
+      {QStringLiteral("darkGreen"), hex(darkGreen)},
+      {QStringLiteral("deepestGreen"), hex(deepestGreen)},
+      {QStringLiteral("lightGreen"), hex(lightGreen)},
+      {QStringLiteral("paleGreen"), hex(paleGreen)},
+      {QStringLiteral("focusGreen"), hex(focusGreen)},
+      {QStringLiteral("spinnerGreen"), hex(spinnerGreen)},
+      {QStringLiteral("toastGreen"), hex(toastGreen)},
+      {QStringLiteral("toastRed"), hex(toastRed)},
+      {QStringLiteral("amber"), hex(amber)},
+      {QStringLiteral("amberPressed"), QColor::fromRgba(amber).darker(108).name()},
+      {QStringLiteral("amberDisabled"), rgba(amber, 0.45)},
+      {QStringLiteral("amberInk"), hex(amberInk)},
+      {QStringLiteral("amberInkDisabled"), rgba(amberInk, 0.5)},
+      {QStringLiteral("ink"), hex(ink)},
+      {QStringLiteral("chipInk"), hex(chipInk)},
+      {QStringLiteral("muted"), hex(muted)},
+      {QStringLiteral("hint"), hex(hint)},
+      {QStringLiteral("border"), hex(border)},
+      {QStringLiteral("line"), hex(line)},
+      {QStringLiteral("page"), hex(page)},
+      {QStringLiteral("error"), hex(error)},
+      {QStringLiteral("errorDisabled"), rgba(error, 0.45)},
+      {QStringLiteral("white"), hex(white)},
+      {QStringLiteral("onDarkFill"), rgba(white, 0.12)},
+      {QStringLiteral("onDarkLine"), rgba(white, 0.25)},
+      {QStringLiteral("okInk"), toneInk(Tone::ok).name()},
+      {QStringLiteral("warnInk"), toneInk(Tone::warn).name()},
+      {QStringLiteral("badInk"), toneInk(Tone::bad).name()},
+      {QStringLiteral("infoInk"), toneInk(Tone::info).name()},
+      {QStringLiteral("neutralInk"), toneInk(Tone::neutral).name()},
+      {QStringLiteral("font"), QString::fromLatin1(fontFamily())},
+      {QStringLiteral("fontBody"), px(fontBody)},
+      {QStringLiteral("fontSmall"), px(fontSmall)},
+      {QStringLiteral("fontCaption"), px(fontCaption)},
+      {QStringLiteral("fontSection"), px(fontSection)},
+      {QStringLiteral("fontTitleMedium"), px(fontTitleMedium)},
+      {QStringLiteral("fontTitle"), px(fontTitle)},
+      {QStringLiteral("fontTitleDesktop"), px(fontTitleDesktop)},
+      {QStringLiteral("fontHeadline"), px(fontHeadline)},
+      {QStringLiteral("fontButton"), px(fontButton)},
+      {QStringLiteral("fontChip"), px(fontChip)},
+      {QStringLiteral("fontButtonDesktop"), px(fontButtonDesktop)},
+      {QStringLiteral("radius"), px(radius)},
+      {QStringLiteral("radiusDialog"), px(radiusDialog)},
+      {QStringLiteral("radiusSheet"), px(radiusSheet)},
+      {QStringLiteral("radiusDesktop"), px(radiusDesktop)},
+      {QStringLiteral("radiusDesktopInput"), px(radiusDesktopInput)},
+      {QStringLiteral("radiusSmall"), px(radiusSmall)},
+      {QStringLiteral("bottomBarHeight"), px(bottomBarHeight)},
+      {QStringLiteral("outlinedBorder"), px(borderOutlined)},
+      {QStringLiteral("focusBorder"), px(borderFocus)},
+      {QStringLiteral("focusBorderDesktop"), px(borderFocusDesktop)},
+      // A thicker focus border eats into the padding so the text does not jump.
+      {QStringLiteral("desktopFocusPadV"), px(12 - qRound(borderFocusDesktop))},
+      {QStringLiteral("desktopFocusPadH"), px(13 - qRound(borderFocusDesktop))},
+      {QStringLiteral("desktopErrorPadV"), px(12 - qRound(borderFocus))},
+      {QStringLiteral("desktopErrorPadH"), px(13 - qRound(borderFocus))},
+  };
+  QString out;
+  const QString src = QString::fromUtf8(kSheet);
+  out.reserve(src.size() + src.size() / 4);
+  for (qsizetype i = 0; i < src.size();) {
+    const QChar c = src.at(i);
+    if (c == QLatin1Char('{')) {
+      const qsizetype end = src.indexOf(QLatin1Char('}'), i);
+      if (end > i + 1) {
+        const QString key = src.mid(i + 1, end - i - 1);
+        auto it = v.constFind(key);
+        if (it != v.constEnd()) {
+          out += it.value();
+          i = end + 1;
+          continue;
+        }
+      }
+    }
+    out += c;
+    ++i;
+  }
+  return out;
+}
+
+void AppTheme::apply(QApplication& app) {
+  // Fusion draws the same on every platform, so the sheet gives one look everywhere.
+  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(fusion);
+  QFont f(QString::fromLatin1(fontFamily()));
+  f.setPixelSize(fontBody);
+  app.setFont(f);
+  app.setPalette(palette());
+  app.setStyleSheet(styleSheet());
+}
+
+void AppTheme::desktop(QWidget* area, bool on) {
+  if (!area || area->property("desktop").toBool() == on) return;
+  area->setProperty("desktop", on);
+  repolishTree(area);
+}
+
+bool AppTheme::isDesktop(const QWidget* w) {
+  for (; w; w = w->parentWidget())
+    if (w->property("desktop").toBool()) return true;
+  return false;
+}
+
+void AppTheme::setProp(QWidget* w, const char* name, const QVariant& value) {
+  if (!w || w->property(name) == value) return;
+  w->setProperty(name, value);
+  // A widget not polished yet takes the property at its first polish. Polishing it early would
+  // make the sheet remember its font before the owner has finished setting it up.
+  if (!w->testAttribute(Qt::WA_WState_Polished)) return;
+  w->style()->unpolish(w);
+  w->style()->polish(w);
+  w->update();
+}
+
+void AppTheme::repolishTree(QWidget* w) {
+  if (!w) return;
+  QStyle* s = w->style();
+  s->unpolish(w);
+  s->polish(w);
+  const auto kids = w->findChildren<QWidget*>();
+  for (QWidget* k : kids) {
+    k->style()->unpolish(k);
+    k->style()->polish(k);
+    k->updateGeometry();
+  }
+  w->updateGeometry();
+  w->update();
+}
