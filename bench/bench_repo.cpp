@@ -23,7 +23,10 @@
 #include <vector>
 
 #include "data/app_db.h"
-#include "data/repo.h"
+#include "data/repo/frame.h"
+#include "data/repo/medicines.h"
+#include "data/repo/reports.h"
+#include "data/repo/sales.h"
 
 namespace {
 

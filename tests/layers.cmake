@@ -1,5 +1,6 @@
 # The folders below app/ are layers: a file includes only files of its own layer or a lower one,
-# and nothing below the screen kit includes QtWidgets. Run as
+# and nothing below the screen kit includes QtWidgets; the repository's internals stay inside
+# data/repo/. Run as
 #   cmake -DAPP=<app folder> -P layers.cmake
 # It prints every include that breaks the order and fails when there is one.
 
@@ -55,6 +56,20 @@ foreach(file ${files})
         list(APPEND faults "${file}: '${own}' is below the screen kit and includes ${CMAKE_MATCH_1}")
       endif()
     endif()
+  endforeach()
+endforeach()
+
+# The repository's internals (Repo::detail, its "_" names and its internal headers) belong to
+# data/repo/ alone; every other file goes through the area headers.
+foreach(file ${files})
+  if(file MATCHES "^data/repo/")
+    continue()
+  endif()
+  file(STRINGS ${APP}/${file} lines
+       REGEX "Repo::(detail|_)|#[ \t]*include[ \t]*\"data/repo/(detail|document|sell_support|party_support)\\.h\"")
+  foreach(line ${lines})
+    string(STRIP "${line}" line)
+    list(APPEND faults "${file}: reaches into the repository's internals (${line})")
   endforeach()
 endforeach()
 

@@ -7,7 +7,7 @@
 #include "core/api_exception.h"
 #include "data/app_db.h"
 #include "data/data_snapshot.h"
-#include "data/repo.h"
+#include "data/repo/frame.h"
 
 namespace {
 ApiException failure(const QString& message) { return ApiException(message, QStringLiteral("error"), 0); }

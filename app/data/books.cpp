@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "data/db.h"
-#include "data/repo.h"
+#include "data/repo/frame.h"
 
 namespace {
 struct BuiltIn {
@@ -64,7 +64,7 @@ QVariantList Books::chart(Db& db) {
   for (const QVariant& v : db.query(QStringLiteral("SELECT * FROM acc_accounts ORDER BY code"))) {
     Row r = v.toMap();
     if (r.value(QStringLiteral("code")).toString() == QLatin1String("2002")) continue;
-    r.insert(QStringLiteral("balance"), Repo::round2(Repo::_n(r.value(QStringLiteral("opening_balance")))));
+    r.insert(QStringLiteral("balance"), Repo::round2(Repo::num(r.value(QStringLiteral("opening_balance")))));
     out << r;
   }
   return out;
@@ -78,7 +78,7 @@ QString Books::vno(const QString& kind, const QVariant& no) {
   static const QHash<QString, QString> prefixes = {{"expense", "EXP"},   {"income", "INC"},    {"transfer", "TRF"},
                                                    {"journal", "JV"},    {"loan_taken", "LT"}, {"loan_repay", "LR"},
                                                    {"loan_given", "LG"}, {"loan_back", "LB"}};
-  const qint64 n = qint64(std::trunc(Repo::_n(no)));
+  const qint64 n = qint64(std::trunc(Repo::num(no)));
   return prefixes.value(kind, QStringLiteral("V")) + QStringLiteral("-") +
          QStringLiteral("%1").arg(n, 4, 10, QLatin1Char('0'));
 }

@@ -1,7 +1,7 @@
 #include "data/txn.h"
 
 #include "data/db.h"
-#include "data/repo.h"
+#include "data/repo/frame.h"
 #include "data/sync_tables.h"
 
 namespace {
@@ -17,7 +17,7 @@ void Txn::checkColumns(const QString& table, const Row& row) {
   if (!knownTable(table)) throw DbError(QStringLiteral("unknown table %1").arg(table));
   const QStringList& cols = _db.columnsOf(table);
   for (auto it = row.begin(); it != row.end(); ++it) {
-    if (!cols.contains(it.key())) throw Repo::_bad(QStringLiteral("Unknown field: %1").arg(it.key()));
+    if (!cols.contains(it.key())) throw Repo::badRequest(QStringLiteral("Unknown field: %1").arg(it.key()));
   }
 }
 

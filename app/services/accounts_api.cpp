@@ -1,7 +1,7 @@
 #include "services/accounts_api.h"
 
 #include "data/app_db.h"
-#include "data/repo.h"
+#include "data/repo/frame.h"
 
 static QStringList segments(const QString& path) {
   return path.section(QLatin1Char('?'), 0, 0).split(QLatin1Char('/'), Qt::SkipEmptyParts);

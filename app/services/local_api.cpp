@@ -4,6 +4,13 @@
 
 #include "core/futures.h"
 #include "core/perms.h"
+#include "data/repo/medicines.h"
+#include "data/repo/parties.h"
+#include "data/repo/purchases.h"
+#include "data/repo/quotations.h"
+#include "data/repo/reports.h"
+#include "data/repo/sales.h"
+#include "data/repo/stock.h"
 #include "services/session.h"
 #include "data/app_db.h"
 

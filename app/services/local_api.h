@@ -9,8 +9,8 @@
 
 #include "core/api_exception.h"
 #include "core/values.h"
-#include "data/repo.h"
 
+struct SaleRights;
 
 // The in-process server of the shop's business paths ("/medicines", "/sales/<uid>", ...): it
 // tests the user's rights from Session on the user-interface thread, then queues the repository

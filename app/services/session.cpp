@@ -12,7 +12,8 @@
 #include "core/perms.h"
 #include "services/token_store.h"
 #include "data/app_db.h"
-#include "data/repo.h"
+#include "data/repo/frame.h"
+#include "data/repo/settings.h"
 #include "sync/sync_service.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "core/futures.h"
 #include "data/app_db.h"
 #include "data/books.h"
-#include "data/repo.h"
+#include "data/repo/frame.h"
 #include "data/sync_tables.h"
 
 namespace {

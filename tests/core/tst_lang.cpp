@@ -7,7 +7,8 @@
 #include <QTest>
 
 #include "core/lang.h"
-#include "data/repo.h"
+#include "data/app_db.h"
+#include "data/repo/settings.h"
 #include "services/session.h"
 #include "support/temp_db.h"
 

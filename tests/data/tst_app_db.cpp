@@ -4,7 +4,6 @@
 
 #include "core/clock.h"
 #include "data/app_db.h"
-#include "data/repo.h"
 #include "support/temp_db.h"
 #include "data/sync_tables.h"
 

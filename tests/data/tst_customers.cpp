@@ -1,7 +1,10 @@
 #include <QTest>
 
 #include "core/clock.h"
-#include "data/repo.h"
+#include "data/app_db.h"
+#include "data/repo/frame.h"
+#include "data/repo/parties.h"
+#include "data/txn.h"
 #include "support/api_failure.h"
 #include "support/seed_rows.h"
 #include "support/temp_db.h"

@@ -4,7 +4,10 @@
 
 #include "core/clock.h"
 #include "data/books.h"
-#include "data/repo.h"
+#include "data/repo/detail.h"
+#include "data/repo/frame.h"
+#include "data/repo/settings.h"
+#include "data/txn.h"
 #include "support/temp_db.h"
 #include "data/sync_tables.h"
 
@@ -123,7 +126,7 @@ private slots:
   void numberRule() {
     QFETCH(QVariant, value);
     QFETCH(double, expected);
-    QCOMPARE(Repo::_n(value), expected);
+    QCOMPARE(Repo::num(value), expected);
   }
 
   void times() {
@@ -132,8 +135,8 @@ private slots:
     Clock::setNow(QDateTime(QDate(2024, 3, 5), QTime(9, 7, 0)));
     QCOMPARE(Repo::toDb(), QString("2024-03-05 09:07:00"));
     QCOMPARE(Repo::todayKey(), QString("2024-03-05"));
-    QCOMPARE(Repo::_pad(3), QString("03"));
-    QCOMPARE(Repo::_pad(123), QString("123"));
+    QCOMPARE(Repo::detail::_pad(3), QString("03"));
+    QCOMPARE(Repo::detail::_pad(123), QString("123"));
   }
 
   void normDate_data() {
@@ -198,24 +201,24 @@ private slots:
   }
 
   void rowHelpers() {
-    const Row r = Repo::_row(Row{{"uid", "u"}, {"dirty", 1}, {"updated_at", 5}, {"name", "A"}});
+    const Row r = Repo::detail::_row(Row{{"uid", "u"}, {"dirty", 1}, {"updated_at", 5}, {"name", "A"}});
     QCOMPARE(r, (Row{{"uid", "u"}, {"updated_at", 5}, {"name", "A"}}));
     const QVariantList rows{Row{{"a", 1}}};
-    QCOMPARE(Repo::_rowsOf(Repo::_paged(rows, 9)), rows);
-    const Row plain = Repo::_paged(rows, 9);
+    QCOMPARE(Repo::rowsOf(Repo::paged(rows, 9)), rows);
+    const Row plain = Repo::paged(rows, 9);
     QVERIFY(!plain.contains("sum"));
     QCOMPARE(plain.value("total").toLongLong(), 9);
-    const Row summed = Repo::_paged(rows, 1, Row{{"total", 2.5}});
+    const Row summed = Repo::paged(rows, 1, Row{{"total", 2.5}});
     QCOMPARE(summed.value("sum").toMap().value("total").toDouble(), 2.5);
   }
 
   void errors() {
-    const ApiException bad = Repo::_bad("B");
+    const ApiException bad = Repo::badRequest("B");
     QCOMPARE(bad.code(), QString("bad_request"));
     QCOMPARE(bad.status(), 400);
-    QCOMPARE(Repo::_notFound("N").status(), 404);
-    QCOMPARE(Repo::_conflict("C").code(), QString("conflict"));
-    const ApiException no = Repo::_noRight("give a discount");
+    QCOMPARE(Repo::notFound("N").status(), 404);
+    QCOMPARE(Repo::conflict("C").code(), QString("conflict"));
+    const ApiException no = Repo::noRight("give a discount");
     QCOMPARE(no.code(), QString("NO_PERMISSION"));
     QCOMPARE(no.status(), 403);
     QCOMPARE(no.message(),
@@ -244,8 +247,8 @@ private slots:
     QFETCH(qint64, firstX);
     makeNumbers(50005);
     const Repo::Page p = onDb([&](Db& db) {
-      return Repo::_page(db, "SELECT x, v FROM t_numbers WHERE x > ? ORDER BY x", {0}, true, 300, limit, offset,
-                         {{"total", "SUM(v)"}, {"top", "MAX(x)"}});
+      return Repo::readPage(db, "SELECT x, v FROM t_numbers WHERE x > ? ORDER BY x", {0}, true, 300, limit, offset,
+                            {{"total", "SUM(v)"}, {"top", "MAX(x)"}});
     });
     QCOMPARE(p.rows.size(), rows);
     QCOMPARE(p.rows.first().toMap().value("x").toLongLong(), firstX);
@@ -259,18 +262,18 @@ private slots:
   void pageCountingOffAndEmpty() {
     makeNumbers(20);
     const Repo::Page off = onDb([](Db& db) {
-      return Repo::_page(db, "SELECT x FROM t_numbers ORDER BY x", {}, false, 300, 7, std::nullopt,
-                         {{"total", "SUM(v)"}});
+      return Repo::readPage(db, "SELECT x FROM t_numbers ORDER BY x", {}, false, 300, 7, std::nullopt,
+                            {{"total", "SUM(v)"}});
     });
     QCOMPARE(off.rows.size(), 7);
     QCOMPARE(off.total, qint64(7));
     QVERIFY(off.sums.isEmpty());
-    QVERIFY(!Repo::_paged(off.rows, off.total, off.sums).contains("sum"));
+    QVERIFY(!Repo::paged(off.rows, off.total, off.sums).contains("sum"));
 
     // Sums over no rows are 0, not null.
     const Repo::Page none = onDb([](Db& db) {
-      return Repo::_page(db, "SELECT x, v FROM t_numbers WHERE x > ?", {1000}, true, 300, std::nullopt, std::nullopt,
-                         {{"total", "SUM(v)"}});
+      return Repo::readPage(db, "SELECT x, v FROM t_numbers WHERE x > ?", {1000}, true, 300, std::nullopt, std::nullopt,
+                            {{"total", "SUM(v)"}});
     });
     QCOMPARE(none.total, qint64(0));
     QCOMPARE(none.sums.value("total").toDouble(), 0.0);
@@ -299,7 +302,7 @@ private slots:
     const qint64 before = Repo::changeCount();
     const auto e = failingWrite([](Txn& t) {
       t.insert("customers", Row{{"name", "Ali"}});
-      throw Repo::_bad("Refused");
+      throw Repo::badRequest("Refused");
     });
     QVERIFY(e.has_value());
     QCOMPARE(e->message(), QString("Refused"));
@@ -535,7 +538,7 @@ private slots:
     // Inside an open transaction it joins it: a refused write takes the chart back with it.
     failingWrite([](Txn& t) {
       Books::ensureChart(t.db());
-      throw Repo::_bad("no");
+      throw Repo::badRequest("no");
     });
     QCOMPARE(count("SELECT COUNT(*) FROM acc_accounts"), qint64(0));
   }

@@ -1,7 +1,12 @@
 #include <QTest>
 
 #include "core/clock.h"
-#include "data/repo.h"
+#include "data/app_db.h"
+#include "data/repo/detail.h"
+#include "data/repo/frame.h"
+#include "data/repo/medicines.h"
+#include "data/repo/parties.h"
+#include "data/repo/purchases.h"
 #include "support/api_failure.h"
 #include "support/seed_rows.h"
 #include "support/temp_db.h"
@@ -386,10 +391,10 @@ private slots:
   }
 
   void quantityTextAndPackOf() {
-    QCOMPARE(Repo::_qtyText(2.999), QString("3"));
-    QCOMPARE(Repo::_qtyText(2.5), QString("2.5"));
-    QCOMPARE(Repo::_qtyText(1.0 / 3), QString("0.33"));
-    QCOMPARE(Repo::_qtyText(-4), QString("-4"));
+    QCOMPARE(Repo::detail::_qtyText(2.999), QString("3"));
+    QCOMPARE(Repo::detail::_qtyText(2.5), QString("2.5"));
+    QCOMPARE(Repo::detail::_qtyText(1.0 / 3), QString("0.33"));
+    QCOMPARE(Repo::detail::_qtyText(-4), QString("-4"));
     for (const QVariant& one : {QVariant(), QVariant(""), QVariant(0), QVariant(-4), QVariant(1.9), QVariant("nan")})
       QCOMPARE(Repo::packOf(one), 1);
     QCOMPARE(Repo::packOf("12"), 12);

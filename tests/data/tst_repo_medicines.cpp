@@ -1,6 +1,11 @@
 #include <QtTest>
 #include <memory>
 
+#include "data/repo/detail.h"
+#include "data/repo/frame.h"
+#include "data/repo/medicines.h"
+#include "data/repo/settings.h"
+#include "data/repo/stock.h"
 #include "support/shop_seed.h"
 #include "support/temp_db.h"
 
@@ -53,7 +58,7 @@ private slots:
   void expiryKey() {
     QFETCH(QVariant, value);
     QFETCH(QString, key);
-    QCOMPARE(Repo::_expiryKey(value), key);
+    QCOMPARE(Repo::detail::_expiryKey(value), key);
   }
 
   void packingDefaults() {
@@ -231,7 +236,7 @@ private slots:
     QCOMPARE(batches.at(3).toMap().value("batch_no").toString(), "U");
     QVERIFY(batches.at(3).toMap().value("days_left").isNull());
 
-    const QHash<QString, QVariantList> sell = AppDb::call([&] { return Repo::_sellBatches(AppDb::db(), QString()); });
+    const QHash<QString, QVariantList> sell = AppDb::call([&] { return Repo::detail::_sellBatches(AppDb::db(), QString()); });
     QStringList order;
     for (const QVariant& b : sell.value(m)) order << b.toMap().value("batch_no").toString();
     QCOMPARE(order, QStringList({"T", "L", "U"}));
@@ -241,12 +246,12 @@ private slots:
     const QString m = medicine("Ventolin", 5);
     const QString b = batch(m, 2, day(30));
     AppDb::call([&] {
-      Repo::_write([&](Txn& t) { Repo::_move(t, m, b, "adjust", Repo::toDb(), "x", -4); });
+      Repo::_write([&](Txn& t) { Repo::detail::_move(t, m, b, "adjust", Repo::toDb(), "x", -4); });
     });
     const Row r = AppDb::call([&] { return Repo::medicine(m); });
     QCOMPARE(r.value("batches").toList().size(), 1);
     QCOMPARE(r.value("batches").toList().first().toMap().value("qty").toDouble(), -2.0);
-    QVERIFY(AppDb::call([&] { return Repo::_sellBatches(AppDb::db(), m); }).isEmpty());
+    QVERIFY(AppDb::call([&] { return Repo::detail::_sellBatches(AppDb::db(), m); }).isEmpty());
     QCOMPARE(r.value("stock").toDouble(), -2.0);
     QCOMPARE(r.value("is_low").toBool(), true);
   }

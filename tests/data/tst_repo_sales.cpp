@@ -1,6 +1,11 @@
 #include <QtTest>
 #include <memory>
 
+#include "data/repo/detail.h"
+#include "data/repo/frame.h"
+#include "data/repo/medicines.h"
+#include "data/repo/sales.h"
+#include "data/repo/settings.h"
 #include "support/shop_seed.h"
 #include "support/temp_db.h"
 
@@ -185,7 +190,7 @@ private slots:
     const QString b = batch(m, 5, day(20), 12.5, 1, "B");
     const QVariantList lines = AppDb::call([&] {
       return Repo::_write([&](Txn& t) {
-        return Repo::_cleanLines(t, {line(m, 1), line(m, 2, QVariant(), b), line(none, 3), line(m, 1, 4)}, true);
+        return Repo::detail::_cleanLines(t, {line(m, 1), line(m, 2, QVariant(), b), line(none, 3), line(m, 1, 4)}, true);
       });
     });
     QCOMPARE(lines.size(), 4);
@@ -197,7 +202,7 @@ private slots:
     QCOMPARE(lines.at(2).toMap().value("name").toString(), "Nothing left");
     // In sale mode the stored price stays -1 for the allocation to settle per batch.
     const QVariantList sale = AppDb::call([&] {
-      return Repo::_write([&](Txn& t) { return Repo::_cleanLines(t, {line(m, 1), line(m, 2)}, false); });
+      return Repo::_write([&](Txn& t) { return Repo::detail::_cleanLines(t, {line(m, 1), line(m, 2)}, false); });
     });
     QCOMPARE(sale.size(), 1);
     QCOMPARE(sale.first().toMap().value("price").toDouble(), -1.0);
@@ -417,7 +422,7 @@ private slots:
     QVERIFY(!rows.at(2).toMap().contains("dirty"));
     QVERIFY(rows.at(2).toMap().value("staff").isNull());
     QCOMPARE(AppDb::call([] { return Repo::sales(1); }).size(), 1);
-    QCOMPARE(AppDb::call([&] { return Repo::_itemsText({a.value("uid").toString(), b.value("uid").toString()}); })
+    QCOMPARE(AppDb::call([&] { return Repo::detail::_itemsText({a.value("uid").toString(), b.value("uid").toString()}); })
                  .value(b.value("uid").toString()),
              "2 x Paracetamol 500mg");
   }

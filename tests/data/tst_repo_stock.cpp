@@ -1,6 +1,10 @@
 #include <QtTest>
 #include <memory>
 
+#include "data/repo/detail.h"
+#include "data/repo/frame.h"
+#include "data/repo/medicines.h"
+#include "data/repo/stock.h"
 #include "support/shop_seed.h"
 #include "support/temp_db.h"
 
@@ -41,7 +45,7 @@ private slots:
     batch(m, 5, "", 0, 2, "undated");
     const QString sold = batch(m, 10, day(5), 0, 2, "empty");
     AppDb::call([&] {
-      Repo::_write([&](Txn& t) { Repo::_move(t, m, sold, "sale", Repo::toDb(), "S-00001", -10, "x"); });
+      Repo::_write([&](Txn& t) { Repo::detail::_move(t, m, sold, "sale", Repo::toDb(), "S-00001", -10, "x"); });
     });
     QCOMPARE(batchNos({}), QStringList({"gone", "today", "day60", "day61", "undated"}));
     QCOMPARE(batchNos({.filter = "expiring"}), QStringList({"today", "day60"}));
@@ -156,8 +160,8 @@ private slots:
     const QString b = batch(m, 1, "");
     AppDb::call([&] {
       Repo::_write([&](Txn& t) {
-        Repo::_move(t, m, b, "adjust", Repo::toDb(), "r", 0.004);
-        Repo::_move(t, m, b, "adjust", Repo::toDb(), "r", 0.005);
+        Repo::detail::_move(t, m, b, "adjust", Repo::toDb(), "r", 0.004);
+        Repo::detail::_move(t, m, b, "adjust", Repo::toDb(), "r", 0.005);
       });
     });
     QCOMPARE(count("SELECT COUNT(*) FROM stock_moves WHERE batch_uid = ?", {b}), 2);

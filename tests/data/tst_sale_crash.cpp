@@ -6,6 +6,8 @@
 #include <QtTest>
 #include <cstdio>
 
+#include "data/repo/frame.h"
+#include "data/repo/sales.h"
 #include "support/shop_seed.h"
 #include "support/temp_db.h"
 

@@ -1,7 +1,9 @@
 #include <QTest>
 
 #include "core/clock.h"
-#include "data/repo.h"
+#include "data/app_db.h"
+#include "data/repo/parties.h"
+#include "data/repo/purchases.h"
 #include "support/api_failure.h"
 #include "support/seed_rows.h"
 #include "support/temp_db.h"

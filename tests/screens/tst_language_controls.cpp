@@ -5,7 +5,8 @@
 #include <QVBoxLayout>
 
 #include "core/lang.h"
-#include "data/repo.h"
+#include "data/app_db.h"
+#include "data/repo/settings.h"
 #include "services/session.h"
 #include "support/temp_db.h"
 #include "widgets/theme/app_theme.h"

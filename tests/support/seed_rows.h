@@ -4,7 +4,9 @@
 
 #include "core/money.h"
 #include "data/app_db.h"
-#include "data/repo.h"
+#include "data/repo/frame.h"
+#include "data/repo/settings.h"
+#include "data/txn.h"
 
 // Small record builders for repository tests. They write rows the way the shop's own writes
 // store them, without going through the operations under test.

@@ -4,7 +4,11 @@
 
 #include "core/api_exception.h"
 #include "core/clock.h"
-#include "data/repo.h"
+#include "data/app_db.h"
+#include "data/repo/detail.h"
+#include "data/repo/frame.h"
+#include "data/repo/medicines.h"
+#include "data/txn.h"
 
 // Small builders of shop records for repository tests; each runs on the database worker.
 namespace ShopSeed {
@@ -30,7 +34,7 @@ inline QString batch(const QString& med, double qty, const QString& expiry, doub
                                                                 {QStringLiteral("cost"), cost},
                                                                 {QStringLiteral("price"), price},
                                                                 {QStringLiteral("received_at"), Repo::toDb()}});
-      Repo::_move(t, med, b, QStringLiteral("purchase"), Repo::toDb(), QStringLiteral("P-00001"), qty);
+      Repo::detail::_move(t, med, b, QStringLiteral("purchase"), Repo::toDb(), QStringLiteral("P-00001"), qty);
       return b;
     });
   });
@@ -50,7 +54,7 @@ inline QString customer(const QString& name, const QString& phone, double openin
 
 inline double stockOf(const QString& batchUid) {
   return AppDb::call([&] {
-    return Repo::_n(AppDb::db().scalar(
+    return Repo::num(AppDb::db().scalar(
         QStringLiteral("SELECT IFNULL(SUM(qty_delta), 0) FROM stock_moves WHERE batch_uid = ?"), {batchUid}));
   });
 }

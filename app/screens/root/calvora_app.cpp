@@ -15,7 +15,7 @@
 #include "services/notify.h"
 #include "services/session.h"
 #include "data/app_db.h"
-#include "data/repo.h"
+#include "data/repo/frame.h"
 #include "screens/root/navigator.h"
 #include "screens/root/root_gate.h"
 #include "sync/sync_service.h"

@@ -1,7 +1,10 @@
-#include "data/ledger.h"
-#include "data/repo.h"
-#include "data/repo_party_support.h"
-#include "data/sql_like.h"
+#include "data/repo/detail.h"
+#include "data/repo/ledger.h"
+#include "data/repo/parties.h"
+#include "data/repo/party_support.h"
+#include "data/repo/sql_like.h"
+
+using namespace Repo::detail;
 
 namespace {
 const QString kBalance = QStringLiteral(
@@ -31,8 +34,8 @@ const QString kPaymentBase = QStringLiteral(
 const QString kMiddleDot = QStringLiteral(" \u00B7 ");
 
 Row paymentOut(const Row& dbRow) {
-  Row r = Repo::_row(dbRow);
-  r.insert(QStringLiteral("amount"), Repo::_n(r.value(QStringLiteral("amount"))));
+  Row r = _row(dbRow);
+  r.insert(QStringLiteral("amount"), Repo::num(r.value(QStringLiteral("amount"))));
   r.insert(QStringLiteral("ref"), Repo::docNo(QStringLiteral("R"), r.value(QStringLiteral("no"))));
   const bool withSale = !asStr(r.value(QStringLiteral("sale_uid"))).isEmpty();
   r.insert(QStringLiteral("sale_ref"),
@@ -50,23 +53,24 @@ Row Repo::customersPage(const QString& filter, std::optional<qint64> limit, std:
                         const QString& q, bool count) {
   Db& db = AppDb::db();
   const QString sql = filter == QLatin1String("udhaar") ? kListOwing : kListAll;
-  const Page p = _page(db, sql, searchArgs(q.trimmed()), count, 50000, limit, offset,
-                       {{QStringLiteral("owed"), QStringLiteral("SUM(CASE WHEN balance > 0.009 THEN balance ELSE 0 END)")}});
+  const Page p =
+      readPage(db, sql, searchArgs(q.trimmed()), count, 50000, limit, offset,
+               {{QStringLiteral("owed"), QStringLiteral("SUM(CASE WHEN balance > 0.009 THEN balance ELSE 0 END)")}});
   QVariantList rows;
   rows.reserve(p.rows.size());
-  for (const QVariant& v : p.rows) rows << RepoParty::out(v.toMap(), QStringLiteral("visits"));
-  return _paged(rows, p.total, p.sums);
+  for (const QVariant& v : p.rows) rows << partyOut(v.toMap(), QStringLiteral("visits"));
+  return paged(rows, p.total, p.sums);
 }
 
 QVariantList Repo::customers(const QString& filter, std::optional<qint64> limit, std::optional<qint64> offset,
                              const QString& q) {
-  return _rowsOf(customersPage(filter, limit, offset, q, false));
+  return rowsOf(customersPage(filter, limit, offset, q, false));
 }
 
 Row Repo::customer(const QString& uid) {
   const Row r = AppDb::db().one(kOne, {uid});
-  if (r.isEmpty()) throw _notFound(QStringLiteral("Customer not found"));
-  return RepoParty::out(r);
+  if (r.isEmpty()) throw notFound(QStringLiteral("Customer not found"));
+  return partyOut(r);
 }
 
 Row Repo::ledger(const QString& customerUid) {
@@ -74,7 +78,7 @@ Row Repo::ledger(const QString& customerUid) {
   Db& db = AppDb::db();
   QList<Ledger::Line> lines;
 
-  const double opening = _n(c.value(QStringLiteral("opening_balance")));
+  const double opening = num(c.value(QStringLiteral("opening_balance")));
   lines << Ledger::opening(asStr(c.value(QStringLiteral("created_at")), QStringLiteral("0000")), opening);
 
   const QVariantList sales = db.query(
@@ -89,10 +93,10 @@ Row Repo::ledger(const QString& customerUid) {
                               {QStringLiteral("kind"), QStringLiteral("sale")},
                               {QStringLiteral("ref"), docNo(QStringLiteral("S"), s.value(QStringLiteral("no")))},
                               {QStringLiteral("detail"), items.value(uid)},
-                              {QStringLiteral("debit"), _n(s.value(QStringLiteral("total")))},
+                              {QStringLiteral("debit"), num(s.value(QStringLiteral("total")))},
                               {QStringLiteral("credit"), 0.0},
                               {QStringLiteral("uid"), uid}},
-                          Ledger::Document, qint64(_n(s.value(QStringLiteral("no"))))};
+                          Ledger::Document, qint64(num(s.value(QStringLiteral("no"))))};
   }
 
   const QVariantList pays = db.query(
@@ -111,9 +115,9 @@ Row Repo::ledger(const QString& customerUid) {
                               {QStringLiteral("detail"), detail.join(kMiddleDot)},
                               {QStringLiteral("method"), method},
                               {QStringLiteral("debit"), 0.0},
-                              {QStringLiteral("credit"), _n(p.value(QStringLiteral("amount")))},
+                              {QStringLiteral("credit"), num(p.value(QStringLiteral("amount")))},
                               {QStringLiteral("uid"), p.value(QStringLiteral("uid"))}},
-                          Ledger::Payment, qint64(_n(p.value(QStringLiteral("no"))))};
+                          Ledger::Payment, qint64(num(p.value(QStringLiteral("no"))))};
   }
   return Row{{QStringLiteral("customer"), c}, {QStringLiteral("entries"), Ledger::walk(lines)}};
 }
@@ -124,30 +128,30 @@ Row Repo::paymentsPage(const QString& customer, const QVariant& from, std::optio
   static const QString sql =
       kPaymentBase + QStringLiteral("WHERE p.date >= ? AND p.date < ? AND (? = '' OR p.customer_uid = ?) "
                                     "ORDER BY p.date DESC, p.rowid DESC");
-  const Page p = _page(AppDb::db(), sql, {first, end, customer, customer}, count, 500, limit, offset,
-                       {{QStringLiteral("amount"), QStringLiteral("SUM(amount)")}});
+  const Page p = readPage(AppDb::db(), sql, {first, end, customer, customer}, count, 500, limit, offset,
+                          {{QStringLiteral("amount"), QStringLiteral("SUM(amount)")}});
   QVariantList rows;
   rows.reserve(p.rows.size());
   for (const QVariant& v : p.rows) rows << paymentOut(v.toMap());
-  return _paged(rows, p.total, p.sums);
+  return paged(rows, p.total, p.sums);
 }
 
 QVariantList Repo::payments(const QString& customer, const QVariant& from, std::optional<qint64> limit,
                             std::optional<qint64> offset, const QVariant& to) {
-  return _rowsOf(paymentsPage(customer, from, limit, offset, to, false));
+  return rowsOf(paymentsPage(customer, from, limit, offset, to, false));
 }
 
 Row Repo::payment(const QString& uid) {
   Db& db = AppDb::db();
   const Row found = db.one(kPaymentBase + QStringLiteral("WHERE p.uid = ?"), {uid});
-  if (found.isEmpty()) throw _notFound(QStringLiteral("Payment not found"));
+  if (found.isEmpty()) throw notFound(QStringLiteral("Payment not found"));
   Row r = paymentOut(found);
   const QString customerUid = asStr(r.value(QStringLiteral("customer_uid")));
   if (customerUid.isEmpty()) {
     r.insert(QStringLiteral("customer_balance"), QVariant());
   } else {
     const Row c = db.one(kOne, {customerUid});
-    r.insert(QStringLiteral("customer_balance"), c.isEmpty() ? 0.0 : round2(_n(c.value(QStringLiteral("balance")))));
+    r.insert(QStringLiteral("customer_balance"), c.isEmpty() ? 0.0 : round2(num(c.value(QStringLiteral("balance")))));
   }
   return r;
 }
@@ -157,9 +161,9 @@ Row Repo::addPayment(const Row& body) {
     const QString customerUid = asStr(body.value(QStringLiteral("customer_uid")));
     if (customerUid.isEmpty() ||
         !t.scalar(QStringLiteral("SELECT 1 FROM customers WHERE uid = ?"), {customerUid}).isValid())
-      throw _notFound(QStringLiteral("Customer not found"));
-    const double amount = round2(_n(body.value(QStringLiteral("amount"))));
-    if (!(amount > 0)) throw _bad(QStringLiteral("Enter an amount"));
+      throw notFound(QStringLiteral("Customer not found"));
+    const double amount = round2(num(body.value(QStringLiteral("amount"))));
+    if (!(amount > 0)) throw badRequest(QStringLiteral("Enter an amount"));
     const std::optional<qint64> no = t.nextNo(QStringLiteral("payments"));
     const QVariant date = normDate(body.value(QStringLiteral("date")));
     const QString now = toDb();
@@ -178,13 +182,13 @@ Row Repo::addPayment(const Row& body) {
   });
 }
 
-Row Repo::_party(const Row& form, bool email) {
+Row Repo::detail::_party(const Row& form, bool email) {
   const QString name = asStr(form.value(QStringLiteral("name"))).trimmed();
-  if (name.isEmpty()) throw _bad(QStringLiteral("Enter a name"));
+  if (name.isEmpty()) throw badRequest(QStringLiteral("Enter a name"));
   Row r{{QStringLiteral("name"), name}, {QStringLiteral("phone"), asStr(form.value(QStringLiteral("phone"))).trimmed()}};
   if (email) r.insert(QStringLiteral("email"), asStr(form.value(QStringLiteral("email"))).trimmed());
   r.insert(QStringLiteral("address"), asStr(form.value(QStringLiteral("address"))).trimmed());
-  r.insert(QStringLiteral("opening_balance"), round2(_n(form.value(QStringLiteral("opening_balance")))));
+  r.insert(QStringLiteral("opening_balance"), round2(num(form.value(QStringLiteral("opening_balance")))));
   r.insert(QStringLiteral("note"), asStr(form.value(QStringLiteral("note"))).trimmed());
   r.insert(QStringLiteral("active"), 1);
   return r;
@@ -196,7 +200,7 @@ Row Repo::saveCustomer(const Row& form, const QString& uid) {
     const QString phone = row.value(QStringLiteral("phone")).toString();
     if (!phone.isEmpty() &&
         t.scalar(QStringLiteral("SELECT 1 FROM customers WHERE phone = ? AND uid <> ?"), {phone, uid}).isValid())
-      throw _conflict(QStringLiteral("A customer with this phone number already exists"));
+      throw conflict(QStringLiteral("A customer with this phone number already exists"));
     if (uid.isEmpty()) {
       row.insert(QStringLiteral("created_at"), toDb());
       return Row{{QStringLiteral("uid"), t.insert(QStringLiteral("customers"), row)}};
@@ -209,9 +213,9 @@ Row Repo::saveCustomer(const Row& form, const QString& uid) {
 Row Repo::deletePayment(const QString& uid) {
   return _write([&](Txn& t) {
     const Row p = t.one(QStringLiteral("SELECT sale_uid FROM payments WHERE uid = ?"), {uid});
-    if (p.isEmpty()) throw _notFound(QStringLiteral("Payment not found"));
+    if (p.isEmpty()) throw notFound(QStringLiteral("Payment not found"));
     if (!asStr(p.value(QStringLiteral("sale_uid"))).isEmpty())
-      throw _bad(QStringLiteral("This payment belongs to a sale. Delete the sale instead."));
+      throw badRequest(QStringLiteral("This payment belongs to a sale. Delete the sale instead."));
     t.remove(QStringLiteral("payments"), uid);
     return Row{{QStringLiteral("ok"), true}};
   });
@@ -225,6 +229,6 @@ Row Repo::deleteCustomer(const QString& uid) {
                                 "(SELECT COUNT(*) FROM quotations WHERE customer_uid = ?1)"),
                  {uid})
             .toLongLong();
-    return RepoParty::archiveOrDelete(t, QStringLiteral("customers"), uid, uses);
+    return archiveOrDelete(t, QStringLiteral("customers"), uid, uses);
   });
 }

@@ -2,9 +2,15 @@
 #include <cmath>
 
 #include "core/money.h"
-#include "data/repo.h"
-#include "data/repo_sell_support.h"
-#include "data/sql_like.h"
+#include "data/repo/detail.h"
+#include "data/repo/document.h"
+#include "data/repo/medicines.h"
+#include "data/repo/purchases.h"
+#include "data/repo/sales.h"
+#include "data/repo/sell_support.h"
+#include "data/repo/sql_like.h"
+
+using namespace Repo::detail;
 
 namespace {
 
@@ -16,15 +22,15 @@ bool differs(double a, double b) { return std::fabs(a - b) > 1e-9; }
 
 // A number of the body that must not be negative; text that is no number counts as 0.
 double notNegative(const QVariant& v, const char* message) {
-  const double d = Repo::_n(v);
-  if (d < 0) throw Repo::_bad(QString::fromUtf8(message));
+  const double d = Repo::num(v);
+  if (d < 0) throw Repo::badRequest(QString::fromUtf8(message));
   return d;
 }
 
 Row purchaseRowOut(const Row& dbRow) {
-  Row r = Repo::_row(dbRow);
-  const double total = Repo::_n(r.value(QStringLiteral("total")));
-  const double paid = Repo::_n(r.value(QStringLiteral("paid")));
+  Row r = _row(dbRow);
+  const double total = Repo::num(r.value(QStringLiteral("total")));
+  const double paid = Repo::num(r.value(QStringLiteral("paid")));
   r.insert(QStringLiteral("total"), total);
   r.insert(QStringLiteral("paid"), paid);
   r.insert(QStringLiteral("ref"), Repo::docNo(QStringLiteral("P"), r.value(QStringLiteral("no"))));
@@ -33,18 +39,12 @@ Row purchaseRowOut(const Row& dbRow) {
 }
 }  // namespace
 
-int Repo::packOf(const QVariant& value) {
-  const double d = std::trunc(_n(value));
-  if (d < 2) return 1;
-  return d > 1e9 ? 1000000000 : int(d);
-}
-
-QString Repo::_qtyText(double x) {
+QString Repo::detail::_qtyText(double x) {
   const double r = round2(x);
   if (r == std::floor(r) && std::fabs(r) < 1e15) return QString::number(qint64(r));
   return QString::number(r, 'g', QLocale::FloatingPointShortest);
 }
-QHash<QString, QString> Repo::_purItemsText(const QStringList& purchaseUids, Db& db) {
+QHash<QString, QString> Repo::detail::_purItemsText(const QStringList& purchaseUids, Db& db) {
   QHash<QString, QString> out;
   // The uids travel as one bound JSON array, so the statement text never varies.
   for (qsizetype at = 0; at < purchaseUids.size(); at += 500) {
@@ -53,10 +53,10 @@ QHash<QString, QString> Repo::_purItemsText(const QStringList& purchaseUids, Db&
                        "JOIN medicines m ON m.uid = pi.medicine_uid "
                        "WHERE pi.purchase_uid IN (SELECT value FROM json_each(?)) "
                        "ORDER BY m.name COLLATE NOCASE, pi.rowid"),
-        {RepoSell::jsonList(purchaseUids.mid(at, 500))});
+        {jsonList(purchaseUids.mid(at, 500))});
     for (const QVariant& v : rows) {
       const Row r = v.toMap();
-      const QString piece = _qtyText(_n(r.value(QStringLiteral("qty")))) + QStringLiteral(" x ") +
+      const QString piece = _qtyText(num(r.value(QStringLiteral("qty")))) + QStringLiteral(" x ") +
                             r.value(QStringLiteral("name")).toString();
       QString& text = out[r.value(QStringLiteral("purchase_uid")).toString()];
       text = text.isEmpty() ? piece : text + QStringLiteral(", ") + piece;
@@ -103,7 +103,7 @@ Row Repo::createPurchase(const Row& body) {
   }
   const double paidAsked = notNegative(body.value(QStringLiteral("paid")), "Amount paid cannot be negative");
   lines.removeIf([](const Row& l) { return !(l.value(QStringLiteral("qty")).toDouble() > 0); });
-  if (lines.isEmpty()) throw _bad(QStringLiteral("Add at least one medicine with a quantity"));
+  if (lines.isEmpty()) throw badRequest(QStringLiteral("Add at least one medicine with a quantity"));
   const bool updatePrices = !(body.value(QStringLiteral("update_prices")).typeId() == QMetaType::Bool &&
                               !body.value(QStringLiteral("update_prices")).toBool());
 
@@ -111,7 +111,7 @@ Row Repo::createPurchase(const Row& body) {
     const QString supplierUid = asStr(body.value(QStringLiteral("supplier_uid")));
     if (!supplierUid.isEmpty() &&
         !t.scalar(QStringLiteral("SELECT 1 FROM suppliers WHERE uid = ?"), {supplierUid}).isValid())
-      throw _notFound(QStringLiteral("Supplier not found"));
+      throw notFound(QStringLiteral("Supplier not found"));
 
     // First pass: every check before anything of the purchase is written.
     QHash<QString, Row> medicines;
@@ -119,7 +119,7 @@ Row Repo::createPurchase(const Row& body) {
     for (const Row& line : lines) {
       const QString medUid = asStr(line.value(QStringLiteral("medicine_uid")));
       Row med = medicines.contains(medUid) ? medicines.value(medUid) : _shopMedicine(t, medUid);
-      if (med.isEmpty()) throw _bad(QStringLiteral("One of the medicines was not found"));
+      if (med.isEmpty()) throw badRequest(QStringLiteral("One of the medicines was not found"));
       const QString name = med.value(QStringLiteral("name")).toString();
       QString expiry = _expiryKey(line.value(QStringLiteral("expiry")));
       const QString batchUid = asStr(line.value(QStringLiteral("batch_uid")));
@@ -127,76 +127,81 @@ Row Repo::createPurchase(const Row& body) {
         if (!batches.contains(batchUid)) {
           const Row b = t.one(kBatchWithStock, {batchUid});
           if (b.isEmpty() || b.value(QStringLiteral("medicine_uid")).toString() != medUid)
-            throw _bad(QStringLiteral("The previous batch of ") + name +
-                       QStringLiteral(" was not found. Pick it again or start a new batch."));
+            throw badRequest(QStringLiteral("The previous batch of ") + name +
+                             QStringLiteral(" was not found. Pick it again or start a new batch."));
           batches.insert(batchUid, b);
         }
         if (expiry.isEmpty()) expiry = _expiryKey(batches.value(batchUid).value(QStringLiteral("expiry")));
       }
       if (!expiry.isEmpty() && expiry < today)
-        throw _bad(QStringLiteral("Cannot receive expired stock: ") + name + QStringLiteral(" expired on ") + expiry);
+        throw badRequest(QStringLiteral("Cannot receive expired stock: ") + name + QStringLiteral(" expired on ") + expiry);
       medicines.insert(medUid, med);
     }
 
     double total = 0;
     for (const Row& line : lines)
-      total += lineAmount(line.value(QStringLiteral("qty")).toDouble(), Money::round4(_n(line.value(QStringLiteral("cost")))),
+      total += lineAmount(line.value(QStringLiteral("qty")).toDouble(),
+                          Money::round4(num(line.value(QStringLiteral("cost")))),
                           line.value(QStringLiteral("pack_size")).toDouble());
     total = round2(total);
     const double paid = round2(std::min(paidAsked, total));
 
-    const std::optional<qint64> no = t.nextNo(QStringLiteral("purchases"));
-    const QVariant noValue = no ? QVariant(*no) : QVariant();
-    const QString ref = docNo(QStringLiteral("P"), noValue);
-    QString invoice = asStr(body.value(QStringLiteral("invoice_no"))).trimmed();
-    if (invoice.isEmpty() && no) invoice = ref;
-    const QString now = toDb();
     const QVariant supplier = supplierUid.isEmpty() ? QVariant() : QVariant(supplierUid);
-    const QString purchaseUid = t.insert(QStringLiteral("purchases"),
-                                         Row{{QStringLiteral("no"), noValue},
-                                             {QStringLiteral("supplier_uid"), supplier},
-                                             {QStringLiteral("invoice_no"), invoice},
-                                             {QStringLiteral("date"), date},
-                                             {QStringLiteral("total"), total},
-                                             {QStringLiteral("paid"), paid},
-                                             {QStringLiteral("note"), asStr(body.value(QStringLiteral("note")))},
-                                             {QStringLiteral("created_at"), now}});
-
+    DocumentParts doc;
+    doc.date = date;
+    doc.party = supplier;
+    doc.header = Row{{QStringLiteral("invoice_no"), asStr(body.value(QStringLiteral("invoice_no"))).trimmed()},
+                     {QStringLiteral("total"), total},
+                     {QStringLiteral("note"), asStr(body.value(QStringLiteral("note")))}};
     for (const Row& line : lines) {
-      const QString medUid = asStr(line.value(QStringLiteral("medicine_uid")));
+      const double cost = Money::round4(num(line.value(QStringLiteral("cost"))));
+      doc.items << DocumentItem{asStr(line.value(QStringLiteral("medicine_uid"))),
+                                asStr(line.value(QStringLiteral("batch_uid"))),
+                                line.value(QStringLiteral("qty")).toDouble(),
+                                cost,
+                                0.0,
+                                line.value(QStringLiteral("pack_size")).toInt()};
+    }
+    doc.paid = paid;
+    doc.method = body.value(QStringLiteral("method"));
+    doc.accountCode = body.value(QStringLiteral("account_code"));
+    // Each line's price, and its batch: a new one, or the chosen one topped up at the weighted
+    // cost. The medicine takes the new cost, and the new price unless the form said not to.
+    doc.prepare = [&](DocumentItem& item, int index, const QString& purchaseUid) {
+      const Row& line = lines.at(index);
+      const QString& medUid = item.medicine;
       Row& med = medicines[medUid];
-      const double qty = line.value(QStringLiteral("qty")).toDouble();
-      const double rawCost = _n(line.value(QStringLiteral("cost")));
-      const double cost = Money::round4(rawCost);
-      const double linePrice = _n(line.value(QStringLiteral("price")));
-      const int pack = line.value(QStringLiteral("pack_size")).toInt();
-      const QString batchUid = asStr(line.value(QStringLiteral("batch_uid")));
+      const double qty = item.qty;
+      const double rawCost = num(line.value(QStringLiteral("cost")));
+      const double cost = item.cost;
+      const double linePrice = num(line.value(QStringLiteral("price")));
+      const QString batchUid = item.batch;
       const QString lineNo = asStr(line.value(QStringLiteral("batch_no"))).trimmed();
       const QString lineExpiry = _expiryKey(line.value(QStringLiteral("expiry")));
 
       double price = Money::round4(linePrice);
       if (!(linePrice > 0)) {
-        const double batchPrice = batchUid.isEmpty() ? 0 : _n(batches.value(batchUid).value(QStringLiteral("price")));
-        price = batchPrice > 0 ? batchPrice : _n(med.value(QStringLiteral("price")));
+        const double batchPrice = batchUid.isEmpty() ? 0 : num(batches.value(batchUid).value(QStringLiteral("price")));
+        price = batchPrice > 0 ? batchPrice : num(med.value(QStringLiteral("price")));
       }
+      item.price = price;
 
-      QString batch = batchUid;
       if (batchUid.isEmpty()) {
-        batch = t.insert(QStringLiteral("batches"),
-                         Row{{QStringLiteral("medicine_uid"), medUid},
-                             {QStringLiteral("supplier_uid"), supplier},
-                             {QStringLiteral("purchase_uid"), purchaseUid},
-                             {QStringLiteral("batch_no"), lineNo.isEmpty() ? nextBatchNo(medUid, t.db()) : lineNo},
-                             {QStringLiteral("expiry"), lineExpiry},
-                             {QStringLiteral("cost"), cost},
-                             {QStringLiteral("price"), price},
-                             {QStringLiteral("received_at"), date}});
+        item.batch = t.insert(QStringLiteral("batches"),
+                              Row{{QStringLiteral("medicine_uid"), medUid},
+                                  {QStringLiteral("supplier_uid"), supplier},
+                                  {QStringLiteral("purchase_uid"), purchaseUid},
+                                  {QStringLiteral("batch_no"), lineNo.isEmpty() ? nextBatchNo(medUid, t.db()) : lineNo},
+                                  {QStringLiteral("expiry"), lineExpiry},
+                                  {QStringLiteral("cost"), cost},
+                                  {QStringLiteral("price"), price},
+                                  {QStringLiteral("received_at"), date}});
       } else {
         Row& b = batches[batchUid];
-        const double oldStock = std::max(0.0, _n(b.value(QStringLiteral("qty"))));
+        const double oldStock = std::max(0.0, num(b.value(QStringLiteral("qty"))));
         const double newStock = oldStock + qty;
         const double weighted =
-            newStock > 0 ? Money::round4((_n(b.value(QStringLiteral("cost"))) * oldStock + rawCost * qty) / newStock)
+            newStock > 0 ? Money::round4((num(b.value(QStringLiteral("cost"))) * oldStock + rawCost * qty) / newStock)
                          : cost;
         const Row changes{{QStringLiteral("cost"), weighted},
                           {QStringLiteral("price"), price},
@@ -207,39 +212,16 @@ Row Repo::createPurchase(const Row& body) {
         b.insert(QStringLiteral("qty"), newStock);
       }
 
-      t.insert(QStringLiteral("purchase_items"), Row{{QStringLiteral("purchase_uid"), purchaseUid},
-                                                     {QStringLiteral("medicine_uid"), medUid},
-                                                     {QStringLiteral("batch_uid"), batch},
-                                                     {QStringLiteral("qty"), qty},
-                                                     {QStringLiteral("cost"), cost},
-                                                     {QStringLiteral("price"), price},
-                                                     {QStringLiteral("amount"), lineAmount(qty, cost, pack)},
-                                                     {QStringLiteral("pack_size"), pack}});
-      _move(t, medUid, batch, QStringLiteral("purchase"), date, ref, qty, purchaseUid);
-
       Row medChanges;
-      if (cost > 0 && differs(cost, _n(med.value(QStringLiteral("cost"))))) medChanges.insert(QStringLiteral("cost"), cost);
-      if (updatePrices && linePrice > 0 && differs(Money::round4(linePrice), _n(med.value(QStringLiteral("price")))))
+      if (cost > 0 && differs(cost, num(med.value(QStringLiteral("cost"))))) medChanges.insert(QStringLiteral("cost"), cost);
+      if (updatePrices && linePrice > 0 && differs(Money::round4(linePrice), num(med.value(QStringLiteral("price")))))
         medChanges.insert(QStringLiteral("price"), Money::round4(linePrice));
       if (!medChanges.isEmpty()) {
         t.update(QStringLiteral("medicines"), medUid, medChanges);
         for (auto it = medChanges.begin(); it != medChanges.end(); ++it) med.insert(it.key(), it.value());
       }
-    }
-
-    if (paid > 0) {
-      const QString account = moneyAccount(t, body.value(QStringLiteral("account_code")));
-      t.insert(QStringLiteral("supplier_payments"),
-               Row{{QStringLiteral("supplier_uid"), supplier},
-                   {QStringLiteral("purchase_uid"), purchaseUid},
-                   {QStringLiteral("date"), date},
-                   {QStringLiteral("amount"), paid},
-                   {QStringLiteral("method"), asStr(body.value(QStringLiteral("method")), QStringLiteral("cash"))},
-                   {QStringLiteral("note"), QString()},
-                   {QStringLiteral("created_at"), now},
-                   {QStringLiteral("account_code"), account}});
-    }
-    return Row{{QStringLiteral("uid"), purchaseUid}, {QStringLiteral("no"), ref}};
+    };
+    return writeDocument(t, kPurchaseDocument, doc);
   });
 }
 
@@ -255,11 +237,11 @@ Row Repo::purchasesPage(const PurchaseQuery& query) {
   const QString text = query.q.trimmed();
   const QString pattern = SqlLike::contains(text);
   Db& db = AppDb::db();
-  const Page p = _page(db, sql, {first, end, query.supplier, query.supplier, text, pattern, pattern}, query.count, 500,
-                       query.limit, query.offset,
-                       {{QStringLiteral("total"), QStringLiteral("SUM(total)")},
-                        {QStringLiteral("paid"), QStringLiteral("SUM(paid)")},
-                        {QStringLiteral("due"), QStringLiteral("SUM(total - paid)")}});
+  const Page p = readPage(db, sql, {first, end, query.supplier, query.supplier, text, pattern, pattern}, query.count,
+                          500, query.limit, query.offset,
+                          {{QStringLiteral("total"), QStringLiteral("SUM(total)")},
+                           {QStringLiteral("paid"), QStringLiteral("SUM(paid)")},
+                           {QStringLiteral("due"), QStringLiteral("SUM(total - paid)")}});
   QStringList uids;
   for (const QVariant& v : p.rows) uids << v.toMap().value(QStringLiteral("uid")).toString();
   const QHash<QString, QString> texts = _purItemsText(uids, db);
@@ -267,16 +249,16 @@ Row Repo::purchasesPage(const PurchaseQuery& query) {
   rows.reserve(p.rows.size());
   for (const QVariant& v : p.rows) {
     Row r = purchaseRowOut(v.toMap());
-    r.insert(QStringLiteral("items"), qint64(_n(r.value(QStringLiteral("items")))));
+    r.insert(QStringLiteral("items"), qint64(num(r.value(QStringLiteral("items")))));
     r.insert(QStringLiteral("items_text"), texts.value(r.value(QStringLiteral("uid")).toString()));
     rows << r;
   }
-  return _paged(rows, p.total, p.sums);
+  return paged(rows, p.total, p.sums);
 }
 
 QVariantList Repo::purchases(PurchaseQuery query) {
   query.count = false;
-  return _rowsOf(purchasesPage(query));
+  return rowsOf(purchasesPage(query));
 }
 
 Row Repo::purchase(const QString& uid) {
@@ -285,7 +267,7 @@ Row Repo::purchase(const QString& uid) {
                                           "FROM purchases p LEFT JOIN suppliers s ON s.uid = p.supplier_uid "
                                           "WHERE p.uid = ?"),
                            {uid});
-  if (found.isEmpty()) throw _notFound(QStringLiteral("Purchase not found"));
+  if (found.isEmpty()) throw notFound(QStringLiteral("Purchase not found"));
   Row r = purchaseRowOut(found);
   QVariantList items;
   for (const QVariant& v : db.query(
@@ -302,10 +284,10 @@ Row Repo::purchase(const QString& uid) {
     item.insert(QStringLiteral("strip_unit"), asStr(item.value(QStringLiteral("strip_unit"))));
     item.insert(QStringLiteral("strip_size"), packOf(item.value(QStringLiteral("strip_size"))));
     item.insert(QStringLiteral("med_pack_size"), packOf(item.value(QStringLiteral("med_pack_size"))));
-    item.insert(QStringLiteral("qty"), round2(_n(item.value(QStringLiteral("qty")))));
+    item.insert(QStringLiteral("qty"), round2(num(item.value(QStringLiteral("qty")))));
     item.insert(QStringLiteral("pack_size"), packOf(item.value(QStringLiteral("pack_size"))));
     for (const char* k : {"cost", "price", "amount"})
-      item.insert(QLatin1String(k), _n(item.value(QLatin1String(k))));
+      item.insert(QLatin1String(k), num(item.value(QLatin1String(k))));
     items << item;
   }
   r.insert(QStringLiteral("items"), items);
@@ -315,7 +297,7 @@ Row Repo::purchase(const QString& uid) {
 Row Repo::deletePurchase(const QString& uid) {
   return _write([&](Txn& t) {
     if (!t.scalar(QStringLiteral("SELECT 1 FROM purchases WHERE uid = ?"), {uid}).isValid())
-      throw _notFound(QStringLiteral("Purchase not found"));
+      throw notFound(QStringLiteral("Purchase not found"));
     const QString moved =
         QStringLiteral("Some of this stock has already been sold or adjusted, so the purchase cannot be deleted");
     // Its own batches must have seen nothing but its own receipt.
@@ -323,7 +305,7 @@ Row Repo::deletePurchase(const QString& uid) {
                                 "WHERE b.purchase_uid = ?1 AND NOT (m.reason = 'purchase' AND m.src_uid = ?1) LIMIT 1"),
                  {uid})
             .isValid())
-      throw _bad(moved);
+      throw badRequest(moved);
     // Batches it topped up must still hold what it added.
     if (t.scalar(QStringLiteral(
                      "SELECT 1 FROM (SELECT i.batch_uid AS batch_uid, SUM(i.qty) AS added FROM purchase_items i "
@@ -333,7 +315,7 @@ Row Repo::deletePurchase(const QString& uid) {
                      "< x.added - 0.0001 LIMIT 1"),
                  {uid})
             .isValid())
-      throw _bad(moved);
+      throw badRequest(moved);
     t.run(QStringLiteral("DELETE FROM stock_moves WHERE src_uid = ?"), {uid});
     t.run(QStringLiteral("DELETE FROM batches WHERE purchase_uid = ?"), {uid});
     t.run(QStringLiteral("DELETE FROM purchase_items WHERE purchase_uid = ?"), {uid});
@@ -357,9 +339,9 @@ QVariantList Repo::purchaseBatches(const QString& medicineUid) {
                {QStringLiteral("batch_no"), asStr(b.value(QStringLiteral("batch_no")))},
                {QStringLiteral("expiry"), expiry.isEmpty() ? QVariant() : QVariant(expiry)},
                {QStringLiteral("expired"), !expiry.isEmpty() && expiry < today},
-               {QStringLiteral("qty"), round2(_n(b.value(QStringLiteral("qty"))))},
-               {QStringLiteral("cost"), _n(b.value(QStringLiteral("cost")))},
-               {QStringLiteral("price"), _n(b.value(QStringLiteral("price")))},
+               {QStringLiteral("qty"), round2(num(b.value(QStringLiteral("qty"))))},
+               {QStringLiteral("cost"), num(b.value(QStringLiteral("cost")))},
+               {QStringLiteral("price"), num(b.value(QStringLiteral("price")))},
                {QStringLiteral("received_at"), b.value(QStringLiteral("received_at"))}};
   }
   return out;

@@ -1,8 +1,8 @@
-#include "data/ledger.h"
+#include "data/repo/ledger.h"
 
 #include <algorithm>
 
-#include "data/repo.h"
+#include "data/repo/frame.h"
 
 Ledger::Line Ledger::opening(const QString& date, double amount) {
   return Line{Row{{QStringLiteral("date"), date},
@@ -28,8 +28,8 @@ QVariantList Ledger::walk(QList<Line> lines) {
   out.reserve(lines.size());
   double balance = 0;
   for (Line& l : lines) {
-    balance = Repo::round2(balance + Repo::_n(l.entry.value(QStringLiteral("debit"))) -
-                           Repo::_n(l.entry.value(QStringLiteral("credit"))));
+    balance = Repo::round2(balance + Repo::num(l.entry.value(QStringLiteral("debit"))) -
+                           Repo::num(l.entry.value(QStringLiteral("credit"))));
     l.entry.insert(QStringLiteral("balance"), balance);
     out << l.entry;
   }

@@ -1,4 +1,4 @@
-#include "data/repo.h"
+#include "data/repo/frame.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -10,6 +10,9 @@
 #include "core/clock.h"
 #include "core/money.h"
 #include "data/books.h"
+#include "data/repo/detail.h"
+
+using namespace Repo::detail;
 
 namespace {
 std::atomic<qint64> changes{0};
@@ -31,6 +34,20 @@ void Repo::notifyChanged() {
   } else {
     QMetaObject::invokeMethod(app, [] { if (Repo::onChange) Repo::onChange(); }, Qt::QueuedConnection);
   }
+}
+
+void Repo::detail::runWrite(const std::function<void(Txn&)>& body) {
+  Db& db = AppDb::db();
+  db.begin(true);
+  Txn txn(db);
+  try {
+    body(txn);
+    db.commit();
+  } catch (...) {
+    db.rollback();
+    throw;
+  }
+  notifyChanged();
 }
 
 QString Repo::newUid() {
@@ -57,7 +74,7 @@ QString Repo::docNo(const QString& prefix, const QVariant& value) {
 
 double Repo::round2(double v) { return Money::round2(v); }
 
-double Repo::_n(const QVariant& v) {
+double Repo::num(const QVariant& v) {
   if (isNumber(v)) {
     const double d = v.toDouble();
     return std::isfinite(d) ? d : 0.0;
@@ -66,7 +83,7 @@ double Repo::_n(const QVariant& v) {
   return parseNumber(v.isValid() ? v.toString() : QString(), &d) ? d : 0.0;
 }
 
-QString Repo::_pad(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
+QString Repo::detail::_pad(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 
 QString Repo::toDb() {
   const QDateTime t = Clock::now();
@@ -115,16 +132,16 @@ QString Repo::addDays(const QString& day, int n) {
   return QStringLiteral("%1-%2-%3").arg(r.year(), 4, 10, QLatin1Char('0')).arg(_pad(r.month()), _pad(r.day()));
 }
 
-Row Repo::_row(const Row& dbRow) {
+Row Repo::detail::_row(const Row& dbRow) {
   Row r = dbRow;
   r.remove(QStringLiteral("dirty"));
   return r;
 }
 
-QVariantList Repo::_rowsOf(const Row& paged) { return paged.value(QStringLiteral("rows")).toList(); }
+QVariantList Repo::rowsOf(const Row& paged) { return paged.value(QStringLiteral("rows")).toList(); }
 
-Repo::Page Repo::_page(Db& db, const QString& sql, const QVariantList& args, bool count, int defaultLimit,
-                       std::optional<qint64> limit, std::optional<qint64> offset, const SumList& sums) {
+Repo::Page Repo::readPage(Db& db, const QString& sql, const QVariantList& args, bool count, int defaultLimit,
+                          std::optional<qint64> limit, std::optional<qint64> offset, const SumList& sums) {
   const qint64 lim = std::clamp<qint64>(limit.value_or(defaultLimit), 1, 50000);
   const qint64 off = std::max<qint64>(offset.value_or(0), 0);
   Page p;
@@ -136,23 +153,23 @@ Repo::Page Repo::_page(Db& db, const QString& sql, const QVariantList& args, boo
     for (const auto& [key, expr] : sums) sel << QStringLiteral("IFNULL(%1, 0) AS %2").arg(expr, key);
     const Row r = db.one(QStringLiteral("SELECT %1 FROM (%2) z").arg(sel.join(QStringLiteral(", ")), sql), args);
     p.total = r.value(QStringLiteral("n")).toLongLong();
-    for (const auto& [key, expr] : sums) p.sums.insert(key, round2(_n(r.value(key))));
+    for (const auto& [key, expr] : sums) p.sums.insert(key, round2(num(r.value(key))));
   } else {
     p.total = p.rows.size();
   }
   return p;
 }
 
-Row Repo::_paged(const QVariantList& rows, qint64 total, const Row& sums) {
+Row Repo::paged(const QVariantList& rows, qint64 total, const Row& sums) {
   Row r{{QStringLiteral("rows"), rows}, {QStringLiteral("total"), total}};
   if (!sums.isEmpty()) r.insert(QStringLiteral("sum"), sums);
   return r;
 }
 
-ApiException Repo::_bad(const QString& m) { return ApiException::badRequest(m); }
-ApiException Repo::_notFound(const QString& m) { return ApiException::notFound(m); }
-ApiException Repo::_conflict(const QString& m) { return ApiException::conflict(m); }
-ApiException Repo::_noRight(const QString& action) {
+ApiException Repo::badRequest(const QString& m) { return ApiException::badRequest(m); }
+ApiException Repo::notFound(const QString& m) { return ApiException::notFound(m); }
+ApiException Repo::conflict(const QString& m) { return ApiException::conflict(m); }
+ApiException Repo::noRight(const QString& action) {
   return ApiException::noPermission(QStringLiteral("The shop owner has not let you ") + action +
                                     QStringLiteral(". Ask them to turn it on under Roles & permissions."));
 }
@@ -163,7 +180,7 @@ QVariantList Repo::moneyAccounts() {
   QHash<QString, double> balances;
   for (const QVariant& a : Books::chart(db)) {
     const Row m = a.toMap();
-    balances.insert(asStr(m.value(QStringLiteral("code"))), _n(m.value(QStringLiteral("balance"))));
+    balances.insert(asStr(m.value(QStringLiteral("code"))), num(m.value(QStringLiteral("balance"))));
   }
   QVariantList out;
   for (const QVariant& v : db.query(QStringLiteral(
@@ -183,43 +200,6 @@ QString Repo::moneyAccount(Txn& txn, const QVariant& code) {
   Books::ensureChart(txn.db());
   const QVariant found = txn.scalar(
       QStringLiteral("SELECT code FROM acc_accounts WHERE code = ? AND is_money = 1 AND status = 1"), {c});
-  if (!found.isValid()) throw _bad(QStringLiteral("Choose a cash, bank or wallet account from the chart of accounts"));
+  if (!found.isValid()) throw badRequest(QStringLiteral("Choose a cash, bank or wallet account from the chart of accounts"));
   return found.toString();
-}
-
-Settings Repo::getSettings() {
-  Settings s;
-  for (const QVariant& v : AppDb::db().query(QStringLiteral("SELECT key, value FROM settings"))) {
-    const Row r = v.toMap();
-    s.insert(r.value(QStringLiteral("key")).toString(), r.value(QStringLiteral("value")).toString());
-  }
-  return s;
-}
-
-void Repo::saveSettings(const Settings& values) {
-  if (values.isEmpty()) return;
-  Db& db = AppDb::db();
-  db.begin(true);
-  try {
-    for (auto it = values.begin(); it != values.end(); ++it)
-      db.run(QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"), {it.key(), it.value()});
-    db.commit();
-  } catch (...) {
-    db.rollback();
-    throw;
-  }
-}
-
-Row Repo::shopInfo(Db& db) {
-  QHash<QString, QString> s;
-  for (const QVariant& v : db.query(QStringLiteral("SELECT key, value FROM settings"))) {
-    const Row r = v.toMap();
-    s.insert(r.value(QStringLiteral("key")).toString(), r.value(QStringLiteral("value")).toString());
-  }
-  const QString currency = s.value(QStringLiteral("currency"));
-  return Row{{QStringLiteral("name"), s.value(QStringLiteral("shop_name"))},
-             {QStringLiteral("address"), s.value(QStringLiteral("address"))},
-             {QStringLiteral("phone"), s.value(QStringLiteral("phone"))},
-             {QStringLiteral("currency"), currency.isEmpty() ? QStringLiteral("Rs") : currency},
-             {QStringLiteral("receipt_note"), s.value(QStringLiteral("receipt_note"))}};
 }

@@ -1,9 +1,14 @@
-#include "data/repo.h"
+#include "data/app_db.h"
+#include "data/db.h"
+#include "data/repo/medicines.h"
+#include "data/repo/reports.h"
+#include "data/repo/sales.h"
+#include "data/repo/stock.h"
 #include "data/sync_tables.h"
 
 namespace {
 // Sums of money are rounded like every other amount, so that float noise never shows.
-double money(const QVariant& v) { return Repo::round2(Repo::_n(v)); }
+double money(const QVariant& v) { return Repo::round2(Repo::num(v)); }
 
 struct Owed {
   double sum = 0;
@@ -17,18 +22,23 @@ Owed customersOwing(Db& db) {
       "IFNULL((SELECT SUM(s.total) FROM sales s WHERE s.customer_uid = c.uid), 0) - "
       "IFNULL((SELECT SUM(p.amount) FROM payments p WHERE p.customer_uid = c.uid), 0) AS balance "
       "FROM customers c WHERE c.active = 1)"));
-  return {money(r.value(QStringLiteral("owed"))), qint64(Repo::_n(r.value(QStringLiteral("n"))))};
+  return {money(r.value(QStringLiteral("owed"))), qint64(Repo::num(r.value(QStringLiteral("n"))))};
 }
 }  // namespace
 
-Row Repo::_periodTotals(const QString& first, const QString& end) {
+namespace Repo {
+namespace {
+
+// Sales figures of the dates in [first, end): invoices, revenue, discount, tax, cogs, profit,
+// margin (null without revenue) and avg_bill.
+Row periodTotals(const QString& first, const QString& end) {
   const Row r = AppDb::db().one(
       QStringLiteral("SELECT COUNT(*) AS invoices, SUM(total) AS revenue, SUM(discount) AS discount, SUM(tax) AS tax, "
                      "(SELECT SUM(si.qty * si.cost) FROM sale_items si JOIN sales s2 ON s2.uid = si.sale_uid "
                      "WHERE s2.date >= ?1 AND s2.date < ?2) AS cogs "
                      "FROM sales WHERE date >= ?1 AND date < ?2"),
       {first, end});
-  const qint64 invoices = qint64(_n(r.value(QStringLiteral("invoices"))));
+  const qint64 invoices = qint64(num(r.value(QStringLiteral("invoices"))));
   const double revenue = money(r.value(QStringLiteral("revenue")));
   const double tax = money(r.value(QStringLiteral("tax")));
   const double cogs = money(r.value(QStringLiteral("cogs")));
@@ -43,7 +53,8 @@ Row Repo::_periodTotals(const QString& first, const QString& end) {
              {QStringLiteral("avg_bill"), invoices > 0 ? round2(revenue / invoices) : 0.0}};
 }
 
-QVariantList Repo::_topMedicines(const QString& first, const QString& end, int n) {
+// The n medicines that brought the most revenue in [first, end).
+QVariantList topMedicines(const QString& first, const QString& end, int n) {
   QVariantList out;
   for (const QVariant& v : AppDb::db().query(
            QStringLiteral("SELECT si.medicine_uid AS medicine_uid, m.name AS name, m.unit AS unit, "
@@ -68,6 +79,9 @@ QVariantList Repo::_topMedicines(const QString& first, const QString& end, int n
   }
   return out;
 }
+
+}  // namespace
+}  // namespace Repo
 
 Row Repo::dashboard(int days) {
   const int n = (days == 7 || days == 30 || days == 90) ? days : 30;
@@ -95,19 +109,19 @@ Row Repo::dashboard(int days) {
     const Row r = byDay.value(day);
     series << Row{{QStringLiteral("day"), day},
                   {QStringLiteral("total"), money(r.value(QStringLiteral("total")))},
-                  {QStringLiteral("count"), qint64(_n(r.value(QStringLiteral("n"))))}};
+                  {QStringLiteral("count"), qint64(num(r.value(QStringLiteral("n"))))}};
   }
 
   const Owed owed = customersOwing(db);
   return Row{{QStringLiteral("today_sales"), money(todayRow.value(QStringLiteral("total")))},
-             {QStringLiteral("today_invoices"), qint64(_n(todayRow.value(QStringLiteral("n"))))},
+             {QStringLiteral("today_invoices"), qint64(num(todayRow.value(QStringLiteral("n"))))},
              {QStringLiteral("period_days"), n},
-             {QStringLiteral("period"), _periodTotals(first, tomorrow)},
-             {QStringLiteral("previous"), _periodTotals(addDays(first, -n), first)},
+             {QStringLiteral("period"), periodTotals(first, tomorrow)},
+             {QStringLiteral("previous"), periodTotals(addDays(first, -n), first)},
              {QStringLiteral("udhaar"), owed.sum},
              {QStringLiteral("udhaar_customers"), owed.customers},
              {QStringLiteral("inventory"), inventorySummary()},
-             {QStringLiteral("top_medicines"), _topMedicines(first, tomorrow, 5)},
+             {QStringLiteral("top_medicines"), topMedicines(first, tomorrow, 5)},
              {QStringLiteral("series"), series},
              {QStringLiteral("recent"), sales(6)}};
 }
@@ -139,7 +153,7 @@ Row Repo::report(const QVariant& from, const QVariant& to) {
            span)) {
     const Row r = v.toMap();
     moneyIn << Row{{QStringLiteral("method"), r.value(QStringLiteral("method"))},
-                   {QStringLiteral("count"), qint64(_n(r.value(QStringLiteral("n"))))},
+                   {QStringLiteral("count"), qint64(num(r.value(QStringLiteral("n"))))},
                    {QStringLiteral("amount"), money(r.value(QStringLiteral("amount")))}};
   }
 
@@ -156,28 +170,29 @@ Row Repo::report(const QVariant& from, const QVariant& to) {
            span)) {
     const Row r = v.toMap();
     byDay << Row{{QStringLiteral("day"), r.value(QStringLiteral("day"))},
-                 {QStringLiteral("count"), qint64(_n(r.value(QStringLiteral("n"))))},
+                 {QStringLiteral("count"), qint64(num(r.value(QStringLiteral("n"))))},
                  {QStringLiteral("total"), money(r.value(QStringLiteral("total")))}};
   }
 
   const Row sold =
       db.one(QStringLiteral("SELECT COUNT(*) AS n, SUM(total) AS total FROM sales WHERE date >= ? AND date < ?"), span);
   QVariantList staff;
-  if (_n(sold.value(QStringLiteral("n"))) > 0)
+  if (num(sold.value(QStringLiteral("n"))) > 0)
     staff << Row{{QStringLiteral("staff"), QStringLiteral("This device")},
-                 {QStringLiteral("invoices"), qint64(_n(sold.value(QStringLiteral("n"))))},
+                 {QStringLiteral("invoices"), qint64(num(sold.value(QStringLiteral("n"))))},
                  {QStringLiteral("total"), money(sold.value(QStringLiteral("total")))}};
 
   return Row{{QStringLiteral("from"), first},
              {QStringLiteral("to"), end},
-             {QStringLiteral("totals"), _periodTotals(first, end)},
-             {QStringLiteral("top_medicines"), _topMedicines(first, end, 15)},
+             {QStringLiteral("totals"), periodTotals(first, end)},
+             {QStringLiteral("top_medicines"), topMedicines(first, end, 15)},
              {QStringLiteral("categories"), categories},
              {QStringLiteral("staff"), staff},
              {QStringLiteral("money_in"), moneyIn},
-             {QStringLiteral("purchases"), Row{{QStringLiteral("count"), qint64(_n(bought.value(QStringLiteral("n"))))},
-                                               {QStringLiteral("total"), money(bought.value(QStringLiteral("total")))},
-                                               {QStringLiteral("paid_at_purchase"), money(bought.value(QStringLiteral("paid")))}}},
+             {QStringLiteral("purchases"),
+              Row{{QStringLiteral("count"), qint64(num(bought.value(QStringLiteral("n"))))},
+                  {QStringLiteral("total"), money(bought.value(QStringLiteral("total")))},
+                  {QStringLiteral("paid_at_purchase"), money(bought.value(QStringLiteral("paid")))}}},
              {QStringLiteral("supplier_paid"), money(supplierPaid)},
              {QStringLiteral("by_day"), byDay},
              {QStringLiteral("stock"), inventorySummary()}};

@@ -1,6 +1,11 @@
-#include "data/repo.h"
-#include "data/repo_sell_support.h"
-#include "data/sql_like.h"
+#include "data/repo/detail.h"
+#include "data/repo/medicines.h"
+#include "data/repo/quotations.h"
+#include "data/repo/sell_support.h"
+#include "data/repo/settings.h"
+#include "data/repo/sql_like.h"
+
+using namespace Repo::detail;
 
 namespace {
 // The document number a search text spells: its digits as a whole number, -1 without digits
@@ -15,8 +20,8 @@ qint64 searchNumber(const QString& q) {
 }
 
 Row quotationOut(const Row& dbRow) {
-  Row r = Repo::_row(dbRow);
-  Repo::_saleNums(r);
+  Row r = _row(dbRow);
+  _saleNums(r);
   r.insert(QStringLiteral("ref"), Repo::docNo(QStringLiteral("Q"), r.value(QStringLiteral("no"))));
   r.insert(QStringLiteral("customer"), asStr(r.value(QStringLiteral("customer_name")), QStringLiteral("Walk-in")));
   return r;
@@ -33,15 +38,15 @@ Row Repo::createQuotation(const Row& body, const SaleRights& rights) {
     const QString bodyUid = asStr(body.value(QStringLiteral("uid")));
     // A quotation sent again after a lost answer is the same quotation.
     const Row again =
-        RepoSell::storedAgain(t, QStringLiteral("SELECT uid, no FROM quotations WHERE uid = ?"), QStringLiteral("Q"), bodyUid);
+        storedAgain(t, QStringLiteral("SELECT uid, no FROM quotations WHERE uid = ?"), QStringLiteral("Q"), bodyUid);
     if (!again.isEmpty()) return again;
 
-    const auto [customerUid, customerName, customerPhone] = RepoSell::formCustomer(t, body);
+    const auto [customerUid, customerName, customerPhone] = formCustomer(t, body);
 
     // A negative discount would quote more than the lines are worth.
     const double discount = asNum(body.value(QStringLiteral("discount")));
-    if (discount < 0) throw _bad(QStringLiteral("The discount cannot be below 0"));
-    if (discount > 0 && !rights.giveDiscount) throw _noRight(QStringLiteral("give a discount"));
+    if (discount < 0) throw badRequest(QStringLiteral("The discount cannot be below 0"));
+    if (discount > 0 && !rights.giveDiscount) throw noRight(QStringLiteral("give a discount"));
 
     QVariantList entries;
     for (const QVariant& v : body.value(QStringLiteral("lines")).toList()) {
@@ -79,8 +84,8 @@ Row Repo::createQuotation(const Row& body, const SaleRights& rights) {
                                      {QStringLiteral("created_at"), now}});
     for (const QVariant& v : lines) {
       const Row l = v.toMap();
-      const double qty = _n(l.value(QStringLiteral("qty")));
-      const double price = _n(l.value(QStringLiteral("price")));
+      const double qty = num(l.value(QStringLiteral("qty")));
+      const double price = num(l.value(QStringLiteral("price")));
       const int pack = packOf(l.value(QStringLiteral("pack_size")));
       t.insert(QStringLiteral("quotation_items"), Row{{QStringLiteral("quotation_uid"), uid},
                                                       {QStringLiteral("medicine_uid"), l.value(QStringLiteral("medicine_uid"))},
@@ -105,27 +110,27 @@ Row Repo::quotationsPage(std::optional<qint64> limit, std::optional<qint64> offs
       (status == QLatin1String("open") || status == QLatin1String("converted")) ? status : QString();
   const QString text = q.trimmed();
   const QString pattern = SqlLike::contains(text);
-  const Page p = _page(AppDb::db(), sql, {only, only, text, pattern, pattern, searchNumber(text)}, count, 500, limit,
-                       offset, {{QStringLiteral("total"), QStringLiteral("SUM(total)")}});
+  const Page p = readPage(AppDb::db(), sql, {only, only, text, pattern, pattern, searchNumber(text)}, count, 500, limit,
+                          offset, {{QStringLiteral("total"), QStringLiteral("SUM(total)")}});
   QVariantList rows;
   rows.reserve(p.rows.size());
   for (const QVariant& v : p.rows) {
     Row r = quotationOut(v.toMap());
-    r.insert(QStringLiteral("items"), qint64(_n(r.value(QStringLiteral("items")))));
+    r.insert(QStringLiteral("items"), qint64(num(r.value(QStringLiteral("items")))));
     rows << r;
   }
-  return _paged(rows, p.total, p.sums);
+  return paged(rows, p.total, p.sums);
 }
 
 QVariantList Repo::quotations(std::optional<qint64> limit, std::optional<qint64> offset, const QString& q,
                               const QString& status) {
-  return _rowsOf(quotationsPage(limit, offset, q, status, false));
+  return rowsOf(quotationsPage(limit, offset, q, status, false));
 }
 
 Row Repo::quotation(const QString& uid) {
   Db& db = AppDb::db();
   const Row found = db.one(QStringLiteral("SELECT * FROM quotations WHERE uid = ?"), {uid});
-  if (found.isEmpty()) throw _notFound(QStringLiteral("Quotation not found"));
+  if (found.isEmpty()) throw notFound(QStringLiteral("Quotation not found"));
   Row r = quotationOut(found);
 
   QVariant sale;
@@ -149,16 +154,16 @@ Row Repo::quotation(const QString& uid) {
                           "WHERE i.quotation_uid = ? ORDER BY i.rowid"),
            {todayKey(), uid})) {
     Row item = _row(v.toMap());
-    const double stock = _n(item.value(QStringLiteral("stock")));
-    const double qty = _n(item.value(QStringLiteral("qty")));
+    const double stock = num(item.value(QStringLiteral("stock")));
+    const double qty = num(item.value(QStringLiteral("qty")));
     item.insert(QStringLiteral("pack_unit"), asStr(item.value(QStringLiteral("pack_unit"))));
     item.insert(QStringLiteral("strip_unit"), asStr(item.value(QStringLiteral("strip_unit"))));
     item.insert(QStringLiteral("strip_size"), packOf(item.value(QStringLiteral("strip_size"))));
     item.insert(QStringLiteral("med_pack_size"), packOf(item.value(QStringLiteral("med_pack_size"))));
     item.insert(QStringLiteral("qty"), round2(qty));
     item.insert(QStringLiteral("pack_size"), packOf(item.value(QStringLiteral("pack_size"))));
-    item.insert(QStringLiteral("price"), _n(item.value(QStringLiteral("price"))));
-    item.insert(QStringLiteral("amount"), _n(item.value(QStringLiteral("amount"))));
+    item.insert(QStringLiteral("price"), num(item.value(QStringLiteral("price"))));
+    item.insert(QStringLiteral("amount"), num(item.value(QStringLiteral("amount"))));
     item.insert(QStringLiteral("stock"), round2(stock));
     item.insert(QStringLiteral("short"), stock < qty);
     items << item;
@@ -171,9 +176,9 @@ Row Repo::quotation(const QString& uid) {
 Row Repo::convertQuotation(const QString& uid, const Row& body, bool sellUdhaar) {
   return _write([&](Txn& t) {
     const Row quote = t.one(QStringLiteral("SELECT * FROM quotations WHERE uid = ?"), {uid});
-    if (quote.isEmpty()) throw _notFound(QStringLiteral("Quotation not found"));
+    if (quote.isEmpty()) throw notFound(QStringLiteral("Quotation not found"));
     if (quote.value(QStringLiteral("status")).toString() == QLatin1String("converted"))
-      throw _conflict(QStringLiteral("This quotation was already turned into a sale"));
+      throw conflict(QStringLiteral("This quotation was already turned into a sale"));
 
     QVariantList lines;
     for (const QVariant& v : t.query(QStringLiteral("SELECT medicine_uid, qty, price, pack_size FROM quotation_items "
@@ -181,8 +186,8 @@ Row Repo::convertQuotation(const QString& uid, const Row& body, bool sellUdhaar)
                                      {uid})) {
       const Row i = v.toMap();
       lines << Row{{QStringLiteral("medicine_uid"), i.value(QStringLiteral("medicine_uid"))},
-                   {QStringLiteral("qty"), _n(i.value(QStringLiteral("qty")))},
-                   {QStringLiteral("price"), _n(i.value(QStringLiteral("price")))},
+                   {QStringLiteral("qty"), num(i.value(QStringLiteral("qty")))},
+                   {QStringLiteral("price"), num(i.value(QStringLiteral("price")))},
                    {QStringLiteral("pack_size"), packOf(i.value(QStringLiteral("pack_size")))}};
     }
 
@@ -192,7 +197,7 @@ Row Repo::convertQuotation(const QString& uid, const Row& body, bool sellUdhaar)
              {QStringLiteral("customer_name"), asStr(quote.value(QStringLiteral("customer_name")))},
              {QStringLiteral("customer_phone"), asStr(quote.value(QStringLiteral("customer_phone")))},
              {QStringLiteral("lines"), lines},
-             {QStringLiteral("discount"), _n(quote.value(QStringLiteral("discount")))},
+             {QStringLiteral("discount"), num(quote.value(QStringLiteral("discount")))},
              {QStringLiteral("discount_type"), QStringLiteral("amount")},
              {QStringLiteral("method"), asStr(body.value(QStringLiteral("method")), QStringLiteral("cash"))},
              {QStringLiteral("account_code"), asStr(body.value(QStringLiteral("account_code")))},
@@ -210,7 +215,7 @@ Row Repo::convertQuotation(const QString& uid, const Row& body, bool sellUdhaar)
 Row Repo::deleteQuotation(const QString& uid) {
   return _write([&](Txn& t) {
     if (!t.scalar(QStringLiteral("SELECT 1 FROM quotations WHERE uid = ?"), {uid}).isValid())
-      throw _notFound(QStringLiteral("Quotation not found"));
+      throw notFound(QStringLiteral("Quotation not found"));
     t.removeWhere(QStringLiteral("quotation_items"), QStringLiteral("quotation_uid"), uid);
     t.remove(QStringLiteral("quotations"), uid);
     return Row{{QStringLiteral("ok"), true}};

@@ -1,24 +1,27 @@
 #pragma once
 #include <QString>
 
-#include "data/repo.h"
+#include "data/repo/detail.h"
 #include "data/txn.h"
 
 // Helpers shared by the customer and supplier parts of the repository: both keep the same kind
 // of party record with an opening balance, shown and retired the same way.
-namespace RepoParty {
+namespace Repo::detail {
+
+// The stored form of a customer or (with email) a supplier.
+Row _party(const Row& form, bool email = false);
 
 // A party row as shown: the balance rounded to 2 decimals and "active" as a flag. A list row
 // (countKey not empty) also carries how many documents the party has under countKey, and
 // what they came to under "spent".
-inline Row out(const Row& dbRow, const QString& countKey = {}) {
-  Row r = Repo::_row(dbRow);
-  r.insert(QStringLiteral("balance"), Repo::round2(Repo::_n(r.value(QStringLiteral("balance")))));
-  r.insert(QStringLiteral("opening_balance"), Repo::_n(r.value(QStringLiteral("opening_balance"))));
-  r.insert(QStringLiteral("active"), Repo::_n(r.value(QStringLiteral("active"))) == 1);
+inline Row partyOut(const Row& dbRow, const QString& countKey = {}) {
+  Row r = _row(dbRow);
+  r.insert(QStringLiteral("balance"), round2(num(r.value(QStringLiteral("balance")))));
+  r.insert(QStringLiteral("opening_balance"), num(r.value(QStringLiteral("opening_balance"))));
+  r.insert(QStringLiteral("active"), num(r.value(QStringLiteral("active"))) == 1);
   if (!countKey.isEmpty()) {
-    r.insert(countKey, qint64(Repo::_n(r.value(countKey))));
-    r.insert(QStringLiteral("spent"), Repo::round2(Repo::_n(r.value(QStringLiteral("spent")))));
+    r.insert(countKey, qint64(num(r.value(countKey))));
+    r.insert(QStringLiteral("spent"), round2(num(r.value(QStringLiteral("spent")))));
   }
   return r;
 }
@@ -34,4 +37,4 @@ inline Row archiveOrDelete(Txn& t, const QString& table, const QString& uid, qin
   return Row{{QStringLiteral("deleted"), true}, {QStringLiteral("archived"), false}};
 }
 
-}  // namespace RepoParty
+}  // namespace Repo::detail

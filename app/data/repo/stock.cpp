@@ -1,8 +1,12 @@
 // Stock batches and moves: stock is never stored, a batch holds the sum of its moves.
 #include <cmath>
 
-#include "data/repo.h"
-#include "data/sql_like.h"
+#include "data/repo/detail.h"
+#include "data/repo/medicines.h"
+#include "data/repo/sql_like.h"
+#include "data/repo/stock.h"
+
+using namespace Repo::detail;
 
 namespace {
 
@@ -10,8 +14,8 @@ const QString kBatchStock =
     QStringLiteral("IFNULL((SELECT SUM(sm.qty_delta) FROM stock_moves sm WHERE sm.batch_uid = b.uid), 0)");
 
 Row expiryFlags(const QVariant& expiry, const QString& today, int alertDays) {
-  const QString key = Repo::_expiryKey(expiry);
-  const QVariant left = Repo::_daysLeft(key, today);
+  const QString key = _expiryKey(expiry);
+  const QVariant left = _daysLeft(key, today);
   return Row{{QStringLiteral("expired"), !key.isEmpty() && key < today},
              {QStringLiteral("days_left"), left},
              {QStringLiteral("expiring"),
@@ -49,29 +53,29 @@ Row readBatches(const Repo::BatchQuery& a) {
   const QString sql = QStringLiteral("SELECT * FROM (") + inner +
                       QStringLiteral(") z WHERE z.qty > 0 ORDER BY (z.expiry IS NULL OR z.expiry = ''), z.expiry, "
                                      "z.name COLLATE NOCASE");
-  const Repo::Page page =
-      Repo::_page(db, sql, args, a.count, 1000, a.limit, a.offset,
-                  {{QStringLiteral("qty"), QStringLiteral("SUM(qty)")}, {QStringLiteral("value"), QStringLiteral("SUM(qty * cost)")}});
+  const Repo::Page page = Repo::readPage(db, sql, args, a.count, 1000, a.limit, a.offset,
+                                         {{QStringLiteral("qty"), QStringLiteral("SUM(qty)")},
+                                          {QStringLiteral("value"), QStringLiteral("SUM(qty * cost)")}});
   QVariantList rows;
   rows.reserve(page.rows.size());
   for (const QVariant& v : page.rows) {
     const Row src = v.toMap();
-    Row r = Repo::_row(src);
-    const double qty = Repo::round2(Repo::_n(src.value(QStringLiteral("qty"))));
-    const double cost = Repo::_n(src.value(QStringLiteral("cost")));
+    Row r = _row(src);
+    const double qty = Repo::round2(Repo::num(src.value(QStringLiteral("qty"))));
+    const double cost = Repo::num(src.value(QStringLiteral("cost")));
     r.insert(QStringLiteral("pack_unit"), asStr(src.value(QStringLiteral("pack_unit"))));
     r.insert(QStringLiteral("strip_unit"), asStr(src.value(QStringLiteral("strip_unit"))));
     r.insert(QStringLiteral("pack_size"), Repo::packOf(src.value(QStringLiteral("pack_size"))));
     r.insert(QStringLiteral("strip_size"), Repo::packOf(src.value(QStringLiteral("strip_size"))));
     r.insert(QStringLiteral("qty"), qty);
     r.insert(QStringLiteral("cost"), cost);
-    r.insert(QStringLiteral("price"), Repo::_n(src.value(QStringLiteral("price"))));
+    r.insert(QStringLiteral("price"), Repo::num(src.value(QStringLiteral("price"))));
     r.insert(QStringLiteral("value"), Repo::round2(qty * cost));
     const Row flags = expiryFlags(src.value(QStringLiteral("expiry")), today, days);
     for (auto it = flags.begin(); it != flags.end(); ++it) r.insert(it.key(), it.value());
     rows << r;
   }
-  return Repo::_paged(rows, page.total, page.sums);
+  return Repo::paged(rows, page.total, page.sums);
 }
 
 Row readMoves(const Repo::MoveQuery& a) {
@@ -84,15 +88,15 @@ Row readMoves(const Repo::MoveQuery& a) {
     args << a.medicine;
   }
   sql += QStringLiteral(" ORDER BY sm.date DESC, sm.rowid DESC");
-  const Repo::Page page = Repo::_page(AppDb::db(), sql, args, a.count, 300, a.limit, a.offset);
+  const Repo::Page page = Repo::readPage(AppDb::db(), sql, args, a.count, 300, a.limit, a.offset);
   QVariantList rows;
   rows.reserve(page.rows.size());
   for (const QVariant& v : page.rows) {
-    Row r = Repo::_row(v.toMap());
-    r.insert(QStringLiteral("qty_delta"), Repo::round2(Repo::_n(r.value(QStringLiteral("qty_delta")))));
+    Row r = _row(v.toMap());
+    r.insert(QStringLiteral("qty_delta"), Repo::round2(Repo::num(r.value(QStringLiteral("qty_delta")))));
     rows << r;
   }
-  return Repo::_paged(rows, page.total, page.sums);
+  return Repo::paged(rows, page.total, page.sums);
 }
 
 }  // namespace
@@ -101,14 +105,14 @@ Row Repo::batchesPage(const BatchQuery& query) { return readBatches(query); }
 
 QVariantList Repo::batches(BatchQuery query) {
   query.count = false;
-  return _rowsOf(readBatches(query));
+  return rowsOf(readBatches(query));
 }
 
 Row Repo::stockMovesPage(const MoveQuery& query) { return readMoves(query); }
 
 QVariantList Repo::stockMoves(MoveQuery query) {
   query.count = false;
-  return _rowsOf(readMoves(query));
+  return rowsOf(readMoves(query));
 }
 
 Row Repo::inventorySummary() {
@@ -138,10 +142,10 @@ Row Repo::inventorySummary() {
   for (const QVariant& v : meds) {
     const Row m = v.toMap();
     if (m.value(QStringLiteral("is_low")).toBool()) ++low;
-    if (_n(m.value(QStringLiteral("stock"))) <= 0) ++out;
+    if (num(m.value(QStringLiteral("stock"))) <= 0) ++out;
   }
-  return Row{{QStringLiteral("stock_value"), round2(_n(s.value(QStringLiteral("stock_value"))))},
-             {QStringLiteral("retail_value"), round2(_n(s.value(QStringLiteral("retail_value"))))},
+  return Row{{QStringLiteral("stock_value"), round2(num(s.value(QStringLiteral("stock_value"))))},
+             {QStringLiteral("retail_value"), round2(num(s.value(QStringLiteral("retail_value"))))},
              {QStringLiteral("batches"), asInt(s.value(QStringLiteral("batches")))},
              {QStringLiteral("medicines"), qint64(meds.size())},
              {QStringLiteral("low"), low},
@@ -149,10 +153,10 @@ Row Repo::inventorySummary() {
              {QStringLiteral("expiring"), asInt(s.value(QStringLiteral("expiring")))},
              {QStringLiteral("alert_days"), days},
              {QStringLiteral("expired_batches"), asInt(s.value(QStringLiteral("expired_batches")))},
-             {QStringLiteral("expired_value"), round2(_n(s.value(QStringLiteral("expired_value"))))}};
+             {QStringLiteral("expired_value"), round2(num(s.value(QStringLiteral("expired_value"))))}};
 }
 
-void Repo::_move(Txn& t, const QString& medicineUid, const QString& batchUid, const QString& reason,
+void Repo::detail::_move(Txn& t, const QString& medicineUid, const QString& batchUid, const QString& reason,
                  const QString& date, const QString& ref, double qty, const QString& srcUid) {
   const double q = round2(qty);
   if (q == 0) return;
@@ -165,21 +169,28 @@ void Repo::_move(Txn& t, const QString& medicineUid, const QString& batchUid, co
                                               {QStringLiteral("src_uid"), srcUid}});
 }
 
-Row Repo::_batchRow(Txn& t, const QString& uid) {
+namespace Repo {
+namespace {
+
+// The batch with its stock; refused when there is none of that uid.
+Row batchRow(Txn& t, const QString& uid) {
   Row r = t.one(QStringLiteral("SELECT b.*, ") + kBatchStock + QStringLiteral(" AS qty FROM batches b WHERE b.uid = ?"),
                 {uid});
-  if (r.isEmpty()) throw _notFound(QStringLiteral("Batch not found"));
-  r.insert(QStringLiteral("qty"), _n(r.value(QStringLiteral("qty"))));
+  if (r.isEmpty()) throw notFound(QStringLiteral("Batch not found"));
+  r.insert(QStringLiteral("qty"), num(r.value(QStringLiteral("qty"))));
   return r;
 }
+
+}  // namespace
+}  // namespace Repo
 
 Row Repo::writeOffBatch(const QString& uid, const QString& reason, const QString& note) {
   return _write([&](Txn& t) {
     if (reason != QLatin1String("expired") && reason != QLatin1String("damaged") && reason != QLatin1String("return"))
-      throw _bad(QStringLiteral("Choose a reason"));
-    const Row b = _batchRow(t, uid);
-    const double stock = round2(_n(b.value(QStringLiteral("qty"))));
-    if (stock <= 0) throw _bad(QStringLiteral("Nothing left in this batch"));
+      throw badRequest(QStringLiteral("Choose a reason"));
+    const Row b = batchRow(t, uid);
+    const double stock = round2(num(b.value(QStringLiteral("qty"))));
+    if (stock <= 0) throw badRequest(QStringLiteral("Nothing left in this batch"));
     _move(t, asStr(b.value(QStringLiteral("medicine_uid"))), uid, reason, toDb(), note.isEmpty() ? reason : note,
           -stock, uid);
     return Row{{QStringLiteral("ok"), true}, {QStringLiteral("removed"), stock}};
@@ -192,18 +203,18 @@ Row Repo::adjustBatch(const QString& uid, const QVariant& counted, const QString
   const bool readable = isNumber(counted) ? std::isfinite(counted.toDouble())
                         : counted.typeId() == QMetaType::QString ? parseNumber(counted.toString(), &qty)
                                                                   : false;
-  if (!readable) throw _bad(QStringLiteral("Enter the counted quantity as a number"));
+  if (!readable) throw badRequest(QStringLiteral("Enter the counted quantity as a number"));
   if (isNumber(counted)) qty = counted.toDouble();
-  if (qty < 0) throw _bad(QStringLiteral("The counted quantity cannot be below 0"));
+  if (qty < 0) throw badRequest(QStringLiteral("The counted quantity cannot be below 0"));
   return _write([&](Txn& t) {
-    const Row b = _batchRow(t, uid);
+    const Row b = batchRow(t, uid);
     _move(t, asStr(b.value(QStringLiteral("medicine_uid"))), uid, QStringLiteral("adjust"), toDb(),
-          note.isEmpty() ? QStringLiteral("Stock count") : note, qty - _n(b.value(QStringLiteral("qty"))), uid);
+          note.isEmpty() ? QStringLiteral("Stock count") : note, qty - num(b.value(QStringLiteral("qty"))), uid);
     return Row{{QStringLiteral("ok"), true}};
   });
 }
 
-int Repo::_packIn(const QVariant& v) {
+int Repo::detail::_packIn(const QVariant& v) {
   if (!v.isValid() || v.isNull()) return 1;
   double d = 0;
   bool ok = false;
@@ -215,8 +226,8 @@ int Repo::_packIn(const QVariant& v) {
     if (s.isEmpty()) return 1;
     ok = parseNumber(s, &d);
   }
-  if (!ok || d != std::trunc(d)) throw _bad(QStringLiteral("Units in one pack must be a whole number"));
-  if (d < 1) throw _bad(QStringLiteral("A pack has at least 1 unit"));
-  if (d > 10000) throw _bad(QStringLiteral("A pack has at most 10000 units"));
+  if (!ok || d != std::trunc(d)) throw badRequest(QStringLiteral("Units in one pack must be a whole number"));
+  if (d < 1) throw badRequest(QStringLiteral("A pack has at least 1 unit"));
+  if (d > 10000) throw badRequest(QStringLiteral("A pack has at most 10000 units"));
   return int(d);
 }

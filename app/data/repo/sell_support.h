@@ -4,11 +4,11 @@
 #include <QString>
 #include <QStringList>
 
-#include "data/repo.h"
+#include "data/repo/frame.h"
 #include "data/txn.h"
 
-// Small helpers shared by several parts of the repository.
-namespace RepoSell {
+// Small helpers shared by the selling parts of the repository.
+namespace Repo::detail {
 
 // A list of keys bound as one parameter, read back in SQL with json_each(?): one statement
 // text whatever the number of keys.
@@ -24,7 +24,7 @@ inline Row storedAgain(Txn& t, const QString& findSql, const QString& prefix, co
   const Row stored = t.one(findSql, {uid});
   if (stored.isEmpty()) return {};
   return Row{{QStringLiteral("uid"), stored.value(QStringLiteral("uid"))},
-             {QStringLiteral("no"), Repo::docNo(prefix, stored.value(QStringLiteral("no")))},
+             {QStringLiteral("no"), docNo(prefix, stored.value(QStringLiteral("no")))},
              {QStringLiteral("duplicate"), true}};
 }
 
@@ -42,10 +42,10 @@ inline FormCustomer formCustomer(Txn& t, const Row& body) {
                  asStr(body.value(QStringLiteral("customer_phone"))).trimmed()};
   if (c.uid.isEmpty()) return c;
   const Row stored = t.one(QStringLiteral("SELECT name, phone FROM customers WHERE uid = ?"), {c.uid});
-  if (stored.isEmpty()) throw Repo::_notFound(QStringLiteral("Customer not found"));
+  if (stored.isEmpty()) throw notFound(QStringLiteral("Customer not found"));
   if (c.name.isEmpty()) c.name = asStr(stored.value(QStringLiteral("name")));
   if (c.phone.isEmpty()) c.phone = asStr(stored.value(QStringLiteral("phone")));
   return c;
 }
 
-}  // namespace RepoSell
+}  // namespace Repo::detail

@@ -1,7 +1,10 @@
-#include "data/ledger.h"
-#include "data/repo.h"
-#include "data/repo_party_support.h"
-#include "data/sql_like.h"
+#include "data/repo/detail.h"
+#include "data/repo/ledger.h"
+#include "data/repo/parties.h"
+#include "data/repo/party_support.h"
+#include "data/repo/sql_like.h"
+
+using namespace Repo::detail;
 
 namespace {
 const QString kBalance = QStringLiteral(
@@ -25,24 +28,24 @@ const QString kMiddleDot = QStringLiteral(" \u00B7 ");
 Row Repo::suppliersPage(const SupplierQuery& query) {
   const QString text = query.q.trimmed();
   const QString pattern = SqlLike::contains(text);
-  const Page p = _page(AppDb::db(), kList, {text, pattern, pattern, pattern}, query.count, 50000, query.limit,
-                       query.offset,
-                       {{QStringLiteral("owed"), QStringLiteral("SUM(CASE WHEN balance > 0.009 THEN balance ELSE 0 END)")}});
+  const Page p =
+      readPage(AppDb::db(), kList, {text, pattern, pattern, pattern}, query.count, 50000, query.limit, query.offset,
+               {{QStringLiteral("owed"), QStringLiteral("SUM(CASE WHEN balance > 0.009 THEN balance ELSE 0 END)")}});
   QVariantList rows;
   rows.reserve(p.rows.size());
-  for (const QVariant& v : p.rows) rows << RepoParty::out(v.toMap(), QStringLiteral("purchases"));
-  return _paged(rows, p.total, p.sums);
+  for (const QVariant& v : p.rows) rows << partyOut(v.toMap(), QStringLiteral("purchases"));
+  return paged(rows, p.total, p.sums);
 }
 
 QVariantList Repo::suppliers(SupplierQuery query) {
   query.count = false;
-  return _rowsOf(suppliersPage(query));
+  return rowsOf(suppliersPage(query));
 }
 
 Row Repo::supplier(const QString& uid) {
   const Row r = AppDb::db().one(kOne, {uid});
-  if (r.isEmpty()) throw _notFound(QStringLiteral("Supplier not found"));
-  return RepoParty::out(r);
+  if (r.isEmpty()) throw notFound(QStringLiteral("Supplier not found"));
+  return partyOut(r);
 }
 
 Row Repo::supplierLedger(const QString& supplierUid) {
@@ -50,7 +53,7 @@ Row Repo::supplierLedger(const QString& supplierUid) {
   Db& db = AppDb::db();
   QList<Ledger::Line> lines;
 
-  const double opening = _n(s.value(QStringLiteral("opening_balance")));
+  const double opening = num(s.value(QStringLiteral("opening_balance")));
   lines << Ledger::opening(QStringLiteral("0000"), opening);
 
   const QVariantList purchases = db.query(
@@ -70,10 +73,10 @@ Row Repo::supplierLedger(const QString& supplierUid) {
                               {QStringLiteral("kind"), QStringLiteral("purchase")},
                               {QStringLiteral("ref"), docNo(QStringLiteral("P"), p.value(QStringLiteral("no")))},
                               {QStringLiteral("detail"), detail.join(kMiddleDot)},
-                              {QStringLiteral("debit"), _n(p.value(QStringLiteral("total")))},
+                              {QStringLiteral("debit"), num(p.value(QStringLiteral("total")))},
                               {QStringLiteral("credit"), 0.0},
                               {QStringLiteral("uid"), uid}},
-                          Ledger::Document, qint64(_n(p.value(QStringLiteral("no"))))};
+                          Ledger::Document, qint64(num(p.value(QStringLiteral("no"))))};
   }
 
   const QVariantList pays = db.query(
@@ -88,12 +91,13 @@ Row Repo::supplierLedger(const QString& supplierUid) {
     lines << Ledger::Line{
         Row{{QStringLiteral("date"), p.value(QStringLiteral("date"))},
             {QStringLiteral("kind"), QStringLiteral("payment")},
-            {QStringLiteral("ref"), standalone ? QString() : docNo(QStringLiteral("P"), p.value(QStringLiteral("purchase_no")))},
+            {QStringLiteral("ref"),
+             standalone ? QString() : docNo(QStringLiteral("P"), p.value(QStringLiteral("purchase_no")))},
             {QStringLiteral("detail"), method},
             {QStringLiteral("method"), method},
             {QStringLiteral("standalone"), standalone},
             {QStringLiteral("debit"), 0.0},
-            {QStringLiteral("credit"), _n(p.value(QStringLiteral("amount")))},
+            {QStringLiteral("credit"), num(p.value(QStringLiteral("amount")))},
             {QStringLiteral("uid"), p.value(QStringLiteral("uid"))}},
         Ledger::Payment, 0};
   }
@@ -106,7 +110,7 @@ Row Repo::saveSupplier(const Row& body, const QString& uid) {
     if (t.scalar(QStringLiteral("SELECT 1 FROM suppliers WHERE name = ? COLLATE NOCASE AND uid <> ?"),
                  {row.value(QStringLiteral("name")), uid})
             .isValid())
-      throw _conflict(QStringLiteral("A supplier with this name already exists"));
+      throw conflict(QStringLiteral("A supplier with this name already exists"));
     if (uid.isEmpty()) {
       row.insert(QStringLiteral("created_at"), toDb());
       return Row{{QStringLiteral("uid"), t.insert(QStringLiteral("suppliers"), row)}};
@@ -121,9 +125,9 @@ Row Repo::addSupplierPayment(const Row& body) {
     const QString supplierUid = asStr(body.value(QStringLiteral("supplier_uid")));
     if (supplierUid.isEmpty() ||
         !t.scalar(QStringLiteral("SELECT 1 FROM suppliers WHERE uid = ?"), {supplierUid}).isValid())
-      throw _notFound(QStringLiteral("Supplier not found"));
-    const double amount = round2(_n(body.value(QStringLiteral("amount"))));
-    if (!(amount > 0)) throw _bad(QStringLiteral("Enter an amount"));
+      throw notFound(QStringLiteral("Supplier not found"));
+    const double amount = round2(num(body.value(QStringLiteral("amount"))));
+    if (!(amount > 0)) throw badRequest(QStringLiteral("Enter an amount"));
     const QString account = moneyAccount(t, body.value(QStringLiteral("account_code")));
     const QVariant date = normDate(body.value(QStringLiteral("date")));
     const QString now = toDb();
@@ -144,9 +148,9 @@ Row Repo::addSupplierPayment(const Row& body) {
 Row Repo::deleteSupplierPayment(const QString& uid) {
   return _write([&](Txn& t) {
     const Row p = t.one(QStringLiteral("SELECT purchase_uid FROM supplier_payments WHERE uid = ?"), {uid});
-    if (p.isEmpty()) throw _notFound(QStringLiteral("Payment not found"));
+    if (p.isEmpty()) throw notFound(QStringLiteral("Payment not found"));
     if (!asStr(p.value(QStringLiteral("purchase_uid"))).isEmpty())
-      throw _bad(QStringLiteral("This payment belongs to a purchase. Delete the purchase instead."));
+      throw badRequest(QStringLiteral("This payment belongs to a purchase. Delete the purchase instead."));
     t.remove(QStringLiteral("supplier_payments"), uid);
     return Row{{QStringLiteral("ok"), true}};
   });
@@ -158,6 +162,6 @@ Row Repo::deleteSupplier(const QString& uid) {
                                                 "(SELECT COUNT(*) FROM supplier_payments WHERE supplier_uid = ?1)"),
                                  {uid})
                             .toLongLong();
-    return RepoParty::archiveOrDelete(t, QStringLiteral("suppliers"), uid, uses);
+    return archiveOrDelete(t, QStringLiteral("suppliers"), uid, uses);
   });
 }

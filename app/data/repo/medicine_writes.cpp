@@ -2,7 +2,10 @@
 #include <cmath>
 
 #include "core/money.h"
-#include "data/repo.h"
+#include "data/repo/detail.h"
+#include "data/repo/medicines.h"
+
+using namespace Repo::detail;
 
 namespace {
 
@@ -23,14 +26,40 @@ bool isFalse(const QVariant& v) { return v.typeId() == QMetaType::Bool && !v.toB
 
 }  // namespace
 
+namespace Repo {
+namespace {
+
+// The shop category uid (adopting a catalogue category of that uid); null when none.
+QVariant adoptCategory(Txn& t, const QVariant& uidValue) {
+  const QString uid = asStr(uidValue);
+  if (uid.isEmpty()) return {};
+  if (t.scalar(QStringLiteral("SELECT 1 FROM categories WHERE uid = ?"), {uid}).isValid()) return uid;
+  const Row c = t.one(QStringLiteral("SELECT name FROM catalog_categories WHERE uid = ?"), {uid});
+  if (c.isEmpty()) return {};
+  t.insert(QStringLiteral("categories"), Row{{QStringLiteral("uid"), uid},
+                                             {QStringLiteral("name"), c.value(QStringLiteral("name"))},
+                                             {QStringLiteral("description"), QString()},
+                                             {QStringLiteral("active"), 1}});
+  t.run(QStringLiteral("DELETE FROM catalog_hidden WHERE tbl = 'categories' AND uid = ?"), {uid});
+  return uid;
+}
+
+// Keeps a deleted catalogue row of that table from showing again.
+void hide(Txn& t, const QString& table, const QString& uid) {
+  t.run(QStringLiteral("INSERT OR IGNORE INTO catalog_hidden (tbl, uid) VALUES (?, ?)"), {table, uid});
+}
+
+}  // namespace
+}  // namespace Repo
+
 Row Repo::saveMedicine(const Row& body, const std::optional<QString>& uid) {
   return _write([&](Txn& t) {
     const QString name = asStr(body.value(QStringLiteral("name"))).trimmed();
-    if (name.isEmpty()) throw _bad(QStringLiteral("Enter the medicine name"));
+    if (name.isEmpty()) throw badRequest(QStringLiteral("Enter the medicine name"));
     const int packSize = _packIn(body.value(QStringLiteral("pack_size")));
     const int stripSize = _packIn(body.value(QStringLiteral("strip_size")));
     if (packSize > 1 && stripSize > 1 && (stripSize >= packSize || packSize % stripSize != 0))
-      throw _bad(QStringLiteral("A box must hold whole strips: units in a box must be a multiple of units in a strip"));
+      throw badRequest(QStringLiteral("A box must hold whole strips: units in a box must be a multiple of units in a strip"));
 
     QStringList codes;
     auto collect = [&](const QString& key) {
@@ -41,7 +70,7 @@ Row Repo::saveMedicine(const Row& body, const std::optional<QString>& uid) {
     if (stripSize >= 2) collect(QStringLiteral("strip_barcode"));
     if (packSize >= 2) collect(QStringLiteral("pack_barcode"));
     if (QSet<QString>(codes.begin(), codes.end()).size() != codes.size())
-      throw _bad(QStringLiteral("The unit, strip and box barcodes must be different"));
+      throw badRequest(QStringLiteral("The unit, strip and box barcodes must be different"));
 
     const QString self = uid.value_or(QString());
     const QString unit = asStr(body.value(QStringLiteral("unit"))).trimmed();
@@ -63,20 +92,20 @@ Row Repo::saveMedicine(const Row& body, const std::optional<QString>& uid) {
     } else {
       const QVariant current =
           t.scalar(QStringLiteral("SELECT reorder_level FROM medicines WHERE uid = ?"), {self});
-      if (current.isValid()) row.insert(QStringLiteral("reorder_level"), _n(current));
+      if (current.isValid()) row.insert(QStringLiteral("reorder_level"), num(current));
     }
 
     if (t.scalar(QStringLiteral("SELECT 1 FROM medicines WHERE name = ? COLLATE NOCASE AND uid <> ? LIMIT 1"),
                  {name, self})
             .isValid())
-      throw _conflict(QStringLiteral("A medicine with this name already exists"));
+      throw conflict(QStringLiteral("A medicine with this name already exists"));
     for (const QString& code : std::as_const(codes)) {
       const QVariant other = t.scalar(
           QStringLiteral("SELECT name FROM medicines WHERE uid <> ? AND (sku = ? OR strip_barcode = ? OR "
                          "pack_barcode = ?) LIMIT 1"),
           {self, code, code, code});
       if (other.isValid())
-        throw _conflict(QStringLiteral("Barcode ") + code + QStringLiteral(" is already on ") + asStr(other));
+        throw conflict(QStringLiteral("Barcode ") + code + QStringLiteral(" is already on ") + asStr(other));
     }
     if (!uid && t.scalar(QStringLiteral("SELECT 1 FROM catalog_medicines cm WHERE cm.name = ? COLLATE NOCASE "
                                         "AND NOT EXISTS (SELECT 1 FROM medicines m WHERE m.uid = cm.uid) "
@@ -84,18 +113,19 @@ Row Repo::saveMedicine(const Row& body, const std::optional<QString>& uid) {
                                         "AND h.uid = cm.uid) LIMIT 1"),
                         {name})
                      .isValid())
-      throw _conflict(QStringLiteral("This medicine is already in the shared medicine list. Search for it and buy "
-                                     "stock instead of adding it again."));
+      throw conflict(
+          QStringLiteral("This medicine is already in the shared medicine list. Search for it and buy "
+                         "stock instead of adding it again."));
 
     const QString catUid = asStr(body.value(QStringLiteral("category_uid")));
-    row.insert(QStringLiteral("category_uid"), catUid.isEmpty() ? QVariant() : _adoptCategory(t, catUid));
+    row.insert(QStringLiteral("category_uid"), catUid.isEmpty() ? QVariant() : adoptCategory(t, catUid));
 
     if (!uid) {
       const Row opening = asMap(body.value(QStringLiteral("opening")));
       const double openQty = asNum(opening.value(QStringLiteral("qty")));
       const QString expiry = _expiryKey(opening.value(QStringLiteral("expiry")));
       if (openQty > 0 && !expiry.isEmpty() && expiry < todayKey())
-        throw _bad(QStringLiteral("The opening stock has already expired"));
+        throw badRequest(QStringLiteral("The opening stock has already expired"));
       double cost = 0;
       if (hasValue(body, QStringLiteral("cost"))) cost = asNum(body.value(QStringLiteral("cost")));
       else if (hasValue(opening, QStringLiteral("cost"))) cost = asNum(opening.value(QStringLiteral("cost")));
@@ -120,7 +150,7 @@ Row Repo::saveMedicine(const Row& body, const std::optional<QString>& uid) {
       return Row{{QStringLiteral("uid"), newUid}};
     }
 
-    if (_shopMedicine(t, self).isEmpty()) throw _notFound(QStringLiteral("Medicine not found"));
+    if (_shopMedicine(t, self).isEmpty()) throw notFound(QStringLiteral("Medicine not found"));
     if (hasValue(body, QStringLiteral("cost")))
       row.insert(QStringLiteral("cost"), Money::round4(asNum(body.value(QStringLiteral("cost")))));
     t.update(QStringLiteral("medicines"), self, row);
@@ -128,14 +158,14 @@ Row Repo::saveMedicine(const Row& body, const std::optional<QString>& uid) {
   });
 }
 
-Row Repo::_shopMedicine(Txn& t, const QVariant& uidValue) {
+Row Repo::detail::_shopMedicine(Txn& t, const QVariant& uidValue) {
   const QString uid = asStr(uidValue);
   if (uid.isEmpty()) return {};
   const Row own = t.one(QStringLiteral("SELECT * FROM medicines WHERE uid = ?"), {uid});
   if (!own.isEmpty()) return own;
   const Row c = t.one(QStringLiteral("SELECT * FROM catalog_medicines WHERE uid = ?"), {uid});
   if (c.isEmpty()) return {};
-  const QVariant cat = _adoptCategory(t, c.value(QStringLiteral("category_uid")));
+  const QVariant cat = adoptCategory(t, c.value(QStringLiteral("category_uid")));
   const QString unit = asStr(c.value(QStringLiteral("unit")));
   t.insert(QStringLiteral("medicines"),
            Row{{QStringLiteral("uid"), uid},
@@ -145,7 +175,7 @@ Row Repo::_shopMedicine(Txn& t, const QVariant& uidValue) {
                {QStringLiteral("sku"), asStr(c.value(QStringLiteral("sku")))},
                {QStringLiteral("unit"), unit.isEmpty() ? QStringLiteral("Unit") : unit},
                {QStringLiteral("reorder_level"), reorderDefault(t.db())},
-               {QStringLiteral("price"), _n(c.value(QStringLiteral("price")))},
+               {QStringLiteral("price"), num(c.value(QStringLiteral("price")))},
                {QStringLiteral("cost"), 0.0},
                {QStringLiteral("active"), 1},
                {QStringLiteral("created_at"), toDb()},
@@ -161,27 +191,9 @@ Row Repo::_shopMedicine(Txn& t, const QVariant& uidValue) {
   return t.one(QStringLiteral("SELECT * FROM medicines WHERE uid = ?"), {uid});
 }
 
-QVariant Repo::_adoptCategory(Txn& t, const QVariant& uidValue) {
-  const QString uid = asStr(uidValue);
-  if (uid.isEmpty()) return {};
-  if (t.scalar(QStringLiteral("SELECT 1 FROM categories WHERE uid = ?"), {uid}).isValid()) return uid;
-  const Row c = t.one(QStringLiteral("SELECT name FROM catalog_categories WHERE uid = ?"), {uid});
-  if (c.isEmpty()) return {};
-  t.insert(QStringLiteral("categories"), Row{{QStringLiteral("uid"), uid},
-                                             {QStringLiteral("name"), c.value(QStringLiteral("name"))},
-                                             {QStringLiteral("description"), QString()},
-                                             {QStringLiteral("active"), 1}});
-  t.run(QStringLiteral("DELETE FROM catalog_hidden WHERE tbl = 'categories' AND uid = ?"), {uid});
-  return uid;
-}
-
-void Repo::_hide(Txn& t, const QString& table, const QString& uid) {
-  t.run(QStringLiteral("INSERT OR IGNORE INTO catalog_hidden (tbl, uid) VALUES (?, ?)"), {table, uid});
-}
-
 Row Repo::adoptMedicine(const QString& uid) {
   return _write([&](Txn& t) {
-    if (_shopMedicine(t, uid).isEmpty()) throw _notFound(QStringLiteral("Medicine not found"));
+    if (_shopMedicine(t, uid).isEmpty()) throw notFound(QStringLiteral("Medicine not found"));
     return Row{{QStringLiteral("uid"), uid}};
   });
 }
@@ -189,9 +201,9 @@ Row Repo::adoptMedicine(const QString& uid) {
 Row Repo::deleteMedicine(const QString& uid) {
   return _write([&](Txn& t) {
     if (!t.scalar(QStringLiteral("SELECT 1 FROM medicines WHERE uid = ?"), {uid}).isValid())
-      throw _notFound(QStringLiteral("Medicine not found"));
+      throw notFound(QStringLiteral("Medicine not found"));
     const double stock =
-        _n(t.scalar(QStringLiteral("SELECT IFNULL(SUM(qty_delta), 0) FROM stock_moves WHERE medicine_uid = ?"), {uid}));
+        num(t.scalar(QStringLiteral("SELECT IFNULL(SUM(qty_delta), 0) FROM stock_moves WHERE medicine_uid = ?"), {uid}));
     const qint64 use = asInt(t.scalar(
         QStringLiteral("SELECT (SELECT COUNT(*) FROM sale_items WHERE medicine_uid = ?1) + (SELECT COUNT(*) FROM "
                        "purchase_items WHERE medicine_uid = ?1) + (SELECT COUNT(*) FROM quotation_items WHERE "
@@ -201,7 +213,7 @@ Row Repo::deleteMedicine(const QString& uid) {
       t.removeWhere(QStringLiteral("stock_moves"), QStringLiteral("medicine_uid"), uid);
       t.removeWhere(QStringLiteral("batches"), QStringLiteral("medicine_uid"), uid);
       t.remove(QStringLiteral("medicines"), uid);
-      _hide(t, QStringLiteral("medicines"), uid);
+      hide(t, QStringLiteral("medicines"), uid);
       return Row{{QStringLiteral("deleted"), true}, {QStringLiteral("deactivated"), false}};
     }
     t.update(QStringLiteral("medicines"), uid, Row{{QStringLiteral("active"), 0}});
@@ -212,12 +224,12 @@ Row Repo::deleteMedicine(const QString& uid) {
 Row Repo::saveCategory(const Row& body, const std::optional<QString>& uid) {
   return _write([&](Txn& t) {
     const QString name = asStr(body.value(QStringLiteral("name"))).trimmed();
-    if (name.isEmpty()) throw _bad(QStringLiteral("Enter a name"));
+    if (name.isEmpty()) throw badRequest(QStringLiteral("Enter a name"));
     const QString description = asStr(body.value(QStringLiteral("description"))).trimmed();
     if (t.scalar(QStringLiteral("SELECT 1 FROM categories WHERE name = ? COLLATE NOCASE AND uid <> ? LIMIT 1"),
                  {name, uid.value_or(QString())})
             .isValid())
-      throw _conflict(QStringLiteral("A category with this name already exists"));
+      throw conflict(QStringLiteral("A category with this name already exists"));
     if (!uid) {
       const QString made = t.insert(QStringLiteral("categories"), Row{{QStringLiteral("name"), name},
                                                                       {QStringLiteral("description"), description},
@@ -237,7 +249,7 @@ Row Repo::deleteCategory(const QString& uid) {
       t.update(QStringLiteral("medicines"), m.toMap().value(QStringLiteral("uid")).toString(),
                Row{{QStringLiteral("category_uid"), QVariant()}});
     t.remove(QStringLiteral("categories"), uid);
-    _hide(t, QStringLiteral("categories"), uid);
+    hide(t, QStringLiteral("categories"), uid);
     return Row{{QStringLiteral("ok"), true}, {QStringLiteral("moved"), qint64(meds.size())}};
   });
 }
@@ -291,7 +303,7 @@ void Repo::applyCatalog(const QVariantList& categories, const QVariantList& medi
 
 Row Repo::setReorder(qint64 level, const QString& scope) {
   return _write([&](Txn& t) {
-    if (level < 0 || level > 100000) throw _bad(QStringLiteral("Enter a level from 0 to 100000"));
+    if (level < 0 || level > 100000) throw badRequest(QStringLiteral("Enter a level from 0 to 100000"));
     const double d = reorderDefault(t.db());
     const double lv = double(level);
     const int changed =

@@ -2,9 +2,14 @@
 #include <QRegularExpression>
 #include <cmath>
 
-#include "data/repo.h"
-#include "data/repo_sell_support.h"
-#include "data/sql_like.h"
+#include "data/repo/detail.h"
+#include "data/repo/medicines.h"
+#include "data/repo/sales.h"
+#include "data/repo/sell_support.h"
+#include "data/repo/settings.h"
+#include "data/repo/sql_like.h"
+
+using namespace Repo::detail;
 
 namespace {
 
@@ -23,7 +28,7 @@ ItemsSummary summarise(const QStringList& uids, Db& db) {
                        "LEFT JOIN medicines m ON m.uid = si.medicine_uid "
                        "WHERE si.sale_uid IN (SELECT value FROM json_each(?)) "
                        "GROUP BY si.sale_uid, si.medicine_uid ORDER BY m.name COLLATE NOCASE"),
-        {RepoSell::jsonList(slice)});
+        {jsonList(slice)});
     for (const QVariant& v : rows) {
       const Row r = v.toMap();
       const QString sale = r.value(QStringLiteral("su")).toString();
@@ -32,7 +37,7 @@ ItemsSummary summarise(const QStringList& uids, Db& db) {
       if (name.isNull()) continue;  // its medicine is no longer stored
       QString& text = out.text[sale];
       if (!text.isEmpty()) text += QStringLiteral(", ");
-      text += Repo::_qtyText(Repo::_n(r.value(QStringLiteral("q")))) + QStringLiteral(" x ") + name.toString();
+      text += _qtyText(Repo::num(r.value(QStringLiteral("q")))) + QStringLiteral(" x ") + name.toString();
     }
   }
   return out;
@@ -88,7 +93,7 @@ Row readSales(const Repo::SaleQuery& a) {
   const QString join = QStringLiteral(" LEFT JOIN customers c ON c.uid = s.customer_uid");
   const QString sql = QStringLiteral("SELECT s.*, c.name AS saved_name FROM sales s") + join + where +
                       QStringLiteral(" ORDER BY s.date DESC, s.rowid DESC");
-  Repo::Page page = Repo::_page(db, sql, args, false, 500, a.limit, a.offset);
+  Repo::Page page = Repo::readPage(db, sql, args, false, 500, a.limit, a.offset);
   if (a.count) {
     // The count and the sums read the sales alone; the customers join only when the search
     // looks at their names.
@@ -99,7 +104,7 @@ Row readSales(const Repo::SaleQuery& a) {
                          args);
     page.total = c.value(QStringLiteral("n")).toLongLong();
     for (const char* key : {"total", "discount", "due"})
-      page.sums.insert(QLatin1String(key), Repo::round2(Repo::_n(c.value(QLatin1String(key)))));
+      page.sums.insert(QLatin1String(key), Repo::round2(Repo::num(c.value(QLatin1String(key)))));
   }
   QStringList uids;
   uids.reserve(page.rows.size());
@@ -109,9 +114,9 @@ Row readSales(const Repo::SaleQuery& a) {
   rows.reserve(page.rows.size());
   for (const QVariant& v : page.rows) {
     const Row src = v.toMap();
-    Row r = Repo::_row(src);
+    Row r = _row(src);
     r.remove(QStringLiteral("saved_name"));
-    Repo::_saleNums(r);
+    _saleNums(r);
     const QString uid = r.value(QStringLiteral("uid")).toString();
     r.insert(QStringLiteral("ref"), Repo::docNo(QStringLiteral("S"), r.value(QStringLiteral("no"))));
     r.insert(QStringLiteral("items"), items.count.value(uid));
@@ -122,7 +127,7 @@ Row readSales(const Repo::SaleQuery& a) {
     r.insert(QStringLiteral("staff"), QVariant());
     rows << r;
   }
-  return Repo::_paged(rows, page.total, page.sums);
+  return Repo::paged(rows, page.total, page.sums);
 }
 
 }  // namespace
@@ -132,26 +137,26 @@ Row Repo::salesPage(const SaleQuery& query) { return readSales(query); }
 QVariantList Repo::sales(std::optional<qint64> limit, SaleQuery query) {
   query.limit = limit;
   query.count = false;
-  return _rowsOf(readSales(query));
+  return rowsOf(readSales(query));
 }
 
 QVariantList Repo::sales(std::optional<qint64> limit) { return sales(limit, SaleQuery()); }
 
-QHash<QString, QString> Repo::_itemsText(const QStringList& saleUids, Db& db) {
+QHash<QString, QString> Repo::detail::_itemsText(const QStringList& saleUids, Db& db) {
   if (saleUids.isEmpty()) return {};
   return summarise(saleUids, db).text;
 }
 
-QHash<QString, QString> Repo::_itemsText(const QStringList& saleUids) {
+QHash<QString, QString> Repo::detail::_itemsText(const QStringList& saleUids) {
   if (saleUids.isEmpty()) return {};
   return _itemsText(saleUids, AppDb::db());
 }
 
-Row& Repo::_saleNums(Row& row) {
+Row& Repo::detail::_saleNums(Row& row) {
   static const char* keys[] = {"subtotal", "discount", "tax", "total", "paid"};
   for (const char* k : keys) {
     const QString key = QLatin1String(k);
-    if (row.contains(key)) row.insert(key, _n(row.value(key)));
+    if (row.contains(key)) row.insert(key, num(row.value(key)));
   }
   return row;
 }
@@ -162,7 +167,7 @@ Row Repo::sale(const QString& uid) {
                                         "c.uid AS saved_uid, c.opening_balance AS opening FROM sales s "
                                         "LEFT JOIN customers c ON c.uid = s.customer_uid WHERE s.uid = ?"),
                          {uid});
-  if (src.isEmpty()) throw _notFound(QStringLiteral("Sale not found"));
+  if (src.isEmpty()) throw notFound(QStringLiteral("Sale not found"));
   Row r = _row(src);
   for (const char* k : {"saved_name", "saved_uid", "opening"}) r.remove(QLatin1String(k));
   _saleNums(r);
@@ -183,7 +188,7 @@ Row Repo::sale(const QString& uid) {
                           "LEFT JOIN batches b ON b.uid = si.batch_uid WHERE si.sale_uid = ? ORDER BY si.rowid"),
            {uid})) {
     const Row it = v.toMap();
-    const double price = _n(it.value(QStringLiteral("price")));
+    const double price = num(it.value(QStringLiteral("price")));
     const QString key = it.value(QStringLiteral("medicine_uid")).toString() + QLatin1Char('\x1f') +
                         QString::number(price, 'g', 17);
     auto found = at.constFind(key);
@@ -207,9 +212,9 @@ Row Repo::sale(const QString& uid) {
     const int level = std::max(1, packOf(it.value(QStringLiteral("pack_size"))));
     if (level > g.row.value(QStringLiteral("pack_size")).toInt()) g.row.insert(QStringLiteral("pack_size"), level);
     g.row.insert(QStringLiteral("qty"), round2(g.row.value(QStringLiteral("qty")).toDouble() +
-                                               _n(it.value(QStringLiteral("qty")))));
+                                               num(it.value(QStringLiteral("qty")))));
     g.row.insert(QStringLiteral("amount"), round2(g.row.value(QStringLiteral("amount")).toDouble() +
-                                                  _n(it.value(QStringLiteral("amount")))));
+                                                  num(it.value(QStringLiteral("amount")))));
     const QString batchNo = asStr(it.value(QStringLiteral("batch_no")));
     if (!batchNo.isEmpty() && !g.batchNos.contains(batchNo)) g.batchNos << batchNo;
     const QString exp = _expiryKey(it.value(QStringLiteral("expiry")));
@@ -233,8 +238,8 @@ Row Repo::sale(const QString& uid) {
                                           "AS sold, (SELECT IFNULL(SUM(amount), 0) FROM payments "
                                           "WHERE customer_uid = ?1) AS paid"),
                            {customerUid});
-      balance = round2(_n(src.value(QStringLiteral("opening"))) + _n(b.value(QStringLiteral("sold"))) -
-                       _n(b.value(QStringLiteral("paid"))));
+      balance = round2(num(src.value(QStringLiteral("opening"))) + num(b.value(QStringLiteral("sold"))) -
+                       num(b.value(QStringLiteral("paid"))));
     }
   }
 
@@ -256,7 +261,7 @@ Row Repo::sale(const QString& uid) {
 Row Repo::deleteSale(const QString& uid) {
   return _write([&](Txn& t) {
     const Row s = t.one(QStringLiteral("SELECT uid, no FROM sales WHERE uid = ?"), {uid});
-    if (s.isEmpty()) throw _notFound(QStringLiteral("Sale not found"));
+    if (s.isEmpty()) throw notFound(QStringLiteral("Sale not found"));
     const QString now = toDb();
     const QString ref = docNo(QStringLiteral("S"), s.value(QStringLiteral("no")));
     // Stock that earlier "sale_del" moves of this uid already returned (a sale stored again under
@@ -266,14 +271,14 @@ Row Repo::deleteSale(const QString& uid) {
                                                     "WHERE src_uid = ? AND reason = 'sale_del' GROUP BY batch_uid"),
                                      {uid})) {
       const Row m = v.toMap();
-      returned.insert(m.value(QStringLiteral("batch_uid")).toString(), _n(m.value(QStringLiteral("q"))));
+      returned.insert(m.value(QStringLiteral("batch_uid")).toString(), num(m.value(QStringLiteral("q"))));
     }
     for (const QVariant& v : t.query(QStringLiteral("SELECT medicine_uid, batch_uid, qty_delta FROM stock_moves "
                                                     "WHERE src_uid = ? AND reason = 'sale' ORDER BY rowid"),
                                      {uid})) {
       const Row m = v.toMap();
       const QString batch = m.value(QStringLiteral("batch_uid")).toString();
-      double back = -_n(m.value(QStringLiteral("qty_delta")));
+      double back = -num(m.value(QStringLiteral("qty_delta")));
       const double already = std::min(back, returned.value(batch));
       if (already > 0) {
         returned[batch] = round2(returned.value(batch) - already);

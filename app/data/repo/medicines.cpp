@@ -4,9 +4,95 @@
 #include <algorithm>
 #include <cmath>
 
-#include "data/repo.h"
-#include "data/repo_sell_support.h"
-#include "data/sql_like.h"
+#include "data/repo/detail.h"
+#include "data/repo/medicines.h"
+#include "data/repo/sell_support.h"
+#include "data/repo/sql_like.h"
+
+using namespace Repo::detail;
+
+namespace Repo {
+namespace {
+
+// A medicine of the shop as answered, with its stock figures and the price range of its sellable
+// batches.
+Row medOut(const Row& dbRow, const QVariantList& sellable) {
+  Row r = _row(dbRow);
+  const QVariant cat = dbRow.value(QStringLiteral("category"));
+  r.insert(QStringLiteral("category"), cat.isNull() ? QVariant() : cat);
+  const double stock = round2(num(dbRow.value(QStringLiteral("stock"))));
+  const double reorder = num(dbRow.value(QStringLiteral("reorder_level")));
+  const double price = num(dbRow.value(QStringLiteral("price")));
+  r.insert(QStringLiteral("stock"), stock);
+  r.insert(QStringLiteral("expired"), round2(num(dbRow.value(QStringLiteral("expired")))));
+  r.insert(QStringLiteral("value"), round2(num(dbRow.value(QStringLiteral("value")))));
+  r.insert(QStringLiteral("reorder_level"), reorder);
+  r.insert(QStringLiteral("price"), price);
+  r.insert(QStringLiteral("cost"), num(dbRow.value(QStringLiteral("cost"))));
+  const Row pk = packing(packOf(dbRow.value(QStringLiteral("pack_size"))),
+                         packOf(dbRow.value(QStringLiteral("strip_size"))), dbRow.value(QStringLiteral("pack_unit")),
+                         dbRow.value(QStringLiteral("strip_unit")), dbRow.value(QStringLiteral("buy_unit")),
+                         dbRow.value(QStringLiteral("sell_unit")), dbRow.value(QStringLiteral("strip_barcode")),
+                         dbRow.value(QStringLiteral("pack_barcode")));
+  for (auto it = pk.begin(); it != pk.end(); ++it) r.insert(it.key(), it.value());
+  r.insert(QStringLiteral("active"), asInt(dbRow.value(QStringLiteral("active"))) == 1);
+  r.insert(QStringLiteral("is_low"), stock <= reorder);
+  double lo = price, hi = price, next = price;
+  for (int i = 0; i < sellable.size(); ++i) {
+    const double bp = num(sellable.at(i).toMap().value(QStringLiteral("price")));
+    const double p = bp > 0 ? bp : price;
+    if (i == 0) {
+      lo = hi = next = p;
+    } else {
+      lo = std::min(lo, p);
+      hi = std::max(hi, p);
+    }
+  }
+  r.insert(QStringLiteral("price_min"), lo);
+  r.insert(QStringLiteral("price_max"), hi);
+  r.insert(QStringLiteral("next_price"), next);
+  r.insert(QStringLiteral("catalog"), false);
+  return r;
+}
+
+// A catalogue medicine the shop has not taken yet, shaped like a shop medicine without stock.
+Row catalogOut(const Row& c) {
+  const double price = num(c.value(QStringLiteral("price")));
+  const QVariant cat = c.value(QStringLiteral("category"));
+  return Row{{QStringLiteral("uid"), c.value(QStringLiteral("uid"))},
+             {QStringLiteral("name"), c.value(QStringLiteral("name"))},
+             {QStringLiteral("category_uid"), c.value(QStringLiteral("category_uid"))},
+             {QStringLiteral("generic"), asStr(c.value(QStringLiteral("generic")))},
+             {QStringLiteral("sku"), asStr(c.value(QStringLiteral("sku")))},
+             {QStringLiteral("unit"), c.value(QStringLiteral("unit")).isNull() ? QStringLiteral("Unit")
+                                                                              : asStr(c.value(QStringLiteral("unit")))},
+             {QStringLiteral("category"), cat.isNull() ? QVariant() : cat},
+             {QStringLiteral("price"), price},
+             {QStringLiteral("pack_unit"), QString()},
+             {QStringLiteral("strip_unit"), QString()},
+             {QStringLiteral("strip_barcode"), QString()},
+             {QStringLiteral("pack_barcode"), QString()},
+             {QStringLiteral("pack_size"), 1},
+             {QStringLiteral("strip_size"), 1},
+             {QStringLiteral("buy_unit"), QStringLiteral("unit")},
+             {QStringLiteral("sell_unit"), QStringLiteral("unit")},
+             {QStringLiteral("reorder_level"), 0.0},
+             {QStringLiteral("cost"), 0.0},
+             {QStringLiteral("active"), true},
+             {QStringLiteral("created_at"), QVariant()},
+             {QStringLiteral("updated_at"), 0},
+             {QStringLiteral("stock"), 0.0},
+             {QStringLiteral("expired"), 0.0},
+             {QStringLiteral("value"), 0.0},
+             {QStringLiteral("is_low"), false},
+             {QStringLiteral("price_min"), price},
+             {QStringLiteral("price_max"), price},
+             {QStringLiteral("next_price"), price},
+             {QStringLiteral("catalog"), true}};
+}
+
+}  // namespace
+}  // namespace Repo
 
 namespace {
 
@@ -47,10 +133,10 @@ struct MedFigures {
 };
 
 void addBatch(MedFigures& f, const Row& b, const QString& today) {
-  const double q = Repo::_n(b.value(QStringLiteral("q")));
+  const double q = Repo::num(b.value(QStringLiteral("q")));
   const QString raw = asStr(b.value(QStringLiteral("expiry")));
   const bool expired = !raw.isEmpty() && raw < today;
-  const double cost = Repo::_n(b.value(QStringLiteral("cost")));
+  const double cost = Repo::num(b.value(QStringLiteral("cost")));
   if (expired) {
     f.expired += q;
     return;
@@ -58,12 +144,12 @@ void addBatch(MedFigures& f, const Row& b, const QString& today) {
   f.stock += q;
   f.value += q * cost;
   if (Repo::round2(q) <= 0) return;
-  const QString key = Repo::_expiryKey(b.value(QStringLiteral("expiry")));
+  const QString key = _expiryKey(b.value(QStringLiteral("expiry")));
   f.sellable << Row{{QStringLiteral("uid"), b.value(QStringLiteral("uid"))},
                     {QStringLiteral("batch_no"), asStr(b.value(QStringLiteral("batch_no")))},
                     {QStringLiteral("expiry"), key.isEmpty() ? QVariant() : QVariant(key)},
                     {QStringLiteral("qty"), Repo::round2(q)},
-                    {QStringLiteral("price"), Repo::_n(b.value(QStringLiteral("price")))},
+                    {QStringLiteral("price"), Repo::num(b.value(QStringLiteral("price")))},
                     {QStringLiteral("cost"), cost}};
 }
 
@@ -78,7 +164,7 @@ QHash<QString, MedFigures> figuresFor(Db& db, const QStringList* uids, const QSt
   } else if (!uids->isEmpty()) {
     rows = db.query(kBatchFigures + QStringLiteral(" WHERE b.medicine_uid IN (SELECT value FROM json_each(?))") +
                         kBatchFiguresOrder,
-                    {RepoSell::jsonList(*uids)});
+                    {jsonList(*uids)});
   }
   for (const QVariant& v : std::as_const(rows)) {
     const Row b = v.toMap();
@@ -138,7 +224,7 @@ MedicinePage readMedicines(const Repo::MedicineQuery& a) {
     args << today << today << whereArgs;
   }
 
-  const Repo::Page page = Repo::_page(db, sql, args, a.count, 1000, pageSize, offset);
+  const Repo::Page page = Repo::readPage(db, sql, args, a.count, 1000, pageSize, offset);
   MedicinePage out;
   qint64 own = page.total;
   if (!a.count) {
@@ -159,7 +245,7 @@ MedicinePage readMedicines(const Repo::MedicineQuery& a) {
     r.insert(QStringLiteral("stock"), f.stock);
     r.insert(QStringLiteral("expired"), f.expired);
     r.insert(QStringLiteral("value"), f.value);
-    out.rows << Repo::_medOut(r, f.sellable);
+    out.rows << Repo::medOut(r, f.sellable);
     out.sellable.insert(uid, f.sellable);
   }
   out.own = own;
@@ -187,8 +273,8 @@ MedicinePage readMedicines(const Repo::MedicineQuery& a) {
     return out;
   }
   const Repo::Page cat =
-      Repo::_page(db, csql, cargs, a.count, 1000, pageSize - shopRows, std::max<qint64>(offset - own, 0));
-  for (const QVariant& v : cat.rows) out.rows << Repo::_catalogOut(v.toMap());
+      Repo::readPage(db, csql, cargs, a.count, 1000, pageSize - shopRows, std::max<qint64>(offset - own, 0));
+  for (const QVariant& v : cat.rows) out.rows << Repo::catalogOut(v.toMap());
   out.total += a.count ? cat.total : qint64(cat.rows.size());
   return out;
 }
@@ -216,8 +302,8 @@ Row Repo::medicine(const QString& uid) {
                                         "AND NOT EXISTS (SELECT 1 FROM catalog_hidden h WHERE h.tbl = 'medicines' "
                                         "AND h.uid = cm.uid)"),
                          {uid});
-    if (c.isEmpty()) throw _notFound(QStringLiteral("Medicine not found"));
-    Row out = _catalogOut(c);
+    if (c.isEmpty()) throw notFound(QStringLiteral("Medicine not found"));
+    Row out = catalogOut(c);
     out.insert(QStringLiteral("sold_30d"), 0.0);
     out.insert(QStringLiteral("last_sale"), QVariant());
     out.insert(QStringLiteral("batches"), QVariantList());
@@ -236,13 +322,13 @@ Row Repo::medicine(const QString& uid) {
   for (const QVariant& v : batchRows) {
     const Row b = v.toMap();
     addBatch(f, b, today);
-    const double q = round2(_n(b.value(QStringLiteral("q"))));
+    const double q = round2(num(b.value(QStringLiteral("q"))));
     if (q == 0) continue;
     Row e = _row(b);
     e.remove(QStringLiteral("q"));
     e.insert(QStringLiteral("qty"), q);
-    e.insert(QStringLiteral("cost"), _n(b.value(QStringLiteral("cost"))));
-    e.insert(QStringLiteral("price"), _n(b.value(QStringLiteral("price"))));
+    e.insert(QStringLiteral("cost"), num(b.value(QStringLiteral("cost"))));
+    e.insert(QStringLiteral("price"), num(b.value(QStringLiteral("price"))));
     const QString key = _expiryKey(b.value(QStringLiteral("expiry")));
     const QVariant left = _daysLeft(key, today);
     e.insert(QStringLiteral("expired"), !key.isEmpty() && key < today);
@@ -254,12 +340,12 @@ Row Repo::medicine(const QString& uid) {
   r.insert(QStringLiteral("stock"), f.stock);
   r.insert(QStringLiteral("expired"), f.expired);
   r.insert(QStringLiteral("value"), f.value);
-  Row out = _medOut(r, f.sellable);
+  Row out = medOut(r, f.sellable);
 
   const Row sold = db.one(QStringLiteral("SELECT SUM(si.qty) AS q, MAX(s.date) AS last FROM sale_items si "
                                          "JOIN sales s ON s.uid = si.sale_uid WHERE si.medicine_uid = ? AND s.date >= ?"),
                           {uid, addDays(today, -29)});
-  out.insert(QStringLiteral("sold_30d"), round2(_n(sold.value(QStringLiteral("q")))));
+  out.insert(QStringLiteral("sold_30d"), round2(num(sold.value(QStringLiteral("q")))));
   out.insert(QStringLiteral("last_sale"), sold.value(QStringLiteral("last")));
   out.insert(QStringLiteral("batches"), detail);
   out.insert(QStringLiteral("alert_days"), days);
@@ -278,10 +364,10 @@ QVariantList Repo::products(bool catalog) {
     Row r = v.toMap();
     QVariantList list;
     if (!r.value(QStringLiteral("catalog")).toBool()) {
-      const double own = _n(r.value(QStringLiteral("price")));
+      const double own = num(r.value(QStringLiteral("price")));
       for (const QVariant& e : p.sellable.value(r.value(QStringLiteral("uid")).toString())) {
         const Row b = e.toMap();
-        const double price = _n(b.value(QStringLiteral("price")));
+        const double price = num(b.value(QStringLiteral("price")));
         list << Row{{QStringLiteral("uid"), b.value(QStringLiteral("uid"))},
                     {QStringLiteral("batch_no"), b.value(QStringLiteral("batch_no"))},
                     {QStringLiteral("expiry"), b.value(QStringLiteral("expiry"))},
@@ -384,7 +470,7 @@ int Repo::alertDays(Db& db) {
 
 int Repo::alertDays() { return alertDays(AppDb::db()); }
 
-QHash<QString, QVariantList> Repo::_sellBatches(Db& db, const QString& medicineUid) {
+QHash<QString, QVariantList> Repo::detail::_sellBatches(Db& db, const QString& medicineUid) {
   const QString today = todayKey();
   const QStringList one{medicineUid};
   const QHash<QString, MedFigures> figs = figuresFor(db, medicineUid.isEmpty() ? nullptr : &one, today);
@@ -393,80 +479,6 @@ QHash<QString, QVariantList> Repo::_sellBatches(Db& db, const QString& medicineU
     if (!it.value().sellable.isEmpty()) out.insert(it.key(), it.value().sellable);
   }
   return out;
-}
-
-Row Repo::_medOut(const Row& dbRow, const QVariantList& sellable) {
-  Row r = _row(dbRow);
-  const QVariant cat = dbRow.value(QStringLiteral("category"));
-  r.insert(QStringLiteral("category"), cat.isNull() ? QVariant() : cat);
-  const double stock = round2(_n(dbRow.value(QStringLiteral("stock"))));
-  const double reorder = _n(dbRow.value(QStringLiteral("reorder_level")));
-  const double price = _n(dbRow.value(QStringLiteral("price")));
-  r.insert(QStringLiteral("stock"), stock);
-  r.insert(QStringLiteral("expired"), round2(_n(dbRow.value(QStringLiteral("expired")))));
-  r.insert(QStringLiteral("value"), round2(_n(dbRow.value(QStringLiteral("value")))));
-  r.insert(QStringLiteral("reorder_level"), reorder);
-  r.insert(QStringLiteral("price"), price);
-  r.insert(QStringLiteral("cost"), _n(dbRow.value(QStringLiteral("cost"))));
-  const Row pk = packing(packOf(dbRow.value(QStringLiteral("pack_size"))),
-                         packOf(dbRow.value(QStringLiteral("strip_size"))), dbRow.value(QStringLiteral("pack_unit")),
-                         dbRow.value(QStringLiteral("strip_unit")), dbRow.value(QStringLiteral("buy_unit")),
-                         dbRow.value(QStringLiteral("sell_unit")), dbRow.value(QStringLiteral("strip_barcode")),
-                         dbRow.value(QStringLiteral("pack_barcode")));
-  for (auto it = pk.begin(); it != pk.end(); ++it) r.insert(it.key(), it.value());
-  r.insert(QStringLiteral("active"), asInt(dbRow.value(QStringLiteral("active"))) == 1);
-  r.insert(QStringLiteral("is_low"), stock <= reorder);
-  double lo = price, hi = price, next = price;
-  for (int i = 0; i < sellable.size(); ++i) {
-    const double bp = _n(sellable.at(i).toMap().value(QStringLiteral("price")));
-    const double p = bp > 0 ? bp : price;
-    if (i == 0) {
-      lo = hi = next = p;
-    } else {
-      lo = std::min(lo, p);
-      hi = std::max(hi, p);
-    }
-  }
-  r.insert(QStringLiteral("price_min"), lo);
-  r.insert(QStringLiteral("price_max"), hi);
-  r.insert(QStringLiteral("next_price"), next);
-  r.insert(QStringLiteral("catalog"), false);
-  return r;
-}
-
-Row Repo::_catalogOut(const Row& c) {
-  const double price = _n(c.value(QStringLiteral("price")));
-  const QVariant cat = c.value(QStringLiteral("category"));
-  return Row{{QStringLiteral("uid"), c.value(QStringLiteral("uid"))},
-             {QStringLiteral("name"), c.value(QStringLiteral("name"))},
-             {QStringLiteral("category_uid"), c.value(QStringLiteral("category_uid"))},
-             {QStringLiteral("generic"), asStr(c.value(QStringLiteral("generic")))},
-             {QStringLiteral("sku"), asStr(c.value(QStringLiteral("sku")))},
-             {QStringLiteral("unit"), c.value(QStringLiteral("unit")).isNull() ? QStringLiteral("Unit")
-                                                                              : asStr(c.value(QStringLiteral("unit")))},
-             {QStringLiteral("category"), cat.isNull() ? QVariant() : cat},
-             {QStringLiteral("price"), price},
-             {QStringLiteral("pack_unit"), QString()},
-             {QStringLiteral("strip_unit"), QString()},
-             {QStringLiteral("strip_barcode"), QString()},
-             {QStringLiteral("pack_barcode"), QString()},
-             {QStringLiteral("pack_size"), 1},
-             {QStringLiteral("strip_size"), 1},
-             {QStringLiteral("buy_unit"), QStringLiteral("unit")},
-             {QStringLiteral("sell_unit"), QStringLiteral("unit")},
-             {QStringLiteral("reorder_level"), 0.0},
-             {QStringLiteral("cost"), 0.0},
-             {QStringLiteral("active"), true},
-             {QStringLiteral("created_at"), QVariant()},
-             {QStringLiteral("updated_at"), 0},
-             {QStringLiteral("stock"), 0.0},
-             {QStringLiteral("expired"), 0.0},
-             {QStringLiteral("value"), 0.0},
-             {QStringLiteral("is_low"), false},
-             {QStringLiteral("price_min"), price},
-             {QStringLiteral("price_max"), price},
-             {QStringLiteral("next_price"), price},
-             {QStringLiteral("catalog"), true}};
 }
 
 Row Repo::packing(qint64 packSize, qint64 stripSize, const QVariant& packUnit, const QVariant& stripUnit,
@@ -498,17 +510,23 @@ Row Repo::packing(qint64 packSize, qint64 stripSize, const QVariant& packUnit, c
   };
 }
 
-QString Repo::_expiryKey(const QVariant& v) {
+QString Repo::detail::_expiryKey(const QVariant& v) {
   static const QRegularExpression day(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
   QString s = asStr(v).trimmed();
   if (s.size() >= 10) s = s.left(10);
   return day.match(s).hasMatch() ? s : QString();
 }
 
-QVariant Repo::_daysLeft(const QString& expiryKey, const QString& today) {
+QVariant Repo::detail::_daysLeft(const QString& expiryKey, const QString& today) {
   if (expiryKey.isEmpty()) return {};
   const QDate e = QDate::fromString(expiryKey, QStringLiteral("yyyy-MM-dd"));
   const QDate t = QDate::fromString(today, QStringLiteral("yyyy-MM-dd"));
   if (!e.isValid() || !t.isValid()) return {};
   return qint64(t.daysTo(e));
+}
+
+int Repo::packOf(const QVariant& value) {
+  const double d = std::trunc(num(value));
+  if (d < 2) return 1;
+  return d > 1e9 ? 1000000000 : int(d);
 }

@@ -1,0 +1,98 @@
+#pragma once
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariant>
+#include <atomic>
+#include <functional>
+#include <optional>
+#include <type_traits>
+#include <utility>
+
+#include "core/api_exception.h"
+#include "core/values.h"
+
+class Db;
+class Txn;
+
+// The local data repository: one header per area (sales, quotations, purchases, stock,
+// medicines, parties, reports, settings) over this shared frame. Every operation is synchronous
+// and runs on the database worker; the user-interface thread reaches it only through AppDb::run
+// (normally via LocalApi).
+namespace Repo {
+
+// --- writes and change notification ---------------------------------------------------------
+qint64 changeCount();
+// Runs after every change notification, on the user-interface thread.
+extern std::function<void()> onChange;
+extern std::atomic<bool> onlineNumbering;
+void notifyChanged();
+
+namespace detail {
+// Runs body in one write transaction on the worker's connection, commits, then notifies once.
+void runWrite(const std::function<void(Txn&)>& body);
+}  // namespace detail
+
+// Runs body in one BEGIN IMMEDIATE transaction, commits, then notifies once. A failure rolls
+// everything back and reaches the caller unchanged; nothing is notified.
+template <typename F>
+auto _write(F body) -> std::invoke_result_t<F, Txn&> {
+  using R = std::invoke_result_t<F, Txn&>;
+  if constexpr (std::is_void_v<R>) {
+    detail::runWrite([&body](Txn& t) { body(t); });
+  } else {
+    R result;
+    detail::runWrite([&body, &result](Txn& t) { result = body(t); });
+    return result;
+  }
+}
+
+// --- values ---------------------------------------------------------------------------------
+QString newUid();
+// "S-00042" from a prefix and a stored number; "S-new" while the number is not known yet.
+QString docNo(const QString& prefix, const QVariant& value);
+double round2(double v);
+// A number from a stored or posted value: numbers as they are, numeric text read, anything
+// else (and what is not finite) 0.
+double num(const QVariant& v);
+
+// --- dates and ranges -----------------------------------------------------------------------
+// The clock's time as stored: "YYYY-MM-DD HH:MM:SS".
+QString toDb();
+QString todayKey();
+// A posted date or date-time in the stored form; null when it is neither.
+QVariant normDate(const QVariant& v);
+// The stored-text range [first, end) of the days from..to; a missing side stays open.
+std::pair<QString, QString> range(const QVariant& from, const QVariant& to);
+QString addDays(const QString& day, int n);
+
+// --- paging ---------------------------------------------------------------------------------
+// One list query's sums: key and SQL expression (constants only).
+using SumList = QList<QPair<QString, QString>>;
+struct Page {
+  QVariantList rows;
+  Row sums;
+  qint64 total = 0;
+};
+// One page of sql's rows; with count, also the number of all rows and the sums over them.
+// limit/offset: none (std::nullopt) takes the defaults.
+Page readPage(Db& db, const QString& sql, const QVariantList& args, bool count, int defaultLimit,
+              std::optional<qint64> limit, std::optional<qint64> offset, const SumList& sums = {});
+// The answer of a paged list: {"rows", "total"} and "sum" when there are sums.
+Row paged(const QVariantList& rows, qint64 total, const Row& sums = {});
+QVariantList rowsOf(const Row& paged);
+
+// --- refusals -------------------------------------------------------------------------------
+ApiException badRequest(const QString& message);
+ApiException notFound(const QString& message);
+ApiException conflict(const QString& message);
+// action completes "The shop owner has not let you ...".
+ApiException noRight(const QString& action);
+
+// --- money accounts -------------------------------------------------------------------------
+// The active cash, bank and wallet accounts with their balances.
+QVariantList moneyAccounts();
+// The money account code a form names, checked; empty when it names none.
+QString moneyAccount(Txn& txn, const QVariant& code);
+
+}  // namespace Repo

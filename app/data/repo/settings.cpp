@@ -1,0 +1,41 @@
+#include "data/repo/settings.h"
+
+#include "data/app_db.h"
+#include "data/db.h"
+
+Settings Repo::getSettings() {
+  Settings s;
+  for (const QVariant& v : AppDb::db().query(QStringLiteral("SELECT key, value FROM settings"))) {
+    const Row r = v.toMap();
+    s.insert(r.value(QStringLiteral("key")).toString(), r.value(QStringLiteral("value")).toString());
+  }
+  return s;
+}
+
+void Repo::saveSettings(const Settings& values) {
+  if (values.isEmpty()) return;
+  Db& db = AppDb::db();
+  db.begin(true);
+  try {
+    for (auto it = values.begin(); it != values.end(); ++it)
+      db.run(QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"), {it.key(), it.value()});
+    db.commit();
+  } catch (...) {
+    db.rollback();
+    throw;
+  }
+}
+
+Row Repo::shopInfo(Db& db) {
+  QHash<QString, QString> s;
+  for (const QVariant& v : db.query(QStringLiteral("SELECT key, value FROM settings"))) {
+    const Row r = v.toMap();
+    s.insert(r.value(QStringLiteral("key")).toString(), r.value(QStringLiteral("value")).toString());
+  }
+  const QString currency = s.value(QStringLiteral("currency"));
+  return Row{{QStringLiteral("name"), s.value(QStringLiteral("shop_name"))},
+             {QStringLiteral("address"), s.value(QStringLiteral("address"))},
+             {QStringLiteral("phone"), s.value(QStringLiteral("phone"))},
+             {QStringLiteral("currency"), currency.isEmpty() ? QStringLiteral("Rs") : currency},
+             {QStringLiteral("receipt_note"), s.value(QStringLiteral("receipt_note"))}};
+}

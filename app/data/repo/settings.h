@@ -1,0 +1,16 @@
+#pragma once
+#include <QMap>
+#include <QString>
+
+#include "data/repo/frame.h"
+
+using Settings = QMap<QString, QString>;
+
+namespace Repo {
+
+Settings getSettings();
+void saveSettings(const Settings& values);
+// The shop's name, address, phone, currency and receipt note as receipts show them.
+Row shopInfo(Db& db);
+
+}  // namespace Repo
