@@ -102,7 +102,7 @@ Shop seed() {
   db.exec("PRAGMA journal_mode = OFF");
   db.exec("PRAGMA synchronous = OFF");
   db.run("UPDATE sync_flag SET applying = 1");
-  db.begin(true);
+  Transaction tx(db);
   for (int i = 0; i < kCustomers; ++i)
     db.run("INSERT INTO customers (uid, name, phone, address, opening_balance, note, active, created_at) "
            "VALUES (?, ?, ?, '', ?, '', 1, ?)",
@@ -186,7 +186,7 @@ Shop seed() {
              {hex(r), s + 1, saved ? QVariant(customer) : QVariant(), uid, date, paid, date});
     shop.sales << uid;
   }
-  db.commit();
+  tx.commit();
   db.run("UPDATE sync_flag SET applying = 0");
   db.exec("PRAGMA journal_mode = WAL");
   return shop;
@@ -213,7 +213,7 @@ const QString kStock = QStringLiteral("(SELECT SUM(sm.qty_delta) FROM stock_move
 
 void leastCreateSale(Db& db, const QStringList& meds, const QString& today) {
   const QString uid = Repo::newUid();
-  db.begin(true);
+  Transaction tx(db);
   db.one("SELECT uid, no FROM sales WHERE uid = ?", {uid});
   struct Part {
     QString med, batch;
@@ -257,7 +257,7 @@ void leastCreateSale(Db& db, const QStringList& meds, const QString& today) {
   db.run("INSERT INTO payments (uid, no, customer_uid, sale_uid, date, amount, method, note, created_at, account_code) "
          "VALUES (?, ?, NULL, ?, ?, ?, 'cash', '', ?, '')",
          {Repo::newUid(), pay, uid, now, total, now});
-  db.commit();
+  tx.commit();
 }
 
 void leastMedicineSearch(Db& db, const QString& q) {

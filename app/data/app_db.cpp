@@ -99,18 +99,15 @@ void AppDb::_open(Db& db) {
     // Durable at every commit with one sync per commit.
     db.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
     db.exec(QStringLiteral("PRAGMA synchronous = FULL"));
-    db.run(QStringLiteral("BEGIN EXCLUSIVE"));
-    try {
+    {
+      Transaction tx(db, Transaction::Exclusive);
       const int version = int(db.scalar(QStringLiteral("PRAGMA user_version")).toLongLong());
       if (version == 0) _create(db);
       else if (version < schemaVersion) _upgrade(db, version);
       // A file of a newer program is left exactly as it is: stamping it down would make that
       // program run its upgrades again.
       if (version < schemaVersion) db.exec(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion));
-      db.commit();
-    } catch (...) {
-      db.rollback();
-      throw;
+      tx.commit();
     }
     db.forgetSchema();
     db.run(QStringLiteral("UPDATE sync_flag SET applying = 0"));

@@ -40,21 +40,16 @@ const BuiltIn chartRows[] = {
 void Books::ensureChart(Db& db) {
   const QString today = Repo::todayKey();
   const QString now = Repo::toDb();
-  const bool own = !db.inTransaction();
-  if (own) db.begin(true);
-  try {
-    for (const BuiltIn& a : chartRows) {
-      db.run(QStringLiteral("INSERT OR IGNORE INTO acc_accounts (code, name, account_type, is_system, is_money, "
-                            "status, opening_balance, opening_date, note, created_at, uploaded) "
-                            "VALUES (?, ?, ?, ?, ?, 1, 0, ?, '', ?, 1)"),
-             {QString::fromLatin1(a.code), QString::fromLatin1(a.name), QString::fromLatin1(a.type), a.system,
-              a.money, today, now});
-    }
-    if (own) db.commit();
-  } catch (...) {
-    if (own) db.rollback();
-    throw;
+  // Inside a caller's write it is part of that write; alone it is a write of its own.
+  Transaction tx(db, Transaction::Immediate, Transaction::JoinOpen);
+  for (const BuiltIn& a : chartRows) {
+    db.run(QStringLiteral("INSERT OR IGNORE INTO acc_accounts (code, name, account_type, is_system, is_money, "
+                          "status, opening_balance, opening_date, note, created_at, uploaded) "
+                          "VALUES (?, ?, ?, ?, ?, 1, 0, ?, '', ?, 1)"),
+           {QString::fromLatin1(a.code), QString::fromLatin1(a.name), QString::fromLatin1(a.type), a.system, a.money,
+            today, now});
   }
+  tx.commit();
 }
 
 QVariantList Books::chart(Db& db) {

@@ -137,18 +137,9 @@ QString DataSnapshot::exportedAt(const QDateTime& time) {
 }
 
 void DataSnapshot::_reading(Db& db, const std::function<void()>& fn) {
-  if (db.inTransaction()) {
-    fn();
-    return;
-  }
-  db.begin(false);
-  try {
-    fn();
-    db.commit();
-  } catch (...) {
-    db.rollback();
-    throw;
-  }
+  Transaction tx(db, Transaction::Deferred, Transaction::JoinOpen);
+  fn();
+  tx.commit();
 }
 
 void DataSnapshot::_eachRow(Db& db, const SyncTable& table, const std::function<void(const QVariantList&)>& fn) {

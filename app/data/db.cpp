@@ -179,12 +179,35 @@ int Db::run(const QString& sql, const QVariantList& args) {
   return sqlite3_changes(_h);
 }
 
-void Db::begin(bool immediate) { run(immediate ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN")); }
-void Db::commit() { run(QStringLiteral("COMMIT")); }
-void Db::rollback() {
-  if (_h && !sqlite3_get_autocommit(_h)) sqlite3_exec(_h, "ROLLBACK", nullptr, nullptr, nullptr);
-}
 bool Db::inTransaction() const { return _h && !sqlite3_get_autocommit(_h); }
+
+Transaction::Transaction(Db& db, Mode mode, Nesting nesting) : _db(db) {
+  if (db.inTransaction()) {
+    if (nesting == JoinOpen) {
+      _joined = true;
+      return;
+    }
+    throw DbError(QStringLiteral("A transaction is already open on this connection, and SQLite cannot nest them"));
+  }
+  static const char* const begins[] = {"BEGIN DEFERRED", "BEGIN IMMEDIATE", "BEGIN EXCLUSIVE"};
+  db.run(QLatin1String(begins[mode]));
+  _owns = true;
+}
+
+Transaction::~Transaction() {
+  // Runs while an exception unwinds, so it never throws.
+  sqlite3* h = _db.handle();
+  if (_owns && h && !sqlite3_get_autocommit(h)) sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+}
+
+void Transaction::commit() {
+  if (!_owns) {
+    if (_joined) return;
+    throw DbError(QStringLiteral("This transaction has already ended"));
+  }
+  _db.run(QStringLiteral("COMMIT"));
+  _owns = false;
+}
 
 const QStringList& Db::columnsOf(const QString& table) {
   auto it = _columns.find(table);

@@ -50,9 +50,7 @@ public:
   // Runs one statement and returns the number of changed rows.
   int run(const QString& sql, const QVariantList& args = {});
 
-  void begin(bool immediate = true);
-  void commit();
-  void rollback();
+  // Transactions are begun and ended only through Transaction (below).
   bool inTransaction() const;
 
   // Column names of a table in table order (cached; call forgetSchema after DDL).
@@ -69,4 +67,33 @@ private:
   sqlite3* _h = nullptr;
   QHash<QString, sqlite3_stmt*> _stmts;
   QHash<QString, QStringList> _columns;
+};
+
+// One SQLite transaction, begun when made and rolled back when it goes out of scope without
+// commit(): an exception on the way out undoes everything written in it. SQLite cannot nest
+// transactions, so one on a connection that is already inside one is refused, unless it is made
+// to join the open one; then the open one's owner alone commits or rolls back.
+class Transaction {
+public:
+  // Deferred takes the locks at the first read or write; Immediate takes the write lock at once,
+  // so a write never fails half-way for want of it; Exclusive also keeps readers out (outside
+  // WAL mode).
+  enum Mode { Deferred, Immediate, Exclusive };
+  enum Nesting { Refuse, JoinOpen };
+
+  explicit Transaction(Db& db, Mode mode = Immediate, Nesting nesting = Refuse);
+  ~Transaction();
+  Transaction(const Transaction&) = delete;
+  Transaction& operator=(const Transaction&) = delete;
+
+  // Ends the transaction keeping its writes; once only. A commit that fails leaves it open for
+  // the destructor to roll back. A guard that joined another's transaction leaves it open.
+  void commit();
+  // True while this guard's own transaction is open.
+  bool owns() const { return _owns; }
+
+private:
+  Db& _db;
+  bool _owns = false;
+  bool _joined = false;
 };

@@ -234,8 +234,8 @@ QFuture<void> SyncService::countPending() {
 QFuture<void> SyncService::wipeLocal() {
   return AppDb::run([] {
            Db& db = AppDb::db();
-           db.begin(true);
            try {
+             Transaction tx(db);
              // Silences the change triggers: the emptied rows must not come back as deletions
              // to push to the other shop.
              db.run(S("UPDATE sync_flag SET applying = 1"));
@@ -246,13 +246,9 @@ QFuture<void> SyncService::wipeLocal() {
              db.run(S("DELETE FROM catalog_hidden"));
              Books::wipe(db);
              db.run(S("UPDATE sync_flag SET applying = 0"));
-             db.commit();
+             tx.commit();
            } catch (...) {
-             try {
-               db.rollback();
-             } catch (...) {
-             }
-             // The rollback already undid the flag; this covers a rollback that failed.
+             // The guard's rollback already undid the flag; this covers a rollback that failed.
              try {
                db.run(S("UPDATE sync_flag SET applying = 0"));
              } catch (...) {

@@ -38,15 +38,10 @@ void Repo::notifyChanged() {
 
 void Repo::detail::runWrite(const std::function<void(Txn&)>& body) {
   Db& db = AppDb::db();
-  db.begin(true);
+  Transaction tx(db);
   Txn txn(db);
-  try {
-    body(txn);
-    db.commit();
-  } catch (...) {
-    db.rollback();
-    throw;
-  }
+  body(txn);
+  tx.commit();
   notifyChanged();
 }
 

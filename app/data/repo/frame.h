@@ -33,7 +33,7 @@ namespace detail {
 void runWrite(const std::function<void(Txn&)>& body);
 }  // namespace detail
 
-// Runs body in one BEGIN IMMEDIATE transaction, commits, then notifies once. A failure rolls
+// Runs body in one immediate transaction, commits, then notifies once. A failure rolls
 // everything back and reaches the caller unchanged; nothing is notified.
 template <typename F>
 auto _write(F body) -> std::invoke_result_t<F, Txn&> {

@@ -262,43 +262,38 @@ void Repo::applyCatalog(const QVariantList& categories, const QVariantList& medi
   auto isOff = [](const QVariant& v) {
     return (v.typeId() == QMetaType::Bool && !v.toBool()) || (isNumber(v) && v.toDouble() == 0.0);
   };
-  db.begin(true);
-  try {
-    for (const QVariant& v : categories) {
-      const Row e = asMap(v);
-      const QString uid = asStr(e.value(QStringLiteral("uid")));
-      if (uid.isEmpty()) continue;
-      if (isDeleted(e.value(QStringLiteral("deleted")))) {
-        db.run(QStringLiteral("DELETE FROM catalog_categories WHERE uid = ?"), {uid});
-        continue;
-      }
-      db.run(QStringLiteral("INSERT OR REPLACE INTO catalog_categories (uid, name, version, updated_at) "
-                            "VALUES (?, ?, ?, ?)"),
-             {uid, asStr(e.value(QStringLiteral("name"))), asInt(e.value(QStringLiteral("version"))),
-              asInt(e.value(QStringLiteral("updated_at")))});
+  Transaction tx(db);
+  for (const QVariant& v : categories) {
+    const Row e = asMap(v);
+    const QString uid = asStr(e.value(QStringLiteral("uid")));
+    if (uid.isEmpty()) continue;
+    if (isDeleted(e.value(QStringLiteral("deleted")))) {
+      db.run(QStringLiteral("DELETE FROM catalog_categories WHERE uid = ?"), {uid});
+      continue;
     }
-    for (const QVariant& v : medicines) {
-      const Row e = asMap(v);
-      const QString uid = asStr(e.value(QStringLiteral("uid")));
-      if (uid.isEmpty()) continue;
-      if (isDeleted(e.value(QStringLiteral("deleted")))) {
-        db.run(QStringLiteral("DELETE FROM catalog_medicines WHERE uid = ?"), {uid});
-        continue;
-      }
-      const QString cat = asStr(e.value(QStringLiteral("category_uid")));
-      db.run(QStringLiteral("INSERT OR REPLACE INTO catalog_medicines (uid, name, generic, category_uid, sku, unit, "
-                            "price, active, version, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-             {uid, asStr(e.value(QStringLiteral("name"))), asStr(e.value(QStringLiteral("generic"))),
-              cat.isEmpty() ? QVariant() : QVariant(cat), asStr(e.value(QStringLiteral("sku"))),
-              asStr(e.value(QStringLiteral("unit")), QStringLiteral("Unit")), asNum(e.value(QStringLiteral("price"))),
-              isOff(e.value(QStringLiteral("active"))) ? 0 : 1, asInt(e.value(QStringLiteral("version"))),
-              asInt(e.value(QStringLiteral("updated_at")))});
-    }
-    db.commit();
-  } catch (...) {
-    db.rollback();
-    throw;
+    db.run(QStringLiteral("INSERT OR REPLACE INTO catalog_categories (uid, name, version, updated_at) "
+                          "VALUES (?, ?, ?, ?)"),
+           {uid, asStr(e.value(QStringLiteral("name"))), asInt(e.value(QStringLiteral("version"))),
+            asInt(e.value(QStringLiteral("updated_at")))});
   }
+  for (const QVariant& v : medicines) {
+    const Row e = asMap(v);
+    const QString uid = asStr(e.value(QStringLiteral("uid")));
+    if (uid.isEmpty()) continue;
+    if (isDeleted(e.value(QStringLiteral("deleted")))) {
+      db.run(QStringLiteral("DELETE FROM catalog_medicines WHERE uid = ?"), {uid});
+      continue;
+    }
+    const QString cat = asStr(e.value(QStringLiteral("category_uid")));
+    db.run(QStringLiteral("INSERT OR REPLACE INTO catalog_medicines (uid, name, generic, category_uid, sku, unit, "
+                          "price, active, version, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+           {uid, asStr(e.value(QStringLiteral("name"))), asStr(e.value(QStringLiteral("generic"))),
+            cat.isEmpty() ? QVariant() : QVariant(cat), asStr(e.value(QStringLiteral("sku"))),
+            asStr(e.value(QStringLiteral("unit")), QStringLiteral("Unit")), asNum(e.value(QStringLiteral("price"))),
+            isOff(e.value(QStringLiteral("active"))) ? 0 : 1, asInt(e.value(QStringLiteral("version"))),
+            asInt(e.value(QStringLiteral("updated_at")))});
+  }
+  tx.commit();
 }
 
 Row Repo::setReorder(qint64 level, const QString& scope) {

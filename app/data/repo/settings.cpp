@@ -15,15 +15,10 @@ Settings Repo::getSettings() {
 void Repo::saveSettings(const Settings& values) {
   if (values.isEmpty()) return;
   Db& db = AppDb::db();
-  db.begin(true);
-  try {
-    for (auto it = values.begin(); it != values.end(); ++it)
-      db.run(QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"), {it.key(), it.value()});
-    db.commit();
-  } catch (...) {
-    db.rollback();
-    throw;
-  }
+  Transaction tx(db);
+  for (auto it = values.begin(); it != values.end(); ++it)
+    db.run(QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"), {it.key(), it.value()});
+  tx.commit();
 }
 
 Row Repo::shopInfo(Db& db) {
