@@ -52,7 +52,7 @@ private slots:
       lineBreaks += key.contains(QLatin1Char('\n')) ? 1 : 0;
     }
     QCOMPARE(lineBreaks, 1);
-    QCOMPARE(Lang::dictionary().size(), 1706);
+    QCOMPARE(Lang::dictionary().size(), rows.size());
   }
 
   void trLookup_data() {

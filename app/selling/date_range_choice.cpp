@@ -1,0 +1,37 @@
+#include "selling/date_range_choice.h"
+
+#include "core/clock.h"
+#include "core/fmt.h"
+
+DateRangeChoice DateRangeChoice::today() { return {Kind::today, QStringLiteral("Today")}; }
+DateRangeChoice DateRangeChoice::thisWeek() { return {Kind::week, QStringLiteral("This week")}; }
+DateRangeChoice DateRangeChoice::thisMonth() { return {Kind::month, QStringLiteral("This month")}; }
+DateRangeChoice DateRangeChoice::allTime() { return {Kind::all, QStringLiteral("All")}; }
+
+QList<DateRangeChoice> DateRangeChoice::standard() { return {today(), thisWeek(), thisMonth(), allTime()}; }
+
+DateRangeChoice DateRangeChoice::custom(const QDate& from, const QDate& to) {
+  const QDate first = std::min(from, to);
+  const QDate last = std::max(from, to);
+  const QString label = Fmt::shortDate(Fmt::ymd(first)) + QStringLiteral(" to ") + Fmt::shortDate(Fmt::ymd(last));
+  return {Kind::custom, label, first, last};
+}
+
+QDate DateRangeChoice::_today() { return Clock::now().date(); }
+
+QDate DateRangeChoice::from() const {
+  const QDate t = _today();
+  switch (_kind) {
+    case Kind::today: return t;
+    case Kind::week: return t.addDays(-(t.dayOfWeek() - 1));
+    case Kind::month: return QDate(t.year(), t.month(), 1);
+    case Kind::all: return QDate(2000, 1, 1);
+    case Kind::custom: break;
+  }
+  return _from;
+}
+
+QDate DateRangeChoice::to() const { return _kind == Kind::custom ? _to : _today(); }
+
+QString DateRangeChoice::fromYmd() const { return all() ? QString() : Fmt::ymd(from()); }
+QString DateRangeChoice::toYmd() const { return all() ? QString() : Fmt::ymd(to()); }

@@ -1,0 +1,43 @@
+#pragma once
+#include <QDate>
+#include <QList>
+#include <QString>
+
+// A period to filter records by: Today, This week (from Monday), This month, All, or a custom
+// range of days. A preset works its days out from the clock whenever they are read, so a
+// screen left open past midnight moves with the calendar; a custom range keeps its days.
+// Choices are told apart by their label (the untranslated text).
+class DateRangeChoice {
+public:
+  static DateRangeChoice today();
+  static DateRangeChoice thisWeek();
+  static DateRangeChoice thisMonth();
+  static DateRangeChoice allTime();
+  // The four presets in order: Today, This week, This month, All.
+  static QList<DateRangeChoice> standard();
+  // A picked range, labelled "03 Mar to 15 Mar"; the days are put in order.
+  static DateRangeChoice custom(const QDate& from, const QDate& to);
+  // Today's local date, from the program's clock.
+  static QDate _today();
+
+  // The chip's text: "Today", "This week", "This month", "All", or the custom range's text.
+  QString label() const { return _label; }
+  QDate from() const;
+  QDate to() const;
+  bool all() const { return _kind == Kind::all; }
+  bool isCustom() const { return _kind == Kind::custom; }
+  // The request's "from" and "to" (YYYY-MM-DD); empty for All.
+  QString fromYmd() const;
+  QString toYmd() const;
+
+  bool operator==(const DateRangeChoice& other) const { return _label == other._label; }
+
+private:
+  enum class Kind { today, week, month, all, custom };
+  DateRangeChoice(Kind kind, const QString& label, const QDate& from = {}, const QDate& to = {})
+      : _kind(kind), _label(label), _from(from), _to(to) {}
+  Kind _kind;
+  QString _label;
+  QDate _from;
+  QDate _to;
+};
