@@ -1,27 +1,30 @@
 #include "services/accounts_api.h"
 
-#include "data/app_db.h"
-#include "data/repo/frame.h"
+#include "services/route_table.h"
 
-static QStringList segments(const QString& path) {
-  return path.section(QLatin1Char('?'), 0, 0).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+namespace {
+const RouteTable& table() {
+  static const RouteTable t(Routes::accounts());
+  return t;
 }
+}  // namespace
 
-static QFuture<QVariant> notFound() {
-  return QtFuture::makeExceptionalFuture<QVariant>(ApiException::notFound(QStringLiteral("Not found.")));
-}
-
+// "accounts" is the books' own segment: answered here, never sent online, even where no row
+// answers it yet.
 bool AccountsApi::handles(const QString& path) {
-  const QString first = RemoteApi::firstSegment(path);
-  return first == QLatin1String("accounts") || first == QLatin1String("money-accounts");
+  return table().handles(path) || RemoteApi::firstSegment(path) == QLatin1String("accounts");
 }
 
-QFuture<QVariant> AccountsApi::get(const QString& path, const Query&) {
-  if (segments(path) == QStringList{QStringLiteral("money-accounts")})
-    return AppDb::run([] { return QVariant(Repo::moneyAccounts()); });
-  return notFound();
+QFuture<QVariant> AccountsApi::get(const QString& path, const Query& query) {
+  return table().answer(Route::Get, path, query);
 }
 
-QFuture<QVariant> AccountsApi::post(const QString&, const QVariant&) { return notFound(); }
-QFuture<QVariant> AccountsApi::put(const QString&, const QVariant&) { return notFound(); }
-QFuture<QVariant> AccountsApi::del(const QString&) { return notFound(); }
+QFuture<QVariant> AccountsApi::post(const QString& path, const QVariant& body) {
+  return table().answer(Route::Post, path, {}, body);
+}
+
+QFuture<QVariant> AccountsApi::put(const QString& path, const QVariant& body) {
+  return table().answer(Route::Put, path, {}, body);
+}
+
+QFuture<QVariant> AccountsApi::del(const QString& path) { return table().answer(Route::Delete, path); }

@@ -4,14 +4,14 @@
 
 #include "net/remote_api.h"
 #include "services/session.h"
-#include "services/token_store.h"
 #include "services/local_api.h"
+#include "services/route_table.h"
 #include "data/repo/frame.h"
 #include "data/repo/sales.h"
 #include "support/future_wait.h"
 #include "support/seed_rows.h"
+#include "support/sign_in.h"
 #include "support/temp_db.h"
-#include "sync/sync_service.h"
 
 namespace {
 struct Answer {
@@ -65,34 +65,17 @@ class TstLocalApi : public QObject {
   Q_OBJECT
   std::unique_ptr<TempDb> _db;
 
-  // Signs in a user of this role with this stored rights list (none when perms is invalid).
-  void signInAs(const QString& role, const QVariant& perms = {}) {
-    QVariantMap user{{"name", "Ali"}, {"email", "ali@example.com"}, {"role", role}};
-    if (perms.isValid()) user.insert("perms", perms);
-    const Row reply{{"token", "tok"},
-                    {"user", user},
-                    {"shop", QVariantMap{{"id", "shop-1"}, {"name", "Shifa"}, {"mode", "offline"}}}};
-    QFuture<void> f = Session::instance().acceptSignIn(reply);
-    QVERIFY(finish(f));
-    QVERIFY(!failed(f));
-    QCOMPARE(Session::instance().role(), role);
-  }
-
 private slots:
   void initTestCase() { qputenv("CALVORA_API_BASE", "http://127.0.0.1:9"); }
 
   void init() {
     _db = std::make_unique<TempDb>();
-    Session::instance()._resetForTest();
-    Session::instance().setTokenStore(std::make_unique<MemoryTokenStore>());
-    SyncService::instance()._resetForTest();
+    startSignedOut();
     signInAs("owner");
   }
 
   void cleanup() {
-    QTRY_VERIFY_WITH_TIMEOUT(!SyncService::instance().running() && !SyncService::instance().catalogRunning(), 10000);
-    SyncService::instance()._resetForTest();
-    Session::instance()._resetForTest();
+    endSession();
     _db.reset();
   }
 
@@ -520,20 +503,20 @@ private slots:
   }
 
   void queryPieces() {
-    QVERIFY(LocalApi::_int({{"limit", "25"}}, "limit") == std::optional<qint64>(25));
-    QVERIFY(LocalApi::_int({{"limit", " 7 "}}, "limit") == std::optional<qint64>(7));
-    QVERIFY(LocalApi::_int({{"limit", "x"}}, "limit") == std::nullopt);
-    QVERIFY(LocalApi::_int({{"limit", ""}}, "limit") == std::nullopt);
-    QVERIFY(LocalApi::_int({}, "limit") == std::nullopt);
-    QVERIFY(LocalApi::_flag("1") == std::optional<bool>(true));
-    QVERIFY(LocalApi::_flag("true") == std::optional<bool>(true));
-    QVERIFY(LocalApi::_flag("0") == std::optional<bool>(false));
-    QVERIFY(LocalApi::_flag("false") == std::optional<bool>(false));
-    QVERIFY(LocalApi::_flag("yes") == std::nullopt);
-    QVERIFY(LocalApi::_flag("") == std::nullopt);
-    QVERIFY(LocalApi::_body(QVariantList{1, 2}).isEmpty());
-    QVERIFY(LocalApi::_body(QVariant()).isEmpty());
-    QCOMPARE(LocalApi::_body(QVariantMap{{"a", 1}}).value("a").toInt(), 1);
+    QVERIFY(RouteCall::_int({{"limit", "25"}}, "limit") == std::optional<qint64>(25));
+    QVERIFY(RouteCall::_int({{"limit", " 7 "}}, "limit") == std::optional<qint64>(7));
+    QVERIFY(RouteCall::_int({{"limit", "x"}}, "limit") == std::nullopt);
+    QVERIFY(RouteCall::_int({{"limit", ""}}, "limit") == std::nullopt);
+    QVERIFY(RouteCall::_int({}, "limit") == std::nullopt);
+    QVERIFY(RouteCall::_flag("1") == std::optional<bool>(true));
+    QVERIFY(RouteCall::_flag("true") == std::optional<bool>(true));
+    QVERIFY(RouteCall::_flag("0") == std::optional<bool>(false));
+    QVERIFY(RouteCall::_flag("false") == std::optional<bool>(false));
+    QVERIFY(RouteCall::_flag("yes") == std::nullopt);
+    QVERIFY(RouteCall::_flag("") == std::nullopt);
+    QVERIFY(RouteCall::_body(QVariantList{1, 2}).isEmpty());
+    QVERIFY(RouteCall::_body(QVariant()).isEmpty());
+    QCOMPARE(RouteCall::_body(QVariantMap{{"a", 1}}).value("a").toInt(), 1);
   }
 
   void saleRightsFollowTheUser_data() {
@@ -555,7 +538,7 @@ private slots:
     QFETCH(bool, discount);
     QFETCH(bool, udhaar);
     signInAs(role, perms);
-    const SaleRights r = LocalApi::_rights();
+    const SaleRights r = RouteTable::_rights();
     QCOMPARE(r.changePrice, price);
     QCOMPARE(r.giveDiscount, discount);
     QCOMPARE(r.sellUdhaar, udhaar);

@@ -1,0 +1,8 @@
+#include "data/repo/frame.h"
+#include "data/repo/route.h"
+
+QList<Route> Routes::accounts() {
+  return {
+      {Route::Get, "/money-accounts", {}, Route::Keep, [](const RouteCall&) { return Repo::moneyAccounts(); }},
+  };
+}

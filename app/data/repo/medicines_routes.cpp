@@ -1,0 +1,46 @@
+#include "data/repo/medicines.h"
+#include "data/repo/route.h"
+
+QList<Route> Routes::medicines() {
+  return {
+      {Route::Get, "/categories", {}, Route::Keep, [](const RouteCall&) { return Repo::categories(); }},
+      {Route::Get, "/top-sellers", {}, Route::Keep, [](const RouteCall&) { return Repo::topSellers(); }},
+      {Route::Get, "/products", {}, Route::Strip,
+       [](const RouteCall& c) { return Repo::products(c.flag("catalog").value_or(false)); }},
+      {Route::Get, "/medicines", {}, Route::Strip,
+       [](const RouteCall& c) -> QVariant {
+         Repo::MedicineQuery q;
+         q.catalog = c.flag("catalog");
+         q.category = c.text("category");
+         q.filter = c.text("filter");
+         q.limit = c.number("limit");
+         q.offset = c.number("offset");
+         q.q = c.text("q");
+         if (c.paged()) return Repo::medicinesPage(q);
+         return Repo::medicines(q);
+       }},
+      // Segments after the uid that no other row reads are ignored.
+      {Route::Get, "/medicines/:uid/*", {}, Route::Strip,
+       [](const RouteCall& c) { return Repo::medicine(c.param("uid")); }},
+
+      // Writes read no segment after the first, except for adopting.
+      {Route::Post, "/categories/*", {"medicines.add"}, Route::Keep,
+       [](const RouteCall& c) { return Repo::saveCategory(c.body); }},
+      {Route::Post, "/medicines/*", {"medicines.add"}, Route::Keep,
+       [](const RouteCall& c) { return Repo::saveMedicine(c.body); }},
+      {Route::Post, "/medicines/:uid/adopt", {"medicines.add", "purchases.add"}, Route::Keep,
+       [](const RouteCall& c) { return Repo::adoptMedicine(c.param("uid")); }},
+      {Route::Put, "/categories/:uid", {"medicines.edit"}, Route::Keep,
+       [](const RouteCall& c) { return Repo::saveCategory(c.body, c.param("uid")); }},
+      {Route::Put, "/medicines/:uid", {"medicines.edit"}, Route::Keep,
+       [](const RouteCall& c) { return Repo::saveMedicine(c.body, c.param("uid")); }},
+
+      // A delete's right is tested before the rest of its path is looked at.
+      {Route::Delete, "/categories/:uid", {"medicines.delete"}, Route::Keep,
+       [](const RouteCall& c) { return Repo::deleteCategory(c.param("uid")); }},
+      {Route::Delete, "/categories/*", {"medicines.delete"}},
+      {Route::Delete, "/medicines/:uid", {"medicines.delete"}, Route::Keep,
+       [](const RouteCall& c) { return Repo::deleteMedicine(c.param("uid")); }},
+      {Route::Delete, "/medicines/*", {"medicines.delete"}},
+  };
+}
