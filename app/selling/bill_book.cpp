@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include "core/delays.h"
 #include "data/app_db.h"
 #include "data/repo/settings.h"
 #include "selling/cart_model.h"
@@ -166,7 +167,7 @@ QString BillBook::encode() const {
 // --- saving --------------------------------------------------------------------------------
 
 void BillBook::_schedule() {
-  if (_loaded) _timer.start();
+  if (_loaded) _timer.start(Delays::scaled(saveDelayMs));
 }
 
 QFuture<void> BillBook::flush() {

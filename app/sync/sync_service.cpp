@@ -5,6 +5,7 @@
 #include "net/remote_api.h"
 #include "core/api_exception.h"
 #include "core/clock.h"
+#include "core/delays.h"
 #include "core/futures.h"
 #include "data/app_db.h"
 #include "data/books.h"
@@ -77,7 +78,7 @@ QFuture<void> SyncService::start() {
   _started = true;
   Repo::onlineNumbering = true;
   _state = SyncState::idle;
-  _periodicTimer->start(periodicMs);
+  _periodicTimer->start(Delays::scaled(periodicMs));
   emit stateChanged();
   return sync();
 }
@@ -96,7 +97,7 @@ QFuture<void> SyncService::stop(bool flush) {
 
 void SyncService::changed() {
   if (!_started) return;
-  _debounceTimer->start(debounceMs);
+  _debounceTimer->start(Delays::scaled(debounceMs));
   countPending().then(this, [this] { emit stateChanged(); });
 }
 

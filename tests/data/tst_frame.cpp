@@ -309,7 +309,7 @@ private slots:
     QCOMPARE(e->code(), QString("bad_request"));
     QCOMPARE(Repo::changeCount(), before);
     QCOMPARE(count("SELECT COUNT(*) FROM customers"), qint64(0));
-    QTest::qWait(20);
+    QCoreApplication::processEvents();  // a change is posted before the write returns
     QCOMPARE(heard, 0);
   }
 
@@ -471,7 +471,7 @@ private slots:
     QCOMPARE(s, (Settings{{"app_lang", "ur"}, {"currency", "PKR"}}));
     QCOMPARE(count("SELECT COUNT(*) FROM settings"), qint64(2));
     QCOMPARE(Repo::changeCount(), before);
-    QTest::qWait(20);
+    QCoreApplication::processEvents();  // a change is posted before the write returns
     QCOMPARE(heard, 0);
   }
 

@@ -14,6 +14,7 @@
 namespace {
 
 const char* kWriterFlag = "--sale-writer";
+const char* kSeedVariable = "CALVORA_CRASH_SEED";
 
 // The child: sells, repeats bills and deletes sales until it is killed.
 int runWriter(int argc, char** argv) {
@@ -124,8 +125,15 @@ private slots:
     Clock::setNow(QDateTime());
     const QString folder = dir.path();
 
-    const quint32 seed = QRandomGenerator::global()->generate();
-    qInfo("seed %u", seed);
+    // A failure names its seed; CALVORA_CRASH_SEED=<seed> runs the same writers and kill times again.
+    quint32 seed = QRandomGenerator::global()->generate();
+    if (qEnvironmentVariableIsSet(kSeedVariable)) {
+      bool ok = false;
+      seed = qEnvironmentVariable(kSeedVariable).trimmed().toUInt(&ok);
+      QVERIFY2(ok, qPrintable(QStringLiteral("%1 is not a seed: %2").arg(QLatin1String(kSeedVariable),
+                                                                              qEnvironmentVariable(kSeedVariable))));
+    }
+    qInfo("seed %u (%s=%u replays it)", seed, kSeedVariable, seed);
     QRandomGenerator rnd(seed);
     qint64 lastNo = 0;
     int grew = 0;

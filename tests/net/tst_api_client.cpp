@@ -128,8 +128,9 @@ private slots:
     QCOMPARE(o.message, kTooSlow);
     QCOMPARE(o.code, QString("network"));
     QCOMPARE(o.status, 0);
-    // Long enough for a retry to have arrived, had one been made.
-    QTest::qWait(fast.retryWait * 4);
+    // No signal marks a retry that never comes: wait long enough for one to have arrived, had one
+    // been made (the retry wait is shortened in these tests).
+    runEventsFor(fast.retryWait * 4);
     QCOMPARE(fake.requestsTo("/echo").size(), 1);
   }
 

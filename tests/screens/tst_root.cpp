@@ -97,7 +97,7 @@ private slots:
       if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
     _app.reset();
     QTRY_VERIFY_WITH_TIMEOUT(!SyncService::instance().running() && !session.refreshing(), 10000);
-    QTest::qWait(20);
+    runQueued();
     SyncService::instance()._resetForTest();
     session._resetForTest();
     Lang::instance().set(QStringLiteral("en")).waitForFinished();
@@ -256,7 +256,7 @@ private slots:
     QFuture<bool> answer = confirmDialog(shell, QStringLiteral("Delete?"), QStringLiteral("Sure?"), QStringLiteral("Delete"), true);
     QTRY_VERIFY(openConfirm());
     QVERIFY(finish(session.saveSettings({{QStringLiteral("receipt_note"), QStringLiteral("Thanks")}})));
-    QTest::qWait(50);
+    runQueued();
     QVERIFY(openConfirm());
     QCOMPARE(_app->gate()->current(), shell);
 

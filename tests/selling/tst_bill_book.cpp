@@ -7,6 +7,7 @@
 
 #include "selling/bill_book.h"
 #include "selling/cart_model.h"
+#include "support/short_delays.h"
 
 namespace {
 // The stored setting as the book sees it: reads and writes counted, either answered at once or
@@ -217,6 +218,7 @@ private slots:
   }
 
   void aBurstOfChangesIsOneWrite() {
+    const ShortDelays fast;
     Store store;
     auto book = store.book();
     BillPtr bill = book->current();

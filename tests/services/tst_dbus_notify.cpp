@@ -6,6 +6,7 @@
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
 
 #include "services/dbus_notify_backend.h"
 
@@ -37,6 +38,20 @@ public slots:
     return "fake";
   }
 };
+
+// Hears a signal that the test sends itself after another one. The bus delivers in order, so
+// once it is heard, the one sent before it has been handled too.
+class BusMarker : public QObject {
+  Q_OBJECT
+public:
+  int heard = 0;
+  void send() { QDBusConnection::sessionBus().send(QDBusMessage::createSignal(kPath, kInterface, "Mark")); }
+  static constexpr const char* kPath = "/test/marker";
+  static constexpr const char* kInterface = "test.Marker";
+
+public slots:
+  void mark() { ++heard; }
+};
 #endif
 
 class TestDbusNotify : public QObject {
@@ -44,6 +59,7 @@ class TestDbusNotify : public QObject {
 #ifdef CALVORA_HAS_DBUS
   QProcess daemon;
   FakeNotificationServer server;
+  BusMarker marker;
 #endif
 
 private slots:
@@ -62,6 +78,7 @@ private slots:
     QVERIFY(bus.isConnected());
     QVERIFY(bus.registerService("org.freedesktop.Notifications"));
     QVERIFY(bus.registerObject("/org/freedesktop/Notifications", &server, QDBusConnection::ExportAllSlots));
+    QVERIFY(bus.connect(QString(), BusMarker::kPath, BusMarker::kInterface, "Mark", &marker, SLOT(mark())));
 #endif
   }
 
@@ -76,7 +93,11 @@ private slots:
 
 #ifdef CALVORA_HAS_DBUS
   void showReplaceAndClick() {
-    Notify::setBackend(std::make_unique<DbusNotifyBackend>());
+    auto owned = std::make_unique<DbusNotifyBackend>();
+    DbusNotifyBackend* backend = owned.get();
+    Notify::setBackend(std::move(owned));
+    // The service's id for a notification reaches the backend with the answer to its call.
+    auto answered = [backend] { return backend->findChildren<QDBusPendingCallWatcher*>().isEmpty(); };
     QStringList taps;
     Notify::onTap = [&](const QString& p) { taps << p; };
 
@@ -94,14 +115,14 @@ private slots:
     QCOMPARE(first.actions, (QStringList{"default", "Open"}));
 
     // The same id replaces the notification the service gave it.
-    QTest::qWait(100);
+    QTRY_VERIFY(answered());
     Notify::show(1, "Out of stock", "3 medicines", "out");
     QTRY_COMPARE_WITH_TIMEOUT(server.calls.size(), 2, 5000);
     QCOMPARE(server.calls[1].replaces, 40u);
 
     Notify::show(3, "Expiring", "Soon", "");
     QTRY_COMPARE_WITH_TIMEOUT(server.calls.size(), 3, 5000);
-    QTest::qWait(100);
+    QTRY_VERIFY(answered());
 
     auto click = [](uint id, const QString& action) {
       QDBusMessage signal = QDBusMessage::createSignal("/org/freedesktop/Notifications",
@@ -114,7 +135,8 @@ private slots:
     click(41, "default");
     QTRY_COMPARE_WITH_TIMEOUT(taps, (QStringList{"out", ""}), 5000);
     click(999, "default");  // another program's notification
-    QTest::qWait(100);
+    marker.send();
+    QTRY_COMPARE_WITH_TIMEOUT(marker.heard, 1, 5000);
     QCOMPARE(taps.size(), 2);
     Notify::onTap = nullptr;
   }

@@ -122,7 +122,7 @@ private slots:
 
   void cleanup() {
     QTRY_VERIFY_WITH_TIMEOUT(!sync.running() && !sync.catalogRunning() && !session.refreshing(), 10000);
-    QTest::qWait(20);
+    runQueued();
     sync._resetForTest();
     session._resetForTest();
     Clock::setNow(QDateTime());
@@ -641,7 +641,7 @@ private slots:
     QFuture<void> refresh = session.refreshProfile();
     QVERIFY(finish(session.signOut()));
     QVERIFY(finish(refresh));
-    QTest::qWait(50);
+    runQueued();
     QVERIFY(!session.hasProfile());
     QCOMPARE(stored("account_json"), QString());
   }

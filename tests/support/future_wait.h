@@ -1,4 +1,6 @@
 #pragma once
+#include <QCoreApplication>
+#include <QEvent>
 #include <QEventLoop>
 #include <QFuture>
 #include <QFutureWatcher>
@@ -21,6 +23,27 @@ bool finish(QFuture<T> f, int timeoutMs = 15000) {
   watcher.setFuture(f);
   if (!f.isFinished()) loop.exec();
   return f.isFinished();
+}
+
+// Lets this thread run what is already queued (continuations of finished futures, queued calls,
+// deferred deletes) and, over a few rounds, what that queues in turn; it never sleeps. A test
+// calls it before checking that something did NOT happen in answer to work that has finished.
+inline void runQueued() {
+  for (int round = 0; round < 5; ++round) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
+// Runs this thread's event loop for ms: every timer due by then fires, which QTest::qWait does
+// not promise for a short wait (it may sleep through the end). Only for checking that something
+// did NOT happen within a time, where no signal can mark it; waits for an outcome use QTRY_*
+// or a signal.
+inline void runEventsFor(int ms) {
+  QEventLoop loop;
+  QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+  loop.exec();
+  runQueued();
 }
 
 // The ApiException that a finished future failed with; none when it did not fail so.

@@ -12,6 +12,7 @@
 #include "data/repo/frame.h"
 #include "data/repo/settings.h"
 #include "support/future_wait.h"
+#include "support/short_delays.h"
 #include "support/temp_db.h"
 #include "sync/sync_service.h"
 #include "data/sync_tables.h"
@@ -152,6 +153,7 @@ private slots:
   }
 
   void changedSchedulesOneRunAfterTheLastChange() {
+    const ShortDelays fast(25);  // the pause after a change: 750 ms instead of 3 s
     int runs = 0;
     s._runOverride = [&] {
       ++runs;
@@ -164,11 +166,11 @@ private slots:
     QCOMPARE(runs, 1);
     s.changed();
     QVERIFY(s.debounceTimer()->isActive());
-    QCOMPARE(s.debounceTimer()->interval(), 3000);
-    QTest::qWait(1000);
+    QCOMPARE(s.debounceTimer()->interval(), Delays::scaled(3000));
+    QTest::qWait(Delays::scaled(1000));  // the time between the two changes, not a wait for an outcome
     s.changed();
     const int left = s.debounceTimer()->remainingTime();
-    QVERIFY2(left > 2500, qPrintable(QString::number(left)));  // restarted by the second change
+    QVERIFY2(left > Delays::scaled(2500), qPrintable(QString::number(left)));  // restarted by the second change
     QCOMPARE(runs, 1);
     QTRY_COMPARE_WITH_TIMEOUT(runs, 2, 6000);
     QVERIFY(!s.debounceTimer()->isActive());
@@ -185,9 +187,11 @@ private slots:
     gate.open();
     QVERIFY(finish(first));
     QTRY_COMPARE(gate.runs, 2);
+    // A run's end is told once its pending count is in, and a rerun would start right then.
+    QSignalSpy told(&s, &SyncService::stateChanged);
     gate.open();
     QTRY_VERIFY(!s.running());
-    QTest::qWait(50);
+    QTRY_VERIFY(!told.isEmpty());
     QCOMPARE(gate.runs, 2);
     QCOMPARE(s.state(), SyncState::idle);
   }
@@ -208,7 +212,7 @@ private slots:
     QCOMPARE(e->code(), QStringLiteral("network"));
     QCOMPARE(s.state(), SyncState::error);
     QCOMPARE(s.errorText(), QStringLiteral("No internet connection."));
-    QTest::qWait(50);
+    runQueued();
     QCOMPARE(gate.runs, 2);
 
     // The waiting rerun follows the next run that completes.
@@ -279,7 +283,7 @@ private slots:
     else gate.fail(ApiException(QStringLiteral("Please sign in again."), QStringLiteral("unauthorized"), status));
     QVERIFY(finish(first));
     QTRY_VERIFY(!s.running());
-    QTest::qWait(50);
+    runQueued();
     QCOMPARE(gate.runs, 1);
     QCOMPARE(int(s.state()), state);
   }
@@ -381,7 +385,7 @@ private slots:
 
     Clock::setNow(t0.addMSecs(SyncService::catalogRestMs));
     s.resumed();
-    QTest::qWait(20);
+    runQueued();
     QCOMPARE(pulls, 1);
     Clock::setNow(t0.addMSecs(SyncService::catalogRestMs + 1));
     s.resumed();

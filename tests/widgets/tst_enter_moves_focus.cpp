@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "support/future_wait.h"
 #include "widgets/forms/enter_moves_focus.h"
 
 // A form of one-line fields, a note, a field with its own submit and a search field.
@@ -128,7 +129,9 @@ private slots:
     QVERIFY(Form::focusOn(a));
     QTest::keyClick(a, Qt::Key_Return);
     QVERIFY(b->hasFocus());
-    QTest::qWait(300);  // a default button "clicks" with a short animation
+    // A default button pressed by Enter goes down at once and "clicks" after a short animation.
+    QVERIFY(!ok->isDown());
+    runQueued();
     QCOMPARE(accepted.count(), 0);
     QVERIFY(Form::focusOn(ok));
     QTest::keyClick(ok, Qt::Key_Return);

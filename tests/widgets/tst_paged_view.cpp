@@ -11,6 +11,7 @@
 
 #include "core/data_bus.h"
 #include "core/lang.h"
+#include "support/future_wait.h"
 #include "support/temp_db.h"
 #include "widgets/feedback/empty_state.h"
 #include "widgets/feedback/error_view.h"
@@ -153,7 +154,7 @@ private slots:
     QTRY_COMPARE(list->ctrl()->page(), 1);
     QTRY_COMPARE(Screen::ids(list).size(), 40);
     QCOMPARE(Screen::ids(list).first(), QStringLiteral("50"));
-    QTest::qWait(50);
+    runQueued();
     QCOMPARE(data.calls, (QList<QPair<int, int>>{{50, 150}, {50, 50}}));
     QCOMPARE(list->pager()->findChild<QLabel*>(QStringLiteral("pageRange"))->text(), QStringLiteral("51-90 of 90"));
   }
@@ -201,7 +202,7 @@ private slots:
     data.answer(2);
     QTRY_COMPARE(Screen::ids(list).first(), QStringLiteral("100"));
     data.answer(1);
-    QTest::qWait(50);
+    runQueued();
     QCOMPARE(Screen::ids(list).first(), QStringLiteral("100"));
     QVERIFY(!list->loading());
 
@@ -214,7 +215,7 @@ private slots:
     data.total = 500;
     data.answer(4);
     QTRY_COMPARE(Screen::ids(list).first(), QStringLiteral("150"));
-    QTest::qWait(50);
+    runQueued();
     QCOMPARE(list->ctrl()->page(), 3);
     QCOMPARE(data.pending.size(), 5);
 
@@ -222,7 +223,7 @@ private slots:
     list->ctrl()->go(4);
     delete list;
     data.answer(5);
-    QTest::qWait(50);
+    runQueued();
   }
 
   void failures() {
@@ -323,7 +324,7 @@ private slots:
     s.window.resize(600, 700);
     data.total = 140;
     list->dataChanged();
-    QTest::qWait(50);
+    runQueued();
     const int calls = int(data.calls.size());
     QCOMPARE(calls, 1);  // nothing is fetched for a hidden list
     list->show();
@@ -335,7 +336,7 @@ private slots:
     // Only a data change while hidden reloads on show.
     list->hide();
     list->show();
-    QTest::qWait(50);
+    runQueued();
     QCOMPARE(data.calls.size(), 2);
     list->hide();
     list->dataChanged();

@@ -6,6 +6,8 @@
 #include <QVBoxLayout>
 
 #include "core/lang.h"
+#include "support/future_wait.h"
+#include "support/short_delays.h"
 #include "support/temp_db.h"
 #include "widgets/forms/search_field.h"
 
@@ -22,6 +24,9 @@ struct Page {
     window.show();
     field->edit()->setFocus();
   }
+  // A report that never comes has no signal to wait for: the checks that nothing (more) was
+  // reported wait out a few of the field's pauses, which these tests shorten, then count.
+  void waitOutPauses() const { runEventsFor(3 * Delays::scaled(field->debounceMs())); }
   QToolButton* clearButton() const {
     for (QToolButton* b : field->edit()->findChildren<QToolButton*>())
       if (b->defaultAction() && b->defaultAction()->objectName() == QLatin1String("clearSearch")) return b;
@@ -31,6 +36,8 @@ struct Page {
 
 class TstSearchField : public QObject {
   Q_OBJECT
+  ShortDelays _short{10};
+
 private slots:
   void fastTypingReportsOnce() {
     Page p;
@@ -39,17 +46,20 @@ private slots:
     QCOMPARE(changed.count(), 0);
     QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 2000);
     QCOMPARE(changed.at(0).at(0).toString(), QStringLiteral("para"));
-    QTest::qWait(500);
+    p.waitOutPauses();
     QCOMPARE(changed.count(), 1);
   }
 
   void typingRestartsThePause() {
+    // The time between the key strokes is what is tested, so the pause keeps its full length:
+    // shortened, a busy machine could overshoot the gaps below. The waits are those gaps.
+    const ShortDelays fullLength(100);
     Page p(600, 1500);
     QSignalSpy changed(p.field, &SearchField::changed);
     QTest::keyClicks(p.field->edit(), QStringLiteral("pa"));
     QTest::qWait(800);
     QTest::keyClicks(p.field->edit(), QStringLiteral("na"));
-    QTest::qWait(900);
+    QTest::qWait(900);  // no signal marks a report that has not come
     QCOMPARE(changed.count(), 0);  // more than the pause since the first key, less since the last
     QTRY_COMPARE_WITH_TIMEOUT(changed.count(), 1, 4000);
     QCOMPARE(changed.at(0).at(0).toString(), QStringLiteral("pana"));
@@ -65,7 +75,7 @@ private slots:
     QCOMPARE(changed.at(0).at(0).toString(), QStringLiteral("panadol"));
     QCOMPARE(submitted.count(), 1);
     QCOMPARE(submitted.at(0).at(0).toString(), QStringLiteral("panadol"));
-    QTest::qWait(600);
+    p.waitOutPauses();
     QCOMPARE(changed.count(), 1);
     QVERIFY(p.field->edit()->hasFocus());
   }
@@ -91,7 +101,7 @@ private slots:
     QCOMPARE(changed.at(0).at(0).toString(), QString());
     QCOMPARE(p.field->edit()->text(), QString());
     QTRY_VERIFY(!clear->isVisible());
-    QTest::qWait(500);
+    p.waitOutPauses();
     QCOMPARE(changed.count(), 1);  // the pending "abc" was dropped
   }
 
@@ -99,7 +109,7 @@ private slots:
     Page p(600, 20);
     QSignalSpy changed(p.field, &SearchField::changed);
     p.field->setText(QStringLiteral("kept"));
-    QTest::qWait(100);
+    p.waitOutPauses();
     QCOMPARE(changed.count(), 0);
     QCOMPARE(p.field->text(), QStringLiteral("kept"));
   }

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "core/lang.h"
+#include "support/short_delays.h"
 #include "support/temp_db.h"
 #include "widgets/feedback/toast.h"
 #include "widgets/feedback/toast_host.h"
@@ -50,6 +51,7 @@ private slots:
   }
 
   void hidesItself() {
+    const ShortDelays fast;
     Window w;
     showToast(w.inner, QStringLiteral("Saved"));
     QPointer<Toast> t = w.host->current();

@@ -7,6 +7,7 @@
 #include <QWindowStateChangeEvent>
 #include <exception>
 
+#include "core/delays.h"
 #include "services/session.h"
 #include "screens/root/calvora_app.h"
 #include "screens/root/fallback_view.h"
@@ -90,7 +91,7 @@ void RootGate::fadeIn(QWidget* w) {
   effect->setOpacity(0.0);
   w->setGraphicsEffect(effect);
   auto* anim = new QPropertyAnimation(effect, "opacity", w);
-  anim->setDuration(250);
+  anim->setDuration(Delays::scaled(250));
   anim->setStartValue(0.0);
   anim->setEndValue(1.0);
   connect(anim, &QPropertyAnimation::finished, w, [w] { w->setGraphicsEffect(nullptr); });

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "core/delays.h"
 #include "core/lang.h"
 #include "widgets/theme/app_theme.h"
 
@@ -37,7 +38,7 @@ Toast::Toast(const QString& text, bool error, const QString& actionLabel, std::f
   }
   _timer->setSingleShot(true);
   connect(_timer, &QTimer::timeout, this, &Toast::done);
-  if (const int ms = duration()) _timer->start(ms);
+  if (const int ms = duration()) _timer->start(Delays::scaled(ms));
   retranslate();
 }
 

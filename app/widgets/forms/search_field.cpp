@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include "core/delays.h"
 #include "core/lang.h"
 #include "widgets/theme/app_theme.h"
 #include "widgets/forms/enter_moves_focus.h"
@@ -72,7 +73,7 @@ void SearchField::applyLayout(bool wide) {
 
 void SearchField::onEdited(const QString& text) {
   _pending = text.trimmed();
-  _timer->start(_debounceMs);
+  _timer->start(Delays::scaled(_debounceMs));
 }
 
 void SearchField::onEnter() {
