@@ -4,6 +4,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 export CCACHE_BASEDIR="$(dirname "$root")"
 export CCACHE_NOHASHDIR=true
+# The precompiled headers would otherwise make most compilations uncacheable.
+export CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
 jobs="${JOBS:-$(nproc)}"
 # Qt's code generator can miss headers added to a folder glob after the first configure: when
 # the set of headers changes, start its output afresh.
