@@ -183,7 +183,7 @@ Row DataSnapshot::toMap(Db& db) {
   return doc;
 }
 
-void DataSnapshot::writeJson(Db& db, QIODevice& out) {
+void DataSnapshot::writeJson(Db& db, QIODevice& out, const Row& shopExtra) {
   JsonOut json(out);
   _reading(db, [&] {
     json.raw("{");
@@ -205,6 +205,11 @@ void DataSnapshot::writeJson(Db& db, QIODevice& out) {
       first = false;
       json.key(k);
       json.value(profile.value(k));
+    }
+    for (auto it = shopExtra.constBegin(); it != shopExtra.constEnd(); ++it) {
+      json.raw(",");
+      json.key(it.key());
+      json.value(it.value());
     }
     json.raw("},");
     json.key(QStringLiteral("tables"));

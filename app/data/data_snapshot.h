@@ -38,8 +38,9 @@ public:
   static Row toMap(Db& db);
   // The document as compact JSON with its keys in document order, written piece by piece so
   // that a large shop never sits in memory whole. A failure of the database or of the device
-  // is thrown; what was written by then is incomplete.
-  static void writeJson(Db& db, QIODevice& out);
+  // is thrown; what was written by then is incomplete. `shopExtra` adds keys to the shop's
+  // profile (the upload's "profile_updated_at").
+  static void writeJson(Db& db, QIODevice& out, const Row& shopExtra = {});
 
 private:
   // Runs fn inside one read transaction (or the caller's open one).

@@ -1,5 +1,6 @@
 #include "net/remote_api.h"
 
+#include <QFile>
 #include <QHostAddress>
 #include <QHttpMultiPart>
 #include <QJsonArray>
@@ -236,6 +237,23 @@ QFuture<QVariant> RemoteApi::postMultipart(const QString& path, const QMap<QStri
         return reply;
       },
       0, gTimeouts.multipart);
+}
+
+QFuture<QVariant> RemoteApi::postJsonFile(const QString& path, const QString& filePath, int timeoutMs,
+                                          std::function<void(qint64, qint64)> progress) {
+  return _send(
+      [this, path, filePath, progress](QNetworkAccessManager& nam) {
+        const QNetworkRequest r = _request(_uri(path), true);
+        auto file = std::make_unique<QFile>(filePath);
+        if (!file->open(QIODevice::ReadOnly))
+          throw ApiException(QStringLiteral("Could not read the data to send: %1").arg(file->errorString()),
+                             QStringLiteral("error"), 0);
+        QNetworkReply* reply = managerFor(nam, r.url()).post(r, file.get());
+        file.release()->setParent(reply);
+        if (progress) connect(reply, &QNetworkReply::uploadProgress, reply, progress);
+        return reply;
+      },
+      0, timeoutMs);
 }
 
 QFuture<void> RemoteApi::revoke(const QString& token) {

@@ -33,6 +33,10 @@ public:
   QFuture<QVariant> remoteDelete(const QString& path);
   QFuture<QVariant> postMultipart(const QString& path, const QMap<QString, QString>& fields,
                                   const QByteArray& fileBytes = {}, const QString& fileName = {});
+  // POSTs the JSON document in the file at filePath, read from the file while it is sent, in one
+  // attempt of at most timeoutMs; progress hears of the bytes sent and the whole.
+  QFuture<QVariant> postJsonFile(const QString& path, const QString& filePath, int timeoutMs,
+                                 std::function<void(qint64, qint64)> progress = {});
   // Never fails; completes when the answer came or the attempt failed.
   QFuture<void> revoke(const QString& token);
 

@@ -65,7 +65,13 @@ Session::Session(QObject* parent) : QObject(parent) {
   // The sync service sits below the session and learns of it through these.
   SyncService::instance().setHost({[this](const QString& key) { return setting(key); },
                                    [this] { return signedIn() && isOnlineMode(); },
-                                   [this](const Settings& values) { return saveSettings(values); }});
+                                   [this](const Settings& values) { return saveSettings(values); },
+                                   [this] { return role(); },
+                                   [this](const Settings& values) {
+                                     // Already stored by the sync in its own transaction.
+                                     for (auto it = values.begin(); it != values.end(); ++it)
+                                       _settings.insert(it.key(), it.value());
+                                   }});
 }
 Session::~Session() = default;
 

@@ -1,22 +1,42 @@
 #include "sync/sync_service.h"
 
+#include <QDir>
+#include <QFile>
 #include <QTimer>
+#include <QUuid>
 
 #include "net/remote_api.h"
 #include "core/api_exception.h"
 #include "core/clock.h"
+#include "core/data_bus.h"
 #include "core/delays.h"
 #include "core/futures.h"
 #include "data/app_db.h"
 #include "data/books.h"
 #include "data/repo/frame.h"
+#include "data/repo/medicines.h"
+#include "data/repo/settings.h"
 #include "data/sync_tables.h"
+#include "sync/sync_rows.h"
 
 namespace {
 QString S(const char* latin) { return QString::fromLatin1(latin); }
 
 // "sync_last": local time, date "T" time with milliseconds, no zone.
 QString isoLocal(const QDateTime& t) { return t.toString(S("yyyy-MM-ddTHH:mm:ss.zzz")); }
+
+ApiException malformedReply() {
+  return ApiException(S("The online service sent a reply that could not be read. Please try again."), S("error"), 0);
+}
+
+bool isNone(const QVariant& v) { return !v.isValid() || v.isNull(); }
+
+// The upload's whole time: never under 90 s, and 10 s more for every megabyte of the body, so
+// that a large shop on a slow line can finish.
+int uploadTimeoutMs(qint64 bytes) {
+  const qint64 ms = 90000 + bytes / (1024 * 1024) * 10000;
+  return int(std::min<qint64>(ms, std::numeric_limits<int>::max()));
+}
 
 QDateTime parseIsoLocal(const QString& text) {
   if (text.isEmpty()) return {};
@@ -187,7 +207,177 @@ void SyncService::_finishRun(const std::exception_ptr& failure, bool throwErrors
 
 QFuture<void> SyncService::_runOnce() {
   if (_runOverride) return _runOverride();
-  return Futures::done();
+  return _push()
+      .then(this, [this] { return _pull(); })
+      .unwrap()
+      .then(this, [this] { return syncCatalog(); })
+      .unwrap()
+      .then(this, [this] { _startBooksUpload(); });
+}
+
+void SyncService::_startBooksUpload() {
+  if (_booksRunning || !_host.role || _host.role() != QLatin1String("owner")) return;
+  if (_setting(S("upload_pending")) == QLatin1String("1")) return;
+  if (!_books.hasPendingUpload || !_books.upload) return;
+  _booksRunning = true;
+  QFuture<void> work = _books.hasPendingUpload()
+                           .then(this, [this](bool pending) { return pending ? _books.upload() : Futures::done(); })
+                           .unwrap();
+  // The books follow with a later run; their failure never fails this one.
+  Futures::whenDone(work, this, [this](QFuture<void>) { _booksRunning = false; });
+}
+
+QString SyncService::_setting(const QString& key) const { return _host.setting ? _host.setting(key) : QString(); }
+
+QFuture<void> SyncService::_save(const QMap<QString, QString>& values) {
+  if (_host.saveSettings) return _host.saveSettings(values);
+  return AppDb::run([values] { Repo::saveSettings(values); });
+}
+
+QFuture<QString> SyncService::_storedSetting(const QString& key) {
+  return AppDb::run([key] {
+    return AppDb::db().scalar(S("SELECT value FROM settings WHERE key = ?"), {key}).toString();
+  });
+}
+
+void SyncService::_takeServerTime(const QVariantMap& reply) {
+  const QVariant t = reply.value(S("server_time"));
+  if (isNumber(t)) _clockOffset = asInt(t) - Clock::nowMs();
+}
+
+QVariantMap SyncService::_profile() const {
+  const QString currency = _setting(S("currency"));
+  double tax = 0;
+  if (!parseNumber(_setting(S("tax_percent")), &tax)) tax = 0;
+  bool ok = false;
+  qint64 days = _setting(S("expiry_alert_days")).trimmed().toLongLong(&ok);
+  if (!ok) days = 60;
+  return QVariantMap{{S("name"), _setting(S("shop_name"))},
+                     {S("owner_name"), _setting(S("owner_name"))},
+                     {S("phone"), _setting(S("phone"))},
+                     {S("address"), _setting(S("address"))},
+                     {S("currency"), currency.isEmpty() ? S("Rs") : currency},
+                     {S("receipt_note"), _setting(S("receipt_note"))},
+                     {S("tax_percent"), tax},
+                     {S("expiry_alert_days"), std::clamp<qint64>(days, 7, 365)}};
+}
+
+// --- push --------------------------------------------------------------------------------------
+
+QFuture<void> SyncService::_push() { return _pushBatch(0); }
+
+QFuture<void> SyncService::_pushBatch(int batch) {
+  if (batch >= pushBatchesPerRun) return Futures::done();  // the rest goes with the next run
+  const QString profileAt = _setting(S("profile_at"));
+  const qint64 at = SyncRows::wholeNumber(profileAt);
+  const qint64 pushed = SyncRows::wholeNumber(_setting(S("profile_pushed")));
+  const QString role = _host.role ? _host.role() : QString();
+  const bool profileGoes = at > pushed && (role == QLatin1String("owner") || role == QLatin1String("manager"));
+  const qint64 offset = _clockOffset;
+
+  return AppDb::run([] { return SyncRows::readBatch(AppDb::db(), pushBatchRows); })
+      .then(this,
+            [this, batch, profileGoes, at, offset](SyncRows::Changes changes) -> QFuture<void> {
+              if (changes.isEmpty() && !profileGoes) return Futures::done();
+              QVariantMap body{{S("client_now"), Clock::nowMs()}, {S("changes"), changes}};
+              if (profileGoes) {
+                Row profile = _profile();
+                profile.insert(S("updated_at"), at);
+                body.insert(S("profile"), profile);
+              }
+              return RemoteApi::instance()
+                  .remotePost(S("/sync/push"), body)
+                  .then(this,
+                        [this, changes, offset](QVariant reply) {
+                          // A reply that is not an object may mean nothing was stored: nothing is
+                          // marked sent, so the rows go again rather than being lost.
+                          if (reply.typeId() != QMetaType::QVariantMap) throw malformedReply();
+                          const QVariantMap r = reply.toMap();
+                          const QVariant rejected = r.value(S("rejected"));
+                          if (!isNone(rejected) && rejected.typeId() != QMetaType::QVariantList) throw malformedReply();
+                          return AppDb::run([changes, rejected, offset] {
+                                   SyncRows::markSent(AppDb::db(), changes, rejected, offset);
+                                 })
+                              .then(this, [this, r] { _takeServerTime(r); });
+                        })
+                  .unwrap()
+                  .then(this,
+                        [this, profileGoes, at] {
+                          return profileGoes ? _save({{S("profile_pushed"), QString::number(at)}}) : Futures::done();
+                        })
+                  .unwrap()
+                  .then(this, [this, batch] { return _pushBatch(batch + 1); })
+                  .unwrap();
+            })
+      .unwrap();
+}
+
+// --- pull --------------------------------------------------------------------------------------
+
+QFuture<void> SyncService::_pull() {
+  auto applied = std::make_shared<bool>(false);
+  QFuture<void> pages = _storedSetting(S("sync_cursor"))
+                            .then(this, [this, applied](QString cursor) {
+                              return _pullPage(SyncRows::wholeNumber(cursor), 0, applied);
+                            })
+                            .unwrap();
+  return Futures::whenDone(pages, this, [applied](QFuture<void> f) {
+    // Pages applied before a failure are announced too, so no list hides them until the next
+    // change.
+    if (*applied) Repo::notifyChanged();
+    Futures::rethrow(f);
+  });
+}
+
+QFuture<void> SyncService::_pullPage(qint64 since, int page, std::shared_ptr<bool> applied) {
+  const Query query{{S("since"), QString::number(since)}, {S("limit"), QString::number(pullPageRows)}};
+  return RemoteApi::instance()
+      .remoteGet(S("/sync/pull"), query)
+      .then(this,
+            [this, page, applied](QVariant reply) {
+              const QVariantMap r = asMap(reply);
+              const qint64 version = SyncRows::wholeNumber(r.value(S("version")));
+              const QVariant changes = r.value(S("changes"));
+              const qint64 offset = _clockOffset;
+              return AppDb::run([changes, version, offset] {
+                       return SyncRows::applyPage(AppDb::db(), changes, version, offset);
+                     })
+                  .then(this,
+                        [this, r, version, applied](bool named) {
+                          if (named) *applied = true;
+                          if (_host.adopt) _host.adopt({{S("sync_cursor"), QString::number(version)}});
+                          return _applyShop(r);
+                        })
+                  .unwrap()
+                  .then(this, [this, r, version, page, applied] {
+                    _takeServerTime(r);
+                    const QVariant more = r.value(S("more"));
+                    const bool next = more.typeId() == QMetaType::Bool && more.toBool();
+                    if (!next || page + 1 >= pullPagesPerRun) return Futures::done();
+                    return _pullPage(version, page + 1, applied);
+                  })
+                  .unwrap();
+            })
+      .unwrap();
+}
+
+QFuture<void> SyncService::_applyShop(const QVariantMap& reply) {
+  const Row shop = asMap(reply.value(S("shop")));
+  if (shop.isEmpty()) return Futures::done();
+  QMap<QString, QString> out;
+  const QString level = asStr(shop.value(S("reorder_default"))).trimmed();
+  if (!level.isEmpty() && level != _setting(S("reorder_default"))) out.insert(S("reorder_default"), level);
+  const qint64 updated = SyncRows::wholeNumber(shop.value(S("profile_updated_at")));
+  if (SyncRows::wholeNumber(_setting(S("profile_at"))) < updated) {
+    for (const char* k : {"owner_name", "phone", "address", "receipt_note"}) out.insert(S(k), asStr(shop.value(S(k))));
+    out.insert(S("shop_name"), asStr(shop.value(S("name"))));
+    out.insert(S("currency"), asStr(shop.value(S("currency")), S("Rs")));
+    out.insert(S("tax_percent"), asStr(shop.value(S("tax_percent")), S("0")));
+    out.insert(S("expiry_alert_days"), asStr(shop.value(S("expiry_alert_days")), S("60")));
+    out.insert(S("profile_at"), QString::number(updated));
+    out.insert(S("profile_pushed"), QString::number(updated));
+  }
+  return out.isEmpty() ? Futures::done() : _save(out);
 }
 
 // --- catalogue ---------------------------------------------------------------------------------
@@ -209,7 +399,91 @@ QFuture<void> SyncService::syncCatalog() {
 
 QFuture<void> SyncService::_catalogOnce() {
   if (_catalogOverride) return _catalogOverride();
-  return Futures::done();
+  auto arrived = std::make_shared<bool>(false);
+  QFuture<void> pages = _storedSetting(S("catalog_cursor"))
+                            .then(this, [this, arrived](QString cursor) {
+                              return _catalogPage(SyncRows::wholeNumber(cursor), 0, arrived);
+                            })
+                            .unwrap();
+  return Futures::whenDone(pages, this, [arrived](QFuture<void> f) {
+    if (*arrived) DataBus::instance().bump();
+    Futures::rethrow(f);
+  });
+}
+
+QFuture<void> SyncService::_catalogPage(qint64 since, int page, std::shared_ptr<bool> arrived) {
+  const Query query{{S("since"), QString::number(since)}, {S("limit"), QString::number(pullPageRows)}};
+  return RemoteApi::instance()
+      .remoteGet(S("/catalog/pull"), query)
+      .then(this,
+            [this, since, page, arrived](QVariant reply) {
+              const QVariantMap r = asMap(reply);
+              const QVariantList categories = asList(r.value(S("categories")));
+              const QVariantList medicines = asList(r.value(S("medicines")));
+              QFuture<void> stored = Futures::done();
+              if (!categories.isEmpty() || !medicines.isEmpty()) {
+                stored = AppDb::run([categories, medicines] { Repo::applyCatalog(categories, medicines); })
+                             .then(this, [arrived] { *arrived = true; });
+              }
+              return stored
+                  .then(this,
+                        [this, r, since, page, arrived] {
+                          const qint64 next = SyncRows::wholeNumber(r.value(S("cursor")));
+                          if (next == since) return Futures::done();
+                          const QVariant more = r.value(S("more"));
+                          const bool again = more.typeId() == QMetaType::Bool && more.toBool();
+                          return _save({{S("catalog_cursor"), QString::number(next)}})
+                              .then(this,
+                                    [this, next, again, page, arrived] {
+                                      if (!again || page + 1 >= catalogPagesPerPull) return Futures::done();
+                                      return _catalogPage(next, page + 1, arrived);
+                                    })
+                              .unwrap();
+                        })
+                  .unwrap();
+            })
+      .unwrap();
+}
+
+// --- device upload -----------------------------------------------------------------------------
+
+QFuture<void> SyncService::uploadAll() {
+  const QString path = QDir(QDir::tempPath())
+                           .filePath(S("calvora-upload-%1.json").arg(QUuid::createUuid().toString(QUuid::Id128)));
+  const qint64 now = Clock::nowMs();
+  QFuture<void> work =
+      AppDb::run([path, now] { return SyncRows::writeUpload(AppDb::db(), path, now); })
+          .then(this,
+                [this, path](qint64 bytes) {
+                  emit uploadProgress(0, bytes);
+                  return RemoteApi::instance().postJsonFile(
+                      S("/sync/import"), path, uploadTimeoutMs(bytes),
+                      [this](qint64 sent, qint64 total) { emit uploadProgress(sent, total); });
+                })
+          .unwrap()
+          .then(this,
+                [this](QVariant reply) {
+                  const QVariantMap r = asMap(reply);
+                  return AppDb::run([] { SyncRows::clearUploaded(AppDb::db()); }).then(this, [this, r] {
+                    _takeServerTime(r);
+                    if (_host.adopt) _host.adopt({{S("sync_cursor"), S("0")}});
+                  });
+                })
+          .unwrap()
+          .then(this,
+                [this] {
+                  // The books follow the records; their failure leaves the upload done.
+                  if (!_books.upload) return Futures::done();
+                  return Futures::whenDone(_books.upload(), this, [](QFuture<void>) {});
+                })
+          .unwrap()
+          .then(this, [this] { return _started ? sync() : Futures::done(); })
+          .unwrap();
+  return Futures::whenDone(work, this, [this, path](QFuture<void> f) {
+    QFile::remove(path);
+    countPending().then(this, [this] { emit stateChanged(); });
+    Futures::rethrow(f);
+  });
 }
 
 // --- local rows --------------------------------------------------------------------------------
@@ -258,5 +532,9 @@ QFuture<void> SyncService::wipeLocal() {
            }
            Repo::notifyChanged();
          })
-      .then(this, [this] { _pending = 0; });
+      .then(this, [this] {
+        _pending = 0;
+        // Screens that show the waiting changes must not keep showing ones that are gone.
+        emit stateChanged();
+      });
 }

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPromise>
 #include <QString>
+#include <QVariantMap>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -59,16 +60,38 @@ public:
   // Counts the rows waiting to be pushed (dirty rows and tombstones). A failed count keeps the
   // old number.
   QFuture<void> countPending();
+  // Sends every record of this device to the online account in one request, then clears the
+  // change marks that the upload covered and starts the next pull from the beginning. Fails
+  // with ApiException or a database failure; uploadProgress() reports the bytes sent.
+  QFuture<void> uploadAll();
+
+  static constexpr int pushBatchRows = 800;
+  static constexpr int pushBatchesPerRun = 200;
+  static constexpr int pullPageRows = 2000;
+  static constexpr int pullPagesPerRun = 500;
+  static constexpr int catalogPagesPerPull = 200;
 
   // What the service needs of the signed-in session, installed by Session when it is made:
   // a stored setting, whether a user of an online shop is signed in, and a settings write that
   // the session's copy follows.
+  // `role` is the signed-in user's role ("owner", "manager", "cashier"); `adopt` tells the
+  // session of settings that the sync already wrote in its own transaction.
   struct Host {
     std::function<QString(const QString&)> setting;
     std::function<bool()> signedInOnline;
     std::function<QFuture<void>(const QMap<QString, QString>&)> saveSettings;
+    std::function<QString()> role;
+    std::function<void(const QMap<QString, QString>&)> adopt;
   };
   void setHost(Host host) { _host = std::move(host); }
+
+  // The upload of the local books that a run starts for the owner; the books engine installs
+  // it. Without it a run sends no books.
+  struct BooksUpload {
+    std::function<QFuture<bool>()> hasPendingUpload;
+    std::function<QFuture<void>()> upload;
+  };
+  void setBooksUpload(BooksUpload books) { _books = std::move(books); }
 
   // Tests: the timers that drive runs.
   const QTimer* periodicTimer() const { return _periodicTimer; }
@@ -81,19 +104,36 @@ public:
 
 signals:
   void stateChanged();
+  // Bytes of the device upload sent so far, of the whole.
+  void uploadProgress(qint64 sent, qint64 total);
 
 private:
   explicit SyncService(QObject* parent = nullptr);
 
   // The work of one run: push, pull, catalogue pull, then the books upload started without
-  // waiting. Its steps come with the sync engine; until then a run exchanges nothing.
+  // waiting.
   QFuture<void> _runOnce();
-  // The work of one catalogue pull; comes with the catalogue pull.
+  // The work of one catalogue pull.
   QFuture<void> _catalogOnce();
+  QFuture<void> _catalogPage(qint64 since, int page, std::shared_ptr<bool> arrived);
+  QFuture<void> _push();
+  QFuture<void> _pushBatch(int batch);
+  QFuture<void> _pull();
+  QFuture<void> _pullPage(qint64 since, int page, std::shared_ptr<bool> applied);
+  QFuture<void> _applyShop(const QVariantMap& reply);
+  void _startBooksUpload();
+  void _takeServerTime(const QVariantMap& reply);
+  // The shop's profile as it travels to the service, from the session's settings.
+  QVariantMap _profile() const;
+  QString _setting(const QString& key) const;
+  QFuture<void> _save(const QMap<QString, QString>& values);
+  // A setting as the database holds it now (the cursors, which the session may not have yet).
+  static QFuture<QString> _storedSetting(const QString& key);
   void _finishRun(const std::exception_ptr& failure, bool throwErrors, const std::shared_ptr<QPromise<void>>& p);
   void _stopTimers();
 
   Host _host;
+  BooksUpload _books;
   SyncState _state = SyncState::offline;
   QString _errorText;
   QDateTime _lastSync;

@@ -1,5 +1,6 @@
 #include "support/fake_service.h"
 
+#include <QDateTime>
 #include <QHostAddress>
 #include <QHttpServer>
 #include <QHttpServerRequest>
@@ -13,6 +14,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QUrlQuery>
+#include <algorithm>
 
 namespace {
 
@@ -133,6 +135,10 @@ QString FakeService::base() const { return QStringLiteral("http://127.0.0.1:%1")
 void FakeService::queueReply(const QString& path, const Reply& reply) { _queued.append({path, reply}); }
 
 void FakeService::on(const QString& method, const QString& path, Handler handler) {
+  if (!handler) {
+    _handlers.remove(method.toUpper() + QLatin1Char(' ') + path);
+    return;
+  }
   _handlers.insert(method.toUpper() + QLatin1Char(' ') + path, std::move(handler));
 }
 
@@ -199,6 +205,8 @@ FakeService::Reply FakeService::_answer(const Request& r) {
       {"POST", "/auth/login", &FakeService::_login},       {"POST", "/auth/signup", &FakeService::_signup},
       {"GET", "/auth/me", &FakeService::_me},              {"POST", "/auth/logout", &FakeService::_logout},
       {"POST", "/auth/email-code", &FakeService::_emailCode},
+      {"POST", "/sync/push", &FakeService::_push},         {"GET", "/sync/pull", &FakeService::_pull},
+      {"POST", "/sync/import", &FakeService::_import},     {"GET", "/catalog/pull", &FakeService::_catalog},
   };
   bool pathKnown = false;
   for (const Route& route : routes) {
@@ -366,4 +374,290 @@ FakeService::Reply FakeService::_emailCode(const Request& r) {
                         QStringLiteral("CODE_WAIT"));
   _emailCodes.insert(email, QString::number(100000 + QRandomGenerator::system()->bounded(900000)));
   return Reply::json(QVariantMap{{QStringLiteral("ok"), true}});
+}
+
+// --- the sync store ------------------------------------------------------------------------------
+
+namespace {
+// The synced tables the service knows, with the document prefix of the numbered ones.
+const QHash<QString, QString>& syncedTables() {
+  static const QHash<QString, QString> t = {
+      {"categories", ""},        {"medicines", ""},     {"suppliers", ""},         {"customers", ""},
+      {"purchases", "P"},        {"batches", ""},       {"purchase_items", ""},    {"supplier_payments", ""},
+      {"sales", "S"},            {"sale_items", ""},    {"payments", "R"},         {"quotations", "Q"},
+      {"quotation_items", ""},   {"stock_moves", ""},
+  };
+  return t;
+}
+
+QString rowKey(const QString& table, const QString& uid) { return table + QLatin1Char('/') + uid; }
+
+bool isNull(const QVariant& v) { return !v.isValid() || v.isNull(); }
+
+bool deletedFlag(const QVariant& v) {
+  if (v.typeId() == QMetaType::Bool) return v.toBool();
+  bool ok = false;
+  const double d = v.toDouble(&ok);
+  return ok && v.typeId() != QMetaType::QString && d == 1.0;
+}
+
+// A whole number from a JSON value or numeric text.
+qint64 whole(const QVariant& v) {
+  if (v.typeId() == QMetaType::QString) return v.toString().trimmed().toLongLong();
+  return qint64(v.toDouble());
+}
+}  // namespace
+
+qint64 FakeService::nowMs() const { return _nowMs > 0 ? _nowMs : QDateTime::currentMSecsSinceEpoch(); }
+
+qint64 FakeService::syncVersion(const QString& shopId) const { return _stores.value(shopId).version; }
+
+QVariantMap FakeService::syncRow(const QString& shopId, const QString& table, const QString& uid) const {
+  const auto store = _stores.constFind(shopId);
+  if (store == _stores.constEnd()) return {};
+  const auto it = store->rows.constFind(rowKey(table, uid));
+  if (it == store->rows.constEnd()) return {};
+  QVariantMap m = it->row;
+  m.insert(QStringLiteral("version"), it->version);
+  return m;
+}
+
+QList<QVariantMap> FakeService::syncRows(const QString& shopId, const QString& table, qint64 upToVersion) const {
+  QList<QVariantMap> out;
+  const auto store = _stores.constFind(shopId);
+  if (store == _stores.constEnd()) return out;
+  for (auto it = store->byVersion.constBegin(); it != store->byVersion.constEnd(); ++it) {
+    if (upToVersion >= 0 && it.key() > upToVersion) break;
+    const StoredRow& r = store->rows[it.value()];
+    if (r.table != table) continue;
+    QVariantMap m = r.row;
+    m.insert(QStringLiteral("version"), r.version);
+    out.append(m);
+  }
+  return out;
+}
+
+const FakeService::StoredRow& FakeService::_store(SyncStore& store, const QString& table, const QVariantMap& row) {
+  const QString uid = row.value(QStringLiteral("uid")).toString();
+  const QString key = rowKey(table, uid);
+  StoredRow& r = store.rows[key];
+  if (r.version > 0) store.byVersion.remove(r.version);
+  const QVariant keptNo = r.row.value(QStringLiteral("no"));
+  r.table = table;
+  r.lastKeys = row.keys();
+  for (auto it = row.constBegin(); it != row.constEnd(); ++it) r.row.insert(it.key(), it.value());
+  // A document keeps the number the service gave it, whatever a device sends back.
+  if (!isNull(keptNo) && r.row.contains(QStringLiteral("no")) && isNull(r.row.value(QStringLiteral("no"))))
+    r.row.insert(QStringLiteral("no"), keptNo);
+  r.row.insert(QStringLiteral("deleted"), deletedFlag(row.value(QStringLiteral("deleted"))) ? 1 : 0);
+  r.version = ++store.version;
+  store.byVersion.insert(r.version, key);
+  _numberIfNeeded(store, key);
+  return r;
+}
+
+void FakeService::_numberIfNeeded(SyncStore& store, const QString& key) {
+  StoredRow& r = store.rows[key];
+  if (syncedTables().value(r.table).isEmpty() || r.row.value(QStringLiteral("deleted")).toInt() == 1) return;
+  if (!isNull(r.row.value(QStringLiteral("no")))) {
+    store.lastNo[r.table] = std::max(store.lastNo.value(r.table), whole(r.row.value(QStringLiteral("no"))));
+    return;
+  }
+  const qint64 no = store.lastNo.value(r.table) + 1;
+  store.lastNo[r.table] = no;
+  r.row.insert(QStringLiteral("no"), no);
+  if (!r.lastKeys.contains(QStringLiteral("no"))) r.lastKeys.append(QStringLiteral("no"));
+  // The number is a change of its own: the devices pull it.
+  store.byVersion.remove(r.version);
+  r.version = ++store.version;
+  store.byVersion.insert(r.version, key);
+}
+
+void FakeService::putSyncRow(const QString& shopId, const QString& table, const QVariantMap& row) {
+  _store(_stores[shopId], table, row);
+}
+
+void FakeService::deleteSyncRow(const QString& shopId, const QString& table, const QString& uid, qint64 at) {
+  _store(_stores[shopId], table,
+         {{QStringLiteral("uid"), uid}, {QStringLiteral("updated_at"), at}, {QStringLiteral("deleted"), 1}});
+}
+
+void FakeService::rejectNext(const QString& table, const QString& uid, bool withRow) {
+  _rejects.insert(rowKey(table, uid), withRow);
+}
+
+void FakeService::addCatalogRow(const QString& kind, const QVariantMap& row) {
+  const QString key = kind + QLatin1Char('/') + row.value(QStringLiteral("uid")).toString();
+  if (_catalogIndex.contains(key)) _catalogRows.remove(_catalogIndex.value(key));
+  const qint64 v = ++_catalogVersion;
+  QVariantMap stored = row;
+  stored.insert(QStringLiteral("version"), v);
+  _catalogRows.insert(v, {kind, stored});
+  _catalogIndex.insert(key, v);
+}
+
+const FakeService::User* FakeService::_syncUser(const Request& r, Reply* refusal) const {
+  const User* u = _bearer(r);
+  if (!u) *refusal = Reply::error(401, QStringLiteral("Please sign in again."), QStringLiteral("UNAUTHORIZED"));
+  return u;
+}
+
+QVariantMap FakeService::_shopReply(const Shop& shop) const {
+  QVariantMap m = shop.profile;
+  m.insert(QStringLiteral("name"), shop.name);
+  if (!m.contains(QStringLiteral("profile_updated_at"))) m.insert(QStringLiteral("profile_updated_at"), 0);
+  return m;
+}
+
+FakeService::Reply FakeService::_push(const Request& r) {
+  Reply refusal;
+  const User* u = _syncUser(r, &refusal);
+  if (!u) return refusal;
+  const QVariantMap body = r.jsonMap();
+  SyncStore& store = _stores[u->shopId];
+  // Rows arrive on the device's clock; the service keeps them on its own.
+  const qint64 shift = nowMs() - whole(body.value(QStringLiteral("client_now")));
+  QVariantList rejected;
+  const QVariantMap changes = body.value(QStringLiteral("changes")).toMap();
+  for (auto t = changes.constBegin(); t != changes.constEnd(); ++t) {
+    if (!syncedTables().contains(t.key())) continue;
+    for (const QVariant& v : t.value().toList()) {
+      QVariantMap row = v.toMap();
+      const QString uid = row.value(QStringLiteral("uid")).toString();
+      if (uid.isEmpty()) continue;
+      const QString key = rowKey(t.key(), uid);
+      if (_rejects.contains(key)) {
+        const bool withRow = _rejects.take(key);
+        QVariantMap entry{{QStringLiteral("table"), t.key()}, {QStringLiteral("uid"), uid}};
+        if (withRow) entry.insert(QStringLiteral("row"), syncRow(u->shopId, t.key(), uid));
+        rejected.append(entry);
+        if (withRow) continue;
+      }
+      row.insert(QStringLiteral("updated_at"), whole(row.value(QStringLiteral("updated_at"))) + shift);
+      _store(store, t.key(), row);
+    }
+  }
+  const QVariantMap profile = body.value(QStringLiteral("profile")).toMap();
+  if (!profile.isEmpty()) {
+    if (Shop* s = shop(u->shopId)) {
+      const qint64 at = whole(profile.value(QStringLiteral("updated_at")));
+      if (at > whole(s->profile.value(QStringLiteral("profile_updated_at")))) {
+        for (auto it = profile.constBegin(); it != profile.constEnd(); ++it) {
+          if (it.key() == QLatin1String("name")) s->name = it.value().toString();
+          else if (it.key() != QLatin1String("updated_at")) s->profile.insert(it.key(), it.value());
+        }
+        s->profile.insert(QStringLiteral("profile_updated_at"), at);
+      }
+    }
+  }
+  return Reply::json(QVariantMap{{QStringLiteral("rejected"), rejected}, {QStringLiteral("server_time"), nowMs()}});
+}
+
+FakeService::Reply FakeService::_pull(const Request& r) {
+  Reply refusal;
+  const User* u = _syncUser(r, &refusal);
+  if (!u) return refusal;
+  const auto q = r.queryItems();
+  const qint64 since = q.value(QStringLiteral("since")).toLongLong();
+  int limit = q.value(QStringLiteral("limit")).toInt();
+  if (limit <= 0) limit = 2000;
+  if (_pageCap > 0) limit = std::min(limit, _pageCap);
+  const SyncStore& store = _stores[u->shopId];
+  QVariantMap changes;
+  qint64 version = since;
+  int sent = 0;
+  bool more = false;
+  for (auto it = store.byVersion.upperBound(since); it != store.byVersion.constEnd(); ++it) {
+    if (sent == limit) {
+      more = true;
+      break;
+    }
+    const StoredRow& row = store.rows[it.value()];
+    QVariantMap out;
+    if (_partialRows) {
+      for (const QString& k : row.lastKeys) out.insert(k, row.row.value(k));
+      for (const char* k : {"uid", "updated_at", "deleted"}) out.insert(QLatin1String(k), row.row.value(QLatin1String(k)));
+    } else {
+      out = row.row;
+    }
+    QVariantList list = changes.value(row.table).toList();
+    list.append(out);
+    changes.insert(row.table, list);
+    version = it.key();
+    ++sent;
+  }
+  if (sent == 0) version = store.version;
+  QVariantMap reply{{QStringLiteral("changes"), changes},
+                    {QStringLiteral("version"), version},
+                    {QStringLiteral("more"), more},
+                    {QStringLiteral("server_time"), nowMs()}};
+  if (const Shop* s = const_cast<FakeService*>(this)->shop(u->shopId)) reply.insert(QStringLiteral("shop"), _shopReply(*s));
+  return Reply::json(reply);
+}
+
+FakeService::Reply FakeService::_import(const Request& r) {
+  Reply refusal;
+  const User* u = _syncUser(r, &refusal);
+  if (!u) return refusal;
+  const QVariantMap body = r.jsonMap();
+  if (body.value(QStringLiteral("mode")).toString() != QLatin1String("merge"))
+    return Reply::error(400, QStringLiteral("Unknown import mode."), QStringLiteral("bad_request"));
+  const QVariantMap data = body.value(QStringLiteral("data")).toMap();
+  if (data.value(QStringLiteral("format")).toString() != QLatin1String("calvora-data"))
+    return Reply::error(400, QStringLiteral("This is not a data file of the app."), QStringLiteral("bad_request"));
+  SyncStore& store = _stores[u->shopId];
+  const QVariantMap tables = data.value(QStringLiteral("tables")).toMap();
+  for (auto t = tables.constBegin(); t != tables.constEnd(); ++t) {
+    if (!syncedTables().contains(t.key())) continue;
+    for (const QVariant& v : t.value().toList()) {
+      const QVariantMap row = v.toMap();
+      const QString uid = row.value(QStringLiteral("uid")).toString();
+      if (uid.isEmpty()) continue;
+      // Merge: a newer copy already held stays.
+      const auto held = store.rows.constFind(rowKey(t.key(), uid));
+      if (held != store.rows.constEnd() &&
+          whole(held->row.value(QStringLiteral("updated_at"))) > whole(row.value(QStringLiteral("updated_at"))))
+        continue;
+      _store(store, t.key(), row);
+    }
+  }
+  const QVariantMap profile = data.value(QStringLiteral("shop")).toMap();
+  if (Shop* s = shop(u->shopId); s && !profile.isEmpty()) {
+    const qint64 at = whole(profile.value(QStringLiteral("profile_updated_at")));
+    if (at > whole(s->profile.value(QStringLiteral("profile_updated_at")))) {
+      for (auto it = profile.constBegin(); it != profile.constEnd(); ++it) {
+        if (it.key() == QLatin1String("name")) s->name = it.value().toString();
+        else s->profile.insert(it.key(), it.value());
+      }
+    }
+  }
+  return Reply::json(QVariantMap{{QStringLiteral("ok"), true}, {QStringLiteral("server_time"), nowMs()}});
+}
+
+FakeService::Reply FakeService::_catalog(const Request& r) {
+  Reply refusal;
+  if (!_syncUser(r, &refusal)) return refusal;
+  const auto q = r.queryItems();
+  const qint64 since = q.value(QStringLiteral("since")).toLongLong();
+  int limit = q.value(QStringLiteral("limit")).toInt();
+  if (limit <= 0) limit = 2000;
+  if (_pageCap > 0) limit = std::min(limit, _pageCap);
+  QVariantList categories, medicines;
+  qint64 cursor = since;
+  int sent = 0;
+  bool more = false;
+  for (auto it = _catalogRows.upperBound(since); it != _catalogRows.constEnd(); ++it) {
+    if (sent == limit) {
+      more = true;
+      break;
+    }
+    (it->kind == QLatin1String("categories") ? categories : medicines).append(it->row);
+    cursor = it.key();
+    ++sent;
+  }
+  if (sent == 0) cursor = _catalogVersion;
+  return Reply::json(QVariantMap{{QStringLiteral("categories"), categories},
+                                 {QStringLiteral("medicines"), medicines},
+                                 {QStringLiteral("cursor"), cursor},
+                                 {QStringLiteral("more"), more}});
 }

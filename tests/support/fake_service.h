@@ -107,12 +107,41 @@ public:
   // A second code for the same address is refused with "CODE_WAIT" while this is on.
   void setEmailCodeWait(bool on) { _codeWait = on; }
 
+  // --- the sync store -------------------------------------------------------------------------
+  // Each shop keeps its synced rows under one change counter (the version): every stored row
+  // carries the version of its last change; a pull sends the rows above "since" in version
+  // order. Rows keep the keys of every write; a deletion stays as a row with "deleted": 1.
+  // The store's clock (for "updated_at" of pushed rows and "server_time"): fixed when set,
+  // else the real time.
+  void setNowMs(qint64 ms) { _nowMs = ms; }
+  qint64 nowMs() const;
+  qint64 syncVersion(const QString& shopId) const;
+  // The stored row with "deleted" and "version", or an empty map.
+  QVariantMap syncRow(const QString& shopId, const QString& table, const QString& uid) const;
+  // The stored rows of a table (deletions included) in version order; up to `version` when given.
+  QList<QVariantMap> syncRows(const QString& shopId, const QString& table, qint64 upToVersion = -1) const;
+  // A change made elsewhere (another device, the web app): merges the row's keys into the stored
+  // row under a new version; a document without a number gets the next one.
+  void putSyncRow(const QString& shopId, const QString& table, const QVariantMap& row);
+  void deleteSyncRow(const QString& shopId, const QString& table, const QString& uid, qint64 at);
+  // Pulls send only "uid", "updated_at", "deleted" and the keys of each row's last write.
+  void setPartialRows(bool on) { _partialRows = on; }
+  // The next push that carries this row answers it under "rejected", with the stored copy as
+  // "row" when withRow (the pushed row is then not stored), else without one.
+  void rejectNext(const QString& table, const QString& uid, bool withRow);
+  // The most rows one pull page sends, whatever the "limit" asked (0: the limit).
+  void setPageCap(int rows) { _pageCap = rows; }
+  // The shared catalogue: kind "categories" or "medicines"; each row gets the next version.
+  void addCatalogRow(const QString& kind, const QVariantMap& row);
+  qint64 catalogVersion() const { return _catalogVersion; }
+
   // --- switches ------------------------------------------------------------------------------
   // The next request to `path` (the service path, "/auth/me"; "*" for any) gets this reply
   // instead of its normal answer; queued replies are used in order, one per request.
   void queueReply(const QString& path, const Reply& reply);
   void clearQueued() { _queued.clear(); }
-  // Answers method + path (service path, e.g. "GET", "/team") with a handler of the test's own.
+  // Answers method + path (service path, e.g. "GET", "/team") with a handler of the test's own;
+  // an empty handler gives the path back to the service's own answer.
   void on(const QString& method, const QString& path, Handler handler);
 
   // --- the record ----------------------------------------------------------------------------
@@ -134,6 +163,10 @@ private:
   Reply _me(const Request& r);
   Reply _logout(const Request& r);
   Reply _emailCode(const Request& r);
+  Reply _push(const Request& r);
+  Reply _pull(const Request& r);
+  Reply _import(const Request& r);
+  Reply _catalog(const Request& r);
   QVariantMap _authReply(const User& u, bool withToken);
   const User* _bearer(const Request& r) const;
 
@@ -150,4 +183,34 @@ private:
   QHash<QString, QString> _emailCodes;
   bool _codeWait = false;
   qint64 _nextId = 1;
+
+  struct StoredRow {
+    QString table;
+    QVariantMap row;       // every key ever written, "deleted" included
+    QStringList lastKeys;  // the keys of the last write
+    qint64 version = 0;
+  };
+  struct SyncStore {
+    qint64 version = 0;
+    QHash<QString, StoredRow> rows;     // "table/uid"
+    QMap<qint64, QString> byVersion;    // version -> "table/uid"
+    QHash<QString, qint64> lastNo;      // per numbered table
+  };
+  // Stores one write; returns the stored row.
+  const StoredRow& _store(SyncStore& store, const QString& table, const QVariantMap& row);
+  void _numberIfNeeded(SyncStore& store, const QString& key);
+  QVariantMap _shopReply(const Shop& shop) const;
+  const User* _syncUser(const Request& r, Reply* refusal) const;
+  QHash<QString, SyncStore> _stores;  // per shop id
+  qint64 _nowMs = 0;
+  bool _partialRows = false;
+  int _pageCap = 0;
+  QHash<QString, bool> _rejects;  // "table/uid" -> with row
+  struct CatalogRow {
+    QString kind;
+    QVariantMap row;
+  };
+  QMap<qint64, CatalogRow> _catalogRows;  // version -> row
+  QHash<QString, qint64> _catalogIndex;  // "kind/uid" -> version
+  qint64 _catalogVersion = 0;
 };

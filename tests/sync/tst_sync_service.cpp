@@ -346,7 +346,8 @@ private slots:
     QCOMPARE(s.pending(), 0);
     QCOMPARE(Repo::changeCount(), changes + 1);
     QTRY_COMPARE(hooks, 1);
-    QCOMPARE(spy.count(), 0);
+    // The changes that were waiting are gone: whoever shows their number hears of it.
+    QCOMPARE(spy.count(), 1);
   }
 
   void aFailedWipeKeepsEverything() {
