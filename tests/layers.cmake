@@ -51,9 +51,11 @@ foreach(file ${files})
         list(APPEND faults "${file}: '${own}' includes the higher layer '${target}' (${line})")
       endif()
     elseif(line MATCHES "#[ \t]*include[ \t]*<(QtWidgets|QtPrintSupport|QtMultimediaWidgets|Q[A-Za-z]*(Widget|Dialog|Layout|Button|Label|Edit|Box|Menu|Action|Application))[/>]")
-      if(own_rank LESS WIDGET_LAYER AND NOT CMAKE_MATCH_1 STREQUAL "QGuiApplication"
-         AND NOT CMAKE_MATCH_1 STREQUAL "QCoreApplication")
-        list(APPEND faults "${file}: '${own}' is below the screen kit and includes ${CMAKE_MATCH_1}")
+      # Gui classes whose names only look like widgets: the application objects and the text
+      # and page layouts that documents are drawn with.
+      set(header ${CMAKE_MATCH_1})
+      if(own_rank LESS WIDGET_LAYER AND NOT header MATCHES "^(QGuiApplication|QCoreApplication|QTextLayout|QPageLayout)$")
+        list(APPEND faults "${file}: '${own}' is below the screen kit and includes ${header}")
       endif()
     endif()
   endforeach()

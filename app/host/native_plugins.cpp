@@ -56,13 +56,15 @@ public:
 
 class QtPrinting : public PrintService {
 public:
-  bool print(QObject* context, const QString& name, const std::function<void(QPagedPaintDevice&)>& paint) override {
+  Result print(QObject* context, const QString& name, const QPageSize& startPage,
+               const std::function<void(QPagedPaintDevice&)>& paint) override {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(name);
+    printer.setPageSize(startPage);
     QPrintDialog dialog(&printer, windowOf(context));
-    if (dialog.exec() != QDialog::Accepted) return false;
+    if (dialog.exec() != QDialog::Accepted) return Result::cancelled;
     paint(printer);
-    return printer.printerState() != QPrinter::Error;
+    return printer.printerState() == QPrinter::Error ? Result::failed : Result::printed;
   }
 };
 }  // namespace

@@ -16,7 +16,9 @@ struct NoFiles : FileSelector {
   QString openFile(QObject*, const QString&, const QString&) override { return {}; }
 };
 struct NoPrinting : PrintService {
-  bool print(QObject*, const QString&, const std::function<void(QPagedPaintDevice&)>&) override { return false; }
+  Result print(QObject*, const QString&, const QPageSize&, const std::function<void(QPagedPaintDevice&)>&) override {
+    return Result::failed;
+  }
 };
 // Sharing needs no more than the link rules: the file's folder, when it is one of the program's.
 struct FolderSharing : ShareService {

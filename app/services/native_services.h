@@ -1,4 +1,5 @@
 #pragma once
+#include <QPageSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -34,11 +35,13 @@ public:
 
 class PrintService {
 public:
+  enum class Result { printed, cancelled, failed };
   virtual ~PrintService() = default;
-  // Asks the system's print dialog for a printer and paints the pages on it; false when the
-  // person cancelled or printing failed.
-  virtual bool print(QObject* context, const QString& documentName,
-                     const std::function<void(QPagedPaintDevice& device)>& paint) = 0;
+  // Asks the system's print dialog for a printer, starting at `startPage` (the person may
+  // choose other paper), and paints the pages on it; `paint` follows the page chosen and may
+  // throw, which counts as failed.
+  virtual Result print(QObject* context, const QString& documentName, const QPageSize& startPage,
+                       const std::function<void(QPagedPaintDevice& device)>& paint) = 0;
 };
 
 class ShareService {

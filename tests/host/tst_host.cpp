@@ -30,7 +30,9 @@ private slots:
 
   void nativeServicesInstalledAndReplaceable() {
     QVERIFY(!NativeServices::installed());
-    QCOMPARE(NativeServices::printing().print(nullptr, QStringLiteral("x"), [](QPagedPaintDevice&) {}), false);
+    QCOMPARE(NativeServices::printing().print(nullptr, QStringLiteral("x"), QPageSize(QPageSize::A4),
+                                             [](QPagedPaintDevice&) {}),
+             PrintService::Result::failed);
     registerNativePlugins();
     QVERIFY(NativeServices::installed());
     NativeServices::camera().cameras();  // no camera is a normal state
