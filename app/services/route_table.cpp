@@ -66,6 +66,10 @@ const RouteTable::Entry* RouteTable::_match(Route::Method method, const QStringL
   return best;
 }
 
+ApiException RouteTable::_signInFirst() {
+  return ApiException(QStringLiteral("Sign in first."), QStringLiteral("unauthorized"), 401);
+}
+
 ApiException RouteTable::_forbidden() {
   return ApiException::noPermission(QStringLiteral("You do not have permission for this."));
 }
@@ -89,6 +93,9 @@ SaleRights RouteTable::_rights() {
 
 QFuture<QVariant> RouteTable::answer(Route::Method method, const QString& path, const Query& given,
                                      const QVariant& body) const {
+  // Without a profile the rights would read as the owner's: after a sign-out or a refused token
+  // every delete and every cost would be open to whoever sits at the screen.
+  if (!Session::instance().signedIn()) return Futures::failed<QVariant>(_signInFirst());
   QMap<QString, QString> params;
   const Entry* e = _match(method, _split(path), params);
   if (!e) return Futures::failed<QVariant>(_notFound());

@@ -14,8 +14,9 @@
 // request, tests the signed-in user's rights from Session and reads the user's selling rights;
 // then it queues the row's handler on the database worker and answers what the handler answers,
 // without cost figures where the row says so and the user may not see them. Every refusal is
-// an ApiException: "Not found." for a path or method that no row answers, "You do not have
-// permission for this." for a user without the row's rights.
+// an ApiException: "Sign in first." (401) for any path while nobody is signed in, "Not found."
+// for a path or method that no row answers, "You do not have permission for this." for a user
+// without the row's rights.
 class RouteTable {
 public:
   explicit RouteTable(const QList<Route>& rows);
@@ -26,6 +27,7 @@ public:
                            const QVariant& body = {}) const;
 
   // --- pieces, public for tests --------------------------------------------------------------
+  static ApiException _signInFirst();
   static ApiException _forbidden();
   static ApiException _notFound();
   // True when rights is empty or the user has one of its entries (an entry "a+b": both).

@@ -5,12 +5,14 @@
 #include "services/local_api.h"
 #include "support/fake_service.h"
 #include "support/future_wait.h"
+#include "support/sign_in.h"
 #include "support/temp_db.h"
 
 class TestApiRouting : public QObject {
   Q_OBJECT
   FakeService fake;
   ApiClient& api = ApiClient::instance();
+  std::unique_ptr<TempDb> _db;
 
 private slots:
   void initTestCase() {
@@ -21,7 +23,22 @@ private slots:
       for (const char* p : {"/Customers", "/auth/me", "/team", "/public/config", "/x"})
         fake.on(m, p, [](const FakeService::Request&) { return FakeService::Reply::json(QVariantMap{{"online", true}}); });
   }
-  void init() { fake.clearRequests(); }
+  // The local paths answer only a signed-in user. Signing in to an offline shop fetches the shared
+  // medicine list; that request is over before a test starts counting.
+  void signIn(const QString& role, const QVariant& perms = {}) {
+    signInAs(role, perms);
+    QTRY_VERIFY_WITH_TIMEOUT(!SyncService::instance().running() && !SyncService::instance().catalogRunning(), 10000);
+    fake.clearRequests();
+  }
+  void init() {
+    _db = std::make_unique<TempDb>();
+    startSignedOut();
+    signIn("owner");
+  }
+  void cleanup() {
+    endSession();
+    _db.reset();
+  }
 
   void firstSegment_data() {
     QTest::addColumn<QString>("path");
@@ -102,7 +119,6 @@ private slots:
   void localPathsStayLocal() {
     QFETCH(QString, method);
     QFETCH(QString, path);
-    TempDb db;
     QFuture<QVariant> f = method == "GET"    ? api.get(path)
                           : method == "POST" ? api.post(path, QVariantMap{})
                           : method == "PUT"  ? api.put(path, QVariantMap{})
@@ -120,7 +136,6 @@ private slots:
   void unknownLocalPathsNotFound() {
     QFETCH(QString, method);
     QFETCH(QString, path);
-    TempDb db;
     const Outcome o = settle(method == "GET" ? api.get(path) : api.post(path, QVariantMap{}));
     QVERIFY(o.done);
     QCOMPARE(o.message, QString("Not found."));
@@ -163,8 +178,37 @@ private slots:
     QCOMPARE(fake.last().queryItems(), (QMap<QString, QString>{{"q", "bob"}, {"from", "2024-01-01"}}));
   }
 
+  void moneyAccountsNeedASellingOrBuyingRight_data() {
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QStringList>("perms");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("owner") << "owner" << QStringList{} << true;
+    QTest::newRow("seller") << "cashier" << QStringList{"sales.add"} << true;
+    QTest::newRow("customers") << "cashier" << QStringList{"customers"} << true;
+    QTest::newRow("buyer") << "cashier" << QStringList{"purchases.add"} << true;
+    QTest::newRow("suppliers") << "cashier" << QStringList{"suppliers.edit"} << true;
+    QTest::newRow("reports only") << "cashier" << QStringList{"reports"} << false;
+    QTest::newRow("nothing") << "cashier" << QStringList{} << false;
+    QTest::newRow("stock and costs") << "manager" << QStringList{"inventory", "cost.view"} << false;
+  }
+  void moneyAccountsNeedASellingOrBuyingRight() {
+    QFETCH(QString, role);
+    QFETCH(QStringList, perms);
+    QFETCH(bool, allowed);
+    signIn(role, QVariant(perms));
+    const Outcome o = settle(api.get("/money-accounts"));
+    QVERIFY(o.done);
+    if (allowed) {
+      QVERIFY2(o.ok, qPrintable(o.message));
+      QVERIFY(!o.value.toList().isEmpty());
+    } else {
+      QCOMPARE(o.status, 403);
+      QCOMPARE(o.message, QString("You do not have permission for this."));
+    }
+    QCOMPARE(fake.count(), 0);
+  }
+
   void moneyAccountsFromLocalBooks() {
-    TempDb db;
     const Outcome o = settle(api.get("/money-accounts"));
     QVERIFY2(o.ok, qPrintable(o.message));
     QStringList codes;

@@ -198,6 +198,65 @@ private slots:
     }
   }
 
+  void nobodySignedInIsRefusedEverywhere_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<QString>("path");
+    for (const char* how : {"signed out", "never signed in"}) {
+      const auto row = [how](const char* method, const char* path) {
+        QTest::addRow("%s: %s %s", how, method, path) << how << method << path;
+      };
+      row("DELETE", "/sales/{s}");
+      row("GET", "/reports");
+      row("GET", "/reports/summary");
+      row("GET", "/medicines/{m}/batches");
+      row("POST", "/customers");
+      row("GET", "/customers");
+      row("GET", "/no-such-area");
+    }
+  }
+  void nobodySignedInIsRefusedEverywhere() {
+    QFETCH(QString, how);
+    QFETCH(QString, method);
+    QFETCH(QString, path);
+    const QString m = Seed::medicine("Panadol", 10, 6);
+    const QString b = Seed::batch(m, 20, 6, 10, "2030-01-01", "B1");
+    const QString s = Seed::sale({}, Repo::toDb(), 20, 20, {Seed::SaleLine{m, 2, 10, 6, b}});
+    if (how == QLatin1String("signed out")) {
+      QFuture<void> out = Session::instance().signOut();
+      QVERIFY(finish(out));
+    } else {
+      endSession();
+      startSignedOut();
+    }
+    QVERIFY(!Session::instance().signedIn());
+    const qint64 changes = Repo::changeCount();
+    path.replace("{s}", s).replace("{m}", m);
+    const Answer a = request(method, path, QVariantMap{{"name", "Bilal"}});
+    QVERIFY(a.error);
+    QCOMPARE(a.error->message(), QStringLiteral("Sign in first."));
+    QCOMPARE(a.error->status(), 401);
+    QCOMPARE(Repo::changeCount(), changes);
+    QCOMPARE(Seed::count("SELECT COUNT(*) FROM sales WHERE uid = ?", {s}), 1);
+    QCOMPARE(Seed::count("SELECT COUNT(*) FROM customers"), 0);
+  }
+
+  // A profile without a role is the owner's, as it always was; only a missing profile is refused.
+  void aProfileWithoutARoleReadsAsTheOwner() {
+    const Row reply{{"token", "tok2"},
+                    {"user", QVariantMap{{"name", "Ali"}}},
+                    {"shop", QVariantMap{{"id", "shop-1"}, {"name", "Shifa"}, {"mode", "offline"}}}};
+    QFuture<void> f = Session::instance().acceptSignIn(reply);
+    QVERIFY(finish(f));
+    QVERIFY(!failed(f));
+    const QString m = Seed::medicine("Panadol", 10, 6);
+    Seed::batch(m, 20, 6, 10, "2030-01-01", "B1");
+    const Answer batches = request("GET", "/medicines/" + m + "/batches");
+    QCOMPARE(batches.code(), QStringLiteral("ok"));
+    QVERIFY(hasCostKey(batches.value));
+    QCOMPARE(request("DELETE", "/medicines/" + m).code(), QStringLiteral("ok"));
+  }
+
   void aRefusedWriteLeavesNoRecord() {
     signInAs("cashier", QVariantList{"customers.edit"});
     QCOMPARE(request("POST", "/customers", QVariantMap{{"name", "Bilal"}}).code(), QStringLiteral("NO_PERMISSION"));

@@ -3,6 +3,6 @@
 
 QList<Route> Routes::accounts() {
   return {
-      {Route::Get, "/money-accounts", {}, Route::Keep, [](const RouteCall&) { return Repo::moneyAccounts(); }},
+      {Route::Get, "/money-accounts", {"sales", "customers", "purchases", "suppliers"}, Route::Keep, [](const RouteCall&) { return Repo::moneyAccounts(); }},
   };
 }
