@@ -171,35 +171,72 @@ private slots:
     const QString c = newCustomer("Nadia", "0345", "12.345");
     QCOMPARE(AppDb::call([&] { return Repo::customer(c); }).value("opening_balance").toDouble(), 12.35);
     // Its own phone is no conflict.
-    AppDb::call([&] { return Repo::saveCustomer(Row{{"name", "Nadia"}, {"phone", "0345"}, {"opening_balance", "nan"}}, c); });
+    AppDb::call([&] { return Repo::saveCustomer(Row{{"name", "Nadia"}, {"phone", "0345"}, {"opening_balance", ""}}, c); });
     QCOMPARE(AppDb::call([&] { return Repo::customer(c); }).value("opening_balance").toDouble(), 0.0);
-    // An unknown uid changes nothing.
-    AppDb::call([&] { return Repo::saveCustomer(Row{{"name", "Ghost"}}, "nope"); });
+    AppDb::call([&] { return Repo::saveCustomer(Row{{"name", "Nadia"}, {"opening_balance", -250}}, c); });
+    QCOMPARE(AppDb::call([&] { return Repo::customer(c); }).value("opening_balance").toDouble(), -250.0);
+    // An opening balance that is no number is refused, never kept as 0.
+    EXPECT_REFUSAL(Repo::saveCustomer(Row{{"name", "Nadia"}, {"opening_balance", "nan"}}, c),
+                   "Opening balance must be a number", "bad_request");
+    EXPECT_REFUSAL(Repo::saveCustomer(Row{{"name", "Nadia"}, {"opening_balance", "12,5"}}, c),
+                   "Opening balance must be a number", "bad_request");
+    EXPECT_REFUSAL(Repo::saveCustomer(Row{{"name", "Nadia"}, {"opening_balance", -1e10}}, c),
+                   "Opening balance cannot be less than -1,000,000,000", "bad_request");
+    EXPECT_REFUSAL(Repo::saveCustomer(Row{{"name", "Rich"}, {"opening_balance", 1e305}}),
+                   "Opening balance cannot be more than 1,000,000,000", "bad_request");
+    QCOMPARE(AppDb::call([&] { return Repo::customer(c); }).value("opening_balance").toDouble(), -250.0);
+    // An unknown uid is not found, and nothing is written.
+    const qint64 changes = Repo::changeCount();
+    const ApiException e = apiFailure([&] { Repo::saveCustomer(Row{{"name", "Ghost"}}, "nope"); });
+    QCOMPARE(e.status(), 404);
+    QCOMPARE(e.message(), QString("Not found."));
+    QCOMPARE(Repo::changeCount(), changes);
     QCOMPARE(Seed::count("SELECT COUNT(*) FROM customers"), 1);
+  }
+
+  // Search text is cut before it becomes a pattern: a pasted page of text finds what its start
+  // finds instead of failing.
+  void longSearchText() {
+    TempDb db;
+    const QString name = QString(200, QLatin1Char('a'));
+    newCustomer(name, "0300", 0);
+    newCustomer("Other", "0301", 0);
+    for (const qsizetype size : {qsizetype(201), qsizetype(50000)}) {
+      const QString q = name + QString(size - 200, QLatin1Char('%'));
+      QCOMPARE(names(AppDb::call([&] { return Repo::customers("all", {}, {}, q); })), QStringList({name}));
+    }
   }
 
   void paymentAmounts_data() {
     QTest::addColumn<QVariant>("amount");
     QTest::addColumn<double>("stored");
-    QTest::newRow("text rounds") << QVariant("12.345") << 12.35;
-    QTest::newRow("number") << QVariant(99.999) << 100.0;
-    QTest::newRow("zero") << QVariant(0) << -1.0;
-    QTest::newRow("rounds to zero") << QVariant(0.004) << -1.0;
-    QTest::newRow("negative") << QVariant(-5) << -1.0;
-    QTest::newRow("not a number") << QVariant("abc") << -1.0;
-    QTest::newRow("nan") << QVariant("nan") << -1.0;
-    QTest::newRow("inf") << QVariant("inf") << -1.0;
-    QTest::newRow("overflow") << QVariant("1e999") << -1.0;
-    QTest::newRow("missing") << QVariant() << -1.0;
+    QTest::addColumn<QString>("refusal");
+    const QString none = "Enter an amount";
+    const QString word = "Amount must be a number";
+    QTest::newRow("text rounds") << QVariant("12.345") << 12.35 << "";
+    QTest::newRow("number") << QVariant(99.999) << 100.0 << "";
+    QTest::newRow("largest") << QVariant(1e9) << 1e9 << "";
+    QTest::newRow("zero") << QVariant(0) << -1.0 << none;
+    QTest::newRow("rounds to zero") << QVariant(0.004) << -1.0 << none;
+    QTest::newRow("negative") << QVariant(-5) << -1.0 << none;
+    QTest::newRow("missing") << QVariant() << -1.0 << none;
+    QTest::newRow("blank") << QVariant(" ") << -1.0 << none;
+    QTest::newRow("not a number") << QVariant("abc") << -1.0 << word;
+    QTest::newRow("comma") << QVariant("12,5") << -1.0 << word;
+    QTest::newRow("nan") << QVariant("nan") << -1.0 << word;
+    QTest::newRow("inf") << QVariant("inf") << -1.0 << word;
+    QTest::newRow("overflow") << QVariant("1e999") << -1.0 << word;
+    QTest::newRow("too large") << QVariant(1e305) << -1.0 << "Amount cannot be more than 1,000,000,000";
   }
   void paymentAmounts() {
     QFETCH(QVariant, amount);
     QFETCH(double, stored);
+    QFETCH(QString, refusal);
     TempDb db;
     const QString c = newCustomer("Payer", "", 0);
     const qint64 before = Repo::changeCount();
     if (stored < 0) {
-      EXPECT_REFUSAL(pay(c, amount), "Enter an amount", "bad_request");
+      EXPECT_REFUSAL(pay(c, amount), refusal, "bad_request");
       QCOMPARE(Repo::changeCount(), before);
       QCOMPARE(Seed::count("SELECT COUNT(*) FROM payments"), 0);
     } else {
@@ -227,6 +264,8 @@ private slots:
 
     EXPECT_REFUSAL(pay(c, 10, {{"account_code", "3001"}}),
                    "Choose a cash, bank or wallet account from the chart of accounts", "bad_request");
+    for (const char* d : {"2024-13-45", "2024-02-30 99:99:99", "0000-00-00", "2023-02-29"})
+      EXPECT_REFUSAL(pay(c, 10, {{"date", d}}), "Enter a real date, like 2025-01-31 or 2025-01-31 14:30", "bad_request");
     EXPECT_REFUSAL(pay("missing", 10), "Customer not found", "not_found");
     EXPECT_REFUSAL(pay("", 10), "Customer not found", "not_found");
     EXPECT_REFUSAL(Repo::payment("missing"), "Payment not found", "not_found");

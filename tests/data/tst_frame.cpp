@@ -129,6 +129,127 @@ private slots:
     QCOMPARE(Repo::num(value), expected);
   }
 
+  // What a form gives: each value either reads as a number or is refused naming the field.
+  void numberIn_data() {
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("negativeAllowed");
+    QTest::addColumn<QVariant>("expected");  // invalid: not given
+    QTest::addColumn<QString>("refusal");
+    const QVariant none;
+    const QString word = "Price must be a number";
+    QTest::newRow("number") << QVariant(12.5) << false << QVariant(12.5) << "";
+    QTest::newRow("whole number") << QVariant(qint64(7)) << false << QVariant(7.0) << "";
+    QTest::newRow("text") << QVariant(" 12.5 ") << false << QVariant(12.5) << "";
+    QTest::newRow("exponent") << QVariant("1e3") << false << QVariant(1000.0) << "";
+    QTest::newRow("largest") << QVariant(1e9) << false << QVariant(1e9) << "";
+    QTest::newRow("absent") << none << false << none << "";
+    QTest::newRow("null") << QVariant::fromValue(nullptr) << false << none << "";
+    QTest::newRow("blank text") << QVariant("  ") << false << none << "";
+    QTest::newRow("comma") << QVariant("12,5") << false << none << word;
+    QTest::newRow("word") << QVariant("abc") << false << none << word;
+    QTest::newRow("number then word") << QVariant("12abc") << false << none << word;
+    QTest::newRow("overflowing text") << QVariant("1e400") << false << none << word;
+    QTest::newRow("nan text") << QVariant("nan") << false << none << word;
+    QTest::newRow("infinite number") << QVariant(qInf()) << false << none << word;
+    QTest::newRow("nan number") << QVariant(qQNaN()) << false << none << word;
+    QTest::newRow("list") << QVariant(QVariantList{1}) << false << none << word;
+    QTest::newRow("map") << QVariant(QVariantMap{{"a", 1}}) << false << none << word;
+    QTest::newRow("just above") << QVariant(1000000000.01) << false << none
+                                << "Price cannot be more than 1,000,000,000";
+    QTest::newRow("far above") << QVariant(1e305) << false << none << "Price cannot be more than 1,000,000,000";
+    QTest::newRow("negative") << QVariant(-0.01) << false << none << "Price cannot be negative";
+    QTest::newRow("negative text") << QVariant("-3") << false << none << "Price cannot be negative";
+    QTest::newRow("negative allowed") << QVariant(-3) << true << QVariant(-3.0) << "";
+    QTest::newRow("far below") << QVariant(-2e9) << true << none << "Price cannot be less than -1,000,000,000";
+  }
+  void numberIn() {
+    QFETCH(QVariant, value);
+    QFETCH(bool, negativeAllowed);
+    QFETCH(QVariant, expected);
+    QFETCH(QString, refusal);
+    using namespace Repo::detail;
+    Row form;
+    if (value.isValid()) form.insert("price", value);
+    try {
+      const std::optional<double> got = _numberIn(form, "price", "Price", negativeAllowed ? Sign::Any : Sign::NotNegative);
+      QVERIFY2(refusal.isEmpty(), "not refused");
+      QCOMPARE(got.has_value(), expected.isValid());
+      if (got) QCOMPARE(*got, expected.toDouble());
+      QCOMPARE(_numberOr0(form, "price", "Price", negativeAllowed ? Sign::Any : Sign::NotNegative),
+               expected.isValid() ? expected.toDouble() : 0.0);
+    } catch (const ApiException& e) {
+      QCOMPARE(e.message(), refusal);
+      QCOMPARE(e.status(), 400);
+    }
+  }
+
+  void dateIn_data() {
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QVariant>("expected");  // invalid: refused; null: not given
+    const QVariant refused;
+    const QVariant none = QVariant::fromValue(nullptr);
+    QTest::newRow("day") << QVariant("2024-03-05") << QVariant("2024-03-05 14:22:10");
+    QTest::newRow("leap day") << QVariant("2024-02-29") << QVariant("2024-02-29 14:22:10");
+    QTest::newRow("day and minutes") << QVariant("2024-03-05T09:15") << QVariant("2024-03-05 09:15:00");
+    QTest::newRow("last second") << QVariant("2024-12-31 23:59:59.999Z") << QVariant("2024-12-31 23:59:59");
+    QTest::newRow("blank") << QVariant(" ") << none;
+    QTest::newRow("absent") << QVariant() << none;
+    QTest::newRow("month 13") << QVariant("2025-13-45") << refused;
+    QTest::newRow("30 February at 99:99") << QVariant("2025-02-30 99:99:99") << refused;
+    QTest::newRow("year 0") << QVariant("0000-00-00") << refused;
+    QTest::newRow("29 February of a common year") << QVariant("2025-02-29") << refused;
+    QTest::newRow("hour 24") << QVariant("2025-01-31 24:00") << refused;
+    QTest::newRow("minute 60") << QVariant("2025-01-31 10:60:00") << refused;
+    QTest::newRow("other order") << QVariant("31/01/2025") << refused;
+    QTest::newRow("number") << QVariant(20250131) << refused;
+  }
+  void dateIn() {
+    QFETCH(QVariant, value);
+    QFETCH(QVariant, expected);
+    Clock::setNow(QDateTime(QDate(2030, 1, 1), QTime(14, 22, 10)));
+    Row form;
+    if (value.isValid()) form.insert("date", value);
+    try {
+      const QVariant got = Repo::detail::_dateIn(form, "date");
+      QVERIFY2(expected.isValid(), "not refused");
+      if (expected.isNull()) QVERIFY(!got.isValid());
+      else QCOMPARE(got, expected);
+    } catch (const ApiException& e) {
+      QVERIFY2(!expected.isValid(), qPrintable(e.message()));
+      QCOMPARE(e.message(), QString("Enter a real date, like 2025-01-31 or 2025-01-31 14:30"));
+      QCOMPARE(e.status(), 400);
+    }
+  }
+
+  void expiryIn_data() {
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("expected");  // "refused" when refused
+    QTest::newRow("day") << QVariant("2030-12-31") << "2030-12-31";
+    QTest::newRow("day with blanks") << QVariant(" 2030-12-31 ") << "2030-12-31";
+    QTest::newRow("day and time") << QVariant("2030-12-31T00:00:00.000Z") << "2030-12-31";
+    QTest::newRow("absent") << QVariant() << "";
+    QTest::newRow("null") << QVariant::fromValue(nullptr) << "";
+    QTest::newRow("empty") << QVariant("") << "";
+    QTest::newRow("soon") << QVariant("soon") << "refused";
+    QTest::newRow("month and year") << QVariant("12/2030") << "refused";
+    QTest::newRow("month 99") << QVariant("2099-99-99") << "refused";
+    QTest::newRow("30 February") << QVariant("2030-02-30") << "refused";
+    QTest::newRow("day and more") << QVariant("2030-12-31abc") << "refused";
+    QTest::newRow("number") << QVariant(20301231) << "refused";
+  }
+  void expiryIn() {
+    QFETCH(QVariant, value);
+    QFETCH(QString, expected);
+    Row form;
+    if (value.isValid()) form.insert("expiry", value);
+    try {
+      QCOMPARE(Repo::detail::_expiryIn(form, "expiry"), expected);
+    } catch (const ApiException& e) {
+      QCOMPARE(expected, QString("refused"));
+      QCOMPARE(e.message(), QString("Enter the expiry as a real date, like 2027-06-30"));
+    }
+  }
+
   void times() {
     Clock::setNow(QDateTime(QDate(987, 1, 2), QTime(3, 4, 5)));
     QCOMPARE(Repo::toDb(), QString("987-01-02 03:04:05"));
@@ -151,6 +272,9 @@ private slots:
     QTest::newRow("number") << QVariant(20240305) << QVariant();
     QTest::newRow("none") << QVariant() << QVariant();
     QTest::newRow("empty") << QVariant("") << QVariant();
+    QTest::newRow("no such month") << QVariant("2024-13-05") << QVariant();
+    QTest::newRow("no such time") << QVariant("2024-02-28 99:99:99") << QVariant();
+    QTest::newRow("no year 0") << QVariant("0000-00-00") << QVariant();
   }
   void normDate() {
     QFETCH(QVariant, value);

@@ -149,8 +149,8 @@ private slots:
     };
     QTest::newRow("no lines") << body({}) << "Add at least one medicine with a quantity" << "bad_request";
     QTest::newRow("lines not a list") << Row{{"lines", "x"}} << "Add at least one medicine with a quantity" << "bad_request";
-    QTest::newRow("all zero") << body({line(m, 0, 1), line(m, "abc", 1)}) << "Add at least one medicine with a quantity" << "bad_request";
-    QTest::newRow("nan quantity") << body({line(m, "nan", 1)}) << "Add at least one medicine with a quantity" << "bad_request";
+    QTest::newRow("all zero") << body({line(m, 0, 1), line(m, "", 1)}) << "Add at least one medicine with a quantity" << "bad_request";
+    QTest::newRow("nan quantity") << body({line(m, "nan", 1)}) << "Quantity must be a number" << "bad_request";
     QTest::newRow("rounds to zero") << body({line(m, 0.004, 1)}) << "Add at least one medicine with a quantity" << "bad_request";
     QTest::newRow("pack first") << body({line(m, 0, 1, 0, {{"pack_size", 0}})}) << "A pack has at least 1 unit" << "bad_request";
     QTest::newRow("pack fraction") << body({line(m, 5, 1, 0, {{"pack_size", "2.5"}})}) << "Units in one pack must be a whole number" << "bad_request";
@@ -160,6 +160,23 @@ private slots:
     QTest::newRow("negative cost") << body({line(m, 3, "-1")}) << "Cost cannot be negative" << "bad_request";
     QTest::newRow("negative price") << body({line(m, 3, 1, -1)}) << "Selling price cannot be negative" << "bad_request";
     QTest::newRow("negative paid") << body({line(m, 3, 1)}, {{"paid", -10}}) << "Amount paid cannot be negative" << "bad_request";
+    // Figures that are there but are no numbers, or too large to add up, are never stored as 0.
+    QTest::newRow("quantity word") << body({line(m, "abc", 1)}) << "Quantity must be a number" << "bad_request";
+    QTest::newRow("quantity too large") << body({line(m, 1e305, 1)}) << "Quantity cannot be more than 1,000,000,000" << "bad_request";
+    QTest::newRow("cost with comma") << body({line(m, 3, "12,5")}) << "Cost must be a number" << "bad_request";
+    QTest::newRow("cost overflows") << body({line(m, 3, "1e400")}) << "Cost must be a number" << "bad_request";
+    QTest::newRow("cost too large") << body({line(m, 3, 1000000000.5)}) << "Cost cannot be more than 1,000,000,000" << "bad_request";
+    QTest::newRow("price word") << body({line(m, 3, 1, "ten")}) << "Selling price must be a number" << "bad_request";
+    QTest::newRow("price too large") << body({line(m, 3, 1, 1e305)}) << "Selling price cannot be more than 1,000,000,000" << "bad_request";
+    QTest::newRow("paid word") << body({line(m, 3, 1)}, {{"paid", "all"}}) << "Amount paid must be a number" << "bad_request";
+    QTest::newRow("paid too large") << body({line(m, 3, 1)}, {{"paid", 2e9}}) << "Amount paid cannot be more than 1,000,000,000" << "bad_request";
+    // An expiry that is given must be a day of the calendar.
+    for (const char* e : {"soon", "12/2030", "2099-99-99", "2027-02-29", "2030-01-01x"})
+      QTest::addRow("expiry %s", e) << body({line(m, 3, 1, 0, {{"expiry", e}})}) << "Enter the expiry as a real date, like 2027-06-30"
+                                    << "bad_request";
+    for (const char* d : {"2025-13-45", "2025-02-30 99:99:99", "0000-00-00", "2025-02-29", "2025-03-01 24:00", "01/03/2025"})
+      QTest::addRow("date %s", d) << body({line(m, 3, 1)}, {{"date", d}})
+                                  << "Enter a real date, like 2025-01-31 or 2025-01-31 14:30" << "bad_request";
     QTest::newRow("no supplier") << body({line(m, 3, 1)}, {{"supplier_uid", "nobody"}}) << "Supplier not found" << "not_found";
     QTest::newRow("no medicine") << body({line(m, 3, 1), line("ghost", 1, 1)}) << "One of the medicines was not found" << "bad_request";
     QTest::newRow("no batch") << body({line(m, 3, 1, 0, {{"batch_uid", "gone"}})})
@@ -187,6 +204,46 @@ private slots:
     QCOMPARE(e.code(), code);
     QCOMPARE(rowsWritten(), before);
     QCOMPARE(Repo::changeCount(), changes);
+  }
+
+  void storedFiguresAndDays_data() {
+    QTest::addColumn<Row>("extra");
+    QTest::addColumn<Row>("body");
+    QTest::addColumn<QString>("expiry");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<double>("cost");
+    QTest::newRow("no expiry key") << Row{} << Row{} << "" << "2025-03-10 11:30:00" << 4.5;
+    QTest::newRow("empty expiry") << Row{{"expiry", ""}} << Row{} << "" << "2025-03-10 11:30:00" << 4.5;
+    QTest::newRow("null expiry") << Row{{"expiry", QVariant::fromValue(nullptr)}} << Row{} << "" << "2025-03-10 11:30:00" << 4.5;
+    QTest::newRow("expiry day") << Row{{"expiry", "2028-02-29"}} << Row{} << "2028-02-29" << "2025-03-10 11:30:00" << 4.5;
+    QTest::newRow("expiry with time") << Row{{"expiry", "2028-02-29T00:00:00Z"}} << Row{} << "2028-02-29"
+                                      << "2025-03-10 11:30:00" << 4.5;
+    QTest::newRow("leap day") << Row{} << Row{{"date", "2024-02-29"}} << "" << "2024-02-29 11:30:00" << 4.5;
+    QTest::newRow("date and time") << Row{} << Row{{"date", "2025-03-01T23:59"}} << "" << "2025-03-01 23:59:00" << 4.5;
+    QTest::newRow("blank date") << Row{} << Row{{"date", "  "}} << "" << "2025-03-10 11:30:00" << 4.5;
+    QTest::newRow("cost as text") << Row{{"cost", " 7.25 "}} << Row{} << "" << "2025-03-10 11:30:00" << 7.25;
+    QTest::newRow("largest cost") << Row{{"cost", 1e9}} << Row{} << "" << "2025-03-10 11:30:00" << 1e9;
+  }
+  void storedFiguresAndDays() {
+    QFETCH(Row, extra);
+    QFETCH(Row, body);
+    QFETCH(QString, expiry);
+    QFETCH(QString, date);
+    QFETCH(double, cost);
+    TempDb db;
+    const QString m = Seed::medicine("Known");
+    Row l = line(m, 2, 4.5, 0, {});
+    for (auto it = extra.begin(); it != extra.end(); ++it) l.insert(it.key(), it.value());
+    body.insert("lines", QVariantList{l});
+    const QString uid = buy(body).value("uid").toString();
+    const Row item = AppDb::call([=] {
+      return AppDb::db().one("SELECT pi.cost, b.expiry, p.date FROM purchase_items pi JOIN batches b ON b.uid = pi.batch_uid "
+                             "JOIN purchases p ON p.uid = pi.purchase_uid WHERE pi.purchase_uid = ?",
+                             {uid});
+    });
+    QCOMPARE(item.value("expiry").toString(), expiry);
+    QCOMPARE(item.value("date").toString(), date);
+    QCOMPARE(item.value("cost").toDouble(), cost);
   }
 
   void expiryRules() {

@@ -185,6 +185,85 @@ private slots:
     QCOMPARE(med.value("reorder_level").toDouble(), 10.0);
   }
 
+  void figuresAndExpiryRefused_data() {
+    QTest::addColumn<Row>("body");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("price word") << Row{{"price", "abc"}} << "Selling price must be a number";
+    QTest::newRow("price with comma") << Row{{"price", "12,5"}} << "Selling price must be a number";
+    QTest::newRow("price overflows") << Row{{"price", "1e400"}} << "Selling price must be a number";
+    QTest::newRow("price negative") << Row{{"price", -1}} << "Selling price cannot be negative";
+    QTest::newRow("price too large") << Row{{"price", 1e305}} << "Selling price cannot be more than 1,000,000,000";
+    QTest::newRow("cost negative") << Row{{"cost", "-0.5"}} << "Cost cannot be negative";
+    QTest::newRow("cost too large") << Row{{"cost", 1e10}} << "Cost cannot be more than 1,000,000,000";
+    QTest::newRow("reorder word") << Row{{"reorder_level", "some"}} << "Reorder level must be a number";
+    QTest::newRow("opening quantity word") << Row{{"opening", Row{{"qty", "ten"}}}} << "Quantity must be a number";
+    QTest::newRow("opening quantity too large") << Row{{"opening", Row{{"qty", 1e12}}}}
+                                                << "Quantity cannot be more than 1,000,000,000";
+    QTest::newRow("opening cost negative") << Row{{"opening", Row{{"qty", 1}, {"cost", -2}}}} << "Cost cannot be negative";
+    for (const char* e : {"soon", "12/2030", "2099-99-99"})
+      QTest::addRow("opening expiry %s", e) << Row{{"opening", Row{{"qty", 5}, {"expiry", e}}}}
+                                            << "Enter the expiry as a real date, like 2027-06-30";
+  }
+  void figuresAndExpiryRefused() {
+    QFETCH(Row, body);
+    QFETCH(QString, message);
+    body.insert("name", "Brufen");
+    const ApiException e = refusal([&] { Repo::saveMedicine(body); });
+    QCOMPARE(e.code(), "bad_request");
+    QCOMPARE(e.message(), message);
+    QCOMPARE(count("SELECT COUNT(*) FROM medicines"), 0);
+    // An edit reads its figures the same way.
+    const QString m = medicine("Brufen", 3);
+    body.remove("opening");
+    if (body.size() > 1) QCOMPARE(refusal([&] { Repo::saveMedicine(body, m); }).message(), message);
+    QCOMPARE(AppDb::call([&] { return Repo::medicine(m); }).value("price").toDouble(), 3.0);
+  }
+
+  void figuresAndExpiryStored_data() {
+    QTest::addColumn<Row>("body");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<double>("cost");
+    QTest::addColumn<int>("batches");
+    QTest::addColumn<QString>("expiry");
+    QTest::newRow("text figures") << Row{{"price", " 12.5 "}, {"cost", "7"}} << 12.5 << 7.0 << 0 << "";
+    QTest::newRow("blank figures") << Row{{"price", ""}, {"cost", " "}} << 0.0 << 0.0 << 0 << "";
+    QTest::newRow("largest price") << Row{{"price", 1e9}} << 1e9 << 0.0 << 0 << "";
+    QTest::newRow("opening without expiry") << Row{{"opening", Row{{"qty", 2}, {"expiry", ""}, {"cost", "1.5"}}}} << 0.0
+                                            << 1.5 << 1 << "";
+    QTest::newRow("opening with expiry") << Row{{"opening", Row{{"qty", 2}, {"expiry", "2030-02-28"}}}} << 0.0 << 0.0
+                                         << 1 << "2030-02-28";
+    QTest::newRow("opening that rounds to nothing") << Row{{"opening", Row{{"qty", 0.004}}}} << 0.0 << 0.0 << 0 << "";
+  }
+  void figuresAndExpiryStored() {
+    QFETCH(Row, body);
+    QFETCH(double, price);
+    QFETCH(double, cost);
+    QFETCH(int, batches);
+    QFETCH(QString, expiry);
+    body.insert("name", "Brufen");
+    const QString m = AppDb::call([&] { return Repo::saveMedicine(body).value("uid").toString(); });
+    const Row r = AppDb::call([&] { return AppDb::db().one("SELECT price, cost FROM medicines WHERE uid = ?", {m}); });
+    QCOMPARE(r.value("price").toDouble(), price);
+    QCOMPARE(r.value("cost").toDouble(), cost);
+    QCOMPARE(count("SELECT COUNT(*) FROM batches WHERE medicine_uid = ?", {m}), qint64(batches));
+    if (batches)
+      QCOMPARE(AppDb::call([&] { return AppDb::db().scalar("SELECT expiry FROM batches WHERE medicine_uid = ?", {m}); })
+                   .toString(),
+               expiry);
+  }
+
+  void editsOfWhatDoesNotExist() {
+    QCOMPARE(refusal([&] { Repo::saveMedicine(Row{{"name", "Nope"}}, QStringLiteral("missing")); }).code(), "not_found");
+    // Checked before the form: an unknown uid with a taken name is still not found.
+    medicine("Taken", 1);
+    QCOMPARE(refusal([&] { Repo::saveMedicine(Row{{"name", "Taken"}}, QStringLiteral("missing")); }).code(), "not_found");
+    const ApiException e = refusal([&] { Repo::saveCategory(Row{{"name", "Vitamins"}}, QStringLiteral("missing")); });
+    QCOMPARE(e.code(), "not_found");
+    QCOMPARE(e.status(), 404);
+    QCOMPARE(e.message(), "Not found.");
+    QCOMPARE(count("SELECT COUNT(*) FROM categories WHERE name = 'Vitamins'"), 0);
+  }
+
   void updateKeepsAndClears() {
     const QString m = medicine("Flagyl", 4,
                                {{"cost", 2}, {"reorder_level", 3}, {"category_uid", "seedcat0000000000000000000001"}});

@@ -4,6 +4,7 @@
 #include "data/repo/detail.h"
 #include "data/repo/frame.h"
 #include "data/repo/medicines.h"
+#include "data/repo/quotations.h"
 #include "data/repo/sales.h"
 #include "data/repo/settings.h"
 #include "support/shop_seed.h"
@@ -141,7 +142,7 @@ private slots:
     QCOMPARE(refusal([&] { sell(bill({line(m, 1, QVariant(), x)})); }).message(),
              "The chosen batch of Cough syrup has no stock left or has expired. Pick another batch.");
     QCOMPARE(refusal([&] { sell(bill({line("missing", 1)})); }).message(), "One of the medicines was not found");
-    QCOMPARE(refusal([&] { sell(bill({line(m, 0), line(m, -2), line(m, "abc")})); }).message(),
+    QCOMPARE(refusal([&] { sell(bill({line(m, 0), line(m, -2), line(m, "")})); }).message(),
              "Add at least one medicine");
     QCOMPARE(refusal([&] { sell(bill({line(m, 1, QVariant(), QVariant(), 2.5)})); }).message(),
              "Units in one pack must be a whole number");
@@ -362,8 +363,96 @@ private slots:
     QCOMPARE(date, "2025-03-01 10:00:00");
     QCOMPARE(count("SELECT COUNT(*) FROM stock_moves WHERE date = ? AND reason = 'sale'", {date}), 1);
     QCOMPARE(count("SELECT COUNT(*) FROM payments WHERE date = ?", {date}), 1);
-    const Row junk = sell(bill({line(m, 1)}, {{"date", "01/03/2025"}}));
-    QCOMPARE(saleRow(junk.value("uid").toString()).value("date").toString(), "2025-06-15 10:00:00");
+    const Row none = sell(bill({line(m, 1)}, {{"date", ""}}));
+    QCOMPARE(saleRow(none.value("uid").toString()).value("date").toString(), "2025-06-15 10:00:00");
+  }
+
+  void datesThatAreNoDays_data() {
+    QTest::addColumn<QVariant>("date");
+    for (const char* d : {"2025-13-45", "2025-02-30 99:99:99", "0000-00-00", "2025-02-29", "2025-06-15 23:60",
+                          "01/03/2025", "yesterday"})
+      QTest::newRow(d) << QVariant(d);
+    QTest::newRow("number") << QVariant(20250615);
+  }
+  void datesThatAreNoDays() {
+    QFETCH(QVariant, date);
+    const QString m = medicine("Panadol", 2);
+    const QString b = batch(m, 10, day(10));
+    const ApiException e = refusal([&] { sell(bill({line(m, 1)}, {{"date", date}})); });
+    QCOMPARE(e.code(), "bad_request");
+    QCOMPARE(e.message(), "Enter a real date, like 2025-01-31 or 2025-01-31 14:30");
+    QCOMPARE(count("SELECT COUNT(*) FROM sales"), 0);
+    QCOMPARE(stockOf(b), 10.0);
+  }
+
+  void figuresThatAreNoNumbers_data() {
+    QTest::addColumn<Row>("line");
+    QTest::addColumn<Row>("extra");
+    QTest::addColumn<QString>("message");
+    const Row one{{"qty", 1}};
+    QTest::newRow("quantity with comma") << Row{{"qty", "1,5"}} << Row{} << "Quantity must be a number";
+    QTest::newRow("quantity word") << Row{{"qty", "abc"}} << Row{} << "Quantity must be a number";
+    QTest::newRow("quantity overflows") << Row{{"qty", "1e400"}} << Row{} << "Quantity must be a number";
+    QTest::newRow("quantity too large") << Row{{"qty", 2e9}} << Row{} << "Quantity cannot be more than 1,000,000,000";
+    QTest::newRow("price word") << Row{{"qty", 1}, {"price", "free"}} << Row{} << "Selling price must be a number";
+    QTest::newRow("price too large") << Row{{"qty", 1}, {"price", 1e305}} << Row{}
+                                     << "Selling price cannot be more than 1,000,000,000";
+    QTest::newRow("price negative") << Row{{"qty", 1}, {"price", -5}} << Row{} << "Selling price cannot be negative";
+    QTest::newRow("discount with comma") << one << Row{{"discount", "12,5"}} << "Discount must be a number";
+    QTest::newRow("paid word") << one << Row{{"paid", "abc"}} << "Amount paid must be a number";
+    QTest::newRow("paid too large") << one << Row{{"paid", 1e305}} << "Amount paid cannot be more than 1,000,000,000";
+  }
+  void figuresThatAreNoNumbers() {
+    QFETCH(Row, line);
+    QFETCH(Row, extra);
+    QFETCH(QString, message);
+    const QString m = medicine("Panadol", 2);
+    const QString b = batch(m, 10, day(10));
+    line.insert("medicine_uid", m);
+    const ApiException e = refusal([&] { sell(bill({line}, extra)); });
+    QCOMPARE(e.code(), "bad_request");
+    QCOMPARE(e.message(), message);
+    QCOMPARE(count("SELECT COUNT(*) FROM sales"), 0);
+    QCOMPARE(stockOf(b), 10.0);
+  }
+
+  void figuresAsStored_data() {
+    QTest::addColumn<QVariant>("qty");
+    QTest::addColumn<QVariant>("price");
+    QTest::addColumn<QStringList>("items");
+    QTest::newRow("stored price asked with -1") << QVariant(2) << QVariant(-1) << QStringList{"B1:2@2"};
+    QTest::newRow("price as text") << QVariant(" 3 ") << QVariant("2.5") << QStringList{"B1:3@2.5"};
+    QTest::newRow("blank price takes the stored one") << QVariant(1) << QVariant("") << QStringList{"B1:1@2"};
+    QTest::newRow("quantity rounded") << QVariant(1.004) << QVariant() << QStringList{"B1:1@2"};
+  }
+  void figuresAsStored() {
+    QFETCH(QVariant, qty);
+    QFETCH(QVariant, price);
+    QFETCH(QStringList, items);
+    const QString m = medicine("Panadol", 2);
+    batch(m, 10, day(10));
+    QCOMPARE(this->items(sell(bill({line(m, qty, price)})).value("uid").toString()), items);
+  }
+
+  // A line that rounds to nothing is no line; a sale of only such lines is no sale and takes no
+  // number, so the next real sale is still S-00001.
+  void quantitiesThatRoundToNothing() {
+    const QString m = medicine("Panadol", 2);
+    const QString b = batch(m, 10, day(10));
+    QCOMPARE(refusal([&] { sell(bill({line(m, 0.004)})); }).message(), "Add at least one medicine");
+    QCOMPARE(refusal([&] { sell(bill({line(m, 0.004), line(m, "0.001")})); }).message(), "Add at least one medicine");
+    QCOMPARE(count("SELECT COUNT(*) FROM sales"), 0);
+    QCOMPARE(count("SELECT COUNT(*) FROM sale_items"), 0);
+    QCOMPARE(stockOf(b), 10.0);
+    const Row r = sell(bill({line(m, 0.004), line(m, 1)}));
+    QCOMPARE(r.value("no").toString(), "S-00001");
+    QCOMPARE(items(r.value("uid").toString()), QStringList{"B1:1@2"});
+    const Row q = AppDb::call([&] {
+      return Repo::createQuotation(bill({line(m, 0.003), line(m, 2)}), SaleRights::all());
+    });
+    QCOMPARE(count("SELECT COUNT(*) FROM quotation_items WHERE quotation_uid = ?", {q.value("uid")}), 1);
+    QCOMPARE(refusal([&] { Repo::createQuotation(bill({line(m, 0.004)}), SaleRights::all()); }).message(),
+             "Add at least one medicine");
   }
 
   void catalogueLineAdopts() {

@@ -62,8 +62,8 @@ private slots:
     QCOMPARE(s.value("email").toString(), QString());
     QCOMPARE(s.value("phone").toString(), QString("042-111"));
 
-    // An edit of an unknown uid changes nothing and still answers it.
-    QCOMPARE(save(Row{{"name", "Ghost"}}, "nobody"), QString("nobody"));
+    // An edit of an unknown uid is not found and changes nothing.
+    EXPECT_REFUSAL(save(Row{{"name", "Ghost"}}, "nobody"), "Not found.", "not_found");
     QCOMPARE(Seed::count("SELECT COUNT(*) FROM suppliers"), 1);
   }
 
@@ -154,21 +154,22 @@ private slots:
 
   void payments_data() {
     QTest::addColumn<QVariant>("amount");
-    QTest::addColumn<bool>("ok");
-    QTest::newRow("text") << QVariant("250.555") << true;
-    QTest::newRow("zero") << QVariant(0) << false;
-    QTest::newRow("negative") << QVariant(-10) << false;
-    QTest::newRow("not a number") << QVariant("ten") << false;
-    QTest::newRow("inf") << QVariant("inf") << false;
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("text") << QVariant("250.555") << "";
+    QTest::newRow("zero") << QVariant(0) << "Enter an amount";
+    QTest::newRow("negative") << QVariant(-10) << "Enter an amount";
+    QTest::newRow("not a number") << QVariant("ten") << "Amount must be a number";
+    QTest::newRow("inf") << QVariant("inf") << "Amount must be a number";
   }
   void payments() {
     QFETCH(QVariant, amount);
-    QFETCH(bool, ok);
+    QFETCH(QString, refusal);
     TempDb db;
     Clock::setNow(QDateTime(QDate(2025, 4, 1), QTime(9, 15, 30)));
     const QString s = save(Row{{"name", "Payee"}});
-    if (!ok) {
-      EXPECT_REFUSAL(payTo(s, amount), "Enter an amount", "bad_request");
+    if (!refusal.isEmpty()) {
+      EXPECT_REFUSAL(payTo(s, amount), refusal, "bad_request");
+      QCOMPARE(Seed::count("SELECT COUNT(*) FROM supplier_payments"), 0);
       return;
     }
     const QString uid = payTo(s, amount, {{"date", "2025-03-05"}, {"note", " n "}, {"account_code", "1001"}}).value("uid").toString();
@@ -185,6 +186,12 @@ private slots:
     TempDb db;
     const QString s = save(Row{{"name", "Refused"}});
     EXPECT_REFUSAL(payTo("nobody", 10), "Supplier not found", "not_found");
+    EXPECT_REFUSAL(payTo(s, "10,5"), "Amount must be a number", "bad_request");
+    EXPECT_REFUSAL(payTo(s, 1e305), "Amount cannot be more than 1,000,000,000", "bad_request");
+    EXPECT_REFUSAL(payTo(s, 10, {{"date", "2025-02-30 99:99:99"}}), "Enter a real date, like 2025-01-31 or 2025-01-31 14:30",
+                   "bad_request");
+    EXPECT_REFUSAL(save(Row{{"name", "Owed"}, {"opening_balance", "abc"}}), "Opening balance must be a number", "bad_request");
+    QCOMPARE(Seed::count("SELECT COUNT(*) FROM supplier_payments"), 0);
     EXPECT_REFUSAL(payTo(s, 10, {{"account_code", "1003"}}),
                    "Choose a cash, bank or wallet account from the chart of accounts", "bad_request");
     const QString purchase = buy(s, 10, 10, 30, "2025-01-01").value("uid").toString();

@@ -162,10 +162,10 @@ Row Repo::addPayment(const Row& body) {
     if (customerUid.isEmpty() ||
         !t.scalar(QStringLiteral("SELECT 1 FROM customers WHERE uid = ?"), {customerUid}).isValid())
       throw notFound(QStringLiteral("Customer not found"));
-    const double amount = round2(num(body.value(QStringLiteral("amount"))));
+    const double amount = round2(_numberOr0(body, QStringLiteral("amount"), QStringLiteral("Amount"), Sign::Any));
     if (!(amount > 0)) throw badRequest(QStringLiteral("Enter an amount"));
+    const QVariant date = _dateIn(body, QStringLiteral("date"));
     const std::optional<qint64> no = t.nextNo(QStringLiteral("payments"));
-    const QVariant date = normDate(body.value(QStringLiteral("date")));
     const QString now = toDb();
     Row row{{QStringLiteral("no"), no ? QVariant(*no) : QVariant()},
             {QStringLiteral("customer_uid"), customerUid},
@@ -188,7 +188,8 @@ Row Repo::detail::_party(const Row& form, bool email) {
   Row r{{QStringLiteral("name"), name}, {QStringLiteral("phone"), asStr(form.value(QStringLiteral("phone"))).trimmed()}};
   if (email) r.insert(QStringLiteral("email"), asStr(form.value(QStringLiteral("email"))).trimmed());
   r.insert(QStringLiteral("address"), asStr(form.value(QStringLiteral("address"))).trimmed());
-  r.insert(QStringLiteral("opening_balance"), round2(num(form.value(QStringLiteral("opening_balance")))));
+  r.insert(QStringLiteral("opening_balance"),
+           round2(_numberOr0(form, QStringLiteral("opening_balance"), QStringLiteral("Opening balance"), Sign::Any)));
   r.insert(QStringLiteral("note"), asStr(form.value(QStringLiteral("note"))).trimmed());
   r.insert(QStringLiteral("active"), 1);
   return r;
@@ -196,6 +197,8 @@ Row Repo::detail::_party(const Row& form, bool email) {
 
 Row Repo::saveCustomer(const Row& form, const QString& uid) {
   return _write([&](Txn& t) {
+    if (!uid.isEmpty() && !t.scalar(QStringLiteral("SELECT 1 FROM customers WHERE uid = ?"), {uid}).isValid())
+      throw notFound(QStringLiteral("Not found."));
     Row row = _party(form, false);
     const QString phone = row.value(QStringLiteral("phone")).toString();
     if (!phone.isEmpty() &&

@@ -1,6 +1,7 @@
 #pragma once
 #include <QHash>
 #include <QString>
+#include <optional>
 #include <QStringList>
 #include <QVariant>
 
@@ -18,6 +19,30 @@ namespace Repo::detail {
 Row _row(const Row& dbRow);
 // Two digits, zero-padded.
 QString _pad(int v);
+
+// --- what a form gives ----------------------------------------------------------------------
+// Every write reads its numbers and dates through these, so that no path stores 0 for a number
+// it could not read, a figure too large to add up, or a day that is not in the calendar.
+
+// The largest money figure or quantity a form may give, either side of 0.
+inline constexpr double kLargestFigure = 1e9;
+// How a number field may be signed.
+enum class Sign { NotNegative, Any };
+// The number of the form under key, or none when it is absent, null or blank text. One that is
+// there but is no finite number ("12,5", "abc", "1e400") or lies beyond kLargestFigure either
+// side of 0 is refused with a 400 that names the field (field: "Selling price"); so is a
+// negative one where sign is NotNegative.
+std::optional<double> _numberIn(const Row& form, const QString& key, const QString& field,
+                                Sign sign = Sign::NotNegative);
+// The same, 0 when not given.
+double _numberOr0(const Row& form, const QString& key, const QString& field, Sign sign = Sign::NotNegative);
+// The date of the form under key in the stored form (normDate), or null when it is absent, null
+// or blank text. Anything else that is not a real calendar date, with a real time of day where
+// it has one, is refused with a 400.
+QVariant _dateIn(const Row& form, const QString& key);
+// The expiry of the form under key as "YYYY-MM-DD"; empty (no expiry) when it is absent, null
+// or blank text. Anything else that is not a real calendar day is refused with a 400.
+QString _expiryIn(const Row& form, const QString& key);
 
 // --- medicines ------------------------------------------------------------------------------
 // Medicine uid to its sellable batches in selling order; all medicines when uid is empty.

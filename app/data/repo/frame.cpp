@@ -80,6 +80,56 @@ double Repo::num(const QVariant& v) {
 
 QString Repo::detail::_pad(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
 
+std::optional<double> Repo::detail::_numberIn(const Row& form, const QString& key, const QString& field, Sign sign) {
+  const QVariant v = form.value(key);
+  if (!v.isValid() || v.isNull()) return std::nullopt;
+  double d = 0;
+  if (isNumber(v)) {
+    d = v.toDouble();
+    if (!std::isfinite(d)) throw badRequest(field + QStringLiteral(" must be a number"));
+  } else if (v.typeId() == QMetaType::QString) {
+    const QString text = v.toString().trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    if (!parseNumber(text, &d)) throw badRequest(field + QStringLiteral(" must be a number"));
+  } else {
+    throw badRequest(field + QStringLiteral(" must be a number"));
+  }
+  if (d < 0 && sign == Sign::NotNegative) throw badRequest(field + QStringLiteral(" cannot be negative"));
+  if (d > kLargestFigure) throw badRequest(field + QStringLiteral(" cannot be more than 1,000,000,000"));
+  if (d < -kLargestFigure) throw badRequest(field + QStringLiteral(" cannot be less than -1,000,000,000"));
+  return d;
+}
+
+double Repo::detail::_numberOr0(const Row& form, const QString& key, const QString& field, Sign sign) {
+  return _numberIn(form, key, field, sign).value_or(0.0);
+}
+
+namespace {
+bool blank(const QVariant& v) {
+  return !v.isValid() || v.isNull() || (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
+}
+}  // namespace
+
+QVariant Repo::detail::_dateIn(const Row& form, const QString& key) {
+  const QVariant v = form.value(key);
+  if (blank(v)) return {};
+  const QVariant d = normDate(v);
+  if (!d.isValid()) throw badRequest(QStringLiteral("Enter a real date, like 2025-01-31 or 2025-01-31 14:30"));
+  return d;
+}
+
+QString Repo::detail::_expiryIn(const Row& form, const QString& key) {
+  const QVariant v = form.value(key);
+  if (blank(v)) return QString();
+  // A day, or a day with a time after it as date pickers send it; the time says nothing here.
+  static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}([T ].*)?$"));
+  const QString text = v.typeId() == QMetaType::QString ? v.toString().trimmed() : QString();
+  const QString day = text.left(10);
+  if (!shape.match(text).hasMatch() || !QDate::fromString(day, QStringLiteral("yyyy-MM-dd")).isValid())
+    throw badRequest(QStringLiteral("Enter the expiry as a real date, like 2027-06-30"));
+  return day;
+}
+
 QString Repo::toDb() {
   const QDateTime t = Clock::now();
   const QDate d = t.date();
@@ -105,10 +155,16 @@ QVariant Repo::normDate(const QVariant& v) {
   if (t >= 0) s[t] = QLatin1Char(' ');
   static const QRegularExpression hm(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}$"));
   static const QRegularExpression full(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}"));
-  if (dayRe().match(s).hasMatch()) return s + QLatin1Char(' ') + toDb().mid(11);
-  if (hm.match(s).hasMatch()) return s + QStringLiteral(":00");
-  if (full.match(s).hasMatch()) return s.left(19);
-  return {};
+  QString out;
+  if (dayRe().match(s).hasMatch()) out = s + QLatin1Char(' ') + toDb().mid(11);
+  else if (hm.match(s).hasMatch()) out = s + QStringLiteral(":00");
+  else if (full.match(s).hasMatch()) out = s.left(19);
+  else return {};
+  // The shape alone lets "2025-02-30 99:99:99" through; the calendar and the clock do not.
+  const QDate day(out.mid(0, 4).toInt(), out.mid(5, 2).toInt(), out.mid(8, 2).toInt());
+  if (!day.isValid() || !QTime::isValid(out.mid(11, 2).toInt(), out.mid(14, 2).toInt(), out.mid(17, 2).toInt()))
+    return {};
+  return out;
 }
 
 std::pair<QString, QString> Repo::range(const QVariant& from, const QVariant& to) {

@@ -60,7 +60,8 @@ double num(const QVariant& v);
 // The clock's time as stored: "YYYY-MM-DD HH:MM:SS".
 QString toDb();
 QString todayKey();
-// A posted date or date-time in the stored form; null when it is neither.
+// A posted date or date-time in the stored form; null when it is neither, or when it is no real
+// calendar date and time of day.
 QVariant normDate(const QVariant& v);
 // The stored-text range [first, end) of the days from..to; a missing side stays open.
 std::pair<QString, QString> range(const QVariant& from, const QVariant& to);

@@ -9,19 +9,6 @@ using namespace Repo::detail;
 
 namespace {
 
-bool hasValue(const Row& body, const QString& key) {
-  const QVariant v = body.value(key);
-  return v.isValid() && !v.isNull();
-}
-
-// "Given" for a number field: present and not blank text.
-bool givenNumber(const Row& body, const QString& key) {
-  if (!hasValue(body, key)) return false;
-  const QVariant v = body.value(key);
-  if (v.typeId() == QMetaType::QString) return !v.toString().trimmed().isEmpty();
-  return true;
-}
-
 bool isFalse(const QVariant& v) { return v.typeId() == QMetaType::Bool && !v.toBool(); }
 
 }  // namespace
@@ -54,6 +41,7 @@ void hide(Txn& t, const QString& table, const QString& uid) {
 
 Row Repo::saveMedicine(const Row& body, const std::optional<QString>& uid) {
   return _write([&](Txn& t) {
+    if (uid && _shopMedicine(t, *uid).isEmpty()) throw notFound(QStringLiteral("Medicine not found"));
     const QString name = asStr(body.value(QStringLiteral("name"))).trimmed();
     if (name.isEmpty()) throw badRequest(QStringLiteral("Enter the medicine name"));
     const int packSize = _packIn(body.value(QStringLiteral("pack_size")));
@@ -78,15 +66,16 @@ Row Repo::saveMedicine(const Row& body, const std::optional<QString>& uid) {
             {QStringLiteral("generic"), asStr(body.value(QStringLiteral("generic"))).trimmed()},
             {QStringLiteral("sku"), asStr(body.value(QStringLiteral("sku"))).trimmed()},
             {QStringLiteral("unit"), unit.isEmpty() ? QStringLiteral("Unit") : unit},
-            {QStringLiteral("price"), Money::round4(asNum(body.value(QStringLiteral("price"))))},
+            {QStringLiteral("price"),
+             Money::round4(_numberOr0(body, QStringLiteral("price"), QStringLiteral("Selling price")))},
             {QStringLiteral("active"), isFalse(body.value(QStringLiteral("active"))) ? 0 : 1}};
     const Row pk = packing(packSize, stripSize, body.value(QStringLiteral("pack_unit")),
                            body.value(QStringLiteral("strip_unit")), body.value(QStringLiteral("buy_unit")),
                            body.value(QStringLiteral("sell_unit")), body.value(QStringLiteral("strip_barcode")),
                            body.value(QStringLiteral("pack_barcode")));
     for (auto it = pk.begin(); it != pk.end(); ++it) row.insert(it.key(), it.value());
-    if (givenNumber(body, QStringLiteral("reorder_level"))) {
-      row.insert(QStringLiteral("reorder_level"), asNum(body.value(QStringLiteral("reorder_level"))));
+    if (const auto level = _numberIn(body, QStringLiteral("reorder_level"), QStringLiteral("Reorder level"))) {
+      row.insert(QStringLiteral("reorder_level"), *level);
     } else if (!uid) {
       row.insert(QStringLiteral("reorder_level"), reorderDefault(t.db()));
     } else {
@@ -122,13 +111,12 @@ Row Repo::saveMedicine(const Row& body, const std::optional<QString>& uid) {
 
     if (!uid) {
       const Row opening = asMap(body.value(QStringLiteral("opening")));
-      const double openQty = asNum(opening.value(QStringLiteral("qty")));
-      const QString expiry = _expiryKey(opening.value(QStringLiteral("expiry")));
+      const double openQty = round2(_numberOr0(opening, QStringLiteral("qty"), QStringLiteral("Quantity")));
+      const QString expiry = _expiryIn(opening, QStringLiteral("expiry"));
       if (openQty > 0 && !expiry.isEmpty() && expiry < todayKey())
         throw badRequest(QStringLiteral("The opening stock has already expired"));
-      double cost = 0;
-      if (hasValue(body, QStringLiteral("cost"))) cost = asNum(body.value(QStringLiteral("cost")));
-      else if (hasValue(opening, QStringLiteral("cost"))) cost = asNum(opening.value(QStringLiteral("cost")));
+      const std::optional<double> openCost = _numberIn(opening, QStringLiteral("cost"), QStringLiteral("Cost"));
+      const double cost = _numberIn(body, QStringLiteral("cost"), QStringLiteral("Cost")).value_or(openCost.value_or(0.0));
       row.insert(QStringLiteral("cost"), Money::round4(cost));
       const QString now = toDb();
       row.insert(QStringLiteral("created_at"), now);
@@ -142,7 +130,7 @@ Row Repo::saveMedicine(const Row& body, const std::optional<QString>& uid) {
                 {QStringLiteral("purchase_uid"), QVariant()},
                 {QStringLiteral("batch_no"), batchNo.isEmpty() ? QStringLiteral("001") : batchNo},
                 {QStringLiteral("expiry"), expiry},
-                {QStringLiteral("cost"), Money::round4(asNum(opening.value(QStringLiteral("cost"))))},
+                {QStringLiteral("cost"), Money::round4(openCost.value_or(0.0))},
                 {QStringLiteral("price"), row.value(QStringLiteral("price"))},
                 {QStringLiteral("received_at"), now}});
         _move(t, newUid, batch, QStringLiteral("opening"), now, QStringLiteral("Opening stock"), openQty);
@@ -150,9 +138,8 @@ Row Repo::saveMedicine(const Row& body, const std::optional<QString>& uid) {
       return Row{{QStringLiteral("uid"), newUid}};
     }
 
-    if (_shopMedicine(t, self).isEmpty()) throw notFound(QStringLiteral("Medicine not found"));
-    if (hasValue(body, QStringLiteral("cost")))
-      row.insert(QStringLiteral("cost"), Money::round4(asNum(body.value(QStringLiteral("cost")))));
+    if (const auto cost = _numberIn(body, QStringLiteral("cost"), QStringLiteral("Cost")))
+      row.insert(QStringLiteral("cost"), Money::round4(*cost));
     t.update(QStringLiteral("medicines"), self, row);
     return Row{{QStringLiteral("uid"), self}};
   });
@@ -226,6 +213,8 @@ Row Repo::saveCategory(const Row& body, const std::optional<QString>& uid) {
     const QString name = asStr(body.value(QStringLiteral("name"))).trimmed();
     if (name.isEmpty()) throw badRequest(QStringLiteral("Enter a name"));
     const QString description = asStr(body.value(QStringLiteral("description"))).trimmed();
+    if (uid && !t.scalar(QStringLiteral("SELECT 1 FROM categories WHERE uid = ?"), {*uid}).isValid())
+      throw notFound(QStringLiteral("Not found."));
     if (t.scalar(QStringLiteral("SELECT 1 FROM categories WHERE name = ? COLLATE NOCASE AND uid <> ? LIMIT 1"),
                  {name, uid.value_or(QString())})
             .isValid())

@@ -20,13 +20,6 @@ const QString kBatchWithStock = QStringLiteral(
 
 bool differs(double a, double b) { return std::fabs(a - b) > 1e-9; }
 
-// A number of the body that must not be negative; text that is no number counts as 0.
-double notNegative(const QVariant& v, const char* message) {
-  const double d = Repo::num(v);
-  if (d < 0) throw Repo::badRequest(QString::fromUtf8(message));
-  return d;
-}
-
 Row purchaseRowOut(const Row& dbRow) {
   Row r = _row(dbRow);
   const double total = Repo::num(r.value(QStringLiteral("total")));
@@ -86,8 +79,8 @@ QString Repo::nextBatchNo(const QString& medicineUid, Db& db) {
 }
 
 Row Repo::createPurchase(const Row& body) {
-  const QVariant normalised = normDate(body.value(QStringLiteral("date")));
-  const QString date = normalised.isValid() ? normalised.toString() : toDb();
+  const QVariant given = _dateIn(body, QStringLiteral("date"));
+  const QString date = given.isValid() ? given.toString() : toDb();
   const QString today = todayKey();
 
   QList<Row> lines;
@@ -95,13 +88,14 @@ Row Repo::createPurchase(const Row& body) {
     Row line = v.toMap();
     line.insert(QStringLiteral("pack_size"), _packIn(line.value(QStringLiteral("pack_size"))));
     // A negative figure is a typing slip, never a return: stock going back out has its own write.
-    const double qty = round2(notNegative(line.value(QStringLiteral("qty")), "Quantity cannot be negative"));
-    notNegative(line.value(QStringLiteral("cost")), "Cost cannot be negative");
-    notNegative(line.value(QStringLiteral("price")), "Selling price cannot be negative");
-    line.insert(QStringLiteral("qty"), qty);
+    // The line keeps the figures as read, so nothing later reads the posted text again.
+    line.insert(QStringLiteral("qty"), round2(_numberOr0(line, QStringLiteral("qty"), QStringLiteral("Quantity"))));
+    line.insert(QStringLiteral("cost"), _numberOr0(line, QStringLiteral("cost"), QStringLiteral("Cost")));
+    line.insert(QStringLiteral("price"), _numberOr0(line, QStringLiteral("price"), QStringLiteral("Selling price")));
+    line.insert(QStringLiteral("expiry"), _expiryIn(line, QStringLiteral("expiry")));
     lines << line;
   }
-  const double paidAsked = notNegative(body.value(QStringLiteral("paid")), "Amount paid cannot be negative");
+  const double paidAsked = _numberOr0(body, QStringLiteral("paid"), QStringLiteral("Amount paid"));
   lines.removeIf([](const Row& l) { return !(l.value(QStringLiteral("qty")).toDouble() > 0); });
   if (lines.isEmpty()) throw badRequest(QStringLiteral("Add at least one medicine with a quantity"));
   const bool updatePrices = !(body.value(QStringLiteral("update_prices")).typeId() == QMetaType::Bool &&

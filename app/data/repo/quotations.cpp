@@ -44,7 +44,7 @@ Row Repo::createQuotation(const Row& body, const SaleRights& rights) {
     const auto [customerUid, customerName, customerPhone] = formCustomer(t, body);
 
     // A negative discount would quote more than the lines are worth.
-    const double discount = asNum(body.value(QStringLiteral("discount")));
+    const double discount = _numberOr0(body, QStringLiteral("discount"), QStringLiteral("Discount"), Sign::Any);
     if (discount < 0) throw badRequest(QStringLiteral("The discount cannot be below 0"));
     if (discount > 0 && !rights.giveDiscount) throw noRight(QStringLiteral("give a discount"));
 
@@ -65,7 +65,7 @@ Row Repo::createQuotation(const Row& body, const SaleRights& rights) {
     const Row tot = totals(lines, type, discount, _taxPercent(t));
     const std::optional<qint64> no = t.nextNo(QStringLiteral("quotations"));
     const QVariant noValue = no ? QVariant(*no) : QVariant();
-    const QVariant date = normDate(body.value(QStringLiteral("date")));
+    const QVariant date = _dateIn(body, QStringLiteral("date"));
     const QString now = toDb();
     const QString uid = t.insert(QStringLiteral("quotations"),
                                  Row{{QStringLiteral("uid"), bodyUid},

@@ -92,17 +92,17 @@ Row Repo::detail::_saleIn(Txn& t, const Row& body, const SaleRights& rights) {
       storedAgain(t, QStringLiteral("SELECT uid, no FROM sales WHERE uid = ?"), QStringLiteral("S"), bodyUid);
   if (!again.isEmpty()) return again;
 
-  const QVariant normalised = normDate(body.value(QStringLiteral("date")));
-  const QString date = normalised.isValid() ? normalised.toString() : toDb();
+  const QVariant given = _dateIn(body, QStringLiteral("date"));
+  const QString date = given.isValid() ? given.toString() : toDb();
 
   const auto [customerUid, customerName, customerPhone] = formCustomer(t, body);
 
   // A negative discount would raise the total and a negative payment would be stored as paid:
   // neither is a bill, so both are refused.
-  const double discount = asNum(body.value(QStringLiteral("discount")));
+  const double discount = _numberOr0(body, QStringLiteral("discount"), QStringLiteral("Discount"), Sign::Any);
   if (discount < 0) throw badRequest(QStringLiteral("The discount cannot be below 0"));
   const bool paidGiven = present(body, QStringLiteral("paid"));
-  const double paidAsked = paidGiven ? asNum(body.value(QStringLiteral("paid"))) : 0.0;
+  const double paidAsked = _numberOr0(body, QStringLiteral("paid"), QStringLiteral("Amount paid"), Sign::Any);
   if (paidAsked < 0) throw badRequest(QStringLiteral("The amount paid cannot be below 0"));
   if (discount > 0 && !rights.giveDiscount) throw noRight(QStringLiteral("give a discount"));
 
@@ -179,14 +179,17 @@ QVariantList Repo::detail::_cleanLines(Txn& t, const QVariantList& entries, bool
   std::optional<QHash<QString, QVariantList>> sellable;
   for (const QVariant& ev : entries) {
     const Row e = asMap(ev);
-    const double qty = asNum(e.value(QStringLiteral("qty")));
+    // A quantity that rounds to 0 is no line: stored, it would make a sale of nothing.
+    const double qty = round2(_numberOr0(e, QStringLiteral("qty"), QStringLiteral("Quantity"), Sign::Any));
     if (!(qty > 0)) continue;
     const int pack = _packIn(e.value(QStringLiteral("pack_size")));
     const Row med = _shopMedicine(t, e.value(QStringLiteral("medicine_uid")));
     if (med.isEmpty()) throw badRequest(QStringLiteral("One of the medicines was not found"));
     const QString medUid = med.value(QStringLiteral("uid")).toString();
     const double base = num(med.value(QStringLiteral("price")));
-    double price = present(e, QStringLiteral("price")) ? asNum(e.value(QStringLiteral("price"))) : -1.0;
+    // -1 is how the selling screens ask for the stored price; any other negative price is a slip.
+    double price = _numberIn(e, QStringLiteral("price"), QStringLiteral("Selling price"), Sign::Any).value_or(-1.0);
+    if (price < 0 && price != -1.0) throw badRequest(QStringLiteral("Selling price cannot be negative"));
     price = price >= 0 ? Money::round4(price) : -1.0;
     const QString batchText = asStr(e.value(QStringLiteral("batch_uid")));
     const QVariant batch = batchText.isEmpty() ? QVariant() : QVariant(batchText);
@@ -216,7 +219,7 @@ QVariantList Repo::detail::_cleanLines(Txn& t, const QVariantList& entries, bool
     }
     index.insert(key, int(out.size()));
     out << Row{{QStringLiteral("medicine_uid"), medUid},
-               {QStringLiteral("qty"), round2(qty)},
+               {QStringLiteral("qty"), qty},
                {QStringLiteral("price"), price},
                {QStringLiteral("batch_uid"), batch},
                {QStringLiteral("name"), med.value(QStringLiteral("name"))},

@@ -5,8 +5,13 @@
 // for "10%" finds "10%" and not every name that starts with 10. Use with " LIKE ? ESCAPE '\'".
 class SqlLike {
 public:
-  // "%" + escaped text + "%".
-  static QString contains(const QString& text) {
+  // Longer search text is cut to this many characters: SQLite refuses a pattern of tens of
+  // thousands, and no name or number a shop searches for is that long.
+  static constexpr qsizetype kLongest = 200;
+
+  // "%" + escaped text (its first kLongest characters) + "%".
+  static QString contains(const QString& whole) {
+    const QString text = whole.left(kLongest);
     QString out;
     out.reserve(text.size() + 2);
     out += QLatin1Char('%');

@@ -206,6 +206,7 @@ Row Repo::adjustBatch(const QString& uid, const QVariant& counted, const QString
   if (!readable) throw badRequest(QStringLiteral("Enter the counted quantity as a number"));
   if (isNumber(counted)) qty = counted.toDouble();
   if (qty < 0) throw badRequest(QStringLiteral("The counted quantity cannot be below 0"));
+  if (qty > kLargestFigure) throw badRequest(QStringLiteral("Counted quantity cannot be more than 1,000,000,000"));
   return _write([&](Txn& t) {
     const Row b = batchRow(t, uid);
     _move(t, asStr(b.value(QStringLiteral("medicine_uid"))), uid, QStringLiteral("adjust"), toDb(),

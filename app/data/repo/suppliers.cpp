@@ -106,6 +106,8 @@ Row Repo::supplierLedger(const QString& supplierUid) {
 
 Row Repo::saveSupplier(const Row& body, const QString& uid) {
   return _write([&](Txn& t) {
+    if (!uid.isEmpty() && !t.scalar(QStringLiteral("SELECT 1 FROM suppliers WHERE uid = ?"), {uid}).isValid())
+      throw notFound(QStringLiteral("Not found."));
     Row row = _party(body, true);
     if (t.scalar(QStringLiteral("SELECT 1 FROM suppliers WHERE name = ? COLLATE NOCASE AND uid <> ?"),
                  {row.value(QStringLiteral("name")), uid})
@@ -126,10 +128,10 @@ Row Repo::addSupplierPayment(const Row& body) {
     if (supplierUid.isEmpty() ||
         !t.scalar(QStringLiteral("SELECT 1 FROM suppliers WHERE uid = ?"), {supplierUid}).isValid())
       throw notFound(QStringLiteral("Supplier not found"));
-    const double amount = round2(num(body.value(QStringLiteral("amount"))));
+    const double amount = round2(_numberOr0(body, QStringLiteral("amount"), QStringLiteral("Amount"), Sign::Any));
     if (!(amount > 0)) throw badRequest(QStringLiteral("Enter an amount"));
+    const QVariant date = _dateIn(body, QStringLiteral("date"));
     const QString account = moneyAccount(t, body.value(QStringLiteral("account_code")));
-    const QVariant date = normDate(body.value(QStringLiteral("date")));
     const QString now = toDb();
     const QString uid = t.insert(
         QStringLiteral("supplier_payments"),
