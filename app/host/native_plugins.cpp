@@ -20,16 +20,23 @@ namespace {
 class QtSounds : public SoundPlayer {
 public:
   void play(const QString& asset) override {
-    // One effect per sound, loaded once; a missing audio device only means silence.
+    QSoundEffect* e = effect(asset);
+    e->stop();
+    e->play();
+  }
+  void preload(const QString& asset) override { effect(asset); }
+
+private:
+  // One effect per sound, loaded once and kept; a missing audio device only means silence.
+  QSoundEffect* effect(const QString& asset) {
     QSoundEffect*& e = _effects[asset];
     if (!e) {
       e = new QSoundEffect();
       e->setSource(QUrl(QStringLiteral("qrc:/") + asset));
     }
-    e->play();
+    return e;
   }
 
-private:
   QHash<QString, QSoundEffect*> _effects;
 };
 

@@ -15,8 +15,11 @@ class QPagedPaintDevice;
 class SoundPlayer {
 public:
   virtual ~SoundPlayer() = default;
-  // Plays a sound of the program's assets ("sounds/beep_ok.wav"); never waits for it.
+  // Plays a sound of the program's assets ("sounds/beep_ok.wav") from its start, cutting off
+  // the same sound when it still plays; never waits for it.
   virtual void play(const QString& asset) = 0;
+  // Loads a sound ahead of its first play.
+  virtual void preload(const QString& asset) {}
 };
 
 class CameraService {

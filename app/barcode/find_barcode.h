@@ -1,0 +1,22 @@
+#pragma once
+#include <QString>
+#include <QVariantList>
+#include <optional>
+
+#include "barcode/scan_result.h"
+
+// The first medicine in `medicines` whose pack, strip or unit barcode equals the trimmed code,
+// with the level of that barcode. A 12-digit code is also tried as its 13-digit form with a
+// leading "0", and a 13-digit code with a leading "0" as the 12 digits after it; an exact match
+// anywhere in the list wins over the other form.
+std::optional<BarcodeMatch> findBarcode(const QVariantList& medicines, const QString& code);
+
+// "No medicine with barcode <code>", not ok.
+ScanResult unknownBarcode(const QString& code);
+
+// "Added 1 <level>: <name>".
+QString addedText(const BarcodeMatch& match);
+
+// Whether an unmatched search text is worth the failure sound and an "Add" offer: at least four
+// characters after trimming and no space inside.
+bool looksLikeBarcode(const QString& text);
