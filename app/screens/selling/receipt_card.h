@@ -1,0 +1,22 @@
+#pragma once
+#include "core/values.h"
+#include "widgets/layout/app_card.h"
+
+class QLabel;
+
+// A sale or quotation on screen, in the order of the printed receipt, read with the same rules.
+// Unlike the paper it always names the customer ("Walk-in" when none), shows who served, and
+// gives rates with the currency. Labels are translated; values are shown as they are.
+class ReceiptCard : public AppCard {
+  Q_OBJECT
+public:
+  explicit ReceiptCard(const Row& map, QWidget* parent = nullptr);
+  const Row& map() const { return _map; }
+
+  // Long words in typed texts (names, notes) get break chances, so they wrap inside the card
+  // instead of widening it.
+  static QString breakable(const QString& text);
+
+private:
+  Row _map;
+};

@@ -1,0 +1,457 @@
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QLabel>
+#include <QMenu>
+#include <QPdfWriter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "core/lang.h"
+#include "screens/root/navigator.h"
+#include "screens/selling/receipt_actions.h"
+#include "screens/selling/receipt_card.h"
+#include "screens/selling/sale_done_bar.h"
+#include "screens/selling/sale_receipt_screen.h"
+#include "screens/selling/sale_receipt_view.h"
+#include "selling/receipt.h"
+#include "services/native_services.h"
+#include "services/session.h"
+#include "support/clip_check.h"
+#include "support/future_wait.h"
+#include "support/temp_db.h"
+#include "widgets/feedback/toast_host.h"
+#include "widgets/text/one_line.h"
+#include "widgets/theme/app_theme.h"
+#include "widgets/tiles/info_row.h"
+
+namespace {
+Row item(const QString& name, double qty, double price, const Row& more = {}) {
+  Row r{{"name", name}, {"qty", qty}, {"price", price}, {"amount", QVariant()}, {"unit", "Tablet"}};
+  for (auto it = more.begin(); it != more.end(); ++it) r.insert(it.key(), it.value());
+  return r;
+}
+
+Row saleMap() {
+  return Row{{"ref", "S-00042"},
+             {"date", "2024-03-05 14:05:09"},
+             {"customer", "Ahmed Khan"},
+             {"customer_phone", "0300-1234567"},
+             {"staff", "Bilal"},
+             {"items", QVariantList{item("Brufen 400mg", 20, 5.5,
+                                         {{"strip_unit", "Strip"}, {"strip_size", 10}, {"med_pack_size", 1}, {"pack_size", 10},
+                                          {"batch_no", "B-9"}, {"expiry", "2026-01-31"}}),
+                                    item("Cough Syrup", 1, 120, {{"unit", "Bottle"}})}},
+             {"subtotal", 230.0},
+             {"discount", 10.0},
+             {"tax", 0.0},
+             {"total", 220.0},
+             {"paid", 100.0},
+             {"due", 120.0},
+             {"method", "cash"},
+             {"customer_balance", 500.0},
+             {"shop", Row{{"name", "Shifa Pharmacy"}, {"address", "12 Mall Road"}, {"phone", "042-1234567"},
+                          {"currency", "Rs"}}}};
+}
+
+Row walkIn() {
+  Row m = saleMap();
+  m["customer"] = "Walk-in";
+  m["customer_phone"] = QVariant();
+  m["customer_balance"] = QVariant();
+  m["paid"] = 220.0;
+  m["due"] = 0.0;
+  return m;
+}
+
+InfoRow* rowOf(QWidget* root, const QString& key) {
+  return root->findChild<InfoRow*>(QStringLiteral("receiptRow_") + key);
+}
+
+// The text a label shows, without the invisible break chances of long words.
+QString shown(const QLabel* l) { return l ? l->text().remove(QChar(0x200B)) : QString(); }
+
+QStringList allTexts(QWidget* root) {
+  QStringList out;
+  for (QLabel* l : root->findChildren<QLabel*>())
+    if (!l->text().isEmpty()) out << shown(l);
+  return out;
+}
+
+struct RecordingPrinter : PrintService {
+  Result answer = Result::printed;
+  QPointer<QWidget> closeDuring;
+  QStringList jobs;
+  QList<QPageSize> starts;
+  Result print(QObject*, const QString& name, const QPageSize& start,
+               const std::function<void(QPagedPaintDevice&)>& paint) override {
+    jobs << name;
+    starts << start;
+    delete closeDuring.data();
+    if (answer != Result::printed) return answer;
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(start);
+    paint(writer);
+    return Result::printed;
+  }
+};
+
+struct RecordingSharing : ShareService {
+  bool answer = true;
+  QStringList paths;
+  bool share(QObject*, const QString& path) override {
+    paths << path;
+    return answer;
+  }
+};
+
+// A window with a toast area, as the program's root gives every screen.
+struct Window {
+  QWidget window;
+  QVBoxLayout* layout;
+  Window() : layout(new QVBoxLayout(&window)) {
+    layout->setContentsMargins(0, 0, 0, 0);
+    ToastHost::install(&window);
+    window.resize(1366, 820);
+  }
+  void add(QWidget* w) {
+    layout->addWidget(w);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+  }
+  QString toast() const {
+    Toast* t = ToastHost::of(&window)->current();
+    return t && t->isVisible() ? t->text() : QString();
+  }
+  bool toastIsError() const { return ToastHost::of(&window)->current()->isError(); }
+  // What the toast shows, in the language of the moment.
+  QString toastShown() const {
+    Toast* t = ToastHost::of(&window)->current();
+    QLabel* l = t ? t->findChild<QLabel*>() : nullptr;
+    return l ? l->text() : QString();
+  }
+};
+
+// Where the screenshots go when the environment asks for them.
+void shoot(QWidget* w, const QString& name) {
+  const QString dir = qEnvironmentVariable("CALVORA_SHOTS");
+  if (!dir.isEmpty()) w->grab().save(QDir(dir).filePath(name + QStringLiteral(".png")));
+}
+}  // namespace
+
+class TstReceiptScreens : public QObject {
+  Q_OBJECT
+  TempDb* _db = nullptr;
+  RecordingPrinter* printer = nullptr;
+  RecordingSharing* sharing = nullptr;
+
+private slots:
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    _db = new TempDb;
+    Lang::setStore(Session::languageStore());
+    AppTheme::apply(*qApp);
+  }
+  void cleanupTestCase() { delete _db; }
+  void init() {
+    auto p = std::make_unique<RecordingPrinter>();
+    printer = p.get();
+    NativeServices::setPrinting(std::move(p));
+    auto s = std::make_unique<RecordingSharing>();
+    sharing = s.get();
+    NativeServices::setSharing(std::move(s));
+  }
+  void cleanup() { Lang::instance().set(QStringLiteral("en")).waitForFinished(); }
+
+  void cardShowsTheSale() {
+    ReceiptCard card(saleMap());
+    card.resize(480, 900);
+    card.show();
+    QCOMPARE(shown(rowOf(&card, "ref")->labelLabel()), QStringLiteral("Invoice"));
+    QCOMPARE(shown(rowOf(&card, "ref")->valueLabel()), QStringLiteral("S-00042"));
+    QCOMPARE(shown(rowOf(&card, "date")->valueLabel()), QStringLiteral("05 Mar 2024  14:05"));
+    QCOMPARE(shown(rowOf(&card, "customer")->valueLabel()), QStringLiteral("Ahmed Khan"));
+    QCOMPARE(shown(rowOf(&card, "phone")->valueLabel()), QStringLiteral("0300-1234567"));
+    QCOMPARE(shown(rowOf(&card, "staff")->labelLabel()), QStringLiteral("Served by"));
+    QCOMPARE(shown(rowOf(&card, "staff")->valueLabel()), QStringLiteral("Bilal"));
+    // Rates carry the currency on screen; the paper shows the bare number.
+    const QLabel* rate = card.findChild<QWidget*>("receiptItem0")->findChild<QLabel*>("itemQtyRate");
+    QCOMPARE(shown(rate), QStringLiteral("2 Strip x Rs 55"));
+    QVERIFY(Receipt::text(saleMap()).contains(QStringLiteral("2 Strip x 55 = 110")));
+    QCOMPARE(shown(card.findChild<QWidget*>("receiptItem0")->findChild<QLabel*>("itemAmount")), QStringLiteral("Rs 110"));
+    QCOMPARE(shown(card.findChild<QWidget*>("receiptItem0")->findChild<QLabel*>("itemBatch")),
+             QStringLiteral("Batch B-9, Exp 31 Jan 2026"));
+    QCOMPARE(shown(card.findChild<QWidget*>("receiptItem1")->findChild<QLabel*>("itemAmount")), QStringLiteral("Rs 120"));
+    QCOMPARE(shown(rowOf(&card, "discount")->valueLabel()), QStringLiteral("- Rs 10"));
+    QVERIFY(!rowOf(&card, "tax"));
+    QCOMPARE(shown(rowOf(&card, "total")->valueLabel()), QStringLiteral("Rs 220"));
+    QCOMPARE(shown(rowOf(&card, "paid")->labelLabel()), QStringLiteral("Paid (Cash)"));
+    QCOMPARE(shown(rowOf(&card, "due")->valueLabel()), QStringLiteral("Rs 120"));
+    QCOMPARE(shown(rowOf(&card, "balance")->valueLabel()), QStringLiteral("Rs 500"));
+    QCOMPARE(shown(card.findChild<QLabel*>("receiptShop_phone")), QStringLiteral("042-1234567"));
+    QCOMPARE(shown(card.findChild<QLabel*>("receiptFooter")), QStringLiteral("Thank you for your visit!"));
+    QCOMPARE(shown(card.findChild<QLabel*>("receiptCredit")), Receipt::creditLine());
+  }
+
+  void walkInIsNamedOnTheCardOnly() {
+    ReceiptCard card(walkIn());
+    QCOMPARE(shown(rowOf(&card, "customer")->labelLabel()), QStringLiteral("Customer"));
+    QCOMPARE(shown(rowOf(&card, "customer")->valueLabel()), QStringLiteral("Walk-in"));
+    QVERIFY(!rowOf(&card, "phone") && !rowOf(&card, "due") && !rowOf(&card, "balance"));
+    QVERIFY(!Receipt::text(walkIn()).contains(QStringLiteral("Customer")));
+    Row noStaff = walkIn();
+    noStaff["staff"] = QVariant();
+    QVERIFY(!rowOf(std::make_unique<ReceiptCard>(noStaff).get(), "staff"));
+  }
+
+  void quotationCardHasNoStockOrPayment() {
+    Row q = saleMap();
+    q["doc_label"] = "Quotation";
+    q["ref"] = "Q-00012";
+    ReceiptCard card(q);
+    QCOMPARE(shown(rowOf(&card, "ref")->labelLabel()), QStringLiteral("Quotation"));
+    QVERIFY(!card.findChild<QLabel*>("itemBatch"));
+    QVERIFY(!rowOf(&card, "paid") && !rowOf(&card, "due") && !rowOf(&card, "balance"));
+    QCOMPARE(shown(card.findChild<QLabel*>("receiptFooter")), QStringLiteral("Prices are valid subject to stock."));
+  }
+
+  void typedTextsShowPlainAndWrap() {
+    Row m = saleMap();
+    Row shop = asMap(m["shop"]);
+    shop["name"] = "<b>Shop</b> &amp;";
+    shop["receipt_note"] = QString(300, QLatin1Char('z'));
+    m["shop"] = shop;
+    m["customer"] = QString(500, QLatin1Char('N'));
+    Window w;
+    auto* view = new SaleReceiptView(m, QStringLiteral("S-00042"));
+    w.add(view);
+    QCOMPARE(shown(view->findChild<QLabel*>("receiptShop")), QStringLiteral("<b>Shop</b> &amp;"));
+    QCOMPARE(view->findChild<QLabel*>("receiptShop")->textFormat(), Qt::PlainText);
+    CHECK_NO_CLIPPED_TEXT(&w.window);
+    w.window.resize(420, 600);
+    runQueued();
+    view->findChild<QScrollArea*>()->ensureWidgetVisible(view->findChild<QLabel*>("receiptShop"));
+    runQueued();
+    shoot(&w.window, QStringLiteral("typed_texts_420"));
+  }
+
+  void actionsReachThePlatform() {
+    Window w;
+    auto* actions = new ReceiptActions(walkIn());
+    w.add(actions);
+    QCOMPARE(actions->moreButton()->toolTip(), QStringLiteral("More"));
+    QCOMPARE(actions->findChild<OneLine*>("receiptPrintText")->text(), QStringLiteral("Print"));
+    QCOMPARE(actions->findChild<OneLine*>("receiptShareText")->text(), QStringLiteral("Share"));
+
+    QTest::mouseClick(actions->printButton(), Qt::LeftButton);
+    QCOMPARE(printer->jobs, QStringList{QStringLiteral("receipt-S-00042.pdf")});
+    QCOMPARE(printer->starts.last().size(QPageSize::Point).width(), Receipt::rollWidth);
+    QVERIFY(w.toast().isEmpty());
+
+    QTest::mouseClick(actions->shareButton(), Qt::LeftButton);
+    QCOMPARE(sharing->paths.size(), 1);
+    QCOMPARE(QFileInfo(sharing->paths[0]).fileName(), QStringLiteral("receipt-S-00042.pdf"));
+    QVERIFY(QFileInfo(sharing->paths[0]).size() > 500);
+
+    // The menu's entries, in order, with their values.
+    const QList<QAction*> entries = actions->menu()->actions();
+    QCOMPARE(entries.size(), 3);
+    QCOMPARE(entries[0]->text(), QStringLiteral("Print on A4"));
+    QCOMPARE(entries[1]->text(), QStringLiteral("Share A4 PDF"));
+    QCOMPARE(entries[2]->text(), QStringLiteral("Copy as text"));
+    QCOMPARE(entries[0]->data().toString(), QStringLiteral("a4"));
+    QCOMPARE(entries[1]->data().toString(), QStringLiteral("a4share"));
+    QCOMPARE(entries[2]->data().toString(), QStringLiteral("copy"));
+    QTest::mouseClick(actions->moreButton(), Qt::LeftButton);
+    QTRY_VERIFY(actions->menu()->isVisible());
+    actions->menu()->hide();
+
+    entries[0]->trigger();
+    QCOMPARE(printer->starts.last().id(), QPageSize::A4);
+    entries[1]->trigger();
+    QCOMPARE(sharing->paths.size(), 2);
+    entries[2]->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), Receipt::text(walkIn()));
+    QCOMPARE(w.toast(), QStringLiteral("Receipt copied. Paste it in WhatsApp or SMS."));
+    QVERIFY(!w.toastIsError());
+  }
+
+  void failuresAreToasted() {
+    Window w;
+    auto* actions = new ReceiptActions(saleMap());
+    w.add(actions);
+    printer->answer = PrintService::Result::failed;
+    QTest::mouseClick(actions->printButton(), Qt::LeftButton);
+    QCOMPARE(w.toast(), QStringLiteral("Could not open printing on this device."));
+    QVERIFY(w.toastIsError());
+    sharing->answer = false;
+    QTest::mouseClick(actions->shareButton(), Qt::LeftButton);
+    QCOMPARE(w.toast(), QStringLiteral("Could not share the receipt."));
+    // In Roman Urdu the toast is translated; the receipt text stays English.
+    Lang::instance().set(QStringLiteral("ur")).waitForFinished();
+    actions->choose(QStringLiteral("copy"));
+    QCOMPARE(w.toast(), QStringLiteral("Receipt copied. Paste it in WhatsApp or SMS."));
+    QCOMPARE(w.toastShown(), QStringLiteral("Raseed copy ho gayi. Ise WhatsApp ya SMS mein paste karein."));
+    QVERIFY(QApplication::clipboard()->text().contains(QStringLiteral("TOTAL: Rs 220")));
+  }
+
+  void noToastAfterTheScreenClosed() {
+    Window w;
+    auto* actions = new ReceiptActions(saleMap());
+    w.add(actions);
+    printer->answer = PrintService::Result::failed;
+    printer->closeDuring = actions;
+    actions->printButton()->click();
+    QVERIFY(!printer->closeDuring);
+    QVERIFY(w.toast().isEmpty());
+  }
+
+  void savedViewShowsWhatWasStored_data() {
+    QTest::addColumn<Row>("map");
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<QString>("udhaar");
+    QTest::addColumn<int>("itemRows");
+    Row credit = saleMap();
+    credit["due"] = 500.0;
+    credit["customer"] = "Sana";
+    QTest::newRow("credit") << credit << "S-00042, Rs 220" << "Udhaar Rs 500 added to Sana" << 2;
+    Row due1 = walkIn();
+    due1["due"] = 0.01;
+    due1["customer"] = "Sana";
+    QTest::newRow("due 0.01") << due1 << "S-00042, Rs 220" << "Udhaar Rs 0.01 added to Sana" << 2;
+    Row due0 = due1;
+    due0["due"] = 0.009;
+    QTest::newRow("due 0.009") << due0 << "S-00042, Rs 220" << "" << 2;
+    QTest::newRow("paid in full") << walkIn() << "S-00042, Rs 220" << "" << 2;
+    // The small record kept when reading the sale back failed.
+    const Row fallback{{"uid", "abc"}, {"ref", "S-00043"}, {"total", 315.5}, {"items", QVariantList()}};
+    QTest::newRow("fallback record") << fallback << "S-00043, Rs 315.50" << "" << 0;
+    QTest::newRow("empty map") << Row() << "S-00009, Rs 0" << "" << 0;
+  }
+  void savedViewShowsWhatWasStored() {
+    QFETCH(Row, map);
+    QFETCH(QString, summary);
+    QFETCH(QString, udhaar);
+    QFETCH(int, itemRows);
+    SaleReceiptView view(map, QStringLiteral("S-00009"));
+    QCOMPARE(view.titleLabel()->text(), QStringLiteral("Sale saved"));
+    QCOMPARE(shown(view.summaryLabel()), summary);
+    QCOMPARE(shown(view.udhaarLabel()), udhaar);
+    QVERIFY(view.actions());
+    QVERIFY(view.card());
+    int rows = 0;
+    for (QWidget* c : view.card()->findChildren<QWidget*>())
+      if (c->objectName().startsWith(QStringLiteral("receiptItem"))) ++rows;
+    QCOMPARE(rows, itemRows);
+  }
+
+  void escClosesTheScreenAtOnce() {
+    Window w;
+    auto* nav = new Navigator();
+    auto* under = new QWidget();
+    nav->push(under);
+    w.add(nav);
+    auto* screen = new SaleReceiptScreen(saleMap(), QStringLiteral("S-00042"));
+    nav->push(screen);
+    QPointer<SaleReceiptScreen> alive(screen);
+    QSignalSpy closed(screen, &SaleReceiptScreen::closed);
+    QTRY_VERIFY(screen->isVisible());
+    // No click first: the focus is already inside the screen.
+    QTRY_VERIFY(screen->doneBar()->button()->hasFocus());
+    QTest::keyClick(screen->doneBar()->button(), Qt::Key_Escape);
+    QCOMPARE(closed.size(), 1);
+    QCOMPARE(nav->depth(), 1);
+    QTRY_VERIFY(!alive);
+  }
+
+  void keysOnNewSaleAndTheCloseMarkClose_data() {
+    QTest::addColumn<int>("how");
+    QTest::newRow("Enter") << 0;
+    QTest::newRow("Space") << 1;
+    QTest::newRow("close mark") << 2;
+  }
+  void keysOnNewSaleAndTheCloseMarkClose() {
+    QFETCH(int, how);
+    Window w;
+    auto* nav = new Navigator();
+    nav->push(new QWidget());
+    w.add(nav);
+    auto* screen = new SaleReceiptScreen(walkIn(), QStringLiteral("S-00042"));
+    nav->push(screen);
+    QSignalSpy closed(screen, &SaleReceiptScreen::closed);
+    QTRY_VERIFY(screen->doneBar()->button()->hasFocus());
+    QCOMPARE(screen->closeButton()->toolTip(), QStringLiteral("Close"));
+    if (how == 0) QTest::keyClick(screen->doneBar()->button(), Qt::Key_Return);
+    else if (how == 1) QTest::keyClick(screen->doneBar()->button(), Qt::Key_Space);
+    else QTest::mouseClick(screen->closeButton(), Qt::LeftButton);
+    QCOMPARE(closed.size(), 1);
+    QCOMPARE(nav->depth(), 1);
+  }
+
+  void doneBarRunsItsAction() {
+    int runs = 0;
+    Window w;
+    auto* bar = new SaleDoneBar([&runs] { ++runs; });
+    w.add(bar);
+    QTRY_VERIFY(bar->button()->hasFocus());
+    QCOMPARE(bar->findChild<OneLine*>("newSaleText")->text(), QStringLiteral("New sale"));
+    QCOMPARE(bar->button()->height(), 40);  // the wide window's button height
+    QTest::mouseClick(bar->button(), Qt::LeftButton);
+    QCOMPARE(runs, 1);
+    w.window.resize(420, 600);
+    QTRY_COMPARE(bar->button()->height(), 50);
+    QVERIFY(bar->button()->width() <= 520);
+  }
+
+  void screenFitsAtBothSizesAndLanguages() {
+    Window w;
+    auto* nav = new Navigator();
+    nav->push(new QWidget());
+    w.add(nav);
+    auto* screen = new SaleReceiptScreen(saleMap(), QStringLiteral("S-00042"));
+    nav->push(screen);
+    for (const char* lang : {"en", "ur"}) {
+      Lang::instance().set(QString::fromLatin1(lang)).waitForFinished();
+      for (const QSize size : {QSize(1366, 820), QSize(420, 600)}) {
+        w.window.resize(size);
+        runQueued();
+        shoot(&w.window, QStringLiteral("sale_saved_%1_%2").arg(QLatin1String(lang)).arg(size.width()));
+      }
+    }
+    CHECK_NO_CLIPPED_TEXT(&w.window);
+    Lang::instance().set(QStringLiteral("ur")).waitForFinished();
+    QTRY_COMPARE(screen->findChild<QLabel*>("saleReceiptTitle")->text(), QStringLiteral("Sale save ho gayi"));
+    QVERIFY(::tr(QStringLiteral("Print")) != QStringLiteral("Print"));
+    QCOMPARE(screen->findChild<OneLine*>("receiptPrintText")->text(), ::tr(QStringLiteral("Print")));
+    // The receipt's values stay as they are in both languages.
+    QVERIFY(allTexts(screen).contains(QStringLiteral("Thank you for your visit!")));
+    // Labels made longer by a switch of language on a narrow window still fit unshrunk once
+    // the window is wide again.
+    Lang::instance().set(QStringLiteral("en")).waitForFinished();
+    w.window.resize(420, 600);
+    runQueued();
+    Lang::instance().set(QStringLiteral("ur")).waitForFinished();
+    runQueued();
+    w.window.resize(1366, 820);
+    for (const char* name : {"receiptPrintText", "receiptShareText", "newSaleText"}) {
+      auto* label = screen->findChild<OneLine*>(name);
+      QTRY_COMPARE(label->shownPixelSize(), qreal(QFontInfo(label->font()).pixelSize()));
+    }
+  }
+};
+
+QTEST_MAIN(TstReceiptScreens)
+#include "tst_receipt_screens.moc"
