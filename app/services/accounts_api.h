@@ -1,11 +1,31 @@
 #pragma once
 #include <QFuture>
+#include <QObject>
 #include <QString>
 #include <QVariant>
 
 #include "net/remote_api.h"
 
-// The accounts router: the paths of the shop's books ("accounts", "money-accounts").
+// Whether the books on screen come from this device because the online service was out of
+// reach. Lives as long as the process; user-interface thread only.
+class LocalBooksFlag : public QObject {
+  Q_OBJECT
+public:
+  bool value() const { return _value; }
+  // Tells the listeners only when the value changes.
+  void set(bool on);
+
+signals:
+  void changed(bool on);
+
+private:
+  bool _value = false;
+};
+
+// The accounts router: the paths of the shop's books ("accounts", "money-accounts"). A shop that
+// works online keeps its books online: reads go there first (after the pending changes are
+// sent) and fall back to the books on this device when the network fails; writes go online only.
+// Otherwise the books on this device answer. User-interface thread only.
 class AccountsApi {
 public:
   static bool handles(const QString& path);
@@ -13,4 +33,11 @@ public:
   static QFuture<QVariant> post(const QString& path, const QVariant& body);
   static QFuture<QVariant> put(const QString& path, const QVariant& body);
   static QFuture<QVariant> del(const QString& path);
+
+  static LocalBooksFlag& showingLocal();
+
+  // The shop's books are online: signed in, online mode, no device data waiting for upload.
+  static bool _server();
+  // The longest wait for the pending changes before an online read, in milliseconds.
+  static int flushWaitMs;
 };

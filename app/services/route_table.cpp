@@ -107,8 +107,9 @@ QFuture<QVariant> RouteTable::answer(Route::Method method, const QString& path, 
   // Every right, the one to see costs among them, is read now, on this thread.
   const bool strip = e->route.costs == Route::Strip && !Session::instance().seeCost();
   return AppDb::run([handler = e->route.handler, params = std::move(params), query = std::move(query),
-                     body = RouteCall::_body(body), rights = _rights(), strip]() -> QVariant {
-    const QVariant answer = handler(RouteCall{params, query, body, rights});
+                     body = RouteCall::_body(body), rights = _rights(), strip,
+                     user = Session::instance().userName()]() -> QVariant {
+    const QVariant answer = handler(RouteCall{params, query, body, rights, user});
     return strip ? Perms::stripCost(answer) : answer;
   });
 }

@@ -14,7 +14,9 @@
 #include "data/app_db.h"
 #include "data/repo/frame.h"
 #include "data/repo/settings.h"
+#include "sync/books_upload.h"
 #include "sync/sync_service.h"
+#include "data/books.h"
 
 namespace {
 const QString kAccountJson = QStringLiteral("account_json");
@@ -72,6 +74,10 @@ Session::Session(QObject* parent) : QObject(parent) {
                                      for (auto it = values.begin(); it != values.end(); ++it)
                                        _settings.insert(it.key(), it.value());
                                    }});
+  // The books kept on this device go up with the owner's sync runs.
+  SyncService::instance().setBooksUpload(
+      {[] { return AppDb::run([] { return Books::hasPendingUpload(); }); },
+       [] { return BooksUpload::uploadTo(RemoteApi::instance()).then([](int) {}); }});
 }
 Session::~Session() = default;
 

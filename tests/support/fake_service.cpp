@@ -208,6 +208,7 @@ FakeService::Reply FakeService::_answer(const Request& r) {
       {"POST", "/sync/push", &FakeService::_push},         {"GET", "/sync/pull", &FakeService::_pull},
       {"POST", "/sync/import", &FakeService::_import},     {"GET", "/catalog/pull", &FakeService::_catalog},
   };
+  if (const std::optional<Reply> books = _books(r, path)) return *books;
   bool pathKnown = false;
   for (const Route& route : routes) {
     if (path != QLatin1String(route.path)) continue;
@@ -660,4 +661,129 @@ FakeService::Reply FakeService::_catalog(const Request& r) {
                                  {QStringLiteral("medicines"), medicines},
                                  {QStringLiteral("cursor"), cursor},
                                  {QStringLiteral("more"), more}});
+}
+
+// --- the online books ----------------------------------------------------------------------------
+
+void FakeService::seedBooks() {
+  struct Builtin {
+    const char* code;
+    const char* name;
+    const char* type;
+    bool system;
+    bool money;
+  };
+  static const Builtin rows[] = {
+      {"1001", "Cash in Hand", "asset", true, true},
+      {"1002", "Bank and Wallets", "asset", true, true},
+      {"1003", "Customers Udhaar (Receivable)", "asset", true, false},
+      {"1004", "Medicine Stock (Inventory)", "asset", true, false},
+      {"1005", "Loans Given (to receive)", "asset", true, false},
+      {"2001", "Suppliers Payable", "liability", true, false},
+      {"2002", "Sales Tax Payable", "liability", true, false},
+      {"2003", "Loans Taken (to pay back)", "liability", true, false},
+      {"3001", "Medicine Sales", "income", true, false},
+      {"3002", "Other Income", "income", false, false},
+      {"4001", "Cost of Medicines Sold", "expense", true, false},
+      {"4002", "Salaries and Wages", "expense", false, false},
+      {"4003", "Shop Rent", "expense", false, false},
+      {"4004", "Electricity and Utilities", "expense", false, false},
+      {"4005", "Discounts Given", "expense", true, false},
+      {"4006", "Stock Loss and Adjustments", "expense", true, false},
+      {"4010", "Miscellaneous Expenses", "expense", false, false},
+      {"5001", "Owner Capital", "equity", true, false},
+      {"5002", "Owner Drawings", "equity", true, false},
+      {"9001", "Opening Balance Equity", "equity", true, false},
+  };
+  _chart.clear();
+  _bookVouchers.clear();
+  _nextBookId = 1;
+  for (const Builtin& b : rows)
+    _chart << QVariantMap{{"id", _nextBookId++},        {"code", b.code},       {"name", b.name},
+                          {"account_type", b.type},     {"is_system", b.system}, {"is_money", b.money},
+                          {"active", true},             {"opening_balance", 0.0}, {"opening_date", QVariant()},
+                          {"note", ""}};
+}
+
+std::optional<FakeService::Reply> FakeService::_books(const Request& r, const QString& path) {
+  const QStringList seg = path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+  if (seg.isEmpty()) return std::nullopt;
+  const auto notFound = [] { return Reply::error(404, QStringLiteral("Not found."), QStringLiteral("not_found")); };
+  if (seg.first() == QLatin1String("money-accounts")) {
+    if (r.method != QLatin1String("GET")) return notFound();
+    QVariantList out;
+    for (const QVariant& v : _chart) {
+      const QVariantMap a = v.toMap();
+      if (a.value("is_money").toBool() && a.value("active").toBool())
+        out << QVariantMap{{"code", a.value("code")}, {"name", a.value("name")}, {"balance", 0.0}};
+    }
+    return Reply::json(out);
+  }
+  if (seg.first() != QLatin1String("accounts")) return std::nullopt;
+  const QString section = seg.value(1);
+  bool numeric = false;
+  const qint64 id = seg.value(2).toLongLong(&numeric);
+  const auto find = [this](qint64 wanted) -> qsizetype {
+    for (qsizetype i = 0; i < _chart.size(); ++i)
+      if (_chart[i].toMap().value("id").toLongLong() == wanted) return i;
+    return -1;
+  };
+  const QVariantMap body = r.jsonMap();
+  static const char* fields[] = {"name", "account_type", "is_money", "opening_balance", "opening_date", "note"};
+  if (section == QLatin1String("chart")) {
+    if (seg.size() == 2 && r.method == QLatin1String("GET")) return Reply::json(_chart);
+    if (seg.size() == 2 && r.method == QLatin1String("POST")) {
+      QVariantMap a{{"id", _nextBookId++}, {"is_system", false}, {"active", true}};
+      a.insert("code", QString::number(1100 + a.value("id").toLongLong()));
+      for (const char* f : fields) a.insert(f, body.value(f));
+      _chart << a;
+      return Reply::json(a, 201);
+    }
+    const qsizetype at = numeric ? find(id) : -1;
+    if (at < 0) return notFound();
+    QVariantMap a = _chart[at].toMap();
+    if (seg.size() == 3 && r.method == QLatin1String("PUT")) {
+      for (const char* f : fields)
+        if (body.contains(f)) a.insert(f, body.value(f));
+      _chart[at] = a;
+      return Reply::json(a);
+    }
+    if (seg.size() == 4 && seg[3] == QLatin1String("restore") && r.method == QLatin1String("POST")) {
+      a.insert("active", true);
+      _chart[at] = a;
+      return Reply::json(QVariantMap{{"ok", true}});
+    }
+    if (seg.size() == 3 && r.method == QLatin1String("DELETE")) {
+      _chart.removeAt(at);
+      return Reply::json(QVariantMap{{"deleted", true}, {"archived", false}});
+    }
+    return notFound();
+  }
+  if (section == QLatin1String("vouchers") && r.method != QLatin1String("GET")) {
+    if (seg.size() == 2 && r.method == QLatin1String("POST")) {
+      if (find(body.value("debit_account_id").toLongLong()) < 0 || find(body.value("credit_account_id").toLongLong()) < 0)
+        return Reply::error(400, QStringLiteral("Account not found"), QStringLiteral("bad_request"));
+      QVariantMap v = body;
+      v.insert("id", _nextBookId++);
+      _bookVouchers.insert(v.value("id").toLongLong(), v);
+      return Reply::json(QVariantMap{{"id", v.value("id")}, {"no", QStringLiteral("V-%1").arg(v.value("id").toLongLong())}}, 201);
+    }
+    if (seg.size() != 3 || !numeric || !_bookVouchers.contains(id)) return notFound();
+    if (r.method == QLatin1String("PUT")) {
+      QVariantMap v = body;
+      v.insert("id", id);
+      _bookVouchers.insert(id, v);
+      return Reply::json(QVariantMap{{"id", id}});
+    }
+    if (r.method == QLatin1String("DELETE")) {
+      _bookVouchers.remove(id);
+      return Reply::json(QVariantMap{{"ok", true}});
+    }
+    return notFound();
+  }
+  if (section == QLatin1String("rebuild") && r.method == QLatin1String("POST"))
+    return Reply::json(QVariantMap{{"online", true}, {"rebuilt", true}});
+  // Every other read answers from the online books; the tests only need to tell it apart.
+  if (r.method == QLatin1String("GET")) return Reply::json(QVariantMap{{"online", true}, {"path", path}});
+  return notFound();
 }

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QHttpServer;
 class QHttpServerRequest;
@@ -135,6 +136,15 @@ public:
   void addCatalogRow(const QString& kind, const QVariantMap& row);
   qint64 catalogVersion() const { return _catalogVersion; }
 
+  // --- the online books ----------------------------------------------------------------------
+  // The built-in chart of a new shop, twenty accounts with ids 1 to 20 (none until this runs).
+  void seedBooks();
+  // The online chart: id, code, name, account_type, is_system, is_money, active,
+  // opening_balance, opening_date, note.
+  QVariantList booksChart() const { return _chart; }
+  // The online vouchers by id.
+  QMap<qint64, QVariantMap> booksVouchers() const { return _bookVouchers; }
+
   // --- switches ------------------------------------------------------------------------------
   // The next request to `path` (the service path, "/auth/me"; "*" for any) gets this reply
   // instead of its normal answer; queued replies are used in order, one per request.
@@ -143,6 +153,8 @@ public:
   // Answers method + path (service path, e.g. "GET", "/team") with a handler of the test's own;
   // an empty handler gives the path back to the service's own answer.
   void on(const QString& method, const QString& path, Handler handler);
+  // Back to the normal answer.
+  void off(const QString& method, const QString& path) { _handlers.remove(method.toUpper() + QLatin1Char(' ') + path); }
 
   // --- the record ----------------------------------------------------------------------------
   QList<Request> requests() const { return _requests; }
@@ -168,6 +180,8 @@ private:
   Reply _import(const Request& r);
   Reply _catalog(const Request& r);
   QVariantMap _authReply(const User& u, bool withToken);
+  // The books paths: "/accounts/..." and "/money-accounts"; none when the path is another one.
+  std::optional<Reply> _books(const Request& r, const QString& path);
   const User* _bearer(const Request& r) const;
 
   std::unique_ptr<QHttpServer> _server;
@@ -213,4 +227,8 @@ private:
   QMap<qint64, CatalogRow> _catalogRows;  // version -> row
   QHash<QString, qint64> _catalogIndex;  // "kind/uid" -> version
   qint64 _catalogVersion = 0;
+
+  QVariantList _chart;
+  QMap<qint64, QVariantMap> _bookVouchers;
+  qint64 _nextBookId = 1;
 };

@@ -229,7 +229,7 @@ QVariantList Repo::moneyAccounts() {
   Db& db = AppDb::db();
   Books::ensureChart(db);
   QHash<QString, double> balances;
-  for (const QVariant& a : Books::chart(db)) {
+  for (const QVariant& a : Books::chart()) {
     const Row m = a.toMap();
     balances.insert(asStr(m.value(QStringLiteral("code"))), num(m.value(QStringLiteral("balance"))));
   }

@@ -21,6 +21,8 @@ struct RouteCall {
   Row body;
   // The caller's selling rights at the moment of the request.
   const SaleRights& rights;
+  // The signed-in user's name at the moment of the request.
+  QString userName = {};
 
   QString param(const QString& name) const { return params.value(name); }
   QString text(const QString& key) const { return query.value(key); }

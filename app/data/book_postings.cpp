@@ -1,0 +1,560 @@
+#include "data/book_postings.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <cmath>
+#include <functional>
+
+#include "core/money.h"
+#include "data/books.h"
+#include "data/db.h"
+#include "data/repo/frame.h"
+
+namespace {
+
+QString S(const char* latin) { return QString::fromLatin1(latin); }
+
+// The id of a built-in account, looked up once per statement.
+QString acct(const char* code) { return QStringLiteral("(SELECT id FROM acc_accounts WHERE code = '%1')").arg(S(code)); }
+
+// The money account of a payment: its own code when that names a money account, else cash for
+// cash (or no method) and bank for every other method.
+QString moneyOf(const QString& t) {
+  return QStringLiteral("(CASE WHEN %1.account_code IN (SELECT code FROM acc_accounts WHERE is_money = 1) "
+                        "THEN (SELECT id FROM acc_accounts WHERE code = %1.account_code) "
+                        "WHEN IFNULL(%1.method, '') IN ('', 'cash') THEN %2 ELSE %3 END)")
+      .arg(t, acct("1001"), acct("1002"));
+}
+
+struct Posting {
+  QString drCode;  // a built-in code when the side is always that account, else empty
+  QString crCode;
+  QString dr;      // SQL of the account id
+  QString cr;
+  QString amount;  // SQL of the amount, before rounding
+  QString join;    // a further FROM part that the amount needs
+  bool fixed() const { return !drCode.isEmpty() && !crCode.isEmpty(); }
+};
+
+Posting fixedPosting(const char* dr, const char* cr, const QString& amount, const QString& join = {}) {
+  return Posting{S(dr), S(cr), acct(dr), acct(cr), amount, join};
+}
+
+using Describe = std::function<QString(const Row& row, int posting, const QHash<qint64, QString>& names)>;
+
+struct Source {
+  QString refType;
+  QString from;
+  QString where;
+  QString date;    // SQL of the stored date
+  QString rid;     // SQL of the row's key
+  QString rank;    // SQL of the row's place in built order
+  QString refUid;  // SQL of the source's key as the lines carry it
+  QString fields;  // the columns that the descriptions read
+  QList<Posting> postings;
+  Describe describe;
+};
+
+QString str(const Row& r, const char* key) { return asStr(r.value(S(key))); }
+
+QString orElse(const QString& text, const char* fallback) {
+  const QString t = text.trimmed();
+  return t.isEmpty() ? S(fallback) : t;
+}
+
+// The document number text, or empty for a record that has none.
+QString numbered(const char* prefix, const QVariant& no) {
+  if (!no.isValid() || no.isNull()) return {};
+  const QString n = Repo::docNo(S(prefix), no);
+  return n.endsWith(QLatin1String("-new")) ? QString() : n;
+}
+
+const QString dot = QStringLiteral(" \u00b7 ");
+
+const QList<Source>& sources() {
+  static const QList<Source> list = [] {
+    QList<Source> l;
+    l << Source{S("sale"), S("sales s"), S("1"), S("s.date"), S("s.rowid"), S("s.rowid"), S("s.uid"),
+                S("s.no AS no, s.customer_name AS customer_name, "
+                  "(SELECT c.name FROM customers c WHERE c.uid = s.customer_uid) AS cust"),
+                {fixedPosting("1003", "3001", S("IFNULL(s.subtotal, 0)")),
+                 fixedPosting("4005", "1003", S("IFNULL(s.discount, 0)")),
+                 fixedPosting("1003", "2002", S("IFNULL(s.tax, 0)")),
+                 fixedPosting("4001", "1004", S("IFNULL(g.cogs, 0)"),
+                              S("LEFT JOIN (SELECT sale_uid, SUM(qty * cost) AS cogs FROM sale_items GROUP BY "
+                                "sale_uid) g ON g.sale_uid = s.uid"))},
+                [](const Row& r, int k, const QHash<qint64, QString>&) {
+                  const QString n = Repo::docNo(S("S"), r.value(S("no")));
+                  switch (k) {
+                    case 0: {
+                      const QVariant given = r.value(S("customer_name"));
+                      const QString name = asStr(given).isEmpty() ? str(r, "cust") : asStr(given);
+                      return S("Sale ") + n + dot + orElse(name, "Walk-in");
+                    }
+                    case 1: return S("Discount on ") + n;
+                    case 2: return S("Sales tax on ") + n;
+                    default: return S("Cost of medicines sold, ") + n;
+                  }
+                }};
+    l << Source{S("payment"), S("payments p"), S("1"), S("p.date"), S("p.rowid"), S("p.rowid"), S("p.uid"),
+                S("p.no AS no, (SELECT x.no FROM sales x WHERE x.uid = p.sale_uid) AS sale_no, "
+                  "(SELECT c.name FROM customers c WHERE c.uid = p.customer_uid) AS cust"),
+                {Posting{{}, S("1003"), moneyOf(S("p")), acct("1003"), S("IFNULL(p.amount, 0)"), {}}},
+                [](const Row& r, int, const QHash<qint64, QString>&) {
+                  const QString sale = numbered("S", r.value(S("sale_no")));
+                  const QString ref = sale.isEmpty() ? S("receipt ") + Repo::docNo(S("R"), r.value(S("no")))
+                                                     : S("for ") + sale;
+                  return S("Payment received ") + ref + dot + orElse(str(r, "cust"), "Walk-in");
+                }};
+    l << Source{S("purchase"), S("purchases pu"), S("1"), S("pu.date"), S("pu.rowid"), S("pu.rowid"), S("pu.uid"),
+                S("pu.no AS no, pu.invoice_no AS invoice_no, "
+                  "(SELECT x.name FROM suppliers x WHERE x.uid = pu.supplier_uid) AS sup"),
+                {fixedPosting("1004", "2001", S("IFNULL(pu.total, 0)"))},
+                [](const Row& r, int, const QHash<qint64, QString>&) {
+                  const QString bill = str(r, "invoice_no");
+                  return S("Purchase ") + Repo::docNo(S("P"), r.value(S("no"))) +
+                         (bill.isEmpty() ? QString() : S(" (bill ") + bill + S(")")) + dot +
+                         orElse(str(r, "sup"), "No supplier");
+                }};
+    l << Source{S("sup_payment"), S("supplier_payments sp"), S("1"), S("sp.date"), S("sp.rowid"), S("sp.rowid"),
+                S("sp.uid"),
+                S("sp.purchase_uid AS purchase_uid, (SELECT x.no FROM purchases x WHERE x.uid = sp.purchase_uid) "
+                  "AS pur_no, (SELECT x.name FROM suppliers x WHERE x.uid = sp.supplier_uid) AS sup"),
+                {Posting{S("2001"), {}, acct("2001"), moneyOf(S("sp")), S("IFNULL(sp.amount, 0)"), {}}},
+                [](const Row& r, int, const QHash<qint64, QString>&) {
+                  const QString pur = str(r, "purchase_uid").isEmpty() ? QString() : numbered("P", r.value(S("pur_no")));
+                  return S("Paid to supplier") + (pur.isEmpty() ? QString() : S(" for ") + pur) + dot +
+                         orElse(str(r, "sup"), "Supplier");
+                }};
+    l << Source{S("cust_opening"), S("customers c"), S("IFNULL(c.opening_balance, 0) <> 0"), S("c.created_at"),
+                S("c.rowid"), S("c.rowid"), S("c.uid"), S("c.name AS name"),
+                {fixedPosting("1003", "9001", S("IFNULL(c.opening_balance, 0)"))},
+                [](const Row& r, int, const QHash<qint64, QString>&) { return S("Opening udhaar") + dot + str(r, "name"); }};
+    l << Source{S("sup_opening"), S("suppliers su"), S("IFNULL(su.opening_balance, 0) <> 0"), S("su.created_at"),
+                S("su.rowid"), S("su.rowid"), S("su.uid"), S("su.name AS name"),
+                {fixedPosting("9001", "2001", S("IFNULL(su.opening_balance, 0)"))},
+                [](const Row& r, int, const QHash<qint64, QString>&) {
+                  return S("Opening balance owed") + dot + str(r, "name");
+                }};
+    l << Source{S("stock"), S("stock_moves m LEFT JOIN batches b ON b.uid = m.batch_uid"),
+                S("m.reason IN ('opening', 'adjust', 'expired', 'damaged', 'return')"), S("m.date"), S("m.rowid"),
+                S("m.rowid"), S("m.uid"),
+                S("m.reason AS reason, (SELECT x.name FROM medicines x WHERE x.uid = m.medicine_uid) AS med, "
+                  "b.batch_no AS batch_no"),
+                {Posting{S("1004"), {}, acct("1004"),
+                         QStringLiteral("(CASE m.reason WHEN 'opening' THEN %1 ELSE %2 END)").arg(acct("9001"), acct("4006")),
+                         S("IFNULL(m.qty_delta, 0) * IFNULL(b.cost, 0)"), {}}},
+                [](const Row& r, int, const QHash<qint64, QString>&) {
+                  static const QHash<QString, QString> labels = {{S("opening"), S("Opening stock")},
+                                                                 {S("adjust"), S("Stock count")},
+                                                                 {S("expired"), S("Expired stock written off")},
+                                                                 {S("damaged"), S("Damaged stock written off")},
+                                                                 {S("return"), S("Returned to supplier")}};
+                  const QVariant med = r.value(S("med"));
+                  const QString batch = str(r, "batch_no");
+                  const QString item = (med.isValid() && !med.isNull() ? asStr(med) : S("Medicine")) +
+                                       (batch.isEmpty() ? QString() : S(" (batch ") + batch + S(")"));
+                  return labels.value(str(r, "reason")) + dot + item;
+                }};
+    const QString derived = QStringLiteral("'") + BookPostings::derivedCodes().join(QStringLiteral("', '")) + QStringLiteral("'");
+    const QString debitNature = S("a.account_type IN ('asset', 'expense')");
+    l << Source{S("acct_opening"), S("acc_accounts a"),
+                QStringLiteral("a.code NOT IN (%1) AND IFNULL(a.opening_balance, 0) <> 0").arg(derived),
+                S("IFNULL(a.opening_date, a.created_at)"), S("a.id"),
+                S("(SELECT COUNT(*) FROM acc_accounts a2 WHERE a2.code < a.code)"), S("CAST(a.id AS TEXT)"),
+                S("a.name AS name"),
+                {Posting{{}, {}, QStringLiteral("(CASE WHEN %1 THEN a.id ELSE %2 END)").arg(debitNature, acct("9001")),
+                         QStringLiteral("(CASE WHEN %1 THEN %2 ELSE a.id END)").arg(debitNature, acct("9001")),
+                         S("IFNULL(a.opening_balance, 0)"), {}}},
+                [](const Row& r, int, const QHash<qint64, QString>&) { return S("Opening balance") + dot + str(r, "name"); }};
+    l << Source{S("voucher"), S("acc_vouchers v"), S("v.deleted = 0"), S("v.date"), S("v.id"), S("v.id"),
+                S("CAST(v.id AS TEXT)"),
+                S("v.kind AS kind, v.no AS no, v.party AS party, v.note AS note, v.debit_account_id AS dra, "
+                  "v.credit_account_id AS cra"),
+                {Posting{{}, {}, S("(SELECT x.id FROM acc_accounts x WHERE x.id = v.debit_account_id)"),
+                         S("(SELECT x.id FROM acc_accounts x WHERE x.id = v.credit_account_id)"),
+                         S("IFNULL(v.amount, 0)"), {}}},
+                [](const Row& r, int, const QHash<qint64, QString>& names) {
+                  static const QHash<QString, QString> loanWords = {{S("loan_taken"), S("Loan taken from")},
+                                                                    {S("loan_repay"), S("Loan paid back to")},
+                                                                    {S("loan_given"), S("Loan given to")},
+                                                                    {S("loan_back"), S("Loan received back from")}};
+                  const QString kind = str(r, "kind");
+                  const QString debit = names.value(asInt(r.value(S("dra"))));
+                  const QString credit = names.value(asInt(r.value(S("cra"))));
+                  QString label;
+                  if (loanWords.contains(kind)) label = loanWords.value(kind) + S(" ") + str(r, "party");
+                  else if (kind == QLatin1String("expense")) label = debit;
+                  else if (kind == QLatin1String("income")) label = credit;
+                  else if (kind == QLatin1String("transfer")) label = S("Transfer ") + credit + S(" to ") + debit;
+                  else label = S("Journal entry");
+                  const QString note = str(r, "note");
+                  if (!note.isEmpty()) label += S(": ") + note;
+                  return Books::vno(kind, r.value(S("no"))) + dot + label;
+                }};
+    return l;
+  }();
+  return list;
+}
+
+// Numbered parameters, each value bound once however often the text names it.
+struct Binder {
+  QVariantList args;
+  QHash<QString, QString> named;
+  QString operator()(const QString& key, const QVariant& value) {
+    if (named.contains(key)) return named.value(key);
+    args << value;
+    const QString p = QStringLiteral("?%1").arg(args.size());
+    named.insert(key, p);
+    return p;
+  }
+};
+
+const QString kDayPattern = S("'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'");
+
+QString wellFormed(const QString& col) { return QStringLiteral("IFNULL(%1 GLOB %2, 0)").arg(col, kDayPattern); }
+
+QString dayExpr(const QString& col, Binder& b) {
+  return QStringLiteral("(CASE WHEN %1 THEN substr(%2, 1, 10) ELSE %3 END)")
+      .arg(wellFormed(col), col, b(S("today"), BookPostings::today()));
+}
+
+// The first text above every stored date whose day is `day` or earlier.
+QString after(const QString& day) {
+  QString s = day;
+  s[9] = QChar(s[9].unicode() + 1);
+  return s;
+}
+
+bool inBounds(const QString& day, const QString& lo, const QString& hi) {
+  return (lo.isEmpty() || day >= lo) && (hi.isEmpty() || day <= hi);
+}
+
+// The condition that a row's date lies within lo..hi. Undated rows count as today; dated rows
+// compare their stored text, so that an index on the date can serve.
+QString rangeCond(const QString& col, const QString& lo, const QString& hi, Binder& b) {
+  if (lo.isEmpty() && hi.isEmpty()) return S("1");
+  QStringList parts;
+  if (!lo.isEmpty()) parts << QStringLiteral("%1 >= %2").arg(col, b(S("lo"), lo));
+  if (!hi.isEmpty()) parts << QStringLiteral("%1 < %2").arg(col, b(S("hi"), after(hi)));
+  parts << wellFormed(col);
+  const QString dated = parts.join(S(" AND "));
+  if (!inBounds(BookPostings::today(), lo, hi)) return QStringLiteral("(%1)").arg(dated);
+  return QStringLiteral("((%1) OR NOT %2)").arg(dated, wellFormed(col));
+}
+
+QString splitCond(const QString& col, const QString& split, Binder& b) {
+  return QStringLiteral("(CASE WHEN %1 THEN %2 >= %3 ELSE %4 END)")
+      .arg(wellFormed(col), col, b(S("split"), split), BookPostings::today() >= split ? S("1") : S("0"));
+}
+
+QString cents(const Posting& p) { return QStringLiteral("round((%1) * 100)").arg(p.amount); }
+
+constexpr qint64 kRankSpan = qint64(1) << 36;
+
+QString seqExpr(int src, const Source& s, int k, int side) {
+  return QStringLiteral("(((%1 * %2 + %3) * 8 + %4) * 2 + %5)").arg(src).arg(kRankSpan).arg(s.rank).arg(k).arg(side);
+}
+
+void addSums(BookPostings::Sums& to, double net, double pos, double neg, qint64 count, bool asDebit) {
+  // pos and neg are the positive and negative amounts of pairs whose debit side is `to` when
+  // asDebit; a negative amount changes sides.
+  to.net += asDebit ? net : -net;
+  if (asDebit) {
+    to.debit += pos;
+    to.credit += -neg;
+  } else {
+    to.credit += pos;
+    to.debit += -neg;
+  }
+  to.count += count;
+}
+
+qint64 accountCodeId(Db& db, qint64 id, QString* code) {
+  *code = asStr(db.scalar(S("SELECT code FROM acc_accounts WHERE id = ?"), {id}));
+  return id;
+}
+
+// Whether a posting can touch the account (fixed sides are known without reading a row).
+bool touches(const Posting& p, const QString& code) {
+  if (p.fixed()) return p.drCode == code || p.crCode == code;
+  return true;
+}
+
+}  // namespace
+
+const QStringList& BookPostings::derivedCodes() {
+  static const QStringList codes = {S("1003"), S("1004"), S("2001"), S("2002"), S("3001"), S("4001"),
+                                    S("4005"), S("4006"), S("9001"), S("1005"), S("2003")};
+  return codes;
+}
+
+QString BookPostings::moneyCode(const QString& method) {
+  return method.isEmpty() || method == QLatin1String("cash") ? S("1001") : S("1002");
+}
+
+QString BookPostings::today() { return Repo::todayKey(); }
+
+QString BookPostings::dayOf(const QVariant& v) {
+  static const QRegularExpression re(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+  const QString t = v.isValid() && !v.isNull() ? v.toString() : QString();
+  if (t.size() < 10) return {};
+  const QString head = t.left(10);
+  return re.match(head).hasMatch() ? head : QString();
+}
+
+// --- sums ---------------------------------------------------------------------------------------
+
+BookPostings::Nets BookPostings::scan(Db& db, const Bounds& bounds) {
+  Nets out;
+  QString code;
+  if (bounds.account > 0) accountCodeId(db, bounds.account, &code);
+  const bool split = !bounds.split.isEmpty();
+  const QList<Source>& all = sources();
+  for (int si = 0; si < all.size(); ++si) {
+    const Source& s = all[si];
+    // One query per group of postings that read the same tables: the fixed postings of a source
+    // together, every other posting alone (its accounts vary by row, so it groups by them).
+    QList<QList<int>> groups;
+    QHash<QString, int> fixedGroup;
+    for (int k = 0; k < s.postings.size(); ++k) {
+      const Posting& p = s.postings[k];
+      if (bounds.account > 0 && !touches(p, code)) continue;
+      if (p.fixed()) {
+        if (!fixedGroup.contains(p.join)) {
+          fixedGroup.insert(p.join, int(groups.size()));
+          groups << QList<int>{};
+        }
+        groups[fixedGroup.value(p.join)] << k;
+      } else {
+        groups << QList<int>{k};
+      }
+    }
+    for (const QList<int>& g : groups) {
+      Binder b;
+      QStringList sel;
+      const Posting& first = s.postings[g.first()];
+      for (int k : g) {
+        const Posting& p = s.postings[k];
+        const QString c = cents(p);
+        sel << QStringLiteral("%1 AS dr%2, %3 AS cr%2").arg(p.dr).arg(k).arg(p.cr);
+        sel << QStringLiteral("SUM(%1) AS n%2, SUM(%1 <> 0) AS c%2").arg(c).arg(k);
+        if (bounds.sides) sel << QStringLiteral("SUM(max(%1, 0)) AS p%2, SUM(min(%1, 0)) AS q%2").arg(c).arg(k);
+        if (split) {
+          const QString in = splitCond(s.date, bounds.split, b);
+          sel << QStringLiteral("SUM(CASE WHEN %1 THEN %2 END) AS sn%3, SUM(CASE WHEN %1 THEN %2 <> 0 END) AS sc%3")
+                     .arg(in, c)
+                     .arg(k);
+          if (bounds.sides)
+            sel << QStringLiteral("SUM(CASE WHEN %1 THEN max(%2, 0) END) AS sp%3, SUM(CASE WHEN %1 THEN min(%2, 0) "
+                                  "END) AS sq%3")
+                       .arg(in, c)
+                       .arg(k);
+        }
+      }
+      QString sql = QStringLiteral("SELECT %1 FROM %2 %3 WHERE %4 AND %5")
+                        .arg(sel.join(S(", ")), s.from, first.join, s.where,
+                             rangeCond(s.date, bounds.lo, bounds.hi, b));
+      if (!first.fixed()) {
+        if (bounds.account > 0)
+          sql += QStringLiteral(" AND (%1 = %3 OR %2 = %3)").arg(first.dr, first.cr, b(S("acct"), bounds.account));
+        sql += QStringLiteral(" GROUP BY dr%1, cr%1").arg(g.first());
+      }
+      for (const QVariant& v : db.query(sql, b.args)) {
+        const Row r = v.toMap();
+        for (int k : g) {
+          const QString ks = QString::number(k);
+          const QVariant dr = r.value(S("dr") + ks), cr = r.value(S("cr") + ks);
+          if (dr.isNull() || cr.isNull() || !dr.isValid() || !cr.isValid()) continue;
+          const double n = Repo::num(r.value(S("n") + ks));
+          const qint64 c = asInt(r.value(S("c") + ks));
+          if (c == 0) continue;
+          const double pp = Repo::num(r.value(S("p") + ks)), qq = Repo::num(r.value(S("q") + ks));
+          const qint64 d = dr.toLongLong(), cc = cr.toLongLong();
+          if (bounds.account <= 0 || d == bounds.account) addSums(out[d].all, n, pp, qq, c, true);
+          if (bounds.account <= 0 || cc == bounds.account) addSums(out[cc].all, n, pp, qq, c, false);
+          if (split) {
+            const double sn = Repo::num(r.value(S("sn") + ks));
+            const qint64 sc = asInt(r.value(S("sc") + ks));
+            const double sp = Repo::num(r.value(S("sp") + ks)), sq = Repo::num(r.value(S("sq") + ks));
+            if (bounds.account <= 0 || d == bounds.account) addSums(out[d].part, sn, sp, sq, sc, true);
+            if (bounds.account <= 0 || cc == bounds.account) addSums(out[cc].part, sn, sp, sq, sc, false);
+          }
+        }
+      }
+    }
+  }
+  if (!split)
+    for (auto it = out.begin(); it != out.end(); ++it) it->part = it->all;
+  return out;
+}
+
+BookPostings::Nets BookPostings::netsOf(const QList<BookLine>& lines, const Bounds& bounds) {
+  Nets out;
+  for (const BookLine& l : lines) {
+    if (!inBounds(l.date, bounds.lo, bounds.hi)) continue;
+    if (bounds.account > 0 && l.accountId != bounds.account) continue;
+    const double c = std::round(l.amount * 100.0);
+    Pair& p = out[l.accountId];
+    for (Sums* s : {&p.all, &p.part}) {
+      if (s == &p.part && !bounds.split.isEmpty() && l.date < bounds.split) continue;
+      s->net += l.isDebit ? c : -c;
+      (l.isDebit ? s->debit : s->credit) += c;
+      s->count += 1;
+    }
+  }
+  return out;
+}
+
+// --- lines --------------------------------------------------------------------------------------
+
+QList<BookLine> BookPostings::build(Db& db) {
+  QHash<qint64, QString> names;
+  for (const QVariant& v : db.query(S("SELECT id, name FROM acc_accounts")))
+    names.insert(v.toMap().value(S("id")).toLongLong(), asStr(v.toMap().value(S("name"))));
+  const QString today = BookPostings::today();
+  QList<BookLine> out;
+  const QList<Source>& all = sources();
+  for (int si = 0; si < all.size(); ++si) {
+    const Source& s = all[si];
+    QStringList sel{s.rid + S(" AS rid"), s.rank + S(" AS rnk"), s.date + S(" AS dt"), s.refUid + S(" AS ru"), s.fields};
+    QStringList joins;
+    for (int k = 0; k < s.postings.size(); ++k) {
+      const Posting& p = s.postings[k];
+      sel << QStringLiteral("%1 AS dr%4, %2 AS cr%4, %3 AS a%4").arg(p.dr, p.cr, p.amount).arg(k);
+      if (!p.join.isEmpty() && !joins.contains(p.join)) joins << p.join;
+    }
+    const QString sql = QStringLiteral("SELECT %1 FROM %2 %3 WHERE %4 ORDER BY rnk")
+                            .arg(sel.join(S(", ")), s.from, joins.join(S(" ")), s.where);
+    for (const QVariant& v : db.query(sql)) {
+      const Row r = v.toMap();
+      QString date = dayOf(r.value(S("dt")));
+      if (date.isEmpty()) date = today;
+      const qint64 rank = asInt(r.value(S("rnk")));
+      for (int k = 0; k < s.postings.size(); ++k) {
+        const QString ks = QString::number(k);
+        double amount = Money::round2(Repo::num(r.value(S("a") + ks)));
+        if (amount == 0) continue;
+        QVariant dr = r.value(S("dr") + ks), cr = r.value(S("cr") + ks);
+        if (amount < 0) {
+          amount = -amount;
+          std::swap(dr, cr);
+        }
+        if (!dr.isValid() || dr.isNull() || !cr.isValid() || cr.isNull()) continue;
+        const QString text = s.describe(r, k, names).left(255);
+        const qint64 seq0 = ((qint64(si) * kRankSpan + rank) * 8 + k) * 2;
+        out << BookLine{date, dr.toLongLong(), true, amount, text, s.refType, asStr(r.value(S("ru"))), seq0};
+        out << BookLine{date, cr.toLongLong(), false, amount, text, s.refType, asStr(r.value(S("ru"))), seq0 + 1};
+      }
+    }
+  }
+  return out;
+}
+
+namespace {
+
+struct LineSql {
+  QString sql;
+  Binder binder;
+};
+
+// The union of every line the query can match, with the columns src, k, side, rid, seq, d,
+// acct, c (cents, positive), rt, ru.
+LineSql lineUnion(Db& db, const BookPostings::LineQuery& q) {
+  LineSql out;
+  Binder& b = out.binder;
+  QString code;
+  if (q.account > 0) accountCodeId(db, q.account, &code);
+  QStringList parts;
+  const QList<Source>& all = sources();
+  for (int si = 0; si < all.size(); ++si) {
+    const Source& s = all[si];
+    if (!q.refType.isEmpty() && s.refType != q.refType) continue;
+    for (int k = 0; k < s.postings.size(); ++k) {
+      const Posting& p = s.postings[k];
+      if (q.account > 0 && !touches(p, code)) continue;
+      const QString c = cents(p);
+      for (int side = 0; side < 2; ++side) {
+        const QString account = side == 0 ? QStringLiteral("(CASE WHEN %1 > 0 THEN %2 ELSE %3 END)").arg(c, p.dr, p.cr)
+                                          : QStringLiteral("(CASE WHEN %1 > 0 THEN %2 ELSE %3 END)").arg(c, p.cr, p.dr);
+        QString sql = QStringLiteral("SELECT %1 AS src, %2 AS k, %3 AS side, %4 AS rid, %5 AS seq, %6 AS d, %7 AS acct, "
+                                     "abs(%8) AS c, '%9' AS rt, %10 AS ru FROM %11 %12 WHERE %13 AND %8 <> 0 AND %14 "
+                                     "IS NOT NULL AND %15 IS NOT NULL AND %16")
+                          .arg(si)
+                          .arg(k)
+                          .arg(side)
+                          .arg(s.rid, seqExpr(si, s, k, side), dayExpr(s.date, b), account, c, s.refType, s.refUid,
+                               s.from, p.join, s.where, p.dr, p.cr, rangeCond(s.date, q.from, q.to, b));
+        if (q.account > 0) sql += QStringLiteral(" AND %1 = %2").arg(account, b(S("acct"), q.account));
+        parts << sql;
+      }
+    }
+  }
+  if (parts.isEmpty()) parts << S("SELECT 0 AS src, 0 AS k, 0 AS side, 0 AS rid, 0 AS seq, '' AS d, 0 AS acct, 0 AS c, "
+                                  "'' AS rt, '' AS ru WHERE 0");
+  out.sql = parts.join(S(" UNION ALL "));
+  out.sql += q.order == BookPostings::LineQuery::Ledger ? S(" ORDER BY d DESC, seq DESC")
+                                                        : S(" ORDER BY d DESC, rt ASC, ru ASC, seq ASC");
+  return out;
+}
+
+}  // namespace
+
+QList<BookLine> BookPostings::lines(Db& db, const LineQuery& q) {
+  LineSql u = lineUnion(db, q);
+  QString sql = u.sql;
+  if (q.limit) sql += QStringLiteral(" LIMIT %1 OFFSET %2").arg(u.binder(S("limit"), *q.limit), u.binder(S("offset"), q.offset));
+  QList<BookLine> out;
+  for (const QVariant& v : db.query(sql, u.binder.args)) {
+    const Row r = v.toMap();
+    BookLine l{asStr(r.value(S("d"))),
+               r.value(S("acct")).toLongLong(),
+               asInt(r.value(S("side"))) == 0,
+               Repo::num(r.value(S("c"))) / 100.0,
+               QString(),
+               asStr(r.value(S("rt"))),
+               asStr(r.value(S("ru"))),
+               r.value(S("seq")).toLongLong()};
+    out << l;
+  }
+  return out;
+}
+
+double BookPostings::headSum(Db& db, const LineQuery& q, qint64 count) {
+  if (count <= 0) return 0;
+  LineSql u = lineUnion(db, q);
+  const QString sql = QStringLiteral("SELECT SUM(CASE WHEN side = 0 THEN c ELSE -c END) FROM (%1 LIMIT %2)")
+                          .arg(u.sql, u.binder(S("count"), count));
+  return Repo::num(db.scalar(sql, u.binder.args));
+}
+
+void BookPostings::describe(Db& db, QList<BookLine>& lines) {
+  if (lines.isEmpty()) return;
+  QHash<qint64, QString> names;
+  for (const QVariant& v : db.query(S("SELECT id, name FROM acc_accounts")))
+    names.insert(v.toMap().value(S("id")).toLongLong(), asStr(v.toMap().value(S("name"))));
+  const QList<Source>& all = sources();
+  // seq -> source, row rank, posting; the row is found again by its rank within its source.
+  QHash<int, QList<int>> bySource;
+  for (int i = 0; i < lines.size(); ++i) bySource[int(lines[i].seq / 16 / kRankSpan)] << i;
+  for (auto it = bySource.begin(); it != bySource.end(); ++it) {
+    const Source& s = all.value(it.key());
+    QJsonArray ranks;
+    for (int i : it.value()) ranks << double((lines[i].seq / 16) % kRankSpan);
+    QStringList joins;
+    for (const Posting& p : s.postings)
+      if (!p.join.isEmpty() && !joins.contains(p.join)) joins << p.join;
+    const QString sql = QStringLiteral("SELECT * FROM (SELECT %1 AS rnk, %2 FROM %3 %4 WHERE %5) WHERE rnk IN "
+                                       "(SELECT value FROM json_each(?))")
+                            .arg(s.rank, s.fields, s.from, joins.join(S(" ")), s.where);
+    QHash<qint64, Row> rows;
+    for (const QVariant& v : db.query(sql, {QString::fromUtf8(QJsonDocument(ranks).toJson(QJsonDocument::Compact))}))
+      rows.insert(v.toMap().value(S("rnk")).toLongLong(), v.toMap());
+    for (int i : it.value()) {
+      const qint64 rank = (lines[i].seq / 16) % kRankSpan;
+      const int k = int((lines[i].seq / 2) % 8);
+      lines[i].description = s.describe(rows.value(rank), k, names).left(255);
+    }
+  }
+}

@@ -1,0 +1,87 @@
+#pragma once
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+#include "core/values.h"
+
+class Db;
+
+// One posting line: one side of a double entry.
+struct BookLine {
+  QString date;  // day key
+  qint64 accountId = 0;
+  bool isDebit = true;
+  double amount = 0;
+  QString description;
+  QString refType;
+  QString refUid;
+  // Unique and rising in built order (source, source row, posting, side); ties in sorting go by it.
+  qint64 seq = 0;
+};
+
+// The posting rules: which lines every record and voucher gives, written once as one table of
+// SQL pieces and descriptions. The same table feeds the line-by-line build, the sums by account
+// (no line is made for them) and the few lines that a page shows.
+class BookPostings {
+public:
+  // What an account's lines add up to: amounts in cents.
+  struct Sums {
+    double net = 0;     // debit minus credit
+    double debit = 0;   // only when asked for sides
+    double credit = 0;  // only when asked for sides
+    qint64 count = 0;
+  };
+  struct Pair {
+    Sums all;   // the lines within the bounds
+    Sums part;  // of those, the lines on or after the split day (all of them when there is none)
+  };
+  using Nets = QHash<qint64, Pair>;
+
+  // Day bounds (day keys; empty: open), both included.
+  struct Bounds {
+    QString lo;
+    QString hi;
+    QString split;
+    // Only the lines of this account (0: every account).
+    qint64 account = 0;
+    // Also the debit and credit sums, apart.
+    bool sides = false;
+  };
+
+  // The sums by account from aggregate queries over the records.
+  static Nets scan(Db& db, const Bounds& bounds);
+  // The same sums from built lines.
+  static Nets netsOf(const QList<BookLine>& lines, const Bounds& bounds);
+
+  // Every line, built row by row.
+  static QList<BookLine> build(Db& db);
+
+  // Lines without their descriptions, filtered and in a page, straight from the records.
+  struct LineQuery {
+    qint64 account = 0;  // 0: every account
+    QString from, to;    // day keys, both included; empty: open
+    QString refType;     // empty: every kind
+    enum Order { Ledger, Journal } order = Ledger;  // Ledger: newest first (date, seq); Journal: date
+                                                     // newest first, then kind, source key, seq
+    std::optional<qint64> limit;  // none: every line
+    qint64 offset = 0;
+  };
+  static QList<BookLine> lines(Db& db, const LineQuery& query);
+  // Sum of the signed amounts (debit positive) of the first `count` lines of the query's order,
+  // in cents.
+  static double headSum(Db& db, const LineQuery& query, qint64 count);
+  // Fills in the descriptions of the given lines.
+  static void describe(Db& db, QList<BookLine>& lines);
+
+  // The codes of the accounts that the records keep.
+  static const QStringList& derivedCodes();
+  // The money account of a payment without a chosen one.
+  static QString moneyCode(const QString& method);
+  // Today, as the rules read it (a date that is no day key means today).
+  static QString today();
+  // A stored date's day key, or empty when it is none.
+  static QString dayOf(const QVariant& v);
+};

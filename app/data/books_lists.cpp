@@ -1,0 +1,373 @@
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+
+#include "core/money.h"
+#include "data/app_db.h"
+#include "data/books.h"
+#include "data/db.h"
+#include "data/repo/frame.h"
+
+namespace {
+QString S(const char* latin) { return QString::fromLatin1(latin); }
+double r2(double v) { return Money::round2(v); }
+
+qint64 cap(std::optional<qint64> v, qint64 fallback) { return std::clamp<qint64>(v.value_or(fallback), 1, 50000); }
+qint64 skip(std::optional<qint64> v) { return std::max<qint64>(v.value_or(0), 0); }
+
+Row ledgerLine(const BookLine& l, double balance) {
+  return Row{{S("id"), l.seq},
+             {S("date"), l.date},
+             {S("description"), l.description},
+             {S("debit"), l.isDebit ? l.amount : 0.0},
+             {S("credit"), l.isDebit ? 0.0 : l.amount},
+             {S("balance"), balance},
+             {S("ref_type"), l.refType},
+             {S("ref_uid"), l.refUid}};
+}
+
+Row journalRow(const BookLine& l, const QHash<qint64, Row>& accounts) {
+  const Row a = accounts.value(l.accountId);
+  return Row{{S("id"), l.seq},
+             {S("date"), l.date},
+             {S("account_id"), l.accountId},
+             {S("code"), asStr(a.value(S("code")))},
+             {S("account"), asStr(a.value(S("name")))},
+             {S("debit"), l.isDebit ? l.amount : 0.0},
+             {S("credit"), l.isDebit ? 0.0 : l.amount},
+             {S("description"), l.description},
+             {S("ref_type"), l.refType},
+             {S("ref_uid"), l.refUid}};
+}
+
+Row accountRow(Db& db, qint64 id) {
+  const Row a = db.one(S("SELECT * FROM acc_accounts WHERE id = ?"), {id});
+  if (a.isEmpty()) throw Repo::notFound(S("Account not found"));
+  return a;
+}
+
+}  // namespace
+
+// --- ledger -------------------------------------------------------------------------------------
+
+Row Books::ledger(qint64 id, const QVariant& fromValue, const QVariant& toValue, const Paging& paging) {
+  Db& db = AppDb::db();
+  ensureChart(db);
+  const Row account = accountRow(db, id);
+  const QString type = asStr(account.value(S("account_type")));
+  const QVariant from = day(fromValue), to = day(toValue);
+  const QString lo = from.toString(), hi = to.toString();
+  const bool debitNature = isDebitNature(type);
+  const auto change = [debitNature](const BookLine& l) {
+    const double signedAmount = l.isDebit ? l.amount : -l.amount;
+    return debitNature ? signedAmount : -signedAmount;
+  };
+  const qint64 limit = cap(paging.limit, 50000), offset = skip(paging.offset);
+
+  double opening = 0, closing = 0, debit = 0, credit = 0;
+  qint64 count = 0;
+  QVariantList page;
+  if (_reference) {
+    QList<BookLine> range;
+    double openingSum = 0;
+    for (const BookLine& l : lines()) {
+      if (l.accountId != id) continue;
+      if (!lo.isEmpty() && l.date < lo) {
+        openingSum += l.isDebit ? l.amount : -l.amount;
+        continue;
+      }
+      if (!hi.isEmpty() && l.date > hi) continue;
+      range << l;
+    }
+    std::sort(range.begin(), range.end(), [](const BookLine& a, const BookLine& b) {
+      return a.date != b.date ? a.date < b.date : a.seq < b.seq;
+    });
+    opening = _natural(type, openingSum);
+    double balance = opening;
+    QList<double> balances;
+    for (const BookLine& l : range) {
+      balance = r2(balance + change(l));
+      balances << balance;
+      (l.isDebit ? debit : credit) += l.amount;
+    }
+    closing = balance;
+    count = range.size();
+    for (qint64 i = offset; i < std::min<qint64>(count, offset + limit); ++i) {
+      const qint64 at = count - 1 - i;
+      page << ledgerLine(range[at], balances[at]);
+    }
+  } else {
+    BookPostings::Bounds b;
+    b.hi = hi;
+    b.split = lo;
+    b.account = id;
+    b.sides = true;
+    const BookPostings::Pair sums = _sums(b).value(id);
+    opening = _natural(type, (sums.all.net - sums.part.net) / 100.0);
+    const double rangeNet = sums.part.net / 100.0;
+    closing = r2(opening + (debitNature ? rangeNet : -rangeNet));
+    debit = sums.part.debit / 100.0;
+    credit = sums.part.credit / 100.0;
+    count = sums.part.count;
+    if (offset < count) {
+      BookPostings::LineQuery q;
+      q.account = id;
+      q.from = lo;
+      q.to = hi;
+      q.limit = limit;
+      q.offset = offset;
+      QList<BookLine> shown = BookPostings::lines(db, q);
+      BookPostings::describe(db, shown);
+      // The running balance after the newest shown line: the closing balance less what the
+      // newer lines changed.
+      const double newer = BookPostings::headSum(db, q, offset) / 100.0;
+      double balance = closing - (debitNature ? newer : -newer);
+      for (const BookLine& l : shown) {
+        page << ledgerLine(l, r2(balance));
+        balance -= change(l);
+      }
+    }
+  }
+  Row out{{S("account"), _accOut(account, 0, count)},
+          {S("from"), from},
+          {S("to"), to},
+          {S("opening"), opening},
+          {S("closing"), closing},
+          {S("totals"), Row{{S("debit"), r2(debit)}, {S("credit"), r2(credit)}}},
+          {S("lines"), page}};
+  if (paging.paged) {
+    out.insert(S("rows"), page);
+    out.insert(S("total"), count);
+  }
+  return out;
+}
+
+// --- journal ------------------------------------------------------------------------------------
+
+QVariant Books::journal(std::optional<qint64> account, const QVariant& fromValue, const QVariant& toValue,
+                        const QVariant& refTypeValue, const QString& qText, const Paging& paging) {
+  Db& db = AppDb::db();
+  ensureChart(db);
+  QHash<qint64, Row> accounts;
+  for (const QVariant& v : db.query(S("SELECT id, code, name FROM acc_accounts")))
+    accounts.insert(v.toMap().value(S("id")).toLongLong(), v.toMap());
+  const QString lo = day(fromValue).toString(), hi = day(toValue).toString();
+  const qint64 acct = account.value_or(0) > 0 ? *account : 0;
+  const QString refType = asStr(refTypeValue);
+  const QString q = qText.trimmed().toLower();
+  const qint64 limit = cap(paging.limit, 500), offset = skip(paging.offset);
+
+  QList<BookLine> page;
+  qint64 total = 0;
+  double debit = 0, credit = 0;
+  const auto keep = [&](const BookLine& l) {
+    return (lo.isEmpty() || l.date >= lo) && (hi.isEmpty() || l.date <= hi) && (acct == 0 || l.accountId == acct) &&
+           (refType.isEmpty() || l.refType == refType) && (q.isEmpty() || l.description.toLower().contains(q));
+  };
+  const auto takePage = [&](const QList<BookLine>& kept) {
+    total = kept.size();
+    for (const BookLine& l : kept) (l.isDebit ? debit : credit) += l.amount;
+    page = kept.mid(qsizetype(std::min<qint64>(offset, total)), qsizetype(limit));
+  };
+  if (_reference) {
+    QList<BookLine> kept;
+    for (const BookLine& l : lines())
+      if (keep(l)) kept << l;
+    std::sort(kept.begin(), kept.end(), [](const BookLine& a, const BookLine& b) {
+      if (a.date != b.date) return a.date > b.date;
+      if (a.refType != b.refType) return a.refType < b.refType;
+      if (a.refUid != b.refUid) return a.refUid < b.refUid;
+      return a.seq < b.seq;
+    });
+    takePage(kept);
+  } else {
+    BookPostings::LineQuery lq;
+    lq.account = acct;
+    lq.from = lo;
+    lq.to = hi;
+    lq.refType = refType;
+    lq.order = BookPostings::LineQuery::Journal;
+    if (!q.isEmpty()) {
+      // A search reads the descriptions, so the candidate lines are described first.
+      QList<BookLine> all = BookPostings::lines(db, lq);
+      BookPostings::describe(db, all);
+      QList<BookLine> kept;
+      for (const BookLine& l : all)
+        if (keep(l)) kept << l;
+      takePage(kept);
+    } else {
+      lq.limit = limit;
+      lq.offset = offset;
+      page = BookPostings::lines(db, lq);
+      BookPostings::describe(db, page);
+      if (refType.isEmpty()) {
+        BookPostings::Bounds b;
+        b.lo = lo;
+        b.hi = hi;
+        b.account = acct;
+        b.sides = true;
+        const BookPostings::Nets n = _sums(b);
+        for (auto it = n.begin(); it != n.end(); ++it) {
+          if (acct != 0 && it.key() != acct) continue;
+          debit += it->all.debit / 100.0;
+          credit += it->all.credit / 100.0;
+          total += it->all.count;
+        }
+      } else {
+        // The sums of one kind of source: its lines without descriptions.
+        lq.limit.reset();
+        lq.offset = 0;
+        for (const BookLine& l : BookPostings::lines(db, lq)) {
+          (l.isDebit ? debit : credit) += l.amount;
+          ++total;
+        }
+      }
+    }
+  }
+  QVariantList rows;
+  for (const BookLine& l : page) rows << journalRow(l, accounts);
+  if (!paging.paged) return rows;
+  return Row{{S("rows"), rows},
+             {S("total"), total},
+             {S("totals"), Row{{S("debit"), r2(debit)}, {S("credit"), r2(credit)}}}};
+}
+
+// --- vouchers -----------------------------------------------------------------------------------
+
+QVariant Books::vouchers(std::optional<qint64> account, const QVariant& from, const QVariant& to,
+                         const QVariant& kindValue, const QVariant& partyValue, const QString& qText,
+                         const Paging& paging) {
+  Db& db = AppDb::db();
+  ensureChart(db);
+  QStringList where{S("v.deleted = 0")};
+  QVariantList args;
+  const QString kind = asStr(kindValue);
+  if (kind == QLatin1String("loans")) {
+    where << S("v.kind IN ('loan_taken', 'loan_repay', 'loan_given', 'loan_back')");
+  } else if (isKind(kind)) {
+    where << S("v.kind = ?");
+    args << kind;
+  }
+  const QString party = asStr(partyValue).trimmed();
+  if (!party.isEmpty()) {
+    where << S("lower(trim(v.party)) = lower(?)");
+    args << party;
+  }
+  const QVariant lo = day(from), hi = day(to);
+  if (lo.isValid()) {
+    where << S("substr(v.date, 1, 10) >= ?");
+    args << lo;
+  }
+  if (hi.isValid()) {
+    where << S("substr(v.date, 1, 10) <= ?");
+    args << hi;
+  }
+  if (account.value_or(0) > 0) {
+    where << S("(v.debit_account_id = ? OR v.credit_account_id = ?)");
+    args << *account << *account;
+  }
+  const QString q = qText.trimmed();
+  if (!q.isEmpty()) {
+    where << S("(v.note LIKE ? OR d.name LIKE ? OR c.name LIKE ?)");
+    const QString pat = S("%") + q + S("%");
+    args << pat << pat << pat;
+  }
+  const QString sql = S("SELECT v.id AS id, v.kind AS kind, v.no AS no, v.date AS date, v.debit_account_id AS "
+                        "debit_account_id, d.name AS debit_name, v.credit_account_id AS credit_account_id, c.name AS "
+                        "credit_name, v.amount AS amount, v.note AS note, v.party AS party, v.staff AS staff, "
+                        "v.created_at AS created_at FROM acc_vouchers v JOIN acc_accounts d ON d.id = "
+                        "v.debit_account_id JOIN acc_accounts c ON c.id = v.credit_account_id WHERE ") +
+                      where.join(S(" AND "));
+  const Row counted = db.one(S("SELECT COUNT(*) AS n, IFNULL(SUM(amount), 0) AS s FROM (") + sql + S(")"), args);
+  QVariantList pageArgs = args;
+  pageArgs << cap(paging.limit, 500) << skip(paging.offset);
+  QVariantList rows;
+  for (const QVariant& v : db.query(sql + S(" ORDER BY v.date DESC, v.id DESC LIMIT ? OFFSET ?"), pageArgs)) {
+    const Row r = v.toMap();
+    const QString staff = asStr(r.value(S("staff")));
+    rows << Row{{S("id"), r.value(S("id")).toLongLong()},
+                {S("kind"), asStr(r.value(S("kind")))},
+                {S("no"), vno(asStr(r.value(S("kind"))), r.value(S("no")))},
+                {S("date"), day(r.value(S("date")))},
+                {S("debit_account_id"), r.value(S("debit_account_id")).toLongLong()},
+                {S("debit_name"), asStr(r.value(S("debit_name")))},
+                {S("credit_account_id"), r.value(S("credit_account_id")).toLongLong()},
+                {S("credit_name"), asStr(r.value(S("credit_name")))},
+                {S("amount"), Repo::num(r.value(S("amount")))},
+                {S("note"), asStr(r.value(S("note")))},
+                {S("party"), asStr(r.value(S("party")))},
+                {S("staff"), staff.isEmpty() ? QVariant() : QVariant(staff)},
+                {S("created_at"), r.value(S("created_at"))}};
+  }
+  if (!paging.paged) return rows;
+  return Row{{S("rows"), rows}, {S("total"), counted.value(S("n")).toLongLong()}, {S("sum"), r2(Repo::num(counted.value(S("s"))))}};
+}
+
+// --- loans --------------------------------------------------------------------------------------
+
+Row Books::loans() {
+  Db& db = AppDb::db();
+  ensureChart(db);
+  struct Person {
+    QString party;
+    double taken = 0, repaid = 0, given = 0, received = 0;
+    qint64 entries = 0;
+    QString last;
+  };
+  QList<Person> people;
+  QHash<QString, int> at;
+  for (const QVariant& v : db.query(S("SELECT kind, party, amount, date FROM acc_vouchers WHERE deleted = 0 AND kind IN "
+                                      "('loan_taken', 'loan_repay', 'loan_given', 'loan_back') ORDER BY id"))) {
+    const Row r = v.toMap();
+    const QString party = asStr(r.value(S("party"))).trimmed();
+    const QString key = party.toLower();
+    if (!at.contains(key)) {
+      at.insert(key, int(people.size()));
+      Person fresh;
+      fresh.party = party;
+      people << fresh;
+    }
+    Person& p = people[at.value(key)];
+    const QString kind = asStr(r.value(S("kind")));
+    const double amount = Repo::num(r.value(S("amount")));
+    if (kind == QLatin1String("loan_taken")) p.taken += amount;
+    else if (kind == QLatin1String("loan_repay")) p.repaid += amount;
+    else if (kind == QLatin1String("loan_given")) p.given += amount;
+    else p.received += amount;
+    p.entries += 1;
+    const QString d = day(r.value(S("date"))).toString();
+    if (!d.isEmpty() && d > p.last) p.last = d;
+  }
+  for (Person& p : people) {
+    p.taken = r2(p.taken);
+    p.repaid = r2(p.repaid);
+    p.given = r2(p.given);
+    p.received = r2(p.received);
+  }
+  const auto toPay = [](const Person& p) { return r2(p.taken - p.repaid); };
+  const auto toReceive = [](const Person& p) { return r2(p.given - p.received); };
+  std::stable_sort(people.begin(), people.end(), [&](const Person& a, const Person& b) {
+    const double wa = std::fabs(toPay(a)) + std::fabs(toReceive(a)), wb = std::fabs(toPay(b)) + std::fabs(toReceive(b));
+    if (wa != wb) return wa > wb;
+    return a.party < b.party;
+  });
+  QVariantList list;
+  double pay = 0, receive = 0, taken = 0, given = 0;
+  for (const Person& p : people) {
+    list << Row{{S("party"), p.party},
+                {S("taken"), p.taken},
+                {S("repaid"), p.repaid},
+                {S("given"), p.given},
+                {S("received"), p.received},
+                {S("entries"), p.entries},
+                {S("last_date"), p.last.isEmpty() ? QVariant() : QVariant(p.last)},
+                {S("to_pay"), toPay(p)},
+                {S("to_receive"), toReceive(p)}};
+    pay += toPay(p);
+    receive += toReceive(p);
+    taken += p.taken;
+    given += p.given;
+  }
+  return Row{{S("people"), list},
+             {S("totals"), Row{{S("to_pay"), r2(pay)}, {S("to_receive"), r2(receive)}, {S("taken"), r2(taken)}, {S("given"), r2(given)}}}};
+}

@@ -1,0 +1,241 @@
+#pragma once
+// The realistic shop that the benchmarks share: its seeding (a child process writes it once
+// with direct SQL), the way an operation is timed, and the least work of a sale.
+#include <sys/resource.h>
+
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QString>
+#include <QStringList>
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "data/app_db.h"
+#include "data/repo/frame.h"
+
+namespace benchshop {
+
+inline constexpr int kMedicines = 5000;
+inline constexpr int kBatchesPerMedicine = 4;  // 20,000 batches
+inline constexpr int kSales = 100000;
+inline constexpr int kCustomers = 2000;
+
+struct Figures {
+  double median = 0;
+  double p95 = 0;
+};
+
+inline Figures measure(const std::function<void(int)>& fn, int runs, int warmup) {
+  for (int i = 0; i < warmup; ++i) fn(i);
+  std::vector<double> ms;
+  ms.reserve(runs);
+  QElapsedTimer t;
+  for (int i = 0; i < runs; ++i) {
+    t.start();
+    fn(warmup + i);
+    ms.push_back(double(t.nsecsElapsed()) / 1e6);
+  }
+  std::sort(ms.begin(), ms.end());
+  return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.95))]};
+}
+
+inline double peakMb() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return double(u.ru_maxrss) / 1024.0;  // kilobytes on Linux
+}
+
+inline QString hex(QRandomGenerator& r) {
+  quint32 w[4];
+  r.fillRange(w, 4);
+  return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(w), sizeof(w)).toHex());
+}
+
+struct Shop {
+  QStringList medicines;
+  QStringList names;
+  QStringList skus;
+  QStringList sales;
+};
+
+// A realistic shop written with direct SQL in big transactions; the change triggers are held
+// silent as while the sync engine applies pulled rows.
+inline Shop seed() {
+  Shop shop;
+  Db& db = AppDb::db();
+  QRandomGenerator r(42);
+  static const char* heads[] = {"Amo", "Para", "Ceta", "Ibu", "Calpo", "Bru", "Flag", "Cipro", "Levo", "Metro",
+                                "Panto", "Ome", "Lora", "Diclo", "Napro", "Azi", "Clari", "Doxy", "Ator", "Rosu",
+                                "Losa", "Valsa", "Amlo", "Gliba", "Metfo", "Sita", "Insu", "Salbu", "Monte", "Fexo"};
+  static const char* tails[] = {"xil", "mol", "fen", "zol", "cin", "pril", "tan", "pine", "mide", "stat", "ride", "lin"};
+  static const char* forms[] = {"Tablets", "Capsules", "Syrup", "Injection", "Drops", "Cream"};
+  const QString today = Repo::todayKey();
+
+  // A large page cache keeps the random-key indexes in memory while seeding.
+  // Seeding runs in a process of its own with no journal and one transaction: a throw-away file
+  // written once. The measuring process then opens it as the program would.
+  db.exec("PRAGMA cache_size = -1048576");
+  db.exec("PRAGMA journal_mode = OFF");
+  db.exec("PRAGMA synchronous = OFF");
+  db.run("UPDATE sync_flag SET applying = 1");
+  Transaction tx(db);
+  for (int i = 0; i < kCustomers; ++i)
+    db.run("INSERT INTO customers (uid, name, phone, address, opening_balance, note, active, created_at) "
+           "VALUES (?, ?, ?, '', ?, '', 1, ?)",
+           {QStringLiteral("cust%1").arg(i, 6, 10, QLatin1Char('0')), QStringLiteral("Customer %1").arg(i),
+            QStringLiteral("03%1").arg(100000000 + i), double(r.bounded(500)), today + " 09:00:00"});
+  QList<QStringList> batchesOf;
+  QList<QList<double>> pricesOf;
+  for (int i = 0; i < kMedicines; ++i) {
+    const QString uid = hex(r);
+    const QString name = QStringLiteral("%1%2 %3 %4mg")
+                             .arg(QLatin1String(heads[r.bounded(30)]), QLatin1String(tails[r.bounded(12)]),
+                                  QLatin1String(forms[r.bounded(6)]))
+                             .arg((1 + r.bounded(20)) * 25) +
+                         QStringLiteral(" #%1").arg(i);
+    const QString sku = QStringLiteral("896%1").arg(1000000000LL + i * 7919LL % 9000000000LL, 10, 10, QLatin1Char('0'));
+    const double price = 1 + r.bounded(2000) / 100.0;
+    const bool strips = r.bounded(2) == 0;
+    db.run("INSERT INTO medicines (uid, name, generic, category_uid, sku, unit, reorder_level, price, cost, active, "
+           "created_at, pack_unit, pack_size, strip_unit, strip_size, buy_unit, sell_unit, strip_barcode, "
+           "pack_barcode) VALUES (?, ?, ?, ?, ?, 'Tablet', 10, ?, ?, 1, ?, 'Box', ?, ?, ?, 'pack', ?, '', ?)",
+           {uid, name, QStringLiteral("Generic %1").arg(i % 700),
+            QStringLiteral("seedcat") + QString(22, QLatin1Char('0')) + QStringLiteral("%1").arg(1 + i % 8, 2, 10, QLatin1Char('0')),
+            sku, price, price * 0.7, today + " 09:00:00", strips ? 30 : 1, strips ? "Strip" : "", strips ? 10 : 1,
+            strips ? "strip" : "unit", strips ? QStringLiteral("897%1").arg(i, 10, 10, QLatin1Char('0')) : QString()});
+    shop.medicines << uid;
+    shop.names << name;
+    shop.skus << sku;
+    QStringList batches;
+    QList<double> prices;
+    for (int k = 0; k < kBatchesPerMedicine; ++k) {
+      const QString b = hex(r);
+      // One batch in twenty has expired; the rest expire over the next two years.
+      const int days = r.bounded(20) == 0 ? -r.bounded(1, 200) : r.bounded(1, 720);
+      const double bp = r.bounded(3) == 0 ? 0 : price;
+      db.run("INSERT INTO batches (uid, medicine_uid, supplier_uid, purchase_uid, batch_no, expiry, cost, price, "
+             "received_at) VALUES (?, ?, NULL, NULL, ?, ?, ?, ?, ?)",
+             {b, uid, QStringLiteral("B%1").arg(k + 1), Repo::addDays(today, days), price * 0.7, bp,
+              today + " 09:00:00"});
+      db.run("INSERT INTO stock_moves (uid, medicine_uid, batch_uid, date, qty_delta, reason, ref, src_uid) "
+             "VALUES (?, ?, ?, ?, 100000, 'opening', 'Opening stock', '')",
+             {hex(r), uid, b, today + " 09:00:00"});
+      batches << b;
+      prices << (bp > 0 ? bp : price);
+    }
+    batchesOf << batches;
+    pricesOf << prices;
+  }
+
+  const QString start = Repo::addDays(today, -365);
+  for (int s = 0; s < kSales; ++s) {
+    const QString uid = hex(r);
+    const QString date = Repo::addDays(start, s * 365 / kSales) +
+                         QStringLiteral(" %1:%2:%3").arg(8 + s % 12, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0')).arg((s * 7) % 60, 2, 10, QLatin1Char('0'));
+    const bool saved = r.bounded(10) < 3;
+    const QString customer = saved ? QStringLiteral("cust%1").arg(r.bounded(kCustomers), 6, 10, QLatin1Char('0')) : QString();
+    const int lines = 1 + r.bounded(6);
+    double subtotal = 0;
+    for (int l = 0; l < lines; ++l) {
+      const int m = r.bounded(kMedicines);
+      const int k = r.bounded(kBatchesPerMedicine);
+      const double qty = 1 + r.bounded(20);
+      const double price = pricesOf[m][k];
+      const double amount = Repo::round2(qty * price);
+      subtotal += amount;
+      db.run("INSERT INTO sale_items (uid, sale_uid, medicine_uid, batch_uid, qty, price, cost, amount, pack_size) "
+             "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1)",
+             {hex(r), uid, shop.medicines[m], batchesOf[m][k], qty, price, price * 0.7, amount});
+      db.run("INSERT INTO stock_moves (uid, medicine_uid, batch_uid, date, qty_delta, reason, ref, src_uid) "
+             "VALUES (?, ?, ?, ?, ?, 'sale', ?, ?)",
+             {hex(r), shop.medicines[m], batchesOf[m][k], date, -qty, Repo::docNo("S", s + 1), uid});
+    }
+    subtotal = Repo::round2(subtotal);
+    const double paid = saved && r.bounded(4) == 0 ? Repo::round2(subtotal / 2) : subtotal;
+    db.run("INSERT INTO sales (uid, no, customer_uid, customer_name, customer_phone, date, subtotal, discount, tax, "
+           "total, paid, note, created_at) VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, '', ?)",
+           {uid, s + 1, saved ? QVariant(customer) : QVariant(), saved ? QString() : QStringLiteral("Walk-in"), QString(),
+            date, subtotal, subtotal, paid, date});
+    if (paid > 0)
+      db.run("INSERT INTO payments (uid, no, customer_uid, sale_uid, date, amount, method, note, created_at, "
+             "account_code) VALUES (?, ?, ?, ?, ?, ?, 'cash', '', ?, '')",
+             {hex(r), s + 1, saved ? QVariant(customer) : QVariant(), uid, date, paid, date});
+    shop.sales << uid;
+  }
+  tx.commit();
+  db.run("UPDATE sync_flag SET applying = 0");
+  db.exec("PRAGMA journal_mode = WAL");
+  return shop;
+}
+
+// A shop seeded by an earlier run into the kept folder.
+inline Shop load() {
+  Shop shop;
+  Db& db = AppDb::db();
+  for (const QVariant& v : db.query("SELECT uid, name, sku FROM medicines ORDER BY rowid")) {
+    const Row r = v.toMap();
+    shop.medicines << r.value("uid").toString();
+    shop.names << r.value("name").toString();
+    shop.skus << r.value("sku").toString();
+  }
+  for (const QVariant& v : db.query("SELECT uid FROM sales ORDER BY rowid LIMIT ?", {kSales}))
+    shop.sales << v.toMap().value("uid").toString();
+  return shop;
+}
+
+// ---- the least work of each operation, written directly -------------------------------------
+
+inline const QString kStock = QStringLiteral("(SELECT SUM(sm.qty_delta) FROM stock_moves sm WHERE sm.batch_uid = b.uid)");
+
+inline void leastCreateSale(Db& db, const QStringList& meds, const QString& today) {
+  const QString uid = Repo::newUid();
+  Transaction tx(db);
+  db.one("SELECT uid, no FROM sales WHERE uid = ?", {uid});
+  struct Part {
+    QString med, batch;
+    double qty, price, cost;
+  };
+  QList<Part> parts;
+  for (const QString& m : meds) {
+    const Row med = db.one("SELECT * FROM medicines WHERE uid = ?", {m});
+    const QVariantList b = db.query(
+        "SELECT b.uid AS uid, b.medicine_uid AS medicine_uid, b.batch_no AS batch_no, b.expiry AS expiry, b.cost AS "
+        "cost, b.price AS price, " + kStock + " AS q FROM batches b WHERE b.medicine_uid = ? ORDER BY b.medicine_uid, "
+        "(b.expiry IS NULL OR b.expiry = ''), b.expiry, b.rowid",
+        {m});
+    for (const QVariant& v : b) {
+      const Row x = v.toMap();
+      if (x.value("expiry").toString() >= today && x.value("q").toDouble() >= 2) {
+        parts << Part{m, x.value("uid").toString(), 2, x.value("price").toDouble() > 0 ? x.value("price").toDouble()
+                                                                                   : med.value("price").toDouble(),
+                      x.value("cost").toDouble()};
+        break;
+      }
+    }
+  }
+  db.scalar("SELECT value FROM settings WHERE key = 'tax_percent'");
+  const qint64 no = db.scalar("SELECT IFNULL(MAX(no), 0) + 1 FROM sales").toLongLong();
+  double total = 0;
+  for (const Part& p : parts) total += Repo::round2(p.qty * p.price);
+  const QString now = Repo::toDb();
+  db.run("INSERT INTO sales (uid, no, customer_uid, customer_name, customer_phone, date, subtotal, discount, tax, total, "
+         "paid, note, created_at) VALUES (?, ?, NULL, '', '', ?, ?, 0, 0, ?, ?, '', ?)",
+         {uid, no, now, total, total, total, now});
+  for (const Part& p : parts) {
+    db.run("INSERT INTO sale_items (uid, sale_uid, medicine_uid, batch_uid, qty, price, cost, amount, pack_size) "
+           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1)",
+           {Repo::newUid(), uid, p.med, p.batch, p.qty, p.price, p.cost, Repo::round2(p.qty * p.price)});
+    db.run("INSERT INTO stock_moves (uid, medicine_uid, batch_uid, date, qty_delta, reason, ref, src_uid) "
+           "VALUES (?, ?, ?, ?, ?, 'sale', ?, ?)",
+           {Repo::newUid(), p.med, p.batch, now, -p.qty, Repo::docNo("S", no), uid});
+  }
+  const qint64 pay = db.scalar("SELECT IFNULL(MAX(no), 0) + 1 FROM payments").toLongLong();
+  db.run("INSERT INTO payments (uid, no, customer_uid, sale_uid, date, amount, method, note, created_at, account_code) "
+         "VALUES (?, ?, NULL, ?, ?, ?, 'cash', '', ?, '')",
+         {Repo::newUid(), pay, uid, now, total, now});
+  tx.commit();
+}
+
+
+}  // namespace benchshop

@@ -1,0 +1,743 @@
+#include <QRandomGenerator>
+#include <QtTest>
+#include <cmath>
+#include <functional>
+
+#include "core/api_exception.h"
+#include "core/clock.h"
+#include "data/app_db.h"
+#include "data/books.h"
+#include "data/repo/frame.h"
+#include "data/repo/medicines.h"
+#include "data/repo/parties.h"
+#include "data/repo/purchases.h"
+#include "data/repo/sales.h"
+#include "data/repo/settings.h"
+#include "data/repo/stock.h"
+#include "support/seed_rows.h"
+#include "support/shop_seed.h"
+#include "support/temp_db.h"
+
+namespace {
+
+template <typename F>
+auto onWorker(F fn) {
+  return AppDb::call(std::move(fn));
+}
+
+// Both ways of answering: the sums over the records, and the built lines.
+template <typename F>
+QPair<QVariant, QVariant> bothWays(F fn) {
+  Books::_reference = false;
+  const QVariant fast = onWorker([&] { return QVariant(fn()); });
+  Books::_reference = true;
+  const QVariant built = onWorker([&] { return QVariant(fn()); });
+  Books::_reference = false;
+  return {fast, built};
+}
+
+bool isNum(const QVariant& v) {
+  switch (v.typeId()) {
+    case QMetaType::Double: case QMetaType::Int: case QMetaType::LongLong: case QMetaType::UInt:
+    case QMetaType::ULongLong: return true;
+    default: return false;
+  }
+}
+
+// Where two answers differ ("" when they agree); amounts agree within half a paisa.
+QString differs(const QVariant& a, const QVariant& b, const QString& at = QStringLiteral("$")) {
+  if (isNum(a) && isNum(b)) return std::fabs(a.toDouble() - b.toDouble()) < 0.005 ? QString() : at;
+  if (a.typeId() == QMetaType::QVariantMap && b.typeId() == QMetaType::QVariantMap) {
+    const QVariantMap x = a.toMap(), y = b.toMap();
+    if (x.keys() != y.keys()) return at + QStringLiteral(" keys");
+    for (auto it = x.begin(); it != x.end(); ++it) {
+      const QString d = differs(it.value(), y.value(it.key()), at + QLatin1Char('.') + it.key());
+      if (!d.isEmpty()) return d;
+    }
+    return {};
+  }
+  if (a.typeId() == QMetaType::QVariantList && b.typeId() == QMetaType::QVariantList) {
+    const QVariantList x = a.toList(), y = b.toList();
+    if (x.size() != y.size()) return at + QStringLiteral(" size %1/%2").arg(x.size()).arg(y.size());
+    for (qsizetype i = 0; i < x.size(); ++i) {
+      const QString d = differs(x[i], y[i], at + QStringLiteral("[%1]").arg(i));
+      if (!d.isEmpty()) return d;
+    }
+    return {};
+  }
+  if (a.isNull() != b.isNull()) return at + QStringLiteral(" null");
+  return a == b ? QString() : at + QStringLiteral(" %1/%2").arg(a.toString(), b.toString());
+}
+
+double num(const QVariant& v) { return v.toDouble(); }
+Row mapOf(const QVariant& v) { return v.toMap(); }
+
+qint64 accountId(const QString& code) {
+  return onWorker([&] {
+    Books::ensureChart();
+    return AppDb::db().scalar("SELECT id FROM acc_accounts WHERE code = ?", {code}).toLongLong();
+  });
+}
+
+// The lines that one record gave, as "Dr code amount"/"Cr code amount".
+QStringList linesOf(const QString& refUid) {
+  QHash<qint64, QString> codes;
+  for (const QVariant& v : onWorker([] { return Books::chart(); })) codes.insert(v.toMap().value("id").toLongLong(), v.toMap().value("code").toString());
+  const QList<BookLine> all = onWorker([] { return Books::_build(); });
+  QStringList out;
+  for (const BookLine& l : all)
+    if (l.refUid == refUid)
+      out << QStringLiteral("%1 %2 %3").arg(l.isDebit ? "Dr" : "Cr", codes.value(l.accountId)).arg(l.amount);
+  return out;
+}
+
+QString refusal(const std::function<void()>& fn) {
+  try {
+    onWorker(fn);
+  } catch (const ApiException& e) {
+    return e.message();
+  }
+  return QStringLiteral("accepted");
+}
+
+}  // namespace
+
+class TestBooks : public QObject {
+  Q_OBJECT
+  std::unique_ptr<TempDb> _db;
+
+private slots:
+  void init() {
+    _db = std::make_unique<TempDb>();
+    ShopSeed::fixToday(QDate(2024, 6, 15));
+    Books::_reference = false;
+  }
+  void cleanup() {
+    _db.reset();
+    Clock::setNow(QDateTime());
+  }
+
+  // --- the posting table ---------------------------------------------------------------------
+
+  void plainSaleGivesSaleAndCostLines() {
+    const QString med = ShopSeed::medicine("Panadol", 10, {{"opening", Row{{"qty", 10}, {"cost", 4}}}});
+    const QString cust = ShopSeed::customer("Ali", "0300");
+    const Row sale = onWorker([&] {
+      return Repo::createSale(Row{{"customer_uid", cust}, {"paid", 0}, {"lines", QVariantList{ShopSeed::line(med, 2)}}},
+                              SaleRights::all());
+    });
+    QCOMPARE(linesOf(sale.value("uid").toString()),
+             (QStringList{"Dr 1003 20", "Cr 3001 20", "Dr 4001 8", "Cr 1004 8"}));
+  }
+
+  void stockCountAndOpenings() {
+    const QString med = ShopSeed::medicine("Brufen", 20, {{"opening", Row{{"qty", 10}, {"cost", 10}}}});
+    const QString batch = onWorker([&] {
+      return AppDb::db().scalar("SELECT uid FROM batches WHERE medicine_uid = ?", {med}).toString();
+    });
+    onWorker([&] { Repo::adjustBatch(batch, 7, QString()); });
+    const QString move = onWorker([&] {
+      return AppDb::db().scalar("SELECT uid FROM stock_moves WHERE reason = 'adjust'").toString();
+    });
+    QCOMPARE(linesOf(move), (QStringList{"Dr 4006 30", "Cr 1004 30"}));
+
+    const QString advance = ShopSeed::customer("Bilal", "0301", -100);
+    QCOMPARE(linesOf(advance), (QStringList{"Dr 9001 100", "Cr 1003 100"}));
+  }
+
+  void amountsRoundToPaisa_data() {
+    QTest::addColumn<double>("opening");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("0.004 gives none") << 0.004 << QStringList{};
+    QTest::newRow("0.005 gives 0.01") << 0.005 << QStringList{"Dr 1003 0.01", "Cr 9001 0.01"};
+  }
+  void amountsRoundToPaisa() {
+    QFETCH(double, opening);
+    QFETCH(QStringList, lines);
+    const QString c = ShopSeed::customer("Tiny", "0302", opening);
+    QCOMPARE(linesOf(c), lines);
+    // The sums over the records round each amount the same way.
+    const QPair<QVariant, QVariant> tb = bothWays([] { return Books::trialBalance(); });
+    QCOMPARE(differs(tb.first, tb.second), QString());
+  }
+
+  void paymentAccountAndDescriptions() {
+    const QString cust = ShopSeed::customer("  Sara  ", "0303");
+    const qint64 wallet = onWorker([] {
+      return Books::saveAccount(Row{{"name", "JazzCash Wallet"}, {"account_type", "asset"}, {"is_money", true}})
+          .value("id")
+          .toLongLong();
+    });
+    const Row pay = onWorker([&] {
+      return Repo::addPayment(Row{{"customer_uid", cust}, {"amount", 50}, {"method", "jazzcash"}, {"account_code", "1100"}});
+    });
+    QCOMPARE(linesOf(pay.value("uid").toString()), (QStringList{"Dr 1100 50", "Cr 1003 50"}));
+    // Archived, the wallet still takes its payments; a payment without an account goes by method.
+    onWorker([&] { Books::deleteAccount(wallet); });
+    QCOMPARE(linesOf(pay.value("uid").toString()), (QStringList{"Dr 1100 50", "Cr 1003 50"}));
+    const Row bank = onWorker([&] { return Repo::addPayment(Row{{"customer_uid", cust}, {"amount", 5}, {"method", "cheque"}}); });
+    QCOMPARE(linesOf(bank.value("uid").toString()), (QStringList{"Dr 1002 5", "Cr 1003 5"}));
+    const QList<BookLine> all = onWorker([] { return Books::_build(); });
+    QStringList texts;
+    for (const BookLine& l : all)
+      if (l.refUid == bank.value("uid").toString()) texts << l.description;
+    QCOMPARE(texts.value(0), QString::fromUtf8("Payment received receipt %1 \u00b7 Sara").arg(bank.value("no").toString()));
+  }
+
+  void voucherNoteIsClippedAndSavedVoucherPostsAtOnce() {
+    const Row v = onWorker([] {
+      return Books::saveVoucher(Row{{"kind", "expense"}, {"amount", 100}, {"debit_account_id", accountId("4003")},
+                                    {"credit_account_id", accountId("1001")}, {"note", QString(250, 'x')}});
+    });
+    QCOMPARE(v.value("no").toString(), QString("EXP-0001"));
+    const QList<BookLine> all = onWorker([] { return Books::lines(); });
+    QCOMPARE(all.size(), 2);
+    QCOMPARE(all[0].description.size(), 255);
+    QVERIFY(all[0].description.startsWith(QString::fromUtf8("EXP-0001 \u00b7 Shop Rent: xxx")));
+  }
+
+  // --- statements ----------------------------------------------------------------------------
+
+  void balanceSheetOfASmallShop() {
+    const QString med = ShopSeed::medicine("Flagyl", 5, {{"opening", Row{{"qty", 100}, {"cost", 10}}}});
+    onWorker([&] {
+      Repo::createSale(Row{{"paid", 500}, {"lines", QVariantList{ShopSeed::line(med, 50, 10)}}}, SaleRights::all());
+    });
+    const Row bs = onWorker([] { return Books::balanceSheet(); });
+    QVERIFY(bs.value("balanced").toBool());
+    QCOMPARE(num(mapOf(bs.value("totals")).value("assets")), 1000.0);
+    QCOMPARE(num(bs.value("retained_earnings")), 0.0);
+    const Row pl = onWorker([] { return Books::profitLoss(); });
+    QCOMPARE(num(pl.value("sales")), 500.0);
+    QCOMPARE(num(pl.value("gross_margin")), 0.0);
+    const QPair<QVariant, QVariant> both = bothWays([] { return Books::balanceSheet(); });
+    QCOMPARE(differs(both.first, both.second), QString());
+  }
+
+  void grossMarginAndEmptyPeriods() {
+    const Row empty = onWorker([] { return Books::profitLoss(); });
+    QVERIFY2(empty.value("gross_margin").isNull(), qPrintable(empty.value("gross_margin").toString()));
+    const Row tb = onWorker([] { return Books::trialBalance(QString("2000-01-01")); });
+    QVERIFY(tb.value("lines").toList().isEmpty());
+    QVERIFY(tb.value("balanced").toBool());
+    const Row check = onWorker([] { return Books::check(); });
+    QVERIFY(check.value("balanced").toBool());
+    QVERIFY(mapOf(check.value("receivable")).value("matches").toBool());
+    QVERIFY(mapOf(check.value("payable")).value("matches").toBool());
+  }
+
+  void walkInUdhaarIsUnassigned() {
+    // Written as an older version or another device could have stored it: the sale screen
+    // itself asks for a customer before it leaves anything unpaid.
+    const QString med = ShopSeed::medicine("Amoxil", 100);
+    Seed::sale(QString(), "2024-06-15 09:00:00", 300, 100, {{med, 3, 100, 1, QString()}});
+    const Row r = mapOf(onWorker([] { return Books::check(); }).value("receivable"));
+    QCOMPARE(num(r.value("ledger")), 200.0);
+    QCOMPARE(num(r.value("records")), 200.0);
+    QCOMPARE(num(r.value("customers")), 0.0);
+    QCOMPARE(num(r.value("unassigned")), 200.0);
+    QVERIFY(r.value("matches").toBool());
+  }
+
+  // --- lists ---------------------------------------------------------------------------------
+
+  void ledgerPagesAndBounds() {
+    const QString cust = ShopSeed::customer("Hina", "0304");
+    for (int d = 1; d <= 9; ++d)
+      onWorker([&] { Repo::addPayment(Row{{"customer_uid", cust}, {"amount", d}, {"date", QString("2024-06-0%1").arg(d)}}); });
+    const qint64 cash = accountId("1001");
+    for (const auto& [limit, offset] : QList<QPair<int, int>>{{0, 0}, {3, 2}, {4, 7}, {5, 40}, {100000, 0}}) {
+      const Books::Paging p{limit, offset, true};
+      const QPair<QVariant, QVariant> both =
+          bothWays([&] { return Books::ledger(cash, QString("2024-06-03"), QString("2024-06-08"), p); });
+      QCOMPARE(differs(both.first, both.second), QString());
+      const Row l = mapOf(both.first);
+      QCOMPARE(l.value("total").toLongLong(), 6);
+      QCOMPARE(num(l.value("opening")), 3.0);
+      QCOMPARE(num(l.value("closing")), 36.0);
+    }
+    const Row page = onWorker([&] { return Books::ledger(cash, QVariant(), QVariant(), Books::Paging{0, 0, false}); });
+    QCOMPARE(page.value("lines").toList().size(), 1);
+    QCOMPARE(num(mapOf(page.value("lines").toList().first()).value("balance")), 45.0);
+    const Row after = onWorker([&] { return Books::ledger(cash, QString("2024-06-10")); });
+    QVERIFY(after.value("lines").toList().isEmpty());
+    QCOMPARE(num(after.value("opening")), 45.0);
+    QCOMPARE(num(after.value("closing")), 45.0);
+    QCOMPARE(refusal([] { Books::ledger(999); }), QString("Account not found"));
+  }
+
+  void journalSearchAndKinds() {
+    onWorker([] {
+      Books::saveVoucher(Row{{"kind", "expense"}, {"amount", 70}, {"debit_account_id", accountId("4003")},
+                             {"credit_account_id", accountId("1001")}, {"note", "June RENT"}});
+      Books::saveVoucher(Row{{"kind", "journal"}, {"amount", 5}, {"debit_account_id", accountId("4010")},
+                             {"credit_account_id", accountId("9001")}});
+    });
+    const QPair<QVariant, QVariant> both =
+        bothWays([] { return Books::journal({}, {}, {}, QString("voucher"), QString("  rent "), Books::Paging{{}, {}, true}); });
+    QCOMPARE(differs(both.first, both.second), QString());
+    QCOMPARE(mapOf(both.first).value("total").toLongLong(), 2);
+    const QVariantList loans = onWorker([] { return Books::vouchers({}, {}, {}, QString("loans")).toList(); });
+    QVERIFY(loans.isEmpty());
+    QCOMPARE(onWorker([] { return Books::vouchers({}, {}, {}, QString("other")).toList(); }).size(), 2);
+  }
+
+  // --- vouchers and loans --------------------------------------------------------------------
+
+  void loanRepaymentsAreBounded() {
+    onWorker([] {
+      Books::saveVoucher(Row{{"kind", "loan_taken"}, {"amount", 5000}, {"party", "Haji  Rashid"},
+                             {"money_account_id", accountId("1001")}});
+    });
+    const auto repay = [](double amount, const QString& party = "haji rashid ") {
+      return refusal([=] {
+        Books::saveVoucher(Row{{"kind", "loan_repay"}, {"amount", amount}, {"party", party}, {"money_account_id", accountId("1001")}});
+      });
+    };
+    QCOMPARE(repay(5000.01), QString("Only 5,000 is left on loans with Haji Rashid"));
+    QCOMPARE(repay(10, "Nobody"), QString("There is no open loan with Nobody"));
+    QCOMPARE(repay(3000), QString("accepted"));
+    const Row loans = onWorker([] { return Books::loans(); });
+    QCOMPARE(loans.value("people").toList().size(), 1);
+    QCOMPARE(mapOf(loans.value("people").toList().first()).value("party").toString(), QString("Haji Rashid"));
+    QCOMPARE(num(mapOf(loans.value("totals")).value("to_pay")), 2000.0);
+  }
+
+  void loweringOrMovingALoanBelowItsRepaymentsIsRefused() {
+    const qint64 taken = onWorker([] {
+      return Books::saveVoucher(Row{{"kind", "loan_taken"}, {"amount", 5000}, {"party", "Ahmed"},
+                                    {"money_account_id", accountId("1001")}})
+          .value("id")
+          .toLongLong();
+    });
+    const qint64 given = onWorker([] {
+      return Books::saveVoucher(Row{{"kind", "loan_given"}, {"amount", 800}, {"party", "Zain"},
+                                    {"money_account_id", accountId("1001")}})
+          .value("id")
+          .toLongLong();
+    });
+    onWorker([] {
+      Books::saveVoucher(Row{{"kind", "loan_repay"}, {"amount", 3000}, {"party", "Ahmed"}, {"money_account_id", accountId("1001")}});
+      Books::saveVoucher(Row{{"kind", "loan_back"}, {"amount", 500}, {"party", "Zain"}, {"money_account_id", accountId("1001")}});
+    });
+    const auto edit = [](qint64 id, const QString& kind, double amount, const QString& party) {
+      return refusal([=] {
+        Books::saveVoucher(Row{{"kind", kind}, {"amount", amount}, {"party", party}, {"money_account_id", accountId("1001")}}, id);
+      });
+    };
+    QCOMPARE(edit(taken, "loan_taken", 2999.99, "Ahmed"), QString("This would leave more paid back to Ahmed than was borrowed"));
+    QCOMPARE(edit(taken, "loan_taken", 5000, "Bilal"), QString("This would leave more paid back to Ahmed than was borrowed"));
+    QCOMPARE(refusal([=] { Books::deleteVoucher(taken); }), QString("This would leave more paid back to Ahmed than was borrowed"));
+    QCOMPARE(refusal([=] { Books::deleteVoucher(given); }),
+             QString("This would leave more received back from Zain than was lent"));
+    QCOMPARE(edit(taken, "loan_taken", 3000, "ahmed"), QString("accepted"));
+  }
+
+  void voucherChecks_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("debit");
+    QTest::addColumn<QString>("credit");
+    QTest::addColumn<QString>("outcome");
+    QTest::newRow("expense") << "expense" << "4003" << "1001" << "accepted";
+    QTest::newRow("expense from stock") << "expense" << "4003" << "1004"
+                                        << "Medicine Stock (Inventory) is kept by the records and cannot be used here";
+    QTest::newRow("journal from stock") << "journal" << "4003" << "1004" << "accepted";
+    QTest::newRow("same account") << "journal" << "1001" << "1001" << "Choose two different accounts";
+    QTest::newRow("income wrong way") << "income" << "3002" << "1001"
+                                      << "Other income goes from an income account into a cash or bank account";
+    QTest::newRow("transfer") << "transfer" << "1002" << "1001" << "accepted";
+  }
+  void voucherChecks() {
+    QFETCH(QString, kind);
+    QFETCH(QString, debit);
+    QFETCH(QString, credit);
+    QFETCH(QString, outcome);
+    QCOMPARE(refusal([&] {
+               Books::saveVoucher(Row{{"kind", kind}, {"amount", 10}, {"debit_account_id", accountId(debit)},
+                                      {"credit_account_id", accountId(credit)}});
+             }),
+             outcome);
+  }
+
+  void numbersAreNeverReused() {
+    const auto add = [] {
+      return onWorker([] {
+        return Books::saveVoucher(Row{{"kind", "expense"}, {"amount", 1}, {"debit_account_id", accountId("4010")},
+                                      {"credit_account_id", accountId("1001")}});
+      });
+    };
+    add();
+    add();
+    const Row third = add();
+    onWorker([&] { Books::deleteVoucher(third.value("id").toLongLong()); });
+    QCOMPARE(add().value("no").toString(), QString("EXP-0004"));
+    QCOMPARE(refusal([&] { Books::deleteVoucher(third.value("id").toLongLong()); }), QString("Entry not found"));
+  }
+
+  // --- accounts ------------------------------------------------------------------------------
+
+  void accountCodesAndTheirLimit() {
+    const auto add = [](const QString& name, const QString& type) {
+      return onWorker([=] { return Books::saveAccount(Row{{"name", name}, {"account_type", type}}).value("id").toLongLong(); });
+    };
+    const auto codeOf = [](qint64 id) {
+      return onWorker([=] { return AppDb::db().scalar("SELECT code FROM acc_accounts WHERE id = ?", {id}).toString(); });
+    };
+    QCOMPARE(codeOf(add("Petty Cash", "asset")), QString("1100"));
+    QCOMPARE(codeOf(add("Locker", "asset")), QString("1101"));
+    QCOMPARE(codeOf(add("Capital Two", "equity")), QString("5100"));
+    onWorker([] {
+      AppDb::db().run("INSERT INTO acc_accounts (code, name, account_type) VALUES ('1999', 'Last', 'asset')");
+    });
+    QCOMPARE(refusal([] { Books::saveAccount(Row{{"name", "One More"}, {"account_type", "asset"}}); }),
+             QString("No account code is left for this type"));
+    QCOMPARE(refusal([] { Books::saveAccount(Row{{"name", " petty   CASH "}, {"account_type", "asset"}}); }),
+             QString("An account with this name already exists"));
+  }
+
+  void aMoneyAccountThatPaymentsUseStaysOne() {
+    const qint64 id = onWorker([] {
+      return Books::saveAccount(Row{{"name", "Easypaisa"}, {"account_type", "asset"}, {"is_money", true}}).value("id").toLongLong();
+    });
+    const QString cust = ShopSeed::customer("Noor", "0305");
+    onWorker([&] { Repo::addPayment(Row{{"customer_uid", cust}, {"amount", 10}, {"account_code", "1100"}}); });
+    QCOMPARE(refusal([=] { Books::saveAccount(Row{{"name", "Easypaisa"}, {"account_type", "asset"}, {"is_money", false}}, id); }),
+             QString("Payments use this account, so it must stay a money account"));
+    QCOMPARE(refusal([=] { Books::saveAccount(Row{{"name", "Easypaisa Shop"}, {"account_type", "asset"}, {"is_money", true}}, id); }),
+             QString("accepted"));
+  }
+
+  void builtInAccountRules() {
+    const qint64 receivable = accountId("1003"), cash = accountId("1001");
+    onWorker([=] {
+      Books::saveAccount(Row{{"name", "Udhaar"}, {"account_type", "asset"}, {"opening_balance", 500}}, receivable);
+      Books::saveAccount(Row{{"name", "Cash"}, {"account_type", "asset"}, {"opening_balance", 500}, {"is_money", false}}, cash);
+    });
+    const Row stored = onWorker([] {
+      return AppDb::db().one("SELECT (SELECT opening_balance FROM acc_accounts WHERE code = '1003') AS r, (SELECT "
+                             "opening_balance FROM acc_accounts WHERE code = '1001') AS c, (SELECT is_money FROM "
+                             "acc_accounts WHERE code = '1001') AS m");
+    });
+    QCOMPARE(num(stored.value("r")), 0.0);
+    QCOMPARE(num(stored.value("c")), 500.0);
+    QCOMPARE(stored.value("m").toLongLong(), 1);
+    QCOMPARE(refusal([=] { Books::saveAccount(Row{{"name", "Cash"}, {"account_type", "expense"}}, cash); }),
+             QString("The type of a built-in account cannot change"));
+    QCOMPARE(refusal([=] { Books::deleteAccount(cash); }), QString("Built-in accounts cannot be removed"));
+    // A removed built-in account that nothing used comes back with the next read.
+    const qint64 misc = accountId("4010");
+    QCOMPARE(onWorker([=] { return Books::deleteAccount(misc); }).value("deleted").toBool(), true);
+    QVERIFY(accountId("4010") > 0);
+  }
+
+  // --- random histories ------------------------------------------------------------------------
+
+  void randomHistoriesKeepTheBooksWhole();
+};
+
+// A shop's history written through the shop's own writes, in random order over a few months,
+// then read both ways and checked against the rules the books must keep.
+void TestBooks::randomHistoriesKeepTheBooksWhole() {
+  bool okSeed = false;
+  quint32 seed = qEnvironmentVariable("CALVORA_BOOKS_SEED").toUInt(&okSeed);
+  if (!okSeed) seed = 20240615;
+  for (int history = 0; history < 3; ++history) {
+    const quint32 s = seed + quint32(history);
+    _db.reset();
+    _db = std::make_unique<TempDb>();
+    const QString why = QStringLiteral("seed %1 (CALVORA_BOOKS_SEED=%1 replays it)").arg(s);
+    QRandomGenerator r(s);
+    QDate today(2024, 1, 1);
+    ShopSeed::fixToday(today);
+    onWorker([] { Repo::saveSettings({{"tax_percent", "5"}}); });
+    QStringList meds, customers, suppliers, sales, payments, supPayments, parties{"Aslam", "Bano", "Chaudhry"};
+    QList<qint64> vouchers;
+    QHash<QString, qint64> highest;
+    const auto pick = [&](const QStringList& l) { return l.isEmpty() ? QString() : l.at(int(r.bounded(int(l.size())))); };
+    const auto money = [&] { return accountId(r.bounded(2) ? "1001" : "1002"); };
+    const auto amount = [&](int max) { return double(r.bounded(1, max * 100)) / 100.0; };
+    const auto tryIt = [](const std::function<void()>& fn) {
+      try {
+        onWorker(fn);
+      } catch (const ApiException&) {
+        // a refused write is part of a real history
+      }
+    };
+    const auto voucher = [&](const Row& body) {
+      tryIt([&] {
+        const Row v = Books::saveVoucher(body);
+        const QString kind = body.value("kind").toString();
+        const qint64 no = v.value("no").toString().section('-', 1).toLongLong();
+        QVERIFY2(no > highest.value(kind), qPrintable(why + " voucher number reused"));
+        highest.insert(kind, no);
+        vouchers << v.value("id").toLongLong();
+      });
+    };
+    for (int i = 0; i < 4; ++i)
+      meds << ShopSeed::medicine(QStringLiteral("Med %1").arg(i), 10 + i,
+                                 {{"opening", Row{{"qty", 200}, {"cost", 3.333 + i}, {"expiry", "2030-01-01"}}}});
+    voucher(Row{{"kind", "loan_taken"}, {"amount", 1000}, {"party", "Aslam"}, {"money_account_id", money()}});
+    for (int step = 0; step < 160; ++step) {
+      if (r.bounded(4) == 0) {
+        today = today.addDays(1);
+        ShopSeed::fixToday(today);
+      }
+      const QString date = today.toString("yyyy-MM-dd");
+      switch (r.bounded(18)) {
+        case 0: case 1: case 2: {
+          const QString c = r.bounded(3) ? pick(customers) : QString();
+          Row body{{"lines", QVariantList{ShopSeed::line(pick(meds), 1 + r.bounded(3))}}, {"date", date},
+                   {"method", r.bounded(2) ? "cash" : "jazzcash"}, {"discount", r.bounded(3) == 0 ? 1.5 : 0.0}};
+          // A walk-in pays in full; a saved customer may leave some or all of it as udhaar.
+          if (!c.isEmpty()) {
+            body.insert("customer_uid", c);
+            if (r.bounded(3)) body.insert("paid", r.bounded(2) ? 0.0 : 2.0);
+          }
+          tryIt([&] { sales << Repo::createSale(body, SaleRights::all()).value("uid").toString(); });
+          break;
+        }
+        case 3:
+          if (!customers.isEmpty())
+            tryIt([&] {
+              payments << Repo::addPayment(Row{{"customer_uid", pick(customers)}, {"amount", amount(50)}, {"date", date},
+                                               {"method", r.bounded(2) ? "cash" : "bank"}})
+                              .value("uid")
+                              .toString();
+            });
+          break;
+        case 4:
+          tryIt([&] {
+            customers << Repo::saveCustomer(Row{{"name", QStringLiteral("Cust %1").arg(step)},
+                                                {"phone", QStringLiteral("0300%1").arg(step, 7, 10, QLatin1Char('0'))},
+                                                {"opening_balance",
+                                                r.bounded(3) == 0 ? -amount(100) : amount(100)}})
+                             .value("uid")
+                             .toString();
+          });
+          break;
+        case 5:
+          tryIt([&] {
+            suppliers << Repo::saveSupplier(Row{{"name", QStringLiteral("Sup %1").arg(step)}, {"opening_balance", amount(300)}})
+                             .value("uid")
+                             .toString();
+          });
+          break;
+        case 6:
+          tryIt([&] {
+            Row body{{"lines", QVariantList{Row{{"medicine_uid", pick(meds)}, {"qty", 10 + r.bounded(20)}, {"cost", amount(9)},
+                                                 {"price", 12}, {"expiry", "2031-01-01"}}}},
+                     {"date", date}, {"paid", r.bounded(2) ? 10.0 : 0.0}};
+            if (!suppliers.isEmpty()) body.insert("supplier_uid", pick(suppliers));
+            Repo::createPurchase(body);
+          });
+          break;
+        case 7:
+          if (!suppliers.isEmpty())
+            tryIt([&] {
+              supPayments << Repo::addSupplierPayment(Row{{"supplier_uid", pick(suppliers)}, {"amount", amount(40)}, {"date", date}})
+                                 .value("uid")
+                                 .toString();
+            });
+          break;
+        case 8:
+          tryIt([&] {
+            const QString b = AppDb::db()
+                                  .scalar("SELECT uid FROM batches WHERE medicine_uid = ? ORDER BY rowid LIMIT 1", {pick(meds)})
+                                  .toString();
+            if (r.bounded(2)) Repo::adjustBatch(b, 150 + r.bounded(60), QString());
+            else Repo::writeOffBatch(b, r.bounded(2) ? "damaged" : "expired", QString());
+          });
+          break;
+        case 9:
+          voucher(Row{{"kind", "expense"}, {"amount", amount(80)}, {"date", date},
+                      {"debit_account_id", accountId(r.bounded(2) ? "4003" : "4002")}, {"credit_account_id", money()}});
+          break;
+        case 10:
+          voucher(Row{{"kind", r.bounded(2) ? "income" : "transfer"}, {"amount", amount(80)}, {"date", date},
+                      {"debit_account_id", accountId("1001")},
+                      {"credit_account_id", accountId(r.bounded(2) ? "3002" : "1002")}});
+          break;
+        case 11: {
+          static const char* journalCodes[] = {"1001", "1002", "1004", "4006", "9001", "5001", "4010", "3002"};
+          voucher(Row{{"kind", "journal"}, {"amount", amount(60)}, {"date", date},
+                      {"debit_account_id", accountId(journalCodes[r.bounded(8)])},
+                      {"credit_account_id", accountId(journalCodes[r.bounded(8)])}});
+          break;
+        }
+        case 12: {
+          static const char* kinds[] = {"loan_taken", "loan_repay", "loan_given", "loan_back"};
+          voucher(Row{{"kind", kinds[r.bounded(4)]}, {"amount", amount(400)}, {"date", date}, {"party", pick(parties)},
+                      {"money_account_id", r.bounded(4) == 0 ? 0 : money()}});
+          break;
+        }
+        case 13:
+          tryIt([&] {
+            Books::saveAccount(Row{{"name", QStringLiteral("Account %1").arg(step)},
+                                   {"account_type", r.bounded(2) ? "asset" : "liability"},
+                                   {"opening_balance", amount(500)}, {"opening_date", date}});
+          });
+          break;
+        case 14: case 15: case 16:
+          switch (r.bounded(4)) {
+            case 0:
+              if (!sales.isEmpty()) tryIt([&] { Repo::deleteSale(sales.takeAt(r.bounded(int(sales.size())))); });
+              break;
+            case 1:
+              if (!payments.isEmpty()) tryIt([&] { Repo::deletePayment(payments.takeAt(r.bounded(int(payments.size())))); });
+              break;
+            case 2:
+              if (!supPayments.isEmpty())
+                tryIt([&] { Repo::deleteSupplierPayment(supPayments.takeAt(r.bounded(int(supPayments.size())))); });
+              break;
+            default:
+              if (!vouchers.isEmpty()) tryIt([&] { Books::deleteVoucher(vouchers.takeAt(r.bounded(int(vouchers.size())))); });
+          }
+          break;
+        default:
+          // A loan voucher edited: lowered, moved to another party or raised.
+          if (!vouchers.isEmpty())
+            tryIt([&] {
+              const qint64 id = vouchers.at(r.bounded(int(vouchers.size())));
+              const Row v = AppDb::db().one("SELECT * FROM acc_vouchers WHERE id = ?", {id});
+              const QString kind = v.value("kind").toString();
+              if (!Books::isLoan(kind)) return;
+              Books::saveVoucher(Row{{"kind", kind}, {"amount", amount(300)}, {"date", v.value("date")},
+                                     {"party", pick(parties)}, {"money_account_id", money()}},
+                                 id);
+            });
+      }
+      if (QTest::currentTestFailed()) return;
+    }
+
+    // The history holds every kind of record, so that the checks below have something to check.
+    const Row kinds = onWorker([] {
+      return AppDb::db().one(
+          "SELECT (SELECT COUNT(*) FROM sales) AS sales, (SELECT COUNT(*) FROM purchases) AS purchases, "
+          "(SELECT COUNT(*) FROM supplier_payments) AS sp, (SELECT COUNT(*) FROM stock_moves WHERE reason IN "
+          "('adjust', 'expired', 'damaged')) AS counts, (SELECT COUNT(*) FROM acc_vouchers WHERE kind LIKE 'loan%' "
+          "AND deleted = 0) AS loans, (SELECT COUNT(*) FROM acc_vouchers WHERE deleted = 1) AS removed, "
+          "(SELECT COUNT(*) FROM acc_vouchers WHERE kind = 'journal') AS journal");
+    });
+    for (auto it = kinds.begin(); it != kinds.end(); ++it)
+      QVERIFY2(it.value().toLongLong() > 0, qPrintable(why + " wrote no " + it.key()));
+
+    // Every answer is the same from the sums as from the built lines.
+    const QString first = "2024-01-01", last = today.toString("yyyy-MM-dd");
+    const QString mid = today.addDays(-int(QDate(2024, 1, 1).daysTo(today) / 2)).toString("yyyy-MM-dd");
+    const QString before = QDate::fromString(mid, "yyyy-MM-dd").addDays(-1).toString("yyyy-MM-dd");
+    QList<QPair<QString, std::function<QVariant()>>> reads = {
+        {"chart", [] { return QVariant(Books::chart()); }},
+        {"summary", [&] { return QVariant(Books::summary(mid, last)); }},
+        {"summary all", [] { return QVariant(Books::summary()); }},
+        {"profit-loss", [&] { return QVariant(Books::profitLoss(mid, last)); }},
+        {"balance-sheet", [&] { return QVariant(Books::balanceSheet(mid)); }},
+        {"trial-balance", [] { return QVariant(Books::trialBalance()); }},
+        {"check", [] { return QVariant(Books::check()); }},
+        {"journal", [&] { return Books::journal({}, mid, last, {}, {}, Books::Paging{40, 10, true}); }},
+        {"journal sale", [&] { return Books::journal({}, {}, {}, QString("sale"), {}, Books::Paging{{}, {}, true}); }},
+        {"journal search", [&] { return Books::journal({}, {}, {}, {}, QString("loan"), Books::Paging{{}, {}, true}); }},
+    };
+    for (const char* code : {"1001", "1002", "1003", "1004", "2001", "2003", "1005", "9001", "4006"}) {
+      const qint64 id = accountId(code);
+      reads.append({QStringLiteral("ledger %1").arg(code), [=] {
+                      return QVariant(Books::ledger(id, mid, last, Books::Paging{7, 3, true}));
+                    }});
+      reads.append({QStringLiteral("journal %1").arg(code), [=] {
+                      return Books::journal(id, {}, mid, {}, {}, Books::Paging{25, 0, true});
+                    }});
+    }
+    for (const auto& [name, read] : reads) {
+      const QPair<QVariant, QVariant> both = bothWays(read);
+      QVERIFY2(differs(both.first, both.second).isEmpty(),
+               qPrintable(why + " " + name + " differs at " + differs(both.first, both.second)));
+    }
+
+    // Paired lines: every debit has its credit of the same day and amount.
+    const QList<BookLine> lines = onWorker([] { return Books::_build(); });
+    for (qsizetype i = 0; i + 1 < lines.size(); i += 2) {
+      QVERIFY2(lines[i].isDebit && !lines[i + 1].isDebit && lines[i].amount == lines[i + 1].amount &&
+                   lines[i].date == lines[i + 1].date && lines[i].amount > 0,
+               qPrintable(why + " unpaired line"));
+    }
+    // The trial balance and the journal balance at every date; the sheet balances.
+    for (QDate d(2024, 1, 1); d <= today; d = d.addDays(7)) {
+      const QString at = d.toString("yyyy-MM-dd");
+      const Row tb = onWorker([&] { return Books::trialBalance(at); });
+      QVERIFY2(tb.value("balanced").toBool(), qPrintable(why + " trial balance " + at));
+      const Row j = mapOf(onWorker([&] { return Books::journal({}, {}, at, {}, {}, Books::Paging{1, 0, true}); }));
+      QVERIFY2(num(mapOf(j.value("totals")).value("debit")) == num(mapOf(j.value("totals")).value("credit")),
+               qPrintable(why + " journal " + at));
+      const Row bs = onWorker([&] { return Books::balanceSheet(at); });
+      const Row t = mapOf(bs.value("totals"));
+      QVERIFY2(bs.value("balanced").toBool() &&
+                   std::fabs(num(t.value("assets")) - num(t.value("liabilities")) - num(t.value("equity"))) < 0.01,
+               qPrintable(why + " sheet " + at));
+    }
+    // P&L identities and periods that add up.
+    const Row whole = onWorker([&] { return Books::profitLoss(first, last); });
+    const Row a = onWorker([&] { return Books::profitLoss(first, before); });
+    const Row b = onWorker([&] { return Books::profitLoss(mid, last); });
+    for (const Row& pl : {whole, a, b}) {
+      QVERIFY2(std::fabs(num(pl.value("gross_profit")) - (num(pl.value("sales")) - num(pl.value("discounts")) - num(pl.value("cogs")))) < 0.01,
+               qPrintable(why + " gross profit"));
+      QVERIFY2(std::fabs(num(pl.value("net_profit")) - (num(pl.value("total_income")) - num(pl.value("total_expense")))) < 0.01,
+               qPrintable(why + " net profit"));
+    }
+    QVERIFY2(std::fabs(num(whole.value("net_profit")) - num(a.value("net_profit")) - num(b.value("net_profit"))) < 0.01,
+             qPrintable(why + " periods do not add up"));
+    // Ledger closing = opening + what the range changed.
+    for (const char* code : {"1001", "1003", "2001", "4006", "9001"}) {
+      const qint64 id = accountId(code);
+      const Row l = onWorker([&] { return Books::ledger(id, mid, last); });
+      const Row totals = mapOf(l.value("totals"));
+      const bool debitNature = Books::isDebitNature(mapOf(l.value("account")).value("account_type").toString());
+      const double change = num(totals.value("debit")) - num(totals.value("credit"));
+      QVERIFY2(std::fabs(num(l.value("closing")) - num(l.value("opening")) - (debitNature ? change : -change)) < 0.01,
+               qPrintable(why + " ledger " + code));
+    }
+    // The summary agrees with the sheet and the P&L.
+    const Row summary = onWorker([&] { return Books::summary(mid, last); });
+    const Row sheet = onWorker([&] { return Books::balanceSheet(last); });
+    double cashOnSheet = 0;
+    for (const QVariant& v : sheet.value("assets").toList())
+      if (mapOf(v).value("code") == "1001") cashOnSheet = num(mapOf(v).value("balance"));
+    QVERIFY2(std::fabs(num(summary.value("cash")) - cashOnSheet) < 0.01, qPrintable(why + " summary cash"));
+    QVERIFY2(std::fabs(num(mapOf(summary.value("period")).value("net_profit")) - num(b.value("net_profit"))) < 0.01,
+             qPrintable(why + " summary profit"));
+    // With no journal entry on them, the check matches and the loan book is 2003 and 1005.
+    const Row check = onWorker([] { return Books::check(); });
+    QVERIFY2(mapOf(check.value("receivable")).value("matches").toBool(), qPrintable(why + " receivable"));
+    QVERIFY2(mapOf(check.value("payable")).value("matches").toBool(), qPrintable(why + " payable"));
+    const Row loanTotals = mapOf(onWorker([] { return Books::loans(); }).value("totals"));
+    const Row all = onWorker([] { return Books::summary(); });
+    double loansTaken = 0, loansGiven = 0;
+    for (const QVariant& v : onWorker([] { return Books::chart(); })) {
+      if (mapOf(v).value("code") == "2003") loansTaken = num(mapOf(v).value("balance"));
+      if (mapOf(v).value("code") == "1005") loansGiven = num(mapOf(v).value("balance"));
+    }
+    QVERIFY2(std::fabs(num(loanTotals.value("to_pay")) - loansTaken) < 0.01, qPrintable(why + " loans taken"));
+    QVERIFY2(std::fabs(num(loanTotals.value("to_receive")) - loansGiven) < 0.01, qPrintable(why + " loans given"));
+    // A transfer keeps money; an expense cuts money and profit alike.
+    const auto moneyTotal = [] {
+      double sum = 0;
+      for (const QVariant& v : Books::summary().value("money").toList()) sum += num(mapOf(v).value("balance"));
+      return sum;
+    };
+    const double money0 = onWorker(moneyTotal), profit0 = num(mapOf(all.value("period")).value("net_profit"));
+    onWorker([] {
+      Books::saveVoucher(Row{{"kind", "transfer"}, {"amount", 1}, {"debit_account_id", accountId("1002")},
+                             {"credit_account_id", accountId("1001")}});
+    });
+    QVERIFY2(std::fabs(onWorker(moneyTotal) - money0) < 0.01, qPrintable(why + " transfer"));
+    onWorker([] {
+      Books::saveVoucher(Row{{"kind", "expense"}, {"amount", 12.34}, {"debit_account_id", accountId("4004")},
+                             {"credit_account_id", accountId("1001")}});
+    });
+    const double profit1 = num(mapOf(onWorker([] { return Books::summary(); }).value("period")).value("net_profit"));
+    QVERIFY2(std::fabs(onWorker(moneyTotal) - (money0 - 12.34)) < 0.01, qPrintable(why + " expense money"));
+    QVERIFY2(std::fabs(profit1 - (profit0 - 12.34)) < 0.01, qPrintable(why + " expense profit"));
+  }
+}
+
+QTEST_GUILESS_MAIN(TestBooks)
+#include "tst_books.moc"
