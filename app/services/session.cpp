@@ -254,7 +254,14 @@ QFuture<void> Session::refreshProfile() {
               // stale; a reply without a user would read as the owner's role.
               if (RemoteApi::instance().token() != token || asMap(r.value(S("user"))).isEmpty())
                 return Futures::done();
-              return _keepAccount(r, true).then(this, [this] { emit changed(); });
+              return _keepAccount(r, true).then(this, [this] {
+                // A shop that turned online with nothing to send starts its sync now.
+                SyncService& sync = SyncService::instance();
+                if (signedIn() && isOnlineMode() && !sync.started() &&
+                    setting(S("upload_pending")) != QLatin1String("1"))
+                  sync.start();
+                emit changed();
+              });
             })
       .unwrap();
   // Failures of a refresh are swallowed: the profile stays as it was.
@@ -268,10 +275,16 @@ QFuture<void> Session::_keepAccount(const Row& reply, bool keepKnownMode) {
   // known for this account.
   QString m = asStr(shop.value(S("mode")));
   if (m.isEmpty() && keepKnownMode && _profile) m = asStr(_profile->value(S("mode")));
+  // The mode this device last knew of the shop, kept across sign-outs, tells when the shop has
+  // turned from offline to online.
+  QString before = setting(S("shop_mode"));
+  if (before.isEmpty() && _profile) before = asStr(_profile->value(S("mode")));
+  const bool turnedOnline = before == QLatin1String("offline") && m == QLatin1String("online");
   if (!m.isEmpty()) next.insert(S("mode"), m);
   _profile = next;
 
   Settings out{{kAccountJson, jsonText(next)}};
+  if (!m.isEmpty()) out.insert(S("shop_mode"), m);
   if (!shop.isEmpty() && (setting(S("shop_name")).isEmpty() || mode() != QLatin1String("online"))) {
     static const char* const copies[][3] = {
         {"shop_name", "name", ""},         {"owner_name", "owner_name", ""},
@@ -285,7 +298,16 @@ QFuture<void> Session::_keepAccount(const Row& reply, bool keepKnownMode) {
   }
   if (shop.contains(S("reorder_default")) && (isOnlineMode() || setting(S("reorder_default")).isEmpty()))
     out.insert(S("reorder_default"), asStr(shop.value(S("reorder_default")), S("10")));
-  return saveSettings(out);
+  if (!turnedOnline) return saveSettings(out);
+  // Records made while the shop worked offline exist only here: they go online once, as a
+  // whole, before the regular sync may start.
+  return AppDb::run([] { return Repo::hasLocalChanges(); })
+      .then(this,
+            [this, out](bool held) mutable {
+              if (held) out.insert(S("upload_pending"), S("1"));
+              return saveSettings(out);
+            })
+      .unwrap();
 }
 
 // --- signing in and out ------------------------------------------------------------------------
@@ -374,7 +396,8 @@ QFuture<void> Session::_takeOver(const AuthReply& reply, const QString& token, c
             [this]() -> QFuture<void> {
               _startupError.clear();
               SyncService& sync = SyncService::instance();
-              if (isOnlineMode()) return sync.start();
+              // While this device's offline records wait to be sent, the sync waits for them.
+              if (isOnlineMode() && setting(S("upload_pending")) != QLatin1String("1")) return sync.start();
               return sync.stop(false).then(this, [] { SyncService::instance().syncCatalog(); });
             })
       .unwrap()

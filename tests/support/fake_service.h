@@ -135,6 +135,12 @@ public:
   // The shared catalogue: kind "categories" or "medicines"; each row gets the next version.
   void addCatalogRow(const QString& kind, const QVariantMap& row);
   qint64 catalogVersion() const { return _catalogVersion; }
+  // Empties the catalogue and starts its versions again from 0.
+  void clearCatalog() {
+    _catalogRows.clear();
+    _catalogIndex.clear();
+    _catalogVersion = 0;
+  }
 
   // --- the online books ----------------------------------------------------------------------
   // The built-in chart of a new shop, twenty accounts with ids 1 to 20 (none until this runs).

@@ -80,6 +80,7 @@ private slots:
     service.setNowMs(0);
     service.setPartialRows(false);
     service.setPageCap(0);
+    service.clearCatalog();
     service.clearQueued();
     Repo::onChange = nullptr;
     freshShop();
@@ -547,6 +548,192 @@ private slots:
     QCOMPARE(s.pending(), 0);
     b.db.reset();
     device->use();
+  }
+
+  // --- catalogue -----------------------------------------------------------------------------
+
+  void catalogueRow(int i, bool medicine = true) {
+    if (medicine)
+      service.addCatalogRow(S("medicines"), {{S("uid"), S("cm%1").arg(i)}, {S("name"), S("Cat med %1").arg(i)},
+                                             {S("price"), 5 + i}, {S("active"), true}, {S("updated_at"), 10}});
+    else
+      service.addCatalogRow(S("categories"), {{S("uid"), S("cc%1").arg(i)}, {S("name"), S("Cat %1").arg(i)},
+                                              {S("updated_at"), 10}});
+  }
+
+  void catalogueStoresPagesAndCursor() {
+    service.setPageCap(2);
+    catalogueRow(1, false);
+    for (int i = 1; i <= 4; ++i) catalogueRow(i);
+    const qint64 bumps = DataBus::instance().count();
+    QVERIFY(finish(s.syncCatalog()));
+    QCOMPARE(dbCount(S("SELECT COUNT(*) FROM catalog_medicines")), 4);
+    QCOMPARE(dbCount(S("SELECT COUNT(*) FROM catalog_categories")), 1);
+    QCOMPARE(Session::instance().setting(S("catalog_cursor")), QString::number(service.catalogVersion()));
+    QCOMPARE(DataBus::instance().count(), bumps + 1);
+    QVERIFY(s.lastCatalogPull().isValid());
+    const auto pulls = service.requestsTo(S("/catalog/pull"));
+    QCOMPARE(pulls.size(), 3);
+    QCOMPARE(pulls[1].queryItems().value(S("since")), S("2"));
+    QCOMPARE(pulls[0].queryItems().value(S("limit")), S("2000"));
+    // Nothing new: one request, no reload.
+    service.clearRequests();
+    QVERIFY(finish(s.syncCatalog()));
+    QCOMPARE(service.requestsTo(S("/catalog/pull")).size(), 1);
+    QCOMPARE(DataBus::instance().count(), bumps + 1);
+  }
+
+  void oddCataloguePages_data() {
+    QTest::addColumn<QVariant>("reply");
+    QTest::addColumn<QString>("cursor");
+    QTest::addColumn<int>("pulls");
+    QTest::addColumn<int>("bumps");
+    const QVariantList one{QVariantMap{{S("uid"), S("cm9")}, {S("name"), S("X")}}};
+    QTest::newRow("cursor equal to since stops")
+        << QVariant(QVariantMap{{S("medicines"), one}, {S("cursor"), 120}, {S("more"), true}}) << "120" << 1 << 1;
+    QTest::newRow("no cursor starts again from 0")
+        << QVariant(QVariantMap{{S("more"), true}}) << "0" << 2 << 0;
+    QTest::newRow("empty lists move the cursor only")
+        << QVariant(QVariantMap{{S("medicines"), QVariantList{}}, {S("cursor"), 130}}) << "130" << 1 << 0;
+  }
+  void oddCataloguePages() {
+    QFETCH(QVariant, reply);
+    QFETCH(QString, cursor);
+    QFETCH(int, pulls);
+    QFETCH(int, bumps);
+    QVERIFY(finish(Session::instance().saveSettings({{S("catalog_cursor"), S("120")}})));
+    int asked = 0;
+    service.on(S("GET"), S("/catalog/pull"), [&](const FakeService::Request&) {
+      return ++asked == 1 ? FakeService::Reply::json(reply) : FakeService::Reply::json(QVariantMap{{S("cursor"), 0}});
+    });
+    const qint64 before = DataBus::instance().count();
+    QVERIFY(finish(s.syncCatalog()));
+    service.on(S("GET"), S("/catalog/pull"), nullptr);
+    QCOMPARE(asked, pulls);
+    QCOMPARE(onDb([](Db& db) { return db.scalar(S("SELECT value FROM settings WHERE key = 'catalog_cursor'")).toString(); }),
+             cursor);
+    QCOMPARE(DataBus::instance().count(), before + bumps);
+  }
+
+  void aCatalogueWithoutTokenAsksNothing() {
+    RemoteApi::instance().setToken(QString());
+    QVERIFY(finish(s.syncCatalog()));
+    QCOMPARE(service.count(), 0);
+  }
+
+  void aFailedThirdCataloguePageKeepsTheFirstTwo() {
+    service.setPageCap(2);
+    for (int i = 1; i <= 7; ++i) catalogueRow(i);
+    int pulls = 0;
+    auto breakThird = connect(&service, &FakeService::requestArrived, this, [&](const QString&, const QString& path) {
+      if (path == QLatin1String("/api/catalog/pull") && ++pulls == 3)
+        service.queueReply(S("/catalog/pull"), FakeService::Reply::error(500, S("Down.")));
+    });
+    const qint64 before = DataBus::instance().count();
+    const QDateTime lastPull = s.lastCatalogPull();  // the sign-in's pull
+    Clock::setNow(QDateTime::currentDateTime().addSecs(60));
+    QFuture<void> f = s.syncCatalog();
+    QVERIFY(finish(f));
+    disconnect(breakThird);
+    QVERIFY(!failed(f));  // never fails its caller
+    QCOMPARE(dbCount(S("SELECT COUNT(*) FROM catalog_medicines")), 4);
+    QCOMPARE(Session::instance().setting(S("catalog_cursor")), S("4"));
+    QCOMPARE(s.lastCatalogPull(), lastPull);
+    QCOMPARE(DataBus::instance().count(), before + 1);
+    QVERIFY(!s.catalogRunning());
+  }
+
+  void aRunPullsTheCatalogueToo() {
+    catalogueRow(1);
+    run();
+    QCOMPARE(s.state(), SyncState::idle);
+    QCOMPARE(dbCount(S("SELECT COUNT(*) FROM catalog_medicines")), 1);
+  }
+
+  // --- device upload -------------------------------------------------------------------------
+
+  void uploadSendsEverythingOnce() {
+    dirtyRows(S("medicines"), 3, S("m"));
+    dirtyRows(S("customers"), 2, S("k"));
+    exec(S("DELETE FROM customers WHERE uid = 'k1'"));
+    exec(S("INSERT OR REPLACE INTO settings (key, value) VALUES ('sync_cursor', '77')"));
+    qint64 total = -1;
+    auto progress = connect(&s, &SyncService::uploadProgress, this, [&](qint64, qint64 all) { total = std::max(total, all); });
+    QFuture<void> f = s.uploadAll();
+    QVERIFY(finish(f));
+    disconnect(progress);
+    QVERIFY(!failed(f));
+    const auto imports = service.requestsTo(S("/sync/import"));
+    QCOMPARE(imports.size(), 1);
+    QCOMPARE(total, imports[0].body.size());
+    QCOMPARE(imports[0].header("content-type"), QByteArray("application/json"));
+    const QVariantMap body = imports[0].jsonMap();
+    QCOMPARE(body.value(S("mode")).toString(), S("merge"));
+    const QVariantMap data = body.value(S("data")).toMap();
+    QCOMPARE(data.value(S("format")).toString(), S("calvora-data"));
+    QCOMPARE(data.value(S("schema")).toInt(), 1);
+    QVERIFY(data.value(S("exported_at")).toString().endsWith(QLatin1Char('Z')));
+    QVERIFY(data.value(S("shop")).toMap().value(S("profile_updated_at")).toLongLong() > 0);
+    const QVariantMap tables = data.value(S("tables")).toMap();
+    QCOMPARE(tables.size(), 14);
+    QCOMPARE(tables.value(S("medicines")).toList().size(), 3);
+    QCOMPARE(tables.value(S("customers")).toList().size(), 1);
+    const QVariantMap row = tables.value(S("medicines")).toList().first().toMap();
+    QVERIFY(!row.contains(S("deleted")) && !row.contains(S("dirty")));
+    QCOMPARE(dirtyCount(), 0);
+    QCOMPARE(onDb([](Db& db) { return db.scalar(S("SELECT value FROM settings WHERE key = 'sync_cursor'")).toString(); }),
+             S("0"));
+    QCOMPARE(service.syncRows(device->shopId, S("medicines")).size(), 3);
+    QCOMPARE(s.pending(), 0);
+    // The first run then pulls everything from the start.
+    run();
+    QCOMPARE(service.requestsTo(S("/sync/pull")).first().queryItems().value(S("since")), S("0"));
+    QCOMPARE(service.requestsTo(S("/sync/push")).size(), 0);
+  }
+
+  void aRowChangedDuringTheUploadStaysDirty() {
+    dirtyRows(S("medicines"), 2, S("m"));
+    exec(S("UPDATE medicines SET updated_at = 1000 WHERE uid = 'm0'"));
+    auto edit = connect(&service, &FakeService::requestArrived, this, [&](const QString&, const QString& path) {
+      if (path == QLatin1String("/api/sync/import")) exec(S("UPDATE medicines SET price = 3 WHERE uid = 'm0'"));
+    });
+    QVERIFY(finish(s.uploadAll()));
+    disconnect(edit);
+    QCOMPARE(dbCount(S("SELECT dirty FROM medicines WHERE uid = 'm0'")), 1);
+    QCOMPARE(dbCount(S("SELECT dirty FROM medicines WHERE uid = 'm1'")), 0);
+  }
+
+  void anEmptyDeviceSendsFourteenEmptyLists() {
+    onDb([](Db& db) {
+      Transaction tx(db);
+      db.run(S("UPDATE sync_flag SET applying = 1"));
+      db.run(S("DELETE FROM categories"));
+      db.run(S("UPDATE sync_flag SET applying = 0"));
+      tx.commit();
+      return 0;
+    });
+    QVERIFY(finish(s.uploadAll()));
+    const QVariantMap tables =
+        service.requestsTo(S("/sync/import")).first().jsonMap().value(S("data")).toMap().value(S("tables")).toMap();
+    QCOMPARE(tables.size(), 14);
+    for (const SyncTable& t : syncTables()) {
+      QVERIFY2(tables.value(t.name).typeId() == QMetaType::QVariantList, qPrintable(t.name));
+      QVERIFY(tables.value(t.name).toList().isEmpty());
+    }
+  }
+
+  void aRefusedUploadChangesNothing() {
+    dirtyRows(S("customers"), 2, S("k"));
+    exec(S("INSERT OR REPLACE INTO settings (key, value) VALUES ('sync_cursor', '77')"));
+    service.queueReply(S("/sync/import"), FakeService::Reply::error(413, S("Too big.")));
+    QFuture<void> f = s.uploadAll();
+    QVERIFY(finish(f));
+    const auto e = futureFailure(f);
+    QVERIFY(e);
+    QCOMPARE(e->message(), S("Too big."));
+    QCOMPARE(dbCount(S("SELECT COUNT(*) FROM customers WHERE dirty = 1")), 2);
+    QCOMPARE(onDb([](Db& db) { return db.scalar(S("SELECT value FROM settings WHERE key = 'sync_cursor'")).toString(); }),
+             S("77"));
   }
 
   void theServiceClockSetsTheOffset() {

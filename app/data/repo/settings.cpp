@@ -2,6 +2,7 @@
 
 #include "data/app_db.h"
 #include "data/db.h"
+#include "data/sync_tables.h"
 
 Settings Repo::getSettings() {
   Settings s;
@@ -33,4 +34,15 @@ Row Repo::shopInfo(Db& db) {
              {QStringLiteral("phone"), s.value(QStringLiteral("phone"))},
              {QStringLiteral("currency"), currency.isEmpty() ? QStringLiteral("Rs") : currency},
              {QStringLiteral("receipt_note"), s.value(QStringLiteral("receipt_note"))}};
+}
+
+bool Repo::hasLocalChanges() {
+  Db& db = AppDb::db();
+  if (db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM sync_tombstones)")).toLongLong()) return true;
+  for (const SyncTable& t : syncTables()) {
+    // Table names come from the fixed synced-table list.
+    if (db.scalar(QStringLiteral("SELECT EXISTS (SELECT 1 FROM %1 WHERE dirty = 1)").arg(t.name)).toLongLong())
+      return true;
+  }
+  return false;
 }
