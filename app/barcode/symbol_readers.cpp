@@ -349,11 +349,11 @@ std::optional<QString> itf(const BarRuns& runs) {
     QString digits;
     int j = i + 4;
     bool finished = false;
-    // The symbol must end on its stop pattern followed by a wide quiet zone or the line's end:
-    // a symbol cut by the picture's edge would otherwise read as a shorter number.
-    while (n >= j + 3) {
+    // The symbol must end on its stop pattern followed by a wide quiet zone: a symbol cut by
+    // the picture's edge can end in what looks like a stop pattern and read as a shorter number.
+    while (n >= j + 4) {
       if (width(runs, j) > 1.8 * nw && width(runs, j + 1) < 1.6 * nw && width(runs, j + 2) < 1.6 * nw &&
-          (n == j + 3 || width(runs, j + 3) > 6 * nw)) {
+          width(runs, j + 3) > 6 * nw) {
         finished = true;
         break;
       }
