@@ -3,14 +3,13 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QHash>
-#include <QMediaDevices>
-#include <QCameraDevice>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QSoundEffect>
 #include <QUrl>
 #include <QWidget>
 
+#include "host/qt_camera.h"
 #include "services/links.h"
 #include "services/native_services.h"
 #include "services/session.h"
@@ -38,15 +37,6 @@ private:
   }
 
   QHash<QString, QSoundEffect*> _effects;
-};
-
-class QtCamera : public CameraService {
-public:
-  QStringList cameras() override {
-    QStringList out;
-    for (const QCameraDevice& d : QMediaDevices::videoInputs()) out << d.description();
-    return out;
-  }
 };
 
 QWidget* windowOf(QObject* context) {

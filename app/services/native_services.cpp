@@ -1,8 +1,14 @@
 #include "services/native_services.h"
 
 #include <QFileInfo>
+#include <stdexcept>
 
 #include "services/links.h"
+
+QFuture<std::shared_ptr<CameraStream>> CameraService::open(int) {
+  return QtFuture::makeExceptionalFuture<std::shared_ptr<CameraStream>>(
+      std::make_exception_ptr(std::runtime_error("no camera")));
+}
 
 namespace {
 // Until the host installs the system's services, each does nothing and says so.

@@ -1,5 +1,10 @@
 #pragma once
 #include <QPageSize>
+#include <QByteArray>
+#include <QFuture>
+#include <QImage>
+#include <QObject>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -22,11 +27,29 @@ public:
   virtual void preload(const QString& asset) {}
 };
 
+// One opened camera: its live preview and its still pictures. Deleting it releases the camera.
+class CameraStream : public QObject {
+  Q_OBJECT
+public:
+  using QObject::QObject;
+  // The preview's size in pixels; empty while the camera reports none.
+  virtual QSize previewSize() const = 0;
+  // Takes a still picture and gives the bytes of its file; fails when no picture came.
+  virtual QFuture<QByteArray> still() = 0;
+
+signals:
+  // A new preview picture.
+  void frame(const QImage& image);
+};
+
 class CameraService {
 public:
   virtual ~CameraService() = default;
   // The cameras the system offers, by description; none is a normal state.
   virtual QStringList cameras() = 0;
+  // Opens the camera at `index` of cameras() at its highest resolution without sound; fails
+  // when it does not start (another program holds it, or it gives no picture in time).
+  virtual QFuture<std::shared_ptr<CameraStream>> open(int index);
 };
 
 class FileSelector {

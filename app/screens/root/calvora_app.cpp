@@ -1,4 +1,5 @@
 #include "screens/root/calvora_app.h"
+#include "screens/selling/scanner_page.h"
 
 #include <QDir>
 #include <QPointer>
@@ -67,6 +68,7 @@ CalvoraApp::CalvoraApp(QWidget* parent) : QWidget(parent) {
   p.setColor(QPalette::Window, Qt::white);
   setPalette(p);
   ToastHost::install(this);
+  Scanner::install();
 }
 
 CalvoraApp::~CalvoraApp() = default;
