@@ -10,19 +10,24 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QStringDecoder>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "core/values.h"
 
 namespace {
 
 RemoteApi::Timeouts gTimeouts;
+qint64 gMaxReplyBytes = RemoteApi::defaultMaxReplyBytes;
 
 const QString kTooSlow = QStringLiteral("The server is taking too long to answer. Please try again.");
 const QString kNoNetwork = QStringLiteral("No internet connection. Check your network and try again.");
 const QString kUnsafeBase = QStringLiteral(
     "The online service address is not secure, so nothing was sent. Please contact support.");
+const QString kTooLarge =
+    QStringLiteral("The server sent more data than this program can take. Please try again or contact support.");
+const QString kUnreadable = QStringLiteral("The server's answer could not be read. Please try again.");
+const QString kBadPath = QStringLiteral("This request cannot be sent. Please contact support.");
 
 ApiException networkFailure(const QString& message) { return ApiException(message, QStringLiteral("network"), 0); }
 
@@ -76,6 +81,8 @@ QNetworkAccessManager* RemoteApi::network() {
 
 RemoteApi::Timeouts RemoteApi::timeouts() { return gTimeouts; }
 void RemoteApi::setTimeouts(const Timeouts& t) { gTimeouts = t; }
+qint64 RemoteApi::maxReplyBytes() { return gMaxReplyBytes; }
+void RemoteApi::setMaxReplyBytes(qint64 bytes) { gMaxReplyBytes = bytes > 0 ? bytes : defaultMaxReplyBytes; }
 
 // --- paths -----------------------------------------------------------------------------------
 
@@ -115,6 +122,13 @@ bool RemoteApi::isLoopbackHost(const QString& host) {
 
 QUrl RemoteApi::_uri(const QString& path, const Query& query) {
   const QString base = baseAddress();
+  // A "." or ".." segment, written plainly or percent-encoded, would climb out of "/api" with
+  // the bearer token.
+  for (const QString& segment : path.split(QLatin1Char('/'))) {
+    const QString plain = QUrl::fromPercentEncoding(segment.toUtf8()).trimmed();
+    if (plain == QLatin1String(".") || plain == QLatin1String(".."))
+      throw ApiException(kBadPath, QStringLiteral("bad_request"), 0);
+  }
   QString p = path;
   if (!p.startsWith(QLatin1Char('/'))) p.prepend(QLatin1Char('/'));
   QUrl url(base + QStringLiteral("/api") + p);
@@ -155,6 +169,9 @@ static QNetworkRequest bareRequest(const QUrl& url) {
   r.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
   r.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
   r.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+  // Qt's own check of a compressed reply's ratio starts where the reply limit ends; below it the
+  // bytes are counted as they are read.
+  r.setDecompressedSafetyCheckThreshold(gMaxReplyBytes);
   return r;
 }
 
@@ -275,7 +292,8 @@ QFuture<QVariant> RemoteApi::_send(Starter start, int retries, int timeoutMs, bo
   auto promise = std::make_shared<QPromise<QVariant>>();
   QFuture<QVariant> future = promise->future();
   promise->start();
-  auto plan = std::make_shared<Plan>(Plan{std::move(start), retries, timeoutMs > 0 ? timeoutMs : gTimeouts.request, authHook});
+  auto plan = std::make_shared<Plan>(
+      Plan{std::move(start), retries, timeoutMs > 0 ? timeoutMs : gTimeouts.request, authHook, _token});
   _attempt(promise, plan, 0);
   return future;
 }
@@ -302,41 +320,91 @@ void RemoteApi::_attempt(Promise promise, std::shared_ptr<const Plan> plan, int 
     promise->finish();
     return;
   }
-  auto timedOut = std::make_shared<bool>(false);
+  // The reply is read as it arrives, so that one longer than the limit stops at the limit
+  // instead of growing in memory until the end.
+  struct Read {
+    bool timedOut = false;
+    bool tooLarge = false;
+    QByteArray body;
+  };
+  auto read = std::make_shared<Read>();
+  const qint64 limit = gMaxReplyBytes;
   auto* timer = new QTimer(reply);
   timer->setSingleShot(true);
-  connect(timer, &QTimer::timeout, reply, [reply, timedOut] {
-    *timedOut = true;
+  connect(timer, &QTimer::timeout, reply, [reply, read] {
+    read->timedOut = true;
     reply->abort();
   });
   timer->start(plan->timeoutMs);
+  auto refuseLarge = [reply, read] {
+    read->tooLarge = true;
+    read->body = QByteArray();
+    reply->abort();
+  };
+  connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, limit, refuseLarge] {
+    bool known = false;
+    const qint64 length = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    // A compressed reply's length says nothing of its decompressed size; that is counted below.
+    if (known && length > limit && reply->rawHeader("Content-Encoding").isEmpty()) refuseLarge();
+  });
+  connect(reply, &QIODevice::readyRead, reply, [reply, read, limit, refuseLarge] {
+    if (read->tooLarge) return;
+    if (read->body.size() + reply->bytesAvailable() > limit) return refuseLarge();
+    read->body += reply->readAll();
+  });
 
   connect(reply, &QNetworkReply::finished, this, [=, this] {
     timer->stop();
     reply->deleteLater();
+    if (read->tooLarge) {
+      promise->setException(networkFailure(kTooLarge));
+      promise->finish();
+      return;
+    }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (*timedOut || status <= 0 || transportFailure(reply->error())) {
+    if (read->timedOut || status <= 0 || transportFailure(reply->error())) {
       if (attempt < plan->retries) {
         QTimer::singleShot(gTimeouts.retryWait, this, [=, this] { _attempt(promise, plan, attempt + 1); });
         return;
       }
-      promise->setException(networkFailure(*timedOut ? kTooSlow : kNoNetwork));
+      promise->setException(networkFailure(read->timedOut ? kTooSlow : kNoNetwork));
       promise->finish();
       return;
     }
-    _judge(promise, *plan, status, reply->readAll());
+    QByteArray body = std::move(read->body);
+    body += reply->readAll();
+    if (status >= 200 && status <= 299 && reply->error() != QNetworkReply::NoError) {
+      // Qt's check of a compressed reply starts at the limit, so a decompression it stopped is
+      // one that grew past it; any other error leaves a reply that must not pass for whole.
+      const bool decompression =
+          reply->error() == QNetworkReply::UnknownContentError && !reply->rawHeader("Content-Encoding").isEmpty();
+      promise->setException(networkFailure(decompression || body.size() > limit ? kTooLarge : kUnreadable));
+      promise->finish();
+      return;
+    }
+    if (body.size() > limit) {
+      promise->setException(networkFailure(kTooLarge));
+      promise->finish();
+      return;
+    }
+    if (body.size() < offThreadDecodeBytes) {
+      _judge(promise, *plan, status, _decode(body));
+      return;
+    }
+    QtConcurrent::run([body = std::move(body)] { return _decode(body); })
+        .then(this, [this, promise, plan, status](const QVariant& decoded) { _judge(promise, *plan, status, decoded); });
   });
 }
 
-void RemoteApi::_judge(const Promise& promise, const Plan& plan, int status, const QByteArray& body) {
-  const QVariant decoded = _decode(body);
+void RemoteApi::_judge(const Promise& promise, const Plan& plan, int status, const QVariant& decoded) {
   if (status >= 200 && status <= 299) {
     promise->addResult(decoded);
     promise->finish();
     return;
   }
   const ApiException e = _refusal(status, decoded);
-  if (status == 401 && plan.authHook && hasToken() && onAuthLost) onAuthLost(e);
+  // A 401 speaks of the token the request carried; the user who signed in since keeps theirs.
+  if (status == 401 && plan.authHook && hasToken() && plan.token == _token && onAuthLost) onAuthLost(e);
   promise->setException(e);
   promise->finish();
 }
@@ -370,15 +438,17 @@ ApiException RemoteApi::_refusal(int status, const QVariant& decoded) {
 }
 
 QVariant RemoteApi::_decode(const QByteArray& body) {
-  if (body.isEmpty()) return {};
-  QStringDecoder utf8(QStringDecoder::Utf8);
-  const QString text = utf8.decode(body);
-  if (utf8.hasError()) return {};
-  // Wrapping lets a bare value (a number, a text, true) decode as well as objects and lists.
+  // JSON parsing checks the UTF-8 itself; objects and lists are read as they are, and only a bare
+  // value (a number, a text, true) is wrapped in a list, so a large reply is not copied.
+  qsizetype first = 0;
+  while (first < body.size() && QChar::isSpace(uchar(body.at(first)))) ++first;
+  if (first == body.size()) return {};
+  const bool bare = body.at(first) != '{' && body.at(first) != '[';
   QJsonParseError err;
-  const QJsonDocument doc = QJsonDocument::fromJson("[" + text.toUtf8() + "]", &err);
-  if (err.error != QJsonParseError::NoError || !doc.isArray() || doc.array().size() != 1) return {};
-  return fromJson(doc.array().first());
+  const QJsonDocument doc = QJsonDocument::fromJson(bare ? "[" + body + "]" : body, &err);
+  if (err.error != QJsonParseError::NoError) return {};
+  if (bare) return doc.isArray() && doc.array().size() == 1 ? fromJson(doc.array().first()) : QVariant();
+  return doc.isObject() ? fromJson(doc.object()) : fromJson(doc.array());
 }
 
 QByteArray RemoteApi::_encode(const QVariant& body) {

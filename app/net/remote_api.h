@@ -44,7 +44,8 @@ public:
   void setToken(const QString& token) { _token = token; }
   bool hasToken() const { return !_token.isEmpty(); }
 
-  // Called with the refusal when the online service answers 401 while a token is held.
+  // Called with the refusal when the online service answers 401 to a request that carried the
+  // token held now; a late 401 of a token that has since been replaced calls nothing.
   std::function<void(const ApiException&)> onAuthLost;
 
   // Base address of the online service (build setting CALVORA_API_BASE, overridable by the
@@ -66,9 +67,18 @@ public:
   static Timeouts timeouts();
   static void setTimeouts(const Timeouts& t);
 
+  // The most bytes one reply may hold once decompressed; a longer reply fails while it is being
+  // read and its bytes are freed. Far above any real page; tests lower it.
+  static constexpr qint64 defaultMaxReplyBytes = 64LL * 1024 * 1024;
+  static qint64 maxReplyBytes();
+  static void setMaxReplyBytes(qint64 bytes);
+  // Replies at least this long are decoded on a worker thread, so the window keeps answering.
+  static constexpr qsizetype offThreadDecodeBytes = 64 * 1024;
+
   // The pieces the sync engine builds its own requests from.
   // URL of a path under the base and "/api"; entries with an empty value are left out of the
-  // query. Throws ApiException ("network") when the base address may not carry requests.
+  // query. Throws ApiException ("network") when the base address may not carry requests, and
+  // ("bad_request") for a path with "." or ".." segments, which would leave "/api".
   static QUrl _uri(const QString& path, const Query& query = {});
   QList<QPair<QByteArray, QByteArray>> _headers(bool jsonBody) const;
   // A request for url with _headers(jsonBody); throws ApiException ("network") for an address
@@ -78,7 +88,7 @@ public:
   using Starter = std::function<QNetworkReply*(QNetworkAccessManager&)>;
   // Runs start with up to `retries` retries after a time-out or transport failure, each attempt
   // limited to timeoutMs (0: the request time-out), then decodes and judges the reply; a 401
-  // while a token is held runs onAuthLost unless authHook is false.
+  // to the token held now runs onAuthLost unless authHook is false.
   QFuture<QVariant> _send(Starter start, int retries = 0, int timeoutMs = 0, bool authHook = true);
 
   static QString _statusMessage(int status);
@@ -99,9 +109,11 @@ private:
     int retries = 0;
     int timeoutMs = 0;
     bool authHook = true;
+    // The token the request carries: a 401 speaks of this token only.
+    QString token;
   };
   void _attempt(Promise promise, std::shared_ptr<const Plan> plan, int attempt);
-  void _judge(const Promise& promise, const Plan& plan, int status, const QByteArray& body);
+  void _judge(const Promise& promise, const Plan& plan, int status, const QVariant& decoded);
   QString _token;
   QNetworkAccessManager* _nam = nullptr;
 };

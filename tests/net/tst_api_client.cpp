@@ -241,6 +241,42 @@ private slots:
     }
   }
 
+  // A 401 that answers a token replaced since (the user signed in again meanwhile) speaks of
+  // that old token only: the new session stays.
+  void lateRefusalOfOldToken() {
+    int hookCalls = 0;
+    api.onAuthLost = [&](const ApiException&) { ++hookCalls; };
+    api.setToken("old");
+    fake.queueReply("/ping", Reply::slow(200, Reply::error(401, "Please sign in again.", "UNAUTHORIZED")));
+    QFuture<QVariant> f = api.remoteGet("/ping");
+    api.setToken("new");
+    const Outcome o = settle(f);
+    QCOMPARE(o.status, 401);
+    QCOMPARE(hookCalls, 0);
+    QCOMPARE(api.token(), QString("new"));
+  }
+
+  // A path that climbs out of "/api" never leaves the program, whichever way it is written.
+  void dottedPathsNeverSent_data() {
+    QTest::addColumn<QString>("path");
+    QTest::newRow("up") << "/../../x";
+    QTest::newRow("inside") << "/sales/../../auth/me";
+    QTest::newRow("encoded") << "/%2e%2e/x";
+    QTest::newRow("encoded capitals") << "/sales/%2E%2E";
+    QTest::newRow("dot") << "/./x";
+  }
+  void dottedPathsNeverSent() {
+    QFETCH(QString, path);
+    api.setToken("tok");
+    const Outcome o = settle(api.remoteGet(path));
+    QVERIFY(o.done);
+    QVERIFY(!o.ok);
+    QCOMPARE(o.code, QString("bad_request"));
+    QVERIFY(fake.requests().isEmpty());
+    QVERIFY(!settle(api.remotePost(path, QVariantMap{})).ok);
+    QVERIFY(fake.requests().isEmpty());
+  }
+
   void authLostHook() {
     QList<ApiException> seen;
     api.onAuthLost = [&](const ApiException& e) {
