@@ -13,7 +13,7 @@
 #include "data/app_db.h"
 #include "data/repo/frame.h"
 #include "data/repo/parties.h"
-#include "support/seed_rows.h"
+#include "support/seed.h"
 #include "support/temp_db.h"
 #include "data/sync_tables.h"
 

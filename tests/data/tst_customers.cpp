@@ -6,7 +6,7 @@
 #include "data/repo/parties.h"
 #include "data/txn.h"
 #include "support/api_failure.h"
-#include "support/seed_rows.h"
+#include "support/seed.h"
 #include "support/temp_db.h"
 
 namespace {

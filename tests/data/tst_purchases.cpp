@@ -8,7 +8,7 @@
 #include "data/repo/parties.h"
 #include "data/repo/purchases.h"
 #include "support/api_failure.h"
-#include "support/seed_rows.h"
+#include "support/seed.h"
 #include "support/temp_db.h"
 
 namespace {
@@ -63,8 +63,8 @@ private slots:
   void writesEveryRow() {
     TempDb db;
     const QString sup = newSupplier("Medi Traders");
-    const QString a = Seed::medicine("Amoxil", 10, 5);
-    const QString b = Seed::medicine("Brufen", 4, 2);
+    const QString a = Seed::medicine("Amoxil", 10, {{"cost", 5}});
+    const QString b = Seed::medicine("Brufen", 4, {{"cost", 2}});
     const Row ref = buy(Row{{"supplier_uid", sup},
                             {"date", "2025-03-09"},
                             {"paid", 100},
@@ -251,7 +251,7 @@ private slots:
     const QString m = Seed::medicine("Dated");
     buy(Row{{"lines", QVariantList{line(m, 5, 1, 0, {{"expiry", "2025-03-10"}})}}});  // today is accepted
     // A batch that has expired cannot be topped up unless the line brings a new expiry.
-    const QString old = Seed::batch(m, 4, 1, 2, "2025-01-31", "OLD");
+    const QString old = Seed::batch(m, 4, "2025-01-31", 2, 1, "OLD");
     EXPECT_REFUSAL(buy(Row{{"lines", QVariantList{line(m, 5, 1, 0, {{"batch_uid", old}})}}}),
                    "Cannot receive expired stock: Dated expired on 2025-01-31", "bad_request");
     buy(Row{{"lines", QVariantList{line(m, 5, 1, 0, {{"batch_uid", old}, {"expiry", "2027-01-01"}})}}});
@@ -264,8 +264,8 @@ private slots:
 
   void topUpWeighsTheCost() {
     TempDb db;
-    const QString m = Seed::medicine("Weighed", 9, 2);
-    const QString b = Seed::batch(m, 10, 2, 9, "2026-06-30", "B1");
+    const QString m = Seed::medicine("Weighed", 9, {{"cost", 2}});
+    const QString b = Seed::batch(m, 10, "2026-06-30", 9, 2, "B1");
     buy(Row{{"lines", QVariantList{line(m, 10, 4, 0, {{"batch_uid", b}})}}});
     Row after = batchRow(b);
     QCOMPARE(after.value("cost").toDouble(), 3.0);
@@ -281,7 +281,7 @@ private slots:
     QCOMPARE(batchRow(b).value("stock").toDouble(), 40.0);
 
     // Stock below zero counts as none: the line's cost wins.
-    const QString neg = Seed::batch(m, 0, 2, 9, {}, "N");
+    const QString neg = Seed::batch(m, 0, "", 9, 2, "N");
     Seed::move(m, neg, -3, "sale");
     buy(Row{{"lines", QVariantList{line(m, 5, 7, 11, {{"batch_uid", neg}, {"batch_no", "N2"}})}}});
     after = batchRow(neg);
@@ -293,7 +293,7 @@ private slots:
 
   void pricesFollowUnlessAsked() {
     TempDb db;
-    const QString m = Seed::medicine("Priced", 10, 5);
+    const QString m = Seed::medicine("Priced", 10, {{"cost", 5}});
     buy(Row{{"update_prices", false}, {"lines", QVariantList{line(m, 5, 6, 15)}}});
     QCOMPARE(medicineRow(m).value("price").toDouble(), 10.0);
     QCOMPARE(medicineRow(m).value("cost").toDouble(), 6.0);
@@ -415,7 +415,7 @@ private slots:
   void batchesForTheForm() {
     TempDb db;
     const QString m = Seed::medicine("Many");
-    for (int i = 0; i < 22; ++i) Seed::batch(m, i, 1, 2, i == 21 ? "2025-03-09" : "2026-01-01", QString::number(i));
+    for (int i = 0; i < 22; ++i) Seed::batch(m, i, i == 21 ? "2025-03-09" : "2026-01-01", 2, 1, QString::number(i));
     const QVariantList rows = AppDb::call([&] { return Repo::purchaseBatches(m); });
     QCOMPARE(rows.size(), 20);
     const Row last = rows.first().toMap();  // same received time: the later stored first
@@ -442,8 +442,8 @@ private slots:
     TempDb db;
     const QString m = Seed::medicine("Numbered");
     const QString other = Seed::medicine("Elsewhere");
-    Seed::batch(other, 1, 1, 1, {}, "500");
-    for (const QString& no : existing) Seed::batch(m, 1, 1, 1, {}, no);
+    Seed::batch(other, 1, "", 1, 1, "500");
+    for (const QString& no : existing) Seed::batch(m, 1, "", 1, 1, no);
     QCOMPARE(AppDb::call([&] { return Repo::nextBatchNo(m); }), next);
   }
 

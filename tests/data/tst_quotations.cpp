@@ -7,7 +7,7 @@
 #include "data/repo/quotations.h"
 #include "data/repo/sales.h"
 #include "support/api_failure.h"
-#include "support/seed_rows.h"
+#include "support/seed.h"
 #include "support/temp_db.h"
 
 namespace {
@@ -50,10 +50,10 @@ private slots:
     Seed::setting("tax_percent", "5");
     Seed::setting("shop_name", "Care Pharmacy");
     const QString panadol = Seed::medicine("Panadol", 10);
-    Seed::batch(panadol, 5, 4, 12, day(30), "A");   // earliest sellable: its price leads
-    Seed::batch(panadol, 3, 4, 0, day(0), "T");     // expires today: still stock
-    Seed::batch(panadol, 50, 4, 11, day(-1), "X");  // expired: no stock for the quotation
-    Seed::batch(panadol, 0, 4, 13, "", "U");
+    Seed::batch(panadol, 5, day(30), 12, 4, "A");   // earliest sellable: its price leads
+    Seed::batch(panadol, 3, day(0), 0, 4, "T");     // expires today: still stock
+    Seed::batch(panadol, 50, day(-1), 11, 4, "X");  // expired: no stock for the quotation
+    Seed::batch(panadol, 0, "", 13, 4, "U");
     const QString syrup = Seed::medicine("Syrup", 80);
 
     const Row ref = quote(Row{{"customer_name", " Walk in Ali "},
@@ -98,9 +98,9 @@ private slots:
   void linePrices() {
     TempDb db;
     const QString m = Seed::medicine("Priced", 10);
-    const QString early = Seed::batch(m, 5, 4, 12, day(30), "A");
-    const QString later = Seed::batch(m, 5, 4, 14, day(60), "B");
-    const QString empty = Seed::batch(m, 0, 4, 99, day(10), "E");
+    const QString early = Seed::batch(m, 5, day(30), 12, 4, "A");
+    const QString later = Seed::batch(m, 5, day(60), 14, 4, "B");
+    const QString empty = Seed::batch(m, 0, day(10), 99, 4, "E");
     const Row r = quote(Row{{"lines", QVariantList{line(m, 1),                                      // earliest batch
                                                    line(m, 2, {}, {{"batch_uid", later}}),          // the chosen one
                                                    line(m, 3, {}, {{"batch_uid", empty}}),          // chosen, empty: earliest
@@ -162,8 +162,8 @@ private slots:
     Seed::setting("tax_percent", "5");
     const QString c = newCustomer("Rafiq", "0300-5");
     const QString m = Seed::medicine("Converted", 10);
-    Seed::batch(m, 4, 3, 10, day(20), "A");
-    Seed::batch(m, 20, 3, 11, day(90), "B");
+    Seed::batch(m, 4, day(20), 10, 3, "A");
+    Seed::batch(m, 20, day(90), 11, 3, "B");
     const QString uid = quote(Row{{"customer_uid", c}, {"discount", 5}, {"note", "deliver by Friday"},
                                   {"lines", QVariantList{line(m, 10, 12)}}})
                             .value("uid")
@@ -209,7 +209,7 @@ private slots:
   void failedConversionLeavesItOpen() {
     TempDb db;
     const QString m = Seed::medicine("Scarce", 10);
-    Seed::batch(m, 2, 3, 10, day(20), "A");
+    Seed::batch(m, 2, day(20), 10, 3, "A");
     const QString walkIn = quote(Row{{"lines", QVariantList{line(m, 2)}}}).value("uid").toString();
     EXPECT_REFUSAL(Repo::convertQuotation(walkIn, Row{{"paid", 0}}, true),
                    "To give udhaar (unpaid amount), pick a saved customer", "bad_request");
@@ -244,7 +244,7 @@ private slots:
   void listAndSearch() {
     TempDb db;
     const QString m = Seed::medicine("Listed", 10);
-    Seed::batch(m, 100, 3, 10, day(20), "A");
+    Seed::batch(m, 100, day(20), 10, 3, "A");
     quote(Row{{"customer_name", "Zeeshan"}, {"customer_phone", "0345-777"}, {"date", "2025-06-01"}, {"lines", QVariantList{line(m, 1)}}});
     const QString second = quote(Row{{"date", "2025-06-02"}, {"lines", QVariantList{line(m, 2), line(m, 3, 7)}}}).value("uid").toString();
     const QString third = quote(Row{{"customer_name", "100% Cure"}, {"date", "2025-06-03"}, {"lines", QVariantList{line(m, 4)}}}).value("uid").toString();

@@ -7,10 +7,10 @@
 #include "data/repo/quotations.h"
 #include "data/repo/sales.h"
 #include "data/repo/settings.h"
-#include "support/shop_seed.h"
+#include "support/seed.h"
 #include "support/temp_db.h"
 
-using namespace ShopSeed;
+using namespace Seed;
 
 // Queries are written with designated initializers that name only the fields a case sets.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"

@@ -5,10 +5,10 @@
 #include "data/repo/frame.h"
 #include "data/repo/medicines.h"
 #include "data/repo/stock.h"
-#include "support/shop_seed.h"
+#include "support/seed.h"
 #include "support/temp_db.h"
 
-using namespace ShopSeed;
+using namespace Seed;
 
 // Queries are written with designated initializers that name only the fields a case sets.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"

@@ -5,7 +5,7 @@
 #include "data/repo/parties.h"
 #include "data/repo/purchases.h"
 #include "data/repo/reports.h"
-#include "support/seed_rows.h"
+#include "support/seed.h"
 #include "support/temp_db.h"
 #include "data/sync_tables.h"
 
@@ -152,9 +152,9 @@ private slots:
   void reportSections() {
     TempDb db;
     const QString syrups = "seedcat" + QString(22, '0') + "03";
-    const QString a = Seed::medicine("Amoxil", 10, 4, syrups);
-    const QString b = Seed::medicine("Brufen", 5, 1);
-    const QString c = Seed::medicine("Calpol", 5, 1, "no-such-category");
+    const QString a = Seed::medicine("Amoxil", 10, {{"cost", 4}, {"category_uid", syrups}});
+    const QString b = Seed::medicine("Brufen", 5, {{"cost", 1}});
+    const QString c = Seed::medicine("Calpol", 5, {{"cost", 1}, {"category_uid", "no-such-category"}});
     Seed::sale({}, "2025-05-01 09:00:00", 100, 100, {{a, 10, 10, 4, {}}});
     Seed::sale({}, "2025-05-01 18:00:00", 30, 0, {{b, 4, 5, 1, {}}, {c, 2, 5, 1, {}}});
     const QString gone = Seed::medicine("Deleted later");

@@ -8,7 +8,7 @@
 
 #include "data/repo/frame.h"
 #include "data/repo/sales.h"
-#include "support/shop_seed.h"
+#include "support/seed.h"
 #include "support/temp_db.h"
 
 namespace {
@@ -41,7 +41,7 @@ int runWriter(int argc, char** argv) {
         QVariantList lines;
         const int n = 1 + rnd.bounded(5);
         for (int i = 0; i < n; ++i)
-          lines << ShopSeed::line(meds.at(rnd.bounded(int(meds.size()))), 1 + rnd.bounded(30), QVariant(), QVariant(),
+          lines << Seed::line(meds.at(rnd.bounded(int(meds.size()))), 1 + rnd.bounded(30), QVariant(), QVariant(),
                                   rnd.bounded(3) == 0 ? 10 : 1);
         Row body{{"lines", lines}};
         body.insert("uid", dice < 16 && !recent.isEmpty() ? recent.last() : Repo::newUid());
@@ -115,13 +115,13 @@ class TestSaleCrash : public QObject {
 private slots:
   void killedWriterLeavesWholeSales() {
     TempDb dir;
-    ShopSeed::fixToday(QDate::currentDate());
+    Seed::fixToday(QDate::currentDate());
     for (int i = 0; i < 25; ++i) {
-      const QString m = ShopSeed::medicine(QStringLiteral("Medicine %1").arg(i), 1 + i % 7, {{"pack_size", 10}});
-      ShopSeed::batch(m, 400, ShopSeed::day(30 + i), 0, 0.5, "A");
-      ShopSeed::batch(m, 600, ShopSeed::day(200 + i), 0, 0.5, "B");
+      const QString m = Seed::medicine(QStringLiteral("Medicine %1").arg(i), 1 + i % 7, {{"pack_size", 10}});
+      Seed::batch(m, 400, Seed::day(30 + i), 0, 0.5, "A");
+      Seed::batch(m, 600, Seed::day(200 + i), 0, 0.5, "B");
     }
-    for (int i = 0; i < 5; ++i) ShopSeed::customer(QStringLiteral("Customer %1").arg(i), QStringLiteral("03%1").arg(i));
+    for (int i = 0; i < 5; ++i) Seed::customer(QStringLiteral("Customer %1").arg(i), QStringLiteral("03%1").arg(i));
     Clock::setNow(QDateTime());
     const QString folder = dir.path();
 
@@ -153,16 +153,16 @@ private slots:
       AppDb::setFolder(folder);
       const QStringList found = problems();
       QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("round %1, seed %2: %3").arg(round).arg(seed).arg(found.join("; "))));
-      const qint64 no = ShopSeed::count("SELECT IFNULL(MAX(no), 0) FROM sales");
+      const qint64 no = Seed::count("SELECT IFNULL(MAX(no), 0) FROM sales");
       if (no > lastNo) ++grew;
       lastNo = no;
     }
-    qInfo("%lld sales stored, %lld deleted", ShopSeed::count("SELECT COUNT(*) FROM sales"),
-          ShopSeed::count("SELECT COUNT(DISTINCT src_uid) FROM stock_moves WHERE reason = 'sale_del'"));
+    qInfo("%lld sales stored, %lld deleted", Seed::count("SELECT COUNT(*) FROM sales"),
+          Seed::count("SELECT COUNT(DISTINCT src_uid) FROM stock_moves WHERE reason = 'sale_del'"));
     // Kills land at random, some before the first commit of a round: only ask for steady progress.
-    QVERIFY2(grew >= 6 && ShopSeed::count("SELECT COUNT(*) FROM sales") >= 20,
+    QVERIFY2(grew >= 6 && Seed::count("SELECT COUNT(*) FROM sales") >= 20,
              "the writer hardly wrote before it was killed");
-    QVERIFY(ShopSeed::count("SELECT COUNT(*) FROM stock_moves WHERE reason = 'sale_del'") > 0);
+    QVERIFY(Seed::count("SELECT COUNT(*) FROM stock_moves WHERE reason = 'sale_del'") > 0);
   }
 
   // The checks above must see a half-written sale, or a clean run proves nothing.
@@ -178,10 +178,10 @@ private slots:
   void checksSeeBrokenRecords() {
     QFETCH(QString, damage);
     TempDb dir;
-    const QString m = ShopSeed::medicine("Panadol", 2);
-    ShopSeed::batch(m, 50, "");
+    const QString m = Seed::medicine("Panadol", 2);
+    Seed::batch(m, 50, "");
     for (int i = 0; i < 2; ++i)
-      AppDb::call([&] { Repo::createSale(Row{{"lines", QVariantList{ShopSeed::line(m, 3)}}}, SaleRights::all()); });
+      AppDb::call([&] { Repo::createSale(Row{{"lines", QVariantList{Seed::line(m, 3)}}}, SaleRights::all()); });
     QVERIFY(problems().isEmpty());
     AppDb::call([&] { AppDb::db().run(damage); });
     QVERIFY(!problems().isEmpty());

@@ -9,8 +9,7 @@
 #include "services/session.h"
 #include "services/token_store.h"
 #include "support/future_wait.h"
-#include "support/seed_rows.h"
-#include "support/shop_seed.h"
+#include "support/seed.h"
 #include "support/temp_db.h"
 #include "sync/sync_service.h"
 
@@ -36,7 +35,7 @@ Result submit(const BillPtr& bill) {
   return r;
 }
 
-qint64 count(const QString& sql) { return ShopSeed::count(sql); }
+qint64 count(const QString& sql) { return Seed::count(sql); }
 }  // namespace
 
 class TstSubmitBill : public QObject {
@@ -77,9 +76,9 @@ private slots:
     Session::instance().setTokenStore(std::make_unique<MemoryTokenStore>());
     SyncService::instance()._resetForTest();
     signInAs("owner");
-    _med = Seed::medicine("Panadol", 10, 6);
-    _batch = Seed::batch(_med, 50, 6, 10, "2031-01-01");
-    _customer = ShopSeed::customer("Ayesha", "03001234567");
+    _med = Seed::medicine("Panadol", 10, {{"cost", 6}});
+    _batch = Seed::batch(_med, 50, "2031-01-01", 10, 6);
+    _customer = Seed::customer("Ayesha", "03001234567");
   }
 
   void cleanup() {
@@ -226,7 +225,7 @@ private slots:
     QCOMPARE(again.saved->no, first.saved->no);
     QCOMPARE(count("SELECT COUNT(*) FROM sales"), 1);
     QCOMPARE(count("SELECT COUNT(*) FROM stock_moves WHERE reason = 'sale'"), 1);
-    QCOMPARE(ShopSeed::stockOf(_batch), 38.0);
+    QCOMPARE(Seed::stockOf(_batch), 38.0);
 
     b->setQty(b->lines()[0].key(), 2);
     const Result changed = submit(b);

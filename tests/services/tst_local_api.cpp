@@ -9,7 +9,7 @@
 #include "data/repo/frame.h"
 #include "data/repo/sales.h"
 #include "support/future_wait.h"
-#include "support/seed_rows.h"
+#include "support/seed.h"
 #include "support/sign_in.h"
 #include "support/temp_db.h"
 
@@ -355,8 +355,8 @@ private slots:
     QFETCH(QString, role);
     QFETCH(QVariant, perms);
     QFETCH(bool, costs);
-    const QString m = Seed::medicine("Panadol", 10, 6);
-    Seed::batch(m, 20, 6, 10, "2030-01-01", "B1");
+    const QString m = Seed::medicine("Panadol", 10, {{"cost", 6}});
+    Seed::batch(m, 20, "2030-01-01", 10, 6, "B1");
     signInAs(role, perms);
     const Answer batches = request("GET", "/medicines/" + m + "/batches");
     QCOMPARE(batches.code(), QStringLiteral("ok"));
@@ -374,8 +374,8 @@ private slots:
   }
   void everyCostedAnswerIsStripped() {
     QFETCH(QString, path);
-    const QString m = Seed::medicine("Panadol", 10, 6);
-    const QString b = Seed::batch(m, 20, 6, 10, "2030-01-01", "B1");
+    const QString m = Seed::medicine("Panadol", 10, {{"cost", 6}});
+    const QString b = Seed::batch(m, 20, "2030-01-01", 10, 6, "B1");
     Seed::sale({}, Repo::toDb(), 20, 20, {Seed::SaleLine{m, 2, 10, 6, b}});
     path.replace("{m}", m);
     const Answer full = request("GET", path);
@@ -406,7 +406,7 @@ private slots:
   }
 
   void quotationsTakeTheUsersSellingRights() {
-    const QString m = Seed::medicine("Panadol", 10, 6);
+    const QString m = Seed::medicine("Panadol", 10, {{"cost", 6}});
     const QVariantMap offer{{"customer_name", "Bilal"},
                             {"discount", 5},
                             {"lines", QVariantList{QVariantMap{{"medicine_uid", m}, {"qty", 2}, {"price", 10}, {"pack_size", 1}}}}};
@@ -425,7 +425,7 @@ private slots:
   }
 
   void answersWithoutCostStrippingKeepCosts() {
-    const QString m = Seed::medicine("Panadol", 10, 6);
+    const QString m = Seed::medicine("Panadol", 10, {{"cost", 6}});
     const QString s = request("POST", "/suppliers", QVariantMap{{"name", "Medi Traders"}}).value.toMap().value("uid").toString();
     const Answer bought = request(
         "POST", "/purchases",
@@ -492,7 +492,7 @@ private slots:
   void catalogueFlag() {
     QFETCH(QString, path);
     QFETCH(QStringList, names);
-    Seed::medicine("Panadol", 10, 6);
+    Seed::medicine("Panadol", 10, {{"cost", 6}});
     onDb([](Db& db) {
       return db.run(QStringLiteral("INSERT INTO catalog_medicines (uid, name, price) VALUES ('cat1', 'Brufen', 12)"));
     });
@@ -504,8 +504,8 @@ private slots:
   }
 
   void batchActionsReadTheirBodyKeys() {
-    const QString m = Seed::medicine("Panadol", 10, 6);
-    const QString b = Seed::batch(m, 20, 6, 10, "2030-01-01", "B1");
+    const QString m = Seed::medicine("Panadol", 10, {{"cost", 6}});
+    const QString b = Seed::batch(m, 20, "2030-01-01", 10, 6, "B1");
     QCOMPARE(request("POST", "/inventory/batches/" + b + "/adjust", QVariantMap{{"qty", 12}}).code(), QStringLiteral("ok"));
     QCOMPARE(Seed::count("SELECT SUM(qty_delta) FROM stock_moves WHERE batch_uid = ?", {b}), 12);
     QCOMPARE(Seed::count("SELECT COUNT(*) FROM stock_moves WHERE reason = 'adjust' AND ref = 'Stock count'"), 1);
@@ -514,7 +514,7 @@ private slots:
     QCOMPARE(Seed::count("SELECT SUM(qty_delta) FROM stock_moves WHERE batch_uid = ?", {b}), 0);
     QCOMPARE(Seed::count("SELECT COUNT(*) FROM stock_moves WHERE reason = 'adjust' AND ref = 'Shelf'"), 1);
 
-    const QString b2 = Seed::batch(m, 5, 6, 10, "2030-01-01", "B2");
+    const QString b2 = Seed::batch(m, 5, "2030-01-01", 10, 6, "B2");
     QCOMPARE(request("POST", "/inventory/batches/" + b2 + "/write-off", QVariant()).code(), QStringLiteral("ok"));
     QCOMPARE(Seed::count("SELECT COUNT(*) FROM stock_moves WHERE batch_uid = ? AND reason = 'expired'", {b2}), 1);
     QCOMPARE(request("POST", "/inventory/batches/" + b2 + "/count", QVariantMap{}).code(), QStringLiteral("not_found"));
@@ -532,8 +532,8 @@ private slots:
     QFETCH(QString, role);
     QFETCH(QVariant, perms);
     QFETCH(QString, code);
-    const QString m = Seed::medicine("Panadol", 10, 6);
-    Seed::batch(m, 20, 6, 10, "2030-01-01", "B1");
+    const QString m = Seed::medicine("Panadol", 10, {{"cost", 6}});
+    Seed::batch(m, 20, "2030-01-01", 10, 6, "B1");
     const QString c = request("POST", "/customers", QVariantMap{{"name", "Bilal"}, {"phone", "03001234567"}})
                           .value.toMap().value("uid").toString();
     QVERIFY(!c.isEmpty());
