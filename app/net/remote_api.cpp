@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include "core/build_config.h"
 #include "core/values.h"
 
 namespace {

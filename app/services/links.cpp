@@ -1,5 +1,7 @@
 #include "services/links.h"
 
+#include "core/build_config.h"
+
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>

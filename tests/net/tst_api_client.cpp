@@ -2,6 +2,7 @@
 #include <QJsonDocument>
 #include <QtTest>
 
+#include "core/build_config.h"
 #include "net/remote_api.h"
 #include "services/public_config.h"
 #include "support/fake_service.h"
