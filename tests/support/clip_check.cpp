@@ -1,6 +1,7 @@
 #include "support/clip_check.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLabel>
@@ -152,6 +153,19 @@ QStringList clippedTextFaultsAtSizes(QWidget* root, const std::function<void()>&
       settle();
       for (const QString& f : clippedTextFaults(root))
         out << QStringLiteral("[%1x%2 %3] %4").arg(size.width()).arg(size.height()).arg(QLatin1String(lang), f);
+      // With CALVORA_SHOTS_DIR set, every checked view is also saved as a picture to look at.
+      const QString shots = qEnvironmentVariable("CALVORA_SHOTS_DIR");
+      if (!shots.isEmpty()) {
+        QDir().mkpath(shots);
+        const QString name = QStringLiteral("%1-%2-%3-%4x%5-%6.png")
+                                 .arg(QCoreApplication::applicationName(), QLatin1String(QTest::currentTestFunction()),
+                                      root->objectName().isEmpty() ? QLatin1String(root->metaObject()->className())
+                                                                   : root->objectName())
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .arg(QLatin1String(lang));
+        root->grab().save(QDir(shots).filePath(name));
+      }
     }
   }
   Lang::instance().set(QStringLiteral("en")).waitForFinished();

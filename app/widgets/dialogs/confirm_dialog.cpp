@@ -57,7 +57,7 @@ void ConfirmDialog::retranslate() {
   setWindowTitle(::tr(_title));
   _titleLabel->setText(::tr(_title));
   _messageLabel->setText(::tr(_message));
-  _cancel->setText(tr("Cancel"));
+  _cancel->setText(::tr("Cancel"));
   _confirm->setText(::tr(_confirmLabel));
 }
 

@@ -69,6 +69,11 @@ void NoticeBox::setText(const QString& text) {
   retranslate();
 }
 
+void NoticeBox::setEdge(const QColor& edge) {
+  _edge = edge;
+  update();
+}
+
 void NoticeBox::retranslate() {
   _title->setText(::tr(_titleSrc));
   _text->setText(::tr(_textSrc));
@@ -88,8 +93,11 @@ void NoticeBox::paintEvent(QPaintEvent*) {
   path.addRoundedRect(QRectF(rect().marginsRemoved(m)).adjusted(0.5, 0.5, -0.5, -0.5), AppTheme::radius,
                       AppTheme::radius);
   p.fillPath(path, AppTheme::toneBackground(_tone));
-  QColor edge = AppTheme::toneInk(_tone);
-  edge.setAlphaF(0.25);
+  QColor edge = _edge;
+  if (!edge.isValid()) {
+    edge = AppTheme::toneInk(_tone);
+    edge.setAlphaF(0.25);
+  }
   p.setPen(QPen(edge, 1));
   p.drawPath(path);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QColor>
 #include <QMargins>
 #include <QWidget>
 
@@ -23,6 +24,8 @@ public:
   QLabel* textLabel() const { return _text; }
 
 protected:
+  // The panel's border; by default the tone's ink, faint.
+  void setEdge(const QColor& edge);
   void paintEvent(QPaintEvent*) override;
   void changeEvent(QEvent* e) override;
 
@@ -30,6 +33,7 @@ private:
   void retranslate();
   QString _textSrc, _titleSrc, _icon;
   Tone _tone;
+  QColor _edge;
   QLabel* _iconLabel;
   QLabel* _title;
   QLabel* _text;
