@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/build_config.h"
 #include "core/fmt.h"
 #include "core/money.h"
 #include "selling/pay_method.h"
@@ -25,9 +26,6 @@
 #include "services/native_services.h"
 #include "services/session.h"
 
-#ifndef CALVORA_MAKER_PHONE
-#define CALVORA_MAKER_PHONE "+92 000 0000000"
-#endif
 
 namespace {
 using S = QString;

@@ -10,7 +10,7 @@
 #include "data/sync_tables.h"
 #include "support/fake_service.h"
 #include "support/future_wait.h"
-#include "support/seed_rows.h"
+#include "support/seed.h"
 #include "support/sync_fixture.h"
 #include "support/temp_db.h"
 #include "sync/sync_rows.h"
