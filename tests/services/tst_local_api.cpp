@@ -219,8 +219,8 @@ private slots:
     QFETCH(QString, how);
     QFETCH(QString, method);
     QFETCH(QString, path);
-    const QString m = Seed::medicine("Panadol", 10, 6);
-    const QString b = Seed::batch(m, 20, 6, 10, "2030-01-01", "B1");
+    const QString m = Seed::medicine("Panadol", 10, {{"cost", 6}});
+    const QString b = Seed::batch(m, 20, "2030-01-01", 10, 6, "B1");
     const QString s = Seed::sale({}, Repo::toDb(), 20, 20, {Seed::SaleLine{m, 2, 10, 6, b}});
     if (how == QLatin1String("signed out")) {
       QFuture<void> out = Session::instance().signOut();
@@ -249,8 +249,8 @@ private slots:
     QFuture<void> f = Session::instance().acceptSignIn(reply);
     QVERIFY(finish(f));
     QVERIFY(!failed(f));
-    const QString m = Seed::medicine("Panadol", 10, 6);
-    Seed::batch(m, 20, 6, 10, "2030-01-01", "B1");
+    const QString m = Seed::medicine("Panadol", 10, {{"cost", 6}});
+    Seed::batch(m, 20, "2030-01-01", 10, 6, "B1");
     const Answer batches = request("GET", "/medicines/" + m + "/batches");
     QCOMPARE(batches.code(), QStringLiteral("ok"));
     QVERIFY(hasCostKey(batches.value));
