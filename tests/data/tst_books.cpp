@@ -14,8 +14,7 @@
 #include "data/repo/sales.h"
 #include "data/repo/settings.h"
 #include "data/repo/stock.h"
-#include "support/seed_rows.h"
-#include "support/shop_seed.h"
+#include "support/seed.h"
 #include "support/temp_db.h"
 
 namespace {
@@ -109,7 +108,7 @@ class TestBooks : public QObject {
 private slots:
   void init() {
     _db = std::make_unique<TempDb>();
-    ShopSeed::fixToday(QDate(2024, 6, 15));
+    Seed::fixToday(QDate(2024, 6, 15));
     Books::_reference = false;
   }
   void cleanup() {
@@ -120,10 +119,10 @@ private slots:
   // --- the posting table ---------------------------------------------------------------------
 
   void plainSaleGivesSaleAndCostLines() {
-    const QString med = ShopSeed::medicine("Panadol", 10, {{"opening", Row{{"qty", 10}, {"cost", 4}}}});
-    const QString cust = ShopSeed::customer("Ali", "0300");
+    const QString med = Seed::savedMedicine("Panadol", 10, {{"opening", Row{{"qty", 10}, {"cost", 4}}}});
+    const QString cust = Seed::customer("Ali", "0300");
     const Row sale = onWorker([&] {
-      return Repo::createSale(Row{{"customer_uid", cust}, {"paid", 0}, {"lines", QVariantList{ShopSeed::line(med, 2)}}},
+      return Repo::createSale(Row{{"customer_uid", cust}, {"paid", 0}, {"lines", QVariantList{Seed::line(med, 2)}}},
                               SaleRights::all());
     });
     QCOMPARE(linesOf(sale.value("uid").toString()),
@@ -131,7 +130,7 @@ private slots:
   }
 
   void stockCountAndOpenings() {
-    const QString med = ShopSeed::medicine("Brufen", 20, {{"opening", Row{{"qty", 10}, {"cost", 10}}}});
+    const QString med = Seed::savedMedicine("Brufen", 20, {{"opening", Row{{"qty", 10}, {"cost", 10}}}});
     const QString batch = onWorker([&] {
       return AppDb::db().scalar("SELECT uid FROM batches WHERE medicine_uid = ?", {med}).toString();
     });
@@ -141,7 +140,7 @@ private slots:
     });
     QCOMPARE(linesOf(move), (QStringList{"Dr 4006 30", "Cr 1004 30"}));
 
-    const QString advance = ShopSeed::customer("Bilal", "0301", -100);
+    const QString advance = Seed::customer("Bilal", "0301", -100);
     QCOMPARE(linesOf(advance), (QStringList{"Dr 9001 100", "Cr 1003 100"}));
   }
 
@@ -154,7 +153,7 @@ private slots:
   void amountsRoundToPaisa() {
     QFETCH(double, opening);
     QFETCH(QStringList, lines);
-    const QString c = ShopSeed::customer("Tiny", "0302", opening);
+    const QString c = Seed::customer("Tiny", "0302", opening);
     QCOMPARE(linesOf(c), lines);
     // The sums over the records round each amount the same way.
     const QPair<QVariant, QVariant> tb = bothWays([] { return Books::trialBalance(); });
@@ -162,7 +161,7 @@ private slots:
   }
 
   void paymentAccountAndDescriptions() {
-    const QString cust = ShopSeed::customer("  Sara  ", "0303");
+    const QString cust = Seed::customer("  Sara  ", "0303");
     const qint64 wallet = onWorker([] {
       return Books::saveAccount(Row{{"name", "JazzCash Wallet"}, {"account_type", "asset"}, {"is_money", true}})
           .value("id")
@@ -199,9 +198,9 @@ private slots:
   // --- statements ----------------------------------------------------------------------------
 
   void balanceSheetOfASmallShop() {
-    const QString med = ShopSeed::medicine("Flagyl", 5, {{"opening", Row{{"qty", 100}, {"cost", 10}}}});
+    const QString med = Seed::savedMedicine("Flagyl", 5, {{"opening", Row{{"qty", 100}, {"cost", 10}}}});
     onWorker([&] {
-      Repo::createSale(Row{{"paid", 500}, {"lines", QVariantList{ShopSeed::line(med, 50, 10)}}}, SaleRights::all());
+      Repo::createSale(Row{{"paid", 500}, {"lines", QVariantList{Seed::line(med, 50, 10)}}}, SaleRights::all());
     });
     const Row bs = onWorker([] { return Books::balanceSheet(); });
     QVERIFY(bs.value("balanced").toBool());
@@ -229,7 +228,7 @@ private slots:
   void walkInUdhaarIsUnassigned() {
     // Written as an older version or another device could have stored it: the sale screen
     // itself asks for a customer before it leaves anything unpaid.
-    const QString med = ShopSeed::medicine("Amoxil", 100);
+    const QString med = Seed::savedMedicine("Amoxil", 100);
     Seed::sale(QString(), "2024-06-15 09:00:00", 300, 100, {{med, 3, 100, 1, QString()}});
     const Row r = mapOf(onWorker([] { return Books::check(); }).value("receivable"));
     QCOMPARE(num(r.value("ledger")), 200.0);
@@ -242,7 +241,7 @@ private slots:
   // --- lists ---------------------------------------------------------------------------------
 
   void ledgerPagesAndBounds() {
-    const QString cust = ShopSeed::customer("Hina", "0304");
+    const QString cust = Seed::customer("Hina", "0304");
     for (int d = 1; d <= 9; ++d)
       onWorker([&] { Repo::addPayment(Row{{"customer_uid", cust}, {"amount", d}, {"date", QString("2024-06-0%1").arg(d)}}); });
     const qint64 cash = accountId("1001");
@@ -399,7 +398,7 @@ private slots:
     const qint64 id = onWorker([] {
       return Books::saveAccount(Row{{"name", "Easypaisa"}, {"account_type", "asset"}, {"is_money", true}}).value("id").toLongLong();
     });
-    const QString cust = ShopSeed::customer("Noor", "0305");
+    const QString cust = Seed::customer("Noor", "0305");
     onWorker([&] { Repo::addPayment(Row{{"customer_uid", cust}, {"amount", 10}, {"account_code", "1100"}}); });
     QCOMPARE(refusal([=] { Books::saveAccount(Row{{"name", "Easypaisa"}, {"account_type", "asset"}, {"is_money", false}}, id); }),
              QString("Payments use this account, so it must stay a money account"));
@@ -448,7 +447,7 @@ void TestBooks::randomHistoriesKeepTheBooksWhole() {
     const QString why = QStringLiteral("seed %1 (CALVORA_BOOKS_SEED=%1 replays it)").arg(s);
     QRandomGenerator r(s);
     QDate today(2024, 1, 1);
-    ShopSeed::fixToday(today);
+    Seed::fixToday(today);
     onWorker([] { Repo::saveSettings({{"tax_percent", "5"}}); });
     QStringList meds, customers, suppliers, sales, payments, supPayments, parties{"Aslam", "Bano", "Chaudhry"};
     QList<qint64> vouchers;
@@ -474,19 +473,19 @@ void TestBooks::randomHistoriesKeepTheBooksWhole() {
       });
     };
     for (int i = 0; i < 4; ++i)
-      meds << ShopSeed::medicine(QStringLiteral("Med %1").arg(i), 10 + i,
+      meds << Seed::savedMedicine(QStringLiteral("Med %1").arg(i), 10 + i,
                                  {{"opening", Row{{"qty", 200}, {"cost", 3.333 + i}, {"expiry", "2030-01-01"}}}});
     voucher(Row{{"kind", "loan_taken"}, {"amount", 1000}, {"party", "Aslam"}, {"money_account_id", money()}});
     for (int step = 0; step < 160; ++step) {
       if (r.bounded(4) == 0) {
         today = today.addDays(1);
-        ShopSeed::fixToday(today);
+        Seed::fixToday(today);
       }
       const QString date = today.toString("yyyy-MM-dd");
       switch (r.bounded(18)) {
         case 0: case 1: case 2: {
           const QString c = r.bounded(3) ? pick(customers) : QString();
-          Row body{{"lines", QVariantList{ShopSeed::line(pick(meds), 1 + r.bounded(3))}}, {"date", date},
+          Row body{{"lines", QVariantList{Seed::line(pick(meds), 1 + r.bounded(3))}}, {"date", date},
                    {"method", r.bounded(2) ? "cash" : "jazzcash"}, {"discount", r.bounded(3) == 0 ? 1.5 : 0.0}};
           // A walk-in pays in full; a saved customer may leave some or all of it as udhaar.
           if (!c.isEmpty()) {

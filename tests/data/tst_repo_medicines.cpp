@@ -11,15 +11,6 @@
 
 using namespace Seed;
 
-namespace {
-// A medicine stored through the medicine form's own save, which these tests are about.
-QString saved(const QString& name, double price, Row fields = {}) {
-  fields.insert(QStringLiteral("name"), name);
-  fields.insert(QStringLiteral("price"), price);
-  return AppDb::call([&] { return Repo::saveMedicine(fields).value(QStringLiteral("uid")).toString(); });
-}
-}  // namespace
-
 // Queries are written with designated initializers that name only the fields a case sets.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
@@ -129,7 +120,7 @@ private slots:
     QFETCH(QVariant, strip);
     QFETCH(int, packStored);
     QFETCH(int, stripStored);
-    const QString uid = saved("Brufen", 3, {{"pack_size", pack}, {"strip_size", strip}});
+    const QString uid = savedMedicine("Brufen", 3, {{"pack_size", pack}, {"strip_size", strip}});
     const Row m = AppDb::call([&] { return Repo::medicine(uid); });
     QCOMPARE(m.value("pack_size").toInt(), packStored);
     QCOMPARE(m.value("strip_size").toInt(), stripStored);
@@ -137,13 +128,13 @@ private slots:
 
   void barcodeRules() {
     // A strip code on a medicine without strips is dropped and takes part in no check.
-    const QString a = saved("Arinac", 2, {{"sku", "111"}, {"strip_barcode", "111"}});
+    const QString a = savedMedicine("Arinac", 2, {{"sku", "111"}, {"strip_barcode", "111"}});
     QCOMPARE(AppDb::call([&] { return Repo::medicine(a); }).value("strip_barcode").toString(), "");
     QCOMPARE(refusal([&] {
                Repo::saveMedicine(Row{{"name", "X"}, {"pack_size", 10}, {"sku", "5"}, {"pack_barcode", " 5 "}});
              }).message(),
              "The unit, strip and box barcodes must be different");
-    saved("Augmentin", 2, {{"pack_size", 20}, {"strip_size", 10}, {"strip_barcode", "777"}});
+    savedMedicine("Augmentin", 2, {{"pack_size", 20}, {"strip_size", 10}, {"strip_barcode", "777"}});
     const ApiException e = refusal([&] { Repo::saveMedicine(Row{{"name", "Other"}, {"sku", "777"}}); });
     QCOMPARE(e.message(), "Barcode 777 is already on Augmentin");
     QCOMPARE(e.code(), "conflict");
@@ -152,7 +143,7 @@ private slots:
   }
 
   void nameRules() {
-    const QString a = saved("Panadol", 2);
+    const QString a = savedMedicine("Panadol", 2);
     QCOMPARE(refusal([&] { Repo::saveMedicine(Row{{"name", " PANADOL "}}); }).message(),
              "A medicine with this name already exists");
     AppDb::call([&] { Repo::saveMedicine(Row{{"name", "panadol"}}, a); });
@@ -173,10 +164,10 @@ private slots:
              "The opening stock has already expired");
     QCOMPARE(count("SELECT COUNT(*) FROM medicines"), 0);
 
-    const QString none = saved("Empty", 1, {{"opening", Row{{"qty", 0}, {"cost", 0.5}}}});
+    const QString none = savedMedicine("Empty", 1, {{"opening", Row{{"qty", 0}, {"cost", 0.5}}}});
     QCOMPARE(count("SELECT COUNT(*) FROM batches WHERE medicine_uid = ?", {none}), 0);
 
-    const QString m = saved("Fresh", 1.23456, {{"opening", Row{{"qty", 12.5}, {"expiry", day(0)}, {"cost", 0.8}}}});
+    const QString m = savedMedicine("Fresh", 1.23456, {{"opening", Row{{"qty", 12.5}, {"expiry", day(0)}, {"cost", 0.8}}}});
     const Row b = AppDb::call([&] {
       return AppDb::db().one("SELECT b.*, sm.qty_delta, sm.reason, sm.ref, sm.src_uid FROM batches b "
                              "JOIN stock_moves sm ON sm.batch_uid = b.uid WHERE b.medicine_uid = ?",
@@ -274,7 +265,7 @@ private slots:
   }
 
   void updateKeepsAndClears() {
-    const QString m = saved("Flagyl", 4,
+    const QString m = savedMedicine("Flagyl", 4,
                                {{"cost", 2}, {"reorder_level", 3}, {"category_uid", "seedcat0000000000000000000001"}});
     AppDb::call([&] { Repo::saveMedicine(Row{{"uid", m}, {"name", "Flagyl"}, {"active", false}}, m); });
     QCOMPARE(AppDb::call([&] { return Repo::medicine(m); }).value("active").toBool(), false);
@@ -301,7 +292,7 @@ private slots:
   }
 
   void figuresAndSellOrder() {
-    const QString m = saved("Ponstan", 10, {{"reorder_level", 0}});
+    const QString m = savedMedicine("Ponstan", 10, {{"reorder_level", 0}});
     const QString today = batch(m, 4, day(0), 0, 1, "T");
     const QString later = batch(m, 6, day(90), 12.5, 2, "L");
     batch(m, 3, day(-1), 0, 1, "X");
@@ -331,7 +322,7 @@ private slots:
   }
 
   void oversoldBatchOnlyInDetail() {
-    const QString m = saved("Ventolin", 5);
+    const QString m = savedMedicine("Ventolin", 5);
     const QString b = batch(m, 2, day(30));
     AppDb::call([&] {
       Repo::_write([&](Txn& t) { Repo::detail::_move(t, m, b, "adjust", Repo::toDb(), "x", -4); });
@@ -345,10 +336,10 @@ private slots:
   }
 
   void stockFilters() {
-    const QString out = saved("A out", 1, {{"reorder_level", 0}});
-    const QString low = saved("B low", 1, {{"reorder_level", 5}});
+    const QString out = savedMedicine("A out", 1, {{"reorder_level", 0}});
+    const QString low = savedMedicine("B low", 1, {{"reorder_level", 5}});
     batch(low, 5, day(10));
-    const QString fine = saved("C fine", 1, {{"reorder_level", 5}});
+    const QString fine = savedMedicine("C fine", 1, {{"reorder_level", 5}});
     batch(fine, 9, day(10));
     batch(fine, 2, day(-3));
     catalog({}, {catMed("c1", "D catalogue")});
@@ -362,9 +353,9 @@ private slots:
   }
 
   void searchText() {
-    saved("Panadol Extra", 1, {{"generic", "Paracetamol"}, {"pack_size", 10}, {"pack_barcode", "8961234567890"}});
-    saved("100% Cotton", 1);
-    saved("1000 Cotton", 1);
+    savedMedicine("Panadol Extra", 1, {{"generic", "Paracetamol"}, {"pack_size", 10}, {"pack_barcode", "8961234567890"}});
+    savedMedicine("100% Cotton", 1);
+    savedMedicine("1000 Cotton", 1);
     catalog({}, {catMed("c1", "Paracetamol syrup", "555"), catMed("c2", "Other", "8961234567890")});
     // The shop's box code and the catalogue's unit code both match.
     QCOMPARE(names(page({.q = "8961234567890"})), QStringList({"Panadol Extra", "Other"}));
@@ -376,7 +367,7 @@ private slots:
   }
 
   void catalogueFollowsAcrossPages() {
-    for (int i = 0; i < 6; ++i) saved(QStringLiteral("Shop %1").arg(i), 1);
+    for (int i = 0; i < 6; ++i) savedMedicine(QStringLiteral("Shop %1").arg(i), 1);
     QVariantList cat;
     for (int i = 0; i < 9; ++i) cat << catMed(QStringLiteral("c%1").arg(i), QStringLiteral("Zcat %1").arg(i));
     catalog({}, cat);
@@ -417,13 +408,13 @@ private slots:
   }
 
   void deleteMedicineSwitchesOffWhenUsed() {
-    const QString used = saved("Used", 1);
+    const QString used = savedMedicine("Used", 1);
     batch(used, 5, day(10));
     const Row a = AppDb::call([&] { return Repo::deleteMedicine(used); });
     QCOMPARE(a.value("deactivated").toBool(), true);
     QCOMPARE(count("SELECT active FROM medicines WHERE uid = ?", {used}), 0);
 
-    const QString gone = saved("Gone", 1, {{"opening", Row{{"qty", 4}}}});
+    const QString gone = savedMedicine("Gone", 1, {{"opening", Row{{"qty", 4}}}});
     const QString b = AppDb::call([&] { return AppDb::db().scalar("SELECT uid FROM batches WHERE medicine_uid = ?", {gone}).toString(); });
     AppDb::call([&] { Repo::writeOffBatch(b, "damaged", ""); });
     const Row d = AppDb::call([&] { return Repo::deleteMedicine(gone); });
@@ -439,7 +430,7 @@ private slots:
     QCOMPARE(refusal([&] { Repo::saveCategory(Row{{"name", "TABLETS"}}); }).message(),
              "A category with this name already exists");
     QCOMPARE(refusal([&] { Repo::saveCategory(Row{{"name", ""}}); }).message(), "Enter a name");
-    for (int i = 0; i < 3; ++i) saved(QStringLiteral("V%1").arg(i), 1, {{"category_uid", cat}});
+    for (int i = 0; i < 3; ++i) savedMedicine(QStringLiteral("V%1").arg(i), 1, {{"category_uid", cat}});
     catalog({Row{{"uid", "cc1"}, {"name", "Antibiotics"}}, Row{{"uid", "cc2"}, {"name", "Hidden"}}},
             {Row{{"uid", "m1"}, {"name", "Amoxil"}, {"category_uid", "cc1"}}});
     AppDb::call([&] { Repo::deleteCategory("cc2"); });  // never adopted: only hidden
@@ -478,9 +469,9 @@ private slots:
     setting("reorder_default", "7.5");
     QCOMPARE(AppDb::call([] { return Repo::reorderInfo(); }).value("level").toInt(), 7);
     setting("reorder_default", "10");
-    saved("A", 1);
-    saved("B", 1);
-    saved("C", 1, {{"reorder_level", 4}});
+    savedMedicine("A", 1);
+    savedMedicine("B", 1);
+    savedMedicine("C", 1, {{"reorder_level", 4}});
     const Row r = AppDb::call([] { return Repo::setReorder(15, "default"); });
     QCOMPARE(r.value("changed").toInt(), 2);
     QCOMPARE(r.value("level").toInt(), 15);
@@ -516,7 +507,7 @@ private slots:
   }
 
   void productsCarryBatches() {
-    const QString m = saved("Rigix", 4);
+    const QString m = savedMedicine("Rigix", 4);
     batch(m, 5, day(20), 0, 1, "A");
     batch(m, 5, day(40), 6, 1, "B");
     catalog({}, {catMed("c1", "Zinc")});

@@ -9,6 +9,7 @@
 #include "data/app_db.h"
 #include "data/repo/detail.h"
 #include "data/repo/frame.h"
+#include "data/repo/medicines.h"
 #include "data/repo/settings.h"
 #include "data/txn.h"
 
@@ -37,6 +38,14 @@ inline QString medicine(const QString& name, double price = 10, const Row& field
       return t.insert(QStringLiteral("medicines"), row);
     });
   });
+}
+
+// A medicine stored through the medicine form's own save, for tests of what that save does (its
+// opening stock, its postings): `fields` as the form sends them ("opening", packing, barcodes).
+inline QString savedMedicine(const QString& name, double price, Row fields = {}) {
+  fields.insert(QStringLiteral("name"), name);
+  fields.insert(QStringLiteral("price"), price);
+  return AppDb::call([&] { return Repo::saveMedicine(fields).value(QStringLiteral("uid")).toString(); });
 }
 
 // A batch with an opening stock move of qty (none when qty is 0). An empty expiry is an undated
