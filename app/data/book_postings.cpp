@@ -34,6 +34,10 @@ struct Posting {
   QString cr;
   QString amount;  // SQL of the amount, before rounding
   QString join;    // a further FROM part that the amount needs
+  // The side that varies by row names a money account only (else any account).
+  bool moneySide = false;
+  // A side may name an account that no longer exists (the line is then left out).
+  bool mayMiss = false;
   bool fixed() const { return !drCode.isEmpty() && !crCode.isEmpty(); }
 };
 
@@ -100,7 +104,7 @@ const QList<Source>& sources() {
     l << Source{S("payment"), S("payments p"), S("1"), S("p.date"), S("p.rowid"), S("p.rowid"), S("p.uid"),
                 S("p.no AS no, (SELECT x.no FROM sales x WHERE x.uid = p.sale_uid) AS sale_no, "
                   "(SELECT c.name FROM customers c WHERE c.uid = p.customer_uid) AS cust"),
-                {Posting{{}, S("1003"), moneyOf(S("p")), acct("1003"), S("IFNULL(p.amount, 0)"), {}}},
+                {Posting{{}, S("1003"), moneyOf(S("p")), acct("1003"), S("IFNULL(p.amount, 0)"), {}, true}},
                 [](const Row& r, int, const QHash<qint64, QString>&) {
                   const QString sale = numbered("S", r.value(S("sale_no")));
                   const QString ref = sale.isEmpty() ? S("receipt ") + Repo::docNo(S("R"), r.value(S("no")))
@@ -121,7 +125,7 @@ const QList<Source>& sources() {
                 S("sp.uid"),
                 S("sp.purchase_uid AS purchase_uid, (SELECT x.no FROM purchases x WHERE x.uid = sp.purchase_uid) "
                   "AS pur_no, (SELECT x.name FROM suppliers x WHERE x.uid = sp.supplier_uid) AS sup"),
-                {Posting{S("2001"), {}, acct("2001"), moneyOf(S("sp")), S("IFNULL(sp.amount, 0)"), {}}},
+                {Posting{S("2001"), {}, acct("2001"), moneyOf(S("sp")), S("IFNULL(sp.amount, 0)"), {}, true}},
                 [](const Row& r, int, const QHash<qint64, QString>&) {
                   const QString pur = str(r, "purchase_uid").isEmpty() ? QString() : numbered("P", r.value(S("pur_no")));
                   return S("Paid to supplier") + (pur.isEmpty() ? QString() : S(" for ") + pur) + dot +
@@ -174,7 +178,7 @@ const QList<Source>& sources() {
                   "v.credit_account_id AS cra"),
                 {Posting{{}, {}, S("(SELECT x.id FROM acc_accounts x WHERE x.id = v.debit_account_id)"),
                          S("(SELECT x.id FROM acc_accounts x WHERE x.id = v.credit_account_id)"),
-                         S("IFNULL(v.amount, 0)"), {}}},
+                         S("IFNULL(v.amount, 0)"), {}, false, true}},
                 [](const Row& r, int, const QHash<qint64, QString>& names) {
                   static const QHash<QString, QString> loanWords = {{S("loan_taken"), S("Loan taken from")},
                                                                     {S("loan_repay"), S("Loan paid back to")},
@@ -271,15 +275,28 @@ void addSums(BookPostings::Sums& to, double net, double pos, double neg, qint64 
   to.count += count;
 }
 
-qint64 accountCodeId(Db& db, qint64 id, QString* code) {
-  *code = asStr(db.scalar(S("SELECT code FROM acc_accounts WHERE id = ?"), {id}));
-  return id;
+
+// The account a ledger or a filtered sum is about.
+struct Target {
+  qint64 id = 0;
+  QString code;
+  bool money = false;
+};
+
+Target targetOf(Db& db, qint64 id) {
+  const Row a = db.one(QStringLiteral("SELECT code, is_money FROM acc_accounts WHERE id = ?"), {id});
+  return Target{id, asStr(a.value(QStringLiteral("code"))), asInt(a.value(QStringLiteral("is_money"))) != 0};
 }
 
-// Whether a posting can touch the account (fixed sides are known without reading a row).
-bool touches(const Posting& p, const QString& code) {
-  if (p.fixed()) return p.drCode == code || p.crCode == code;
-  return true;
+// Whether the side can name the account: a fixed side is known without reading a row, a money
+// side names money accounts only.
+bool sideCan(const QString& code, bool moneySide, const Target& t) {
+  if (!code.isEmpty()) return code == t.code;
+  return !moneySide || t.money;
+}
+
+bool touches(const Posting& p, const Target& t) {
+  return sideCan(p.drCode, p.moneySide, t) || sideCan(p.crCode, p.moneySide, t);
 }
 
 }  // namespace
@@ -308,8 +325,15 @@ QString BookPostings::dayOf(const QVariant& v) {
 
 BookPostings::Nets BookPostings::scan(Db& db, const Bounds& bounds) {
   Nets out;
-  QString code;
-  if (bounds.account > 0) accountCodeId(db, bounds.account, &code);
+  Target target;
+  if (bounds.account > 0) target = targetOf(db, bounds.account);
+  // A posting whose fixed side is the account and whose other side can never be it: its rows
+  // need no grouping by the side that varies, which is then not even read.
+  const auto oneSided = [&](const Posting& p) {
+    if (bounds.account <= 0 || p.fixed() || p.mayMiss) return false;
+    return (p.drCode == target.code && !sideCan(p.crCode, p.moneySide, target)) ||
+           (p.crCode == target.code && !sideCan(p.drCode, p.moneySide, target));
+  };
   const bool split = !bounds.split.isEmpty();
   const QList<Source>& all = sources();
   for (int si = 0; si < all.size(); ++si) {
@@ -320,8 +344,8 @@ BookPostings::Nets BookPostings::scan(Db& db, const Bounds& bounds) {
     QHash<QString, int> fixedGroup;
     for (int k = 0; k < s.postings.size(); ++k) {
       const Posting& p = s.postings[k];
-      if (bounds.account > 0 && !touches(p, code)) continue;
-      if (p.fixed()) {
+      if (bounds.account > 0 && !touches(p, target)) continue;
+      if (p.fixed() || oneSided(p)) {
         if (!fixedGroup.contains(p.join)) {
           fixedGroup.insert(p.join, int(groups.size()));
           groups << QList<int>{};
@@ -338,7 +362,13 @@ BookPostings::Nets BookPostings::scan(Db& db, const Bounds& bounds) {
       for (int k : g) {
         const Posting& p = s.postings[k];
         const QString c = cents(p);
-        sel << QStringLiteral("%1 AS dr%2, %3 AS cr%2").arg(p.dr).arg(k).arg(p.cr);
+        if (oneSided(p))
+          sel << QStringLiteral("%1 AS dr%2, %3 AS cr%2")
+                     .arg(p.drCode.isEmpty() ? S("-1") : p.dr)
+                     .arg(k)
+                     .arg(p.crCode.isEmpty() ? S("-1") : p.cr);
+        else
+          sel << QStringLiteral("%1 AS dr%2, %3 AS cr%2").arg(p.dr).arg(k).arg(p.cr);
         sel << QStringLiteral("SUM(%1) AS n%2, SUM(%1 <> 0) AS c%2").arg(c).arg(k);
         if (bounds.sides) sel << QStringLiteral("SUM(max(%1, 0)) AS p%2, SUM(min(%1, 0)) AS q%2").arg(c).arg(k);
         if (split) {
@@ -356,7 +386,8 @@ BookPostings::Nets BookPostings::scan(Db& db, const Bounds& bounds) {
       QString sql = QStringLiteral("SELECT %1 FROM %2 %3 WHERE %4 AND %5")
                         .arg(sel.join(S(", ")), s.from, first.join, s.where,
                              rangeCond(s.date, bounds.lo, bounds.hi, b));
-      if (!first.fixed()) {
+      const bool grouped = !first.fixed() && !oneSided(first);
+      if (grouped) {
         if (bounds.account > 0)
           sql += QStringLiteral(" AND (%1 = %3 OR %2 = %3)").arg(first.dr, first.cr, b(S("acct"), bounds.account));
         sql += QStringLiteral(" GROUP BY dr%1, cr%1").arg(g.first());
@@ -464,8 +495,8 @@ struct LineSql {
 LineSql lineUnion(Db& db, const BookPostings::LineQuery& q) {
   LineSql out;
   Binder& b = out.binder;
-  QString code;
-  if (q.account > 0) accountCodeId(db, q.account, &code);
+  Target target;
+  if (q.account > 0) target = targetOf(db, q.account);
   QStringList parts;
   const QList<Source>& all = sources();
   for (int si = 0; si < all.size(); ++si) {
@@ -473,29 +504,46 @@ LineSql lineUnion(Db& db, const BookPostings::LineQuery& q) {
     if (!q.refType.isEmpty() && s.refType != q.refType) continue;
     for (int k = 0; k < s.postings.size(); ++k) {
       const Posting& p = s.postings[k];
-      if (q.account > 0 && !touches(p, code)) continue;
+      if (q.account > 0 && !touches(p, target)) continue;
       const QString c = cents(p);
+      // Whether a side is the account: known at once for a fixed side or a money side that the
+      // account cannot be, else read from the row.
+      const auto sideIs = [&](const QString& code, const QString& sql) {
+        if (!sideCan(code, p.moneySide, target)) return S("0");
+        if (!code.isEmpty()) return S("1");
+        return QStringLiteral("(%1) = %2").arg(sql, b(S("acct"), q.account));
+      };
       for (int side = 0; side < 2; ++side) {
-        const QString account = side == 0 ? QStringLiteral("(CASE WHEN %1 > 0 THEN %2 ELSE %3 END)").arg(c, p.dr, p.cr)
-                                          : QStringLiteral("(CASE WHEN %1 > 0 THEN %2 ELSE %3 END)").arg(c, p.cr, p.dr);
-        QString sql = QStringLiteral("SELECT %1 AS src, %2 AS k, %3 AS side, %4 AS rid, %5 AS seq, %6 AS d, %7 AS acct, "
-                                     "abs(%8) AS c, '%9' AS rt, %10 AS ru FROM %11 %12 WHERE %13 AND %8 <> 0 AND %14 "
-                                     "IS NOT NULL AND %15 IS NOT NULL AND %16")
-                          .arg(si)
-                          .arg(k)
-                          .arg(side)
-                          .arg(s.rid, seqExpr(si, s, k, side), dayExpr(s.date, b), account, c, s.refType, s.refUid,
-                               s.from, p.join, s.where, p.dr, p.cr, rangeCond(s.date, q.from, q.to, b));
-        if (q.account > 0) sql += QStringLiteral(" AND %1 = %2").arg(account, b(S("acct"), q.account));
-        parts << sql;
+        const QString first = side == 0 ? p.dr : p.cr, second = side == 0 ? p.cr : p.dr;
+        const QString firstCode = side == 0 ? p.drCode : p.crCode, secondCode = side == 0 ? p.crCode : p.drCode;
+        QString account, cond;
+        if (q.account > 0) {
+          const QString a = sideIs(firstCode, first), z = sideIs(secondCode, second);
+          if (a == QLatin1String("0") && z == QLatin1String("0")) continue;
+          account = b(S("acct"), q.account);
+          cond = QStringLiteral("((%1 > 0 AND %2) OR (%1 < 0 AND %3))").arg(c, a, z);
+        } else {
+          account = QStringLiteral("(CASE WHEN %1 > 0 THEN %2 ELSE %3 END)").arg(c, first, second);
+          cond = QStringLiteral("%1 <> 0").arg(c);
+        }
+        if (p.mayMiss) cond += QStringLiteral(" AND %1 IS NOT NULL AND %2 IS NOT NULL").arg(p.dr, p.cr);
+        parts << QStringLiteral("SELECT %1 AS src, %2 AS k, %3 AS side, %4 AS rid, %5 AS seq, %6 AS d, %7 AS acct, "
+                                "abs(%8) AS c, '%9' AS rt, %10 AS ru FROM %11 %12 WHERE %13 AND %14 AND %15")
+                     .arg(si)
+                     .arg(k)
+                     .arg(side)
+                     .arg(s.rid, seqExpr(si, s, k, side), dayExpr(s.date, b), account, c, s.refType, s.refUid,
+                          s.from, p.join, s.where, cond, rangeCond(s.date, q.from, q.to, b));
       }
     }
   }
   if (parts.isEmpty()) parts << S("SELECT 0 AS src, 0 AS k, 0 AS side, 0 AS rid, 0 AS seq, '' AS d, 0 AS acct, 0 AS c, "
                                   "'' AS rt, '' AS ru WHERE 0");
-  out.sql = parts.join(S(" UNION ALL "));
-  out.sql += q.order == BookPostings::LineQuery::Ledger ? S(" ORDER BY d DESC, seq DESC")
-                                                        : S(" ORDER BY d DESC, rt ASC, ru ASC, seq ASC");
+  // Ordered as one list (the sort keys are expressions, so the parts are not each sorted in full
+  // and merged): a LIMIT then keeps only the rows it needs while sorting.
+  out.sql = S("SELECT * FROM (") + parts.join(S(" UNION ALL ")) + S(")");
+  out.sql += q.order == BookPostings::LineQuery::Ledger ? S(" ORDER BY d || '' DESC, seq + 0 DESC")
+                                                        : S(" ORDER BY d || '' DESC, rt || '' ASC, ru || '' ASC, seq + 0 ASC");
   return out;
 }
 
