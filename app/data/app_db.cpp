@@ -2,8 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QMutex>
+#include <sqlite3.h>
 
+#include "data/backup.h"
 #include "data/sync_tables.h"
 
 namespace {
@@ -12,6 +15,7 @@ QString dbFolder;
 QThread* workerThread = nullptr;
 QObject* workerObject = nullptr;
 Db* connection = nullptr;  // lives on the worker
+QString damagedFile;       // the file a check found damaged; guarded by stateLock
 
 const char* nowMsSql = "CAST((julianday('now') - 2440587.5) * 86400000 AS INTEGER)";
 const char* guardSql = "WHEN (SELECT applying FROM sync_flag LIMIT 1) = 0";
@@ -90,10 +94,92 @@ Db& AppDb::db() {
   return *connection;
 }
 
+bool AppDb::damaged() {
+  const QString file = filePath();
+  QMutexLocker lock(&stateLock);
+  return !damagedFile.isEmpty() && damagedFile == file;
+}
+
+QString AppDb::damagedWriteText() {
+  return QStringLiteral("The data file is damaged, so nothing can be saved. See the notice at the top of the window.");
+}
+
+void AppDb::_refuseUnwritable(const QString& dir, const QString& file) {
+  const QString where = dir.isEmpty() ? QDir::currentPath() : dir;
+  const auto shown = [](const QString& path) { return QDir::toNativeSeparators(path); };
+  if (!QDir().mkpath(where))
+    throw DbError(QStringLiteral("The data folder %1 could not be made. Allow this user to write there, then open "
+                                 "Calvora again.")
+                      .arg(shown(where)));
+  if (!QFileInfo(where).isWritable())
+    throw DbError(QStringLiteral("The data folder %1 cannot be changed by this user. Allow this user to change it, "
+                                 "then open Calvora again.")
+                      .arg(shown(where)));
+  for (const char* side : {"", "-wal", "-shm", "-journal"}) {
+    const QFileInfo f(file + QLatin1String(side));
+    if (f.exists() && !f.isWritable())
+      throw DbError(QStringLiteral("The data file %1 cannot be changed by this user. Allow this user to change it, "
+                                   "then open Calvora again.")
+                        .arg(shown(f.filePath())));
+  }
+}
+
+namespace {
+bool isDamage(int code) {
+  const int primary = code & 0xff;
+  return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+QString damagedOpenText(const QString& file, const QString& reason) {
+  const QString backup = Backup::latest();
+  return QStringLiteral("The data file %1 is damaged (%2). ").arg(QDir::toNativeSeparators(file), reason) +
+         (backup.isEmpty() ? QStringLiteral("No backup file was found.")
+                           : QStringLiteral("The latest backup is %1.").arg(backup));
+}
+}  // namespace
+
+QFuture<AppDb::FileCheck> AppDb::checkFile() {
+  return run([] {
+    FileCheck out;
+    out.file = QDir::toNativeSeparators(filePath());
+    // A file that does not even open is the start-up error's to report; the next open tries it
+    // afresh (it may have been replaced meanwhile).
+    Db& d = db();
+    try {
+      QStringList lines;
+      for (const QVariant& r : d.query(QStringLiteral("PRAGMA quick_check"))) {
+        const Row row = r.toMap();
+        if (!row.isEmpty()) lines << row.first().toString();
+      }
+      out.damaged = lines != QStringList{QStringLiteral("ok")};
+      out.detail = lines.mid(0, 5).join(QStringLiteral("; "));
+    } catch (const DbError& e) {
+      if (!isDamage(e.code())) throw;
+      out.damaged = true;
+      out.detail = e.message();
+    }
+    if (out.damaged) {
+      const QString file = filePath();
+      {
+        QMutexLocker lock(&stateLock);
+        damagedFile = file;
+      }
+      if (connection) connection->exec(QStringLiteral("PRAGMA query_only = ON"));
+    }
+    return out;
+  });
+}
+
 void AppDb::_open(Db& db) {
   const QString dir = folder();
-  if (!dir.isEmpty()) QDir().mkpath(dir);
-  db.open(filePath());
+  const QString file = filePath();
+  _refuseUnwritable(dir, file);
+  db.open(file);
+  if (damaged()) {
+    // Reads only: not even the start-up bookkeeping may change a damaged file.
+    db.exec(QStringLiteral("PRAGMA query_only = ON"));
+    return;
+  }
   try {
     db.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
     // Durable at every commit with one sync per commit.
@@ -110,7 +196,12 @@ void AppDb::_open(Db& db) {
       tx.commit();
     }
     db.forgetSchema();
-    db.run(QStringLiteral("UPDATE sync_flag SET applying = 0"));
+    // Written only when it is set, so that opening a sound file changes nothing in it.
+    db.run(QStringLiteral("UPDATE sync_flag SET applying = 0 WHERE applying <> 0"));
+  } catch (const DbError& e) {
+    db.close();
+    if (isDamage(e.code())) throw DbError(damagedOpenText(file, e.message()), e.code());
+    throw;
   } catch (...) {
     db.close();
     throw;

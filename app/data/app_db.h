@@ -66,6 +66,26 @@ public:
   // Closes the connection and stops the worker (at exit).
   static void shutdown();
 
+  // The health of the open file as SQLite's quick check finds it.
+  struct FileCheck {
+    bool damaged = false;
+    QString file;
+    // What the check reported, for the log.
+    QString detail;
+  };
+  // Runs the quick check on the worker (once a run, after the first screen shows). From a
+  // damaged result on, nothing writes to that file: the connection turns read-only, Repo writes
+  // are refused with damagedWriteText(), and a later open of it stays read-only.
+  static QFuture<FileCheck> checkFile();
+  // The open file was found damaged.
+  static bool damaged();
+  static QString damagedWriteText();
+
+  // Refuses a folder or file that this user may not change, before SQLite makes anything beside
+  // the file: a failed open would leave a "-shm" that keeps blocking the file after its
+  // permission is fixed.
+  static void _refuseUnwritable(const QString& folder, const QString& file);
+
   // Schema steps, public for the upgrade tests.
   static void _create(Db& db);
   static void _upgrade(Db& db, int oldVersion);

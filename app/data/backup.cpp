@@ -42,6 +42,23 @@ QString Backup::save() {
   return _saveIn(documents);
 }
 
+QString Backup::folder() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return documents.isEmpty() ? QString() : QDir(documents).filePath(QStringLiteral("Calvora Backups"));
+}
+
+QString Backup::latest() {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  return documents.isEmpty() ? QString() : _latestIn(documents);
+}
+
+QString Backup::_latestIn(const QString& documents) {
+  const QDir dir(QDir(documents).filePath(QStringLiteral("Calvora Backups")));
+  const QFileInfoList files =
+      dir.entryInfoList({QStringLiteral("calvora-*.json")}, QDir::Files | QDir::Readable, QDir::Time);
+  return files.isEmpty() ? QString() : QDir::toNativeSeparators(files.first().absoluteFilePath());
+}
+
 QString Backup::_saveIn(const QString& documents) {
   const QString folder = QDir(documents).filePath(QStringLiteral("Calvora Backups"));
   if (!QDir().mkpath(folder)) throw failure(QStringLiteral("The folder %1 could not be made").arg(folder));

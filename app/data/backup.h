@@ -12,6 +12,12 @@ public:
   // ApiException whose message says what went wrong; an earlier file of the same name is then
   // left exactly as it was.
   static QString save();
+  // The newest backup file in the documents folder; empty when there is none.
+  static QString latest();
+  // latest() in the given documents folder.
+  static QString _latestIn(const QString& documents);
+  // The folder the backups go to.
+  static QString folder();
   // The document as a map.
   static Row snapshot();
   // "calvora-" + the shop's slug + "-" + today + ".json".

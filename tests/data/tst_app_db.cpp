@@ -1,9 +1,16 @@
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <functional>
+#include <QProcess>
+#include <QRandomGenerator>
 #include <QTest>
 
+#include "core/api_exception.h"
 #include "core/clock.h"
 #include "data/app_db.h"
+#include "data/repo/parties.h"
+#include "support/future_wait.h"
 #include "support/temp_db.h"
 #include "data/sync_tables.h"
 
@@ -70,6 +77,35 @@ void writeOldFile(const QString& path, int version) {
   db.exec(QStringLiteral("INSERT INTO medicines (uid, name, price) VALUES ('m1', 'Panadol', 2)"));
   db.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
   db.close();
+}
+}  // namespace
+
+namespace {
+// Takes write permission away from path; for a user the permission bits do not stop (root), the
+// file system's immutable flag does. False when neither works here.
+bool lockDown(const QString& path, bool folder) {
+  QFile::setPermissions(path, folder ? (QFile::ReadOwner | QFile::ExeOwner) : QFile::ReadOwner);
+  if (QFileInfo(path).isWritable()) QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path});
+  return !QFileInfo(path).isWritable();
+}
+
+void unlock(const QString& path) {
+  QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
+  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QByteArray bytesOf(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString dbFailure(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const DbError& e) {
+    return e.message();
+  }
+  return QStringLiteral("(no failure)");
 }
 }  // namespace
 
@@ -276,6 +312,100 @@ private slots:
     QVERIFY(failed);
     QVERIFY(QFile::remove(path));
     QCOMPARE(onDb([](Db& db) { return db.scalar("SELECT COUNT(*) FROM categories").toLongLong(); }), 8);
+  }
+
+  // A file or folder this user may not change is refused with a message naming it, before
+  // SQLite makes any side file; once allowed again, the file opens.
+  void unwritableFileRefused_data() {
+    QTest::addColumn<QString>("locked");
+    QTest::newRow("file") << "calvora.db";
+    QTest::newRow("folder") << "";
+    QTest::newRow("left-over side file") << "calvora.db-shm";
+  }
+  void unwritableFileRefused() {
+    QFETCH(QString, locked);
+    TempDb tmp;
+    onDb([](Db& db) { db.run("INSERT INTO settings (key, value) VALUES ('shop_name', 'Shifa')"); });
+    AppDb::setFolder(QString());
+    const QDir dir(tmp.path());
+    if (locked.endsWith("-shm")) {
+      QFile side(dir.filePath(locked));
+      QVERIFY(side.open(QIODevice::WriteOnly));
+    }
+    const QString target = locked.isEmpty() ? tmp.path() : dir.filePath(locked);
+    const bool done = lockDown(target, locked.isEmpty());
+    if (!done) {
+      unlock(target);
+      QSKIP("this user can write to any file here");
+    }
+    AppDb::setFolder(tmp.path());
+    const QString message = dbFailure([] { onDb([](Db& db) { return db.scalar("SELECT 1"); }); });
+    unlock(target);
+    QVERIFY2(message.contains("cannot be changed by this user"), qPrintable(message));
+    QVERIFY2(message.contains(QDir::toNativeSeparators(target)), qPrintable(message));
+    if (!locked.endsWith("-shm")) {
+      QVERIFY(!QFile::exists(dir.filePath("calvora.db-shm")));
+      QVERIFY(!QFile::exists(dir.filePath("calvora.db-wal")));
+    }
+    QCOMPARE(onDb([](Db& db) { return db.scalar("SELECT value FROM settings WHERE key = 'shop_name'").toString(); }),
+             QString("Shifa"));
+  }
+
+  // 4 KB of garbage in the middle of a file: the check finds it, nothing is written to the file
+  // from then on, and the file is left exactly as it was found.
+  void damagedFileIsNeverWritten() {
+    TempDb tmp;
+    onDb([](Db& db) {
+      db.exec("CREATE TABLE t_fill (x INTEGER, v TEXT)");
+      db.run("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 4000) "
+             "INSERT INTO t_fill SELECT x, hex(randomblob(100)) FROM c");
+    });
+    QVERIFY(AppDb::call([] { return !AppDb::checkFile().result().damaged; }));
+    AppDb::setFolder(QString());
+    const QString path = QDir(tmp.path()).filePath("calvora.db");
+    {
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::ReadWrite));
+      QVERIFY(f.size() > 200 * 1024);
+      QByteArray garbage(4096, '\0');
+      for (char& c : garbage) c = char(QRandomGenerator::global()->bounded(256));
+      QVERIFY(f.seek((f.size() / 2) & ~qint64(4095)));
+      QCOMPARE(f.write(garbage), qint64(4096));
+    }
+    const QByteArray before = bytesOf(path);
+
+    AppDb::setFolder(tmp.path());
+    QFuture<AppDb::FileCheck> check = AppDb::checkFile();
+    QVERIFY(finish(check));
+    QVERIFY(check.result().damaged);
+    QCOMPARE(check.result().file, QDir::toNativeSeparators(path));
+    QVERIFY(!check.result().detail.isEmpty());
+    QVERIFY(AppDb::call([] { return AppDb::damaged(); }));
+
+    // Every way of writing is refused: the repository with a clear message, SQLite itself below it.
+    try {
+      AppDb::call([] { Repo::saveCustomer(Row{{"name", "Bilal"}}); });
+      QFAIL("the write went through");
+    } catch (const ApiException& e) {
+      QCOMPARE(e.message(), AppDb::damagedWriteText());
+    }
+    QVERIFY(dbFailure([] { onDb([](Db& db) { return db.run("DELETE FROM settings"); }); }) != "(no failure)");
+    // Opened again, it stays read-only; what can still be read is read.
+    AppDb::setFolder(tmp.path());
+    QVERIFY(dbFailure([] { onDb([](Db& db) { return db.run("UPDATE sync_flag SET applying = 1"); }); }) !=
+            "(no failure)");
+    QCOMPARE(onDb([](Db& db) { return db.scalar("SELECT COUNT(*) FROM categories").toLongLong(); }), 8);
+    AppDb::setFolder(QString());
+    QVERIFY(bytesOf(path) == before);
+  }
+
+  void soundFilePassesTheCheck() {
+    TempDb tmp;
+    QFuture<AppDb::FileCheck> check = AppDb::checkFile();
+    QVERIFY(finish(check));
+    QVERIFY(!check.result().damaged);
+    QCOMPARE(check.result().detail, QString("ok"));
+    AppDb::call([] { Repo::saveCustomer(Row{{"name", "Bilal"}}); });
   }
 };
 

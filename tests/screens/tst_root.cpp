@@ -23,12 +23,14 @@
 #include "screens/root/navigator.h"
 #include "screens/root/root_gate.h"
 #include "screens/root/startup_error_screen.h"
+#include "support/clip_check.h"
 #include "support/fake_service.h"
 #include "support/future_wait.h"
 #include "support/temp_db.h"
 #include "sync/sync_service.h"
 #include "widgets/buttons/busy_button.h"
 #include "widgets/dialogs/confirm_dialog.h"
+#include "widgets/feedback/notice_box.h"
 #include "widgets/forms/password_field.h"
 
 using Screen = RootGate::Screen;
@@ -150,6 +152,64 @@ private slots:
     QTRY_COMPARE(spy.size(), 2);
     QCOMPARE(spy.at(0).at(0).value<Screen>(), Screen::splash);
     QCOMPARE(spy.at(1).at(0).value<Screen>(), Screen::login);
+  }
+
+  // A file damaged in its middle still opens; once the first screen is up the check finds the
+  // damage, the notice names the file, and the file is left exactly as it was.
+  void damagedFileNotice() {
+    onDb([](Db& db) {
+      db.exec("CREATE TABLE t_fill (x INTEGER, v TEXT)");
+      db.run("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000) "
+             "INSERT INTO t_fill SELECT x, hex(randomblob(100)) FROM c");
+    });
+    const QString path = _db->file();
+    AppDb::setFolder(QString());
+    {
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::ReadWrite));
+      QVERIFY(f.seek((f.size() / 2) & ~qint64(4095)));
+      f.write(QByteArray(4096, '\x5a'));
+    }
+    QByteArray before;
+    {
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      before = f.readAll();
+    }
+    AppDb::setFolder(_db->path());
+    showApp();
+    QVERIFY(finish(session.restore()));
+    QTRY_COMPARE(_app->gate()->screen(), Screen::login);
+    QTRY_VERIFY(_app->damagedNotice());
+    NoticeBox* notice = _app->findChild<NoticeBox*>("damagedFileNotice");
+    QCOMPARE(notice, _app->damagedNotice());
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->titleLabel()->text(), QStringLiteral("Your data file is damaged"));
+    QVERIFY2(notice->textLabel()->text().contains(QDir::toNativeSeparators(path)), qPrintable(notice->textLabel()->text()));
+    Lang::instance().set(QStringLiteral("ur")).waitForFinished();
+    QTRY_VERIFY(notice->textLabel()->text().startsWith(QStringLiteral("Calvora ko apni data file")));
+    QVERIFY(notice->textLabel()->text().contains(QDir::toNativeSeparators(path)));
+    Lang::instance().set(QStringLiteral("en")).waitForFinished();
+    _app.reset();
+    AppDb::setFolder(QString());
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll() == before);
+  }
+
+  void damagedFileNoticeFits() {
+    showApp();
+    QVERIFY(finish(session.restore()));
+    QTRY_COMPARE(_app->gate()->screen(), Screen::login);
+    _app->_showDamaged(QStringLiteral("/home/shop/.local/share/Calvora/data/calvora.db"),
+                       QStringLiteral("/home/shop/Documents/Calvora Backups/calvora-shifa-2025-06-14.json"),
+                       QStringLiteral("/home/shop/Documents/Calvora Backups"));
+    QVERIFY(_app->damagedNotice()->textLabel()->text().contains("calvora-shifa-2025-06-14.json"));
+    CHECK_NO_CLIPPED_TEXT(_app.get());
+    _app->_showDamaged(QStringLiteral("/home/shop/.local/share/Calvora/data/calvora.db"), QString(),
+                       QStringLiteral("/home/shop/Documents/Calvora Backups"));
+    QVERIFY(_app->damagedNotice()->textLabel()->text().contains("No backup file was found in /home/shop/Documents/Calvora Backups"));
+    CHECK_NO_CLIPPED_TEXT(_app.get());
   }
 
   void retryFailingAgainShowsNewError() {

@@ -37,6 +37,7 @@ void Repo::notifyChanged() {
 }
 
 void Repo::detail::runWrite(const std::function<void(Txn&)>& body) {
+  if (AppDb::damaged()) throw ApiException(AppDb::damagedWriteText(), QStringLiteral("damaged_file"), 0);
   Db& db = AppDb::db();
   Transaction tx(db);
   Txn txn(db);

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <exception>
@@ -16,11 +17,13 @@
 #include "services/notify.h"
 #include "services/session.h"
 #include "data/app_db.h"
+#include "data/backup.h"
 #include "data/repo/frame.h"
 #include "screens/root/navigator.h"
 #include "screens/root/root_gate.h"
 #include "sync/sync_service.h"
 #include "widgets/theme/app_theme.h"
+#include "widgets/feedback/notice_box.h"
 #include "widgets/feedback/toast_host.h"
 
 namespace {
@@ -69,9 +72,55 @@ CalvoraApp::CalvoraApp(QWidget* parent) : QWidget(parent) {
   setPalette(p);
   ToastHost::install(this);
   Scanner::install();
+
+  // The check reads the whole file: it waits until the first screen is up, then runs on the
+  // database worker while the screen works.
+  connect(_gate, &RootGate::switched, this, [this](RootGate::Screen screen) {
+    // A start-up error already says why the file could not be used.
+    if (_checkAsked || screen == RootGate::Screen::splash || screen == RootGate::Screen::startupError) return;
+    _checkAsked = true;
+    QTimer::singleShot(0, this, [this] {
+      AppDb::checkFile().then(this, [this](AppDb::FileCheck check) {
+        if (!check.damaged) return;
+        printLine(QStringLiteral("Data file damaged: ") + check.detail);
+        _showDamaged(check.file, Backup::latest(), Backup::folder());
+      });
+    });
+  });
 }
 
 CalvoraApp::~CalvoraApp() = default;
+
+QString CalvoraApp::_damagedText() const {
+  const QString& file = _damagedFile;
+  const QString& backup = _latestBackup;
+  return backup.isEmpty()
+          ? ::tr("Calvora found damage in its data file {file}. To keep what is still in it, Calvora will not change "
+                 "that file, so nothing new can be saved. No backup file was found in {folder}. Close Calvora and get "
+                 "help before you go on.",
+                 {{QStringLiteral("file"), file}, {QStringLiteral("folder"), QDir::toNativeSeparators(_backupFolder)}})
+          : ::tr("Calvora found damage in its data file {file}. To keep what is still in it, Calvora will not change "
+                 "that file, so nothing new can be saved. Your latest backup is {backup}. Close Calvora and get help "
+                 "before you go on.",
+                 {{QStringLiteral("file"), file}, {QStringLiteral("backup"), backup}});
+}
+
+void CalvoraApp::_showDamaged(const QString& file, const QString& backup, const QString& backupFolder) {
+  _damagedFile = file;
+  _latestBackup = backup;
+  _backupFolder = backupFolder;
+  const QString text = _damagedText();
+  if (!_damagedNotice) {
+    _damagedNotice = new NoticeBox(text, Tone::bad, QStringLiteral("Your data file is damaged"), QString(), nullptr,
+                                   QMargins(12, 8, 12, 8));
+    _damagedNotice->setObjectName(QStringLiteral("damagedFileNotice"));
+    static_cast<QVBoxLayout*>(layout())->insertWidget(0, _damagedNotice);
+    // The text carries the file names, so the notice cannot translate it itself.
+    connect(&Lang::instance(), &Lang::changed, _damagedNotice, [this] { _damagedNotice->setText(_damagedText()); });
+  } else {
+    _damagedNotice->setText(text);
+  }
+}
 
 CalvoraApplication::CalvoraApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 

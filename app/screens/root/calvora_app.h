@@ -3,10 +3,13 @@
 #include <QWidget>
 
 class Navigator;
+class NoticeBox;
 class RootGate;
 
 // The root application: the root navigator with RootGate as its first page, the place for
-// toasts, and the program's theme.
+// toasts, and the program's theme. Once the first screen after the splash shows, it has the data
+// file checked and, when the file is damaged, keeps a notice above every screen naming the file
+// and the latest backup.
 class CalvoraApp : public QWidget {
   Q_OBJECT
 public:
@@ -14,10 +17,19 @@ public:
   ~CalvoraApp() override;
   Navigator* navigator() const { return _nav; }
   RootGate* gate() const { return _gate; }
+  // The damaged-file notice; none while the file is sound or not checked yet.
+  NoticeBox* damagedNotice() const { return _damagedNotice; }
+  // Shows the damaged-file notice for file, with the latest backup file (empty: none found) and
+  // the folder backups go to.
+  void _showDamaged(const QString& file, const QString& backup, const QString& backupFolder);
 
 private:
   Navigator* _nav;
   RootGate* _gate;
+  QString _damagedText() const;
+  NoticeBox* _damagedNotice = nullptr;
+  QString _damagedFile, _latestBackup, _backupFolder;
+  bool _checkAsked = false;
 };
 
 // The root navigator of the running program, or none before the root application exists.
