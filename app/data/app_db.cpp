@@ -7,6 +7,7 @@
 #include <sqlite3.h>
 
 #include "data/backup.h"
+#include "data/derived.h"
 #include "data/sync_tables.h"
 
 namespace {
@@ -19,6 +20,15 @@ QString damagedFile;       // the file a check found damaged; guarded by stateLo
 
 const char* nowMsSql = "CAST((julianday('now') - 2440587.5) * 86400000 AS INTEGER)";
 const char* guardSql = "WHEN (SELECT applying FROM sync_flag LIMIT 1) = 0";
+
+// Stock still reads right from a file that may not be written; when even the moves cannot be
+// read, the reads that need them fail on their own.
+void standInStock(Db& db) {
+  try {
+    Derived::standIn(db);
+  } catch (const DbError&) {
+  }
+}
 
 void closeConnection() {
   if (connection) {
@@ -177,6 +187,7 @@ void AppDb::_open(Db& db) {
   db.open(file);
   if (damaged()) {
     // Reads only: not even the start-up bookkeeping may change a damaged file.
+    standInStock(db);
     db.exec(QStringLiteral("PRAGMA query_only = ON"));
     return;
   }
@@ -193,7 +204,9 @@ void AppDb::_open(Db& db) {
       // A file of a newer program is left exactly as it is: stamping it down would make that
       // program run its upgrades again.
       if (version < schemaVersion) db.exec(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion));
+      if (version <= schemaVersion) Derived::ensure(db);
       tx.commit();
+      if (version > schemaVersion) standInStock(db);
     }
     db.forgetSchema();
     // Written only when it is set, so that opening a sound file changes nothing in it.

@@ -9,6 +9,7 @@
 #include "core/api_exception.h"
 #include "core/clock.h"
 #include "data/app_db.h"
+#include "data/derived.h"
 #include "data/repo/parties.h"
 #include "support/future_wait.h"
 #include "support/temp_db.h"
@@ -122,8 +123,11 @@ private slots:
       for (const char* fixed : {"settings", "sync_flag", "sync_tombstones", "catalog_categories", "catalog_medicines",
                                 "catalog_hidden", "acc_accounts", "acc_vouchers"})
         QVERIFY2(!columnsOf(db, fixed).isEmpty(), fixed);
-      QCOMPARE(count(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 42);
-      QCOMPARE(count(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'ix\\_%' ESCAPE '\\'"), 21);
+      // Three per synced table and three that keep the stock table.
+      QCOMPARE(count(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 45);
+      QCOMPARE(count(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'ix\\_%' ESCAPE '\\'"),
+               qint64(21 + Derived::extraIndexes().size()));
+      QVERIFY(Derived::stockSound(db));
       QCOMPARE(count(db, "SELECT COUNT(*) FROM sync_flag"), 1);
       QCOMPARE(count(db, "SELECT applying FROM sync_flag"), 0);
       QCOMPARE(count(db, "SELECT COUNT(*) FROM sync_tombstones"), 0);
@@ -269,7 +273,8 @@ private slots:
         db.run("UPDATE medicines SET pack_size = 10 WHERE uid = 'm1'");
         QCOMPARE(count(db, "SELECT dirty FROM medicines WHERE uid = 'm1'"), 1);
       }
-      QCOMPARE(count(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 42);
+      // Three per synced table and three that keep the stock table.
+      QCOMPARE(count(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 45);
     });
   }
 

@@ -1,10 +1,15 @@
 #include <QtTest>
 #include <memory>
 
+#include "data/backup.h"
+#include "data/derived.h"
 #include "data/repo/detail.h"
 #include "data/repo/frame.h"
 #include "data/repo/medicines.h"
+#include "data/repo/purchases.h"
+#include "data/repo/sales.h"
 #include "data/repo/stock.h"
+#include "data/sync_tables.h"
 #include "support/seed.h"
 #include "support/temp_db.h"
 
@@ -184,6 +189,108 @@ private slots:
     QCOMPARE(rows.first().toMap().value("batch_no").toString(), "K1");
     QCOMPARE(rows.first().toMap().value("name").toString(), "Keep");
     QCOMPARE(AppDb::call([&] { return Repo::stockMoves({.limit = 1, .medicine = m}); }).size(), 1);
+  }
+
+  // Every write that moves stock leaves the stock table equal to the sum of the moves, and the
+  // figures read from it are the moves' own.
+  void stockTableFollowsEveryWrite() {
+    const QString m = medicine("Panadol", 2);
+    const QString n = medicine("Brufen", 3);
+    const QString b = batch(m, 30, day(40));
+    auto check = [&](const char* step) {
+      QVERIFY2(stockDrift() == 0, step);
+      QCOMPARE(count("SELECT COUNT(*) FROM batch_stock WHERE batch_uid = ?", {b}), 1);
+    };
+    const Row bought = AppDb::call([&] {
+      return Repo::createPurchase(Row{{"lines", QVariantList{Row{{"medicine_uid", n}, {"qty", 24}, {"cost", 1},
+                                                                  {"expiry", day(90)}},
+                                                              Row{{"medicine_uid", m}, {"batch_uid", b}, {"qty", 6},
+                                                                  {"cost", 1}}}}});
+    });
+    check("purchase");
+    QCOMPARE(stockOf(b), 36.0);
+    const QString nb = AppDb::call([&] {
+      return AppDb::db().scalar("SELECT uid FROM batches WHERE medicine_uid = ?", {n}).toString();
+    });
+    auto sell = [&](double qm, double qn) {
+      return AppDb::call([&] {
+        return Repo::createSale(Row{{"lines", QVariantList{line(m, qm), line(n, qn)}}}, SaleRights::all());
+      }).value("uid").toString();
+    };
+    const QString first = sell(5, 4);
+    sell(1, 1);
+    check("sales");
+    AppDb::call([&] { Repo::deleteSale(first); });
+    check("sale deleted");
+    QCOMPARE(stockOf(b), 35.0);
+    AppDb::call([&] { Repo::adjustBatch(b, 11.5, ""); });
+    check("count");
+    AppDb::call([&] { Repo::writeOffBatch(nb, "damaged", ""); });
+    check("write-off");
+    const Row again = AppDb::call([&] {
+      return Repo::createPurchase(Row{{"lines", QVariantList{Row{{"medicine_uid", n}, {"qty", 10}, {"cost", 1}}}}});
+    });
+    AppDb::call([&] { Repo::deletePurchase(again.value("uid").toString()); });
+    check("purchase deleted");
+    const QString k = medicine("Kept briefly", 1);
+    const QString kb = batch(k, 3, "");
+    AppDb::call([&] { Repo::adjustBatch(kb, 0, ""); });
+    AppDb::call([&] { Repo::deleteMedicine(k); });
+    check("medicine deleted");
+    QCOMPARE(count("SELECT COUNT(*) FROM stock_moves WHERE medicine_uid = ?", {k}), 0);
+
+    QCOMPARE(stockOf(b), 11.5);
+    QCOMPARE(AppDb::call([&] { return Repo::medicine(m); }).value("stock").toDouble(), 11.5);
+    QCOMPARE(AppDb::call([&] { return Repo::medicine(n); }).value("stock").toDouble(), 0.0);
+    QCOMPARE(AppDb::call([] { return Repo::inventorySummary(); }).value("out").toInt(), 1);
+    Q_UNUSED(bought);
+  }
+
+  // A file whose stock table is gone or not as this program makes it gets it made afresh from
+  // the moves when it is opened, triggers included.
+  void stockTableRebuiltAtOpen_data() {
+    QTest::addColumn<QString>("damage");
+    QTest::newRow("removed") << "DROP TRIGGER batch_stock_move_ins; DROP TRIGGER batch_stock_move_del; "
+                                "DROP TRIGGER batch_stock_move_upd; DROP TABLE batch_stock";
+    QTest::newRow("trigger dropped") << "DROP TRIGGER batch_stock_move_ins";
+    QTest::newRow("index dropped") << "DROP INDEX batch_stock_medicine";
+    QTest::newRow("column added") << "ALTER TABLE batch_stock ADD COLUMN note TEXT";
+    QTest::newRow("trigger changed") << "DROP TRIGGER batch_stock_move_del; CREATE TRIGGER batch_stock_move_del "
+                                        "AFTER DELETE ON stock_moves BEGIN SELECT 1; END";
+  }
+  void stockTableRebuiltAtOpen() {
+    QFETCH(QString, damage);
+    const QString m = medicine("Panadol", 2);
+    const QString b = batch(m, 30, day(40));
+    move(m, b, -4, "sale");
+    AppDb::call([&] {
+      Db& db = AppDb::db();
+      db.exec(damage);
+      // Written while the table is off: only a rebuild from the moves knows of these.
+      db.run("INSERT INTO stock_moves (uid, medicine_uid, batch_uid, qty_delta, reason) VALUES ('m1', ?, ?, -3, 'x')",
+             {m, b});
+      db.run("DELETE FROM stock_moves WHERE reason = 'sale'");
+    });
+    AppDb::setFolder(_db->path());  // opened again
+    QVERIFY(AppDb::call([] { return Derived::stockSound(AppDb::db()); }));
+    QCOMPARE(stockDrift(), 0);
+    QCOMPARE(AppDb::call([&] { return Repo::medicine(m); }).value("stock").toDouble(), 27.0);
+    move(m, b, -2, "sale");
+    AppDb::call([] { AppDb::db().run("DELETE FROM stock_moves WHERE uid = 'm1'"); });
+    QCOMPARE(stockDrift(), 0);
+    QCOMPARE(AppDb::call([&] { return Repo::medicine(m); }).value("stock").toDouble(), 28.0);
+  }
+
+  // The stock table is the file's own: the backup holds the moves, never the table.
+  void backupLeavesStockTableOut() {
+    const QString m = medicine("Panadol", 2);
+    batch(m, 30, day(40));
+    const Row tables = AppDb::call([] { return Backup::snapshot(); }).value("tables").toMap();
+    QStringList names;
+    for (const SyncTable& t : syncTables()) names << t.name;
+    names.sort();
+    QCOMPARE(tables.keys(), names);
+    QCOMPARE(tables.value("stock_moves").toList().size(), 1);
   }
 };
 

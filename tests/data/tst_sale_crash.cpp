@@ -104,6 +104,7 @@ class TestSaleCrash : public QObject {
            "(SELECT SUM(qty_delta) FROM stock_moves m WHERE m.batch_uid = b.uid AND m.reason = 'purchase') - "
            "IFNULL((SELECT SUM(qty) FROM sale_items si WHERE si.batch_uid = b.uid), 0) AS expected FROM batches b "
            "WHERE ABS(stock - expected) > 0.0001 OR stock < -0.0001");
+      none("stock table that is not the sum of the moves", qPrintable(Seed::kStockDriftSql));
       none("sale number used twice",
            "SELECT no FROM sales WHERE no IS NOT NULL GROUP BY no HAVING COUNT(*) > 1");
       none("receipt number used twice",
@@ -172,6 +173,7 @@ private slots:
     QTest::newRow("move lost") << "DELETE FROM stock_moves WHERE reason = 'sale'";
     QTest::newRow("payment lost") << "DELETE FROM payments";
     QTest::newRow("number twice") << "UPDATE sales SET no = 1";
+    QTest::newRow("stock table off") << "UPDATE batch_stock SET qty = qty + 1";
     QTest::newRow("stray move") << "INSERT INTO stock_moves (uid, medicine_uid, batch_uid, qty_delta, reason) "
                                    "SELECT 'x', medicine_uid, batch_uid, -1, 'sale_del' FROM stock_moves LIMIT 1";
   }

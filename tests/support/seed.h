@@ -156,6 +156,20 @@ inline double stockOf(const QString& batchUid) {
   });
 }
 
+// Rows where the per-batch stock table and the sum of the moves disagree (keyed by batch and
+// medicine uid as the table keys them): none while the table is right.
+inline const QString kStockDriftSql = QStringLiteral(
+    "SELECT k.b AS batch_uid, k.m AS medicine_uid, t.qty AS kept, s.q AS summed FROM "
+    "(SELECT batch_uid AS b, medicine_uid AS m FROM batch_stock UNION "
+    "SELECT IFNULL(batch_uid, ''), IFNULL(medicine_uid, '') FROM stock_moves) k "
+    "LEFT JOIN batch_stock t ON t.batch_uid = k.b AND t.medicine_uid = k.m "
+    "LEFT JOIN (SELECT IFNULL(batch_uid, '') AS b, IFNULL(medicine_uid, '') AS m, SUM(qty_delta) AS q "
+    "FROM stock_moves GROUP BY 1, 2) s ON s.b = k.b AND s.m = k.m "
+    "WHERE ABS(IFNULL(t.qty, 0) - IFNULL(s.q, 0)) > 0.000001");
+inline qint64 stockDrift() {
+  return AppDb::call([] { return qint64(AppDb::db().query(kStockDriftSql).size()); });
+}
+
 // The number of rows that match a condition (constant SQL from the test).
 inline qint64 count(const QString& sql, const QVariantList& args = {}) {
   return AppDb::call([&] { return AppDb::db().scalar(sql, args).toLongLong(); });

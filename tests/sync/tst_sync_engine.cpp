@@ -550,6 +550,34 @@ private slots:
     device->use();
   }
 
+  // Pulled moves change stock like the shop's own, and the stock table never travels.
+  void pulledMovesKeepTheStockTable() {
+    const QString med = Seed::medicine(S("Panadol"), 10);
+    const QString b1 = Seed::batch(med, 20);
+    const QString b2 = Seed::batch(med, 5, {}, 0, 0, S("B2"));
+    const QString b3 = Seed::batch(med, 4, {}, 0, 0, S("B3"));
+    run();
+    const QVariantMap pushed = changesOf(service.requestsTo(S("/sync/push")).first());
+    QCOMPARE(pushed.value(S("stock_moves")).toList().size(), 3);
+    QVERIFY(!pushed.contains(S("batch_stock")));
+    auto moveOf = [](const QString& batch) {
+      return onDb([batch](Db& db) { return db.scalar(S("SELECT uid FROM stock_moves WHERE batch_uid = ?"), {batch}); });
+    };
+    const qint64 later = Clock::nowMs() + 100000;
+    const QVariantMap page{
+        {S("stock_moves"),
+         QVariantList{Row{{S("uid"), S("pulled")}, {S("medicine_uid"), med}, {S("batch_uid"), b2},
+                          {S("qty_delta"), -2}, {S("reason"), S("sale")}, {S("updated_at"), later}},
+                      Row{{S("uid"), moveOf(b1)}, {S("batch_uid"), b2}, {S("qty_delta"), 7}, {S("updated_at"), later}},
+                      Row{{S("uid"), moveOf(b3)}, {S("deleted"), 1}, {S("updated_at"), later}}}}};
+    QVERIFY(onDb([&](Db& db) { return SyncRows::applyPage(db, page, 50, 0); }));
+    QCOMPARE(Seed::stockDrift(), 0);
+    QCOMPARE(Seed::stockOf(b1), 0.0);
+    QCOMPARE(Seed::stockOf(b2), 10.0);
+    QCOMPARE(Seed::stockOf(b3), 0.0);
+    QCOMPARE(dbCount(S("SELECT qty FROM batch_stock WHERE batch_uid = ?"), {b2}), 10);
+  }
+
   // --- catalogue -----------------------------------------------------------------------------
 
   void catalogueRow(int i, bool medicine = true) {

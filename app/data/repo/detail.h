@@ -55,6 +55,11 @@ QVariant _daysLeft(const QString& expiryKey, const QString& today);
 Row _shopMedicine(Txn& txn, const QVariant& uid);
 
 // --- stock ----------------------------------------------------------------------------------
+// The stock of the batch whose uid the SQL expression names, from the per-batch stock table;
+// null when the batch never had a move.
+inline QString _batchStock(const QString& batchUid) {
+  return QStringLiteral("(SELECT SUM(bs.qty) FROM batch_stock bs WHERE bs.batch_uid = %1)").arg(batchUid);
+}
 void _move(Txn& txn, const QString& medicineUid, const QString& batchUid, const QString& reason, const QString& date,
            const QString& ref, double qty, const QString& srcUid = QString());
 // A posted pack size: a whole number of at least 1.

@@ -190,7 +190,7 @@ Row Repo::deleteMedicine(const QString& uid) {
     if (!t.scalar(QStringLiteral("SELECT 1 FROM medicines WHERE uid = ?"), {uid}).isValid())
       throw notFound(QStringLiteral("Medicine not found"));
     const double stock =
-        num(t.scalar(QStringLiteral("SELECT IFNULL(SUM(qty_delta), 0) FROM stock_moves WHERE medicine_uid = ?"), {uid}));
+        num(t.scalar(QStringLiteral("SELECT IFNULL(SUM(qty), 0) FROM batch_stock WHERE medicine_uid = ?"), {uid}));
     const qint64 use = asInt(t.scalar(
         QStringLiteral("SELECT (SELECT COUNT(*) FROM sale_items WHERE medicine_uid = ?1) + (SELECT COUNT(*) FROM "
                        "purchase_items WHERE medicine_uid = ?1) + (SELECT COUNT(*) FROM quotation_items WHERE "

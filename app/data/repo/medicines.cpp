@@ -107,14 +107,13 @@ const QString kFigureList = QStringLiteral(
     "LEFT JOIN (SELECT bq.mu AS mu, "
     "SUM(CASE WHEN bq.ex IS NULL OR bq.ex = '' OR bq.ex >= ? THEN IFNULL(bq.q, 0) ELSE 0 END) AS stock, "
     "SUM(CASE WHEN bq.ex <> '' AND bq.ex < ? THEN IFNULL(bq.q, 0) ELSE 0 END) AS expired "
-    "FROM (SELECT b.medicine_uid AS mu, b.expiry AS ex, "
-    "(SELECT SUM(sm.qty_delta) FROM stock_moves sm WHERE sm.batch_uid = b.uid) AS q FROM batches b) bq "
-    "GROUP BY bq.mu) f ON f.mu = m.uid");
+    "FROM (SELECT b.medicine_uid AS mu, b.expiry AS ex, ") + _batchStock(QStringLiteral("b.uid")) +
+    QStringLiteral(" AS q FROM batches b) bq GROUP BY bq.mu) f ON f.mu = m.uid");
 
 const QString kBatchFigures = QStringLiteral(
     "SELECT b.uid AS uid, b.medicine_uid AS medicine_uid, b.batch_no AS batch_no, b.expiry AS expiry, "
-    "b.cost AS cost, b.price AS price, "
-    "(SELECT SUM(sm.qty_delta) FROM stock_moves sm WHERE sm.batch_uid = b.uid) AS q FROM batches b");
+    "b.cost AS cost, b.price AS price, ") + _batchStock(QStringLiteral("b.uid")) +
+    QStringLiteral(" AS q FROM batches b");
 const QString kBatchFiguresOrder =
     QStringLiteral(" ORDER BY b.medicine_uid, (b.expiry IS NULL OR b.expiry = ''), b.expiry, b.rowid");
 
@@ -312,9 +311,8 @@ Row Repo::medicine(const QString& uid) {
   }
 
   const QVariantList batchRows = db.query(
-      QStringLiteral("SELECT b.*, s.name AS supplier, "
-                     "(SELECT SUM(sm.qty_delta) FROM stock_moves sm WHERE sm.batch_uid = b.uid) AS q "
-                     "FROM batches b LEFT JOIN suppliers s ON s.uid = b.supplier_uid WHERE b.medicine_uid = ? "
+      QStringLiteral("SELECT b.*, s.name AS supplier, ") + _batchStock(QStringLiteral("b.uid")) +
+          QStringLiteral(" AS q FROM batches b LEFT JOIN suppliers s ON s.uid = b.supplier_uid WHERE b.medicine_uid = ? "
                      "ORDER BY (b.expiry IS NULL OR b.expiry = ''), b.expiry, b.rowid"),
       {uid});
   MedFigures f;

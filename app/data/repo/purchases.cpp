@@ -14,9 +14,8 @@ using namespace Repo::detail;
 
 namespace {
 
-const QString kBatchWithStock = QStringLiteral(
-    "SELECT b.*, IFNULL((SELECT SUM(m.qty_delta) FROM stock_moves m WHERE m.batch_uid = b.uid), 0) AS qty "
-    "FROM batches b WHERE b.uid = ?");
+const QString kBatchWithStock = QStringLiteral("SELECT b.*, IFNULL(") + _batchStock(QStringLiteral("b.uid")) +
+                                QStringLiteral(", 0) AS qty FROM batches b WHERE b.uid = ?");
 
 bool differs(double a, double b) { return std::fabs(a - b) > 1e-9; }
 
@@ -305,8 +304,8 @@ Row Repo::deletePurchase(const QString& uid) {
                      "SELECT 1 FROM (SELECT i.batch_uid AS batch_uid, SUM(i.qty) AS added FROM purchase_items i "
                      "JOIN batches b ON b.uid = i.batch_uid WHERE i.purchase_uid = ?1 "
                      "AND (b.purchase_uid IS NULL OR b.purchase_uid <> ?1) GROUP BY i.batch_uid) x "
-                     "WHERE IFNULL((SELECT SUM(m.qty_delta) FROM stock_moves m WHERE m.batch_uid = x.batch_uid), 0) "
-                     "< x.added - 0.0001 LIMIT 1"),
+                     "WHERE IFNULL(") +
+                     _batchStock(QStringLiteral("x.batch_uid")) + QStringLiteral(", 0) < x.added - 0.0001 LIMIT 1"),
                  {uid})
             .isValid())
       throw badRequest(moved);
@@ -323,9 +322,9 @@ QVariantList Repo::purchaseBatches(const QString& medicineUid) {
   const QString today = todayKey();
   QVariantList out;
   for (const QVariant& v : AppDb::db().query(
-           QStringLiteral("SELECT b.uid, b.batch_no, b.expiry, b.cost, b.price, b.received_at, "
-                          "IFNULL((SELECT SUM(m.qty_delta) FROM stock_moves m WHERE m.batch_uid = b.uid), 0) AS qty "
-                          "FROM batches b WHERE b.medicine_uid = ? ORDER BY b.received_at DESC, b.rowid DESC LIMIT 20"),
+           QStringLiteral("SELECT b.uid, b.batch_no, b.expiry, b.cost, b.price, b.received_at, IFNULL(") +
+               _batchStock(QStringLiteral("b.uid")) +
+               QStringLiteral(", 0) AS qty FROM batches b WHERE b.medicine_uid = ? ORDER BY b.received_at DESC, b.rowid DESC LIMIT 20"),
            {medicineUid})) {
     const Row b = v.toMap();
     const QString expiry = _expiryKey(b.value(QStringLiteral("expiry")));

@@ -147,7 +147,7 @@ Row Repo::quotation(const QString& uid) {
   for (const QVariant& v : db.query(
            QStringLiteral("SELECT i.*, m.name AS name, m.unit AS unit, m.pack_unit AS pack_unit, "
                           "m.strip_unit AS strip_unit, m.strip_size AS strip_size, m.pack_size AS med_pack_size, "
-                          "IFNULL((SELECT SUM(sm.qty_delta) FROM batches b JOIN stock_moves sm ON sm.batch_uid = b.uid "
+                          "IFNULL((SELECT SUM(bs.qty) FROM batches b JOIN batch_stock bs ON bs.batch_uid = b.uid "
                           "WHERE b.medicine_uid = i.medicine_uid AND (b.expiry IS NULL OR b.expiry = '' "
                           "OR b.expiry >= ?)), 0) AS stock "
                           "FROM quotation_items i JOIN medicines m ON m.uid = i.medicine_uid "

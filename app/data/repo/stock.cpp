@@ -1,4 +1,4 @@
-// Stock batches and moves: stock is never stored, a batch holds the sum of its moves.
+// Stock batches and moves: a batch holds the sum of its moves, kept per batch by the stock table.
 #include <cmath>
 
 #include "data/repo/detail.h"
@@ -10,8 +10,7 @@ using namespace Repo::detail;
 
 namespace {
 
-const QString kBatchStock =
-    QStringLiteral("IFNULL((SELECT SUM(sm.qty_delta) FROM stock_moves sm WHERE sm.batch_uid = b.uid), 0)");
+const QString kBatchStock = QStringLiteral("IFNULL(") + _batchStock(QStringLiteral("b.uid")) + QStringLiteral(", 0)");
 
 Row expiryFlags(const QVariant& expiry, const QString& today, int alertDays) {
   const QString key = _expiryKey(expiry);
@@ -127,29 +126,28 @@ Row Repo::inventorySummary() {
                      "SUM(CASE WHEN expiry >= ?1 AND expiry <= ?2 THEN 1 ELSE 0 END) AS expiring, "
                      "SUM(CASE WHEN live THEN 0 ELSE 1 END) AS expired_batches, "
                      "SUM(CASE WHEN live THEN 0 ELSE q * cost END) AS expired_value "
-                     "FROM (SELECT b.expiry AS expiry, b.cost AS cost, b.price AS price, ROUND(IFNULL(s.q, 0), 2) AS q, "
-                     "(b.expiry IS NULL OR b.expiry = '' OR b.expiry >= ?1) AS live FROM batches b "
-                     // Every batch at once: one pass over the moves beats a lookup per batch.
-                     "LEFT JOIN (SELECT batch_uid, SUM(qty_delta) AS q FROM stock_moves NOT INDEXED GROUP BY batch_uid) s "
-                     "ON s.batch_uid = b.uid) "
-                     "WHERE q > 0"),
+                     "FROM (SELECT b.expiry AS expiry, b.cost AS cost, b.price AS price, ROUND(IFNULL(") +
+          _batchStock(QStringLiteral("b.uid")) +
+          QStringLiteral(", 0), 2) AS q, (b.expiry IS NULL OR b.expiry = '' OR b.expiry >= ?1) AS live FROM batches b) "
+                         "WHERE q > 0"),
       {today, addDays(today, days)});
-  MedicineQuery mq;
-  mq.catalog = false;
-  mq.limit = 50000;
-  const QVariantList meds = medicines(mq);
-  qint64 low = 0, out = 0;
-  for (const QVariant& v : meds) {
-    const Row m = v.toMap();
-    if (m.value(QStringLiteral("is_low")).toBool()) ++low;
-    if (num(m.value(QStringLiteral("stock"))) <= 0) ++out;
-  }
+  // Counted as the medicine list marks its rows: stock is the unexpired batches' sum, rounded,
+  // low at or below the reorder level, out at or below 0.
+  const Row m = db.one(
+      QStringLiteral("SELECT COUNT(*) AS medicines, "
+                     "IFNULL(SUM(ROUND(IFNULL(f.stock, 0), 2) <= m.reorder_level), 0) AS low, "
+                     "IFNULL(SUM(ROUND(IFNULL(f.stock, 0), 2) <= 0), 0) AS out FROM medicines m "
+                     "LEFT JOIN (SELECT b.medicine_uid AS mu, SUM(bs.qty) AS stock FROM batches b "
+                     "JOIN batch_stock bs ON bs.batch_uid = b.uid "
+                     "WHERE b.expiry IS NULL OR b.expiry = '' OR b.expiry >= ? GROUP BY b.medicine_uid) f "
+                     "ON f.mu = m.uid WHERE m.active = 1"),
+      {today});
   return Row{{QStringLiteral("stock_value"), round2(num(s.value(QStringLiteral("stock_value"))))},
              {QStringLiteral("retail_value"), round2(num(s.value(QStringLiteral("retail_value"))))},
              {QStringLiteral("batches"), asInt(s.value(QStringLiteral("batches")))},
-             {QStringLiteral("medicines"), qint64(meds.size())},
-             {QStringLiteral("low"), low},
-             {QStringLiteral("out"), out},
+             {QStringLiteral("medicines"), asInt(m.value(QStringLiteral("medicines")))},
+             {QStringLiteral("low"), asInt(m.value(QStringLiteral("low")))},
+             {QStringLiteral("out"), asInt(m.value(QStringLiteral("out")))},
              {QStringLiteral("expiring"), asInt(s.value(QStringLiteral("expiring")))},
              {QStringLiteral("alert_days"), days},
              {QStringLiteral("expired_batches"), asInt(s.value(QStringLiteral("expired_batches")))},
