@@ -50,6 +50,12 @@ QStringList Derived::extraIndexes() {
       "CREATE INDEX IF NOT EXISTS ix_purchases_no ON purchases(no)",
       "CREATE INDEX IF NOT EXISTS ix_quotations_no ON quotations(no)",
       "CREATE INDEX IF NOT EXISTS ix_payments_date ON payments(date)",
+      // Covering: the figures of a period of sales read from the index alone, each sale's lines
+      // from theirs, and what customers owe from two index walks.
+      "CREATE INDEX IF NOT EXISTS ix_sales_date_figures ON sales(date, total, discount, tax, paid, uid)",
+      "CREATE INDEX IF NOT EXISTS ix_sale_items_sale_figures ON sale_items(sale_uid, medicine_uid, qty, cost, amount)",
+      "CREATE INDEX IF NOT EXISTS ix_sales_customer_total ON sales(customer_uid, total)",
+      "CREATE INDEX IF NOT EXISTS ix_payments_customer_amount ON payments(customer_uid, amount)",
   };
   QStringList out;
   for (const char* s : indexes) out << QString::fromLatin1(s);

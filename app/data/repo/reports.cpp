@@ -15,55 +15,101 @@ struct Owed {
   qint64 customers = 0;
 };
 
+// What every active customer owes, from one pass over the sales and one over the payments of
+// customers, each grouped before it meets the customers.
 Owed customersOwing(Db& db) {
   const Row r = db.one(QStringLiteral(
       "SELECT SUM(CASE WHEN balance > 0.009 THEN balance ELSE 0 END) AS owed, "
-      "SUM(CASE WHEN balance > 0.009 THEN 1 ELSE 0 END) AS n FROM (SELECT c.opening_balance + "
-      "IFNULL((SELECT SUM(s.total) FROM sales s WHERE s.customer_uid = c.uid), 0) - "
-      "IFNULL((SELECT SUM(p.amount) FROM payments p WHERE p.customer_uid = c.uid), 0) AS balance "
-      "FROM customers c WHERE c.active = 1)"));
+      "SUM(CASE WHEN balance > 0.009 THEN 1 ELSE 0 END) AS n FROM (SELECT c.opening_balance + IFNULL(s.total, 0) - "
+      "IFNULL(p.amount, 0) AS balance FROM customers c "
+      "LEFT JOIN (SELECT customer_uid AS cu, SUM(total) AS total FROM sales WHERE customer_uid IS NOT NULL "
+      "GROUP BY customer_uid) s ON s.cu = c.uid "
+      "LEFT JOIN (SELECT customer_uid AS cu, SUM(amount) AS amount FROM payments WHERE customer_uid IS NOT NULL "
+      "GROUP BY customer_uid) p ON p.cu = c.uid "
+      "WHERE c.active = 1)"));
   return {money(r.value(QStringLiteral("owed"))), qint64(Repo::num(r.value(QStringLiteral("n"))))};
 }
+
+// The sales figures of one day, or of several added up.
+struct DaySums {
+  qint64 invoices = 0;
+  double revenue = 0, discount = 0, tax = 0, cogs = 0;
+  DaySums& operator+=(const DaySums& o) {
+    invoices += o.invoices;
+    revenue += o.revenue;
+    discount += o.discount;
+    tax += o.tax;
+    cogs += o.cogs;
+    return *this;
+  }
+};
+
+// Every day of [first, end) that had sales, in day order, from one pass over those sales and
+// their lines.
+QList<std::pair<QString, DaySums>> salesByDay(Db& db, const QString& first, const QString& end) {
+  QList<std::pair<QString, DaySums>> out;
+  for (const QVariant& v : db.query(
+           QStringLiteral("SELECT substr(s.date, 1, 10) AS day, COUNT(*) AS n, SUM(s.total) AS revenue, "
+                          "SUM(s.discount) AS discount, SUM(s.tax) AS tax, "
+                          "SUM((SELECT SUM(si.qty * si.cost) FROM sale_items si WHERE si.sale_uid = s.uid)) AS cogs "
+                          "FROM sales s WHERE s.date >= ? AND s.date < ? GROUP BY day ORDER BY day"),
+           {first, end})) {
+    const Row r = v.toMap();
+    DaySums d;
+    d.invoices = qint64(Repo::num(r.value(QStringLiteral("n"))));
+    d.revenue = Repo::num(r.value(QStringLiteral("revenue")));
+    d.discount = Repo::num(r.value(QStringLiteral("discount")));
+    d.tax = Repo::num(r.value(QStringLiteral("tax")));
+    d.cogs = Repo::num(r.value(QStringLiteral("cogs")));
+    out.append({r.value(QStringLiteral("day")).toString(), d});
+  }
+  return out;
+}
+
+// The days of [first, end) added up.
+DaySums within(const QList<std::pair<QString, DaySums>>& days, const QString& first, const QString& end) {
+  DaySums sum;
+  for (const auto& [day, d] : days)
+    if (day >= first && day < end) sum += d;
+  return sum;
+}
+
+// Sales figures of a period: invoices, revenue, discount, tax, cogs, profit, margin (null
+// without revenue) and avg_bill.
+Row totalsOf(const DaySums& d) {
+  const double revenue = Repo::round2(d.revenue);
+  const double tax = Repo::round2(d.tax);
+  const double cogs = Repo::round2(d.cogs);
+  const double profit = Repo::round2(revenue - tax - cogs);
+  return Row{{QStringLiteral("invoices"), d.invoices},
+             {QStringLiteral("revenue"), revenue},
+             {QStringLiteral("discount"), Repo::round2(d.discount)},
+             {QStringLiteral("tax"), tax},
+             {QStringLiteral("cogs"), cogs},
+             {QStringLiteral("profit"), profit},
+             {QStringLiteral("margin"), revenue > 0 ? QVariant(Repo::round2(profit / revenue * 100)) : QVariant()},
+             {QStringLiteral("avg_bill"), d.invoices > 0 ? Repo::round2(revenue / d.invoices) : 0.0}};
+}
+
+// The lines of the sales in [first, end) grouped by medicine; the names join afterwards.
+const QString kLinesByMedicine = QStringLiteral(
+    "(SELECT si.medicine_uid AS mu, SUM(si.qty) AS qty, SUM(si.amount) AS revenue, "
+    "SUM(si.amount - si.qty * si.cost) AS profit FROM sales s JOIN sale_items si ON si.sale_uid = s.uid "
+    "WHERE s.date >= ? AND s.date < ? GROUP BY si.medicine_uid) x");
 }  // namespace
 
 namespace Repo {
 namespace {
 
-// Sales figures of the dates in [first, end): invoices, revenue, discount, tax, cogs, profit,
-// margin (null without revenue) and avg_bill.
-Row periodTotals(const QString& first, const QString& end) {
-  const Row r = AppDb::db().one(
-      QStringLiteral("SELECT COUNT(*) AS invoices, SUM(total) AS revenue, SUM(discount) AS discount, SUM(tax) AS tax, "
-                     "(SELECT SUM(si.qty * si.cost) FROM sale_items si JOIN sales s2 ON s2.uid = si.sale_uid "
-                     "WHERE s2.date >= ?1 AND s2.date < ?2) AS cogs "
-                     "FROM sales WHERE date >= ?1 AND date < ?2"),
-      {first, end});
-  const qint64 invoices = qint64(num(r.value(QStringLiteral("invoices"))));
-  const double revenue = money(r.value(QStringLiteral("revenue")));
-  const double tax = money(r.value(QStringLiteral("tax")));
-  const double cogs = money(r.value(QStringLiteral("cogs")));
-  const double profit = round2(revenue - tax - cogs);
-  return Row{{QStringLiteral("invoices"), invoices},
-             {QStringLiteral("revenue"), revenue},
-             {QStringLiteral("discount"), money(r.value(QStringLiteral("discount")))},
-             {QStringLiteral("tax"), tax},
-             {QStringLiteral("cogs"), cogs},
-             {QStringLiteral("profit"), profit},
-             {QStringLiteral("margin"), revenue > 0 ? QVariant(round2(profit / revenue * 100)) : QVariant()},
-             {QStringLiteral("avg_bill"), invoices > 0 ? round2(revenue / invoices) : 0.0}};
-}
-
 // The n medicines that brought the most revenue in [first, end).
 QVariantList topMedicines(const QString& first, const QString& end, int n) {
   QVariantList out;
   for (const QVariant& v : AppDb::db().query(
-           QStringLiteral("SELECT si.medicine_uid AS medicine_uid, m.name AS name, m.unit AS unit, "
+           QStringLiteral("SELECT x.mu AS medicine_uid, m.name AS name, m.unit AS unit, "
                           "m.pack_unit AS pack_unit, m.pack_size AS pack_size, m.strip_size AS strip_size, "
-                          "m.strip_unit AS strip_unit, SUM(si.qty) AS qty, SUM(si.amount) AS revenue, "
-                          "SUM(si.amount - si.qty * si.cost) AS profit "
-                          "FROM sale_items si JOIN sales s ON s.uid = si.sale_uid "
-                          "JOIN medicines m ON m.uid = si.medicine_uid WHERE s.date >= ? AND s.date < ? "
-                          "GROUP BY si.medicine_uid ORDER BY revenue DESC, m.name COLLATE NOCASE LIMIT ?"),
+                          "m.strip_unit AS strip_unit, x.qty AS qty, x.revenue AS revenue, x.profit AS profit FROM ") +
+               kLinesByMedicine +
+               QStringLiteral(" JOIN medicines m ON m.uid = x.mu ORDER BY x.revenue DESC, m.name COLLATE NOCASE LIMIT ?"),
            {first, end, n})) {
     const Row r = v.toMap();
     out << Row{{QStringLiteral("medicine_uid"), r.value(QStringLiteral("medicine_uid"))},
@@ -89,35 +135,29 @@ Row Repo::dashboard(int days) {
   const QString today = todayKey();
   const QString tomorrow = addDays(today, 1);
   const QString first = addDays(today, 1 - n);
+  const QString before = addDays(first, -n);
 
-  const Row todayRow =
-      db.one(QStringLiteral("SELECT COUNT(*) AS n, SUM(total) AS total FROM sales WHERE date >= ? AND date < ?"),
-             {today, tomorrow});
-
-  QHash<QString, Row> byDay;
-  for (const QVariant& v : db.query(
-           QStringLiteral("SELECT substr(date, 1, 10) AS day, COUNT(*) AS n, SUM(total) AS total FROM sales "
-                          "WHERE date >= ? AND date < ? GROUP BY day"),
-           {first, tomorrow})) {
-    const Row r = v.toMap();
-    byDay.insert(r.value(QStringLiteral("day")).toString(), r);
-  }
+  // One pass over both periods gives today, the two periods and the series.
+  const QList<std::pair<QString, DaySums>> byDay = salesByDay(db, before, tomorrow);
+  const DaySums todaySums = within(byDay, today, tomorrow);
+  QHash<QString, DaySums> dayOf;
+  for (const auto& [day, d] : byDay) dayOf.insert(day, d);
   QVariantList series;
   series.reserve(n);
   for (int i = 0; i < n; ++i) {
     const QString day = addDays(first, i);
-    const Row r = byDay.value(day);
+    const DaySums d = dayOf.value(day);
     series << Row{{QStringLiteral("day"), day},
-                  {QStringLiteral("total"), money(r.value(QStringLiteral("total")))},
-                  {QStringLiteral("count"), qint64(num(r.value(QStringLiteral("n"))))}};
+                  {QStringLiteral("total"), round2(d.revenue)},
+                  {QStringLiteral("count"), d.invoices}};
   }
 
   const Owed owed = customersOwing(db);
-  return Row{{QStringLiteral("today_sales"), money(todayRow.value(QStringLiteral("total")))},
-             {QStringLiteral("today_invoices"), qint64(num(todayRow.value(QStringLiteral("n"))))},
+  return Row{{QStringLiteral("today_sales"), round2(todaySums.revenue)},
+             {QStringLiteral("today_invoices"), todaySums.invoices},
              {QStringLiteral("period_days"), n},
-             {QStringLiteral("period"), periodTotals(first, tomorrow)},
-             {QStringLiteral("previous"), periodTotals(addDays(first, -n), first)},
+             {QStringLiteral("period"), totalsOf(within(byDay, first, tomorrow))},
+             {QStringLiteral("previous"), totalsOf(within(byDay, before, first))},
              {QStringLiteral("udhaar"), owed.sum},
              {QStringLiteral("udhaar_customers"), owed.customers},
              {QStringLiteral("inventory"), inventorySummary()},
@@ -133,11 +173,11 @@ Row Repo::report(const QVariant& from, const QVariant& to) {
 
   QVariantList categories;
   for (const QVariant& v : db.query(
-           QStringLiteral("SELECT c.name AS category, SUM(si.qty) AS qty, SUM(si.amount) AS revenue, "
-                          "SUM(si.amount - si.qty * si.cost) AS profit FROM sale_items si "
-                          "JOIN sales s ON s.uid = si.sale_uid JOIN medicines m ON m.uid = si.medicine_uid "
-                          "LEFT JOIN categories c ON c.uid = m.category_uid WHERE s.date >= ? AND s.date < ? "
-                          "GROUP BY c.name ORDER BY revenue DESC, c.name COLLATE NOCASE"),
+           QStringLiteral("SELECT c.name AS category, SUM(x.qty) AS qty, SUM(x.revenue) AS revenue, "
+                          "SUM(x.profit) AS profit FROM ") +
+               kLinesByMedicine +
+               QStringLiteral(" JOIN medicines m ON m.uid = x.mu LEFT JOIN categories c ON c.uid = m.category_uid "
+                              "GROUP BY c.name ORDER BY revenue DESC, c.name COLLATE NOCASE"),
            span)) {
     const Row r = v.toMap();
     categories << Row{{QStringLiteral("category"), asStr(r.value(QStringLiteral("category")), QStringLiteral("No category"))},
@@ -163,28 +203,25 @@ Row Repo::report(const QVariant& from, const QVariant& to) {
   const QVariant supplierPaid = db.scalar(
       QStringLiteral("SELECT SUM(amount) FROM supplier_payments WHERE date >= ? AND date < ?"), span);
 
+  // One pass by day gives the totals, the days and the counter's figures.
+  const QList<std::pair<QString, DaySums>> days = salesByDay(db, first, end);
   QVariantList byDay;
-  for (const QVariant& v : db.query(
-           QStringLiteral("SELECT substr(date, 1, 10) AS day, COUNT(*) AS n, SUM(total) AS total FROM sales "
-                          "WHERE date >= ? AND date < ? GROUP BY day ORDER BY day"),
-           span)) {
-    const Row r = v.toMap();
-    byDay << Row{{QStringLiteral("day"), r.value(QStringLiteral("day"))},
-                 {QStringLiteral("count"), qint64(num(r.value(QStringLiteral("n"))))},
-                 {QStringLiteral("total"), money(r.value(QStringLiteral("total")))}};
+  DaySums sold;
+  for (const auto& [day, d] : days) {
+    byDay << Row{{QStringLiteral("day"), day},
+                 {QStringLiteral("count"), d.invoices},
+                 {QStringLiteral("total"), round2(d.revenue)}};
+    sold += d;
   }
-
-  const Row sold =
-      db.one(QStringLiteral("SELECT COUNT(*) AS n, SUM(total) AS total FROM sales WHERE date >= ? AND date < ?"), span);
   QVariantList staff;
-  if (num(sold.value(QStringLiteral("n"))) > 0)
+  if (sold.invoices > 0)
     staff << Row{{QStringLiteral("staff"), QStringLiteral("This device")},
-                 {QStringLiteral("invoices"), qint64(num(sold.value(QStringLiteral("n"))))},
-                 {QStringLiteral("total"), money(sold.value(QStringLiteral("total")))}};
+                 {QStringLiteral("invoices"), sold.invoices},
+                 {QStringLiteral("total"), round2(sold.revenue)}};
 
   return Row{{QStringLiteral("from"), first},
              {QStringLiteral("to"), end},
-             {QStringLiteral("totals"), periodTotals(first, end)},
+             {QStringLiteral("totals"), totalsOf(sold)},
              {QStringLiteral("top_medicines"), topMedicines(first, end, 15)},
              {QStringLiteral("categories"), categories},
              {QStringLiteral("staff"), staff},
