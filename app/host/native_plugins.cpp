@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QProcess>
 #include <QSoundEffect>
 #include <QUrl>
 #include <QWidget>
@@ -64,6 +65,22 @@ public:
     return printer.printerState() == QPrinter::Error ? Result::failed : Result::printed;
   }
 };
+
+#ifdef Q_OS_WIN
+// The setup program runs on after this program ends, so it is started detached.
+class QtInstaller : public InstallerService {
+public:
+  bool runsInstallers() const override { return true; }
+  bool start(const QString& path, const QStringList& arguments, QString* error) override {
+    QProcess process;
+    process.setProgram(path);
+    process.setArguments(arguments);
+    if (process.startDetached()) return true;
+    if (error) *error = process.errorString();
+    return false;
+  }
+};
+#endif
 }  // namespace
 
 void registerNativePlugins() {
@@ -72,6 +89,9 @@ void registerNativePlugins() {
   NativeServices::setFiles(std::make_unique<QtFiles>());
   Session::instance().setTokenStore(std::make_unique<KeychainTokenStore>());
   NativeServices::setPrinting(std::make_unique<QtPrinting>());
+#ifdef Q_OS_WIN
+  NativeServices::setInstaller(std::make_unique<QtInstaller>());
+#endif
   // Sharing saves the file and opens its folder through the link rules (the default).
   Links::opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
   NativeServices::markInstalled();

@@ -1,6 +1,7 @@
 #include "services/native_services.h"
 
 #include <QFileInfo>
+#include <QUrl>
 #include <stdexcept>
 
 #include "services/links.h"
@@ -29,7 +30,17 @@ struct NoPrinting : PrintService {
 // Sharing needs no more than the link rules: the file's folder, when it is one of the program's.
 struct FolderSharing : ShareService {
   bool share(QObject* context, const QString& path) override {
-    return openLink(context, QFileInfo(path).absolutePath());
+    return openLink(context, QUrl::fromLocalFile(QFileInfo(path).absolutePath()).toString());
+  }
+};
+
+// Where the host puts in no launcher, installers do not run here: the update is left in its
+// folder for the person to start.
+struct NoInstaller : InstallerService {
+  bool runsInstallers() const override { return false; }
+  bool start(const QString&, const QStringList&, QString* error) override {
+    if (error) *error = QStringLiteral("Installers cannot run on this system.");
+    return false;
   }
 };
 
@@ -38,6 +49,7 @@ std::unique_ptr<CameraService> cameraImpl = std::make_unique<NoCamera>();
 std::unique_ptr<FileSelector> filesImpl = std::make_unique<NoFiles>();
 std::unique_ptr<PrintService> printingImpl = std::make_unique<NoPrinting>();
 std::unique_ptr<ShareService> sharingImpl = std::make_unique<FolderSharing>();
+std::unique_ptr<InstallerService> installerImpl = std::make_unique<NoInstaller>();
 bool isInstalled = false;
 }  // namespace
 
@@ -47,12 +59,14 @@ CameraService& camera() { return *cameraImpl; }
 FileSelector& files() { return *filesImpl; }
 PrintService& printing() { return *printingImpl; }
 ShareService& sharing() { return *sharingImpl; }
+InstallerService& installer() { return *installerImpl; }
 
 void setSounds(std::unique_ptr<SoundPlayer> s) { if (s) soundsImpl = std::move(s); }
 void setCamera(std::unique_ptr<CameraService> s) { if (s) cameraImpl = std::move(s); }
 void setFiles(std::unique_ptr<FileSelector> s) { if (s) filesImpl = std::move(s); }
 void setPrinting(std::unique_ptr<PrintService> s) { if (s) printingImpl = std::move(s); }
 void setSharing(std::unique_ptr<ShareService> s) { if (s) sharingImpl = std::move(s); }
+void setInstaller(std::unique_ptr<InstallerService> s) { if (s) installerImpl = std::move(s); }
 bool installed() { return isInstalled; }
 void markInstalled() { isInstalled = true; }
 }  // namespace NativeServices

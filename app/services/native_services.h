@@ -77,18 +77,31 @@ public:
   virtual bool share(QObject* context, const QString& path) = 0;
 };
 
+// Starts a downloaded installer as a process of its own, which goes on after this program ends.
+class InstallerService {
+public:
+  virtual ~InstallerService() = default;
+  // Whether installers can run on this system at all.
+  virtual bool runsInstallers() const = 0;
+  // Starts path with the arguments and returns once the process has started; on failure the
+  // system's reason goes into *error.
+  virtual bool start(const QString& path, const QStringList& arguments, QString* error) = 0;
+};
+
 namespace NativeServices {
 SoundPlayer& sounds();
 CameraService& camera();
 FileSelector& files();
 PrintService& printing();
 ShareService& sharing();
+InstallerService& installer();
 
 void setSounds(std::unique_ptr<SoundPlayer> s);
 void setCamera(std::unique_ptr<CameraService> s);
 void setFiles(std::unique_ptr<FileSelector> s);
 void setPrinting(std::unique_ptr<PrintService> s);
 void setSharing(std::unique_ptr<ShareService> s);
+void setInstaller(std::unique_ptr<InstallerService> s);
 // True once the host has installed the system's services.
 bool installed();
 void markInstalled();

@@ -10,6 +10,7 @@
 #include "core/clock.h"
 #include "core/futures.h"
 #include "core/perms.h"
+#include "core/program_version.h"
 #include "services/token_store.h"
 #include "data/app_db.h"
 #include "data/repo/frame.h"
@@ -20,8 +21,6 @@
 
 namespace {
 const QString kAccountJson = QStringLiteral("account_json");
-// The program's build number, sent at registration.
-constexpr int appBuild = 27;
 
 QString S(const char* latin) { return QString::fromLatin1(latin); }
 
@@ -333,7 +332,7 @@ QFuture<void> Session::signUp(const QString& email, const QString& emailCode, co
                    {S("password"), password},
                    {S("mode"), mode},
                    {S("client"), S("mobile")},
-                   {S("app_build"), appBuild},
+                   {S("app_build"), ProgramVersion::build()},
                    {S("device"), deviceName()}};
   if (!emailCode.trimmed().isEmpty()) body.insert(S("email_code"), emailCode.trimmed());
   return RemoteApi::instance()
