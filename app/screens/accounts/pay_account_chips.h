@@ -1,0 +1,55 @@
+#pragma once
+#include <QList>
+#include <QVariantList>
+#include <QWidget>
+#include <functional>
+
+#include "core/values.h"
+
+class QLabel;
+class QPushButton;
+class FlowLayout;
+
+// Which money account a payment goes into or comes out of: a label and one chip per active money
+// account with its balance, wrapping to further lines. Choosing a chip tells the owner the
+// account's code and the payment method key that goes with it. Accounts that no longer exist are
+// corrected to cash in hand ("1001") or the first account once the list is in.
+class PayAccountChips : public QWidget {
+  Q_OBJECT
+public:
+  using OnPick = std::function<void(const QString& code, const QString& method)>;
+  PayAccountChips(const QString& selectedCode, OnPick onPick, const QString& label, QWidget* parent = nullptr);
+
+  // The owner's choice changed (for example a form was reset): marks it, and corrects it when
+  // the loaded list does not hold it.
+  void setSelectedCode(const QString& code);
+  QString selectedCode() const { return _selected; }
+  QVariantList accounts() const { return _accounts; }
+  QList<QPushButton*> chips() const { return _chips; }
+  QLabel* label() const { return _label; }
+
+  // The payment method key of a money account: "cash" for code 1001, else by its name
+  // ("jazzcash", "easypaisa", "cheque"), else "bank".
+  static QString methodFor(const Row& account);
+  // Shown while no list has come in (no right to see it, or no answer).
+  static QVariantList fallbackAccounts();
+
+protected:
+  void changeEvent(QEvent* event) override;
+
+private:
+  void rebuild();
+  void retranslate();
+  void mark();
+  void ensure();
+  QVariantList shownAccounts() const;
+
+  QString _selected;
+  OnPick _onPick;
+  QString _labelText;
+  QVariantList _accounts;
+  QLabel* _label;
+  QWidget* _chipBox;
+  FlowLayout* _flow;
+  QList<QPushButton*> _chips;
+};
