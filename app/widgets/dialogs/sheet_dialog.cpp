@@ -1,0 +1,130 @@
+#include "widgets/dialogs/sheet_dialog.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "widgets/feedback/toast_host.h"
+#include "widgets/layout/layout_kit.h"
+#include "widgets/theme/app_theme.h"
+
+SheetDialog::SheetDialog(QWidget* content, QWidget* window)
+    : QDialog(window, Qt::FramelessWindowHint | Qt::Dialog), _window(window), _content(content),
+      _panel(new QFrame(this)), _handle(new QFrame(_panel)) {
+  setObjectName(QStringLiteral("sheet"));
+  setModal(true);
+  setAttribute(Qt::WA_TranslucentBackground);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  outer->addStretch(1);
+  auto* row = new QHBoxLayout();
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addStretch(1);
+  _panel->setObjectName(QStringLiteral("sheetPanel"));
+  _panel->setProperty("look", QStringLiteral("sheet"));
+  _panel->setMaximumWidth(kMaxWidth);
+  _panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+  row->addWidget(_panel, 100);
+  row->addStretch(1);
+  outer->addLayout(row);
+
+  auto* inner = new QVBoxLayout(_panel);
+  inner->setContentsMargins(AppTheme::spaceL, AppTheme::spaceS, AppTheme::spaceL, AppTheme::spaceL);
+  inner->setSpacing(AppTheme::spaceS);
+  _handle->setObjectName(QStringLiteral("sheetHandle"));
+  _handle->setProperty("look", QStringLiteral("sheetHandle"));
+  _handle->setFixedSize(40, 4);
+  _handle->setCursor(Qt::SizeVerCursor);
+  // The handle is small; the strip around it is where a drag starts.
+  auto* grip = new QWidget(_panel);
+  grip->setObjectName(QStringLiteral("sheetGrip"));
+  grip->setFixedHeight(16);
+  auto* gripRow = new QHBoxLayout(grip);
+  gripRow->setContentsMargins(0, 6, 0, 6);
+  gripRow->addStretch(1);
+  gripRow->addWidget(_handle);
+  gripRow->addStretch(1);
+  grip->installEventFilter(this);
+  inner->addWidget(grip);
+  content->setParent(_panel);
+  inner->addWidget(content, 1);
+  if (window) window->installEventFilter(this);
+  // Messages of the sheet's content show over the sheet; one still shown when the sheet closes
+  // ("Batch written off.") moves to the window below, so closing does not cut it short.
+  ToastHost::install(this);
+  connect(this, &QDialog::finished, this, [this] {
+    ToastHost* own = ToastHost::of(this);
+    Toast* shown = own ? own->current() : nullptr;
+    if (shown && !shown->isHidden() && _window) {
+      if (ToastHost* below = ToastHost::of(_window)) below->show(shown->text(), shown->isError(), {}, {});
+    }
+  });
+  follow();
+}
+
+SheetDialog* SheetDialog::of(const QWidget* w) {
+  for (const QWidget* p = w; p; p = p->parentWidget())
+    if (auto* s = qobject_cast<SheetDialog*>(const_cast<QWidget*>(p))) return s;
+  return nullptr;
+}
+
+void SheetDialog::closeWith(const QVariant& value) {
+  _value = value;
+  accept();
+}
+
+void SheetDialog::follow() {
+  if (!_window) return;
+  const QRect r = _window->geometry();
+  setGeometry(r);
+  // Up to the window's full height less a strip that shows what lies below.
+  _panel->setMaximumHeight(qMax(200, r.height() - AppTheme::spaceXl));
+}
+
+void SheetDialog::showEvent(QShowEvent* event) {
+  follow();
+  QDialog::showEvent(event);
+}
+
+bool SheetDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _window && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+    follow();
+  } else if (watched != _window) {
+    // The grip: a drag down by enough dismisses.
+    switch (event->type()) {
+      case QEvent::MouseButtonPress:
+        _dragFrom = static_cast<QMouseEvent*>(event)->globalPosition().toPoint().y();
+        return true;
+      case QEvent::MouseMove:
+        if (_dragFrom >= 0 && static_cast<QMouseEvent*>(event)->globalPosition().toPoint().y() - _dragFrom >= kDragToClose) {
+          _dragFrom = -1;
+          reject();
+        }
+        return true;
+      case QEvent::MouseButtonRelease:
+        _dragFrom = -1;
+        return true;
+      default:
+        break;
+    }
+  }
+  return QDialog::eventFilter(watched, event);
+}
+
+void SheetDialog::mousePressEvent(QMouseEvent* event) {
+  // Presses that reach the dialog itself fell beside the panel.
+  if (!_panel->geometry().contains(event->position().toPoint())) {
+    reject();
+    return;
+  }
+  QDialog::mousePressEvent(event);
+}
+
+void SheetDialog::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.fillRect(rect(), QColor(0, 0, 0, 90));
+}

@@ -1,0 +1,43 @@
+#pragma once
+#include <QDialog>
+#include <QPointer>
+#include <QVariant>
+
+class QFrame;
+class QVBoxLayout;
+
+// A modal panel that rises from the bottom of a window over a dimmed copy of it. It may grow to
+// the window's full height; its content scrolls by itself when it needs to. A tap beside the
+// panel, Escape or dragging the handle down dismisses it; the content closes it with a value.
+class SheetDialog : public QDialog {
+  Q_OBJECT
+public:
+  SheetDialog(QWidget* content, QWidget* window);
+
+  // Closes with `value` (the sheet's answer).
+  void closeWith(const QVariant& value);
+  QVariant value() const { return _value; }
+  QWidget* content() const { return _content; }
+  QFrame* panel() const { return _panel; }
+  // The sheet around `w`, or none.
+  static SheetDialog* of(const QWidget* w);
+
+  static constexpr int kMaxWidth = 720;
+  // How far the handle must be dragged down to dismiss.
+  static constexpr int kDragToClose = 60;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+private:
+  void follow();
+  QPointer<QWidget> _window;
+  QWidget* _content;
+  QFrame* _panel;
+  QFrame* _handle;
+  QVariant _value;
+  int _dragFrom = -1;
+};

@@ -1,0 +1,92 @@
+#include "widgets/forms/date_field.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/fmt.h"
+#include "core/lang.h"
+#include "widgets/theme/app_icons.h"
+#include "widgets/theme/app_theme.h"
+
+DateField::DateField(const QString& label, const QDate& date, std::function<void()> onTap,
+                     std::function<void()> onClear, const QString& placeholder, const QString& icon, QWidget* parent)
+    : QWidget(parent), _labelSrc(label), _placeholder(placeholder), _icon(icon), _date(date), _onTap(std::move(onTap)),
+      _onClear(std::move(onClear)), _label(new QLabel(this)), _box(new QLineEdit(this)), _clear(new QToolButton(_box)) {
+  setObjectName(QStringLiteral("dateField"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(AppTheme::spaceXs);
+  _label->setProperty("look", QStringLiteral("muted"));
+  column->addWidget(_label);
+  _box->setObjectName(QStringLiteral("dateBox"));
+  _box->setReadOnly(true);
+  _box->setCursor(Qt::PointingHandCursor);
+  _box->setProperty("mayElide", true);
+  if (!icon.isEmpty()) {
+    const QColor ink = AppTheme::color(AppTheme::muted);
+    _box->addAction(AppIcons::icon(icon, ink, ink, 18), QLineEdit::LeadingPosition);
+  }
+  _box->installEventFilter(this);
+  column->addWidget(_box);
+  _clear->setObjectName(QStringLiteral("dateClear"));
+  _clear->setCursor(Qt::ArrowCursor);
+  const QColor ink = AppTheme::color(AppTheme::muted);
+  _clear->setIcon(AppIcons::icon(QStringLiteral("close"), ink, ink, 16));
+  _clear->setAutoRaise(true);
+  connect(_clear, &QToolButton::clicked, this, [this] {
+    if (_onClear) _onClear();
+  });
+  auto* boxRow = new QHBoxLayout(_box);
+  boxRow->setContentsMargins(0, 0, 6, 0);
+  boxRow->addStretch(1);
+  boxRow->addWidget(_clear, 0, Qt::AlignVCenter);
+  refresh();
+}
+
+void DateField::setDate(const QDate& date) {
+  _date = date;
+  refresh();
+}
+
+QString DateField::shownText() const { return _date.isValid() ? Fmt::date(Fmt::ymd(_date)) : _placeholder; }
+
+void DateField::refresh() {
+  _label->setText(::tr(_labelSrc));
+  _label->setVisible(!_labelSrc.isEmpty());
+  _box->setText(shownText());
+  _box->setCursorPosition(0);
+  // The icons inside the box are plain marks, not the theme's 40-pixel icon buttons.
+  _box->setStyleSheet(QStringLiteral("QLineEdit { color: %1; } QToolButton { min-width: 0px; min-height: 0px; "
+                                     "padding: 0px; border: none; background: transparent; }")
+                          .arg(AppTheme::color(_date.isValid() ? AppTheme::ink : AppTheme::hint).name()));
+  _clear->setToolTip(::tr("Clear"));
+  _clear->setVisible(_date.isValid() && bool(_onClear));
+}
+
+bool DateField::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _box) {
+    if (event->type() == QEvent::MouseButtonRelease) {
+      if (_onTap) _onTap();
+      return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
+      const int key = static_cast<QKeyEvent*>(event)->key();
+      if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+        if (_onTap) _onTap();
+        return true;
+      }
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void DateField::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange) refresh();
+  QWidget::changeEvent(e);
+}

@@ -1,0 +1,182 @@
+#include "widgets/stock_kit.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPromise>
+#include <QValidator>
+#include <cmath>
+
+#include "core/fmt.h"
+#include "core/futures.h"
+#include "selling/date_range_choice.h"
+#include "services/session.h"
+#include "widgets/dialogs/expiry_date_dialog.h"
+#include "widgets/dialogs/sheet_dialog.h"
+#include "widgets/feedback/toast_host.h"
+
+namespace {
+
+const char* const kGeneric = "Something went wrong. Please try again.";
+
+// Lets through only the characters of `allowed`: a typed or pasted text loses the others and
+// keeps the rest, with the cursor where it belongs.
+class CharFilter : public QValidator {
+public:
+  CharFilter(const QString& allowed, QObject* parent) : QValidator(parent), _allowed(allowed) {}
+  State validate(QString& input, int& pos) const override {
+    QString kept;
+    kept.reserve(input.size());
+    int newPos = pos;
+    for (int i = 0; i < input.size(); ++i) {
+      if (_allowed.contains(input.at(i))) {
+        kept.append(input.at(i));
+      } else if (i < pos) {
+        --newPos;
+      }
+    }
+    input = kept;
+    pos = qBound(0, newPos, int(kept.size()));
+    return Acceptable;
+  }
+
+private:
+  QString _allowed;
+};
+
+}  // namespace
+
+QFuture<std::optional<QVariant>> apiCall(QWidget* context, std::function<QFuture<QVariant>()> call) {
+  auto promise = std::make_shared<QPromise<std::optional<QVariant>>>();
+  promise->start();
+  QFuture<std::optional<QVariant>> answer = promise->future();
+  QPointer<QWidget> screen(context);
+  auto fail = [promise, screen](const QString& message) {
+    if (screen) showToast(screen, message, true);
+    promise->addResult(std::nullopt);
+    promise->finish();
+  };
+  QFuture<QVariant> pending;
+  try {
+    pending = call();
+  } catch (const ApiException& e) {
+    fail(e.message());
+    return answer;
+  } catch (...) {
+    fail(QString::fromLatin1(kGeneric));
+    return answer;
+  }
+  // The application object outlives every screen, so the answer always comes; only the toast
+  // depends on the screen still being there.
+  Futures::whenDone(pending, QCoreApplication::instance(), [promise, fail](QFuture<QVariant> f) {
+    try {
+      Futures::rethrow(f);
+      if (f.isCanceled() || f.resultCount() == 0) {
+        fail(QString::fromLatin1(kGeneric));
+        return;
+      }
+      promise->addResult(std::optional<QVariant>(f.result()));
+      promise->finish();
+    } catch (const ApiException& e) {
+      fail(e.message());
+    } catch (...) {
+      fail(QString::fromLatin1(kGeneric));
+    }
+  });
+  return answer;
+}
+
+QFuture<std::optional<QVariant>> showSheet(QWidget* context, QWidget* content) {
+  auto promise = std::make_shared<QPromise<std::optional<QVariant>>>();
+  promise->start();
+  QFuture<std::optional<QVariant>> answer = promise->future();
+  auto* sheet = new SheetDialog(content, context ? context->window() : nullptr);
+  sheet->setAttribute(Qt::WA_DeleteOnClose);
+  auto settle = [promise](std::optional<QVariant> v) {
+    if (promise->future().isFinished()) return;
+    promise->addResult(v);
+    promise->finish();
+  };
+  QObject::connect(sheet, &QDialog::finished, sheet, [sheet, settle](int result) {
+    settle(result == QDialog::Accepted ? std::optional<QVariant>(sheet->value()) : std::nullopt);
+  });
+  QObject::connect(sheet, &QObject::destroyed, [settle] { settle(std::nullopt); });
+  sheet->open();
+  return answer;
+}
+
+bool closeSheet(QWidget* inside, const QVariant& value) {
+  SheetDialog* sheet = SheetDialog::of(inside);
+  if (!sheet) return false;
+  sheet->closeWith(value);
+  return true;
+}
+
+QString dayText(const QVariant& value) { return Fmt::date(asStrOrNull(value)); }
+
+double numOf(const QLineEdit* field) {
+  double v = 0;
+  return field && parseNumber(field->text(), &v) ? v : 0.0;
+}
+
+QString numText(const QVariant& value, bool blankZero) {
+  const double v = asDouble(value);
+  if (blankZero && v == 0) return QString();
+  return Fmt::qty(v);
+}
+
+QString rateText(double rate) {
+  const double r = std::round(rate * 10000.0) / 10000.0;
+  QString t = QString::number(r, 'f', 4);
+  while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+  if (t.endsWith(QLatin1Char('.'))) t.chop(1);
+  // -0.00004 rounds to a negative zero.
+  if (t == QLatin1String("-0")) t = QStringLiteral("0");
+  return t;
+}
+
+std::optional<int> daysLeftOf(const QVariant& value) {
+  if (value.isNull() || !value.isValid()) return std::nullopt;
+  return int(asInt(value));
+}
+
+QString expiryLabel(std::optional<int> days) {
+  if (!days) return QStringLiteral("No expiry");
+  if (*days < 0) return QStringLiteral("Expired");
+  if (*days == 0) return QStringLiteral("Expires today");
+  return QString::number(*days) + QStringLiteral("d left");
+}
+
+Tone expiryTone(std::optional<int> days) {
+  if (!days) return Tone::neutral;
+  if (*days < 0) return Tone::bad;
+  return *days <= Session::instance().expiryAlertDays() ? Tone::warn : Tone::ok;
+}
+
+QFuture<std::optional<QDate>> pickExpiryDate(QWidget* context, const QDate& current) {
+  const QDate today = DateRangeChoice::_today();
+  const QDate start = (!current.isValid() || current < today) ? today.addDays(365) : current;
+  const QDate last(today.year() + 20, 1, 1);
+  auto promise = std::make_shared<QPromise<std::optional<QDate>>>();
+  promise->start();
+  QFuture<std::optional<QDate>> answer = promise->future();
+  auto* dialog = new ExpiryDateDialog(today, last, start, context ? context->window() : nullptr);
+  dialog->setAttribute(Qt::WA_DeleteOnClose);
+  auto settle = [promise](std::optional<QDate> d) {
+    if (promise->future().isFinished()) return;
+    promise->addResult(d);
+    promise->finish();
+  };
+  QObject::connect(dialog, &QDialog::finished, dialog, [dialog, settle](int result) {
+    settle(result == QDialog::Accepted && dialog->date().isValid() ? std::optional<QDate>(dialog->date()) : std::nullopt);
+  });
+  QObject::connect(dialog, &QObject::destroyed, [settle] { settle(std::nullopt); });
+  dialog->open();
+  return answer;
+}
+
+void decimalInput(QLineEdit* field) { field->setValidator(new CharFilter(QStringLiteral("0123456789."), field)); }
+
+void signedDecimalInput(QLineEdit* field) {
+  field->setValidator(new CharFilter(QStringLiteral("0123456789.-"), field));
+}

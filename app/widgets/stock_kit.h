@@ -1,0 +1,54 @@
+#pragma once
+#include <QDate>
+#include <QFuture>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <optional>
+
+#include "widgets/theme/tone.h"
+
+class QLineEdit;
+class QWidget;
+
+// Small routines that the stock, purchase, category, accounts and people screens share: one
+// request with its failure told to the user, the bottom sheet, the texts of days, quantities and
+// rates, the expiry label and tone of a batch, the expiry picker and the number-field filters.
+// Nothing here keeps data between calls; everything runs on the user-interface thread.
+
+// Runs one request for the screen that holds `context`. The answer is the request's value (a
+// null value included: a request may succeed with nothing to say), or none after a failure,
+// whose message has then been shown as an error toast while the screen is still there. Never
+// fails; a screen that is gone gets no toast.
+QFuture<std::optional<QVariant>> apiCall(QWidget* context, std::function<QFuture<QVariant>()> call);
+
+// Opens `content` in a modal sheet that rises from the bottom of the window of `context`. It
+// completes with the value the content closed it with (closeSheet), or none when the user
+// dismissed it (Escape, a tap beside it, dragging its handle down).
+QFuture<std::optional<QVariant>> showSheet(QWidget* context, QWidget* content);
+// Closes the sheet that holds `inside` with `value`; false when `inside` is in no sheet.
+bool closeSheet(QWidget* inside, const QVariant& value = QVariant(true));
+
+// "05 Mar 2024" for a stored day or time, "-" for anything that is not one.
+QString dayText(const QVariant& value);
+// The number in a field, 0 when the field holds none (thousands separators are no number).
+double numOf(const QLineEdit* field);
+// A quantity or amount for a field: whole, or up to 2 decimals; empty for 0 with blankZero.
+QString numText(const QVariant& value, bool blankZero = false);
+// A price or cost per smallest unit: up to 4 decimals, no trailing zeros.
+QString rateText(double rate);
+
+// Whole days to a batch's expiry ("days_left"): none for a batch without an expiry.
+std::optional<int> daysLeftOf(const QVariant& value);
+// "No expiry", "Expired", "Expires today" or "12d left" (English; the pill translates it).
+QString expiryLabel(std::optional<int> days);
+// Bad once expired, warn within the shop's expiry alert days (read at each call), else ok.
+Tone expiryTone(std::optional<int> days);
+
+// Asks for an expiry day from today up to 1 January twenty years on, starting on `current`, or
+// a year from today when there is none or it has passed. None when the user backs out.
+QFuture<std::optional<QDate>> pickExpiryDate(QWidget* context, const QDate& current);
+
+// Number fields: only 0-9 and "." (signed: also "-") get in; a paste keeps the good characters.
+void decimalInput(QLineEdit* field);
+void signedDecimalInput(QLineEdit* field);
