@@ -1,0 +1,70 @@
+#include "screens/accounts/accounts_kit.h"
+
+#include <QPointer>
+#include <QPromise>
+#include <QWidget>
+#include <memory>
+
+#include "core/fmt.h"
+#include "core/values.h"
+#include "screens/root/navigator.h"
+#include "services/api_client.h"
+#include "services/session.h"
+
+namespace {
+QString S(const char* s) { return QString::fromLatin1(s); }
+}  // namespace
+
+const QList<VoucherKind>& AccountsKit::kinds() {
+  static const QList<VoucherKind> list{
+      {S("expense"), S("receipt_long"), 0xFFC62828, S("Expenses"), S("Expense"), S("Add expense")},
+      {S("income"), S("piggy_bank"), 0xFF2E7D32, S("Other income"), S("Income"), S("Add income")},
+      {S("transfer"), S("swap"), 0xFF1565C0, S("Transfers"), S("Transfer"), S("Transfer money")},
+      {S("journal"), S("note_edit"), 0xFF6A3FB5, S("Journal entries"), S("Journal entry"), S("Journal entry")},
+  };
+  return list;
+}
+
+const VoucherKind* AccountsKit::kind(const QString& key) {
+  for (const VoucherKind& k : kinds())
+    if (k.key == key) return &k;
+  return nullptr;
+}
+
+QString AccountsKit::cur() { return Session::instance().currency(); }
+
+QString AccountsKit::money(const QVariant& value) { return Fmt::money(value, cur()); }
+
+std::optional<QColor> AccountsKit::redIfNegative(const QVariant& value) {
+  if (asNum(value) < -0.004) return QColor::fromRgba(0xFFA1271D);
+  return std::nullopt;
+}
+
+QFuture<void> AccountsKit::push(QWidget* context, QWidget* screen) {
+  auto p = std::make_shared<QPromise<void>>();
+  p->start();
+  QObject::connect(screen, &QObject::destroyed, [p] { p->finish(); });
+  if (Navigator* nav = context ? Navigator::of(context) : nullptr) {
+    nav->push(screen);
+  } else {
+    // Outside any navigator the page stands as a window of its own.
+    screen->setAttribute(Qt::WA_DeleteOnClose);
+    screen->show();
+  }
+  return p->future();
+}
+
+QFuture<QVariantList> AccountsKit::loadChart() {
+  return ApiClient::instance().get(S("/accounts/chart")).then([](const QVariant& reply) { return asList(reply); });
+}
+
+bool AccountsKit::stillShown(const QWidget* w) { return w && w->isVisible(); }
+
+QString typeLabel(const QString& type) {
+  if (type == QLatin1String("asset")) return S("Assets");
+  if (type == QLatin1String("liability")) return S("Liabilities");
+  if (type == QLatin1String("equity")) return S("Equity");
+  if (type == QLatin1String("income")) return S("Income");
+  if (type == QLatin1String("expense")) return S("Expenses");
+  return type;
+}

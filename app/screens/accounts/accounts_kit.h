@@ -1,0 +1,44 @@
+#pragma once
+#include <QColor>
+#include <QFuture>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+#include <optional>
+
+class QWidget;
+
+// One kind of voucher that the user enters by hand, as buttons, chips, tiles and dialog titles
+// show it.
+struct VoucherKind {
+  QString key;
+  QString icon;
+  QRgb colour;
+  QString plural;
+  QString singular;
+  QString addLabel;
+};
+
+// The pieces every screen of the shop's books shares.
+namespace AccountsKit {
+// expense, income, transfer, journal: the order of buttons and chips wherever kinds are listed.
+const QList<VoucherKind>& kinds();
+// The kind of that key, or none.
+const VoucherKind* kind(const QString& key);
+// The shop's currency.
+QString cur();
+// An amount in the shop's currency: "Rs 1,250.50", "Rs 300", "Rs -75".
+QString money(const QVariant& value);
+// The red of negative amounts below -0.004; none leaves the caller's colour.
+std::optional<QColor> redIfNegative(const QVariant& value);
+// Shows `screen` as a full page on the nearest navigator; completes when the page has gone.
+QFuture<void> push(QWidget* context, QWidget* screen);
+// The chart of accounts ("/accounts/chart"): its account maps; fails with ApiException.
+QFuture<QVariantList> loadChart();
+// Whether `w` is still on screen: a step that waited checks this before it touches a dialog.
+bool stillShown(const QWidget* w);
+}  // namespace AccountsKit
+
+// "Assets", "Liabilities", "Equity", "Income" or "Expenses"; any other key unchanged.
+QString typeLabel(const QString& type);

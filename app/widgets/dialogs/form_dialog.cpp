@@ -1,0 +1,91 @@
+#include "widgets/dialogs/form_dialog.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "widgets/theme/app_icons.h"
+#include "widgets/theme/app_theme.h"
+
+FormDialog::FormDialog(QWidget* parent) : QDialog(parent) {
+  setModal(true);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, AppTheme::spaceL, 0, AppTheme::spaceM);
+  outer->setSpacing(AppTheme::spaceS);
+  auto* head = new QHBoxLayout();
+  head->setContentsMargins(AppTheme::spaceXl, 0, AppTheme::spaceXl, 0);
+  head->setSpacing(AppTheme::spaceS);
+  _icon = new QLabel(this);
+  _icon->setObjectName(QStringLiteral("dialogIcon"));
+  _icon->hide();
+  _title = new QLabel(this);
+  _title->setObjectName(QStringLiteral("dialogTitle"));
+  _title->setTextFormat(Qt::PlainText);
+  _title->setProperty("look", QStringLiteral("titleMedium"));
+  _title->setWordWrap(true);
+  head->addWidget(_icon, 0, Qt::AlignTop);
+  head->addWidget(_title, 1);
+  outer->addLayout(head);
+  _scroll = new QScrollArea(this);
+  _scroll->setObjectName(QStringLiteral("dialogScroll"));
+  _scroll->setFrameShape(QFrame::NoFrame);
+  _scroll->setWidgetResizable(true);
+  _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _content = new QWidget(_scroll);
+  _content->setObjectName(QStringLiteral("dialogBody"));
+  _body = new QVBoxLayout(_content);
+  _body->setContentsMargins(AppTheme::spaceXl, AppTheme::spaceXs, AppTheme::spaceXl, AppTheme::spaceXs);
+  _body->setSpacing(AppTheme::spaceM);
+  _scroll->setWidget(_content);
+  outer->addWidget(_scroll, 1);
+  _buttons = new QHBoxLayout();
+  _buttons->setContentsMargins(AppTheme::spaceXl, 0, AppTheme::spaceXl, 0);
+  _buttons->setSpacing(AppTheme::spaceS);
+  outer->addLayout(_buttons);
+  _content->installEventFilter(this);
+  if (parent) parent->window()->installEventFilter(this);
+}
+
+void FormDialog::setTitle(const QString& text, const QString& icon, const QColor& iconColor) {
+  _title->setText(text);
+  setWindowTitle(text);
+  if (icon.isEmpty()) {
+    _icon->hide();
+    return;
+  }
+  _icon->setPixmap(AppIcons::pixmap(icon, iconColor.isValid() ? iconColor : AppTheme::color(AppTheme::ink), 24));
+  _icon->show();
+}
+
+void FormDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  fit();
+}
+
+bool FormDialog::eventFilter(QObject* watched, QEvent* event) {
+  const bool window = parentWidget() && watched == parentWidget()->window() && event->type() == QEvent::Resize;
+  const bool content = watched == _content && event->type() == QEvent::LayoutRequest;
+  if (window || content) QTimer::singleShot(0, this, &FormDialog::fit);
+  return QDialog::eventFilter(watched, event);
+}
+
+void FormDialog::fit() {
+  const QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
+  const QSize room = host ? host->size() : QSize(1366, 820);
+  const int width = qMin(kWidth, room.width() - 2 * AppTheme::spaceM);
+  setFixedWidth(width);
+  // The body asks for its whole height; the dialog gives it what the window allows.
+  const int chrome = sizeHint().height() - _scroll->sizeHint().height();
+  const int wanted = _content->heightForWidth(width - 2) > 0 ? _content->heightForWidth(width - 2)
+                                                                : _content->sizeHint().height();
+  const int height = qMin(chrome + wanted + 2, room.height() - 2 * AppTheme::spaceM);
+  setFixedHeight(qMax(height, 200));
+  if (host && host->isVisible()) {
+    const QPoint centre = host->mapToGlobal(QPoint(host->width() / 2, host->height() / 2));
+    move(centre - QPoint(this->width() / 2, this->height() / 2));
+  }
+}

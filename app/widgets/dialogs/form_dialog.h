@@ -1,0 +1,39 @@
+#pragma once
+#include <QDialog>
+
+class QHBoxLayout;
+class QLabel;
+class QScrollArea;
+class QVBoxLayout;
+
+// The frame of a form in a dialog: a title row (an optional tinted icon and the title), the
+// fields in a body that scrolls when the dialog is taller than the window, and a row of buttons
+// that stays in view. It is 460 wide, or the window's width less a margin when that is less, so
+// the same form works on a narrow window.
+class FormDialog : public QDialog {
+  Q_OBJECT
+public:
+  explicit FormDialog(QWidget* parent);
+
+  static constexpr int kWidth = 460;
+
+  // Sets the title as given (the caller translates) and the icon beside it.
+  void setTitle(const QString& text, const QString& icon = QString(), const QColor& iconColor = QColor());
+  QLabel* titleLabel() const { return _title; }
+  QVBoxLayout* body() const { return _body; }
+  QHBoxLayout* buttons() const { return _buttons; }
+  QScrollArea* scroller() const { return _scroll; }
+
+protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void fit();
+  QLabel* _icon;
+  QLabel* _title;
+  QScrollArea* _scroll;
+  QWidget* _content;
+  QVBoxLayout* _body;
+  QHBoxLayout* _buttons;
+};

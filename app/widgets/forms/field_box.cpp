@@ -1,0 +1,129 @@
+#include "widgets/forms/field_box.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QVBoxLayout>
+
+#include "core/lang.h"
+#include "widgets/theme/app_theme.h"
+
+FieldBox::FieldBox(const QString& label, QWidget* input, QWidget* parent)
+    : QWidget(parent), _labelSrc(label), _input(input) {
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(AppTheme::spaceXs);
+  _label = new QLabel(this);
+  _label->setObjectName(QStringLiteral("fieldLabel"));
+  _label->setTextFormat(Qt::PlainText);
+  _label->setProperty("look", QStringLiteral("muted"));
+  _label->setWordWrap(true);
+  layout->addWidget(_label);
+  auto* row = new QHBoxLayout();
+  row->setSpacing(AppTheme::spaceS);
+  _prefix = new QLabel(this);
+  _prefix->setObjectName(QStringLiteral("fieldPrefix"));
+  _prefix->setTextFormat(Qt::PlainText);
+  _prefix->hide();
+  row->addWidget(_prefix);
+  input->setParent(this);
+  row->addWidget(input, 1);
+  layout->addLayout(row);
+  auto* foot = new QHBoxLayout();
+  foot->setSpacing(AppTheme::spaceS);
+  _errorLabel = new QLabel(this);
+  _errorLabel->setObjectName(QStringLiteral("fieldError"));
+  _errorLabel->setTextFormat(Qt::PlainText);
+  _errorLabel->setProperty("tone", QStringLiteral("bad"));
+  _errorLabel->setWordWrap(true);
+  _errorLabel->hide();
+  _hintLabel = new QLabel(this);
+  _hintLabel->setObjectName(QStringLiteral("fieldHint"));
+  _hintLabel->setTextFormat(Qt::PlainText);
+  _hintLabel->setProperty("look", QStringLiteral("caption"));
+  _hintLabel->setWordWrap(true);
+  _hintLabel->hide();
+  _counter = new QLabel(this);
+  _counter->setObjectName(QStringLiteral("fieldCounter"));
+  _counter->setTextFormat(Qt::PlainText);
+  _counter->setProperty("look", QStringLiteral("caption"));
+  _counter->hide();
+  foot->addWidget(_errorLabel, 1);
+  foot->addWidget(_hintLabel, 1);
+  foot->addWidget(_counter, 0, Qt::AlignRight | Qt::AlignTop);
+  layout->addLayout(foot);
+  if (auto* line = qobject_cast<QLineEdit*>(input)) connect(line, &QLineEdit::textChanged, this, &FieldBox::refreshFoot);
+  if (auto* text = qobject_cast<QPlainTextEdit*>(input))
+    connect(text, &QPlainTextEdit::textChanged, this, [this, text] {
+      // A pasted text longer than the limit is cut at the limit.
+      if (_max > 0 && text->toPlainText().size() > _max) {
+        QTextCursor c = text->textCursor();
+        text->setPlainText(text->toPlainText().left(_max));
+        c.movePosition(QTextCursor::End);
+        text->setTextCursor(c);
+      }
+      refreshFoot();
+    });
+  retranslate();
+}
+
+void FieldBox::setLabel(const QString& label) {
+  _labelSrc = label;
+  retranslate();
+}
+
+void FieldBox::setPrefix(const QString& prefix) {
+  _prefix->setText(prefix);
+  _prefix->setVisible(!prefix.isEmpty());
+}
+
+void FieldBox::setPrefixPixmap(const QPixmap& pixmap) {
+  _prefix->setPixmap(pixmap);
+  _prefix->setVisible(!pixmap.isNull());
+}
+
+void FieldBox::setHint(const QString& hint) {
+  _hintSrc = hint;
+  retranslate();
+}
+
+void FieldBox::setError(const QString& error) {
+  _error = error;
+  AppTheme::setProp(_input, "error", !error.isEmpty());
+  refreshFoot();
+}
+
+void FieldBox::setCounter(int max, bool shown) {
+  _max = max;
+  _counterShown = shown;
+  if (auto* line = qobject_cast<QLineEdit*>(_input)) line->setMaxLength(max);
+  refreshFoot();
+}
+
+int FieldBox::typedLength() const {
+  if (auto* line = qobject_cast<QLineEdit*>(_input)) return int(line->text().size());
+  if (auto* text = qobject_cast<QPlainTextEdit*>(_input)) return int(text->toPlainText().size());
+  return 0;
+}
+
+void FieldBox::refreshFoot() {
+  _errorLabel->setText(_error);
+  _errorLabel->setVisible(!_error.isEmpty());
+  _hintLabel->setVisible(_error.isEmpty() && !_hintSrc.isEmpty());
+  _counter->setVisible(_max > 0 && _counterShown);
+  if (_max > 0) _counter->setText(QStringLiteral("%1/%2").arg(typedLength()).arg(_max));
+}
+
+void FieldBox::retranslate() {
+  _label->setText(::tr(_labelSrc));
+  _label->setVisible(!_labelSrc.isEmpty());
+  _hintLabel->setText(::tr(_hintSrc));
+  refreshFoot();
+}
+
+void FieldBox::changeEvent(QEvent* event) {
+  if (event->type() == QEvent::LanguageChange) retranslate();
+  QWidget::changeEvent(event);
+}

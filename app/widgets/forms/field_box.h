@@ -1,0 +1,48 @@
+#pragma once
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+
+// The frame of one form field: the translated label above the input, an optional prefix before
+// it (a currency), and one line below it for the error (shown as given, in the error colour) or
+// else the translated hint, with a character counter at the right when the input keeps one.
+class FieldBox : public QWidget {
+  Q_OBJECT
+public:
+  FieldBox(const QString& label, QWidget* input, QWidget* parent = nullptr);
+
+  void setLabel(const QString& label);
+  void setPrefix(const QString& prefix);
+  // An icon before the input instead of a text prefix.
+  void setPrefixPixmap(const QPixmap& pixmap);
+  void setHint(const QString& hint);
+  // An empty text hides the error and shows the hint again.
+  void setError(const QString& error);
+  // Keeps the text within max characters and, when shown, tells "typed/max" under the input.
+  void setCounter(int max, bool shown = true);
+  QString error() const { return _error; }
+  QWidget* input() const { return _input; }
+  QLabel* labelLabel() const { return _label; }
+  QLabel* errorLabel() const { return _errorLabel; }
+  QLabel* hintLabel() const { return _hintLabel; }
+  QLabel* counterLabel() const { return _counter; }
+
+protected:
+  void changeEvent(QEvent* event) override;
+
+private:
+  void retranslate();
+  void refreshFoot();
+  int typedLength() const;
+  QString _labelSrc, _hintSrc, _error;
+  int _max = 0;
+  bool _counterShown = false;
+  QWidget* _input;
+  QLabel* _label;
+  QLabel* _prefix;
+  QLabel* _errorLabel;
+  QLabel* _hintLabel;
+  QLabel* _counter;
+};
