@@ -8,7 +8,7 @@
 // Names: menu, back, arrow_up_right, arrow_down_right, error, warning, check_circle, info,
 // no_network, refresh, translate, search, close, plus, chevron_down, inbox, printer, share,
 // more_vert, cart, check, cash, bank, wallet, receipt_long, piggy_bank, swap, note_edit,
-// account_tree, person, arrow_down_left, cloud_off.
+// account_tree, person, arrow_down_left, cloud_off, cart_off, layers, history, medicine.
 class AppIcons {
 public:
   // The icon at `size` logical pixels in `color`; an unknown name gives a null pixmap.

@@ -1,0 +1,314 @@
+#include "screens/stock/inventory_screen.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/fmt.h"
+#include "core/lang.h"
+#include "screens/stock/batches_view.h"
+#include "screens/stock/move_tile.h"
+#include "screens/stock/stock_page_bar.h"
+#include "screens/stock/stock_pages.h"
+#include "services/api_client.h"
+#include "services/session.h"
+#include "widgets/badges/icon_badge.h"
+#include "widgets/buttons/web_button.h"
+#include "widgets/feedback/empty_state.h"
+#include "widgets/feedback/live_view.h"
+#include "widgets/forms/filter_chips_row.h"
+#include "widgets/forms/search_field.h"
+#include "widgets/layout/app_card.h"
+#include "widgets/layout/wide_watch.h"
+#include "widgets/paging/page_result.h"
+#include "widgets/paging/paged_list.h"
+#include "widgets/text/clamp_label.h"
+#include "widgets/text/elide_label.h"
+#include "widgets/text/two_line.h"
+#include "widgets/theme/app_icons.h"
+#include "widgets/theme/app_theme.h"
+
+namespace {
+
+const char* const kTabs[] = {"Low stock", "Expiring soon", "Expired", "All batches", "History"};
+
+qint64 count(const Row& s, const char* key) { return asInt(s.value(QLatin1String(key))); }
+
+// One figure of the strip: 150 wide, the label, the value in its tone's ink, an optional line.
+QWidget* card(const QString& key, const QString& label, const QString& value, Tone tone, const QString& line) {
+  auto* c = new AppCard();
+  c->setObjectName(QStringLiteral("figure_") + key);
+  c->setFixedWidth(150);
+  auto* body = new QWidget();
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(2);
+  auto* l = new ElideLabel(label);
+  l->setObjectName(QStringLiteral("figureLabel"));
+  l->setProperty("look", QStringLiteral("muted"));
+  column->addWidget(l);
+  auto* v = new ElideLabel(value);
+  v->setObjectName(QStringLiteral("figureValue"));
+  v->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 800; color: %2;")
+                       .arg(AppTheme::fontHeadline)
+                       .arg(AppTheme::toneInk(tone).name()));
+  column->addWidget(v);
+  if (!line.isEmpty()) {
+    auto* n = new ElideLabel(line);
+    n->setObjectName(QStringLiteral("figureLine"));
+    n->setProperty("look", QStringLiteral("caption"));
+    column->addWidget(n);
+  }
+  column->addStretch(1);
+  c->setChild(body);
+  return c;
+}
+
+}  // namespace
+
+// --- summary strip ------------------------------------------------------------------------------
+
+StockSummaryStrip::StockSummaryStrip(const Row& summary, QWidget* parent)
+    : QWidget(parent), _summary(summary), _scroll(new QScrollArea(this)) {
+  setObjectName(QStringLiteral("summaryStrip"));
+  setFixedHeight(100);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  _scroll->setFrameShape(QFrame::NoFrame);
+  _scroll->setWidgetResizable(true);
+  _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  layout->addWidget(_scroll);
+  fill();
+}
+
+void StockSummaryStrip::fill() {
+  const Session& s = Session::instance();
+  const QString cur = s.currency();
+  const bool cost = s.seeCost();
+  auto* row = new QWidget();
+  row->setAutoFillBackground(false);
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(AppTheme::spaceL, AppTheme::spaceS, AppTheme::spaceL, AppTheme::spaceS);
+  line->setSpacing(AppTheme::spaceS);
+  if (cost)
+    line->addWidget(card(QStringLiteral("stockValue"), ::tr("Stock value"),
+                         Fmt::moneyWhole(_summary.value(QStringLiteral("stock_value")), cur), Tone::ok, ::tr("at cost")));
+  line->addWidget(card(QStringLiteral("retailValue"), ::tr("Retail value"),
+                       Fmt::moneyWhole(_summary.value(QStringLiteral("retail_value")), cur), Tone::ok,
+                       ::tr("at sale price")));
+  const qint64 low = count(_summary, "low"), out = count(_summary, "out"), expiring = count(_summary, "expiring");
+  line->addWidget(card(QStringLiteral("low"), ::tr("Low stock"), QString::number(low), low < 1 ? Tone::ok : Tone::warn,
+                       ::tr("{n} medicines", {{"n", QString::number(count(_summary, "medicines"))}})));
+  line->addWidget(card(QStringLiteral("out"), ::tr("Out of stock"), QString::number(out), out < 1 ? Tone::ok : Tone::bad,
+                       QString()));
+  const QVariant days = _summary.value(QStringLiteral("alert_days"));
+  const qint64 alertDays = days.isValid() && !days.isNull() ? asInt(days) : s.expiryAlertDays();
+  line->addWidget(card(QStringLiteral("expiring"), ::tr("Expiring soon"), QString::number(expiring),
+                       expiring < 1 ? Tone::ok : Tone::warn,
+                       ::tr("batches in {n} days", {{"n", QString::number(alertDays)}})));
+  const qint64 expiredBatches = count(_summary, "expired_batches");
+  if (cost) {
+    const double worth = asDouble(_summary.value(QStringLiteral("expired_value")));
+    line->addWidget(card(QStringLiteral("expired"), ::tr("Expired"), Fmt::moneyWhole(worth, cur),
+                         worth > 0 ? Tone::bad : Tone::ok,
+                         ::tr("{n} batches", {{"n", QString::number(expiredBatches)}})));
+  } else {
+    line->addWidget(card(QStringLiteral("expired"), ::tr("Expired"), QString::number(expiredBatches),
+                         expiredBatches < 1 ? Tone::ok : Tone::bad, ::tr("batches")));
+  }
+  line->addStretch(1);
+  delete _scroll->takeWidget();
+  _scroll->setWidget(row);
+}
+
+QList<QPair<QString, QString>> StockSummaryStrip::cards() const {
+  QList<QPair<QString, QString>> out;
+  if (!_scroll->widget()) return out;
+  for (AppCard* c : _scroll->widget()->findChildren<AppCard*>()) {
+    auto* l = c->findChild<QLabel*>(QStringLiteral("figureLabel"));
+    auto* v = c->findChild<QLabel*>(QStringLiteral("figureValue"));
+    out << qMakePair(l ? l->text() : QString(), v ? v->text() : QString());
+  }
+  return out;
+}
+
+void StockSummaryStrip::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  // Rebuilt after the event has passed, so the cards being replaced are not mid-event.
+  if (e->type() == QEvent::LanguageChange) QMetaObject::invokeMethod(this, [this] { fill(); }, Qt::QueuedConnection);
+}
+
+// --- low stock ----------------------------------------------------------------------------------
+
+LowStockView::LowStockView(QWidget* parent) : QWidget(parent), _layout(new QVBoxLayout(this)) {
+  setObjectName(QStringLiteral("lowStockView"));
+  _layout->setContentsMargins(0, 0, 0, 0);
+  _layout->setSpacing(AppTheme::spaceS);
+  _search = new SearchField(QStringLiteral("Search medicine"), 350);
+  _search->setObjectName(QStringLiteral("lowSearch"));
+  auto* top = new QWidget();
+  auto* topColumn = new QVBoxLayout(top);
+  topColumn->setContentsMargins(AppTheme::spaceL, AppTheme::spaceM, AppTheme::spaceL, 0);
+  topColumn->addWidget(_search);
+  _layout->addWidget(top);
+  connect(_search, &SearchField::changed, this, &LowStockView::setQuery);
+  rebuildList();
+}
+
+void LowStockView::setQuery(const QString& q) {
+  if (q.trimmed() == _q) return;
+  _q = q.trimmed();
+  rebuildList();
+}
+
+void LowStockView::rebuildList() {
+  if (_list) {
+    _layout->removeWidget(_list);
+    _list->hide();
+    _list->deleteLater();
+  }
+  const QString q = _q;
+  auto fetch = [q](int limit, int offset) {
+    return PageResult::get(QStringLiteral("/medicines"), Query{{"q", q}, {"filter", "low"}}, limit, offset);
+  };
+  _list = new PagedList(fetch, [this](const Row& r) { return row(r); }, {},
+                        PagedList::Empty{QStringLiteral("check_circle"), QStringLiteral("All good"),
+                                         QStringLiteral("No medicine is at or below its reorder level.")},
+                        QMargins(AppTheme::spaceL, AppTheme::spaceS, AppTheme::spaceL, AppTheme::spaceL), 50,
+                        QStringLiteral("low"));
+  _list->setObjectName(QStringLiteral("lowList"));
+  _layout->addWidget(_list, 1);
+}
+
+QWidget* LowStockView::row(const Row& m) {
+  const bool some = asDouble(m.value(QStringLiteral("stock"))) > 0;
+  const Tone tone = some ? Tone::warn : Tone::bad;
+  const QString uid = asStr(m.value(QStringLiteral("uid")));
+  auto* cardWidget = new AppCard();
+  cardWidget->setObjectName(QStringLiteral("lowRow"));
+  auto* body = new QWidget();
+  auto* line = new QHBoxLayout(body);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(AppTheme::spaceM);
+  auto* badge = new IconBadge(some ? QStringLiteral("warning") : QStringLiteral("cart_off"), tone, 38);
+  badge->setObjectName(QStringLiteral("lowBadge"));
+  line->addWidget(badge, 0, Qt::AlignVCenter);
+  QPushButton* reorder = nullptr;
+  if (Session::instance().can(QStringLiteral("purchases.add"))) {
+    reorder = new QPushButton(::tr("Reorder"));
+    reorder->setObjectName(QStringLiteral("reorder"));
+    reorder->setProperty("kind", QStringLiteral("text"));
+    reorder->setAutoDefault(false);
+    connect(reorder, &QPushButton::clicked, this, [this, m] { StockPages::openPurchase(this, m); });
+  }
+  const QString detail =
+      ::tr("{stock} left · reorder at {level} {unit}",
+           {{"stock", Fmt::stockOf(m)},
+            {"level", Fmt::qty(m.value(QStringLiteral("reorder_level")))},
+            {"unit", Fmt::unitName(m.value(QStringLiteral("unit")))}});
+  auto* text = new TwoLine(asStr(m.value(QStringLiteral("name"))), detail, reorder);
+  text->descriptionLabel()->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::toneInk(tone).name()));
+  line->addWidget(text, 1);
+  cardWidget->setChild(body);
+  cardWidget->setOnTap([this, uid] { StockPages::openMedicine(this, uid); });
+  return cardWidget;
+}
+
+// --- history ------------------------------------------------------------------------------------
+
+StockMovesView::StockMovesView(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("stockMovesView"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto fetch = [](int limit, int offset) {
+    return PageResult::get(QStringLiteral("/inventory/moves"), Query{{"medicine", ""}}, limit, offset);
+  };
+  _list = new PagedList(fetch, [](const Row& r) { return new MoveTile(r, true); }, {},
+                        PagedList::Empty{QStringLiteral("history"), QStringLiteral("No stock changes yet"), QString()},
+                        QMargins(AppTheme::spaceL, AppTheme::spaceM, AppTheme::spaceL, AppTheme::spaceL), 50,
+                        QStringLiteral("moves"));
+  _list->setObjectName(QStringLiteral("movesList"));
+  layout->addWidget(_list);
+}
+
+// --- the screen ---------------------------------------------------------------------------------
+
+InventoryScreen::InventoryScreen(int tab, QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("inventoryScreen"));
+  setProperty("look", QStringLiteral("surface"));
+  setAttribute(Qt::WA_StyledBackground);
+  auto* page = new QVBoxLayout(this);
+  page->setContentsMargins(0, 0, 0, 0);
+  page->setSpacing(0);
+  auto* bar = new StockPageBar(QStringLiteral("Inventory"));
+  page->addWidget(bar);
+  const Session& s = Session::instance();
+  if (!s.can(QStringLiteral("inventory"))) {
+    page->addSpacing(40);
+    page->addWidget(new EmptyState(QStringLiteral("lock"), QStringLiteral("No access"),
+                                   QStringLiteral("Ask the owner for Inventory access.")));
+    page->addStretch(1);
+    return;
+  }
+  if (s.can(QStringLiteral("purchases.add"))) {
+    auto* holder = new QWidget();
+    auto* stack = new QHBoxLayout(holder);
+    stack->setContentsMargins(0, 0, 0, 0);
+    auto* wideButton = new WebButton(QStringLiteral("Add stock"), QStringLiteral("inbox"), WebButtonKind::primary,
+                                     [this] { StockPages::openPurchase(this); });
+    wideButton->setObjectName(QStringLiteral("addStock"));
+    auto* narrowButton = new QToolButton();
+    narrowButton->setObjectName(QStringLiteral("addStockIcon"));
+    narrowButton->setIcon(AppIcons::icon(QStringLiteral("inbox"), AppTheme::color(AppTheme::ink),
+                                         AppTheme::color(AppTheme::hint), 22));
+    narrowButton->setIconSize(QSize(22, 22));
+    narrowButton->setFixedSize(40, 40);
+    connect(narrowButton, &QToolButton::clicked, this, [this] { StockPages::openPurchase(this); });
+    stack->addWidget(wideButton);
+    stack->addWidget(narrowButton);
+    auto* watch = new WideWatch(holder, [wideButton, narrowButton](bool wide) {
+      wideButton->setVisible(wide);
+      narrowButton->setVisible(!wide);
+    });
+    watch->check();
+    bar->addAction(holder);
+    _addStock = holder;
+  }
+
+  _summary = new LiveView([] { return ApiClient::instance().get(QStringLiteral("/inventory/summary")); },
+                          [](const QVariant& v, AsyncView*) -> QWidget* { return new StockSummaryStrip(asMap(v)); });
+  _summary->setObjectName(QStringLiteral("inventorySummary"));
+  page->addWidget(_summary);
+
+  // The tabs are a row of chips that scrolls sideways when the window is too narrow for all five.
+  FilterChipsRow::Options options;
+  for (int i = 0; i < 5; ++i) options << qMakePair(QString::number(i), QString::fromLatin1(kTabs[i]));
+  const int first = qBound(0, tab, 4);
+  _tabBar = new FilterChipsRow(options, QString::number(first), [this](const QString& key) { showTab(key.toInt()); });
+  _tabBar->setObjectName(QStringLiteral("inventoryTabBar"));
+  auto* tabRow = new QWidget();
+  auto* tabLine = new QVBoxLayout(tabRow);
+  tabLine->setContentsMargins(AppTheme::spaceL, AppTheme::spaceXs, AppTheme::spaceL, 0);
+  tabLine->addWidget(_tabBar);
+  page->addWidget(tabRow);
+  _tabs = new QStackedWidget();
+  _tabs->setObjectName(QStringLiteral("inventoryTabs"));
+  _tabs->addWidget(new LowStockView());
+  _tabs->addWidget(new BatchesView(QStringLiteral("expiring"), false));
+  _tabs->addWidget(new BatchesView(QStringLiteral("expired"), false));
+  _tabs->addWidget(new BatchesView(QString(), false));
+  _tabs->addWidget(new StockMovesView());
+  _tabs->setCurrentIndex(first);
+  page->addWidget(_tabs, 1);
+}
+
+void InventoryScreen::showTab(int index) {
+  if (!_tabs || index < 0 || index >= _tabs->count()) return;
+  _tabBar->setSelected(QString::number(index));
+  _tabs->setCurrentIndex(index);
+}

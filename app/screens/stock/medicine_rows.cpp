@@ -1,0 +1,197 @@
+#include "screens/stock/medicine_rows.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include "core/fmt.h"
+#include "core/lang.h"
+#include "widgets/badges/icon_badge.h"
+#include "widgets/badges/pill.h"
+#include "widgets/stock_kit.h"
+#include "widgets/text/elide_label.h"
+#include "widgets/text/two_line.h"
+#include "widgets/theme/app_theme.h"
+
+namespace {
+const QString kDot = QStringLiteral(" · ");
+
+struct Marks {
+  bool catalog, active, out, low;
+  double stock, expired;
+};
+
+Marks marksOf(const Row& m) {
+  Marks k{};
+  k.catalog = asBool(m.value(QStringLiteral("catalog")));
+  // A row that does not say is an active medicine.
+  k.active = !m.contains(QStringLiteral("active")) || asBool(m.value(QStringLiteral("active")));
+  k.stock = asDouble(m.value(QStringLiteral("stock")));
+  k.expired = asDouble(m.value(QStringLiteral("expired")));
+  k.out = k.stock <= 0 && !k.catalog;
+  k.low = !k.out && asBool(m.value(QStringLiteral("is_low")));
+  return k;
+}
+
+QString optText(const Row& m, const QString& key) { return asStr(asStrOrNull(m.value(key))); }
+
+QString expiredText(const Row& m) {
+  return ::tr("{qty} expired", {{"qty", Fmt::stockOf(m, QStringLiteral("expired"))}});
+}
+
+QLabel* cellLabel(const QString& text, const QString& look = QString()) {
+  auto* l = new ElideLabel(text);
+  if (!look.isEmpty()) l->setProperty("look", look);
+  return l;
+}
+}  // namespace
+
+QString medicinePriceText(const Row& medicine, const QString& currency) {
+  const QVariant maxV = medicine.value(QStringLiteral("price_max"));
+  const double top = asDouble(maxV.isValid() && !maxV.isNull() ? maxV : medicine.value(QStringLiteral("price")));
+  if (top <= 0 && asDouble(medicine.value(QStringLiteral("price"))) <= 0) return QStringLiteral("-");
+  return Fmt::packPrice(medicine, currency);
+}
+
+TinyPill::TinyPill(const QString& text, Tone tone, QWidget* parent) : QLabel(parent), _text(text), _tone(tone) {
+  setObjectName(QStringLiteral("tinyPill"));
+  setTextFormat(Qt::PlainText);
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: %2; border-radius: 8px; padding: 1px 7px; "
+                               "font-size: 11pt; font-weight: 600; }")
+                    .arg(AppTheme::toneBackground(tone).name(), AppTheme::toneInk(tone).name()));
+  setText(::tr(text));
+}
+
+void TinyPill::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange) setText(::tr(_text));
+  QLabel::changeEvent(e);
+}
+
+MedicineTile::MedicineTile(const Row& medicine, const QString& currency, std::function<void()> onTap, QWidget* parent)
+    : AppCard(nullptr, parent), _medicine(medicine), _currency(currency) {
+  setObjectName(QStringLiteral("medicineTile"));
+  const Marks k = marksOf(medicine);
+  auto* row = new QWidget();
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(AppTheme::spaceM);
+  _badge = new IconBadge(QStringLiteral("medicine"), k.active ? Tone::ok : Tone::neutral, 38);
+  line->addWidget(_badge, 0, Qt::AlignVCenter);
+  auto* side = new QWidget();
+  side->setMaximumWidth(150);
+  auto* sideColumn = new QVBoxLayout(side);
+  sideColumn->setContentsMargins(0, 0, 0, 0);
+  sideColumn->setSpacing(AppTheme::spaceXs);
+  const Tone stockTone = k.catalog ? Tone::info : k.stock > 0 ? (asBool(medicine.value(QStringLiteral("is_low"))) ? Tone::warn : Tone::ok) : Tone::bad;
+  _stock = new Pill(QString(), stockTone);
+  _stock->setObjectName(QStringLiteral("stockPill"));
+  sideColumn->addWidget(_stock, 0, Qt::AlignRight);
+  if (k.expired > 0) {
+    _expired = new Pill(QString(), Tone::bad);
+    _expired->setObjectName(QStringLiteral("expiredPill"));
+    sideColumn->addWidget(_expired, 0, Qt::AlignRight);
+  }
+  _text = new TwoLine(asStr(medicine.value(QStringLiteral("name"))), QString(), side,
+                      k.active ? QColor() : AppTheme::color(AppTheme::muted));
+  line->addWidget(_text, 1);
+  setChild(row);
+  if (onTap) setOnTap(std::move(onTap));
+  refresh();
+}
+
+void MedicineTile::refresh() {
+  const Marks k = marksOf(_medicine);
+  QStringList parts;
+  const QString generic = optText(_medicine, QStringLiteral("generic"));
+  const QString category = optText(_medicine, QStringLiteral("category"));
+  if (!generic.isEmpty()) parts << generic;
+  if (!category.isEmpty()) parts << category;
+  parts << medicinePriceText(_medicine, _currency);
+  _text->setTexts(asStr(_medicine.value(QStringLiteral("name"))), parts.join(kDot));
+  _stock->setText(k.catalog ? ::tr("0 in stock") : k.stock > 0 ? Fmt::stockOf(_medicine) : ::tr("Out"));
+  if (_expired) _expired->setText(expiredText(_medicine));
+}
+
+void MedicineTile::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange) refresh();
+  AppCard::changeEvent(e);
+}
+
+QList<QWidget*> medicineRowCells(const Row& m, const QString& currency, bool seeCost) {
+  const Marks k = marksOf(m);
+  QList<QWidget*> cells;
+  const QColor muted = AppTheme::color(AppTheme::muted);
+
+  auto* medicine = new QWidget();
+  medicine->setObjectName(QStringLiteral("medicineCell"));
+  auto* column = new QVBoxLayout(medicine);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(2);
+  auto* top = new QHBoxLayout();
+  top->setSpacing(AppTheme::spaceXs);
+  QLabel* name = cellLabel(asStr(m.value(QStringLiteral("name"))));
+  name->setObjectName(QStringLiteral("medicineName"));
+  name->setStyleSheet(QStringLiteral("font-weight: 600;%1").arg(k.active ? QString() : QStringLiteral(" color: ") + muted.name() + ";"));
+  top->addWidget(name, 1);
+  if (k.catalog) top->addWidget(new TinyPill(QStringLiteral("Shared list"), Tone::info));
+  if (!k.active) top->addWidget(new TinyPill(QStringLiteral("Turned off"), Tone::neutral));
+  if (k.active && k.out) top->addWidget(new TinyPill(QStringLiteral("Out of stock"), Tone::bad));
+  if (k.active && k.low) top->addWidget(new TinyPill(QStringLiteral("Low stock"), Tone::warn));
+  if (k.expired > 0) {
+    auto* pill = new TinyPill(QString(), Tone::bad);
+    pill->setText(expiredText(m));
+    top->addWidget(pill);
+  }
+  column->addLayout(top);
+  const QString generic = optText(m, QStringLiteral("generic"));
+  if (!generic.isEmpty()) column->addWidget(cellLabel(generic, QStringLiteral("caption")));
+  cells << medicine;
+
+  const QString category = optText(m, QStringLiteral("category"));
+  cells << cellLabel(category.isEmpty() ? QStringLiteral("-") : category);
+
+  const bool levels = Fmt::hasLevels(m);
+  const QString stockInk = k.out ? AppTheme::toneInk(Tone::bad).name()
+                           : k.low ? AppTheme::toneInk(Tone::warn).name()
+                                   : AppTheme::color(AppTheme::ink).name();
+  QLabel* stock = cellLabel(QString());
+  stock->setObjectName(QStringLiteral("stockCell"));
+  stock->setTextFormat(Qt::RichText);
+  if (levels) {
+    stock->setText(QStringLiteral("<b style=\"color:%1\">%2</b>").arg(stockInk, Fmt::stockOf(m).toHtmlEscaped()));
+  } else {
+    stock->setText(QStringLiteral("<b style=\"color:%1\">%2</b> <small style=\"color:%3\">%4</small>")
+                       .arg(stockInk, Fmt::qty(k.stock), muted.name(),
+                            Fmt::unitName(m.value(QStringLiteral("unit"))).toHtmlEscaped()));
+  }
+  cells << stock;
+
+  if (levels) {
+    auto* price = new QWidget();
+    auto* priceColumn = new QVBoxLayout(price);
+    priceColumn->setContentsMargins(0, 0, 0, 0);
+    priceColumn->setSpacing(2);
+    priceColumn->addWidget(cellLabel(Fmt::priceRange(m, currency)));
+    QStringList each;
+    const double unitPrice = asDouble(m.value(QStringLiteral("price")));
+    for (const PackLevel& l : Fmt::levelsOf(m))
+      if (l.size > 1) each << ::tr("{price} a {level}", {{"price", Fmt::money(unitPrice * l.size, currency)}, {"level", l.name}});
+    priceColumn->addWidget(cellLabel(each.join(kDot), QStringLiteral("caption")));
+    cells << price;
+  } else {
+    cells << cellLabel(medicinePriceText(m, currency));
+  }
+
+  if (seeCost) {
+    QLabel* cost = cellLabel(k.catalog ? QStringLiteral("-") : Fmt::money(m.value(QStringLiteral("cost")), currency),
+                             QStringLiteral("muted"));
+    cost->setObjectName(QStringLiteral("costCell"));
+    cells << cost;
+    const double s = k.stock > 0 ? k.stock : 0;
+    QLabel* value = cellLabel(Fmt::money(s * asDouble(m.value(QStringLiteral("cost"))), currency));
+    value->setObjectName(QStringLiteral("valueCell"));
+    cells << value;
+  }
+  return cells;
+}

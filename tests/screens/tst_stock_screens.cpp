@@ -1,0 +1,501 @@
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+
+#include "core/lang.h"
+#include "screens/stock/batch_actions.h"
+#include "screens/stock/batch_tile.h"
+#include "screens/stock/batches_view.h"
+#include "screens/stock/inventory_screen.h"
+#include "screens/stock/medicine_rows.h"
+#include "screens/stock/move_tile.h"
+#include "screens/stock/near_expiry_screen.h"
+#include "services/api_client.h"
+#include "support/clip_check.h"
+#include "support/future_wait.h"
+#include "support/seed.h"
+#include "support/sign_in.h"
+#include "support/temp_db.h"
+#include "widgets/badges/icon_badge.h"
+#include "widgets/badges/pill.h"
+#include "widgets/dialogs/sheet_dialog.h"
+#include "widgets/feedback/empty_state.h"
+#include "widgets/feedback/error_view.h"
+#include "widgets/feedback/live_view.h"
+#include "widgets/feedback/toast_host.h"
+#include "widgets/forms/filter_chips_row.h"
+#include "widgets/paging/paged_list.h"
+#include "widgets/text/clamp_label.h"
+#include "widgets/text/elide_label.h"
+#include "widgets/text/two_line.h"
+#include "widgets/theme/app_theme.h"
+#include "widgets/tiles/total_bar.h"
+
+Q_DECLARE_METATYPE(Tone)
+
+namespace {
+// A manager who may see stock and nothing of its cost, and may not correct it.
+const QStringList kViewer{"inventory", "sales.add"};
+
+Row batchRow(const QString& batchNo) {
+  const Outcome o = settle(ApiClient::instance().get(QStringLiteral("/inventory/batches"), {{"q", batchNo}}));
+  for (const QVariant& v : asList(o.value))
+    if (asMap(v).value("batch_no").toString() == batchNo) return asMap(v);
+  return {};
+}
+
+QString toastOn(QWidget* w) {
+  ToastHost* host = ToastHost::of(w);
+  return host && host->current() ? host->current()->text() : QString();
+}
+
+template <typename T>
+T* openWindow() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) return t;
+  return nullptr;
+}
+
+QStringList emptyTitles(QWidget* root) {
+  QStringList out;
+  for (EmptyState* e : root->findChildren<EmptyState*>())
+    if (e->isVisibleTo(root)) out << e->titleLabel()->text();
+  return out;
+}
+
+QStringList tinyPills(const QList<QWidget*>& cells) {
+  QStringList out;
+  for (QWidget* c : cells)
+    for (TinyPill* p : c->findChildren<TinyPill*>()) out << p->text();
+  return out;
+}
+
+// A medicine of Box (100) > Strip (10) > Tablet.
+QString boxed(const QString& name) {
+  return Seed::medicine(name, 1, {{"pack_unit", "Box"}, {"pack_size", 100}, {"strip_unit", "Strip"}, {"strip_size", 10}});
+}
+}  // namespace
+
+class TstStockScreens : public QObject {
+  Q_OBJECT
+  std::unique_ptr<TempDb> _db;
+  std::unique_ptr<QWidget> _window;
+
+  void alertDays(int n) {
+    QVERIFY(finish(Session::instance().saveSettings({{"expiry_alert_days", QString::number(n)}})));
+  }
+  void host(QWidget* screen) {
+    screen->setParent(_window.get());
+    screen->resize(_window->size());
+    screen->show();
+  }
+
+private slots:
+  void initTestCase() { AppTheme::apply(*qApp); }
+
+  void init() {
+    _db = std::make_unique<TempDb>();
+    startSignedOut();
+    Seed::fixToday(QDate(2025, 6, 15));
+    _window = std::make_unique<QWidget>();
+    _window->resize(1366, 820);
+    ToastHost::install(_window.get());
+    _window->show();
+  }
+
+  void cleanup() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
+    runQueued();
+    _window.reset();
+    Lang::instance().set(QStringLiteral("en")).waitForFinished();
+    endSession();
+    Clock::setNow({});
+    _db.reset();
+  }
+
+  // --- cards ----------------------------------------------------------------------------------
+
+  void moveCards_data() {
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<double>("delta");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("qty");
+    QTest::addColumn<Tone>("tone");
+    QTest::newRow("unknown reason as stored") << "recall" << -1.0 << "recall" << "-1" << Tone::bad;
+    QTest::newRow("count up") << "adjust" << 2.0 << "Stock count" << "+2" << Tone::ok;
+    QTest::newRow("sale") << "sale" << -3.0 << "Sale" << "-3" << Tone::bad;
+  }
+  void moveCards() {
+    QFETCH(QString, reason);
+    QFETCH(double, delta);
+    QFETCH(QString, title);
+    QFETCH(QString, qty);
+    QFETCH(Tone, tone);
+    const Row move{{"reason", reason}, {"qty_delta", delta}, {"date", "2025-06-14 09:00:00"}, {"batch_no", "B7"},
+                   {"ref", reason}, {"name", "Panadol"}};
+    MoveTile own(move, false);
+    QCOMPARE(own.text()->titleLabel()->text(), title);
+    QCOMPARE(own.text()->descriptionLabel()->text(), QStringLiteral("14 Jun 2025 · Batch B7"));  // ref = reason: not repeated
+    QCOMPARE(own.qtyLabel()->text(), qty);
+    QVERIFY(own.qtyLabel()->styleSheet().contains(AppTheme::toneInk(tone).name()));
+    MoveTile listed(move, true);
+    QCOMPARE(listed.text()->titleLabel()->text(), QStringLiteral("Panadol"));
+    QVERIFY(listed.text()->descriptionLabel()->text().startsWith(title + QStringLiteral(" · ")));
+  }
+
+  void batchCards_data() {
+    QTest::addColumn<bool>("cost");
+    QTest::newRow("sees cost") << true;
+    QTest::newRow("no cost") << false;
+  }
+  void batchCards() {
+    QFETCH(bool, cost);
+    signInAs(cost ? QStringLiteral("owner") : QStringLiteral("manager"), QVariant(kViewer));
+    const Row batch{{"name", "Brufen"}, {"batch_no", "B9"}, {"qty", 234}, {"price", 1.0}, {"cost", 0.5},
+                    {"value", 117.0}, {"supplier", "Zafar Traders"}, {"unit", "Tablet"}, {"pack_unit", "Box"},
+                    {"pack_size", 100}, {"strip_unit", "Strip"}, {"strip_size", 10}, {"days_left", QVariant()}};
+    const QString value = QStringLiteral("Rs 117");
+    const QStringList parts = BatchTile::details(batch, Session::instance().seeCost(), Session::instance().currency());
+    QStringList expected{"Batch B9", "2 Box + 3 Strip + 4 Tablet left", "Sells at Rs 100 per Box"};
+    if (cost) expected << value;
+    expected << "Zafar Traders";
+    QCOMPARE(parts, expected);
+
+    BatchTile byBatch(batch, false, {});
+    QCOMPARE(byBatch.text()->titleLabel()->text(), QStringLiteral("Batch B9"));
+    QVERIFY(!byBatch.text()->descriptionLabel()->text().contains(QStringLiteral("B9")));
+    QCOMPARE(byBatch.pill()->shownText(), QStringLiteral("No expiry"));
+    QCOMPARE(byBatch.pill()->tone(), Tone::neutral);
+    QVERIFY(byBatch.dayLabel()->isHidden());
+  }
+
+  // --- medicine rows --------------------------------------------------------------------------
+
+  void medicineRows_data() {
+    QTest::addColumn<Row>("medicine");
+    QTest::addColumn<QString>("cardPill");
+    QTest::addColumn<Tone>("cardTone");
+    QTest::addColumn<QStringList>("marks");
+    QTest::addColumn<QString>("cost");
+    const Row base{{"name", "Panadol"}, {"unit", "Tablet"}, {"price", 10.0}, {"cost", 6.0}, {"active", 1},
+                   {"stock", 0.0}, {"is_low", true}, {"reorder_level", 0}};
+    Row catalog = base;
+    catalog.insert("catalog", true);
+    catalog.remove("is_low");
+    Row off = base;
+    off.insert("active", 0);
+    Row empty = base;  // stock 0 with reorder level 0: out, not low
+    Row lowAndExpired = base;
+    lowAndExpired.insert("stock", 4.0);
+    lowAndExpired.insert("expired", 3.0);
+    QTest::newRow("catalogue") << catalog << "0 in stock" << Tone::info << QStringList{"Shared list"} << "-";
+    QTest::newRow("turned off") << off << "Out" << Tone::bad << QStringList{"Turned off"} << "Rs 6";
+    QTest::newRow("out not low") << empty << "Out" << Tone::bad << QStringList{"Out of stock"} << "Rs 6";
+    QTest::newRow("low with expired") << lowAndExpired << "4 Tablet" << Tone::warn
+                                      << QStringList{"Low stock", "3 Tablet expired"} << "Rs 6";
+  }
+  void medicineRows() {
+    QFETCH(Row, medicine);
+    QFETCH(QString, cardPill);
+    QFETCH(Tone, cardTone);
+    QFETCH(QStringList, marks);
+    QFETCH(QString, cost);
+    MedicineTile tile(medicine, QStringLiteral("Rs"), {});
+    QCOMPARE(tile.stockPill()->shownText(), cardPill);
+    QCOMPARE(tile.stockPill()->tone(), cardTone);
+    QCOMPARE(bool(tile.expiredPill()), asDouble(medicine.value("expired")) > 0);
+    const QList<QWidget*> cells = medicineRowCells(medicine, QStringLiteral("Rs"), true);
+    QCOMPARE(cells.size(), 6);
+    QCOMPARE(tinyPills(cells), marks);
+    QCOMPARE(qobject_cast<QLabel*>(cells[4])->text(), cost);
+    QCOMPARE(medicineRowCells(medicine, QStringLiteral("Rs"), false).size(), 4);
+    qDeleteAll(cells);
+  }
+
+  // --- batch sheet ----------------------------------------------------------------------------
+
+  void sheetFacts_data() {
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QVariant>("perms");
+    QTest::newRow("owner") << "owner" << QVariant();
+    QTest::newRow("viewer") << "manager" << QVariant(kViewer);
+  }
+  void sheetFacts() {
+    QFETCH(QString, role);
+    QFETCH(QVariant, perms);
+    signInAs(role, perms);
+    Seed::batch(boxed("Brufen"), 234, Seed::day(20), 1, 0.5, QStringLiteral("B9"));
+    const bool owner = role == QLatin1String("owner");
+    BatchSheet sheet(batchRow("B9"), [] {});
+    QList<QPair<QString, QString>> expected{{"Batch no", "B9"},
+                                            {"Expiry", "05 Jul 2025"},
+                                            {"Left", "2 Box + 3 Strip + 4 Tablet"},
+                                            {"In Tablet", "234"}};
+    if (owner)
+      expected += {{"Cost per Box", "Rs 50"}, {"Cost per Strip", "Rs 5"}, {"Cost per Tablet", "Rs 0.50"}};
+    expected += {{"Sale price per Box", "Rs 100"}, {"Sale price per Strip", "Rs 10"}, {"Sale price per Tablet", "Rs 1"},
+                 {"Received", "15 Jun 2025"}};
+    QCOMPARE(sheet.facts(), expected);
+    QCOMPARE(bool(sheet.countButton()), owner);
+    QCOMPARE(bool(sheet.writeOffButton()), owner);
+    QVERIFY(sheet.openMedicineButton());
+    QVERIFY(!BatchSheet(batchRow("B9")).openMedicineButton());
+  }
+
+  // The whole quantity goes, with the reason preset by the batch's expiry.
+  void writeOff_data() {
+    QTest::addColumn<int>("expiresIn");
+    QTest::addColumn<QString>("preset");
+    QTest::newRow("expired") << -3 << "expired";
+    QTest::newRow("good") << 90 << "damaged";
+  }
+  void writeOff() {
+    QFETCH(int, expiresIn);
+    QFETCH(QString, preset);
+    signInAs(QStringLiteral("owner"));
+    const QString med = Seed::medicine(QStringLiteral("Panadol"));
+    const QString b = Seed::batch(med, 12, Seed::day(expiresIn), 0, 5, QStringLiteral("B1"));
+    showBatchSheet(_window.get(), batchRow("B1"));
+    auto* sheet = _window->findChild<BatchSheet*>();
+    QVERIFY(sheet);
+    QTest::mouseClick(sheet->writeOffButton(), Qt::LeftButton);
+    auto* dialog = openWindow<WriteOffDialog>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->reason(), preset);
+    QCOMPARE(dialog->messageLabel()->text(),
+             QStringLiteral("All 12 Tablet left in batch B1 will be removed from stock."));
+    QTest::mouseClick(dialog->reasonChips()[2], Qt::LeftButton);
+    QTest::mouseClick(dialog->reasonChips()[2], Qt::LeftButton);  // the chosen one stays chosen
+    QCOMPARE(dialog->reason(), QStringLiteral("return"));
+    QTest::mouseClick(dialog->reasonChips()[static_cast<int>(preset == "damaged")], Qt::LeftButton);
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    QTRY_VERIFY(!openWindow<SheetDialog>());
+    QCOMPARE(toastOn(_window.get()), QStringLiteral("Batch written off."));
+    QCOMPARE(Seed::stockOf(b), 0.0);
+    QCOMPARE(Seed::count(QStringLiteral("SELECT COUNT(*) FROM stock_moves WHERE batch_uid = ? AND reason = ? AND ref = ?"),
+                         {b, preset, preset}),
+             1);
+  }
+
+  void writeOffOfAnEmptyBatchKeepsTheSheet() {
+    signInAs(QStringLiteral("owner"));
+    const QString med = Seed::medicine(QStringLiteral("Panadol"));
+    const QString b = Seed::batch(med, 5, Seed::day(30), 0, 5, QStringLiteral("B1"));
+    const Row row = batchRow("B1");
+    Seed::move(med, b, -5, QStringLiteral("sale"));
+    showBatchSheet(_window.get(), row);
+    auto* sheet = _window->findChild<BatchSheet*>();
+    QTest::mouseClick(sheet->writeOffButton(), Qt::LeftButton);
+    QTest::mouseClick(openWindow<WriteOffDialog>()->confirmButton(), Qt::LeftButton);
+    QTRY_COMPARE(toastOn(sheet), QStringLiteral("Nothing left in this batch"));
+    runQueued();
+    QVERIFY(openWindow<SheetDialog>());
+    QVERIFY(ToastHost::of(sheet)->current()->isError());
+  }
+
+  void count_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<int>("adjustMoves");
+    QTest::addColumn<double>("left");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("same as held") << "12" << "Stock count saved." << 0 << 12.0 << true;
+    QTest::newRow("empty shelf") << "0" << "Stock count saved." << 1 << 0.0 << true;
+    QTest::newRow("more found") << "14.5" << "Stock count saved." << 1 << 14.5 << true;
+    QTest::newRow("no number") << "." << "Enter the units on the shelf." << 0 << 12.0 << false;
+  }
+  void count() {
+    QFETCH(QString, typed);
+    QFETCH(QString, toast);
+    QFETCH(int, adjustMoves);
+    QFETCH(double, left);
+    QFETCH(bool, closes);
+    signInAs(QStringLiteral("owner"));
+    const QString med = Seed::medicine(QStringLiteral("Panadol"));
+    const QString b = Seed::batch(med, 12, Seed::day(30), 0, 5, QStringLiteral("B1"));
+    showBatchSheet(_window.get(), batchRow("B1"));
+    auto* sheet = _window->findChild<BatchSheet*>();
+    QTest::mouseClick(sheet->countButton(), Qt::LeftButton);
+    auto* dialog = openWindow<CountDialog>();
+    QVERIFY(dialog);
+    QCOMPARE(dialog->qtyField()->text(), QStringLiteral("12"));
+    QCOMPARE(dialog->messageLabel()->text(), QStringLiteral("How many Tablet of batch B1 are on the shelf?"));
+    dialog->qtyField()->selectAll();
+    QTest::keyClicks(dialog->qtyField(), typed);
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    if (closes) {
+      QTRY_VERIFY(!openWindow<SheetDialog>());
+      QCOMPARE(toastOn(_window.get()), toast);
+    } else {
+      QTRY_COMPARE(toastOn(sheet), toast);
+      QVERIFY(openWindow<SheetDialog>());
+    }
+    QCOMPARE(Seed::stockOf(b), left);
+    QCOMPARE(Seed::count(QStringLiteral("SELECT COUNT(*) FROM stock_moves WHERE batch_uid = ? AND reason = 'adjust' "
+                                        "AND ref = 'Stock count'"),
+                         {b}),
+             adjustMoves);
+  }
+
+  // --- inventory ------------------------------------------------------------------------------
+
+  void inventorySummary_data() {
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<QVariant>("perms");
+    QTest::addColumn<QStringList>("labels");
+    QTest::addColumn<QString>("expired");
+    QTest::newRow("owner") << "owner" << QVariant()
+                           << QStringList{"Stock value", "Retail value", "Low stock", "Out of stock", "Expiring soon", "Expired"}
+                           << "Rs 25";
+    QTest::newRow("without cost") << "manager" << QVariant(kViewer)
+                                  << QStringList{"Retail value", "Low stock", "Out of stock", "Expiring soon", "Expired"}
+                                  << "1";
+  }
+  void inventorySummary() {
+    QFETCH(QString, role);
+    QFETCH(QVariant, perms);
+    QFETCH(QStringList, labels);
+    QFETCH(QString, expired);
+    signInAs(role, perms);
+    const QString med = Seed::medicine(QStringLiteral("Panadol"));
+    Seed::batch(med, 50, Seed::day(200), 0, 5, QStringLiteral("B1"));
+    Seed::batch(med, 5, Seed::day(-1), 0, 5, QStringLiteral("B0"));
+    InventoryScreen screen;
+    host(&screen);
+    StockSummaryStrip* strip = nullptr;
+    QTRY_VERIFY((strip = screen.summary()->findChild<StockSummaryStrip*>()));
+    QStringList shown;
+    for (const auto& c : strip->cards()) shown << c.first;
+    QCOMPARE(shown, labels);
+    QCOMPARE(strip->cards().last().second, expired);
+    QCOMPARE(strip->cards()[labels.indexOf("Low stock")].second, QStringLiteral("0"));
+    QTRY_COMPARE(emptyTitles(screen.tabs()->widget(0)), QStringList{"All good"});
+    QCOMPARE(bool(screen.addStockButton()), role == QLatin1String("owner"));
+  }
+
+  void inventoryOpensOnItsTab() {
+    signInAs(QStringLiteral("owner"));
+    const QString med = Seed::medicine(QStringLiteral("Panadol"));
+    Seed::batch(med, 50, Seed::day(200), 0, 5, QStringLiteral("FRESH"));
+    Seed::batch(med, 5, Seed::day(-1), 0, 5, QStringLiteral("OLD"));
+    InventoryScreen screen(InventoryScreen::expired);
+    host(&screen);
+    QCOMPARE(screen.tabs()->currentIndex(), 2);
+    QCOMPARE(screen.tabBar()->chips()[2]->text(), QStringLiteral("Expired"));
+    QVERIFY(screen.tabBar()->chips()[2]->isChecked());
+    auto* view = qobject_cast<BatchesView*>(screen.tabs()->currentWidget());
+    QVERIFY(view && view->filter() == QLatin1String("expired"));
+    QTRY_COMPARE(view->findChildren<BatchTile*>().size(), 1);
+    QCOMPARE(view->findChild<BatchTile*>()->batch().value("batch_no").toString(), QStringLiteral("OLD"));
+    QCOMPARE(view->findChild<TotalBar*>()->labelLabel()->text(), QStringLiteral("1 batch"));
+  }
+
+  // A failed summary shows the failure and a retry, never zeros; the retry recovers.
+  void failedSummaryRecovers() {
+    signInAs(QStringLiteral("owner"));
+    onDb([](Db& db) { db.exec(QStringLiteral("ALTER TABLE batches RENAME TO batches_away")); });
+    InventoryScreen screen;
+    host(&screen);
+    ErrorView* error = nullptr;
+    QTRY_VERIFY((error = qobject_cast<ErrorView*>(screen.summary()->view()->shown())));
+    QVERIFY(!error->messageLabel()->text().isEmpty());
+    QVERIFY(!screen.findChild<StockSummaryStrip*>());
+    onDb([](Db& db) { db.exec(QStringLiteral("ALTER TABLE batches_away RENAME TO batches")); });
+    QTest::mouseClick(error->retryButton(), Qt::LeftButton);
+    QTRY_VERIFY(screen.findChild<StockSummaryStrip*>());
+  }
+
+  // --- near expiry ----------------------------------------------------------------------------
+
+  void nearExpiryGroups_data() {
+    QTest::addColumn<int>("days");
+    QTest::addColumn<QList<int>>("counts");
+    QTest::addColumn<QString>("lastLabel");
+    QTest::newRow("60 days") << 60 << QList<int>{1, 2, 3, 2} << "Within 60 days";
+    QTest::newRow("14 days") << 14 << QList<int>{1, 2, 2, 0} << "Within 14 days";
+  }
+  void nearExpiryGroups() {
+    QFETCH(int, days);
+    QFETCH(QList<int>, counts);
+    QFETCH(QString, lastLabel);
+    signInAs(QStringLiteral("owner"));
+    alertDays(days);
+    const QString med = Seed::medicine(QStringLiteral("Panadol"));
+    for (int d : {-2, 0, 7, 8, 14, 30, 31, 60, 61}) Seed::batch(med, 5, Seed::day(d), 0, 5, QStringLiteral("D%1").arg(d));
+    NearExpiryScreen screen;
+    host(&screen);
+    NearExpiryBody* body = nullptr;
+    QTRY_VERIFY((body = screen.body()));
+    QCOMPARE(body->counts(), counts);
+    QCOMPARE(body->tile(3)->findChild<QLabel*>(QStringLiteral("tileLabel"))->text(), lastLabel);
+    // Today's batch is urgent.
+    QCOMPARE(NearExpiryBody::groupOf(batchRow("D0")), 1);
+    QStringList headings;
+    for (QLabel* h : body->findChildren<QLabel*>(QStringLiteral("groupHeading"))) headings << h->text();
+    QStringList expected{QStringLiteral("Expired (1)"), QStringLiteral("Within 7 days (2)")};
+    expected << QStringLiteral("Within 30 days (%1)").arg(counts[2]);
+    if (counts[3]) expected << lastLabel + QStringLiteral(" (%1)").arg(counts[3]);
+    QCOMPARE(headings, expected);
+  }
+
+  // Typing narrows both lists from the rows already loaded.
+  void nearExpirySearchStaysInMemory() {
+    signInAs(QStringLiteral("owner"));
+    const QString med = Seed::medicine(QStringLiteral("Panadol"));
+    const QString other = Seed::medicine(QStringLiteral("Brufen"));
+    Seed::batch(med, 5, Seed::day(-2), 0, 5, QStringLiteral("LOT-77A"));
+    Seed::batch(other, 5, Seed::day(10), 0, 5, QStringLiteral("lot-77b"));
+    Seed::batch(med, 5, Seed::day(20), 0, 5, QStringLiteral("X1"));
+    NearExpiryScreen screen;
+    host(&screen);
+    QTRY_VERIFY(screen.body());
+    QCOMPARE(screen.body()->shown().size(), 3);
+    const int loads = screen.view()->view()->generation();
+    QTest::keyClicks(screen.search(), QStringLiteral("lot-77"));
+    QCOMPARE(screen.body()->counts(), (QList<int>{1, 0, 1, 0}));
+    QTest::keyClick(screen.search(), Qt::Key_A);
+    QCOMPARE(screen.body()->shown().size(), 1);
+    screen.search()->clear();
+    QCOMPARE(screen.body()->shown().size(), 3);
+    runQueued();
+    QCOMPARE(screen.view()->view()->generation(), loads);
+  }
+
+  // --- looks ----------------------------------------------------------------------------------
+
+  void screensFit() {
+    signInAs(QStringLiteral("owner"));
+    const QString med = boxed(QStringLiteral("Amoxicillin 500mg capsules"));
+    Seed::batch(med, 234, Seed::day(-2), 1.5, 0.8, QStringLiteral("AMX-2024-118"));
+    Seed::batch(med, 40, Seed::day(5), 1.5, 0.8, QStringLiteral("AMX-2025-007"));
+    Seed::batch(Seed::medicine(QStringLiteral("Panadol")), 3, Seed::day(45), 0, 5, QStringLiteral("P1"));
+    for (int tab : {0, 1, 4}) {
+      InventoryScreen inventory(tab);
+      const QStringList faults = clippedTextFaultsAtSizes(&inventory, [&] {
+        QTRY_VERIFY(inventory.findChild<StockSummaryStrip*>());
+        runQueued();
+      });
+      QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+    NearExpiryScreen near;
+    const QStringList faults = clippedTextFaultsAtSizes(&near, [&] {
+      QTRY_VERIFY(near.body());
+      runQueued();
+    });
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    const Row row = batchRow("AMX-2024-118");
+    BatchSheet sheet(row, [] {});
+    CHECK_NO_CLIPPED_TEXT(&sheet);
+    WriteOffDialog writeOff(row, nullptr);
+    CHECK_NO_CLIPPED_TEXT(&writeOff);
+    CountDialog count(row, nullptr);
+    CHECK_NO_CLIPPED_TEXT(&count);
+  }
+};
+
+QTEST_MAIN(TstStockScreens)
+#include "tst_stock_screens.moc"
