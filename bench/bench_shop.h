@@ -4,6 +4,8 @@
 #include <sys/resource.h>
 
 #include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
@@ -19,6 +21,9 @@ namespace benchshop {
 inline constexpr int kMedicines = 5000;
 inline constexpr int kBatchesPerMedicine = 4;  // 20,000 batches
 inline constexpr int kSales = 100000;
+// A busy counter's day: a year of this is kSales. A smaller shop file is the same counter over
+// fewer days, so a period of days holds the same sales whatever the history.
+inline constexpr int kSalesPerDay = 274;
 inline constexpr int kCustomers = 2000;
 
 struct Figures {
@@ -60,8 +65,9 @@ struct Shop {
 };
 
 // A realistic shop written with direct SQL in big transactions; the change triggers are held
-// silent as while the sync engine applies pulled rows.
-inline Shop seed() {
+// silent as while the sync engine applies pulled rows. Its sales run up to today at
+// kSalesPerDay.
+inline Shop seed(int salesCount = kSales) {
   Shop shop;
   Db& db = AppDb::db();
   QRandomGenerator r(42);
@@ -128,10 +134,11 @@ inline Shop seed() {
     pricesOf << prices;
   }
 
-  const QString start = Repo::addDays(today, -365);
-  for (int s = 0; s < kSales; ++s) {
+  const int spanDays = (salesCount + kSalesPerDay - 1) / kSalesPerDay;
+  const QString start = Repo::addDays(today, 1 - spanDays);
+  for (int s = 0; s < salesCount; ++s) {
     const QString uid = hex(r);
-    const QString date = Repo::addDays(start, s * 365 / kSales) +
+    const QString date = Repo::addDays(start, s / kSalesPerDay) +
                          QStringLiteral(" %1:%2:%3").arg(8 + s % 12, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0')).arg((s * 7) % 60, 2, 10, QLatin1Char('0'));
     const bool saved = r.bounded(10) < 3;
     const QString customer = saved ? QStringLiteral("cust%1").arg(r.bounded(kCustomers), 6, 10, QLatin1Char('0')) : QString();
@@ -170,7 +177,7 @@ inline Shop seed() {
 }
 
 // A shop seeded by an earlier run into the kept folder.
-inline Shop load() {
+inline Shop load(int salesCount = kSales) {
   Shop shop;
   Db& db = AppDb::db();
   for (const QVariant& v : db.query("SELECT uid, name, sku FROM medicines ORDER BY rowid")) {
@@ -179,40 +186,40 @@ inline Shop load() {
     shop.names << r.value("name").toString();
     shop.skus << r.value("sku").toString();
   }
-  for (const QVariant& v : db.query("SELECT uid FROM sales ORDER BY rowid LIMIT ?", {kSales}))
+  for (const QVariant& v : db.query("SELECT uid FROM sales ORDER BY rowid LIMIT ?", {salesCount}))
     shop.sales << v.toMap().value("uid").toString();
   return shop;
 }
 
 // ---- the least work of each operation, written directly -------------------------------------
+// What a careful engineer would write for the same answer over the same file (its stock table
+// and indexes included): the fewest statements, each read through the best index.
 
-inline const QString kStock = QStringLiteral("(SELECT SUM(sm.qty_delta) FROM stock_moves sm WHERE sm.batch_uid = b.uid)");
-
+// A bill of two of each medicine from its first sellable batch, paid in cash.
 inline void leastCreateSale(Db& db, const QStringList& meds, const QString& today) {
   const QString uid = Repo::newUid();
   Transaction tx(db);
-  db.one("SELECT uid, no FROM sales WHERE uid = ?", {uid});
+  db.scalar("SELECT 1 FROM sales WHERE uid = ?", {uid});
   struct Part {
     QString med, batch;
     double qty, price, cost;
   };
   QList<Part> parts;
-  for (const QString& m : meds) {
-    const Row med = db.one("SELECT * FROM medicines WHERE uid = ?", {m});
-    const QVariantList b = db.query(
-        "SELECT b.uid AS uid, b.medicine_uid AS medicine_uid, b.batch_no AS batch_no, b.expiry AS expiry, b.cost AS "
-        "cost, b.price AS price, " + kStock + " AS q FROM batches b WHERE b.medicine_uid = ? ORDER BY b.medicine_uid, "
-        "(b.expiry IS NULL OR b.expiry = ''), b.expiry, b.rowid",
-        {m});
-    for (const QVariant& v : b) {
-      const Row x = v.toMap();
-      if (x.value("expiry").toString() >= today && x.value("q").toDouble() >= 2) {
-        parts << Part{m, x.value("uid").toString(), 2, x.value("price").toDouble() > 0 ? x.value("price").toDouble()
-                                                                                   : med.value("price").toDouble(),
-                      x.value("cost").toDouble()};
-        break;
-      }
-    }
+  QString last;
+  for (const QVariant& v : db.query(
+           "SELECT m.uid AS mu, m.price AS mp, b.uid AS bu, b.price AS bp, b.cost AS cost FROM json_each(?) j "
+           "JOIN medicines m ON m.uid = j.value JOIN batches b ON b.medicine_uid = m.uid "
+           "JOIN batch_stock bs ON bs.batch_uid = b.uid "
+           "WHERE bs.qty >= 2 AND (b.expiry IS NULL OR b.expiry = '' OR b.expiry >= ?) "
+           "ORDER BY m.uid, (b.expiry IS NULL OR b.expiry = ''), b.expiry",
+           {QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(meds)).toJson(QJsonDocument::Compact)),
+            today})) {
+    const Row x = v.toMap();
+    const QString mu = x.value("mu").toString();
+    if (mu == last) continue;
+    last = mu;
+    const double bp = x.value("bp").toDouble();
+    parts << Part{mu, x.value("bu").toString(), 2, bp > 0 ? bp : x.value("mp").toDouble(), x.value("cost").toDouble()};
   }
   db.scalar("SELECT value FROM settings WHERE key = 'tax_percent'");
   const qint64 no = db.scalar("SELECT IFNULL(MAX(no), 0) + 1 FROM sales").toLongLong();
@@ -236,6 +243,5 @@ inline void leastCreateSale(Db& db, const QStringList& meds, const QString& toda
          {Repo::newUid(), pay, uid, now, total, now});
   tx.commit();
 }
-
 
 }  // namespace benchshop

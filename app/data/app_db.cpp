@@ -185,6 +185,9 @@ void AppDb::_open(Db& db) {
   const QString file = filePath();
   _refuseUnwritable(dir, file);
   db.open(file);
+  // A busy shop's file soon outgrows SQLite's 2 MB page cache; 32 MB keeps what the counter reads
+  // over and over (stock, medicines, the recent sales and their indexes) in memory.
+  db.exec(QStringLiteral("PRAGMA cache_size = -32768"));
   if (damaged()) {
     // Reads only: not even the start-up bookkeeping may change a damaged file.
     standInStock(db);

@@ -15,27 +15,27 @@ namespace Repo {
 namespace {
 
 // A medicine of the shop as answered, with its stock figures and the price range of its sellable
-// batches.
-Row medOut(const Row& dbRow, const QVariantList& sellable) {
-  Row r = _row(dbRow);
-  const QVariant cat = dbRow.value(QStringLiteral("category"));
+// batches. Edits the stored row in place: a row nothing else holds is not copied.
+Row medOut(Row r, const QVariantList& sellable) {
+  r.remove(QStringLiteral("dirty"));
+  const QVariant cat = r.value(QStringLiteral("category"));
   r.insert(QStringLiteral("category"), cat.isNull() ? QVariant() : cat);
-  const double stock = round2(num(dbRow.value(QStringLiteral("stock"))));
-  const double reorder = num(dbRow.value(QStringLiteral("reorder_level")));
-  const double price = num(dbRow.value(QStringLiteral("price")));
+  const double stock = round2(num(r.value(QStringLiteral("stock"))));
+  const double reorder = num(r.value(QStringLiteral("reorder_level")));
+  const double price = num(r.value(QStringLiteral("price")));
+  const Row pk = packing(packOf(r.value(QStringLiteral("pack_size"))), packOf(r.value(QStringLiteral("strip_size"))),
+                         r.value(QStringLiteral("pack_unit")), r.value(QStringLiteral("strip_unit")),
+                         r.value(QStringLiteral("buy_unit")), r.value(QStringLiteral("sell_unit")),
+                         r.value(QStringLiteral("strip_barcode")), r.value(QStringLiteral("pack_barcode")));
+  const bool active = asInt(r.value(QStringLiteral("active"))) == 1;
   r.insert(QStringLiteral("stock"), stock);
-  r.insert(QStringLiteral("expired"), round2(num(dbRow.value(QStringLiteral("expired")))));
-  r.insert(QStringLiteral("value"), round2(num(dbRow.value(QStringLiteral("value")))));
+  r.insert(QStringLiteral("expired"), round2(num(r.value(QStringLiteral("expired")))));
+  r.insert(QStringLiteral("value"), round2(num(r.value(QStringLiteral("value")))));
   r.insert(QStringLiteral("reorder_level"), reorder);
   r.insert(QStringLiteral("price"), price);
-  r.insert(QStringLiteral("cost"), num(dbRow.value(QStringLiteral("cost"))));
-  const Row pk = packing(packOf(dbRow.value(QStringLiteral("pack_size"))),
-                         packOf(dbRow.value(QStringLiteral("strip_size"))), dbRow.value(QStringLiteral("pack_unit")),
-                         dbRow.value(QStringLiteral("strip_unit")), dbRow.value(QStringLiteral("buy_unit")),
-                         dbRow.value(QStringLiteral("sell_unit")), dbRow.value(QStringLiteral("strip_barcode")),
-                         dbRow.value(QStringLiteral("pack_barcode")));
+  r.insert(QStringLiteral("cost"), num(r.value(QStringLiteral("cost"))));
   for (auto it = pk.begin(); it != pk.end(); ++it) r.insert(it.key(), it.value());
-  r.insert(QStringLiteral("active"), asInt(dbRow.value(QStringLiteral("active"))) == 1);
+  r.insert(QStringLiteral("active"), active);
   r.insert(QStringLiteral("is_low"), stock <= reorder);
   double lo = price, hi = price, next = price;
   for (int i = 0; i < sellable.size(); ++i) {
@@ -114,6 +114,12 @@ const QString kBatchFigures = QStringLiteral(
     "SELECT b.uid AS uid, b.medicine_uid AS medicine_uid, b.batch_no AS batch_no, b.expiry AS expiry, "
     "b.cost AS cost, b.price AS price, ") + _batchStock(QStringLiteral("b.uid")) +
     QStringLiteral(" AS q FROM batches b");
+// Every batch that has stock rows, walked in the stock table's order; a batch without one holds
+// nothing and changes no figure.
+const QString kAllBatchFigures = QStringLiteral(
+    "SELECT b.uid AS uid, b.medicine_uid AS medicine_uid, b.batch_no AS batch_no, b.expiry AS expiry, "
+    "b.cost AS cost, b.price AS price, s.q AS q "
+    "FROM (SELECT batch_uid, SUM(qty) AS q FROM batch_stock GROUP BY batch_uid) s JOIN batches b ON b.uid = s.batch_uid");
 const QString kBatchFiguresOrder =
     QStringLiteral(" ORDER BY b.medicine_uid, (b.expiry IS NULL OR b.expiry = ''), b.expiry, b.rowid");
 
@@ -157,7 +163,7 @@ QHash<QString, MedFigures> figuresFor(Db& db, const QStringList* uids, const QSt
   QHash<QString, MedFigures> out;
   QVariantList rows;
   if (!uids) {
-    rows = db.query(kBatchFigures + kBatchFiguresOrder);
+    rows = db.query(kAllBatchFigures + kBatchFiguresOrder);
   } else if (uids->size() == 1) {
     rows = db.query(kBatchFigures + QStringLiteral(" WHERE b.medicine_uid = ?") + kBatchFiguresOrder, {uids->first()});
   } else if (!uids->isEmpty()) {
@@ -223,7 +229,7 @@ MedicinePage readMedicines(const Repo::MedicineQuery& a) {
     args << today << today << whereArgs;
   }
 
-  const Repo::Page page = Repo::readPage(db, sql, args, a.count, 1000, pageSize, offset);
+  Repo::Page page = Repo::readPage(db, sql, args, a.count, 1000, pageSize, offset);
   MedicinePage out;
   qint64 own = page.total;
   if (!a.count) {
@@ -237,14 +243,16 @@ MedicinePage readMedicines(const Repo::MedicineQuery& a) {
   for (const QVariant& v : page.rows) uids << v.toMap().value(QStringLiteral("uid")).toString();
   // A very long page reads every batch in one pass instead of binding thousands of keys.
   const QHash<QString, MedFigures> figs = figuresFor(db, uids.size() > 2000 ? nullptr : &uids, today);
-  for (const QVariant& v : page.rows) {
+  out.rows.reserve(page.rows.size());
+  for (QVariant& v : page.rows) {
     Row r = v.toMap();
+    v = QVariant();  // r is now the row's only holder, so its edits copy nothing
     const QString uid = r.value(QStringLiteral("uid")).toString();
     const MedFigures f = figs.value(uid);
     r.insert(QStringLiteral("stock"), f.stock);
     r.insert(QStringLiteral("expired"), f.expired);
     r.insert(QStringLiteral("value"), f.value);
-    out.rows << Repo::medOut(r, f.sellable);
+    out.rows << Repo::medOut(std::move(r), f.sellable);
     out.sellable.insert(uid, f.sellable);
   }
   out.own = own;
@@ -338,7 +346,7 @@ Row Repo::medicine(const QString& uid) {
   r.insert(QStringLiteral("stock"), f.stock);
   r.insert(QStringLiteral("expired"), f.expired);
   r.insert(QStringLiteral("value"), f.value);
-  Row out = medOut(r, f.sellable);
+  Row out = medOut(std::move(r), f.sellable);
 
   const Row sold = db.one(QStringLiteral("SELECT SUM(si.qty) AS q, MAX(s.date) AS last FROM sale_items si "
                                          "JOIN sales s ON s.uid = si.sale_uid WHERE si.medicine_uid = ? AND s.date >= ?"),
@@ -355,11 +363,12 @@ QVariantList Repo::products(bool catalog) {
   q.catalog = catalog;
   q.limit = 50000;
   q.count = false;
-  const MedicinePage p = readMedicines(q);
+  MedicinePage p = readMedicines(q);
   QVariantList out;
   out.reserve(p.rows.size());
-  for (const QVariant& v : p.rows) {
+  for (QVariant& v : p.rows) {
     Row r = v.toMap();
+    v = QVariant();  // as above: no copy of the row for the one key added
     QVariantList list;
     if (!r.value(QStringLiteral("catalog")).toBool()) {
       const double own = num(r.value(QStringLiteral("price")));

@@ -112,9 +112,11 @@ Row readSales(const Repo::SaleQuery& a) {
   const ItemsSummary items = summarise(uids, db);
   QVariantList rows;
   rows.reserve(page.rows.size());
-  for (const QVariant& v : page.rows) {
-    const Row src = v.toMap();
-    Row r = _row(src);
+  for (QVariant& v : page.rows) {
+    Row r = v.toMap();
+    v = QVariant();  // r is now the row's only holder, so its edits copy nothing
+    const QString customer = customerText(r);
+    r.remove(QStringLiteral("dirty"));
     r.remove(QStringLiteral("saved_name"));
     _saleNums(r);
     const QString uid = r.value(QStringLiteral("uid")).toString();
@@ -123,7 +125,7 @@ Row readSales(const Repo::SaleQuery& a) {
     r.insert(QStringLiteral("items_text"), items.text.value(uid));
     r.insert(QStringLiteral("due"), Repo::round2(r.value(QStringLiteral("total")).toDouble() -
                                                  r.value(QStringLiteral("paid")).toDouble()));
-    r.insert(QStringLiteral("customer"), customerText(src));
+    r.insert(QStringLiteral("customer"), customer);
     r.insert(QStringLiteral("staff"), QVariant());
     rows << r;
   }

@@ -126,10 +126,12 @@ Row Repo::inventorySummary() {
                      "SUM(CASE WHEN expiry >= ?1 AND expiry <= ?2 THEN 1 ELSE 0 END) AS expiring, "
                      "SUM(CASE WHEN live THEN 0 ELSE 1 END) AS expired_batches, "
                      "SUM(CASE WHEN live THEN 0 ELSE q * cost END) AS expired_value "
-                     "FROM (SELECT b.expiry AS expiry, b.cost AS cost, b.price AS price, ROUND(IFNULL(") +
-          _batchStock(QStringLiteral("b.uid")) +
-          QStringLiteral(", 0), 2) AS q, (b.expiry IS NULL OR b.expiry = '' OR b.expiry >= ?1) AS live FROM batches b) "
-                         "WHERE q > 0"),
+                     "FROM (SELECT b.expiry AS expiry, b.cost AS cost, b.price AS price, ROUND(s.q, 2) AS q, "
+                     "(b.expiry IS NULL OR b.expiry = '' OR b.expiry >= ?1) AS live "
+                     // Walked in the stock table's order: a batch without a row there holds nothing.
+                     "FROM (SELECT batch_uid, SUM(qty) AS q FROM batch_stock GROUP BY batch_uid) s "
+                     "JOIN batches b ON b.uid = s.batch_uid) "
+                     "WHERE q > 0"),
       {today, addDays(today, days)});
   // Counted as the medicine list marks its rows: stock is the unexpired batches' sum, rounded,
   // low at or below the reorder level, out at or below 0.
@@ -137,8 +139,8 @@ Row Repo::inventorySummary() {
       QStringLiteral("SELECT COUNT(*) AS medicines, "
                      "IFNULL(SUM(ROUND(IFNULL(f.stock, 0), 2) <= m.reorder_level), 0) AS low, "
                      "IFNULL(SUM(ROUND(IFNULL(f.stock, 0), 2) <= 0), 0) AS out FROM medicines m "
-                     "LEFT JOIN (SELECT b.medicine_uid AS mu, SUM(bs.qty) AS stock FROM batches b "
-                     "JOIN batch_stock bs ON bs.batch_uid = b.uid "
+                     "LEFT JOIN (SELECT b.medicine_uid AS mu, SUM(bs.qty) AS stock FROM batch_stock bs "
+                     "JOIN batches b ON b.uid = bs.batch_uid "
                      "WHERE b.expiry IS NULL OR b.expiry = '' OR b.expiry >= ? GROUP BY b.medicine_uid) f "
                      "ON f.mu = m.uid WHERE m.active = 1"),
       {today});
