@@ -1,81 +1,517 @@
 #include "screens/shell/home_shell.h"
 
+#include <QApplication>
 #include <QEvent>
-#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QShortcut>
+#include <QStackedLayout>
+#include <QStackedWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/lang.h"
+#include "screens/root/navigator.h"
+#include "screens/settings/device_upload.h"
+#include "screens/shell/app_drawer.h"
+#include "screens/shell/desktop_header.h"
+#include "screens/shell/menu_pages.h"
+#include "screens/shell/shell_banners.h"
+#include "screens/shell/shell_nav.h"
+#include "selling/pos_full_screen.h"
 #include "services/session.h"
-#include "widgets/layout/screen_kit.h"
+#include "widgets/dialogs/shortcuts_dialog.h"
+#include "widgets/feedback/toast_host.h"
+#include "widgets/layout/layout_kit.h"
+#include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
-#include "widgets/theme/brand_mark.h"
-#include "widgets/buttons/lang_toggle.h"
+
+namespace {
+QString S(const char* latin) { return QString::fromLatin1(latin); }
+
+const QString kHome = QStringLiteral("home");
+const QString kSell = QStringLiteral("sell");
+const QString kSales = QStringLiteral("sales");
+
+// The title under which the menu-page table makes each tab's page.
+QString tabTitle(const QString& tab) {
+  if (tab == kSell) return S("Sell");
+  if (tab == kSales) return S("Sales");
+  return S("Home");
+}
+
+// A required update for the banner: its version, and how to open the update dialog. None until
+// the update service is wired in (see HomeShell::chooseBanner).
+struct ForcedUpdate {
+  QString version;
+  std::function<void(QWidget*)> show;
+};
+ForcedUpdate forcedUpdate() { return {}; }
+}  // namespace
+
+// --- the narrow layout's pieces -------------------------------------------------------------
+
+// The round Sell button docked in the centre of the bottom bar.
+class SellButton : public QAbstractButton {
+public:
+  SellButton() {
+    setObjectName(S("sellButton"));
+    setFixedSize(64, 64);
+    setCursor(Qt::PointingHandCursor);
+    setProperty("mayOverlap", true);
+  }
+  void setCurrent(bool on) {
+    _current = on;
+    update();
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(1.5, 1.5, -1.5, -1.5);
+    p.setPen(QPen(_current ? AppTheme::color(AppTheme::amber) : AppTheme::color(AppTheme::paleGreen), 3));
+    p.setBrush(_current ? AppTheme::color(AppTheme::deepestGreen) : AppTheme::color(AppTheme::primary));
+    p.drawEllipse(r);
+    p.drawPixmap((width() - 26) / 2, (height() - 26) / 2, AppIcons::pixmap(S("cart"), Qt::white, 26));
+    if (hasFocus()) {
+      p.setPen(QPen(AppTheme::color(AppTheme::amber), 1.5, Qt::DotLine));
+      p.setBrush(Qt::NoBrush);
+      p.drawEllipse(r.adjusted(5, 5, -5, -5));
+    }
+  }
+
+private:
+  bool _current = false;
+};
+
+// The bar of the tabs: "Home", the caption under the Sell button, "Sales"; a notch around the
+// docked button.
+class BottomBar : public QWidget {
+public:
+  BottomBar() {
+    setObjectName(S("bottomBar"));
+    setFixedHeight(64);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(8, 4, 8, 4);
+    row->setSpacing(0);
+    home = item(S("tabHome"), S("home"));
+    sales = item(S("tabSales"), S("receipt"));
+    caption = new QLabel();
+    caption->setObjectName(S("sellCaption"));
+    caption->setTextFormat(Qt::PlainText);
+    caption->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    caption->setContentsMargins(0, 0, 0, 6);
+    row->addWidget(home, 1);
+    row->addWidget(caption, 1);
+    row->addWidget(sales, 1);
+  }
+  QToolButton* item(const QString& name, const QString& icon) {
+    auto* b = new QToolButton();
+    b->setObjectName(name);
+    b->setProperty("kind", S("nav"));
+    b->setProperty("iconName", icon);
+    b->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    b->setCheckable(true);
+    b->setAutoRaise(true);
+    b->setIconSize(QSize(22, 22));
+    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    return b;
+  }
+  void refresh(const QString& tab, bool notch) {
+    _notch = notch;
+    caption->setVisible(notch);
+    for (QToolButton* b : {home, sales}) {
+      const bool on = (b == home && tab == kHome) || (b == sales && tab == kSales);
+      b->setChecked(on);
+      const QColor ink = on ? AppTheme::color(AppTheme::deepestGreen) : AppTheme::color(AppTheme::muted);
+      b->setIcon(AppIcons::icon(b->property("iconName").toString(), ink, AppTheme::color(AppTheme::hint), 22));
+      QFont f = b->font();
+      f.setWeight(on ? QFont::Bold : QFont::Normal);
+      b->setFont(f);
+    }
+    update();
+  }
+  void retranslate() {
+    home->setText(::tr(S("Home")));
+    sales->setText(::tr(S("Sales")));
+    caption->setText(::tr(S("Sell")));
+  }
+  QToolButton* home;
+  QToolButton* sales;
+  QLabel* caption;
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath bar;
+    bar.addRect(rect());
+    if (_notch) {
+      QPainterPath hole;
+      hole.addEllipse(QPointF(width() / 2.0, 0), 38, 38);
+      bar = bar.subtracted(hole);
+    }
+    p.fillPath(bar, AppTheme::color(AppTheme::white));
+    p.setPen(QPen(AppTheme::color(AppTheme::border), 1));
+    p.drawLine(QPointF(0, 0.5), QPointF(_notch ? width() / 2.0 - 38 : width(), 0.5));
+    if (_notch) p.drawLine(QPointF(width() / 2.0 + 38, 0.5), QPointF(width(), 0.5));
+  }
+
+private:
+  bool _notch = false;
+};
+
+// The narrow layout's modal side menu: a dimmed window with the drawer at its left edge; a click
+// beside the drawer or Esc closes it.
+class DrawerOverlay : public QWidget {
+public:
+  DrawerOverlay(AppDrawer* drawer, QWidget* parent) : QWidget(parent), _drawer(drawer) {
+    setObjectName(S("drawerOverlay"));
+    setProperty("mayOverlap", true);
+    drawer->setParent(this);
+    hide();
+  }
+  void place() {
+    setGeometry(parentWidget()->rect());
+    _drawer->setGeometry(0, 0, _drawer->width(), height());
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), QColor(0, 0, 0, 90));
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (!_drawer->geometry().contains(e->position().toPoint())) hide();
+  }
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Escape) hide();
+    else QWidget::keyPressEvent(e);
+  }
+
+private:
+  AppDrawer* _drawer;
+};
+
+// --- HomeShell ------------------------------------------------------------------------------
 
 HomeShell::HomeShell(QWidget* parent) : QWidget(parent) {
-  setObjectName(QStringLiteral("homeShell"));
-  auto* lay = new QVBoxLayout(this);
-  lay->setContentsMargins(0, 0, 0, 0);
-  // The dark bar carries the controls of the side menu that the shell grows into.
-  auto* bar = new QFrame();
-  bar->setObjectName(QStringLiteral("shellBar"));
-  bar->setStyleSheet(QStringLiteral("#shellBar { background: %1; }").arg(QColor::fromRgba(AppTheme::deepestGreen).name()));
-  auto* top = new QHBoxLayout(bar);
-  top->setContentsMargins(16, 10, 16, 10);
-  _userLine = new QLabel();
-  _userLine->setObjectName(QStringLiteral("shellSignedInAs"));
-  _userLine->setTextFormat(Qt::PlainText);
-  QPalette wp = _userLine->palette();
-  wp.setColor(QPalette::WindowText, Qt::white);
-  _userLine->setPalette(wp);
-  top->addWidget(_userLine);
-  top->addStretch();
-  _lang = new LangToggle();
-  _lang->setObjectName(QStringLiteral("langToggle"));
-  top->addWidget(_lang);
-  _signOut = new QPushButton();
-  _signOut->setObjectName(QStringLiteral("signOutButton"));
-  top->addWidget(_signOut);
-  lay->addWidget(bar);
-  _shop = new QLabel();
-  _shop->setObjectName(QStringLiteral("shellShopName"));
-  _shop->setTextFormat(Qt::PlainText);
-  scaleFont(_shop, 1.5, QFont::Bold);
-  _user = new QLabel();
-  _user->setObjectName(QStringLiteral("shellUserName"));
-  _user->setTextFormat(Qt::PlainText);
-  lay->addSpacing(24);
-  lay->addWidget(new BrandMark(48), 0, Qt::AlignHCenter);
-  lay->addSpacing(12);
-  lay->addWidget(_shop, 0, Qt::AlignHCenter);
-  lay->addWidget(_user, 0, Qt::AlignHCenter);
-  lay->addStretch();
-  connect(_signOut, &QPushButton::clicked, this, [] { Session::instance().signOut(); });
-  connect(&Session::instance(), &Session::changed, this, &HomeShell::refresh);
-  retranslate();
+  setObjectName(S("homeShell"));
+  // MenuButton and ShellNav::of find the shell by this mark.
+  setProperty("shellNav", true);
+  _nav = new ShellNav(this);
+
+  // Both frames sit in one column and only the frame in use is shown, so the hidden one's
+  // minimum width never holds the window wide.
+  _frames = new QVBoxLayout(this);
+  _frames->setContentsMargins(0, 0, 0, 0);
+  _frames->setSpacing(0);
+  _tabStack = new QStackedWidget();
+  _tabStack->setObjectName(S("shellTabs"));
+
+  // Wide: the menu column, then the header, the banner and the page area.
+  _wideFrame = new QWidget();
+  _wideFrame->setObjectName(S("wideShell"));
+  auto* wideRow = new QHBoxLayout(_wideFrame);
+  wideRow->setContentsMargins(0, 0, 0, 0);
+  wideRow->setSpacing(0);
+  _sideMenu = new AppDrawer(true);
+  _sideMenu->setOnTab([this](const QString& tab) { goTo(tab); });
+  wideRow->addWidget(_sideMenu);
+  auto* column = new QVBoxLayout();
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  _header = new DesktopHeader();
+  column->addWidget(_header);
+  _wideBannerSlot = new QVBoxLayout();
+  _wideBannerSlot->setContentsMargins(0, 0, 0, 0);
+  column->addLayout(_wideBannerSlot);
+  _pageArea = new QWidget();
+  _pageArea->setObjectName(S("pageArea"));
+  AppTheme::desktop(_pageArea);
+  _pageAreaLayout = new QHBoxLayout(_pageArea);
+  _pageAreaLayout->setContentsMargins(8, 0, 8, 0);
+  _inner = new Navigator();
+  _inner->setObjectName(S("pageNavigator"));
+  _pageAreaLayout->addWidget(_inner);
+  _tabHost = new QWidget();
+  _tabHost->setObjectName(S("tabHost"));
+  auto* hostLay = new QVBoxLayout(_tabHost);
+  hostLay->setContentsMargins(0, 0, 0, 0);
+  _inner->push(_tabHost);
+  column->addWidget(_pageArea, 1);
+  wideRow->addLayout(column, 1);
+  _frames->addWidget(_wideFrame);
+
+  // Narrow: the banner, the tabs, the bottom bar with the docked Sell button; the drawer above.
+  _narrowFrame = new QWidget();
+  _narrowFrame->setObjectName(S("narrowShell"));
+  auto* narrowCol = new QVBoxLayout(_narrowFrame);
+  narrowCol->setContentsMargins(0, 0, 0, 0);
+  narrowCol->setSpacing(0);
+  _narrowBannerSlot = new QVBoxLayout();
+  _narrowBannerSlot->setContentsMargins(0, 0, 0, 0);
+  narrowCol->addLayout(_narrowBannerSlot);
+  _narrowTabHost = new QWidget();
+  _narrowTabHost->setObjectName(S("narrowTabHost"));
+  auto* narrowHostLay = new QVBoxLayout(_narrowTabHost);
+  narrowHostLay->setContentsMargins(0, 0, 0, 0);
+  narrowCol->addWidget(_narrowTabHost, 1);
+  _bottom = new BottomBar();
+  narrowCol->addWidget(_bottom);
+  _sell = new SellButton();
+  _sell->setParent(_narrowFrame);
+  connect(_sell, &QAbstractButton::clicked, this, [this] { goTo(kSell); });
+  connect(_bottom->home, &QToolButton::clicked, this, [this] { goTo(kHome); });
+  connect(_bottom->sales, &QToolButton::clicked, this, [this] { goTo(kSales); });
+  _frames->addWidget(_narrowFrame);
+  // The window's own minimum (420 x 600) rules: neither frame may hold it wider or taller, or
+  // a window that was wide could not be made narrow again.
+  for (QWidget* frame : {_wideFrame, _narrowFrame}) frame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+  _narrowFrame->installEventFilter(this);
+
+  _drawer = new AppDrawer(false);
+  _overlay = new DrawerOverlay(_drawer, this);
+  connect(_drawer, &AppDrawer::closeRequested, this, &HomeShell::closeMenu);
+
+  bindKeys();
+
+  connect(&Session::instance(), &Session::changed, this, &HomeShell::build);
+  connect(&PosFullScreen::instance(), &PosFullScreen::activeChanged, this, [this] { build(); });
+  connect(&Lang::instance(), &Lang::changed, this, [this] { _bottom->retranslate(); });
+  _bottom->retranslate();
+
+  _wide = isWideLayout(this);
+  placeStack(_wide);
+  build();
 }
 
-QString HomeShell::userText() const { return _user->text(); }
-QString HomeShell::shopText() const { return _shop->text(); }
+HomeShell::~HomeShell() { *_alive = false; }
 
-void HomeShell::refresh() {
-  const Session& s = Session::instance();
-  _shop->setText(s.shopName());
-  _user->setText(s.userName());
-  const QString role = s.role();
-  const QString roleText = role == QLatin1String("manager") ? tr("Manager")
-                           : role == QLatin1String("cashier") ? tr("Cashier") : tr("Owner");
-  _userLine->setText(tr("Signed in as") + QStringLiteral(" ") + s.userName() + QStringLiteral(" (") + roleText +
-                     QStringLiteral(")"));
+QStringList HomeShell::tabs() const {
+  QStringList out{kHome};
+  if (Session::instance().can(kSales)) out << kSell << kSales;
+  return out;
 }
 
-void HomeShell::retranslate() {
-  _signOut->setText(tr("Log out"));
-  refresh();
+ShellBanner* HomeShell::banner() const { return _banner.data(); }
+bool HomeShell::drawerOpen() const { return _overlay->isVisible(); }
+QWidget* HomeShell::bottomBar() const { return _bottom; }
+QAbstractButton* HomeShell::sellButton() const { return _sell; }
+QString HomeShell::shopText() const { return _header->shopText(); }
+QString HomeShell::userText() const { return Session::instance().userName(); }
+
+void HomeShell::placeStack(bool wide) {
+  QWidget* host = wide ? _tabHost : _narrowTabHost;
+  if (_tabStack->parentWidget() != host) host->layout()->addWidget(_tabStack);
+  _wideFrame->setVisible(wide);
+  _narrowFrame->setVisible(!wide);
 }
 
-void HomeShell::changeEvent(QEvent* e) {
-  if (e->type() == QEvent::LanguageChange) retranslate();
-  QWidget::changeEvent(e);
+void HomeShell::build() {
+  const QStringList allowed = tabs();
+  if (!allowed.contains(_tab)) _tab = kHome;
+  if (!_pages.contains(_tab)) {
+    QWidget* page = MenuPages::make(tabTitle(_tab), this);
+    _pages.insert(_tab, page);
+    _tabStack->addWidget(page);
+  }
+  const bool wide = isWideLayout(this);
+  if (_built && _wide && !wide) {
+    // The wide layout's pages go away with its page area.
+    ++_generation;
+    _pageTitle.clear();
+    while (_inner->depth() > 1) _inner->pop();
+  }
+  if (!_built || wide != _wide) {
+    _wide = wide;
+    placeStack(wide);
+    if (!wide) closeMenu();
+  }
+  _built = true;
+  _tabStack->setCurrentWidget(_pages.value(_tab));
+
+  const bool full = PosFullScreen::active() && _tab == kSell;
+  _sideMenu->setVisible(!full);
+  _header->setVisible(!full);
+  _pageAreaLayout->setContentsMargins(full ? 0 : 8, 0, full ? 0 : 8, 0);
+  _sideMenu->setCurrent(_pageTitle.isEmpty() ? _tab : _pageTitle);
+  _drawer->setCurrent(_tab);
+
+  const bool sells = allowed.contains(kSell);
+  _bottom->setVisible(allowed.size() >= 2);
+  _bottom->refresh(_tab, sells);
+  _sell->setVisible(sells && allowed.size() >= 2);
+  _sell->setCurrent(_tab == kSell);
+  _sell->setAccessibleName(tr("Sell"));
+  resizeEvent(nullptr);
+
+  chooseBanner();
+  if (_banner) _banner->setVisible(!(wide && full));
+  _nav->setShape(sells && !wide, wide);
+  keepFocus();
+}
+
+void HomeShell::keepFocus() {
+  // A tab or page that goes away takes the focus with it; the keys work only while the focus is
+  // inside the shell, so it comes back here (never from a dialog or a page above the shell).
+  if (!_focused || !isVisible()) return;
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && (focus == this || isAncestorOf(focus))) return;
+  if (focus && focus->window() != window()) return;
+  setFocus();
+}
+
+void HomeShell::chooseBanner() {
+  QString kind;
+  ForcedUpdate update;
+  if (Session::instance().role() == QLatin1String("owner") && deviceDataWaitingUpload()) {
+    kind = S("upload");
+  } else {
+    update = forcedUpdate();
+    if (!update.version.isEmpty()) kind = S("update:") + update.version;
+  }
+  if (kind == _bannerKind && _bannerWide == _wide && (_banner || kind.isEmpty())) return;
+  if (_banner) _banner->deleteLater();
+  _banner = nullptr;
+  _bannerKind = kind;
+  _bannerWide = _wide;
+  if (kind.isEmpty()) return;
+  const bool safeTop = !_wide;
+  if (kind == QLatin1String("upload")) _banner = new UploadBanner(safeTop);
+  else _banner = new UpdateBanner(update.version, update.show, safeTop);
+  (_wide ? _wideBannerSlot : _narrowBannerSlot)->addWidget(_banner);
+}
+
+void HomeShell::goTo(const QString& tab) {
+  if (!tabs().contains(tab)) return;
+  if (tab != kSell) PosFullScreen::exit();
+  if (tab == kSell) _nav->bumpSellFocus();
+  _closePage();
+  _tab = tab;
+  build();
+}
+
+void HomeShell::_closePage() {
+  ++_generation;
+  _pageTitle.clear();
+  while (_inner->depth() > 1) _inner->pop();
+}
+
+void HomeShell::openMenu() {
+  if (_wide) return;
+  _overlay->place();
+  _overlay->show();
+  _overlay->raise();
+  _drawer->setFocus();
+}
+
+void HomeShell::closeMenu() { _overlay->hide(); }
+
+QFuture<void> HomeShell::openPage(const QString& title, QWidget* page) {
+  QPointer<HomeShell> self(this);
+  if (_wide) {
+    PosFullScreen::exit();
+    _closePage();
+    const int generation = _generation;
+    _pageTitle = title;
+    build();
+    QFuture<void> closed = pushUntilClosed(_inner, page);
+    closed.then(this, [this, generation, alive = _alive] {
+      if (!*alive) return;
+      if (generation == _generation) {
+        _pageTitle.clear();
+        build();
+      }
+      _nav->bumpSellFocus();
+    });
+    return closed;
+  }
+  Navigator* root = Navigator::of(this);
+  if (!root) {
+    delete page;
+    return QtFuture::makeReadyFuture();
+  }
+  QFuture<void> closed = pushUntilClosed(root, page);
+  closed.then(this, [this, alive = _alive] {
+    if (*alive) _nav->bumpSellFocus();
+  });
+  return closed;
+}
+
+// --- keys -----------------------------------------------------------------------------------
+
+void HomeShell::bindKeys() {
+  const auto bind = [this](const QKeySequence& seq, std::function<void()> fn) {
+    auto* sc = new QShortcut(seq, this);
+    sc->setContext(Qt::WidgetWithChildrenShortcut);
+    sc->setAutoRepeat(true);
+    connect(sc, &QShortcut::activated, this, fn);
+  };
+  for (int i = 1; i <= 10; ++i) bind(QKeySequence(Qt::Key_F1 + i - 1), [this, i] { key(i); });
+  bind(QKeySequence(Qt::CTRL | Qt::Key_Slash), [this] { showShortcuts(this); });
+  bind(QKeySequence(Qt::ALT | Qt::Key_Left), [this] {
+    Navigator* root = Navigator::of(this);
+    if (root && root->depth() > 1 && !root->top()->isAncestorOf(this)) root->pop();
+  });
+}
+
+void HomeShell::pageKey(const char* right, const char* title) {
+  if (!Session::instance().can(S(right))) {
+    showToast(this, S("You do not have permission for this."), true);
+    return;
+  }
+  openPage(S(title), MenuPages::make(S(title), this));
+}
+
+void HomeShell::key(int fkey) {
+  switch (fkey) {
+    case 1: goTo(kHome); return;
+    case 2: goTo(kSell); return;
+    case 3: goTo(kSales); return;
+    case 4:
+      if (!Session::instance().can(S("purchases.add"))) {
+        showToast(this, S("You do not have permission for this."), true);
+        return;
+      }
+      // The purchase form takes the whole window in both layouts.
+      if (Navigator* root = Navigator::of(this)) pushUntilClosed(root, MenuPages::make(S("New purchase"), this));
+      return;
+    case 5: pageKey("medicines", "Medicines"); return;
+    case 6: pageKey("customers", "Customers"); return;
+    case 7: pageKey("inventory", "Inventory"); return;
+    case 8: pageKey("reports", "Reports"); return;
+    case 9: pageKey("accounts", "Overview"); return;
+    case 10: pageKey("purchases", "Purchases"); return;
+  }
+}
+
+// --- events ---------------------------------------------------------------------------------
+
+void HomeShell::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  build();
+  if (!_focused) {
+    _focused = true;
+    setFocus();
+  }
+}
+
+void HomeShell::resizeEvent(QResizeEvent* e) {
+  if (e) QWidget::resizeEvent(e);
+  if (e && isWideLayout(this) != _wide) build();
+  // The Sell button sits over the bar's notch, half above it.
+  const QRect bar = _bottom->geometry();
+  _sell->move(bar.center().x() - _sell->width() / 2 + 1, bar.top() - 26);
+  _sell->raise();
+  if (_overlay->isVisible()) _overlay->place();
+}
+
+bool HomeShell::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == _narrowFrame && (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest)) resizeEvent(nullptr);
+  return QWidget::eventFilter(watched, e);
 }

@@ -1,28 +1,114 @@
 #pragma once
+#include <QFuture>
+#include <QHash>
+#include <QPointer>
+#include <QStringList>
 #include <QWidget>
+#include <memory>
 
-class QLabel;
-class QPushButton;
-class LangToggle;
+class AppDrawer;
+class DesktopHeader;
+class Navigator;
+class QAbstractButton;
+class QHBoxLayout;
+class QStackedLayout;
+class QStackedWidget;
+class QVBoxLayout;
+class ShellBanner;
+class ShellNav;
+class BottomBar;
+class SellButton;
+class DrawerOverlay;
 
-// The signed-in frame. For now it names the signed-in user and the shop and offers the
-// language switch and sign-out; menus, tabs and pages come with the shell.
+// The frame a signed-in user works in: the tabs "home", "sell" and "sales" (the last two with
+// the "sales" right), the side menu, the desktop header and one banner line, the function keys,
+// and the pages opened from the menu. At 900 px and wider the menu is a permanent column and
+// pages open inside the page area below the header; narrower, the menu is a drawer, a bottom bar
+// switches tabs and pages open over the whole window. Tab pages are made at their first visit and
+// kept for the life of the shell, across layout changes.
 class HomeShell : public QWidget {
   Q_OBJECT
 public:
   explicit HomeShell(QWidget* parent = nullptr);
-  QString userText() const;
+  ~HomeShell() override;
+
+  ShellNav* nav() const { return _nav; }
+  // The tabs this user may have, in order.
+  QStringList tabs() const;
+  QString currentTab() const { return _tab; }
+  // The page of a tab once visited, else none.
+  QWidget* tabPage(const QString& tab) const { return _pages.value(tab); }
+  bool wide() const { return _wide; }
+  // The title of the menu page open in the wide layout, else empty.
+  QString pageTitle() const { return _pageTitle; }
+  int pageGeneration() const { return _generation; }
+  // The wide layout's page area navigator; its first page holds the tabs.
+  Navigator* pageNavigator() const { return _inner; }
+  AppDrawer* sideMenu() const { return _sideMenu; }
+  AppDrawer* drawer() const { return _drawer; }
+  bool drawerOpen() const;
+  DesktopHeader* header() const { return _header; }
+  // The banner shown, else none.
+  ShellBanner* banner() const;
+  QWidget* bottomBar() const;
+  QAbstractButton* sellButton() const;
+
+  // The shop and user as the header shows them.
   QString shopText() const;
+  QString userText() const;
+
+  void goTo(const QString& tab);
+  Q_INVOKABLE void openMenu();
+  void closeMenu();
+  QFuture<void> openPage(const QString& title, QWidget* page);
 
 protected:
-  void changeEvent(QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
-  void retranslate();
-  void refresh();
-  QLabel* _shop;
-  QLabel* _user;
-  QLabel* _userLine;
-  QPushButton* _signOut;
-  LangToggle* _lang;
+  void build();
+  void _closePage();
+  void keepFocus();
+  void placeStack(bool wide);
+  void chooseBanner();
+  void bindKeys();
+  void key(int fkey);
+  void pageKey(const char* right, const char* title);
+
+  ShellNav* _nav;
+  QString _tab = QStringLiteral("home");
+  QHash<QString, QWidget*> _pages;
+  bool _wide = false;
+  bool _built = false;
+  bool _focused = false;
+  QString _pageTitle;
+  int _generation = 0;
+
+  QVBoxLayout* _frames;
+  QStackedWidget* _tabStack;
+  // Wide layout.
+  QWidget* _wideFrame;
+  AppDrawer* _sideMenu;
+  DesktopHeader* _header;
+  QVBoxLayout* _wideBannerSlot;
+  QWidget* _pageArea;
+  QHBoxLayout* _pageAreaLayout;
+  Navigator* _inner;
+  QWidget* _tabHost;
+  // Narrow layout.
+  QWidget* _narrowFrame;
+  QVBoxLayout* _narrowBannerSlot;
+  QWidget* _narrowTabHost;
+  BottomBar* _bottom;
+  SellButton* _sell;
+  DrawerOverlay* _overlay;
+  AppDrawer* _drawer;
+
+  // False once the shell is being destroyed: a page closing then changes nothing.
+  std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
+  QPointer<ShellBanner> _banner;
+  QString _bannerKind;
+  bool _bannerWide = false;
 };

@@ -1,0 +1,83 @@
+#include "screens/shell/menu_pages.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "core/lang.h"
+#include "screens/root/navigator.h"
+#include "widgets/buttons/menu_button.h"
+#include "widgets/theme/app_theme.h"
+
+namespace {
+QHash<QString, MenuPages::Factory>& table() {
+  static QHash<QString, MenuPages::Factory> t;
+  return t;
+}
+}  // namespace
+
+void MenuPages::add(const QString& title, Factory make) { table().insert(title, std::move(make)); }
+
+bool MenuPages::has(const QString& title) { return table().contains(title); }
+
+QWidget* MenuPages::make(const QString& title, QWidget* from) {
+  const auto it = table().constFind(title);
+  if (it != table().constEnd() && *it) {
+    if (QWidget* page = (*it)(from)) return page;
+  }
+  return new PlaceholderPage(title);
+}
+
+MenuPageBar::MenuPageBar(const QString& title, const QList<QWidget*>& trailing, QWidget* parent)
+    : QWidget(parent), _titleSrc(title) {
+  setObjectName(QStringLiteral("menuPageBar"));
+  auto* bar = new QHBoxLayout(this);
+  bar->setContentsMargins(AppTheme::spaceS, AppTheme::spaceS, AppTheme::spaceL, AppTheme::spaceXs);
+  bar->setSpacing(AppTheme::spaceS);
+  // Made with its parent: shown without one it would open as a window of its own.
+  auto* back = MenuButton::maybe(this);
+  connect(back, &MenuButton::backRequested, this, [this] {
+    if (Navigator* nav = Navigator::of(this)) nav->pop();
+  });
+  bar->addWidget(back);
+  _title = new QLabel();
+  _title->setObjectName(QStringLiteral("menuPageTitle"));
+  _title->setTextFormat(Qt::PlainText);
+  _title->setProperty("look", QStringLiteral("title"));
+  _title->setWordWrap(true);
+  bar->addWidget(_title, 1);
+  for (QWidget* w : trailing) bar->addWidget(w);
+  _title->setText(::tr(_titleSrc));
+}
+
+void MenuPageBar::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange) _title->setText(::tr(_titleSrc));
+  QWidget::changeEvent(e);
+}
+
+PlaceholderPage::PlaceholderPage(const QString& title, QWidget* parent) : QWidget(parent), _title(title) {
+  setObjectName(QStringLiteral("placeholderPage"));
+  auto* lay = new QVBoxLayout(this);
+  lay->setContentsMargins(0, 0, 0, AppTheme::spaceL);
+  _bar = new MenuPageBar(title);
+  lay->addWidget(_bar);
+  lay->addStretch(1);
+  _text = new QLabel();
+  _text->setObjectName(QStringLiteral("placeholderText"));
+  _text->setTextFormat(Qt::PlainText);
+  _text->setProperty("look", QStringLiteral("muted"));
+  _text->setAlignment(Qt::AlignCenter);
+  _text->setWordWrap(true);
+  lay->addWidget(_text);
+  lay->addStretch(2);
+  retranslate();
+}
+
+void PlaceholderPage::retranslate() { _text->setText(tr("This page is not ready yet.")); }
+
+void PlaceholderPage::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange) retranslate();
+  QWidget::changeEvent(e);
+}

@@ -1,0 +1,62 @@
+#pragma once
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+class QLabel;
+
+// The table of the shell's pages by title: the tabs ("Home", "Sell", "Sales"), the side menu's
+// pages ("Customers", "Udhaar & payments", "Overview", ...), the function keys' pages and
+// "New purchase". A screen joins it from its own file, so the shell needs no edit:
+//
+//   static const MenuPages::Registration reg(QStringLiteral("Customers"),
+//       [](QWidget*) { return new CustomersScreen(QStringLiteral("all")); });
+//
+// A title nobody registered opens a placeholder page that says so.
+namespace MenuPages {
+// Makes the page; `from` is the widget that asked (to find the shell with ShellNav::of).
+using Factory = std::function<QWidget*(QWidget* from)>;
+
+void add(const QString& title, Factory make);
+bool has(const QString& title);
+// The registered page, or a PlaceholderPage with the title.
+QWidget* make(const QString& title, QWidget* from = nullptr);
+
+struct Registration {
+  Registration(const QString& title, Factory make) { add(title, std::move(make)); }
+};
+}  // namespace MenuPages
+
+// The bar at the top of a menu page: on the narrow layout a back button (the page lies over the
+// whole window there), then the translated title, then any trailing controls. On the wide layout
+// the side menu stays beside the page, so there is no back button.
+class MenuPageBar : public QWidget {
+  Q_OBJECT
+public:
+  explicit MenuPageBar(const QString& title, const QList<QWidget*>& trailing = {}, QWidget* parent = nullptr);
+  QLabel* titleLabel() const { return _title; }
+
+protected:
+  void changeEvent(QEvent* e) override;
+
+private:
+  QString _titleSrc;
+  QLabel* _title;
+};
+
+// Stands in for a page that is not built yet: its title and "This page is not ready yet.".
+class PlaceholderPage : public QWidget {
+  Q_OBJECT
+public:
+  explicit PlaceholderPage(const QString& title, QWidget* parent = nullptr);
+  QString title() const { return _title; }
+
+protected:
+  void changeEvent(QEvent* e) override;
+
+private:
+  void retranslate();
+  QString _title;
+  MenuPageBar* _bar;
+  QLabel* _text;
+};

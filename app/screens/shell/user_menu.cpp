@@ -1,0 +1,209 @@
+#include "screens/shell/user_menu.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPointer>
+#include <QVBoxLayout>
+#include <QWidgetAction>
+
+#include "core/futures.h"
+#include "core/lang.h"
+#include "screens/shell/shell_nav.h"
+#include "screens/shell/sync_status.h"
+#include "services/session.h"
+#include "sync/sync_service.h"
+#include "widgets/badges/initials_box.h"
+#include "widgets/dialogs/confirm_dialog.h"
+#include "widgets/dialogs/shortcuts_dialog.h"
+#include "widgets/layout/layout_kit.h"
+#include "widgets/theme/app_icons.h"
+#include "widgets/theme/app_theme.h"
+
+namespace {
+QString S(const char* latin) { return QString::fromLatin1(latin); }
+const QColor kSignOutRed(0xA1, 0x27, 0x1D);
+}  // namespace
+
+QString roleLabel(const QString& role) {
+  if (role == QLatin1String("owner")) return ::tr(S("Owner"));
+  if (role == QLatin1String("manager")) return ::tr(S("Manager"));
+  if (role == QLatin1String("cashier")) return ::tr(S("Cashier"));
+  if (role.isEmpty()) return ::tr(S("User"));
+  return role.left(1).toUpper() + role.mid(1);
+}
+
+QFuture<bool> confirmSignOut(QWidget* context) {
+  const Session& session = Session::instance();
+  QString message;
+  if (session.isOnlineMode()) {
+    const qint64 pending = SyncService::instance().pending();
+    message = pending < 1 ? ::tr(S("Your records are kept online and on this device. Sign in again to keep working."))
+                          : QString::number(pending) +
+                                ::tr(S(" change(s) are not sent yet. The app tries to send them now. If there is no "
+                                       "internet they stay on this device."));
+  } else {
+    message = ::tr(S("Your records stay on this device. Sign in again to use them. The first sign in needs the internet."));
+  }
+  return confirmDialog(context, S("Sign out?"), message, S("Sign out"), true)
+      .then(&Session::instance(),
+            [](bool yes) -> QFuture<bool> {
+              if (!yes) return QtFuture::makeReadyFuture(false);
+              return Session::instance().signOut().then([] { return true; });
+            })
+      .unwrap();
+}
+
+// --- SyncChip -------------------------------------------------------------------------------
+
+SyncChip::SyncChip(QWidget* parent) : HeaderChip(S("Synced"), S("cloud_check"), Tone::ok, {}, 0, parent) {
+  setObjectName(S("syncChip"));
+  connect(&SyncService::instance(), &SyncService::stateChanged, this, &SyncChip::refresh);
+  connect(&Session::instance(), &Session::changed, this, &SyncChip::refresh);
+  refresh();
+}
+
+void SyncChip::refresh() {
+  const QString s = syncShort();
+  // The count of "3 waiting" is not a dictionary text: the chip shows the translated form.
+  set(s == QLatin1String("Synced") ? S("Online") : s, syncIcon(), syncTone());
+  setToolTip(syncLine());
+  const Session& session = Session::instance();
+  if (session.isManager()) {
+    setOnTap([this] { openMenuPage(this, S("Data & sync")); });
+  } else if (session.isOnlineMode()) {
+    setOnTap([this] { syncNowWithToast(this); });
+  } else {
+    setOnTap({});
+  }
+}
+
+// --- UserMenuButton -------------------------------------------------------------------------
+
+UserMenuButton::UserMenuButton(bool desktop, QWidget* parent) : QPushButton(parent), _desktop(desktop) {
+  setObjectName(S("userMenuButton"));
+  setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  setCursor(Qt::PointingHandCursor);
+  connect(this, &QPushButton::clicked, this, &UserMenuButton::openMenu);
+  connect(&Session::instance(), &Session::changed, this, &UserMenuButton::refresh);
+  refresh();
+}
+
+void UserMenuButton::refresh() {
+  setToolTip(tr("Account"));
+  setAccessibleName(tr("Account"));
+  update();
+}
+
+QSize UserMenuButton::sizeHint() const { return _desktop ? QSize(56, 40) : QSize(34, 34); }
+
+void UserMenuButton::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QString initials = initialsOf(Session::instance().userName());
+  QFont f = font();
+  f.setWeight(QFont::Bold);
+  f.setPixelSize(_desktop ? 14 : 13);
+  p.setFont(f);
+  if (_desktop) {
+    const QRectF box(0.5, 0.5, 39, 39);
+    p.setPen(hasFocus() ? QPen(AppTheme::color(AppTheme::primary), 1.4) : Qt::NoPen);
+    p.setBrush(AppTheme::color(AppTheme::lightGreen));
+    p.drawRoundedRect(box, 10, 10);
+    p.setPen(AppTheme::color(AppTheme::darkGreen));
+    p.drawText(box, Qt::AlignCenter, initials);
+    p.drawPixmap(42, 12, AppIcons::pixmap(S("chevron_down"), AppTheme::color(AppTheme::muted), 14));
+  } else {
+    const QRectF disc(0.5, 0.5, 33, 33);
+    p.setPen(hasFocus() ? QPen(AppTheme::color(AppTheme::amber), 2) : Qt::NoPen);
+    p.setBrush(AppTheme::color(AppTheme::primary));
+    p.drawEllipse(disc);
+    p.setPen(Qt::white);
+    p.drawText(disc, Qt::AlignCenter, initials);
+  }
+}
+
+QStringList UserMenuButton::entries() const {
+  QStringList out;
+  if (Session::instance().isManager()) out << S("sync");
+  out << S("settings");
+  if (isWideLayout(this)) out << S("keys");
+  out << S("signout");
+  return out;
+}
+
+void UserMenuButton::openMenu() {
+  if (_menu) _menu->close();
+  auto* menu = new QMenu(this);
+  menu->setObjectName(S("userMenu"));
+  menu->setAttribute(Qt::WA_DeleteOnClose);
+  _menu = menu;
+  const Session& session = Session::instance();
+
+  auto* head = new QWidget();
+  head->setObjectName(S("userMenuHead"));
+  auto* col = new QVBoxLayout(head);
+  col->setContentsMargins(14, 10, 14, 8);
+  col->setSpacing(2);
+  auto* name = new QLabel(session.userName());
+  name->setObjectName(S("userMenuName"));
+  QFont nf = name->font();
+  nf.setPixelSize(15);
+  nf.setWeight(QFont::ExtraBold);
+  name->setFont(nf);
+  col->addWidget(name);
+  if (!session.userEmail().isEmpty()) {
+    auto* mail = new QLabel(session.userEmail());
+    mail->setObjectName(S("userMenuEmail"));
+    mail->setProperty("look", S("muted"));
+    col->addWidget(mail);
+  }
+  auto* shop = new QLabel(session.shopName() + QStringLiteral(" · ") + roleLabel(session.role()));
+  shop->setObjectName(S("userMenuShop"));
+  QPalette sp = shop->palette();
+  sp.setColor(QPalette::WindowText, AppTheme::color(AppTheme::primary));
+  shop->setPalette(sp);
+  QFont shf = shop->font();
+  shf.setWeight(QFont::DemiBold);
+  shop->setFont(shf);
+  col->addWidget(shop);
+  for (QLabel* l : head->findChildren<QLabel*>()) l->setTextFormat(Qt::PlainText);
+  auto* headAction = new QWidgetAction(menu);
+  headAction->setDefaultWidget(head);
+  headAction->setEnabled(false);
+  menu->addAction(headAction);
+  menu->addSeparator();
+
+  const QColor green = AppTheme::color(AppTheme::primary);
+  const auto add = [&](const QString& value, const char* label, const char* icon, const QColor& color) {
+    QAction* a = menu->addAction(AppIcons::icon(S(icon), color, AppTheme::color(AppTheme::hint), 18), ::tr(S(label)));
+    a->setObjectName(value);
+    a->setData(value);
+    connect(a, &QAction::triggered, this, [this, value] { choose(value); });
+  };
+  for (const QString& value : entries()) {
+    if (value == QLatin1String("sync")) add(value, "Data & sync", "cloud_sync", green);
+    else if (value == QLatin1String("settings")) add(value, "Settings", "gear", green);
+    else if (value == QLatin1String("keys")) add(value, "Keyboard shortcuts", "keyboard", green);
+    else add(value, "Sign out", "logout", kSignOutRed);
+  }
+  connect(menu, &QObject::destroyed, this, [this, menu] {
+    if (_menu == menu) _menu = nullptr;
+  });
+  menu->popup(mapToGlobal(QPoint(width() - menu->sizeHint().width(), height() + 4)));
+}
+
+void UserMenuButton::choose(const QString& value) {
+  // The menu closes first, so a page or dialog opens over the window, not over it.
+  if (_menu) _menu->close();
+  if (value == QLatin1String("sync")) openMenuPage(this, S("Data & sync"));
+  else if (value == QLatin1String("settings")) openMenuPage(this, S("Settings"));
+  else if (value == QLatin1String("keys")) showShortcuts(this);
+  else if (value == QLatin1String("signout")) confirmSignOut(this);
+}
+
+void UserMenuButton::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange) refresh();
+  QPushButton::changeEvent(e);
+}
