@@ -29,10 +29,12 @@
 #include "selling/pos_full_screen.h"
 #include "services/session.h"
 #include "support/clip_check.h"
+#include "support/fake_site.h"
 #include "support/future_wait.h"
 #include "support/sign_in.h"
 #include "support/temp_db.h"
 #include "sync/sync_service.h"
+#include "updates/updates.h"
 #include "widgets/buttons/busy_button.h"
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/feedback/notice_box.h"
@@ -522,6 +524,50 @@ private slots:
     QVERIFY(finish(Session::instance().saveSettings({{S("upload_pending"), QString()}})));
     runQueued();
     QVERIFY(!shell->banner());
+  }
+
+  void updateBannerOnlyForARequiredUpdate_data() {
+    QTest::addColumn<int>("minBuild");
+    QTest::addColumn<bool>("banner");
+    QTest::newRow("optional") << 27 << false;
+    QTest::newRow("required") << 28 << true;
+  }
+  void updateBannerOnlyForARequiredUpdate() {
+    QFETCH(int, minBuild);
+    QFETCH(bool, banner);
+    FakeSite site;
+    QVERIFY(site.start());
+    qputenv("CALVORA_SITE_BASE", site.base().toUtf8());
+    site.putManifest({{"version", "2.1.8"}, {"build", 28}, {"min_build", minBuild}, {"url", "files/setup.exe"}});
+    Updates::setChecksInTestRun(true);
+    int prompts = 0;
+    auto dialog = std::make_shared<QPromise<void>>();
+    dialog->start();
+    HomeShell::showUpdatePopup = [&prompts, dialog](QWidget*, const UpdateInfo&) {
+      ++prompts;
+      return dialog->future();
+    };
+    signIn(S("owner"), S("online"));
+    showShell();
+    QVERIFY(finish(Updates::instance().check()));
+    QTRY_COMPARE(prompts, 1);
+    QVERIFY(shell->updatePromptOpen());
+    QCOMPARE(bool(qobject_cast<UpdateBanner*>(shell->banner())), banner);
+    if (banner)
+      QCOMPARE(shell->banner()->message(), S("Please update to version 2.1.8 to keep using the app."));
+    // While the dialog is open another offer opens no second one.
+    QVERIFY(finish(Updates::instance().check()));
+    runQueued();
+    QCOMPARE(prompts, 1);
+    // The device upload waiting comes first.
+    QVERIFY(finish(Session::instance().saveSettings({{S("upload_pending"), S("1")}})));
+    runQueued();
+    QVERIFY(qobject_cast<UploadBanner*>(shell->banner()));
+    dialog->finish();
+    QTRY_VERIFY(!shell->updatePromptOpen());
+    HomeShell::showUpdatePopup = nullptr;
+    Updates::setChecksInTestRun(false);
+    Updates::instance()._reset();
   }
 
   void signOutSaysWhatStaysBehind_data() {

@@ -13,6 +13,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/futures.h"
 #include "core/lang.h"
 #include "screens/root/navigator.h"
 #include "screens/settings/device_upload.h"
@@ -23,6 +24,7 @@
 #include "screens/shell/shell_nav.h"
 #include "selling/pos_full_screen.h"
 #include "services/session.h"
+#include "updates/updates.h"
 #include "widgets/dialogs/shortcuts_dialog.h"
 #include "widgets/feedback/toast_host.h"
 #include "widgets/layout/layout_kit.h"
@@ -43,14 +45,21 @@ QString tabTitle(const QString& tab) {
   return S("Home");
 }
 
-// A required update for the banner: its version, and how to open the update dialog. None until
-// the update service is wired in (see HomeShell::chooseBanner).
+// A required update for the banner: its version, and how to open the update dialog.
 struct ForcedUpdate {
   QString version;
   std::function<void(QWidget*)> show;
 };
-ForcedUpdate forcedUpdate() { return {}; }
+ForcedUpdate forcedUpdate() {
+  const std::optional<UpdateInfo> info = Updates::instance().available();
+  if (!info || !info->isForced()) return {};
+  return {info->version, [info = *info](QWidget* from) {
+            if (HomeShell::showUpdatePopup) HomeShell::showUpdatePopup(from, info);
+          }};
+}
 }  // namespace
+
+std::function<QFuture<void>(QWidget* context, const UpdateInfo& info)> HomeShell::showUpdatePopup;
 
 // --- the narrow layout's pieces -------------------------------------------------------------
 
@@ -280,6 +289,8 @@ HomeShell::HomeShell(QWidget* parent) : QWidget(parent) {
 
   bindKeys();
 
+  connect(&Updates::instance(), &Updates::availableChanged, this, &HomeShell::_onUpdate);
+  Updates::instance().start();
   connect(&Session::instance(), &Session::changed, this, &HomeShell::build);
   connect(&PosFullScreen::instance(), &PosFullScreen::activeChanged, this, [this] { build(); });
   connect(&Lang::instance(), &Lang::changed, this, [this] { _bottom->retranslate(); });
@@ -441,6 +452,24 @@ QFuture<void> HomeShell::openPage(const QString& title, QWidget* page) {
     if (*alive) _nav->bumpSellFocus();
   });
   return closed;
+}
+
+void HomeShell::_onUpdate() {
+  build();
+  const std::optional<UpdateInfo> info = Updates::instance().available();
+  if (!info || _promptOpen || !isVisible()) return;
+  Updates::instance().shouldPrompt(*info).then(this, [this, info = *info, alive = _alive](bool yes) {
+    if (!yes || !*alive || _promptOpen || !showUpdatePopup) return;
+    _promptOpen = true;
+    QFuture<void> shown;
+    try {
+      shown = showUpdatePopup(this, info);
+    } catch (...) {
+      _promptOpen = false;
+      throw;
+    }
+    Futures::whenDone(shown, this, [this](QFuture<void>) { _promptOpen = false; });
+  });
 }
 
 // --- keys -----------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class AppDrawer;
@@ -16,6 +17,7 @@ class QStackedWidget;
 class QVBoxLayout;
 class ShellBanner;
 class ShellNav;
+struct UpdateInfo;
 class BottomBar;
 class SellButton;
 class DrawerOverlay;
@@ -62,6 +64,11 @@ public:
   void closeMenu();
   QFuture<void> openPage(const QString& title, QWidget* page);
 
+  // Opens the update dialog for a release and completes when it closes; the updates screen
+  // installs it. The shell asks it once an offered release should be shown, one at a time.
+  static std::function<QFuture<void>(QWidget* context, const UpdateInfo& info)> showUpdatePopup;
+  bool updatePromptOpen() const { return _promptOpen; }
+
 protected:
   void showEvent(QShowEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
@@ -69,6 +76,7 @@ protected:
 
 private:
   void build();
+  void _onUpdate();
   void _closePage();
   void keepFocus();
   void placeStack(bool wide);
@@ -83,6 +91,7 @@ private:
   bool _wide = false;
   bool _built = false;
   bool _focused = false;
+  bool _promptOpen = false;
   QString _pageTitle;
   int _generation = 0;
 
