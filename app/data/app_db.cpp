@@ -1,5 +1,7 @@
 #include "data/app_db.h"
 
+#include "data/book_postings.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>

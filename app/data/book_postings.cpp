@@ -38,6 +38,8 @@ struct Posting {
   bool moneySide = false;
   // A side may name an account that no longer exists (the line is then left out).
   bool mayMiss = false;
+  // When not empty: the built-in codes that the side that varies by row can name.
+  QStringList varyCodes = {};
   bool fixed() const { return !drCode.isEmpty() && !crCode.isEmpty(); }
 };
 
@@ -148,7 +150,7 @@ const QList<Source>& sources() {
                   "b.batch_no AS batch_no"),
                 {Posting{S("1004"), {}, acct("1004"),
                          QStringLiteral("(CASE m.reason WHEN 'opening' THEN %1 ELSE %2 END)").arg(acct("9001"), acct("4006")),
-                         S("IFNULL(m.qty_delta, 0) * IFNULL(b.cost, 0)"), {}}},
+                         S("IFNULL(m.qty_delta, 0) * IFNULL(b.cost, 0)"), {}, false, false, {S("9001"), S("4006")}}},
                 [](const Row& r, int, const QHash<qint64, QString>&) {
                   static const QHash<QString, QString> labels = {{S("opening"), S("Opening stock")},
                                                                  {S("adjust"), S("Stock count")},
@@ -218,6 +220,23 @@ struct Binder {
 const QString kDayPattern = S("'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'");
 
 QString wellFormed(const QString& col) { return QStringLiteral("IFNULL(%1 GLOB %2, 0)").arg(col, kDayPattern); }
+
+// The sources whose stored date has an index (and a small one of the rows whose date is no
+// day): their newest rows are found without reading all.
+const QList<QPair<QString, QString>>& indexedSources() {
+  static const QList<QPair<QString, QString>> l = {{S("sale"), S("sales")},
+                                                   {S("payment"), S("payments")},
+                                                   {S("purchase"), S("purchases")},
+                                                   {S("sup_payment"), S("supplier_payments")},
+                                                   {S("voucher"), S("acc_vouchers")}};
+  return l;
+}
+
+bool dateIndexed(const Source& s) {
+  for (const auto& kt : indexedSources())
+    if (kt.first == s.refType) return true;
+  return false;
+}
 
 QString dayExpr(const QString& col, Binder& b) {
   return QStringLiteral("(CASE WHEN %1 THEN substr(%2, 1, 10) ELSE %3 END)")
@@ -290,13 +309,14 @@ Target targetOf(Db& db, qint64 id) {
 
 // Whether the side can name the account: a fixed side is known without reading a row, a money
 // side names money accounts only.
-bool sideCan(const QString& code, bool moneySide, const Target& t) {
+bool sideCan(const QString& code, const Posting& p, const Target& t) {
   if (!code.isEmpty()) return code == t.code;
-  return !moneySide || t.money;
+  if (!p.varyCodes.isEmpty()) return p.varyCodes.contains(t.code);
+  return !p.moneySide || t.money;
 }
 
 bool touches(const Posting& p, const Target& t) {
-  return sideCan(p.drCode, p.moneySide, t) || sideCan(p.crCode, p.moneySide, t);
+  return sideCan(p.drCode, p, t) || sideCan(p.crCode, p, t);
 }
 
 }  // namespace
@@ -305,6 +325,16 @@ const QStringList& BookPostings::derivedCodes() {
   static const QStringList codes = {S("1003"), S("1004"), S("2001"), S("2002"), S("3001"), S("4001"),
                                     S("4005"), S("4006"), S("9001"), S("1005"), S("2003")};
   return codes;
+}
+
+QStringList BookPostings::indexes() {
+  // The other sources' dates have indexes of the schema's or of the busy reads' own.
+  QStringList out{S("CREATE INDEX IF NOT EXISTS ix_supplier_payments_date ON supplier_payments(date)")};
+  for (const auto& kt : indexedSources()) {
+    out << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_undated ON %1(date) WHERE NOT %2")
+               .arg(kt.second, wellFormed(S("date")));
+  }
+  return out;
 }
 
 QString BookPostings::moneyCode(const QString& method) {
@@ -331,8 +361,8 @@ BookPostings::Nets BookPostings::scan(Db& db, const Bounds& bounds) {
   // need no grouping by the side that varies, which is then not even read.
   const auto oneSided = [&](const Posting& p) {
     if (bounds.account <= 0 || p.fixed() || p.mayMiss) return false;
-    return (p.drCode == target.code && !sideCan(p.crCode, p.moneySide, target)) ||
-           (p.crCode == target.code && !sideCan(p.drCode, p.moneySide, target));
+    return (p.drCode == target.code && !sideCan(p.crCode, p, target)) ||
+           (p.crCode == target.code && !sideCan(p.drCode, p, target));
   };
   const bool split = !bounds.split.isEmpty();
   const QList<Source>& all = sources();
@@ -357,41 +387,39 @@ BookPostings::Nets BookPostings::scan(Db& db, const Bounds& bounds) {
     }
     for (const QList<int>& g : groups) {
       Binder b;
-      QStringList sel;
+      // Each row's amounts are rounded once, in a sub-select that the LIMIT keeps from being
+      // folded into the sums (which would round every amount once per sum).
+      QStringList inner, sel;
       const Posting& first = s.postings[g.first()];
+      const bool grouped = !first.fixed() && !oneSided(first);
+      if (split) inner << splitCond(s.date, bounds.split, b) + S(" AS i");
       for (int k : g) {
         const Posting& p = s.postings[k];
-        const QString c = cents(p);
-        if (oneSided(p))
-          sel << QStringLiteral("%1 AS dr%2, %3 AS cr%2")
-                     .arg(p.drCode.isEmpty() ? S("-1") : p.dr)
-                     .arg(k)
-                     .arg(p.crCode.isEmpty() ? S("-1") : p.cr);
-        else
-          sel << QStringLiteral("%1 AS dr%2, %3 AS cr%2").arg(p.dr).arg(k).arg(p.cr);
-        sel << QStringLiteral("SUM(%1) AS n%2, SUM(%1 <> 0) AS c%2").arg(c).arg(k);
-        if (bounds.sides) sel << QStringLiteral("SUM(max(%1, 0)) AS p%2, SUM(min(%1, 0)) AS q%2").arg(c).arg(k);
+        QString dr = p.dr, cr = p.cr;
+        if (oneSided(p)) {
+          if (p.drCode.isEmpty()) dr = S("-1");
+          if (p.crCode.isEmpty()) cr = S("-1");
+        }
+        if (grouped) {
+          inner << QStringLiteral("%1 AS dr%2, %3 AS cr%2").arg(dr).arg(k).arg(cr);
+          sel << QStringLiteral("dr%1, cr%1").arg(k);
+        } else {
+          sel << QStringLiteral("%1 AS dr%2, %3 AS cr%2").arg(dr).arg(k).arg(cr);
+        }
+        inner << QStringLiteral("%1 AS a%2").arg(cents(p)).arg(k);
+        sel << QStringLiteral("SUM(a%1) AS n%1, SUM(a%1 <> 0) AS c%1").arg(k);
+        if (bounds.sides) sel << QStringLiteral("SUM(max(a%1, 0)) AS p%1").arg(k);
         if (split) {
-          const QString in = splitCond(s.date, bounds.split, b);
-          sel << QStringLiteral("SUM(CASE WHEN %1 THEN %2 END) AS sn%3, SUM(CASE WHEN %1 THEN %2 <> 0 END) AS sc%3")
-                     .arg(in, c)
-                     .arg(k);
-          if (bounds.sides)
-            sel << QStringLiteral("SUM(CASE WHEN %1 THEN max(%2, 0) END) AS sp%3, SUM(CASE WHEN %1 THEN min(%2, 0) "
-                                  "END) AS sq%3")
-                       .arg(in, c)
-                       .arg(k);
+          sel << QStringLiteral("SUM(CASE WHEN i THEN a%1 END) AS sn%1, SUM(CASE WHEN i THEN a%1 <> 0 END) AS sc%1").arg(k);
+          if (bounds.sides) sel << QStringLiteral("SUM(CASE WHEN i THEN max(a%1, 0) END) AS sp%1").arg(k);
         }
       }
-      QString sql = QStringLiteral("SELECT %1 FROM %2 %3 WHERE %4 AND %5")
-                        .arg(sel.join(S(", ")), s.from, first.join, s.where,
-                             rangeCond(s.date, bounds.lo, bounds.hi, b));
-      const bool grouped = !first.fixed() && !oneSided(first);
-      if (grouped) {
-        if (bounds.account > 0)
-          sql += QStringLiteral(" AND (%1 = %3 OR %2 = %3)").arg(first.dr, first.cr, b(S("acct"), bounds.account));
-        sql += QStringLiteral(" GROUP BY dr%1, cr%1").arg(g.first());
-      }
+      QString where = QStringLiteral("%1 AND %2").arg(s.where, rangeCond(s.date, bounds.lo, bounds.hi, b));
+      if (grouped && bounds.account > 0)
+        where += QStringLiteral(" AND (%1 = %3 OR %2 = %3)").arg(first.dr, first.cr, b(S("acct"), bounds.account));
+      QString sql = QStringLiteral("SELECT %1 FROM (SELECT %2 FROM %3 %4 WHERE %5 LIMIT -1)")
+                        .arg(sel.join(S(", ")), inner.join(S(", ")), s.from, first.join, where);
+      if (grouped) sql += QStringLiteral(" GROUP BY dr%1, cr%1").arg(g.first());
       for (const QVariant& v : db.query(sql, b.args)) {
         const Row r = v.toMap();
         for (int k : g) {
@@ -401,14 +429,15 @@ BookPostings::Nets BookPostings::scan(Db& db, const Bounds& bounds) {
           const double n = Repo::num(r.value(S("n") + ks));
           const qint64 c = asInt(r.value(S("c") + ks));
           if (c == 0) continue;
-          const double pp = Repo::num(r.value(S("p") + ks)), qq = Repo::num(r.value(S("q") + ks));
+          // The negative amounts' sum is what the positive ones leave of the whole.
+          const double pp = Repo::num(r.value(S("p") + ks)), qq = bounds.sides ? n - pp : 0;
           const qint64 d = dr.toLongLong(), cc = cr.toLongLong();
           if (bounds.account <= 0 || d == bounds.account) addSums(out[d].all, n, pp, qq, c, true);
           if (bounds.account <= 0 || cc == bounds.account) addSums(out[cc].all, n, pp, qq, c, false);
           if (split) {
             const double sn = Repo::num(r.value(S("sn") + ks));
             const qint64 sc = asInt(r.value(S("sc") + ks));
-            const double sp = Repo::num(r.value(S("sp") + ks)), sq = Repo::num(r.value(S("sq") + ks));
+            const double sp = Repo::num(r.value(S("sp") + ks)), sq = bounds.sides ? sn - sp : 0;
             if (bounds.account <= 0 || d == bounds.account) addSums(out[d].part, sn, sp, sq, sc, true);
             if (bounds.account <= 0 || cc == bounds.account) addSums(out[cc].part, sn, sp, sq, sc, false);
           }
@@ -492,7 +521,22 @@ struct LineSql {
 
 // The union of every line the query can match, with the columns src, k, side, rid, seq, d,
 // acct, c (cents, positive), rt, ru.
-LineSql lineUnion(Db& db, const BookPostings::LineQuery& q) {
+
+// The keys of a source's rows whose date is no day (they count as today), as a JSON list; most
+// files have none, and then no part needs to look for them.
+QString undatedKeys(Db& db, const Source& s) {
+  QJsonArray keys;
+  for (const QVariant& v : db.query(QStringLiteral("SELECT %1 AS rid FROM %2 WHERE NOT %3")
+                                        .arg(s.rid, s.from, wellFormed(s.date))))
+    keys << double(v.toMap().value(S("rid")).toLongLong());
+  return keys.isEmpty() ? QString() : QString::fromUtf8(QJsonDocument(keys).toJson(QJsonDocument::Compact));
+}
+
+// `newest`: when set, each part gives only the rows that can be among the first `newest` of the
+// order. Every order starts with the day, newest first, so a part's first `newest` rows by stored
+// date end on a day from which on all the rows it needs are: rows on that day or later, read
+// through the date index, plus the undated rows, which count as today.
+LineSql lineUnion(Db& db, const BookPostings::LineQuery& q, std::optional<qint64> newest = std::nullopt) {
   LineSql out;
   Binder& b = out.binder;
   Target target;
@@ -502,6 +546,9 @@ LineSql lineUnion(Db& db, const BookPostings::LineQuery& q) {
   for (int si = 0; si < all.size(); ++si) {
     const Source& s = all[si];
     if (!q.refType.isEmpty() && s.refType != q.refType) continue;
+    // Each part with its own condition; the joins that any of them needs.
+    QList<QPair<QString, QString>> mine;
+    QStringList joins;
     for (int k = 0; k < s.postings.size(); ++k) {
       const Posting& p = s.postings[k];
       if (q.account > 0 && !touches(p, target)) continue;
@@ -509,7 +556,7 @@ LineSql lineUnion(Db& db, const BookPostings::LineQuery& q) {
       // Whether a side is the account: known at once for a fixed side or a money side that the
       // account cannot be, else read from the row.
       const auto sideIs = [&](const QString& code, const QString& sql) {
-        if (!sideCan(code, p.moneySide, target)) return S("0");
+        if (!sideCan(code, p, target)) return S("0");
         if (!code.isEmpty()) return S("1");
         return QStringLiteral("(%1) = %2").arg(sql, b(S("acct"), q.account));
       };
@@ -527,14 +574,41 @@ LineSql lineUnion(Db& db, const BookPostings::LineQuery& q) {
           cond = QStringLiteral("%1 <> 0").arg(c);
         }
         if (p.mayMiss) cond += QStringLiteral(" AND %1 IS NOT NULL AND %2 IS NOT NULL").arg(p.dr, p.cr);
-        parts << QStringLiteral("SELECT %1 AS src, %2 AS k, %3 AS side, %4 AS rid, %5 AS seq, %6 AS d, %7 AS acct, "
-                                "abs(%8) AS c, '%9' AS rt, %10 AS ru FROM %11 %12 WHERE %13 AND %14 AND %15")
-                     .arg(si)
-                     .arg(k)
-                     .arg(side)
-                     .arg(s.rid, seqExpr(si, s, k, side), dayExpr(s.date, b), account, c, s.refType, s.refUid,
-                          s.from, p.join, s.where, cond, rangeCond(s.date, q.from, q.to, b));
+        if (!p.join.isEmpty() && !joins.contains(p.join)) joins << p.join;
+        mine << qMakePair(QStringLiteral("SELECT %1 AS src, %2 AS k, %3 AS side, %4 AS rid, %5 AS seq, %6 AS d, "
+                                         "%7 AS acct, abs(%8) AS c, '%9' AS rt, %10 AS ru FROM %11 %12 WHERE %13 AND %14")
+                              .arg(si)
+                              .arg(k)
+                              .arg(side)
+                              .arg(s.rid, seqExpr(si, s, k, side), dayExpr(s.date, b), account, c, s.refType,
+                                   s.refUid, s.from, p.join, s.where, cond),
+                          cond);
       }
+    }
+    if (mine.isEmpty()) continue;
+    if (!newest || !dateIndexed(s)) {
+      for (const auto& part : mine) parts << part.first + S(" AND ") + rangeCond(s.date, q.from, q.to, b);
+      continue;
+    }
+    QStringList dated, conds;
+    if (!q.from.isEmpty()) dated << QStringLiteral("%1 >= %2").arg(s.date, b(S("lo"), q.from));
+    if (!q.to.isEmpty()) dated << QStringLiteral("%1 < %2").arg(s.date, b(S("hi"), after(q.to)));
+    dated << wellFormed(s.date);
+    const QString inRange = dated.join(S(" AND "));
+    for (const auto& part : mine) conds << part.second;
+    // The day of the source's newest-th row that gives any line: each of those rows gives at
+    // least one, so no line older than that day can be among the first `newest`.
+    const QString floor = QStringLiteral("(SELECT substr(%1, 1, 10) FROM %2 %3 WHERE %4 AND ((%5)) AND %6 ORDER BY %1 "
+                                         "DESC LIMIT 1 OFFSET %7)")
+                              .arg(s.date, s.from, joins.join(S(" ")), s.where, conds.join(S(") OR (")), inRange,
+                                   b(S("newest"), std::max<qint64>(*newest - 1, 0)));
+    const bool undatedIn = inBounds(BookPostings::today(), q.from, q.to);
+    const QString undated = undatedIn ? undatedKeys(db, s) : QString();
+    for (const auto& part : mine) {
+      parts << part.first + QStringLiteral(" AND %1 >= IFNULL(%2, '') AND %3").arg(s.date, floor, inRange);
+      if (!undated.isEmpty())
+        parts << part.first + QStringLiteral(" AND %1 IN (SELECT value FROM json_each(%2)) AND NOT %3")
+                                  .arg(s.rid, b(S("undated") + QString::number(si), undated), wellFormed(s.date));
     }
   }
   if (parts.isEmpty()) parts << S("SELECT 0 AS src, 0 AS k, 0 AS side, 0 AS rid, 0 AS seq, '' AS d, 0 AS acct, 0 AS c, "
@@ -550,7 +624,7 @@ LineSql lineUnion(Db& db, const BookPostings::LineQuery& q) {
 }  // namespace
 
 QList<BookLine> BookPostings::lines(Db& db, const LineQuery& q) {
-  LineSql u = lineUnion(db, q);
+  LineSql u = q.limit ? lineUnion(db, q, q.offset + *q.limit) : lineUnion(db, q);
   QString sql = u.sql;
   if (q.limit) sql += QStringLiteral(" LIMIT %1 OFFSET %2").arg(u.binder(S("limit"), *q.limit), u.binder(S("offset"), q.offset));
   QList<BookLine> out;
@@ -571,7 +645,7 @@ QList<BookLine> BookPostings::lines(Db& db, const LineQuery& q) {
 
 double BookPostings::headSum(Db& db, const LineQuery& q, qint64 count) {
   if (count <= 0) return 0;
-  LineSql u = lineUnion(db, q);
+  LineSql u = lineUnion(db, q, count);
   const QString sql = QStringLiteral("SELECT SUM(CASE WHEN side = 0 THEN c ELSE -c END) FROM (%1 LIMIT %2)")
                           .arg(u.sql, u.binder(S("count"), count));
   return Repo::num(db.scalar(sql, u.binder.args));

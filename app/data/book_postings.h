@@ -76,6 +76,9 @@ public:
   // Fills in the descriptions of the given lines.
   static void describe(Db& db, QList<BookLine>& lines);
 
+  // The indexes that the line pages read through, made at every open (they change no row).
+  static QStringList indexes();
+
   // The codes of the accounts that the records keep.
   static const QStringList& derivedCodes();
   // The money account of a payment without a chosen one.

@@ -1,5 +1,6 @@
 #include "data/derived.h"
 
+#include "data/book_postings.h"
 #include "data/db.h"
 
 namespace {
@@ -59,6 +60,8 @@ QStringList Derived::extraIndexes() {
   };
   QStringList out;
   for (const char* s : indexes) out << QString::fromLatin1(s);
+  // The books' line pages read the newest rows of each record through these.
+  out << BookPostings::indexes();
   return out;
 }
 

@@ -265,6 +265,38 @@ private slots:
     QCOMPARE(refusal([] { Books::ledger(999); }), QString("Account not found"));
   }
 
+  // Pages read each record's newest rows through the date index; stored dates with times, no
+  // date or a text that is no day (counted as today) must still give the built lines' pages.
+  void ledgerPagesWithOddStoredDates() {
+    const QString cust = Seed::customer("Hina", "0304");
+    const QStringList dates = {"2024-06-15 09:00:00", "2024-06-15T08:00", "2024-06-15", "", "soon", "2024-6-15",
+                               "2024-06-14 23:59:59", "2024-06-14", "2024-06-16 10:00:00", "2024-06-01 12:00:00",
+                               "2024-06-15 07:00:00", "2024-06-14 10:00:00"};
+    for (int i = 0; i < dates.size(); ++i)
+      onWorker([&] { Repo::addPayment(Row{{"customer_uid", cust}, {"amount", i + 1}, {"date", "2024-06-10"}}); });
+    onWorker([&] {
+      const QVariantList uids = AppDb::db().query("SELECT uid FROM payments ORDER BY rowid");
+      for (int i = 0; i < dates.size(); ++i)
+        AppDb::db().run("UPDATE payments SET date = ? WHERE uid = ?",
+                        {dates[i].isEmpty() ? QVariant() : QVariant(dates[i]), uids[i].toMap().value("uid")});
+    });
+    const qint64 cash = accountId("1001");
+    for (const auto& [from, to] : QList<QPair<QString, QString>>{{{}, {}}, {"2024-06-14", "2024-06-15"}, {"2024-06-16", {}}})
+      for (const auto& [limit, offset] : QList<QPair<int, int>>{{1, 0}, {3, 0}, {2, 3}, {4, 5}, {50, 0}}) {
+        const Books::Paging p{limit, offset, true};
+        const QPair<QVariant, QVariant> both = bothWays([&] { return Books::ledger(cash, from, to, p); });
+        QVERIFY2(differs(both.first, both.second).isEmpty(),
+                 qPrintable(QStringLiteral("%1..%2 page %3+%4 differs at %5")
+                                .arg(from, to)
+                                .arg(offset)
+                                .arg(limit)
+                                .arg(differs(both.first, both.second))));
+        const QPair<QVariant, QVariant> journal =
+            bothWays([&] { return Books::journal(cash, from, to, {}, {}, p); });
+        QVERIFY2(differs(journal.first, journal.second).isEmpty(), qPrintable("journal " + from + ".." + to));
+      }
+  }
+
   void journalSearchAndKinds() {
     onWorker([] {
       Books::saveVoucher(Row{{"kind", "expense"}, {"amount", 70}, {"debit_account_id", accountId("4003")},
