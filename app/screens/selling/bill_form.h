@@ -1,0 +1,43 @@
+#pragma once
+#include <QPointer>
+#include <QWidget>
+
+class BillModeSwitch;
+class CartModel;
+class QLabel;
+class QVBoxLayout;
+
+// The stacked form of one open bill on the narrow layout: the sale or quotation switch, the
+// customer, discount and payment cards and the note. Given another bill, every card starts
+// afresh with that bill's values. A bill that holds a discount or a pay mode the user may no
+// longer give is set back one step after the event that showed it, never while it is drawn.
+class BillForm : public QWidget {
+  Q_OBJECT
+public:
+  explicit BillForm(CartModel* bill, QWidget* parent = nullptr);
+  void setBill(CartModel* bill);
+  CartModel* bill() const;
+  BillModeSwitch* modeSwitch() const { return _switch; }
+  // The card of a section ("cust", "disc", "pay", "note"); none while it is not shown.
+  QWidget* card(const QString& key) const;
+
+protected:
+  void changeEvent(QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+
+private:
+  void rebuild();
+  void refresh();
+  void checkRights();
+  void fixRights();
+  void retranslate();
+  QPointer<CartModel> _bill;
+  QVBoxLayout* _layout;
+  QPointer<BillModeSwitch> _switch;
+  QLabel* _custTitle = nullptr;
+  QLabel* _discTitle = nullptr;
+  QLabel* _payTitle = nullptr;
+  QPointer<QWidget> _cust, _disc, _pay, _note;
+  bool _fixQueued = false;
+  QMetaObject::Connection _listen;
+};

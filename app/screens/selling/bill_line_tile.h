@@ -1,0 +1,54 @@
+#pragma once
+#include <QPointer>
+#include <QWidget>
+
+#include "selling/cart_line.h"
+
+class CartModel;
+class ElideLabel;
+class QLabel;
+class QPushButton;
+class QToolButton;
+class QtyStepper;
+
+// One line of an open bill on the narrow layout (the checkout page): name, batch chooser, "Sell
+// in" level menu, price (editable with "sale.price"), what the chosen batch cannot cover, the
+// line's amount, a quantity stepper and a remove button. Every change goes to the bill, whose
+// refusals show as error toasts; the owner gives the row the line again when the bill changes.
+class BillLineTile : public QWidget {
+  Q_OBJECT
+public:
+  BillLineTile(CartModel* bill, const CartLine& line, QWidget* parent = nullptr);
+  void setLine(const CartLine& line);
+  const CartLine& line() const { return _line; }
+
+  // The line operations both bill rows share. Each finds the line by its key when it acts, asks
+  // through a dialog or sheet where it needs to, and drops the answer when the bill or the
+  // calling screen is gone by then.
+  static void editQty(QWidget* context, CartModel* bill, const CartLine& line);
+  static void editPrice(QWidget* context, CartModel* bill, const CartLine& line);
+  static void pickLevel(QWidget* context, CartModel* bill, const CartLine& line, int size);
+  static void pickBatch(QWidget* context, CartModel* bill, const CartLine& line);
+  // The user may change prices and this line's price differs from its list price.
+  static bool edited(const CartLine& line);
+  // The texts of the two dialogs, in the language of the moment.
+  static QString qtyTitle(const CartLine& line);
+  static QString priceTitle(const CartLine& line);
+  static QString priceHint(const CartLine& line);
+
+protected:
+  void changeEvent(QEvent* e) override;
+
+private:
+  void refresh();
+  QPointer<CartModel> _bill;
+  CartLine _line;
+  QLabel* _name;
+  QPushButton* _batch;
+  QToolButton* _level;
+  QPushButton* _price;
+  QLabel* _overflow;
+  QLabel* _total;
+  QtyStepper* _stepper;
+  QToolButton* _remove;
+};

@@ -1,0 +1,287 @@
+#include "screens/selling/bill_tabs.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/lang.h"
+#include "screens/selling/bill_text.h"
+#include "selling/bill_book.h"
+#include "selling/cart_model.h"
+#include "widgets/text/elide_label.h"
+#include "widgets/theme/app_icons.h"
+#include "widgets/theme/app_theme.h"
+
+namespace {
+constexpr QRgb kLabelOff = AppTheme::ink;
+constexpr QRgb kLineOff = AppTheme::muted;
+constexpr QRgb kLineOn = AppTheme::lightGreen;
+constexpr QRgb kQuoteOff = 0xFF8A5A00;
+
+void ink(QLabel* l, QRgb c) {
+  QPalette p = l->palette();
+  p.setColor(QPalette::WindowText, QColor::fromRgba(c));
+  l->setPalette(p);
+}
+}  // namespace
+
+BillTab::BillTab(CartModel* bill, bool desk, std::function<void()> onSelect, std::function<void()> onClose,
+                 QWidget* parent)
+    : QWidget(parent), _bill(bill), _desk(desk), _onSelect(std::move(onSelect)) {
+  setObjectName(QStringLiteral("billTab"));
+  setCursor(Qt::PointingHandCursor);
+  setMinimumWidth(112);
+  setMaximumWidth(200);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  setFixedHeight(desk ? 40 : 48);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(10, 2, 4, 2);
+  row->setSpacing(6);
+  _quoteMark = new QLabel(this);
+  _quoteMark->setObjectName(QStringLiteral("quoteMark"));
+  _quoteMark->setFixedSize(16, 16);
+  row->addWidget(_quoteMark);
+  auto* texts = new QVBoxLayout();
+  texts->setSpacing(0);
+  _label = new ElideLabel(this);
+  _label->setObjectName(QStringLiteral("tabLabel"));
+  QFont f = _label->font();
+  f.setBold(true);
+  f.setPixelSize(AppTheme::fontSmall + 1);
+  _label->setFont(f);
+  if (desk) _label->setMaximumWidth(160);
+  _line = new ElideLabel(this);
+  _line->setObjectName(QStringLiteral("tabLine"));
+  QFont s = _line->font();
+  s.setPixelSize(AppTheme::fontCaption);
+  _line->setFont(s);
+  texts->addWidget(_label);
+  texts->addWidget(_line);
+  row->addLayout(texts, 1);
+  _close = new QToolButton(this);
+  _close->setObjectName(QStringLiteral("closeTab"));
+  _close->setFixedSize(24, 24);
+  _close->setIconSize(QSize(14, 14));
+  _close->setFocusPolicy(Qt::NoFocus);
+  connect(_close, &QToolButton::clicked, this, [onClose = std::move(onClose)] {
+    if (onClose) onClose();
+  });
+  row->addWidget(_close);
+  if (bill) connect(bill, &CartModel::changed, this, &BillTab::refresh);
+  refresh();
+}
+
+QSize BillTab::sizeHint() const {
+  const QFontMetrics lf(_label->font()), sf(_line->font());
+  const int text = std::max(lf.horizontalAdvance(_label->text()), sf.horizontalAdvance(_line->text()));
+  const int w = 10 + (_quoteMark->isVisible() ? 22 : 0) + std::min(text, _desk ? 160 : 150) + 6 + 24 + 4;
+  return QSize(std::clamp(w, 112, 200), height());
+}
+
+CartModel* BillTab::bill() const { return _bill; }
+QString BillTab::labelText() const { return _label->text(); }
+QString BillTab::lineText() const { return _line->text(); }
+
+void BillTab::setCurrent(bool current) {
+  if (_current == current) return;
+  _current = current;
+  refresh();
+}
+
+void BillTab::refresh() {
+  if (!_bill) return;
+  const CartModel& bill = *_bill;
+  const QString label = bill.customerName().trimmed().isEmpty()
+                            ? ::tr("Bill {n}", {{"n", bill.number()}})
+                            : bill.customerName().trimmed();
+  _label->setText(label);
+  _line->setText(billTabLine(bill, _desk ? QStringLiteral(" · ") : QStringLiteral(", ")));
+  ink(_label, _current ? AppTheme::white : kLabelOff);
+  ink(_line, _current ? kLineOn : kLineOff);
+  _quoteMark->setVisible(bill.quote());
+  _quoteMark->setPixmap(AppIcons::pixmap(QStringLiteral("quote"), QColor::fromRgba(_current ? AppTheme::amber : kQuoteOff), 16));
+  const QColor x = QColor::fromRgba(_current ? kLineOn : kLineOff);
+  _close->setIcon(AppIcons::icon(QStringLiteral("close"), x, x, 14));
+  _close->setToolTip(::tr("Close bill (Ctrl+W)"));
+  updateGeometry();
+  update();
+}
+
+void BillTab::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  p.setPen(_current ? Qt::NoPen : QPen(AppTheme::color(AppTheme::border), 1));
+  p.setBrush(AppTheme::color(_current ? AppTheme::primary : AppTheme::white));
+  p.drawRoundedRect(r, AppTheme::radiusSmall, AppTheme::radiusSmall);
+}
+
+void BillTab::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()) && _onSelect) _onSelect();
+  QWidget::mouseReleaseEvent(e);
+}
+
+void BillTab::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange) refresh();
+  QWidget::changeEvent(e);
+}
+
+// --- the strip ---------------------------------------------------------------------------------
+
+BillTabs::BillTabs(BillBook* book, std::function<void()> onNew, std::function<void(CartModel*)> onClose, bool desk,
+                   QWidget* trailing, QWidget* parent)
+    : QWidget(parent), _book(book), _onNew(std::move(onNew)), _onClose(std::move(onClose)), _desk(desk) {
+  setObjectName(QStringLiteral("billTabs"));
+  setFixedHeight(desk ? 44 : 56);
+  _outer = new QHBoxLayout(this);
+  _outer->setContentsMargins(desk ? 0 : AppTheme::spaceM, 0, desk ? 0 : AppTheme::spaceM, 0);
+  _outer->setSpacing(6);
+  _scroll = new QScrollArea(this);
+  _scroll->setObjectName(QStringLiteral("billTabsScroll"));
+  _scroll->setFrameShape(QFrame::NoFrame);
+  _scroll->setWidgetResizable(true);
+  _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  _row = new QWidget();
+  _rowLayout = new QHBoxLayout(_row);
+  _rowLayout->setContentsMargins(0, 0, 0, 0);
+  _rowLayout->setSpacing(6);
+  _new = new QPushButton(_row);
+  _new->setObjectName(QStringLiteral("newBill"));
+  _new->setAutoDefault(false);
+  if (desk) {
+    _new->setProperty("kind", QStringLiteral("text"));
+    _new->setFixedHeight(36);
+    const QColor c = AppTheme::color(AppTheme::primary);
+    _new->setIcon(AppIcons::icon(QStringLiteral("plus"), c, AppTheme::color(AppTheme::hint), 16));
+  } else {
+    _new->setProperty("kind", QStringLiteral("outline"));
+    _new->setFixedSize(44, 44);
+    const QColor c = AppTheme::color(AppTheme::darkGreen);
+    _new->setIcon(AppIcons::icon(QStringLiteral("plus"), c, AppTheme::color(AppTheme::hint), 20));
+    _new->setStyleSheet(QStringLiteral("padding: 0;"));
+  }
+  connect(_new, &QPushButton::clicked, this, [this] {
+    if (_onNew) _onNew();
+  });
+  _rowLayout->addWidget(_new);
+  _rowLayout->addStretch(1);
+  _scroll->setWidget(_row);
+  _outer->addWidget(_scroll, 1);
+  if (book) connect(book, &BillBook::changed, this, &BillTabs::rebuild);
+  setTrailing(trailing);
+  rebuild();
+  retranslate();
+}
+
+void BillTabs::setTrailing(QWidget* trailing) {
+  if (_trailing == trailing) return;
+  if (_trailing) {
+    _outer->removeWidget(_trailing);
+    _trailing->hide();
+  }
+  _trailing = trailing;
+  if (trailing) {
+    _outer->addWidget(trailing);
+    trailing->show();
+  }
+}
+
+QList<BillTab*> BillTabs::tabs() const {
+  QList<BillTab*> out;
+  for (const auto& t : _order)
+    if (t) out << t;
+  return out;
+}
+
+BillTab* BillTabs::tabOf(const CartModel* bill) const {
+  return bill ? _tabs.value(bill->id()).data() : nullptr;
+}
+
+void BillTabs::rebuild() {
+  if (!_book) return;
+  const QList<BillPtr> bills = _book->bills();
+  const int index = _book->index();
+  QHash<QString, QPointer<BillTab>> kept;
+  QList<QPointer<BillTab>> order;
+  for (const BillPtr& bill : bills) {
+    QPointer<BillTab> tab = _tabs.take(bill->id());
+    if (!tab || tab->bill() != bill.get()) {
+      if (tab) tab->deleteLater();
+      CartModel* raw = bill.get();
+      tab = new BillTab(
+          raw, _desk,
+          [this, raw] {
+            if (_book) _book->select(_book->indexOf(raw));
+          },
+          [this, raw] {
+            if (_onClose) _onClose(raw);
+          },
+          _row);
+    }
+    kept.insert(bill->id(), tab);
+    order << tab;
+  }
+  // Tabs of bills no longer open go; never at once, since a tab's own button may have closed it.
+  for (auto& gone : _tabs)
+    if (gone) {
+      gone->hide();
+      gone->deleteLater();
+    }
+  _tabs = kept;
+  _order = order;
+  for (int i = 0; i < _order.size(); ++i) {
+    _rowLayout->removeWidget(_order[i]);
+    _rowLayout->insertWidget(i, _order[i]);
+    _order[i]->setCurrent(i == index);
+    _order[i]->show();
+  }
+  const int count = int(bills.size());
+  _new->setEnabled(count < BillBook::maxBills);
+  retranslate();
+  if (index != _lastIndex || count != _lastCount) {
+    _lastIndex = index;
+    _lastCount = count;
+    if (index >= 0 && index < count) reveal(bills[index].get());
+  }
+}
+
+void BillTabs::reveal(const CartModel* bill) {
+  const QString id = bill->id();
+  QTimer::singleShot(0, this, [this, id] {
+    BillTab* tab = _tabs.value(id);
+    if (!tab) return;
+    _row->adjustSize();
+    QScrollBar* bar = _scroll->horizontalScrollBar();
+    const int left = tab->x(), right = tab->x() + tab->width();
+    const int view = _scroll->viewport()->width();
+    int pos = bar->value();
+    if (right > pos + view) pos = right - view;
+    if (left < pos) pos = left;
+    bar->setValue(pos);
+  });
+}
+
+void BillTabs::retranslate() {
+  const bool full = _book && _book->bills().size() >= BillBook::maxBills;
+  if (_desk) {
+    _new->setText(::tr("New bill"));
+    _new->setToolTip(full ? ::tr("Up to 10 bills can be open") : ::tr("New bill (Ctrl+T)"));
+  } else {
+    _new->setToolTip(full ? ::tr("Up to 10 bills can be open") : ::tr("New bill (Ctrl+T)"));
+  }
+}
+
+void BillTabs::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange) retranslate();
+  QWidget::changeEvent(e);
+}

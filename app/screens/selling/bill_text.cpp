@@ -1,0 +1,40 @@
+#include "screens/selling/bill_text.h"
+
+#include "core/fmt.h"
+#include "core/lang.h"
+#include "selling/cart_model.h"
+#include "services/session.h"
+
+QString billMoney(double value) { return Fmt::money(value, Session::instance().currency()); }
+
+QString levelLabel(const PackLevel& level) {
+  if (level.size < 2) return ::tr(level.name);
+  return ::tr("{name} of {size}", {{"name", ::tr(level.name)}, {"size", level.size}});
+}
+
+QString levelLabel(const QString& englishLabel) {
+  const int at = englishLabel.lastIndexOf(QStringLiteral(" of "));
+  bool whole = false;
+  const int size = at > 0 ? englishLabel.mid(at + 4).toInt(&whole) : 0;
+  if (!whole || size < 2) return ::tr(englishLabel);
+  return levelLabel(PackLevel{QString(), englishLabel.left(at), size});
+}
+
+QString batchLabel(const CartBatch& batch) {
+  QString out = batch.batchNo.isEmpty() ? ::tr("No batch no") : ::tr("Batch {no}", {{"no", batch.batchNo}});
+  out += batch.expiry.isEmpty() ? ::tr(", no expiry") : ::tr(", exp {date}", {{"date", Fmt::date(batch.expiry)}});
+  return out;
+}
+
+QString itemsText(int count) {
+  return QString::number(count) + (count == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
+}
+
+QString itemsTr(int count) {
+  return count == 1 ? ::tr("1 item") : ::tr("{n} items", {{"n", count}});
+}
+
+QString billTabLine(const CartModel& bill, const QString& separator) {
+  if (bill.isEmpty()) return bill.quote() ? QStringLiteral("Quotation") : QStringLiteral("Empty");
+  return itemsText(int(bill.lines().size())) + separator + billMoney(bill.total(Session::instance().taxPercent()));
+}

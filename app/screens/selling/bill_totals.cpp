@@ -1,0 +1,104 @@
+#include "screens/selling/bill_totals.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QLabel>
+#include <algorithm>
+#include <cmath>
+
+#include "core/fmt.h"
+#include "core/lang.h"
+#include "core/money.h"
+#include "screens/selling/bill_text.h"
+#include "selling/cart_model.h"
+#include "services/session.h"
+#include "widgets/theme/app_theme.h"
+
+BillTotals::BillTotals(CartModel* model, QWidget* parent) : QWidget(parent), _model(model), _grid(new QGridLayout(this)) {
+  setObjectName(QStringLiteral("billTotals"));
+  _grid->setContentsMargins(0, 0, 0, 0);
+  _grid->setHorizontalSpacing(AppTheme::spaceM);
+  _grid->setVerticalSpacing(6);
+  _grid->setColumnStretch(0, 1);
+  build();
+  if (model) connect(model, &CartModel::changed, this, &BillTotals::refresh);
+  refresh();
+}
+
+double BillTotals::paidNow(const CartModel& bill, double total) {
+  if (bill.pay() == QLatin1String("udhaar")) return 0;
+  if (bill.pay() != QLatin1String("partial")) return total;
+  bool ok = false;
+  const double typed = bill.paid().trimmed().toDouble(&ok);
+  if (!ok || !std::isfinite(typed)) return 0;
+  return std::clamp(typed, 0.0, std::max(total, 0.0));
+}
+
+QLabel* BillTotals::amount(const QString& row) const { return findChild<QLabel*>(QStringLiteral("amount_") + row); }
+QLabel* BillTotals::caption(const QString& row) const { return findChild<QLabel*>(QStringLiteral("caption_") + row); }
+
+void BillTotals::build() {
+  const QList<std::pair<QString, const char*>> rows{{QStringLiteral("subtotal"), nullptr}, {QStringLiteral("discount"), "bad"},
+                                                    {QStringLiteral("tax"), nullptr},      {QStringLiteral("total"), "ok"},
+                                                    {QStringLiteral("paid"), nullptr},     {QStringLiteral("udhaar"), "warn"}};
+  int r = 0;
+  for (const auto& [key, tone] : rows) {
+    if (key == QLatin1String("total")) {
+      auto* line = new QFrame(this);
+      line->setObjectName(QStringLiteral("totalsDivider"));
+      line->setProperty("look", QStringLiteral("divider"));
+      line->setFixedHeight(1);
+      _grid->addWidget(line, r++, 0, 1, 2);
+    }
+    auto* c = new QLabel(this);
+    auto* v = new QLabel(this);
+    c->setObjectName(QStringLiteral("caption_") + key);
+    v->setObjectName(QStringLiteral("amount_") + key);
+    for (QLabel* l : {c, v}) {
+      l->setTextFormat(Qt::PlainText);
+      if (tone) l->setProperty("tone", QString::fromLatin1(tone));
+    }
+    if (key == QLatin1String("total")) {
+      for (QLabel* l : {c, v}) {
+        QFont f = l->font();
+        f.setBold(true);
+        f.setPixelSize(AppTheme::fontTitleMedium);
+        l->setFont(f);
+      }
+    }
+    v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    _grid->addWidget(c, r, 0);
+    _grid->addWidget(v, r, 1);
+    ++r;
+  }
+}
+
+void BillTotals::refresh() {
+  if (!_model) return;
+  const CartModel& bill = *_model;
+  const double taxPercent = Session::instance().taxPercent();
+  auto set = [this](const QString& key, bool shown, const QString& text = {}, const QString& value = {}) {
+    caption(key)->setVisible(shown);
+    amount(key)->setVisible(shown);
+    if (!shown) return;
+    caption(key)->setText(text);
+    amount(key)->setText(value);
+  };
+  set(QStringLiteral("subtotal"), true, ::tr("Subtotal"), billMoney(bill.subtotal()));
+  set(QStringLiteral("discount"), bill.discountAmount() > 0, ::tr("Discount"),
+      QStringLiteral("- ") + billMoney(bill.discountAmount()));
+  set(QStringLiteral("tax"), taxPercent > 0, ::tr("Tax ({percent}%)", {{"percent", Fmt::qty(taxPercent)}}),
+      billMoney(bill.tax(taxPercent)));
+  const double total = bill.total(taxPercent);
+  set(QStringLiteral("total"), true, ::tr("Total"), billMoney(total));
+  const bool owing = !bill.quote() && bill.pay() != QLatin1String("full");
+  const double paid = paidNow(bill, total);
+  set(QStringLiteral("paid"), owing, ::tr("Paid now"), billMoney(paid));
+  set(QStringLiteral("udhaar"), owing, ::tr("Udhaar"), billMoney(Money::round2(total - paid)));
+}
+
+void BillTotals::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange) refresh();
+  QWidget::changeEvent(e);
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include <QPointer>
+#include <QWidget>
+
+class CartModel;
+class QGridLayout;
+class QLabel;
+
+// The amounts under a bill: subtotal, discount, tax, total, and for a sale not paid in full the
+// amount paid now and the udhaar left. Follows the bill as it changes; holds nothing of its own.
+class BillTotals : public QWidget {
+  Q_OBJECT
+public:
+  explicit BillTotals(CartModel* model, QWidget* parent = nullptr);
+
+  // What the bill's pay choice and typed amount take now, within 0 … total.
+  static double paidNow(const CartModel& bill, double total);
+  // The amount label of a row ("subtotal", "discount", "tax", "total", "paid", "udhaar"); none
+  // while the row is not shown.
+  QLabel* amount(const QString& row) const;
+  QLabel* caption(const QString& row) const;
+
+protected:
+  void changeEvent(QEvent* e) override;
+
+private:
+  void build();
+  void refresh();
+  QPointer<CartModel> _model;
+  QGridLayout* _grid;
+};
