@@ -1,0 +1,1216 @@
+#include "screens/selling/pos_screen.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "barcode/beep.h"
+#include "barcode/find_barcode.h"
+#include "core/futures.h"
+#include "core/lang.h"
+#include "screens/root/navigator.h"
+#include "screens/selling/bill_cards.h"
+#include "screens/selling/bill_line_list.h"
+#include "screens/selling/bill_tabs.h"
+#include "screens/selling/bill_text.h"
+#include "screens/selling/bill_totals.h"
+#include "screens/selling/desk_bill_line.h"
+#include "screens/selling/product_delegate.h"
+#include "screens/selling/product_list_model.h"
+#include "screens/selling/sale_receipt_screen.h"
+#include "screens/selling/save_bill_button.h"
+#include "screens/selling/scanner_page.h"
+#include "screens/selling/seg_buttons.h"
+#include "selling/bill_book.h"
+#include "selling/cart_model.h"
+#include "selling/pos_full_screen.h"
+#include "selling/submit_bill.h"
+#include "services/api_client.h"
+#include "services/session.h"
+#include "widgets/buttons/menu_button.h"
+#include "widgets/buttons/web_button.h"
+#include "widgets/dialogs/confirm_dialog.h"
+#include "widgets/feedback/empty_state.h"
+#include "widgets/feedback/error_box.h"
+#include "widgets/feedback/error_view.h"
+#include "widgets/feedback/live_view.h"
+#include "widgets/feedback/loading_view.h"
+#include "widgets/feedback/toast_host.h"
+#include "widgets/forms/keyboard_scan_listener.h"
+#include "widgets/forms/search_field.h"
+#include "widgets/layout/app_card.h"
+#include "widgets/layout/layout_kit.h"
+#include "widgets/layout/wide_watch.h"
+#include "widgets/text/elide_label.h"
+#include "widgets/theme/app_icons.h"
+#include "widgets/theme/app_theme.h"
+
+namespace {
+QString S(const char* s) { return QString::fromLatin1(s); }
+bool can(const char* key) { return Session::instance().can(S(key)); }
+
+QLabel* plainLabel(QWidget* parent, const char* look = nullptr) {
+  auto* l = new QLabel(parent);
+  l->setTextFormat(Qt::PlainText);
+  if (look) l->setProperty("look", S(look));
+  return l;
+}
+
+QToolButton* iconButton(const QString& icon, const QString& name, QWidget* parent, QRgb color = AppTheme::ink,
+                        int size = 20) {
+  auto* b = new QToolButton(parent);
+  b->setObjectName(name);
+  b->setIcon(AppIcons::icon(icon, AppTheme::color(color), AppTheme::color(AppTheme::hint), size));
+  b->setIconSize(QSize(size, size));
+  return b;
+}
+
+QWidget* panel(QWidget* parent, const QString& name) {
+  auto* w = new QFrame(parent);
+  w->setObjectName(name);
+  w->setProperty("look", S("card"));
+  return w;
+}
+}  // namespace
+
+std::function<QFuture<QVariant>(const QString&)> PosScreen::_getOverride;
+
+namespace {
+QFuture<QVariant> read(const QString& path) {
+  return PosScreen::_getOverride ? PosScreen::_getOverride(path) : ApiClient::instance().get(path);
+}
+}  // namespace
+
+PosPages& PosPages::installed() {
+  static PosPages pages;
+  return pages;
+}
+
+void PosScreen::startQuote() {
+  if (Session::instance().can(S("quotations.add"))) BillBook::instance().startQuote();
+}
+
+PosScreen::PosScreen(QWidget* parent) : QWidget(parent), _book(&BillBook::instance()) {
+  setObjectName(S("posScreen"));
+  setFocusPolicy(Qt::StrongFocus);
+  _model = new ProductListModel(this);
+  _model->setInBill([this](const QString& uid) { return bill() ? bill()->qtyOf(uid) : 0.0; });
+  _content = new QWidget();
+  _content->setObjectName(S("posContent"));
+  auto* col = new QVBoxLayout(_content);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  buildHeader();
+  buildAppBar();
+  _deskTabs = new BillTabs(
+      _book, [this] { newBill(); }, [this](CartModel* b) { closeBill(b); }, true, nullptr, _content);
+  _deskTabs->setObjectName(S("deskTabs"));
+  _tabsFull = iconButton(S("fullscreen_exit"), S("tabsFullScreen"), nullptr);
+  connect(_tabsFull, &QToolButton::clicked, this, [] { PosFullScreen::toggle(); });
+  _tabs = new BillTabs(
+      _book, [this] { newBill(); }, [this](CartModel* b) { closeBill(b); }, false, nullptr, _content);
+  _tabs->setObjectName(S("narrowTabs"));
+  col->addWidget(_header);
+  col->addWidget(_appBar);
+  auto* tabsRow = new QWidget(_content);
+  auto* tr = new QVBoxLayout(tabsRow);
+  tr->setContentsMargins(AppTheme::spaceL, 0, AppTheme::spaceL, 0);
+  tr->addWidget(_deskTabs);
+  col->addWidget(tabsRow);
+  col->addWidget(_tabs);
+  _deskTabs->setProperty("row", QVariant::fromValue<QObject*>(tabsRow));
+  auto* body = new QWidget(_content);
+  auto* row = new QHBoxLayout(body);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(AppTheme::spaceM);
+  buildProducts();
+  buildBillColumn();
+  row->addWidget(_panel, 1);
+  row->addWidget(_column);
+  col->addWidget(body, 1);
+  buildCartBar();
+  col->addWidget(_cartBar);
+  body->setObjectName(S("posBody"));
+
+  _listener = new KeyboardScanListener(_content, this);
+  connect(_listener, &KeyboardScanListener::scanned, this, &PosScreen::scanned);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(_listener);
+  buildShortcuts();
+
+  connect(_book, &BillBook::changed, this, &PosScreen::refresh);
+  connect(&PosFullScreen::instance(), &PosFullScreen::activeChanged, this, &PosScreen::refresh);
+  connect(&Session::instance(), &Session::changed, this, &PosScreen::refresh);
+  _reload = std::make_unique<DataBusReload>(this, [this] { onDataChanged(); });
+  _watch = new WideWatch(this, [this](bool wide) { setWide(wide); });
+  _wide = isWideLayout(this);
+  setWide(_wide);
+  QPointer<PosScreen> self(this);
+  _book->load().then(this, [this] {
+    if (!shown() && !isVisible()) {
+      // Still set up when shown later: the book is what every bill operation reads.
+    }
+    _book->checkShop();
+    refresh();
+  });
+  retranslate();
+  refresh();
+}
+
+PosScreen::~PosScreen() {
+  _alive.reset();
+  qApp->removeEventFilter(this);
+  if (PosFullScreen::active())
+    QMetaObject::invokeMethod(qApp, [] { PosFullScreen::exit(); }, Qt::QueuedConnection);
+}
+
+// --- building -------------------------------------------------------------------------------------
+
+void PosScreen::buildHeader() {
+  _header = new QWidget(_content);
+  _header->setObjectName(S("posHeader"));
+  auto* row = new QHBoxLayout(_header);
+  row->setContentsMargins(AppTheme::spaceL, AppTheme::spaceS, AppTheme::spaceL, AppTheme::spaceS);
+  row->setSpacing(AppTheme::spaceM);
+  _back = iconButton(S("back"), S("posBack"), _header);
+  _back->setFixedSize(36, 36);
+  connect(_back, &QToolButton::clicked, this, [this] {
+    if (PosFullScreen::active()) PosFullScreen::exit();
+    else goHome();
+  });
+  row->addWidget(_back);
+  auto* texts = new QVBoxLayout();
+  texts->setSpacing(0);
+  _title = plainLabel(_header);
+  _title->setObjectName(S("posTitle"));
+  QFont f = _title->font();
+  f.setPixelSize(AppTheme::fontTitleDesktop);
+  f.setBold(true);
+  _title->setFont(f);
+  _subtitle = new ElideLabel(_header);
+  _subtitle->setObjectName(S("posSubtitle"));
+  _subtitle->setProperty("look", S("muted"));
+  texts->addWidget(_title);
+  texts->addWidget(_subtitle);
+  row->addLayout(texts, 1);
+  _fullOn = new WebButton(S("Full screen"), S("fullscreen"), WebButtonKind::outline, [] { PosFullScreen::toggle(); }, _header);
+  _fullOn->setObjectName(S("fullScreen"));
+  _fullOff = new WebButton(S("Exit full screen"), S("fullscreen_exit"), WebButtonKind::outline, [] { PosFullScreen::toggle(); },
+                           _header);
+  _fullOff->setObjectName(S("exitFullScreen"));
+  row->addWidget(_fullOn);
+  row->addWidget(_fullOff);
+  _mode = new SegButtons({{false, S("Sale")}, {true, S("Quotation")}}, false,
+                         [this](const QVariant& v) {
+                           if (CartModel* b = bill()) b->setQuote(v.toBool());
+                           refresh();
+                         },
+                         false, 40, _header);
+  _mode->setObjectName(S("posMode"));
+  row->addWidget(_mode);
+}
+
+void PosScreen::buildAppBar() {
+  _appBar = new QFrame(_content);
+  _appBar->setObjectName(S("posAppBar"));
+  _appBar->setProperty("look", S("appBar"));
+  auto* row = new QHBoxLayout(_appBar);
+  row->setContentsMargins(AppTheme::spaceS, AppTheme::spaceXs, AppTheme::spaceS, AppTheme::spaceXs);
+  row->setSpacing(AppTheme::spaceXs);
+  row->addWidget(new MenuButton(_appBar));
+  _appTitle = plainLabel(_appBar, "title");
+  _appTitle->setObjectName(S("posAppTitle"));
+  row->addWidget(_appTitle, 1);
+  _reloadButton = iconButton(S("refresh"), S("posReload"), _appBar);
+  connect(_reloadButton, &QToolButton::clicked, this, [this] { load(false); });
+  _fullButton = iconButton(S("fullscreen"), S("posFullScreen"), _appBar);
+  connect(_fullButton, &QToolButton::clicked, this, [] { PosFullScreen::toggle(); });
+  row->addWidget(_reloadButton);
+  row->addWidget(_fullButton);
+}
+
+void PosScreen::buildProducts() {
+  _panel = new QWidget(_content);
+  _panel->setObjectName(S("posProducts"));
+  auto* col = new QVBoxLayout(_panel);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(AppTheme::spaceS);
+  auto* searchRow = new QHBoxLayout();
+  searchRow->setSpacing(AppTheme::spaceS);
+  _search = new SearchField(S("Search medicine or scan barcode"), 120, _panel);
+  _search->setObjectName(S("posSearch"));
+  connect(_search, &SearchField::changed, this, &PosScreen::onSearch);
+  connect(_search, &SearchField::submitted, this, [this](const QString& text) {
+    onSearch(text);
+    quickAdd(text.trimmed());
+  });
+  searchRow->addWidget(_search, 1);
+  _scanWide = new WebButton(S("Barcode Scanner"), S("scan"), WebButtonKind::outline, [this] { scan(); }, _panel);
+  _scanWide->setObjectName(S("scanWide"));
+  _newMedicine = new WebButton(S("New medicine"), S("plus"), WebButtonKind::primary, [this] { newMedicineHere(); }, _panel);
+  _newMedicine->setObjectName(S("newMedicine"));
+  _scanNarrow = iconButton(S("scan"), S("scanNarrow"), _panel, AppTheme::white);
+  _scanNarrow->setFixedSize(44, 44);
+  _scanNarrow->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 12px; }")
+                                 .arg(AppTheme::color(AppTheme::primary).name()));
+  connect(_scanNarrow, &QToolButton::clicked, this, [this] { scan(); });
+  searchRow->addWidget(_scanWide);
+  searchRow->addWidget(_newMedicine);
+  searchRow->addWidget(_scanNarrow);
+  col->addLayout(searchRow);
+
+  _topRow = new QScrollArea(_panel);
+  _topRow->setObjectName(S("topSellers"));
+  _topRow->setFrameShape(QFrame::NoFrame);
+  _topRow->setWidgetResizable(true);
+  _topRow->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _topRow->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _topRow->setFixedHeight(36);
+  _topRow->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  _topInner = new QWidget();
+  auto* tr = new QHBoxLayout(_topInner);
+  tr->setContentsMargins(0, 0, 0, 0);
+  tr->setSpacing(6);
+  _topRow->setWidget(_topInner);
+  col->addWidget(_topRow);
+  auto* line = new QFrame(_panel);
+  line->setProperty("look", S("divider"));
+  line->setFixedHeight(1);
+  col->addWidget(line);
+
+  _states = new QStackedWidget(_panel);
+  _states->setObjectName(S("productStates"));
+  _loadingView = new LoadingView(S("Loading medicines..."));
+  _errorView = new ErrorView(QString(), [this] { load(false); }, false);
+  _emptyReload = new QPushButton();
+  _emptyReload->setObjectName(S("emptyReload"));
+  _emptyReload->setProperty("kind", S("outline"));
+  connect(_emptyReload, &QPushButton::clicked, this, [this] { load(false); });
+  _emptyView = new EmptyState(S("inbox"), S("No medicines yet"),
+                              S("Add a medicine and its stock first. It will show here to sell."), _emptyReload);
+  _noMatch = new QWidget();
+  auto* nm = new QVBoxLayout(_noMatch);
+  nm->addStretch(1);
+  auto* nmTitle = plainLabel(_noMatch, "titleMedium");
+  nmTitle->setObjectName(S("noMatchTitle"));
+  nmTitle->setAlignment(Qt::AlignCenter);
+  _noMatchText = plainLabel(_noMatch, "muted");
+  _noMatchText->setObjectName(S("noMatchText"));
+  _noMatchText->setAlignment(Qt::AlignCenter);
+  _noMatchText->setWordWrap(true);
+  nm->addWidget(nmTitle);
+  nm->addWidget(_noMatchText);
+  nm->addStretch(2);
+  _list = new QListView();
+  _list->setObjectName(S("productList"));
+  _list->setModel(_model);
+  _delegate = new ProductDelegate(_list);
+  _list->setItemDelegate(_delegate);
+  _list->setUniformItemSizes(true);
+  _list->setSelectionMode(QAbstractItemView::NoSelection);
+  _list->setFocusPolicy(Qt::NoFocus);
+  _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  _list->setFrameShape(QFrame::NoFrame);
+  _list->setMouseTracking(true);
+  _list->viewport()->installEventFilter(this);
+  connect(_delegate, &ProductDelegate::pressed, this, [this](int r) { add(_model->visibleAt(r)); });
+  connect(_delegate, &ProductDelegate::plus, this, [this](int r) { add(_model->visibleAt(r)); });
+  connect(_delegate, &ProductDelegate::minus, this, [this](int r) { minusOf(_model->visibleAt(r)); });
+  for (QWidget* w : {static_cast<QWidget*>(_loadingView), static_cast<QWidget*>(_errorView),
+                     static_cast<QWidget*>(_emptyView), _noMatch, static_cast<QWidget*>(_list)})
+    _states->addWidget(w);
+  col->addWidget(_states, 1);
+}
+
+void PosScreen::buildBillColumn() {
+  _column = new QWidget(_content);
+  _column->setObjectName(S("billColumn"));
+  auto* col = new QVBoxLayout(_column);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(AppTheme::spaceS);
+  auto* scroll = new QScrollArea(_column);
+  scroll->setObjectName(S("billScroll"));
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setWidgetResizable(true);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  auto* inner = new QWidget();
+  auto* ic = new QVBoxLayout(inner);
+  ic->setContentsMargins(0, 0, 0, 0);
+  ic->setSpacing(AppTheme::spaceS);
+
+  // The customer card.
+  auto* custBody = new QWidget();
+  auto* cr = new QHBoxLayout(custBody);
+  cr->setContentsMargins(0, 0, 0, 0);
+  cr->setSpacing(AppTheme::spaceM);
+  _custIcon = new QLabel(custBody);
+  _custIcon->setFixedSize(36, 36);
+  _custIcon->setAlignment(Qt::AlignCenter);
+  cr->addWidget(_custIcon);
+  auto* ct = new QVBoxLayout();
+  ct->setSpacing(0);
+  _custCaption = plainLabel(custBody, "caption");
+  _custName = new ElideLabel(custBody);
+  _custName->setObjectName(S("customerName"));
+  _custName->setProperty("look", S("strong"));
+  _custUdhaar = plainLabel(custBody);
+  _custUdhaar->setObjectName(S("customerUdhaar"));
+  _custUdhaar->setProperty("tone", S("warn"));
+  ct->addWidget(_custCaption);
+  ct->addWidget(_custName);
+  ct->addWidget(_custUdhaar);
+  cr->addLayout(ct, 1);
+  _custClear = iconButton(S("close"), S("walkIn"), custBody, AppTheme::muted, 16);
+  _custClear->setFixedSize(28, 28);
+  connect(_custClear, &QToolButton::clicked, this, [this] {
+    if (CartModel* b = bill()) b->setCustomer();
+  });
+  cr->addWidget(_custClear);
+  _custMore = new QLabel(custBody);
+  _custMore->setPixmap(AppIcons::pixmap(S("chevron_down"), AppTheme::color(AppTheme::muted), 18));
+  cr->addWidget(_custMore);
+  auto* custCard = new AppCard(custBody);
+  custCard->setObjectName(S("customerCard"));
+  custCard->setOnTap([this] {
+    const auto& pick = BillCards::installed().pickCustomer;
+    if (!pick) return;
+    QPointer<CartModel> target(bill());
+    pick(this).then(this, [this, target](std::optional<Row> c) {
+      if (!c || !target || !shown()) return;
+      target->setCustomer(asStr(c->value(S("uid"))), asStr(c->value(S("name"))), asStr(c->value(S("phone"))),
+                          asNum(c->value(S("balance"))));
+    });
+  });
+  _customerCard = custCard;
+  ic->addWidget(custCard);
+
+  // The bill card.
+  auto* billCard = panel(inner, S("billCard"));
+  auto* bc = new QVBoxLayout(billCard);
+  bc->setContentsMargins(AppTheme::spaceM, AppTheme::spaceS, AppTheme::spaceM, AppTheme::spaceS);
+  bc->setSpacing(AppTheme::spaceXs);
+  auto* bh = new QHBoxLayout();
+  _billTitle = plainLabel(billCard, "section");
+  _billTitle->setObjectName(S("billTitle"));
+  _clear = new QPushButton(billCard);
+  _clear->setObjectName(S("clearBill"));
+  _clear->setProperty("kind", S("text"));
+  _clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(AppTheme::color(AppTheme::error).name()));
+  _clear->setAutoDefault(false);
+  connect(_clear, &QPushButton::clicked, this, [this] { confirmClear(); });
+  bh->addWidget(_billTitle, 1);
+  bh->addWidget(_clear);
+  bc->addLayout(bh);
+  _lines = new BillLineList(
+      nullptr, [](CartModel* b, const CartLine& l, QWidget* p) { return new DeskBillLine(b, l, p); },
+      [](QWidget* r, const CartLine& l) { static_cast<DeskBillLine*>(r)->setLine(l); }, billCard);
+  bc->addWidget(_lines);
+  _emptyBill = new QWidget(billCard);
+  _emptyBill->setObjectName(S("emptyBill"));
+  auto* eb = new QVBoxLayout(_emptyBill);
+  eb->setContentsMargins(0, AppTheme::spaceL, 0, AppTheme::spaceL);
+  auto* basket = new QLabel(_emptyBill);
+  basket->setPixmap(AppIcons::pixmap(S("cart"), AppTheme::color(AppTheme::hint), 32));
+  basket->setAlignment(Qt::AlignCenter);
+  auto* e1 = plainLabel(_emptyBill, "strong");
+  e1->setObjectName(S("emptyBillTitle"));
+  e1->setAlignment(Qt::AlignCenter);
+  auto* e2 = plainLabel(_emptyBill, "muted");
+  e2->setObjectName(S("emptyBillText"));
+  e2->setAlignment(Qt::AlignCenter);
+  e2->setWordWrap(true);
+  eb->addWidget(basket);
+  eb->addWidget(e1);
+  eb->addWidget(e2);
+  bc->addWidget(_emptyBill);
+  ic->addWidget(billCard);
+
+  auto* totalsCard = panel(inner, S("totalsCard"));
+  _totalsBox = new QVBoxLayout(totalsCard);
+  _totalsBox->setContentsMargins(AppTheme::spaceM, AppTheme::spaceS, AppTheme::spaceM, AppTheme::spaceS);
+  _totalsBox->setSpacing(AppTheme::spaceS);
+  ic->addWidget(totalsCard);
+  auto* noteHolder = new QWidget(inner);
+  _noteBox = new QVBoxLayout(noteHolder);
+  _noteBox->setContentsMargins(0, 0, 0, 0);
+  ic->addWidget(noteHolder);
+  ic->addStretch(1);
+  scroll->setWidget(inner);
+  col->addWidget(scroll, 1);
+
+  auto* errHolder = new QWidget(_column);
+  _errorBox = new QVBoxLayout(errHolder);
+  _errorBox->setContentsMargins(0, 0, 0, 0);
+  col->addWidget(errHolder);
+  _save = new SaveBillButton(false, false, [this] { save(bill()); }, 48, _column);
+  col->addWidget(_save);
+  _hint = plainLabel(_column, "caption");
+  _hint->setObjectName(S("posHint"));
+  _hint->setAlignment(Qt::AlignCenter);
+  _hint->setWordWrap(true);
+  col->addWidget(_hint);
+}
+
+void PosScreen::buildCartBar() {
+  _cartBar = new QFrame(_content);
+  _cartBar->setObjectName(S("cartBar"));
+  _cartBar->setProperty("look", S("bottomBar"));
+  auto* row = new QHBoxLayout(_cartBar);
+  row->setContentsMargins(AppTheme::spaceL, AppTheme::spaceS, AppTheme::spaceL, AppTheme::spaceS);
+  row->setSpacing(AppTheme::spaceS);
+  auto* left = new QWidget();
+  auto* lc = new QVBoxLayout(left);
+  lc->setContentsMargins(0, 0, 0, 0);
+  lc->setSpacing(0);
+  _cartItems = new ElideLabel(left);
+  _cartItems->setObjectName(S("cartItems"));
+  _cartItems->setProperty("look", S("muted"));
+  _cartTotal = new ElideLabel(left);
+  _cartTotal->setObjectName(S("cartTotal"));
+  _cartTotal->setProperty("look", S("headline"));
+  lc->addWidget(_cartItems);
+  lc->addWidget(_cartTotal);
+  auto* leftCard = new AppCard(left);
+  leftCard->setObjectName(S("cartSummary"));
+  leftCard->setPadding(QMargins(0, 0, 0, 0));
+  leftCard->setColor(Qt::transparent);
+  leftCard->setOnTap([this] { checkout(); });
+  row->addWidget(leftCard, 1);
+  _cartClear = iconButton(S("delete"), S("cartClear"), _cartBar, AppTheme::error);
+  connect(_cartClear, &QToolButton::clicked, this, [this] { confirmClear(); });
+  row->addWidget(_cartClear);
+  _checkout = new QPushButton(_cartBar);
+  _checkout->setObjectName(S("checkout"));
+  _checkout->setProperty("kind", S("primary"));
+  _checkout->setAutoDefault(false);
+  _checkout->setIcon(AppIcons::icon(S("cart"), AppTheme::color(AppTheme::white), AppTheme::color(AppTheme::white), 18));
+  connect(_checkout, &QPushButton::clicked, this, [this] { checkout(); });
+  row->addWidget(_checkout);
+}
+
+void PosScreen::buildShortcuts() {
+  auto bind = [this](const QKeySequence& keys, std::function<void()> action) {
+    auto* s = new QShortcut(keys, this);
+    s->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(s, &QShortcut::activated, this, std::move(action));
+    _shortcuts << s;
+    return s;
+  };
+  auto saveOrCheckout = [this] {
+    if (_wide) save(bill());
+    else checkout();
+  };
+  bind(QKeySequence(Qt::CTRL | Qt::Key_Return), saveOrCheckout);
+  bind(QKeySequence(Qt::CTRL | Qt::Key_Enter), saveOrCheckout);
+  bind(QKeySequence(Qt::CTRL | Qt::Key_T), [this] { newBill(); });
+  bind(QKeySequence(Qt::CTRL | Qt::Key_W), [this] {
+    if (CartModel* b = bill()) closeBill(b);
+  });
+  bind(QKeySequence(Qt::Key_F11), [] { PosFullScreen::toggle(); });
+  // Escape is taken only while it has something to do, so fields and dialogs keep theirs.
+  _escape = bind(QKeySequence(Qt::Key_Escape), [] { PosFullScreen::exit(); });
+}
+
+// --- state -----------------------------------------------------------------------------------------
+
+CartModel* PosScreen::bill() const {
+  return _book->bills().isEmpty() ? nullptr : _book->current().get();
+}
+
+QVariantList PosScreen::products() const { return _model->products(); }
+QVariantList PosScreen::visible() const { return _model->visible(); }
+bool PosScreen::saving(const CartModel* b) const { return b && _saving.contains(b->id()); }
+QString PosScreen::billError(const CartModel* b) const { return b ? _errors.value(b->id()) : QString(); }
+
+QString PosScreen::listState() const {
+  const QWidget* w = _states->currentWidget();
+  if (w == _loadingView) return S("loading");
+  if (w == _errorView) return S("error");
+  if (w == _emptyView) return S("empty");
+  if (w == _noMatch) return S("nomatch");
+  return S("list");
+}
+
+bool PosScreen::shown() const { return isVisible(); }
+
+std::shared_ptr<CartModel> PosScreen::ptrOf(const CartModel* b) const {
+  for (const BillPtr& p : _book->bills())
+    if (p.get() == b) return p;
+  return nullptr;
+}
+
+bool PosScreen::inShell() const {
+  for (const QWidget* w = parentWidget(); w; w = w->parentWidget())
+    if (w->property("shellNav").toBool()) return true;
+  return false;
+}
+
+void PosScreen::goHome() {
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+    if (w->property("shellNav").toBool()) {
+      QMetaObject::invokeMethod(w, "goTo", Q_ARG(QString, S("home")));
+      return;
+    }
+}
+
+// --- loading ---------------------------------------------------------------------------------------
+
+QFuture<void> PosScreen::load(bool quiet) {
+  if (!quiet) {
+    _loading = true;
+    _loadError.reset();
+    refresh();
+  }
+  QPointer<PosScreen> self(this);
+  auto p = std::make_shared<QPromise<void>>();
+  p->start();
+  std::weak_ptr<int> alive = _alive;
+  Futures::whenDone(read(S("/products")), this, [this, quiet, p, alive](QFuture<QVariant> f) {
+    if (alive.expired()) return;
+    // Whatever happens here, the load ends: a flag left set would skip every later load.
+    QVariant reply;
+    std::optional<ApiException> failure;
+    try {
+      Futures::rethrow(f);
+      if (!f.isCanceled() && f.resultCount() > 0) reply = f.result();
+    } catch (const ApiException& e) {
+      failure = e;
+    } catch (...) {
+      failure = ApiException(S("Something went wrong. Please try again."), S("error"));
+    }
+    if (failure) {
+      _loadError = failure;
+      _loading = false;
+      refresh();
+      if (quiet && shown()) showToast(this, ::tr(failure->message()), true);
+      emit loadEnded();
+      p->finish();
+      return;
+    }
+    QVariantList rows = reply.typeId() == QMetaType::QVariantList ? reply.toList() : asList(asMap(reply).value(S("products")));
+    QHash<QString, double> stock;
+    QHash<QString, QList<CartBatch>> batches;
+    for (const QVariant& v : std::as_const(rows)) {
+      const Row r = v.toMap();
+      const QString uid = asStr(r.value(S("uid")));
+      stock.insert(uid, asNum(r.value(S("stock"))));
+      batches.insert(uid, CartBatch::listOf(r.value(S("batches"))));
+    }
+    _book->updateStock(stock, batches);
+    _model->setProducts(std::move(rows));
+    _loading = false;
+    _loadError.reset();
+    refresh();
+    emit loadEnded();
+    p->finish();
+    Futures::whenDone(read(S("/top-sellers")), this, [this, alive](QFuture<QVariant> t) {
+      if (alive.expired()) return;
+      try {
+        Futures::rethrow(t);
+        if (t.isCanceled() || t.resultCount() == 0) return;
+        QStringList uids;
+        for (const QVariant& v : asList(t.result())) uids << asStr(asMap(v).value(S("uid")));
+        _topSellers = uids;
+        refresh();
+      } catch (...) {
+        // The top sellers stay as they were.
+      }
+    });
+  });
+  return p->future();
+}
+
+void PosScreen::onDataChanged() {
+  if (!_loading) load(true);
+}
+
+void PosScreen::sellFocused() {
+  if (!_loading && shown()) load(true);
+}
+
+void PosScreen::onSearch(const QString& text) {
+  const QString q = text.trimmed();
+  if (q == _query) return;
+  _query = q;
+  _model->setQuery(q);
+  refresh();
+}
+
+// --- adding and scanning -------------------------------------------------------------------------------
+
+void PosScreen::add(const Row& product) {
+  CartModel* b = bill();
+  if (!b) return;
+  const QString refusal = b->add(product);
+  if (!refusal.isEmpty()) showToast(this, refusal, true);
+}
+
+void PosScreen::minusOf(const Row& product) {
+  CartModel* b = bill();
+  if (!b) return;
+  const QString uid = asStr(product.value(S("uid")));
+  const QList<CartLine> lines = b->lines();
+  for (int i = int(lines.size()) - 1; i >= 0; --i)
+    if (lines[i].uid == uid) {
+      b->setQty(lines[i].key(), lines[i].qty - lines[i].lineSize);
+      return;
+    }
+}
+
+ScanResult PosScreen::scanCode(const QString& code) {
+  const auto match = findBarcode(_model->products(), code);
+  if (!match) return unknownBarcode(code);
+  CartModel* b = bill();
+  if (!b) return {false, QString()};
+  const QString refusal = b->addLevel(match->medicine, match->level.size);
+  if (!refusal.isEmpty()) return {false, refusal};
+  return {true, addedText(*match)};
+}
+
+void PosScreen::scanned(const QString& code) {
+  const ScanResult r = scanCode(code);
+  Beep::of(r);
+  if (r.ok) return;
+  if (r.unknown()) unknownCode(code);
+  else showToast(this, r.message, true);
+}
+
+void PosScreen::unknownCode(const QString& text) {
+  const bool code = looksLikeBarcode(text);
+  if (code && can("medicines.add")) {
+    QPointer<PosScreen> self(this);
+    showToast(this, ::tr("No medicine with barcode {code}", {{"code", text}}), true, S("Add"), [self, text] {
+      if (!self) return;
+      const auto& make = PosPages::installed().newMedicine;
+      if (!make) {
+        self->notReady(S("New medicine"));
+        return;
+      }
+      make(self, Row{{S("sku"), text}}).then(self, [self] {
+        if (self && self->shown()) self->load(true);
+      });
+    });
+    return;
+  }
+  showToast(this, code ? ::tr("No medicine with barcode {code}", {{"code", text}})
+                       : ::tr("Nothing found for \"{text}\".", {{"text", text}}),
+            true);
+}
+
+void PosScreen::quickAdd(const QString& text) {
+  if (text.isEmpty()) return;
+  if (findBarcode(_model->products(), text)) {
+    scanned(text);
+    clearSearch();
+    return;
+  }
+  if (_model->visibleCount() == 0) {
+    if (looksLikeBarcode(text)) Beep::bad();
+    unknownCode(text);
+    return;
+  }
+  add(_model->visibleAt(0));
+  clearSearch();
+}
+
+void PosScreen::clearSearch() {
+  _search->setText(QString());
+  onSearch(QString());
+  if (_wide) _search->edit()->setFocus(Qt::OtherFocusReason);
+}
+
+void PosScreen::scan() {
+  QPointer<PosScreen> self(this);
+  ScanOptions options;
+  options.continuous = true;
+  options.title = S("Scan to sell");
+  options.onCode = [self](const QString& code) {
+    if (!self) return QtFuture::makeReadyFuture(ScanResult{false, QString()});
+    return QtFuture::makeReadyFuture(self->scanCode(code));
+  };
+  Scanner::scan(this, options).then(this, [this](const QString&) { refresh(); });
+}
+
+void PosScreen::newMedicineHere() {
+  const auto& make = PosPages::installed().newMedicine;
+  if (!make) {
+    notReady(S("New medicine"));
+    return;
+  }
+  Row initial;
+  if (!_query.isEmpty()) initial.insert(S("name"), _query);
+  make(this, initial).then(this, [this] {
+    if (shown()) load(true);
+  });
+}
+
+void PosScreen::notReady(const QString& title) {
+  const auto& placeholder = PosPages::installed().placeholder;
+  if (placeholder) {
+    placeholder(this, title).then(this, [this] { focusSearch(); });
+    return;
+  }
+  showToast(this, ::tr("This page is not ready yet."), true);
+}
+
+// --- bills -------------------------------------------------------------------------------------------
+
+void PosScreen::fixMode(CartModel* b) {
+  if (!b) return;
+  const bool sale = can("sales.add"), quote = can("quotations.add");
+  if (!sale && quote && !b->quote()) b->setQuote(true);
+  else if (!quote && b->quote()) b->setQuote(false);
+}
+
+void PosScreen::newBill() {
+  const bool quote = !can("sales.add") && can("quotations.add");
+  if (!_book->open(quote)) {
+    showToast(this, ::tr("Up to 10 bills can be open. Save or close one first."), true);
+    return;
+  }
+  focusSearch();
+}
+
+void PosScreen::switchBill(int step) {
+  _book->step(step);
+  focusSearch();
+}
+
+void PosScreen::focusSearch() {
+  if (!_wide) return;
+  QPointer<PosScreen> self(this);
+  QTimer::singleShot(0, this, [this] {
+    if (shown() && _wide) _search->edit()->setFocus(Qt::OtherFocusReason);
+  });
+}
+
+void PosScreen::confirmClear() {
+  CartModel* b = bill();
+  if (!b || b->isEmpty()) return;
+  QPointer<CartModel> target(b);
+  confirmDialog(this, S("Clear the bill?"), ::tr("Remove all items from {bill}?", {{"bill", b->label()}}), S("Clear"), true)
+      .then(this, [target](bool yes) {
+        if (yes && target) target->clearItems();
+      });
+}
+
+void PosScreen::closeBill(CartModel* b) {
+  if (!b || saving(b)) return;
+  QPointer<CartModel> target(b);
+  auto close = [this, target] {
+    if (!target || saving(target)) return;
+    _errors.remove(target->id());
+    _book->close(target);
+    focusSearch();
+  };
+  if (b->isEmpty()) {
+    close();
+    return;
+  }
+  const int n = int(b->lines().size());
+  confirmDialog(this, ::tr("Close {bill}?", {{"bill", b->label()}}),
+                n == 1 ? ::tr("1 item on this bill will be removed.")
+                       : ::tr("{n} items on this bill will be removed.", {{"n", n}}), S("Close bill"), true)
+      .then(this, [this, close](bool yes) {
+        if (yes && shown()) close();
+      });
+}
+
+void PosScreen::checkout() {
+  CartModel* b = bill();
+  if (!b || b->isEmpty()) return;
+  const auto& open = PosPages::installed().checkout;
+  if (!open) {
+    notReady(S("Checkout"));
+    return;
+  }
+  open(this, ptrOf(b)).then(this, [this](bool saved) {
+    if (!shown()) return;
+    if (saved) {
+      _search->setText(QString());
+      onSearch(QString());
+    }
+    load(true);
+  });
+}
+
+void PosScreen::save(CartModel* b) {
+  BillPtr ptr = ptrOf(b);
+  if (!ptr || saving(b) || b->isEmpty()) return;
+  // Fields being edited give up their values first; the keys stay with the screen.
+  if (QWidget* f = QApplication::focusWidget(); f && isAncestorOf(f)) setFocus(Qt::OtherFocusReason);
+  const QString id = b->id();
+  _saving.insert(id);
+  _errors.remove(id);
+  refresh();
+  QPointer<PosScreen> self(this);
+  std::weak_ptr<int> alive = _alive;
+  Futures::whenDone(submitBill(ptr), this, [this, ptr, id, alive](QFuture<BillSaved> f) {
+    if (alive.expired()) return;
+    std::optional<BillSaved> saved;
+    QString error;
+    try {
+      Futures::rethrow(f);
+      if (f.resultCount() > 0) saved = f.result();
+      else error = billErrorText(std::make_exception_ptr(std::runtime_error("cancelled")));
+    } catch (...) {
+      error = billErrorText(std::current_exception());
+    }
+    _saving.remove(id);
+    if (!saved) {
+      _errors.insert(id, error);
+      refresh();
+      return;
+    }
+    _book->close(ptr.get());
+    refresh();
+    if (!shown()) return;
+    if (saved->quote) {
+      showToast(this, ::tr("Quotation {no} saved. No stock was taken.", {{"no", saved->no}}));
+      const auto& open = PosPages::installed().quotation;
+      if (open) open(this, saved->uid).then(this, [this] { focusSearch(); });
+      else notReady(S("Quotation"));
+      return;
+    }
+    auto* page = new SaleReceiptScreen(saved->sale.value_or(Row()), saved->no);
+    connect(page, &SaleReceiptScreen::closed, this, [this] { focusSearch(); });
+    openPage(page);
+  });
+}
+
+QPointer<QWidget> PosScreen::openPage(QWidget* page) {
+  if (Navigator* nav = Navigator::of(this)) {
+    nav->push(page);
+  } else {
+    page->setAttribute(Qt::WA_DeleteOnClose);
+    page->setParent(window(), Qt::Window);
+    page->show();
+  }
+  return page;
+}
+
+// --- keys and events ----------------------------------------------------------------------------------
+
+bool PosScreen::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _list->viewport() && event->type() == QEvent::Wheel && !_wide) {
+    // Pulling the list down past its top reloads it quietly.
+    auto* w = static_cast<QWheelEvent*>(event);
+    if (w->angleDelta().y() > 0 && _list->verticalScrollBar()->value() == 0 && !_loading) load(true);
+    return false;
+  }
+  if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+    auto* k = static_cast<QKeyEvent*>(event);
+    const bool ctrl = k->modifiers() & Qt::ControlModifier;
+    const bool tab = k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab;
+    QWidget* focus = QApplication::focusWidget();
+    if (ctrl && tab && isVisible() && focus && (focus == this || isAncestorOf(focus)) &&
+        !QApplication::activeModalWidget()) {
+      if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+      }
+      const bool back = k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier);
+      switchBill(back ? -1 : 1);
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void PosScreen::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  qApp->installEventFilter(this);
+  _watch->check();
+  if (!_startedLoad) {
+    _startedLoad = true;
+    QTimer::singleShot(0, this, [this] {
+      if (shown()) load(false);
+      else _startedLoad = false;
+    });
+  }
+  QWidget* focus = QApplication::focusWidget();
+  if (!focus || !isAncestorOf(focus)) {
+    if (_wide) _search->edit()->setFocus(Qt::OtherFocusReason);
+    else setFocus(Qt::OtherFocusReason);
+  }
+  refresh();
+}
+
+void PosScreen::hideEvent(QHideEvent* e) {
+  QWidget::hideEvent(e);
+  qApp->removeEventFilter(this);
+  if (PosFullScreen::active()) QMetaObject::invokeMethod(qApp, [] { PosFullScreen::exit(); }, Qt::QueuedConnection);
+}
+
+void PosScreen::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange) retranslate();
+  QWidget::changeEvent(e);
+}
+
+// --- drawing -------------------------------------------------------------------------------------------
+
+void PosScreen::setWide(bool wide) {
+  _wide = wide;
+  _delegate->setWide(wide);
+  _list->reset();
+  webDensity(_content, wide);
+  AppTheme::desktop(_content, wide);
+  _search->setHint(wide ? S("Search medicine or scan barcode") : S("Search name, generic or barcode"));
+  _panel->layout()->setContentsMargins(wide ? AppTheme::spaceM : 0, wide ? AppTheme::spaceM : AppTheme::spaceS,
+                                       wide ? AppTheme::spaceM : 0, 0);
+  for (QLayoutItem* item : {_panel->layout()->itemAt(0)})
+    if (auto* l = item->layout()) l->setContentsMargins(wide ? 0 : AppTheme::spaceM, 0, wide ? 0 : AppTheme::spaceM, 0);
+  _topRow->setContentsMargins(wide ? 0 : AppTheme::spaceM, 0, wide ? 0 : AppTheme::spaceM, 0);
+  _panel->setProperty("look", wide ? S("card") : QString());
+  AppTheme::repolishTree(_panel);
+  refresh();
+}
+
+void PosScreen::refresh() {
+  if (_refreshing) {
+    _again = true;
+    return;
+  }
+  _refreshing = true;
+  do {
+    _again = false;
+    fixMode(bill());
+    bindBill();
+    refreshHeader();
+    refreshList();
+    refreshTopRow();
+    refreshBillColumn();
+    refreshCartBar();
+    _model->billChanged();
+  } while (_again);
+  _refreshing = false;
+}
+
+void PosScreen::bindBill() {
+  CartModel* b = bill();
+  if (b == _boundBill && b && b->id() == _boundId) return;
+  if (_boundBill && _boundBill != b) disconnect(_boundBill, nullptr, this, nullptr);
+  if (b && b != _boundBill) connect(b, &CartModel::changed, this, &PosScreen::refresh);
+  _boundBill = b;
+  _boundId = b ? b->id() : QString();
+  _lines->setBill(b);
+  // The totals and the cards belong to one bill: made afresh for another.
+  for (QPointer<QWidget>* w : {&_discCard, &_payCard, &_noteCard})
+    if (*w) {
+      (*w)->hide();
+      (*w)->deleteLater();
+      *w = nullptr;
+    }
+  if (_totals) {
+    _totals->hide();
+    _totals->deleteLater();
+  }
+  if (!b) return;
+  const BillCards& cards = BillCards::installed();
+  if (cards.discount) {
+    _discCard = cards.discount(b, true, _totalsBox->parentWidget());
+    if (_discCard) {
+      _discCard->setObjectName(S("disc") + b->id());
+      _totalsBox->insertWidget(0, _discCard);
+    }
+  }
+  _totals = new BillTotals(b, _totalsBox->parentWidget());
+  _totalsBox->insertWidget(_discCard ? 1 : 0, _totals);
+  if (cards.payment) {
+    _payCard = cards.payment(b, true, _totalsBox->parentWidget());
+    if (_payCard) {
+      _payCard->setObjectName(S("pay") + b->id());
+      _totalsBox->addWidget(_payCard);
+    }
+  }
+  if (cards.note) {
+    _noteCard = cards.note(b, true, _noteBox->parentWidget());
+    if (_noteCard) {
+      _noteCard->setObjectName(S("note") + b->id());
+      _noteBox->addWidget(_noteCard);
+    }
+  }
+}
+
+void PosScreen::refreshHeader() {
+  CartModel* b = bill();
+  const bool quote = b && b->quote();
+  const bool full = PosFullScreen::active();
+  _header->setVisible(_wide);
+  _deskTabs->parentWidget()->setVisible(_wide);
+  _tabs->setVisible(!_wide);
+  _appBar->setVisible(!_wide && !full);
+  _tabs->setTrailing(!_wide && full ? _tabsFull : nullptr);
+  _back->setVisible(full || inShell());
+  _fullOn->setVisible(!full);
+  _fullOff->setVisible(full);
+  _mode->setVisible(can("sales.add") && can("quotations.add"));
+  _mode->setSelected(quote);
+  _title->setText(quote ? ::tr("New Quotation") : ::tr("New Sale"));
+  _subtitle->setText(quote ? ::tr("Search or scan a medicine, then save the quotation")
+                           : ::tr("Search or scan a medicine, then save the bill"));
+  _appTitle->setText(quote ? ::tr("New quotation") : ::tr("New sale"));
+  _reloadButton->setEnabled(!_loading);
+  _fullButton->setIcon(AppIcons::icon(full ? S("fullscreen_exit") : S("fullscreen"), AppTheme::color(AppTheme::ink),
+                                      AppTheme::color(AppTheme::hint), 20));
+  _fullButton->setToolTip(full ? ::tr("Leave full screen (Esc)") : ::tr("Full screen (F11)"));
+  _tabsFull->setToolTip(::tr("Leave full screen (Esc)"));
+  _escape->setEnabled(full);
+  _scanWide->setVisible(_wide);
+  _newMedicine->setVisible(_wide && can("medicines.add"));
+  _scanNarrow->setVisible(!_wide);
+  _column->setVisible(_wide);
+  _column->setFixedWidth(window()->width() >= 1600 ? 440 : 400);
+}
+
+void PosScreen::refreshList() {
+  QWidget* want = _list;
+  if (_loading && _model->products().isEmpty()) want = _loadingView;
+  else if (_loadError && _model->products().isEmpty()) {
+    _errorView->setMessage(_loadError->message(), _loadError->code() == QLatin1String("network"));
+    want = _errorView;
+  } else if (_model->products().isEmpty()) want = _emptyView;
+  else if (_model->visibleCount() == 0) {
+    _noMatchText->setText(::tr("Nothing found for \"{q}\".", {{"q", _search->text().isEmpty() ? _query : _search->text()}}));
+    want = _noMatch;
+  }
+  _emptyReload->setVisible(!_wide);
+  if (_states->currentWidget() != want) _states->setCurrentWidget(want);
+}
+
+void PosScreen::refreshTopRow() {
+  QStringList show;
+  CartModel* b = bill();
+  if (_query.trimmed().isEmpty() && !_topSellers.isEmpty()) {
+    QHash<QString, int> at;
+    const QVariantList& all = _model->products();
+    for (int i = 0; i < all.size(); ++i) at.insert(asStr(all[i].toMap().value(S("uid"))), i);
+    for (const QString& uid : _topSellers) {
+      if (show.size() >= 10) break;
+      const int i = at.value(uid, -1);
+      if (i < 0) continue;
+      if (!(b && b->quote()) && !(asNum(all[i].toMap().value(S("stock"))) > 0)) continue;
+      show << uid;
+    }
+  }
+  _topRow->setVisible(!show.isEmpty());
+  if (show == _shownTop) return;
+  _shownTop = show;
+  auto* layout = static_cast<QHBoxLayout*>(_topInner->layout());
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete item;
+  }
+  if (show.isEmpty()) return;
+  auto* caption = plainLabel(_topInner, "caption");
+  caption->setObjectName(S("topCaption"));
+  caption->setText(::tr("Top sellers"));
+  layout->addWidget(caption);
+  for (const QString& uid : show) {
+    Row product;
+    for (const QVariant& v : _model->products())
+      if (asStr(v.toMap().value(S("uid"))) == uid) product = v.toMap();
+    auto* chip = new QPushButton(asStr(product.value(S("name"))), _topInner);
+    chip->setObjectName(S("top_") + uid);
+    chip->setProperty("kind", S("chip"));
+    chip->setAutoDefault(false);
+    chip->setFixedHeight(30);
+    chip->setFocusPolicy(Qt::NoFocus);
+    connect(chip, &QPushButton::clicked, this, [this, uid] {
+      for (const QVariant& v : _model->products())
+        if (asStr(v.toMap().value(S("uid"))) == uid) {
+          add(v.toMap());
+          return;
+        }
+    });
+    layout->addWidget(chip);
+  }
+  layout->addStretch(1);
+}
+
+void PosScreen::refreshBillColumn() {
+  CartModel* b = bill();
+  if (!b) return;
+  const bool busy = saving(b);
+  const bool quote = b->quote();
+  const bool saved = !b->customerUid().isEmpty();
+  _custIcon->setPixmap(AppIcons::pixmap(saved ? S("person") : S("walk"), AppTheme::toneInk(saved ? Tone::ok : Tone::warn), 20));
+  _custIcon->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;")
+                               .arg(AppTheme::toneBackground(saved ? Tone::ok : Tone::warn).name()));
+  _custCaption->setText(::tr("Customer"));
+  _custName->setText(saved ? b->customerName() : ::tr("Walk-in customer"));
+  _custUdhaar->setVisible(saved && b->customerBalance() > 0.009);
+  _custUdhaar->setText(::tr("Udhaar {amount}", {{"amount", billMoney(b->customerBalance())}}));
+  _custClear->setVisible(saved);
+  _custClear->setToolTip(::tr("Walk-in"));
+  _custMore->setVisible(!saved);
+  _billTitle->setText(quote ? ::tr("Quotation") : ::tr("Bill"));
+  _clear->setVisible(!b->isEmpty());
+  _clear->setEnabled(!busy);
+  _clear->setText(::tr("Clear"));
+  _lines->setVisible(!b->isEmpty());
+  _emptyBill->setVisible(b->isEmpty());
+  if (_discCard) _discCard->setVisible(can("sale.discount"));
+  if (_payCard) _payCard->setVisible(!quote);
+  const QString error = _errors.value(b->id());
+  const QString shownError = _errorShown ? _errorShown->property("text").toString() : QString();
+  if (error != shownError || (!error.isEmpty() && !_errorShown)) {
+    if (_errorShown) {
+      _errorShown->hide();
+      _errorShown->deleteLater();
+      _errorShown = nullptr;
+    }
+    if (!error.isEmpty()) {
+      _errorShown = new ErrorBox(error);
+      _errorShown->setObjectName(S("billError"));
+      _errorShown->setProperty("text", error);
+      _errorBox->addWidget(_errorShown);
+    }
+  }
+  _save->setQuote(quote);
+  _save->setBusy(busy);
+  _save->setSuffix(b->isEmpty() ? QString() : QStringLiteral(" · ") + billMoney(b->total(Session::instance().taxPercent())));
+  _save->setEnabled(!b->isEmpty() && !busy);
+  if (busy) _save->setEnabled(true);  // the spinner keeps the button's look; presses do nothing
+}
+
+void PosScreen::refreshCartBar() {
+  CartModel* b = bill();
+  const bool show = !_wide && b && !b->isEmpty();
+  _cartBar->setVisible(show);
+  if (!b) return;
+  _cartItems->setText((b->quote() ? ::tr("Quotation, ") : QString()) + itemsTr(int(b->lines().size())));
+  _cartTotal->setText(billMoney(b->total(Session::instance().taxPercent())));
+  _cartClear->setToolTip(::tr("Clear"));
+}
+
+void PosScreen::retranslate() {
+  findChild<QLabel*>(S("noMatchTitle"))->setText(::tr("No match"));
+  findChild<QLabel*>(S("emptyBillTitle"))->setText(::tr("The bill is empty"));
+  findChild<QLabel*>(S("emptyBillText"))->setText(::tr("Click a medicine, or scan its barcode."));
+  _hint->setText(::tr("Enter adds the first match. Ctrl+Enter saves. Ctrl+T opens a new bill."));
+  _emptyReload->setText(::tr("Reload"));
+  _reloadButton->setToolTip(::tr("Reload"));
+  _scanNarrow->setToolTip(::tr("Scan barcode"));
+  _checkout->setText(::tr("Checkout"));
+  _shownTop.clear();
+  refresh();
+}

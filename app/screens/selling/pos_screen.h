@@ -1,0 +1,233 @@
+#pragma once
+#include <QFuture>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "barcode/scan_result.h"
+#include "core/api_exception.h"
+#include "core/values.h"
+
+class BillBook;
+class BillLineList;
+class BillTabs;
+class BillTotals;
+class CartModel;
+class DataBusReload;
+class EmptyState;
+class ErrorView;
+class KeyboardScanListener;
+class LoadingView;
+class ProductDelegate;
+class ProductListModel;
+class QLabel;
+class QListView;
+class QPushButton;
+class QScrollArea;
+class QShortcut;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+class SaveBillButton;
+class SearchField;
+class SegButtons;
+class WebButton;
+class WideWatch;
+
+// The pages the counter opens that other parts of the program make. Each answers when its page
+// is closed; where one is not installed the screen says the page is not ready yet.
+struct PosPages {
+  // The checkout of the current bill; true when the bill was saved there.
+  std::function<QFuture<bool>(QWidget* context, std::shared_ptr<CartModel> bill)> checkout;
+  // A saved quotation's detail.
+  std::function<QFuture<void>(QWidget* context, const QString& uid)> quotation;
+  // A new medicine with these fields filled in ("name" or "sku").
+  std::function<QFuture<void>(QWidget* context, const Row& initial)> newMedicine;
+  // The page of a title that is not ready yet; none shows a toast instead.
+  std::function<QFuture<void>(QWidget* context, const QString& title)> placeholder;
+
+  static PosPages& installed();
+};
+
+// The counter: the shop's medicines found by name, generic or barcode and added to the current
+// open bill by a press, Enter, a keyboard-wedge scanner or the camera; up to ten open bills; the
+// bill edited and saved beside the list on a wide window, or finished on the checkout page on a
+// narrow one. Both arrangements share one state and swap at 900 px without a reload.
+class PosScreen : public QWidget {
+  Q_OBJECT
+public:
+  explicit PosScreen(QWidget* parent = nullptr);
+  ~PosScreen() override;
+
+  // Turns the current blank bill (or a new one) into a quotation, for a user who may make them.
+  static void startQuote();
+
+  // --- state ------------------------------------------------------------------------------------
+  BillBook& book() const { return *_book; }
+  CartModel* bill() const;
+  bool loadingFlag() const { return _loading; }
+  std::optional<ApiException> loadError() const { return _loadError; }
+  QString query() const { return _query; }
+  QVariantList products() const;
+  QVariantList visible() const;
+  QStringList topSellers() const { return _topSellers; }
+  bool saving(const CartModel* bill) const;
+  QString billError(const CartModel* bill) const;
+  bool wide() const { return _wide; }
+  ProductListModel* listModel() const { return _model; }
+  QListView* listView() const { return _list; }
+  SearchField* searchField() const { return _search; }
+  // Which of the five list states shows: "loading", "error", "empty", "nomatch" or "list".
+  QString listState() const;
+
+  // --- operations ---------------------------------------------------------------------------------
+  QFuture<void> load(bool quiet = false);
+  void add(const Row& product);
+  void scanned(const QString& code);
+  ScanResult scanCode(const QString& code);
+  void quickAdd(const QString& text);
+  void unknownCode(const QString& text);
+  void confirmClear();
+  void closeBill(CartModel* bill);
+  void checkout();
+  void save(CartModel* bill);
+  void newBill();
+  void switchBill(int step);
+  void newMedicineHere();
+  void scan();
+  void focusSearch();
+  void clearSearch();
+  // The shell brought the sell tab forward: a quiet load unless a full one runs.
+  void sellFocused();
+  void onDataChanged();
+
+  // Tests only: answers the screen's reads ("/products", "/top-sellers") in place of the
+  // request client while set.
+  static std::function<QFuture<QVariant>(const QString& path)> _getOverride;
+
+signals:
+  // A load ended (applied or failed); for whoever waits on it.
+  void loadEnded();
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* e) override;
+  void hideEvent(QHideEvent* e) override;
+  void changeEvent(QEvent* e) override;
+
+private:
+  void buildHeader();
+  void buildAppBar();
+  void buildProducts();
+  void buildBillColumn();
+  void buildCartBar();
+  void buildShortcuts();
+  void setWide(bool wide);
+  void refresh();
+  void refreshHeader();
+  void refreshList();
+  void refreshTopRow();
+  void refreshBillColumn();
+  void refreshCartBar();
+  void bindBill();
+  void retranslate();
+  void fixMode(CartModel* bill);
+  void onSearch(const QString& text);
+  void minusOf(const Row& product);
+  bool shown() const;
+  std::shared_ptr<CartModel> ptrOf(const CartModel* bill) const;
+  QPointer<QWidget> openPage(QWidget* page);
+  void notReady(const QString& title);
+  bool inShell() const;
+  void goHome();
+
+  BillBook* _book;
+  // Gone with the screen: late answers that Qt still delivers while the screen is torn down
+  // are dropped on it.
+  std::shared_ptr<int> _alive = std::make_shared<int>(0);
+  std::unique_ptr<DataBusReload> _reload;
+  bool _loading = true;
+  std::optional<ApiException> _loadError;
+  QString _query;
+  QStringList _topSellers;
+  QSet<QString> _saving;
+  QHash<QString, QString> _errors;
+  bool _wide = true;
+  bool _refreshing = false;
+  bool _again = false;
+  bool _startedLoad = false;
+  QString _boundId;
+  QPointer<CartModel> _boundBill;
+  QStringList _shownTop;
+
+  KeyboardScanListener* _listener;
+  WideWatch* _watch;
+  QWidget* _content;
+  // wide header
+  QWidget* _header;
+  QToolButton* _back;
+  QLabel* _title;
+  QLabel* _subtitle;
+  WebButton* _fullOn;
+  WebButton* _fullOff;
+  SegButtons* _mode;
+  // narrow app bar
+  QWidget* _appBar;
+  QLabel* _appTitle;
+  QToolButton* _reloadButton;
+  QToolButton* _fullButton;
+  BillTabs* _deskTabs;
+  BillTabs* _tabs;
+  QToolButton* _tabsFull;
+  // products
+  QWidget* _panel;
+  SearchField* _search;
+  WebButton* _scanWide;
+  WebButton* _newMedicine;
+  QToolButton* _scanNarrow;
+  QScrollArea* _topRow;
+  QWidget* _topInner;
+  QStackedWidget* _states;
+  LoadingView* _loadingView;
+  ErrorView* _errorView;
+  EmptyState* _emptyView;
+  QPushButton* _emptyReload;
+  QWidget* _noMatch;
+  QLabel* _noMatchText;
+  QListView* _list;
+  ProductListModel* _model;
+  ProductDelegate* _delegate;
+  // bill column
+  QWidget* _column;
+  QWidget* _customerCard;
+  QLabel* _custIcon;
+  QLabel* _custCaption;
+  QLabel* _custName;
+  QLabel* _custUdhaar;
+  QToolButton* _custClear;
+  QLabel* _custMore;
+  QLabel* _billTitle;
+  QPushButton* _clear;
+  BillLineList* _lines;
+  QWidget* _emptyBill;
+  QVBoxLayout* _totalsBox;
+  QPointer<QWidget> _discCard, _payCard, _noteCard;
+  QPointer<BillTotals> _totals;
+  QVBoxLayout* _noteBox;
+  QVBoxLayout* _errorBox;
+  QPointer<QWidget> _errorShown;
+  SaveBillButton* _save;
+  QLabel* _hint;
+  // narrow cart bar
+  QWidget* _cartBar;
+  QLabel* _cartItems;
+  QLabel* _cartTotal;
+  QToolButton* _cartClear;
+  QPushButton* _checkout;
+  QList<QShortcut*> _shortcuts;
+  QShortcut* _escape;
+};

@@ -1,0 +1,175 @@
+#include "screens/selling/product_delegate.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "core/fmt.h"
+#include "screens/selling/product_list_model.h"
+#include "widgets/theme/app_icons.h"
+#include "widgets/theme/app_theme.h"
+
+namespace {
+constexpr QRgb kTint = 0xFFF1FAF7;
+constexpr int kStepper = 38;
+constexpr int kStepperWidth = 36 * 2 + 34;
+
+QFont sized(const QFont& base, int px, int weight = QFont::Normal) {
+  QFont f = base;
+  f.setPixelSize(px);
+  f.setWeight(QFont::Weight(weight));
+  return f;
+}
+
+QColor stockInk(bool out, bool low, bool card) {
+  if (out) return AppTheme::toneInk(Tone::bad);
+  if (low) return AppTheme::toneInk(Tone::warn);
+  return card ? AppTheme::toneInk(Tone::ok) : AppTheme::color(AppTheme::muted);
+}
+
+void text(QPainter* p, const QRect& r, const QString& s, const QFont& f, const QColor& c, int align) {
+  p->setFont(f);
+  p->setPen(c);
+  p->drawText(r, align | Qt::TextSingleLine, QFontMetrics(f).elidedText(s, Qt::ElideRight, r.width()));
+}
+}  // namespace
+
+ProductDelegate::ProductDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+QSize ProductDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
+  return QSize(option.rect.width(), rowHeight());
+}
+
+QRect ProductDelegate::minusRect(const QRect& card) {
+  const QRect inner = card.adjusted(12, 4, -12, -10);
+  return QRect(inner.right() - kStepperWidth + 1, inner.center().y() - kStepper / 2 + 1, 36, 36);
+}
+
+QRect ProductDelegate::plusRect(const QRect& card) {
+  const QRect m = minusRect(card);
+  return QRect(m.right() + 35, m.top(), 36, 36);
+}
+
+void ProductDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
+  p->save();
+  p->setRenderHint(QPainter::Antialiasing);
+  if (_wide) paintWide(p, option.rect, index);
+  else paintCard(p, option.rect, index);
+  p->restore();
+}
+
+void ProductDelegate::paintWide(QPainter* p, const QRect& r, const QModelIndex& index) const {
+  const bool out = index.data(ProductListModel::OutRole).toBool();
+  const bool low = index.data(ProductListModel::LowRole).toBool();
+  const QString pill = index.data(ProductListModel::PillRole).toString();
+  p->fillRect(r, pill.isEmpty() ? AppTheme::color(AppTheme::white) : QColor::fromRgba(kTint));
+  p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), AppTheme::color(AppTheme::line));
+  const QFont base = p->font();
+  // The medicine mark.
+  const QRect mark(r.left() + 14, r.center().y() - 17, 34, 34);
+  const Tone tone = out ? Tone::bad : Tone::ok;
+  p->setPen(Qt::NoPen);
+  p->setBrush(AppTheme::toneBackground(tone));
+  p->drawRoundedRect(mark, 8, 8);
+  p->drawPixmap(mark.adjusted(7, 7, -7, -7), AppIcons::pixmap(QStringLiteral("pill"), AppTheme::toneInk(tone), 20));
+  // Price and stock at the right, at most 230 wide.
+  const QString price = index.data(ProductListModel::PriceRole).toString();
+  const QString stock = index.data(ProductListModel::StockRole).toString();
+  const QFont priceFont = sized(base, AppTheme::fontBody, QFont::DemiBold);
+  const QFont stockFont = sized(base, AppTheme::fontSmall, out || low ? QFont::DemiBold : QFont::Normal);
+  const int rightW = std::min(230, std::max(QFontMetrics(priceFont).horizontalAdvance(price),
+                                            QFontMetrics(stockFont).horizontalAdvance(stock)) + 2);
+  const QRect right(r.right() - 14 - rightW, r.top() + 10, rightW, r.height() - 20);
+  text(p, right.adjusted(0, 0, 0, -right.height() / 2), price, priceFont, AppTheme::color(AppTheme::ink), Qt::AlignRight | Qt::AlignVCenter);
+  text(p, right.adjusted(0, right.height() / 2, 0, 0), stock, stockFont, stockInk(out, low, false), Qt::AlignRight | Qt::AlignVCenter);
+  int end = right.left() - 12;
+  if (!pill.isEmpty()) {
+    const QFont pf = sized(base, AppTheme::fontCaption, QFont::DemiBold);
+    const int w = std::min(96, QFontMetrics(pf).horizontalAdvance(pill) + 16);
+    const QRect pr(end - w, r.center().y() - 11, w, 22);
+    p->setPen(Qt::NoPen);
+    p->setBrush(AppTheme::color(AppTheme::primary));
+    p->drawRoundedRect(pr, 11, 11);
+    text(p, pr.adjusted(8, 0, -8, 0), pill, pf, AppTheme::color(AppTheme::white), Qt::AlignCenter);
+    end = pr.left() - 10;
+  }
+  const QRect mid(mark.right() + 12, r.top() + 10, std::max(0, end - mark.right() - 12), r.height() - 20);
+  const QString sub = index.data(ProductListModel::SubRole).toString();
+  if (sub.isEmpty()) {
+    text(p, mid, index.data().toString(), sized(base, AppTheme::fontBody, QFont::DemiBold), AppTheme::color(AppTheme::ink), Qt::AlignLeft | Qt::AlignVCenter);
+  } else {
+    text(p, mid.adjusted(0, 0, 0, -mid.height() / 2), index.data().toString(), sized(base, AppTheme::fontBody, QFont::DemiBold),
+         AppTheme::color(AppTheme::ink), Qt::AlignLeft | Qt::AlignVCenter);
+    text(p, mid.adjusted(0, mid.height() / 2, 0, 0), sub, sized(base, AppTheme::fontSmall), AppTheme::color(AppTheme::muted),
+         Qt::AlignLeft | Qt::AlignVCenter);
+  }
+}
+
+void ProductDelegate::paintCard(QPainter* p, const QRect& row, const QModelIndex& index) const {
+  const bool out = index.data(ProductListModel::OutRole).toBool();
+  const bool low = index.data(ProductListModel::LowRole).toBool();
+  const double inBill = index.data(ProductListModel::InBillRole).toDouble();
+  const QRect card = row.adjusted(12, 4, -12, -4);
+  p->setPen(QPen(inBill > 0 ? AppTheme::color(AppTheme::primary) : AppTheme::color(AppTheme::border), 1));
+  p->setBrush(inBill > 0 ? QColor::fromRgba(kTint) : AppTheme::color(AppTheme::white));
+  p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), AppTheme::radius, AppTheme::radius);
+  const QFont base = p->font();
+  const QRect inner = card.adjusted(12, 0, -12, 0);
+  int end = inner.right();
+  if (inBill > 0) {
+    const QRect m = minusRect(row), pl = plusRect(row);
+    const QRect pillRect(m.left() - 1, m.top() - 1, pl.right() - m.left() + 3, kStepper);
+    p->setPen(QPen(AppTheme::color(AppTheme::border), 1));
+    p->setBrush(AppTheme::color(AppTheme::white));
+    p->drawRoundedRect(pillRect, kStepper / 2.0, kStepper / 2.0);
+    p->drawPixmap(m.adjusted(9, 9, -9, -9), AppIcons::pixmap(QStringLiteral("minus"), AppTheme::color(AppTheme::darkGreen), 18));
+    p->drawPixmap(pl.adjusted(9, 9, -9, -9), AppIcons::pixmap(QStringLiteral("plus"), AppTheme::color(AppTheme::darkGreen), 18));
+    text(p, QRect(m.right() + 1, m.top(), pl.left() - m.right() - 1, 36), Fmt::qty(inBill), sized(base, AppTheme::fontBody, QFont::Bold),
+         AppTheme::color(AppTheme::ink), Qt::AlignCenter);
+    end = pillRect.left() - 8;
+  } else {
+    const QRect plus(inner.right() - 24, card.center().y() - 12, 24, 24);
+    p->drawPixmap(plus, AppIcons::pixmap(QStringLiteral("plus"), AppTheme::color(out ? AppTheme::hint : AppTheme::primary), 24));
+    end = plus.left() - 10;
+  }
+  const QString price = index.data(ProductListModel::CardPriceRole).toString();
+  const QString range = index.data(ProductListModel::CardRangeRole).toString();
+  const QFont pf = sized(base, AppTheme::fontBody, QFont::Bold);
+  const QFont rf = sized(base, AppTheme::fontCaption);
+  const QRect priceRect(end - 116, card.top() + 12, 116, card.height() - 24);
+  if (range.isEmpty()) {
+    text(p, priceRect, price, pf, AppTheme::color(AppTheme::ink), Qt::AlignRight | Qt::AlignVCenter);
+  } else {
+    text(p, priceRect.adjusted(0, 0, 0, -priceRect.height() / 2), price, pf, AppTheme::color(AppTheme::ink), Qt::AlignRight | Qt::AlignVCenter);
+    text(p, priceRect.adjusted(0, priceRect.height() / 2, 0, 0), range, rf, AppTheme::color(AppTheme::muted), Qt::AlignRight | Qt::AlignVCenter);
+  }
+  const QRect texts(inner.left(), card.top() + 12, std::max(0, priceRect.left() - 8 - inner.left()), card.height() - 24);
+  text(p, texts.adjusted(0, 0, 0, -texts.height() / 2), index.data().toString(), sized(base, AppTheme::fontBody, QFont::Bold),
+       AppTheme::color(AppTheme::ink), Qt::AlignLeft | Qt::AlignVCenter);
+  text(p, texts.adjusted(0, texts.height() / 2, 0, 0), index.data(ProductListModel::CardStockRole).toString(),
+       sized(base, AppTheme::fontSmall), stockInk(out, low, true), Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+bool ProductDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) {
+  if (event->type() != QEvent::MouseButtonRelease) return false;
+  auto* me = static_cast<QMouseEvent*>(event);
+  if (me->button() != Qt::LeftButton || !option.rect.contains(me->position().toPoint())) return false;
+  const QPoint at = me->position().toPoint();
+  if (!_wide && index.data(ProductListModel::InBillRole).toDouble() > 0) {
+    if (minusRect(option.rect).contains(at)) {
+      emit minus(index.row());
+      return true;
+    }
+    if (plusRect(option.rect).contains(at)) {
+      emit plus(index.row());
+      return true;
+    }
+    const QRect m = minusRect(option.rect);
+    // The number between the buttons does nothing.
+    if (QRect(m.right(), m.top(), plusRect(option.rect).left() - m.right(), m.height()).contains(at)) return true;
+  }
+  emit pressed(index.row());
+  return true;
+}

@@ -1,0 +1,34 @@
+#pragma once
+#include <QStyledItemDelegate>
+
+// Paints the sell list's rows without a widget per product: the wide layout's 60-high row
+// (medicine mark, name and generic, price and stock at the right, the in-bill pill) or the
+// narrow layout's 76-high card (name, stock line, price, and the add mark or a quantity
+// stepper). Reports presses on a row, and on a card's stepper minus and plus.
+class ProductDelegate : public QStyledItemDelegate {
+  Q_OBJECT
+public:
+  explicit ProductDelegate(QObject* parent = nullptr);
+  void setWide(bool wide) { _wide = wide; }
+  bool wide() const { return _wide; }
+  int rowHeight() const { return _wide ? 60 : 76; }
+
+  // Where a narrow card's stepper buttons sit inside the card.
+  static QRect minusRect(const QRect& card);
+  static QRect plusRect(const QRect& card);
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+  bool editorEvent(QEvent* event, QAbstractItemModel* model, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
+
+signals:
+  void pressed(int row);
+  void minus(int row);
+  void plus(int row);
+
+private:
+  void paintWide(QPainter* p, const QRect& r, const QModelIndex& index) const;
+  void paintCard(QPainter* p, const QRect& r, const QModelIndex& index) const;
+  bool _wide = true;
+};

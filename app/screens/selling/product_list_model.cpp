@@ -1,0 +1,141 @@
+#include "screens/selling/product_list_model.h"
+
+#include "core/fmt.h"
+#include "core/lang.h"
+#include "services/session.h"
+
+namespace {
+QString S(const char* s) { return QString::fromLatin1(s); }
+
+double stockOf(const Row& p) { return asNum(p.value(S("stock"))); }
+
+// "next_price", or "price" when the row has none.
+double nextPrice(const Row& p) {
+  const QVariant next = p.value(S("next_price"));
+  return asNum(next.isValid() && !next.isNull() ? next : p.value(S("price")));
+}
+}  // namespace
+
+ProductListModel::ProductListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+QString ProductListModel::searchKey(const Row& p) {
+  QStringList parts;
+  for (const char* k : {"name", "generic", "sku", "strip_barcode", "pack_barcode"}) parts << asStr(p.value(S(k)));
+  return parts.join(QLatin1Char(' ')).toLower();
+}
+
+void ProductListModel::setProducts(QVariantList rows) {
+  beginResetModel();
+  _keys.clear();
+  _keys.reserve(rows.size());
+  for (QVariant& v : rows) {
+    Row r = v.toMap();
+    const QString key = searchKey(r);
+    r.insert(S("_s"), key);
+    v = r;
+    _keys << key;
+  }
+  _all = std::move(rows);
+  filter();
+  endResetModel();
+}
+
+void ProductListModel::setQuery(const QString& query) {
+  if (query == _query) return;
+  beginResetModel();
+  _query = query;
+  filter();
+  endResetModel();
+}
+
+void ProductListModel::filter() {
+  _shown.clear();
+  const QString q = _query.toLower();
+  _shown.reserve(_keys.size());
+  for (int i = 0; i < _keys.size(); ++i)
+    if (q.isEmpty() || _keys[i].contains(q)) _shown << i;
+}
+
+QVariantList ProductListModel::visible() const {
+  QVariantList out;
+  out.reserve(_shown.size());
+  for (int i : _shown) out << _all.at(i);
+  return out;
+}
+
+void ProductListModel::setInBill(std::function<double(const QString&)> inBill) { _inBill = std::move(inBill); }
+
+void ProductListModel::billChanged() {
+  if (!_shown.isEmpty()) emit dataChanged(index(0), index(int(_shown.size()) - 1), {InBillRole, PillRole});
+}
+
+int ProductListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(_shown.size()); }
+
+QVariant ProductListModel::data(const QModelIndex& index, int role) const {
+  if (!index.isValid() || index.row() >= _shown.size()) return {};
+  const Row p = _all.at(_shown.at(index.row())).toMap();
+  const double stock = stockOf(p);
+  const bool out = !(stock > 0);
+  const bool low = !out && asBool(p.value(S("is_low")));
+  const QString currency = Session::instance().currency();
+  switch (role) {
+    case Qt::DisplayRole:
+      return asStr(p.value(S("name")));
+    case RowRole:
+      return p;
+    case SubRole: {
+      QStringList parts;
+      for (const char* k : {"generic", "category"}) {
+        const QString v = asStr(p.value(S(k))).trimmed();
+        if (!v.isEmpty()) parts << v;
+      }
+      return parts.isEmpty() ? QString() : ::tr(parts.join(QStringLiteral(" · ")));
+    }
+    case PriceRole: {
+      const PackLevel start = Fmt::startLevel(p, S("sell_unit"));
+      if (start.size < 2) return Fmt::priceRange(p, currency);
+      return ::tr("{money} a {level}", {{"money", Fmt::money(nextPrice(p) * start.size, currency)}, {"level", ::tr(start.name)}});
+    }
+    case StockRole: {
+      if (out) return ::tr("Out of stock");
+      const PackLevels levels = Fmt::levelsOf(p);
+      const QString qty = levels.size() < 2 ? Fmt::qty(stock) + QLatin1Char(' ') + ::tr(levels.last().name) : Fmt::stockOf(p);
+      return ::tr("{qty} in stock", {{"qty", qty}});
+    }
+    case CardStockRole: {
+      QString text;
+      const PackLevels levels = Fmt::levelsOf(p);
+      if (out) text = ::tr("Out of stock");
+      else if (low) text = ::tr("Only {qty} in stock", {{"qty", Fmt::stockOf(p)}});
+      else text = ::tr("{qty} in stock", {{"qty", levels.size() > 1 ? Fmt::stockOf(p) : Fmt::qty(stock)}});
+      const QVariant generic = p.value(S("generic"));
+      const QString extra = generic.isValid() && !generic.isNull() ? asStr(generic) : asStr(p.value(S("unit")));
+      if (!extra.trimmed().isEmpty()) text += QStringLiteral("  ") + extra.trimmed();
+      return text;
+    }
+    case CardPriceRole: {
+      const PackLevels levels = Fmt::levelsOf(p);
+      if (levels.size() < 2) return Fmt::priceRange(p, currency);
+      PackLevel shown = Fmt::startLevel(p, S("sell_unit"));
+      if (shown.size == 1) shown = levels.first();
+      return Fmt::money(nextPrice(p) * shown.size, currency) + QLatin1Char('/') + ::tr(shown.name);
+    }
+    case CardRangeRole: {
+      if (Fmt::levelsOf(p).size() < 2) return QString();
+      const QString unit = asStr(p.value(S("unit")), S("Unit"));
+      return Fmt::priceRange(p, currency) + QLatin1Char('/') + ::tr(unit.isEmpty() ? S("Unit") : unit);
+    }
+    case InBillRole:
+      return _inBill ? _inBill(asStr(p.value(S("uid")))) : 0.0;
+    case PillRole: {
+      const double q = _inBill ? _inBill(asStr(p.value(S("uid")))) : 0.0;
+      return q > 0 ? Fmt::levelsQty(q, Fmt::levelsOf(p)) : QString();
+    }
+    case OutRole:
+      return out;
+    case LowRole:
+      return low;
+    default:
+      return {};
+  }
+}

@@ -1,0 +1,376 @@
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QVBoxLayout>
+#include <stdexcept>
+
+#include "core/data_bus.h"
+#include "core/lang.h"
+#include "screens/root/navigator.h"
+#include "screens/selling/bill_cards.h"
+#include "screens/selling/bill_tabs.h"
+#include "screens/selling/bill_totals.h"
+#include "screens/selling/pos_screen.h"
+#include "screens/selling/product_delegate.h"
+#include "screens/selling/product_list_model.h"
+#include "screens/selling/sale_receipt_screen.h"
+#include "screens/selling/save_bill_button.h"
+#include "selling/bill_book.h"
+#include "selling/cart_model.h"
+#include "selling/pos_full_screen.h"
+#include "services/session.h"
+#include "support/clip_check.h"
+#include "support/future_wait.h"
+#include "support/seed.h"
+#include "support/sign_in.h"
+#include "support/temp_db.h"
+#include "widgets/dialogs/confirm_dialog.h"
+#include "widgets/feedback/toast_host.h"
+#include "widgets/forms/search_field.h"
+#include "widgets/theme/app_theme.h"
+
+namespace {
+// A press and release to whatever has the focus, stamped at `ms`, as a scanner sends them.
+void press(int key, const QString& text, qint64 ms, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+  QWidget* to = QApplication::focusWidget();
+  QVERIFY(to);
+  QKeyEvent down(QEvent::KeyPress, key, mods, text);
+  down.setTimestamp(ulong(ms));
+  QApplication::sendEvent(to, &down);
+  QKeyEvent up(QEvent::KeyRelease, key, mods, text);
+  up.setTimestamp(ulong(ms + 1));
+  QApplication::sendEvent(to, &up);
+}
+
+// A keyboard-wedge burst: the code 10 ms a key, then Enter.
+void burst(const QString& code) {
+  static qint64 clock = 100000;
+  clock += 5000;
+  for (int i = 0; i < code.size(); ++i) press(code.at(i).unicode(), code.mid(i, 1), clock + i * 10);
+  press(Qt::Key_Return, "\r", clock + code.size() * 10);
+}
+
+QString S(const char* s) { return QString::fromLatin1(s); }
+}  // namespace
+
+class TstPosScreen : public QObject {
+  Q_OBJECT
+  TempDb* _db = nullptr;
+  QString panadol, brufen, syrup;
+  QWidget* window = nullptr;
+  Navigator* nav = nullptr;
+  PosScreen* pos = nullptr;
+
+  BillBook& book() { return BillBook::instance(); }
+  CartModel* bill() { return book().current().get(); }
+  QString toast() const {
+    Toast* t = ToastHost::of(window)->current();
+    return t && t->isVisible() ? t->text() : QString();
+  }
+  void open(int width = 1366, int height = 820) {
+    window = new QWidget;
+    ToastHost::install(window);
+    nav = new Navigator(window);
+    (new QVBoxLayout(window))->addWidget(nav);
+    window->resize(width, height);
+    pos = new PosScreen;
+    nav->push(pos);
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window));
+    QTRY_VERIFY(!pos->loadingFlag());
+    QCOMPARE(pos->products().size(), 3);
+  }
+  void typeSearch(const QString& text) {
+    pos->searchField()->edit()->setFocus();
+    QTest::keyClicks(pos->searchField()->edit(), text);
+    QTRY_COMPARE(pos->query(), text.trimmed());
+  }
+
+private slots:
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    _db = new TempDb;
+    Lang::setStore(Session::languageStore());
+    AppTheme::apply(*qApp);
+    Repo::onChange = [] { DataBus::instance().bump(); };
+    startSignedOut();
+    signInAs("owner");
+    Seed::fixToday(QDate(2026, 6, 1));
+    panadol = Seed::medicine("Panadol 500", 5.5,
+                             {{"generic", "Paracetamol"}, {"strip_unit", "Strip"}, {"strip_size", 10}, {"sell_unit", "strip"},
+                              {"strip_barcode", "8961000111"}, {"sku", "8961000112"}});
+    Seed::batch(panadol, 100, Seed::day(300), 5.5, 3, "A12");
+    brufen = Seed::medicine("Brufen 400", 4,
+                            {{"pack_unit", "Box"}, {"pack_size", 10}, {"pack_barcode", "8961000222"}, {"sku", "8961000223"}});
+    Seed::batch(brufen, 15, Seed::day(200), 4, 2, "BR1");
+    syrup = Seed::medicine("Cough Syrup", 120, {{"unit", "Bottle"}, {"generic", "Dextromethorphan"}});
+    Seed::batch(syrup, 12, Seed::day(100), 120, 80, "CS1");
+  }
+  void cleanupTestCase() {
+    endSession();
+    delete _db;
+  }
+  void init() { QVERIFY(finish(book().load())); }
+  void cleanup() {
+    delete window;
+    window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (qobject_cast<QDialog*>(w)) w->close();
+    PosScreen::_getOverride = nullptr;
+    BillCards::installed() = BillCards();
+    while (book().bills().size() > 1) book().close(book().bills().last().get());
+    book().close(bill());
+    PosFullScreen::exit();
+    signInAs("owner");
+    Lang::instance().set(S("en")).waitForFinished();
+    runQueued();
+  }
+
+  void typingFiltersAndEnterAddsTheFirstMatch() {
+    open();
+    QCOMPARE(pos->listState(), S("list"));
+    typeSearch("dextro");
+    QCOMPARE(pos->visible().size(), 1);
+    QCOMPARE(pos->listModel()->index(0).data().toString(), S("Cough Syrup"));
+    QTest::keyClick(pos->searchField()->edit(), Qt::Key_Return);
+    QCOMPARE(bill()->lines().size(), 1);
+    QCOMPARE(bill()->lines().first().name, S("Cough Syrup"));
+    QCOMPARE(pos->searchField()->text(), QString());
+    QCOMPARE(pos->query(), QString());
+    QCOMPARE(QApplication::focusWidget(), pos->searchField()->edit());
+    // The row shows what the bill holds.
+    const QModelIndex syrupRow = pos->listModel()->index(1);  // by name: Brufen, Cough Syrup, Panadol
+    QCOMPARE(syrupRow.data(ProductListModel::PillRole).toString(), S("1 Bottle"));
+    QCOMPARE(syrupRow.data(ProductListModel::StockRole).toString(), S("12 Bottle in stock"));
+    typeSearch("zzz qq");
+    QCOMPARE(pos->listState(), S("nomatch"));
+    QTest::keyClick(pos->searchField()->edit(), Qt::Key_Return);
+    QTRY_COMPARE(toast(), S("Nothing found for \"zzz qq\"."));
+    QCOMPARE(pos->searchField()->text(), S("zzz qq"));
+    QCOMPARE(bill()->lines().size(), 1);
+  }
+
+  void scannerBurstsAddAtTheScannedLevel() {
+    open();
+    pos->setFocus();
+    burst("8961000111");  // a strip
+    QCOMPARE(bill()->lines().size(), 1);
+    QCOMPARE(bill()->lines().first().lineSize, 10);
+    burst("8961000111");
+    QCOMPARE(bill()->lines().first().qty, 20.0);
+    QCOMPARE(toast(), QString());  // a good scan only beeps
+    burst("8961000112");  // a tablet: a second line
+    QCOMPARE(bill()->lines().size(), 2);
+    burst("4006381333931");
+    QTRY_COMPARE(toast(), S("No medicine with barcode 4006381333931"));
+    QCOMPARE(bill()->lines().size(), 2);
+  }
+
+  void scansStandAsideInFieldsAndUnderPages() {
+    BillCards::installed().note = [](CartModel*, bool, QWidget* p) {
+      auto* f = new QLineEdit(p);
+      f->setObjectName("noteField");
+      return f;
+    };
+    open();
+    auto* note = pos->findChild<QLineEdit*>("note" + bill()->id());
+    QVERIFY(note);
+    note->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), note);
+    burst("8961000111");
+    QVERIFY(bill()->isEmpty());
+    QCOMPARE(note->text(), S("8961000111"));
+    auto* page = new QWidget;
+    page->setFocusPolicy(Qt::StrongFocus);
+    nav->push(page);
+    page->setFocus();
+    burst("8961000111");
+    QVERIFY(bill()->isEmpty());
+    nav->pop();
+    pos->setFocus();
+    QTRY_VERIFY(pos->isVisible());
+    burst("8961000111");
+    QCOMPARE(bill()->lines().size(), 1);
+  }
+
+  void aBoxScanBeyondTheStockAddsNothing() {
+    open();
+    QVERIFY(bill()->addLevel(pos->products().at(0).toMap(), 1).isEmpty());  // Brufen, by name order
+    QCOMPARE(bill()->lines().first().name, S("Brufen 400"));
+    QVERIFY(bill()->setQty(bill()->lines().first().key(), 6).isEmpty());
+    pos->setFocus();
+    burst("8961000222");
+    QTRY_COMPARE(toast(), S("Only 1 Box + 5 Tablet of Brufen 400 in stock."));
+    QCOMPARE(bill()->lines().size(), 1);
+    QCOMPARE(bill()->lines().first().qty, 6.0);
+    burst("8961000223");
+    QCOMPARE(bill()->lines().first().qty, 7.0);
+  }
+
+  void ctrlEnterSavesIntoTheReceiptAndLeavesBillOne() {
+    open();
+    pos->add(pos->products().at(2).toMap());  // Panadol: one strip
+    pos->add(pos->products().at(1).toMap());
+    QTest::keyClick(pos->searchField()->edit(), Qt::Key_Return, Qt::ControlModifier);
+    QTRY_VERIFY(qobject_cast<SaleReceiptScreen*>(nav->top()));
+    QCOMPARE(book().bills().size(), 1);
+    QVERIFY(bill()->isEmpty());
+    QCOMPARE(bill()->number(), 1);
+    QCOMPARE(Seed::count("SELECT COUNT(*) FROM sales"), 1);
+    // The stock shown follows the sale.
+    QTRY_COMPARE(pos->products().at(2).toMap().value("stock").toDouble(), 90.0);
+    qobject_cast<SaleReceiptScreen*>(nav->top())->finish();
+    QTRY_COMPARE(QApplication::focusWidget(), pos->searchField()->edit());
+  }
+
+  void aFailedSaveShowsOnItsOwnBill() {
+    signInAs("cashier", QVariantList{"quotations.add"});  // may not sell: the bill turns quotation
+    open();
+    QVERIFY(bill()->quote());
+    signInAs("cashier", QVariantList{"sales.add", "quotations.add"});
+    bill()->setQuote(false);
+    pos->add(pos->products().at(1).toMap());
+    bill()->setPayMode("partial");
+    bill()->setPaidText("");
+    pos->save(bill());
+    auto* err = pos->findChild<QWidget*>("billError");
+    QTRY_VERIFY((err = pos->findChild<QWidget*>("billError")) && err->isVisible());
+    QVERIFY(!pos->billError(bill()).isEmpty());
+    CartModel* failed = bill();
+    QTest::keyClick(pos->searchField()->edit(), Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(book().bills().size(), 2);
+    QTRY_VERIFY(!pos->findChild<QWidget*>("billError") || !pos->findChild<QWidget*>("billError")->isVisible());
+    book().select(0);
+    QCOMPARE(bill(), failed);
+    QTRY_VERIFY((err = pos->findChild<QWidget*>("billError")) && err->isVisible());
+  }
+
+  void tenBillsAndCtrlTabWraps() {
+    open();
+    for (int i = 1; i < BillBook::maxBills; ++i) QTest::keyClick(pos->searchField()->edit(), Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(book().bills().size(), BillBook::maxBills);
+    auto* tabs = pos->findChild<BillTabs*>("deskTabs");
+    QVERIFY(!tabs->newButton()->isEnabled());
+    QTest::keyClick(pos->searchField()->edit(), Qt::Key_T, Qt::ControlModifier);
+    QTRY_COMPARE(toast(), S("Up to 10 bills can be open. Save or close one first."));
+    QCOMPARE(book().bills().size(), BillBook::maxBills);
+    QCOMPARE(book().index(), BillBook::maxBills - 1);
+    QTest::keyClick(pos->searchField()->edit(), Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(book().index(), 0);
+    QTest::keyClick(pos->searchField()->edit(), Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(book().index(), BillBook::maxBills - 1);
+    QCOMPARE(QApplication::focusWidget(), pos->searchField()->edit());
+    // Ctrl+W closes an empty bill at once; "New bill" comes back.
+    QTest::keyClick(pos->searchField()->edit(), Qt::Key_W, Qt::ControlModifier);
+    QCOMPARE(book().bills().size(), BillBook::maxBills - 1);
+    QVERIFY(tabs->newButton()->isEnabled());
+  }
+
+  void closingABillWithLinesAsksFirst() {
+    open();
+    pos->add(pos->products().at(1).toMap());
+    book().open();
+    book().select(0);
+    pos->closeBill(bill());
+    ConfirmDialog* ask = nullptr;
+    QTRY_VERIFY((ask = qApp->activeModalWidget() ? qobject_cast<ConfirmDialog*>(qApp->activeModalWidget()) : nullptr));
+    QCOMPARE(ask->findChild<QLabel*>("confirmMessage")->text(), S("1 item on this bill will be removed."));
+    ask->confirmButton()->click();
+    QTRY_COMPARE(book().bills().size(), 1);
+    QVERIFY(bill()->isEmpty());
+  }
+
+  void aLoadFailingWithAPlainErrorLetsTheNextOneRun() {
+    open();
+    int calls = 0;
+    PosScreen::_getOverride = [&](const QString& path) -> QFuture<QVariant> {
+      if (path == QLatin1String("/products")) ++calls;
+      return QtFuture::makeExceptionalFuture<QVariant>(std::make_exception_ptr(std::runtime_error("disk")));
+    };
+    QVERIFY(finish(pos->load(true)));
+    QVERIFY(!pos->loadingFlag());
+    QCOMPARE(pos->products().size(), 3);  // the loaded list stays
+    QTRY_COMPARE(toast(), S("Something went wrong. Please try again."));
+    QVERIFY(finish(pos->load(false)));
+    QCOMPARE(calls, 2);
+    QVERIFY(!pos->loadingFlag());
+    PosScreen::_getOverride = nullptr;
+    pos->onDataChanged();  // a data change loads again, since no flag was left set
+    QTRY_COMPARE(pos->loadError().has_value(), false);
+  }
+
+  void theTopSellersFollowTheQueryAndTheBill() {
+    Seed::sale(QString(), Seed::day(-1) + " 10:00:00", 120, 120, {{syrup, 1, 120, 80, QString()}});
+    Seed::sale(QString(), Seed::day(-1) + " 11:00:00", 4, 4, {{brufen, 1, 4, 2, QString()}});
+    open();
+    QTRY_VERIFY(pos->topSellers().contains(syrup) && pos->topSellers().contains(brufen));
+    auto* strip = pos->findChild<QScrollArea*>("topSellers");
+    QVERIFY(strip->isVisible());
+    auto* chip = pos->findChild<QPushButton*>(S("top_") + syrup);
+    QVERIFY(chip);
+    chip->click();
+    QCOMPARE(bill()->lines().first().name, S("Cough Syrup"));
+    typeSearch("p");
+    QVERIFY(!strip->isVisible());
+  }
+
+  void theNarrowLayoutChecksOutFromItsCartBar() {
+    bool asked = false;
+    PosPages::installed().checkout = [&](QWidget*, std::shared_ptr<CartModel> b) {
+      asked = b.get() == bill();
+      return QtFuture::makeReadyFuture(true);
+    };
+    open(420, 600);
+    QVERIFY(!pos->wide());
+    auto* bar = pos->findChild<QWidget*>("cartBar");
+    QVERIFY(!bar->isVisible());
+    // A press on the card of Panadol adds a strip; its stepper's minus takes it off again.
+    const QRect card = pos->listView()->visualRect(pos->listModel()->index(2));
+    QTest::mouseClick(pos->listView()->viewport(), Qt::LeftButton, {}, card.center() - QPoint(80, 0));
+    QCOMPARE(bill()->qtyOf(panadol), 10.0);
+    QVERIFY(bar->isVisible());
+    QCOMPARE(pos->findChild<QLabel*>("cartItems")->text(), S("1 item"));
+    QTest::mouseClick(pos->listView()->viewport(), Qt::LeftButton, {}, ProductDelegate::minusRect(card).center());
+    QVERIFY(bill()->isEmpty());
+    pos->add(pos->products().at(1).toMap());
+    QTest::keyClick(pos->searchField()->edit(), Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY(asked);
+    PosPages::installed() = PosPages();
+    // Back to the wide window: the same state, no new load.
+    window->resize(1366, 820);
+    QTRY_VERIFY(pos->wide());
+    QCOMPARE(pos->products().size(), 3);
+    QCOMPARE(bill()->lines().size(), 1);
+  }
+
+  void fullScreenFollowsTheKeysAndEnds() {
+    open();
+    QTest::keyClick(pos->searchField()->edit(), Qt::Key_F11);
+    QVERIFY(PosFullScreen::active());
+    QTest::keyClick(pos->searchField()->edit(), Qt::Key_Escape);
+    QVERIFY(!PosFullScreen::active());
+    QTest::keyClick(pos->searchField()->edit(), Qt::Key_F11);
+    auto* page = new QWidget;
+    nav->push(page);  // the screen stops being shown
+    QTRY_VERIFY(!PosFullScreen::active());
+  }
+
+  void noClippedText() {
+    open();
+    pos->add(pos->products().at(2).toMap());
+    pos->add(pos->products().at(1).toMap());
+    bill()->setCustomer("c1", "Ahmed Khan", "0300", 250);
+    CHECK_NO_CLIPPED_TEXT(window);
+  }
+};
+
+QTEST_MAIN(TstPosScreen)
+#include "tst_pos_screen.moc"

@@ -1,0 +1,119 @@
+// Fills an empty local database with a few medicines sold by the box, strip or tablet, each with
+// dated batches, and a few customers, so that a person can sell before any stock was bought.
+// Never shipped. Run it with the program closed: it writes the database the program would open
+// (or the one in --folder) and refuses a database that already holds medicines.
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDate>
+#include <QDir>
+#include <QStandardPaths>
+#include <QTextStream>
+
+#include "core/api_exception.h"
+#include "data/app_db.h"
+#include "data/repo/detail.h"
+#include "data/repo/frame.h"
+#include "data/repo/medicines.h"
+#include "data/repo/parties.h"
+#include "data/txn.h"
+
+namespace {
+QString S(const char* s) { return QString::fromLatin1(s); }
+
+struct Medicine {
+  const char* name;
+  const char* generic;
+  const char* unit;
+  int stripSize;
+  const char* stripUnit;
+  int packSize;
+  const char* packUnit;
+  const char* sellUnit;
+  double price;  // per smallest unit
+  double cost;
+  const char* barcode;  // the pack's, else the strip's, else the unit's
+  double stock;
+  int expiryDays;
+};
+
+const Medicine kMedicines[] = {
+    {"Panadol 500mg", "Paracetamol", "Tablet", 10, "Strip", 200, "Box", "strip", 2.5, 1.8, "8964000100015", 600, 400},
+    {"Brufen 400mg", "Ibuprofen", "Tablet", 10, "Strip", 100, "Box", "strip", 5.5, 4.1, "8964000100022", 300, 250},
+    {"Augmentin 625mg", "Co-amoxiclav", "Tablet", 6, "Strip", 12, "Box", "pack", 45, 36, "8964000100039", 48, 180},
+    {"Risek 20mg", "Omeprazole", "Capsule", 14, "Strip", 14, "", "strip", 21, 16, "8964000100046", 140, 300},
+    {"Flagyl 400mg", "Metronidazole", "Tablet", 10, "Strip", 200, "Box", "strip", 3.2, 2.2, "8964000100053", 15, 20},
+    {"Cac-1000 Plus", "Calcium", "Tablet", 10, "Tube", 10, "", "strip", 32, 25, "8964000100060", 60, 500},
+    {"Hydryllin Syrup", "Diphenhydramine", "Bottle", 1, "", 1, "", "unit", 145, 110, "8964000100077", 24, 365},
+    {"Arinac Forte", "Ibuprofen + Pseudoephedrine", "Tablet", 10, "Strip", 100, "Box", "strip", 9, 7, "8964000100084", 0, 200},
+};
+
+const char* kCustomers[][3] = {{"Ahmed Khan", "03001234567", "500"},
+                               {"Sana Tariq", "03211234567", "0"},
+                               {"Bilal Ahmad", "03331234567", "1200"}};
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  QCoreApplication::setApplicationName(S("Calvora"));
+  QCommandLineParser parser;
+  parser.setApplicationDescription(S("Fills an empty local database with medicines, batches and customers."));
+  parser.addHelpOption();
+  QCommandLineOption folderOpt(S("folder"), S("The database folder (default: the program's own)."), S("folder"));
+  parser.addOption(folderOpt);
+  parser.process(app);
+  QTextStream out(stdout);
+  QTextStream err(stderr);
+
+  const QString folder = parser.isSet(folderOpt)
+                             ? parser.value(folderOpt)
+                             : QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(S("data"));
+  AppDb::setFolder(folder);
+  try {
+    const qint64 existing =
+        AppDb::call([] { return AppDb::db().scalar(S("SELECT COUNT(*) FROM medicines")).toLongLong(); });
+    if (existing > 0) {
+      err << "The database in " << folder << " already has medicines; nothing was added.\n";
+      return 1;
+    }
+    const QDate today = QDate::currentDate();
+    for (const Medicine& m : kMedicines) {
+      Row body{{S("name"), S(m.name)},           {S("generic"), S(m.generic)},   {S("unit"), S(m.unit)},
+               {S("strip_size"), m.stripSize},   {S("strip_unit"), S(m.stripUnit)}, {S("pack_size"), m.packSize},
+               {S("pack_unit"), S(m.packUnit)},  {S("sell_unit"), S(m.sellUnit)}, {S("buy_unit"), S(m.sellUnit)},
+               {S("price"), m.price},            {S("cost"), m.cost},            {S("reorder_level"), 20}};
+      const QString level = S(m.packUnit).isEmpty() ? (S(m.stripUnit).isEmpty() ? S("sku") : S("strip_barcode")) : S("pack_barcode");
+      body.insert(level, S(m.barcode));
+      if (m.stock > 0)
+        body.insert(S("opening"), Row{{S("qty"), m.stock / 2},
+                                      {S("expiry"), today.addDays(m.expiryDays).toString(Qt::ISODate)},
+                                      {S("cost"), m.cost},
+                                      {S("batch_no"), S("A-") + QString::number(today.year() % 100)}});
+      const QString uid = AppDb::call([&] { return Repo::saveMedicine(body).value(S("uid")).toString(); });
+      // A second, later batch, so a bill can split over two.
+      if (m.stock > 0)
+        AppDb::call([&] {
+          Repo::_write([&](Txn& t) {
+            const QString batch = t.insert(S("batches"), Row{{S("medicine_uid"), uid},
+                                                             {S("batch_no"), S("B-") + QString::number(today.year() % 100)},
+                                                             {S("expiry"), today.addDays(m.expiryDays + 180).toString(Qt::ISODate)},
+                                                             {S("cost"), m.cost},
+                                                             {S("price"), m.price},
+                                                             {S("received_at"), Repo::toDb()}});
+            Repo::detail::_move(t, uid, batch, S("opening"), Repo::toDb(), S("Opening stock"), m.stock - m.stock / 2);
+          });
+        });
+      out << "medicine " << m.name << "\n";
+    }
+    for (const auto& c : kCustomers) {
+      AppDb::call([&] {
+        Repo::saveCustomer(Row{{S("name"), S(c[0])}, {S("phone"), S(c[1])}, {S("opening_balance"), S(c[2])}});
+      });
+      out << "customer " << c[0] << "\n";
+    }
+  } catch (const ApiException& e) {
+    err << "Could not fill the database: " << e.message() << "\n";
+    return 1;
+  }
+  out << "Filled " << folder << "\n";
+  return 0;
+}
