@@ -16,6 +16,7 @@
 #include "bench_shop.h"
 #include "data/app_db.h"
 #include "data/repo/frame.h"
+#include "data/repo/medicines.h"
 #include "screens/root/navigator.h"
 #include "screens/selling/pos_screen.h"
 #include "screens/selling/product_list_model.h"

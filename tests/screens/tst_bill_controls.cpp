@@ -344,7 +344,7 @@ private slots:
     QCOMPARE(row->infoText(), QStringLiteral("Batch A12, exp 05 Mar 2027 · 4 Strip + 5 Tablet left · Rs 5.50 a Tablet  (change batch)"));
     QCOMPARE(row->findChild<QLabel*>("inUnits")->text(), QStringLiteral("= 20 Tablet"));
     QCOMPARE(row->findChild<QLabel*>("lineOverflow")->text(), QStringLiteral("1 Strip + 5 Tablet more will come from the next batch"));
-    row->findChild<QPushButton*>("lineInfo")->click();
+    QTest::mouseClick(row->infoLabel(), Qt::LeftButton);
     auto* sheet = waitDialog<BatchSheet>("batchSheet");
     QVERIFY(sheet);
     const QStringList names{sheet->findChildren<QLabel*>("batchName")[0]->text(), sheet->findChildren<QLabel*>("batchName")[1]->text()};

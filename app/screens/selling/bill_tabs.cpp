@@ -80,9 +80,10 @@ BillTab::BillTab(CartModel* bill, bool desk, std::function<void()> onSelect, std
 }
 
 QSize BillTab::sizeHint() const {
+  ensurePolished();
   const QFontMetrics lf(_label->font()), sf(_line->font());
-  const int text = std::max(lf.horizontalAdvance(_label->text()), sf.horizontalAdvance(_line->text()));
-  const int w = 10 + (_quoteMark->isVisible() ? 22 : 0) + std::min(text, _desk ? 160 : 150) + 6 + 24 + 4;
+  const int text = std::max(lf.horizontalAdvance(_label->text()), sf.horizontalAdvance(_line->text())) + 4;
+  const int w = 10 + (_quoteMark->isHidden() ? 0 : 16 + 6) + std::min(text, _desk ? 160 : 150) + 6 + 24 + 4;
   return QSize(std::clamp(w, 112, 200), height());
 }
 

@@ -54,15 +54,10 @@ DeskBillLine::DeskBillLine(CartModel* bill, const CartLine& line, QWidget* paren
   QFont f = _name->font();
   f.setWeight(QFont::DemiBold);
   _name->setFont(f);
-  _info = new QPushButton(this);
+  _info = new ElideLabel(this);
   _info->setObjectName(QStringLiteral("lineInfo"));
-  _info->setFlat(true);
-  _info->setAutoDefault(false);
-  _info->setProperty("mayElide", true);
-  _info->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-  connect(_info, &QPushButton::clicked, this, [this] {
-    if (_line.batches.size() > 1) BillLineTile::pickBatch(this, _bill, _line);
-  });
+  _info->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  _info->installEventFilter(this);
   texts->addWidget(_name);
   texts->addWidget(_info);
   top->addLayout(texts, 1);
@@ -94,7 +89,7 @@ DeskBillLine::DeskBillLine(CartModel* bill, const CartLine& line, QWidget* paren
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setFixedHeight(30);
+  scroll->setFixedHeight(34);
   scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   _levels = new SegButtons({}, QVariant(), [this](const QVariant& v) {
     // After the press: the change gives this row a new level set, and the button pressed may go.
@@ -161,6 +156,7 @@ void DeskBillLine::setLine(const CartLine& line) {
 }
 
 QString DeskBillLine::infoText() const { return _info->text(); }
+ElideLabel* DeskBillLine::infoLabel() const { return _info; }
 
 void DeskBillLine::refresh() {
   const CartLine& l = _line;
@@ -175,9 +171,8 @@ void DeskBillLine::refresh() {
   const bool pick = l.batches.size() > 1;
   if (pick) info += QStringLiteral("  ") + ::tr("(change batch)");
   _info->setText(info);
-  _info->setEnabled(pick);
   _info->setCursor(pick ? Qt::PointingHandCursor : Qt::ArrowCursor);
-  _info->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; text-align: left; color: %1; font-size: %2px; }")
+  _info->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: %2px; }")
                            .arg(AppTheme::color(pick ? AppTheme::primary : AppTheme::muted).name())
                            .arg(AppTheme::fontSmall));
   _total->setText(_bill ? billMoney(_bill->lineTotal(l)) : QString());
@@ -205,6 +200,14 @@ void DeskBillLine::refresh() {
   _price->setText(price);
   _price->setEnabled(may);
   _price->setStyleSheet(boxStyle(may, ink) + QStringLiteral(" QPushButton { text-align: left; }"));
+}
+
+bool DeskBillLine::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == _info && e->type() == QEvent::MouseButtonRelease && _line.batches.size() > 1) {
+    BillLineTile::pickBatch(this, _bill, _line);
+    return true;
+  }
+  return QWidget::eventFilter(watched, e);
 }
 
 void DeskBillLine::changeEvent(QEvent* e) {

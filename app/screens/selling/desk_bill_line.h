@@ -23,16 +23,19 @@ public:
   void setLine(const CartLine& line);
   const CartLine& line() const { return _line; }
   QString infoText() const;
+  // The batch and stock line; a press changes the batch when the line offers more than one.
+  ElideLabel* infoLabel() const;
 
 protected:
   void changeEvent(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
   void refresh();
   QPointer<CartModel> _bill;
   CartLine _line;
   ElideLabel* _name;
-  QPushButton* _info;
+  ElideLabel* _info;
   QLabel* _total;
   QToolButton* _remove;
   QWidget* _levelRow;

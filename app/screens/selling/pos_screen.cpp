@@ -957,6 +957,12 @@ void PosScreen::hideEvent(QHideEvent* e) {
   if (PosFullScreen::active()) QMetaObject::invokeMethod(qApp, [] { PosFullScreen::exit(); }, Qt::QueuedConnection);
 }
 
+void PosScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  // The bill column widens on very wide windows.
+  _column->setFixedWidth(window()->width() >= 1600 ? 440 : 400);
+}
+
 void PosScreen::changeEvent(QEvent* e) {
   if (e->type() == QEvent::LanguageChange) retranslate();
   QWidget::changeEvent(e);

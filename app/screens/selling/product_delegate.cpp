@@ -41,13 +41,14 @@ QSize ProductDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
   return QSize(option.rect.width(), rowHeight());
 }
 
-QRect ProductDelegate::minusRect(const QRect& card) {
-  const QRect inner = card.adjusted(12, 4, -12, -10);
+QRect ProductDelegate::minusRect(const QRect& row) {
+  // The card stands 12 inside the row and keeps 12 of room inside itself.
+  const QRect inner = row.adjusted(24, 4, -24, -4);
   return QRect(inner.right() - kStepperWidth + 1, inner.center().y() - kStepper / 2 + 1, 36, 36);
 }
 
-QRect ProductDelegate::plusRect(const QRect& card) {
-  const QRect m = minusRect(card);
+QRect ProductDelegate::plusRect(const QRect& row) {
+  const QRect m = minusRect(row);
   return QRect(m.right() + 35, m.top(), 36, 36);
 }
 

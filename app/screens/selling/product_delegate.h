@@ -13,9 +13,9 @@ public:
   bool wide() const { return _wide; }
   int rowHeight() const { return _wide ? 60 : 76; }
 
-  // Where a narrow card's stepper buttons sit inside the card.
-  static QRect minusRect(const QRect& card);
-  static QRect plusRect(const QRect& card);
+  // Where a narrow card's stepper buttons sit in the row of the card.
+  static QRect minusRect(const QRect& row);
+  static QRect plusRect(const QRect& row);
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
