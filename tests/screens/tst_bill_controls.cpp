@@ -345,7 +345,7 @@ private slots:
     QCOMPARE(row->findChild<QLabel*>("inUnits")->text(), QStringLiteral("= 20 Tablet"));
     QCOMPARE(row->findChild<QLabel*>("lineOverflow")->text(), QStringLiteral("1 Strip + 5 Tablet more will come from the next batch"));
     QTest::mouseClick(row->infoLabel(), Qt::LeftButton);
-    auto* sheet = waitDialog<BatchSheet>("batchSheet");
+    auto* sheet = waitDialog<LineBatchSheet>("batchSheet");
     QVERIFY(sheet);
     const QStringList names{sheet->findChildren<QLabel*>("batchName")[0]->text(), sheet->findChildren<QLabel*>("batchName")[1]->text()};
     QCOMPARE(names, (QStringList{"Batch A12, exp 05 Mar 2027", "No batch no, no expiry"}));

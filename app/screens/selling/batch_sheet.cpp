@@ -16,7 +16,7 @@
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
 
-BatchSheet::BatchSheet(const CartLine& line, QWidget* parent) : QDialog(parent), _line(line) {
+LineBatchSheet::LineBatchSheet(const CartLine& line, QWidget* parent) : QDialog(parent), _line(line) {
   setObjectName(QStringLiteral("batchSheet"));
   setModal(true);
   auto* layout = new QVBoxLayout(this);
@@ -85,12 +85,12 @@ BatchSheet::BatchSheet(const CartLine& line, QWidget* parent) : QDialog(parent),
   retranslate();
 }
 
-void BatchSheet::choose(const QString& uid, bool newLine) {
+void LineBatchSheet::choose(const QString& uid, bool newLine) {
   _choice = BatchChoice{newLine, uid};
   accept();
 }
 
-void BatchSheet::retranslate() {
+void LineBatchSheet::retranslate() {
   setWindowTitle(::tr("Batches of {name}", {{"name", _line.name}}));
   findChild<QLabel*>(QStringLiteral("sheetTitle"))->setText(windowTitle());
   findChild<QLabel*>(QStringLiteral("sheetHint"))
@@ -105,7 +105,7 @@ void BatchSheet::retranslate() {
   for (QToolButton* b : findChildren<QToolButton*>()) b->setToolTip(::tr("Add as another line"));
 }
 
-void BatchSheet::changeEvent(QEvent* e) {
+void LineBatchSheet::changeEvent(QEvent* e) {
   if (e->type() == QEvent::LanguageChange) retranslate();
   QDialog::changeEvent(e);
 }
@@ -115,7 +115,7 @@ QFuture<std::optional<BatchChoice>> pickBatchSheet(QWidget* context, const CartL
   QFuture<std::optional<BatchChoice>> future = promise->future();
   promise->start();
   QWidget* window = context ? context->window() : nullptr;
-  auto* sheet = new BatchSheet(line, window);
+  auto* sheet = new LineBatchSheet(line, window);
   sheet->setAttribute(Qt::WA_DeleteOnClose);
   auto answer = [promise](std::optional<BatchChoice> v) {
     if (promise->future().isFinished()) return;

@@ -14,10 +14,10 @@ struct BatchChoice {
 // The batches a bill line may be sold from, one row each with its stock and price: a press on a
 // row sells the line from that batch, its plus adds one more of the line's level from it as
 // another line.
-class BatchSheet : public QDialog {
+class LineBatchSheet : public QDialog {
   Q_OBJECT
 public:
-  BatchSheet(const CartLine& line, QWidget* parent);
+  LineBatchSheet(const CartLine& line, QWidget* parent);
   std::optional<BatchChoice> choice() const { return _choice; }
   // Answers as a press on the row (newLine false) or on its plus (true) would.
   void choose(const QString& uid, bool newLine);
