@@ -46,3 +46,8 @@ QFuture<QVariant> ApiClient::del(const QString& path) {
   if (AccountsApi::handles(path)) return guarded([&] { return AccountsApi::del(path); });
   return RemoteApi::instance().remoteDelete(path);
 }
+
+QFuture<QVariant> ApiClient::postMultipart(const QString& path, const QMap<QString, QString>& fields,
+                                           const QByteArray& fileBytes, const QString& fileName) {
+  return RemoteApi::instance().postMultipart(path, fields, fileBytes, fileName);
+}

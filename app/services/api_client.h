@@ -16,6 +16,9 @@ public:
   QFuture<QVariant> post(const QString& path, const QVariant& body = {});
   QFuture<QVariant> put(const QString& path, const QVariant& body);
   QFuture<QVariant> del(const QString& path);
+  // Always the online service: text fields and, when bytes are given, one file part.
+  QFuture<QVariant> postMultipart(const QString& path, const QMap<QString, QString>& fields,
+                                  const QByteArray& fileBytes = {}, const QString& fileName = {});
 
 private:
   ApiClient() = default;

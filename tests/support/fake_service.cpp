@@ -209,6 +209,7 @@ FakeService::Reply FakeService::_answer(const Request& r) {
       {"POST", "/sync/import", &FakeService::_import},     {"GET", "/catalog/pull", &FakeService::_catalog},
   };
   if (const std::optional<Reply> books = _books(r, path)) return *books;
+  if (const std::optional<Reply> support = _support(r, path)) return *support;
   bool pathKnown = false;
   for (const Route& route : routes) {
     if (path != QLatin1String(route.path)) continue;

@@ -151,6 +151,18 @@ public:
   // The online vouchers by id.
   QMap<qint64, QVariantMap> booksVouchers() const { return _bookVouchers; }
 
+  // --- support requests ----------------------------------------------------------------------
+  // Each shop's requests to the support team, answered at "/support/requests" and its threads.
+  // The support team's side: a reply marks the request "answered"; a closed one takes no reply.
+  void replySupportRequest(qint64 id, const QString& body, int files = 0);
+  void closeSupportRequest(qint64 id);
+  // The stored request with its "thread"; an empty map when there is none.
+  QVariantMap supportRequest(qint64 id) const { return _supportRequests.value(id); }
+  // The text fields and the number of file parts of a multipart/form-data body; false when the
+  // body is not one.
+  static bool readMultipart(const QByteArray& contentType, const QByteArray& body, QMap<QString, QString>* fields,
+                            int* files);
+
   // --- switches ------------------------------------------------------------------------------
   // The next request to `path` (the service path, "/auth/me"; "*" for any) gets this reply
   // instead of its normal answer; queued replies are used in order, one per request.
@@ -186,6 +198,8 @@ private:
   Reply _import(const Request& r);
   Reply _catalog(const Request& r);
   QVariantMap _authReply(const User& u, bool withToken);
+  // The support paths; none when the path is another one.
+  std::optional<Reply> _support(const Request& r, const QString& path);
   // The books paths: "/accounts/..." and "/money-accounts"; none when the path is another one.
   std::optional<Reply> _books(const Request& r, const QString& path);
   const User* _bearer(const Request& r) const;
@@ -233,6 +247,9 @@ private:
   QMap<qint64, CatalogRow> _catalogRows;  // version -> row
   QHash<QString, qint64> _catalogIndex;  // "kind/uid" -> version
   qint64 _catalogVersion = 0;
+
+  QMap<qint64, QVariantMap> _supportRequests;  // id -> request with "shop_id" and "thread"
+  qint64 _nextSupportId = 1;
 
   QVariantList _chart;
   QMap<qint64, QVariantMap> _bookVouchers;

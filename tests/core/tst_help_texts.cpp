@@ -1,0 +1,116 @@
+#include <QSet>
+#include <QTest>
+
+#include "core/help_topics.h"
+#include "core/manual_data.h"
+
+namespace {
+QStringList idsOf(const QList<const ManualSection*>& list) {
+  QStringList out;
+  for (const ManualSection* s : list) out << s->id;
+  return out;
+}
+}  // namespace
+
+class TstHelpTexts : public QObject {
+  Q_OBJECT
+private slots:
+  void theManualHasItsSectionsInOrder() {
+    const QList<ManualSection>& all = manualSections();
+    QCOMPARE(all.size(), 23);
+    QCOMPARE(all.first().id, QString("start"));
+    QCOMPARE(all[9].en.title, QString("Making a sale"));
+    QCOMPARE(all[9].ur.intro, QString("Sab se zyada istemal hone wali screen. Aam bill chand second mein."));
+    QCOMPARE(all[4].ur.title, QString("Inventory, batch aur stock ki ginti"));
+    QCOMPARE(all.last().id, QString("faq"));
+    QSet<QString> ids;
+    for (const ManualSection& s : all) ids.insert(s.id);
+    QCOMPARE(ids.size(), 23);
+  }
+
+  void everySectionIsWrittenInBothLanguages() {
+    for (const ManualSection& s : manualSections()) {
+      for (const ManualText* t : {&s.en, &s.ur}) {
+        QVERIFY2(!t->intro.isEmpty(), qPrintable(s.id));
+        QVERIFY2(t->steps.size() >= 3 && t->steps.size() <= 10, qPrintable(s.id));
+        QVERIFY2(t->tips.size() <= 3, qPrintable(s.id));
+        // Marks come in pairs, so nothing runs bold to the end by mistake.
+        for (const QString& text : QStringList{t->intro} + t->steps + t->tips)
+          QVERIFY2(text.count(QStringLiteral("**")) % 2 == 0, qPrintable(s.id + ": " + text));
+      }
+      QCOMPARE(s.ur.steps.size(), s.en.steps.size());
+      QCOMPARE(s.ur.tips.size(), s.en.tips.size());
+      // Real Roman Urdu, never the English copied.
+      QVERIFY2(s.ur.intro != s.en.intro, qPrintable(s.id));
+      for (qsizetype i = 0; i < s.en.steps.size(); ++i) QVERIFY2(s.ur.steps[i] != s.en.steps[i], qPrintable(s.id));
+      for (qsizetype i = 0; i < s.en.tips.size(); ++i) QVERIFY2(s.ur.tips[i] != s.en.tips[i], qPrintable(s.id));
+    }
+  }
+
+  void threeSectionsHaveNoTips() {
+    QStringList without;
+    for (const ManualSection& s : manualSections())
+      if (s.en.tips.isEmpty()) without << s.id;
+    QCOMPARE(without, QStringList({"categories", "alerts", "suppliers"}));
+  }
+
+  void theRoleDecidesTheSections_data() {
+    QTest::addColumn<QString>("role");
+    QTest::addColumn<int>("count");
+    QTest::newRow("cashier") << "cashier" << 13;
+    QTest::newRow("manager") << "manager" << 20;
+    QTest::newRow("owner") << "owner" << 23;
+    QTest::newRow("unknown role") << "pharmacist" << 0;
+  }
+  void theRoleDecidesTheSections() {
+    QFETCH(QString, role);
+    QFETCH(int, count);
+    QCOMPARE(manualSectionsFor(role, true, QString(), false).size(), count);
+    QCOMPARE(manualSectionsFor(role, false, QString(), false).size(), 23);
+  }
+
+  void aCashierSeesTheCounterSections() {
+    QCOMPARE(idsOf(manualSectionsFor("cashier", true, QString(), false)),
+             QStringList({"dashboard", "inventory", "alerts", "customers", "sale", "quotations", "receipts", "udhaar",
+                          "phone", "export-lists", "printer", "account", "faq"}));
+  }
+
+  void theSearchSpansTheChosenLanguage_data() {
+    QTest::addColumn<QString>("query");
+    QTest::addColumn<bool>("urdu");
+    QTest::addColumn<QStringList>("ids");
+    QTest::newRow("capitals find a step") << "WALK-IN" << false << QStringList{"sale"};
+    QTest::newRow("Roman Urdu title") << "ginti" << true << QStringList{"inventory"};
+    QTest::newRow("English words not in Roman Urdu") << "ginti" << false << QStringList{};
+    QTest::newRow("marks stay in the text") << "**Count stock**" << false << QStringList{"inventory", "faq"};
+    QTest::newRow("spaces around") << "  walk-in  " << false << QStringList{"sale"};
+  }
+  void theSearchSpansTheChosenLanguage() {
+    QFETCH(QString, query);
+    QFETCH(bool, urdu);
+    QFETCH(QStringList, ids);
+    QCOMPARE(idsOf(manualSectionsFor("owner", true, query, urdu)), ids);
+  }
+
+  void onlySpacesKeepsWhatTheRoleAllows() {
+    QCOMPARE(manualSectionsFor("manager", true, "   ", false).size(), 20);
+  }
+
+  void theQuickAnswersAreWrittenInBothLanguages() {
+    const QList<HelpTopic>& topics = helpTopics();
+    QCOMPARE(topics.size(), 8);
+    QCOMPARE(topics.first().question, QString("How do I make a sale?"));
+    QCOMPARE(topics[5].questionUr, QString("Cashier ya manager kaise banayein?"));
+    QCOMPARE(topics[6].question, QString("I forgot my password"));
+    for (const HelpTopic& t : topics) {
+      QVERIFY(!t.answer.isEmpty());
+      QVERIFY2(t.questionUr != t.question, qPrintable(t.question));
+      QVERIFY2(t.answerUr != t.answer, qPrintable(t.question));
+    }
+    // The team screen's button, which the answer sends the owner to.
+    QVERIFY(topics[5].answer.contains("Team > Add person"));
+  }
+};
+
+QTEST_GUILESS_MAIN(TstHelpTexts)
+#include "tst_help_texts.moc"
