@@ -384,7 +384,10 @@ private slots:
     signIn("owner", "online");
     const qint64 id = writeRequest("Printer stops");
     QVERIFY(id > 0);
-    auto* t = open(new ThreadScreen(id));
+    SupportScreen* s = openSupport();
+    QTest::mouseClick(child<QWidget>(s, qPrintable(S("supportRequest_%1").arg(id))), Qt::LeftButton);
+    QTRY_VERIFY(qobject_cast<ThreadScreen*>(nav->top()));
+    auto* t = static_cast<ThreadScreen*>(nav->top());
     QTRY_VERIFY(t->hasThread());
     fake.clearRequests();
     t->replyEdit()->setPlainText("   ");
@@ -398,6 +401,10 @@ private slots:
     QCOMPARE(fake.supportRequest(id).value("thread").toList().last().toMap().value("body").toString(),
              S("Thanks, it works now."));
     // Leaving the thread reloads the list it came from.
+    fake.clearRequests();
+    QTest::mouseClick(child<QPushButton>(t, "threadBack"), Qt::LeftButton);
+    QTRY_COMPARE(nav->top(), static_cast<QWidget*>(s));
+    QTRY_COMPARE(fake.requestsTo("/support/requests").size(), 1);
   }
 
   void rowsShowNumberTopicDateAndStatus() {

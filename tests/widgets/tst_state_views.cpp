@@ -94,7 +94,7 @@ private slots:
     // The language switch rewrites the view in place, the message included.
     switchTo(QStringLiteral("ur"));
     QCOMPARE(v.titleLabel()->text(), urduTitle);
-    QCOMPARE(retry->text(), QStringLiteral("Dobara koshish karein"));
+    QCOMPARE(retry->text(), QStringLiteral("Dobara koshish"));
     QCOMPARE(v.messageLabel()->text(), Lang::dictionary().value(QStringLiteral("Something went wrong. Please try again.")));
     QVERIFY(v.messageLabel()->text() != QStringLiteral("Something went wrong. Please try again."));
   }

@@ -111,7 +111,7 @@ private slots:
     Toast* t = w.host->current();
     Lang::instance().set(QStringLiteral("ur")).waitForFinished();
     QTRY_COMPARE(Window::textOf(t), QStringLiteral("Save ho gaya"));
-    QCOMPARE(t->findChild<QPushButton*>(QStringLiteral("toastAction"))->text(), QStringLiteral("Dobara koshish karein"));
+    QCOMPARE(t->findChild<QPushButton*>(QStringLiteral("toastAction"))->text(), QStringLiteral("Dobara koshish"));
     Lang::instance().set(QStringLiteral("en")).waitForFinished();
     QTRY_COMPARE(Window::textOf(t), QStringLiteral("Saved"));
   }

@@ -18,7 +18,6 @@
 #include "screens/root/navigator.h"
 #include "services/api_client.h"
 #include "widgets/badges/pill.h"
-#include "widgets/buttons/menu_button.h"
 #include "widgets/feedback/spinner.h"
 #include "widgets/feedback/toast_host.h"
 #include "widgets/text/elide_label.h"
@@ -41,8 +40,14 @@ ThreadScreen::ThreadScreen(qint64 id, QWidget* parent) : QWidget(parent), _id(id
   bar->setProperty("look", S("appBar"));
   auto* row = new QHBoxLayout(bar);
   row->setContentsMargins(AppTheme::spaceS, AppTheme::spaceXs, AppTheme::spaceL, AppTheme::spaceXs);
-  auto* back = new MenuButton();
-  connect(back, &MenuButton::backRequested, this, [this] {
+  // Always back: the thread is a page over the list, wherever that list stands.
+  auto* back = new QPushButton();
+  back->setObjectName(S("threadBack"));
+  back->setProperty("kind", S("icon"));
+  back->setIcon(AppIcons::icon(S("back"), AppTheme::color(AppTheme::ink), AppTheme::color(AppTheme::hint), 22));
+  back->setIconSize(QSize(22, 22));
+  back->setToolTip(::tr("Back"));
+  connect(back, &QPushButton::clicked, this, [this] {
     if (Navigator* nav = Navigator::of(this); nav && nav->currentWidget() == this) nav->pop();
     else if (isWindow()) close();
   });
