@@ -230,6 +230,7 @@ private slots:
     SupportScreen* s = openSupport();
     QCOMPARE(child<InfoRow>(s, "supportSignedIn")->valueLabel()->text(), shown);
     QCOMPARE(child<InfoRow>(s, "supportShop")->valueLabel()->text(), S("Shifa"));
+    QCOMPARE(child<InfoRow>(s, "supportVersion")->valueLabel()->text(), S("2.1.7 (27)"));
     QTest::mouseClick(child<QPushButton>(s, "supportManual"), Qt::LeftButton);
     QVERIFY(qobject_cast<ManualScreen*>(nav->top()));
   }

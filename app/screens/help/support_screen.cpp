@@ -18,6 +18,7 @@
 #include "core/futures.h"
 #include "core/help_topics.h"
 #include "core/lang.h"
+#include "core/program_version.h"
 #include "screens/help/click_row.h"
 #include "screens/help/manual_screen.h"
 #include "screens/help/support_requests.h"
@@ -126,7 +127,9 @@ QString SupportScreen::builtInContact(const QString& key) {
 
 QString SupportScreen::contact(const QString& key) const { return asStr(_config.value(key), builtInContact(key)); }
 
-QString SupportScreen::versionText() { return S(CALVORA_VERSION " (27)"); }
+QString SupportScreen::versionText() {
+  return ProgramVersion::text() + S(" (") + QString::number(ProgramVersion::build()) + S(")");
+}
 
 QString SupportScreen::whatsAppAddress() const {
   const QString digits = contact(S("whatsapp")).remove(QRegularExpression(S("[^0-9]")));
