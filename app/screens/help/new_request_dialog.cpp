@@ -17,7 +17,7 @@
 #include "services/api_client.h"
 #include "widgets/feedback/toast_host.h"
 #include "widgets/layout/layout_kit.h"
-#include "widgets/layout/wrap_layout.h"
+#include "widgets/layout/flow_layout.h"
 #include "widgets/theme/app_theme.h"
 
 namespace {
@@ -71,7 +71,7 @@ NewRequestDialog::NewRequestDialog(QWidget* parent) : QDialog(parent) {
   col->addWidget(title);
 
   auto* chips = new QWidget();
-  auto* wrap = new WrapLayout(chips, AppTheme::spaceS, AppTheme::spaceS);
+  auto* wrap = new FlowLayout(chips, AppTheme::spaceS, AppTheme::spaceS);
   auto* group = new QButtonGroup(this);
   group->setExclusive(true);
   for (const auto& [key, label] : supportTopics()) {

@@ -35,7 +35,7 @@
 #include "widgets/layout/page_head.h"
 #include "widgets/layout/section_header.h"
 #include "widgets/layout/wide_watch.h"
-#include "widgets/layout/wrap_layout.h"
+#include "widgets/layout/flow_layout.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
 #include "widgets/tiles/info_row.h"
@@ -185,7 +185,7 @@ QWidget* SupportScreen::contactCard() {
   auto* buttons = new QWidget();
   buttons->setObjectName(S("supportButtons"));
   buttons->setAttribute(Qt::WA_TranslucentBackground);
-  auto* wrap = new WrapLayout(buttons, AppTheme::spaceS, AppTheme::spaceS);
+  auto* wrap = new FlowLayout(buttons, AppTheme::spaceS, AppTheme::spaceS);
   _whatsApp = new QPushButton();
   _whatsApp->setObjectName(S("supportWhatsApp"));
   _whatsApp->setIcon(AppIcons::icon(S("chat"), AppTheme::color(AppTheme::amberInk), AppTheme::color(AppTheme::muted)));
