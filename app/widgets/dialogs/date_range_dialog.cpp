@@ -10,6 +10,7 @@
 
 #include "core/fmt.h"
 #include "core/lang.h"
+#include "widgets/dialogs/dialog_buttons.h"
 #include "widgets/theme/app_theme.h"
 
 DateRangeDialog::DateRangeDialog(const QDate& first, const QDate& last, const QDate& from, const QDate& to,
@@ -46,19 +47,7 @@ DateRangeDialog::DateRangeDialog(const QDate& first, const QDate& last, const QD
   connect(_calendar, &QCalendarWidget::clicked, this, &DateRangeDialog::pick);
   layout->addWidget(_calendar, 1);
 
-  auto* buttons = new QHBoxLayout();
-  buttons->addStretch(1);
-  _cancel->setObjectName(QStringLiteral("cancel"));
-  _cancel->setProperty("kind", QStringLiteral("text"));
-  _cancel->setAutoDefault(false);
-  _ok->setObjectName(QStringLiteral("ok"));
-  _ok->setProperty("kind", QStringLiteral("primary"));
-  _ok->setAutoDefault(false);
-  buttons->addWidget(_cancel);
-  buttons->addWidget(_ok);
-  layout->addLayout(buttons);
-  connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(_ok, &QPushButton::clicked, this, &QDialog::accept);
+  addCancelOkRow(this, layout, _cancel, _ok);
   mark();
   retranslate();
 }

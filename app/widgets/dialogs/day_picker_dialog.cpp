@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/lang.h"
+#include "widgets/dialogs/dialog_buttons.h"
 #include "widgets/theme/app_theme.h"
 
 DayPickerDialog::DayPickerDialog(const QDate& first, const QDate& last, const QDate& start, const QString& title,
@@ -33,19 +34,7 @@ DayPickerDialog::DayPickerDialog(const QDate& first, const QDate& last, const QD
   if (open > last) open = last;
   _calendar->setSelectedDate(open);
   layout->addWidget(_calendar);
-  auto* buttons = new QHBoxLayout();
-  buttons->addStretch(1);
-  _cancel->setObjectName(QStringLiteral("cancel"));
-  _cancel->setProperty("kind", QStringLiteral("text"));
-  _cancel->setAutoDefault(false);
-  _ok->setObjectName(QStringLiteral("ok"));
-  _ok->setProperty("kind", QStringLiteral("primary"));
-  _ok->setAutoDefault(false);
-  buttons->addWidget(_cancel);
-  buttons->addWidget(_ok);
-  layout->addLayout(buttons);
-  connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(_ok, &QPushButton::clicked, this, &QDialog::accept);
+  addCancelOkRow(this, layout, _cancel, _ok);
   connect(_calendar, &QCalendarWidget::activated, this, &QDialog::accept);
   retranslate();
 }

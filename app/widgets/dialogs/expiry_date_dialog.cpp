@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/lang.h"
+#include "widgets/dialogs/dialog_buttons.h"
 #include "widgets/theme/app_theme.h"
 
 ExpiryDateDialog::ExpiryDateDialog(const QDate& first, const QDate& last, const QDate& start, QWidget* parent)
@@ -25,19 +26,7 @@ ExpiryDateDialog::ExpiryDateDialog(const QDate& first, const QDate& last, const 
   _calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
   _calendar->setSelectedDate(start);
   layout->addWidget(_calendar, 1);
-  auto* buttons = new QHBoxLayout();
-  buttons->addStretch(1);
-  _cancel->setObjectName(QStringLiteral("cancel"));
-  _cancel->setProperty("kind", QStringLiteral("text"));
-  _cancel->setAutoDefault(false);
-  _ok->setObjectName(QStringLiteral("ok"));
-  _ok->setProperty("kind", QStringLiteral("primary"));
-  _ok->setAutoDefault(false);
-  buttons->addWidget(_cancel);
-  buttons->addWidget(_ok);
-  layout->addLayout(buttons);
-  connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
-  connect(_ok, &QPushButton::clicked, this, &QDialog::accept);
+  addCancelOkRow(this, layout, _cancel, _ok);
   connect(_calendar, &QCalendarWidget::activated, this, &QDialog::accept);
   retranslate();
 }
