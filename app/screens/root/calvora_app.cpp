@@ -115,6 +115,9 @@ void CalvoraApp::_showDamaged(const QString& file, const QString& backup, const 
                                    QMargins(12, 8, 12, 8));
     _damagedNotice->setObjectName(QStringLiteral("damagedFileNotice"));
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, _damagedNotice);
+    // A layout only queues the show of a child added to a visible window; the notice must be up
+    // the moment the check reports, not one event later.
+    _damagedNotice->setVisible(isVisible());
     // The text carries the file names, so the notice cannot translate it itself.
     connect(&Lang::instance(), &Lang::changed, _damagedNotice, [this] { _damagedNotice->setText(_damagedText()); });
   } else {
