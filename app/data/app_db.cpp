@@ -4,11 +4,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <sqlite3.h>
 
-#include "data/backup.h"
 #include "data/derived.h"
 #include "data/sync_tables.h"
 
@@ -116,10 +116,37 @@ QString AppDb::damagedWriteText() {
   return QStringLiteral("The data file is damaged, so nothing can be saved. See the notice at the top of the window.");
 }
 
+namespace {
+// The shop's records are for this user alone: the folder is 0700 and the file with its side
+// files 0600. Only a folder or file that this user owns is changed.
+constexpr QFileDevice::Permissions kOwnerDir =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser |
+    QFileDevice::WriteUser | QFileDevice::ExeUser;
+constexpr QFileDevice::Permissions kOwnerFile =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser;
+constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                             QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                             QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+void keepPrivate(const QString& path, QFileDevice::Permissions owner) {
+  const QFileInfo f(path);
+  if (!f.exists() || !f.isWritable() || !(f.permissions() & kOthers)) return;
+  QFile::setPermissions(path, owner);
+}
+
+// Makes the folder and the missing folders above it; the data folder itself is private.
+bool makeFolder(const QString& where) {
+  if (QFileInfo(where).isDir()) return true;
+  if (!QDir().mkpath(where)) return false;
+  QFile::setPermissions(where, kOwnerDir);
+  return true;
+}
+}  // namespace
+
 void AppDb::_refuseUnwritable(const QString& dir, const QString& file) {
   const QString where = dir.isEmpty() ? QDir::currentPath() : dir;
   const auto shown = [](const QString& path) { return QDir::toNativeSeparators(path); };
-  if (!QDir().mkpath(where))
+  if (!makeFolder(where))
     throw DbError(QStringLiteral("The data folder %1 could not be made. Allow this user to write there, then open "
                                  "Calvora again.")
                       .arg(shown(where)));
@@ -134,20 +161,27 @@ void AppDb::_refuseUnwritable(const QString& dir, const QString& file) {
                                    "then open Calvora again.")
                         .arg(shown(f.filePath())));
   }
+  // A folder made by an older version may still be open to others; the current directory
+  // (no folder set) is nobody's data folder and stays as it is.
+  if (!dir.isEmpty()) keepPrivate(where, kOwnerDir);
+  // SQLite gives its side files the mode of the database file, so a new file starts private.
+  if (!QFileInfo::exists(file)) {
+    QFile f(file);
+    if (f.open(QIODevice::WriteOnly)) {
+      f.close();
+      QFile::setPermissions(file, kOwnerFile);
+    }
+  }
+  for (const char* side : {"", "-wal", "-shm", "-journal"}) keepPrivate(file + QLatin1String(side), kOwnerFile);
 }
 
-namespace {
-bool isDamage(int code) {
+bool AppDb::isDamageCode(int code) {
   const int primary = code & 0xff;
   return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-QString damagedOpenText(const QString& file, const QString& reason) {
-  const QString backup = Backup::latest();
-  return QStringLiteral("The data file %1 is damaged (%2). ").arg(QDir::toNativeSeparators(file), reason) +
-         (backup.isEmpty() ? QStringLiteral("No backup file was found.")
-                           : QStringLiteral("The latest backup is %1.").arg(backup));
-}
+namespace {
+bool isDamage(int code) { return AppDb::isDamageCode(code); }
 }  // namespace
 
 QFuture<AppDb::FileCheck> AppDb::checkFile() {
@@ -216,11 +250,9 @@ void AppDb::_open(Db& db) {
     db.forgetSchema();
     // Written only when it is set, so that opening a sound file changes nothing in it.
     db.run(QStringLiteral("UPDATE sync_flag SET applying = 0 WHERE applying <> 0"));
-  } catch (const DbError& e) {
-    db.close();
-    if (isDamage(e.code())) throw DbError(damagedOpenText(file, e.message()), e.code());
-    throw;
   } catch (...) {
+    // SQLite's own words stay as they are: the start-up screen shows them as the details under
+    // its own advice for a damaged file.
     db.close();
     throw;
   }

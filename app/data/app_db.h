@@ -79,6 +79,8 @@ public:
   static QFuture<FileCheck> checkFile();
   // The open file was found damaged.
   static bool damaged();
+  // True for SQLite's codes of a damaged file or one that is no database.
+  static bool isDamageCode(int code);
   static QString damagedWriteText();
 
   // Refuses a folder or file that this user may not change, before SQLite makes anything beside

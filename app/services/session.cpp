@@ -93,6 +93,9 @@ void Session::_resetForTest() {
   _ready = false;
   _refreshing = false;
   _startupError.clear();
+  _startupCause.clear();
+  _startupDamaged = false;
+  _signInNotKept = false;
   RemoteApi::instance().setToken(QString());
   RemoteApi::instance().onAuthLost = nullptr;
 }
@@ -220,12 +223,19 @@ QFuture<void> Session::restore() {
                              if (signedIn()) refreshProfile();
                            });
   return Futures::whenDone(body, this, [this](QFuture<void> f) {
+    _startupCause.clear();
+    _startupDamaged = false;
+    bool failed = true;
     try {
       Futures::rethrow(f);
+      failed = false;
+    } catch (const DbError& e) {
+      _startupCause = e.message();
+      _startupDamaged = AppDb::isDamageCode(e.code());
     } catch (...) {
-      _startupError =
-          S("The app could not open its data on this device. ") + Futures::errorText(std::current_exception());
+      _startupCause = Futures::errorText(std::current_exception());
     }
+    if (failed) _startupError = S("The app could not open its data on this device. ") + _startupCause;
     _ready = true;
     emit changed();
   });
@@ -387,6 +397,7 @@ QFuture<void> Session::_takeOver(const AuthReply& reply, const QString& token, c
   }
   return wiped.then(this, [this, token] { return tokenStore().write(token); })
       .unwrap()
+      .then(this, [this] { _signInNotKept = !tokenStore().keeps(); })
       .then(this, [this, shopId] { return saveSettings({{S("shop_id"), shopId}}); })
       .unwrap()
       .then(this, [this, reply] { return _keepAccount(reply, false); })
@@ -400,7 +411,10 @@ QFuture<void> Session::_takeOver(const AuthReply& reply, const QString& token, c
               return sync.stop(false).then(this, [] { SyncService::instance().syncCatalog(); });
             })
       .unwrap()
-      .then(this, [this] { emit changed(); });
+      .then(this, [this] {
+        emit changed();
+        if (_signInNotKept) emit signInNotKeptHere();
+      });
 }
 
 QFuture<void> Session::signOut() {
@@ -424,6 +438,7 @@ QFuture<void> Session::_clear() {
   RemoteApi::instance().setToken(QString());
   _profile.reset();
   _startupError.clear();
+  _signInNotKept = false;
   QFuture<void> saved =
       tokenStore().remove().then(this, [this] { return saveSettings({{kAccountJson, QString()}}); }).unwrap();
   return Futures::whenDone(saved, this, [this](QFuture<void> f) {

@@ -38,6 +38,13 @@ public:
   bool ready() const { return _ready; }
   bool refreshing() const { return _refreshing; }
   QString startupError() const { return _startupError; }
+  // What failed at start, in the words of the part that failed (SQLite's, the folder check's).
+  QString startupCause() const { return _startupCause; }
+  // The start failed because the data file is damaged or is no database.
+  bool startupDamaged() const { return _startupDamaged; }
+  // The last sign-in could not be kept by the system's password store: the next start asks for
+  // it again.
+  bool signInNotKept() const { return _signInNotKept; }
 
   // --- getters (none waits, none touches the database) ----------------------------------------
   QString setting(const QString& key) const { return _settings.value(key); }
@@ -94,6 +101,8 @@ public:
 
 signals:
   void changed();
+  // A sign-in succeeded but no password store kept it (once per sign-in).
+  void signInNotKeptHere();
 
 private:
   explicit Session(QObject* parent = nullptr);
@@ -109,5 +118,8 @@ private:
   bool _ready = false;
   bool _refreshing = false;
   QString _startupError;
+  QString _startupCause;
+  bool _startupDamaged = false;
+  bool _signInNotKept = false;
   std::unique_ptr<TokenStore> _store;
 };

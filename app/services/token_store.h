@@ -15,6 +15,9 @@ public:
   virtual QFuture<QString> read() = 0;
   virtual QFuture<void> write(const QString& token) = 0;
   virtual QFuture<void> remove() = 0;
+  // Whether the last write reached a store that outlives this run. A store that did not answer
+  // keeps the token in memory only, so the next start asks for the sign-in again.
+  virtual bool keeps() const { return true; }
 };
 
 // Tests, and nothing else: a store that forgets everything at exit.
@@ -24,9 +27,13 @@ public:
   QFuture<void> write(const QString& token) override;
   QFuture<void> remove() override;
 
+  bool keeps() const override { return !unavailable; }
+
   QString value;
   int writes = 0;
   int removes = 0;
+  // Acts as a system without a password store: nothing written is kept past this run.
+  bool unavailable = false;
 };
 
 // The system keyring (QtKeychain). Every job is guarded by a time-out; any error or time-out
@@ -45,6 +52,7 @@ public:
   QFuture<void> remove() override;
 
   bool available() const { return !_unavailable; }
+  bool keeps() const override { return !_unavailable; }
 
 private:
   QString _service;

@@ -4,6 +4,7 @@
 #include <functional>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "core/api_exception.h"
@@ -317,6 +318,43 @@ private slots:
     QVERIFY(failed);
     QVERIFY(QFile::remove(path));
     QCOMPARE(onDb([](Db& db) { return db.scalar("SELECT COUNT(*) FROM categories").toLongLong(); }), 8);
+  }
+
+  // The shop's records are this user's alone: a new data folder is 0700, the file and its side
+  // files 0600; a folder and file left open to others by an older version are closed again.
+  void dataIsPrivate() {
+#ifndef Q_OS_UNIX
+    QSKIP("file modes are a Unix matter");
+#else
+    QTemporaryDir base;
+    const QString folder = QDir(base.path()).filePath(QStringLiteral("Calvora/data"));
+    const QString file = QDir(folder).filePath(QStringLiteral("calvora.db"));
+    using P = QFileDevice;
+    const P::Permissions others = P::ReadGroup | P::WriteGroup | P::ExeGroup | P::ReadOther | P::WriteOther | P::ExeOther;
+    const auto check = [&] {
+      QCOMPARE(QFileInfo(folder).permissions() & others, P::Permissions());
+      QVERIFY(QFileInfo(folder).permissions() & P::ExeOwner);
+      for (const char* side : {"", "-wal", "-shm"}) {
+        const QFileInfo f(file + QLatin1String(side));
+        QVERIFY2(f.exists(), qPrintable(f.filePath()));
+        QVERIFY2((f.permissions() & others) == P::Permissions(), qPrintable(f.filePath()));
+        QVERIFY(f.permissions() & P::WriteOwner);
+      }
+    };
+    AppDb::setFolder(folder);
+    onDb([](Db& db) { db.run("INSERT INTO settings (key, value) VALUES ('shop_name', 'Shifa')"); });
+    check();
+
+    AppDb::setFolder(QString());
+    QVERIFY(QFile::setPermissions(folder, QFileInfo(folder).permissions() | P::ReadGroup | P::ExeGroup | P::ReadOther |
+                                              P::ExeOther));
+    QVERIFY(QFile::setPermissions(file, QFileInfo(file).permissions() | P::ReadGroup | P::ReadOther));
+    AppDb::setFolder(folder);
+    QCOMPARE(onDb([](Db& db) { return db.scalar("SELECT value FROM settings WHERE key = 'shop_name'").toString(); }),
+             QString("Shifa"));
+    check();
+    AppDb::setFolder(QString());
+#endif
   }
 
   // A file or folder this user may not change is refused with a message naming it, before

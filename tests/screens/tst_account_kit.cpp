@@ -17,6 +17,9 @@
 #include "widgets/feedback/form_message.h"
 #include "widgets/feedback/notice_box.h"
 #include "widgets/forms/password_field.h"
+#include "widgets/forms/field_error.h"
+#include "widgets/forms/text_field.h"
+#include "widgets/theme/app_theme.h"
 #include "screens/account/request_email_code.h"
 
 static QToolButton* eyeOf(PasswordField* f) {
@@ -28,6 +31,8 @@ static QToolButton* eyeOf(PasswordField* f) {
 class TstAccountKit : public QObject {
   Q_OBJECT
 private slots:
+  void initTestCase() { AppTheme::apply(*qApp); }
+
   void passwordShowHide() {
     PasswordField field(QStringLiteral("New password"), passwordRule, QStringLiteral("next"), {}, true);
     field.show();
@@ -195,6 +200,85 @@ private slots:
     connect(&page, &AccountPage::back, [&backs] { ++backs; });
     QTest::mouseClick(page.findChild<QToolButton*>(QStringLiteral("back")), Qt::LeftButton);
     QCOMPARE(backs, 1);
+  }
+
+  // Esc and Alt+Left go back from anywhere on the page, also from inside a field.
+  void backKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << int(Qt::NoModifier);
+    QTest::newRow("Alt+Left") << int(Qt::Key_Left) << int(Qt::AltModifier);
+  }
+  void backKeys() {
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    auto* field = new QLineEdit();
+    AccountPage page(440, QStringLiteral("Forgot password?"), QString(), {field});
+    page.show();
+    page.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    field->setFocus();
+    QTRY_VERIFY(field->hasFocus());
+    int backs = 0;
+    connect(&page, &AccountPage::back, [&backs] { ++backs; });
+    QTest::keyClick(field, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(backs, 1);
+  }
+
+  // The column is as wide as the page asks for when the window has the room, and the window's
+  // width when it has not; long titles wrap inside it.
+  void columnWidth_data() {
+    QTest::addColumn<int>("maxWidth");
+    QTest::addColumn<int>("window");
+    QTest::addColumn<int>("column");
+    QTest::newRow("register, wide") << 600 << 1366 << 600;
+    QTest::newRow("password, wide") << 440 << 1366 << 440;
+    QTest::newRow("password, narrow") << 440 << 420 << 420;
+  }
+  void columnWidth() {
+    QFETCH(int, maxWidth);
+    QFETCH(int, window);
+    QFETCH(int, column);
+    auto* field = new QLineEdit();
+    AccountPage page(maxWidth, QStringLiteral("Create a shop account"), QStringLiteral("Enter your email."), {field});
+    page.resize(window, 820);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    QTRY_VERIFY(qAbs(page.column()->width() - column) <= 20);
+    QCOMPARE(field->width(), page.column()->width() - 2 * AppTheme::spaceXl);
+    QVERIFY(page.titleLabel()->heightForWidth(page.titleLabel()->width()) <= page.titleLabel()->height());
+  }
+
+  // Every field of the kit shows a failed check alike: the red border, and the message under
+  // it in the one error red.
+  void fieldErrorsLookAlike() {
+    QWidget form;
+    auto* lay = new QVBoxLayout(&form);
+    auto* email = new TextField(QStringLiteral("Email"), QStringLiteral("at_sign"), emailRule);
+    auto* password = new PasswordField(QStringLiteral("Password"), passwordRule);
+    lay->addWidget(email);
+    lay->addWidget(password);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QVERIFY(!email->validate());
+    QVERIFY(!password->validate());
+    const QList<QLabel*> errors = form.findChildren<QLabel*>(QStringLiteral("fieldError"));
+    QCOMPARE(errors.size(), 2);
+    for (QLabel* e : errors) {
+      QVERIFY(e->isVisible());
+      e->ensurePolished();
+      QCOMPARE(e->palette().color(QPalette::WindowText).rgb(), AppTheme::error);
+    }
+    QCOMPARE(errors.at(0)->font(), errors.at(1)->font());
+    QVERIFY(email->edit()->property("error").toBool());
+    QVERIFY(password->edit()->property("error").toBool());
+    const QList<QLabel*> labels = {email->labelText(), password->findChild<QLabel*>(QStringLiteral("passwordLabel"))};
+    QCOMPARE(labels.at(0)->font(), labels.at(1)->font());
+    QCOMPARE(labels.at(0)->palette().color(QPalette::WindowText), labels.at(1)->palette().color(QPalette::WindowText));
+    QTest::keyClicks(email->edit(), QStringLiteral("ali@shop.pk"));
+    QVERIFY(email->validate());
+    QVERIFY(!email->errorLabel()->isVisible());
+    QVERIFY(!email->edit()->property("error").toBool());
   }
 };
 

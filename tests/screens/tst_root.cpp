@@ -32,6 +32,10 @@
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/feedback/notice_box.h"
 #include "widgets/forms/password_field.h"
+#include "widgets/forms/text_field.h"
+#include "widgets/forms/field_error.h"
+#include "widgets/theme/app_theme.h"
+#include "widgets/theme/focus_ring.h"
 
 using Screen = RootGate::Screen;
 
@@ -84,7 +88,10 @@ class TstRoot : public QObject {
   }
 
 private slots:
-  void initTestCase() { RemoteApi::setTimeouts({2000, 2000, 2000, 50}); }
+  void initTestCase() {
+    AppTheme::apply(*qApp);
+    RemoteApi::setTimeouts({2000, 2000, 2000, 50});
+  }
 
   void init() {
     _fake = std::make_unique<FakeService>();
@@ -137,12 +144,23 @@ private slots:
     auto* err = qobject_cast<StartupErrorScreen*>(_app->gate()->current());
     QVERIFY(err);
     const QStringList texts = labelTexts(err);
-    const int title = texts.indexOf(QStringLiteral("Could not open your data"));
-    QVERIFY2(title >= 0, qPrintable(texts.join('|')));
-    const int advice = texts.indexOf(QRegularExpression(QStringLiteral("^Close other copies of Calvora.*")));
-    QVERIFY(advice > title);
-    QVERIFY(texts.size() > advice + 1);
-    QVERIFY(texts.at(advice + 1).startsWith(QStringLiteral("The app could not open its data on this device. ")));
+    QVERIFY2(texts.contains(QStringLiteral("Could not open your data")), qPrintable(texts.join('|')));
+    // A damaged file gets its own advice, naming the file; the cause stands alone on its line.
+    const QString advice = err->adviceLabel()->text();
+    if (folderInPlace) {
+      QVERIFY2(advice.startsWith(QStringLiteral("Close other copies of Calvora")), qPrintable(advice));
+      QVERIFY(err->detailsLabel()->text().startsWith(QStringLiteral("Details: ")));
+      QVERIFY(!err->detailsLabel()->text().contains(QStringLiteral("could not open its data")));
+    } else {
+      QVERIFY2(advice.startsWith(QStringLiteral("Your data file ") + QDir::toNativeSeparators(path) +
+                                 QStringLiteral(" is damaged")),
+               qPrintable(advice));
+      QVERIFY(!advice.contains(QStringLiteral("free space")));
+      QVERIFY(!advice.contains(QStringLiteral("not a database")));
+      QCOMPARE(err->detailsLabel()->text(), QStringLiteral("Details: file is not a database"));
+    }
+    QVERIFY(err->detailsLabel()->isVisible());
+    CHECK_NO_CLIPPED_TEXT(_app.get());
 
     // Try again: the splash during the new attempt, then the new outcome.
     if (folderInPlace) QVERIFY(QDir(path).removeRecursively());
@@ -254,6 +272,10 @@ private slots:
     login()->submit();
     QCOMPARE(login()->emailError(), emailError);
     QCOMPARE(login()->passwordField()->error(), passwordError);
+    // Each failed field is marked the same way, and the first of them takes the focus.
+    QCOMPARE(login()->emailEdit()->property("error").toBool(), !emailError.isEmpty());
+    QCOMPARE(login()->passwordField()->edit()->property("error").toBool(), !passwordError.isEmpty());
+    QTRY_VERIFY((emailError.isEmpty() ? login()->passwordField()->edit() : login()->emailEdit())->hasFocus());
     QVERIFY(!login()->busy());
     QCOMPARE(_fake->requestsTo(QStringLiteral("/auth/login")).size(), 0);
   }
@@ -389,6 +411,146 @@ private slots:
     QTRY_VERIFY(labelTexts(before).contains(QStringLiteral("Khush aamdeed")));
     QCOMPARE(login(), before);
     QCOMPARE(before->emailEdit()->text(), QStringLiteral("typed@shop.pk"));
+  }
+
+  void emailFieldFocusedOnOpen() {
+    showApp();
+    QVERIFY(finish(session.restore()));
+    QTRY_VERIFY(login());
+    QTRY_VERIFY(login()->emailEdit()->hasFocus());
+  }
+
+  // Tab goes through every control of the sign-in screen and back to the e-mail field; each
+  // stop shows its focus: a field its border, anything else the theme's ring.
+  void tabStopsShowFocus() {
+    showApp();
+    _app->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(_app.get()));
+    QVERIFY(finish(session.restore()));
+    QTRY_VERIFY(login());
+    QTRY_VERIFY(login()->emailEdit()->hasFocus());
+    QStringList stops;
+    for (int i = 0; i < 12; ++i) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QWidget* f = QApplication::focusWidget();
+      QVERIFY(f);
+      if (f == login()->emailEdit()) break;
+      QVERIFY2(f->isVisible() && login()->isAncestorOf(f), qPrintable(f->objectName()));
+      if (!qobject_cast<QLineEdit*>(f)) {
+        QVERIFY2(FocusRing::shown() && FocusRing::shown()->target() == f, qPrintable(f->objectName()));
+        QVERIFY(FocusRing::shown()->isVisible());
+      }
+      stops << f->objectName();
+    }
+    QCOMPARE(stops, (QStringList{"passwordEdit", "forgotPasswordButton", "signInButton", "createShopButton",
+                                 "whatsAppHelpButton"}));
+  }
+
+  // The reset page's e-mail check fails under the field, in the field's own error style, and
+  // the focus goes back into the field; nothing is sent.
+  void forgotPasswordFieldError() {
+    showApp();
+    QVERIFY(finish(session.restore()));
+    QTRY_VERIFY(login());
+    QTest::keyClicks(login()->emailEdit(), QStringLiteral("sara@shop"));
+    QTest::mouseClick(login()->findChild<QPushButton*>("forgotPasswordButton"), Qt::LeftButton);
+    auto* forgot = qobject_cast<ForgotPasswordScreen*>(_app->navigator()->top());
+    QVERIFY(forgot);
+    QCOMPARE(forgot->emailEdit()->text(), QStringLiteral("sara@shop"));
+    QTest::mouseClick(forgot->findChild<BusyButton*>("sendCodeButton"), Qt::LeftButton);
+    QCOMPARE(forgot->fieldError(), QStringLiteral("Enter a valid email"));
+    auto* error = forgot->emailField()->errorLabel();
+    QVERIFY(error->isVisible());
+    QCOMPARE(error->text(), QStringLiteral("Enter a valid email"));
+    QVERIFY(error->mapTo(forgot, QPoint()).y() > forgot->emailEdit()->mapTo(forgot, QPoint()).y());
+    QVERIFY(forgot->emailEdit()->property("error").toBool());
+    QTRY_VERIFY(forgot->emailEdit()->hasFocus());
+    QCOMPARE(forgot->errorText(), QString());
+    QCOMPARE(_fake->requestsTo(QStringLiteral("/auth/email-code")).size(), 0);
+  }
+
+  void backKeysLeaveSubPages_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    for (const char* b : {"forgotPasswordButton", "createShopButton"}) {
+      QTest::addRow("%s Esc", b) << QString::fromLatin1(b) << int(Qt::Key_Escape) << int(Qt::NoModifier);
+      QTest::addRow("%s Alt+Left", b) << QString::fromLatin1(b) << int(Qt::Key_Left) << int(Qt::AltModifier);
+    }
+  }
+  void backKeysLeaveSubPages() {
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    showApp();
+    _app->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(_app.get()));
+    QVERIFY(finish(session.restore()));
+    QTRY_VERIFY(login());
+    QTest::mouseClick(login()->findChild<QPushButton*>(button), Qt::LeftButton);
+    QCOMPARE(_app->navigator()->depth(), 2);
+    QWidget* page = _app->navigator()->top();
+    QTRY_VERIFY(QApplication::focusWidget() && page->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(_app->navigator()->depth(), 1);
+  }
+
+  // Every screen of the way in, whole at both window sizes and in both languages.
+  void screensFit_data() {
+    QTest::addColumn<QString>("screen");
+    for (const char* s : {"sign-in", "forgot password", "register", "signed in"}) QTest::newRow(s) << QString::fromLatin1(s);
+  }
+  void screensFit() {
+    QFETCH(QString, screen);
+    _fake->addOwner(QStringLiteral("sara@shop.pk"), kPassword, QStringLiteral("Sara Abdullah Siddiqui"),
+                    QStringLiteral("Shifa Medical and General Store"), QStringLiteral("offline"));
+    showApp();
+    QVERIFY(finish(session.restore()));
+    QTRY_VERIFY(login());
+    if (screen == QLatin1String("forgot password"))
+      QTest::mouseClick(login()->findChild<QPushButton*>("forgotPasswordButton"), Qt::LeftButton);
+    if (screen == QLatin1String("register"))
+      QTest::mouseClick(login()->findChild<QPushButton*>("createShopButton"), Qt::LeftButton);
+    if (screen == QLatin1String("signed in")) {
+      QVERIFY(finish(session.signIn(QStringLiteral("sara@shop.pk"), kPassword)));
+      QTRY_COMPARE(_app->gate()->screen(), Screen::home);
+    }
+    CHECK_NO_CLIPPED_TEXT(_app.get());
+  }
+
+  // With no password store the sign-in still goes through; a notice says once that the next
+  // start will ask again, and goes with its OK.
+  void signInNotKeptNotice_data() {
+    QTest::addColumn<bool>("storeAnswers");
+    QTest::newRow("no password store") << false;
+    QTest::newRow("password store") << true;
+  }
+  void signInNotKeptNotice() {
+    QFETCH(bool, storeAnswers);
+    auto store = std::make_unique<MemoryTokenStore>();
+    store->unavailable = !storeAnswers;
+    session.setTokenStore(std::move(store));
+    _fake->addOwner(QStringLiteral("sara@shop.pk"), kPassword, QStringLiteral("Sara"), QStringLiteral("Shifa"),
+                    QStringLiteral("offline"));
+    showApp();
+    QVERIFY(finish(session.restore()));
+    QTRY_VERIFY(login());
+    signInThroughScreen(QStringLiteral("sara@shop.pk"));
+    QTRY_COMPARE(_app->gate()->screen(), Screen::home);
+    runQueued();
+    if (storeAnswers) {
+      QVERIFY(!_app->signInNotice());
+      return;
+    }
+    NoticeBox* notice = _app->signInNotice();
+    QVERIFY(notice);
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->titleLabel()->text(), QStringLiteral("This device cannot keep your sign-in"));
+    QVERIFY(notice->textLabel()->text().contains(QStringLiteral("sign in again")));
+    CHECK_NO_CLIPPED_TEXT(_app.get());
+    QTest::mouseClick(notice->findChild<QPushButton*>("signInNoticeOk"), Qt::LeftButton);
+    QVERIFY(!_app->signInNotice());
+    QTRY_VERIFY(_app->findChildren<NoticeBox*>(QStringLiteral("signInNotKeptNotice")).isEmpty());
   }
 
   void textScaleIsClamped_data() {

@@ -21,6 +21,8 @@ private slots:
     QFuture<void> w = store.write(QStringLiteral("tok-123"));
     QVERIFY(finish(w, 10000));
     QVERIFY(!failed(w));
+    // Whether the sign-in outlives this run is what the session tells the user.
+    QCOMPARE(store.keeps(), store.available());
     QFuture<QString> back = store.read();
     QVERIFY(finish(back, 10000));
     QCOMPARE(back.result(), QStringLiteral("tok-123"));

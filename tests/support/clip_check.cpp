@@ -122,6 +122,30 @@ void walk(const QWidget* w, QStringList& out) {
     if (const auto* c = qobject_cast<const QWidget*>(o); c && !c->isWindow()) walk(c, out);
 }
 
+// The chain of widgets whose least width is largest, from root down: what keeps a window from
+// being as narrow as asked.
+QString widestChain(const QWidget* root) {
+  QStringList chain;
+  const QWidget* w = root;
+  for (int depth = 0; w && depth < 12; ++depth) {
+    const QWidget* widest = nullptr;
+    int most = -1;
+    for (const QObject* o : w->children()) {
+      const auto* c = qobject_cast<const QWidget*>(o);
+      if (!c || c->isWindow() || !c->isVisible()) continue;
+      const int least = qMax(c->minimumSizeHint().width(), c->minimumWidth());
+      if (least > most) {
+        most = least;
+        widest = c;
+      }
+    }
+    if (!widest) break;
+    chain << QStringLiteral("%1 (%2 px)").arg(nameOf(widest)).arg(most);
+    w = widest;
+  }
+  return chain.join(QStringLiteral(" > "));
+}
+
 void settle() {
   for (int i = 0; i < 3; ++i) {
     QCoreApplication::sendPostedEvents();
@@ -151,6 +175,15 @@ QStringList clippedTextFaultsAtSizes(QWidget* root, const std::function<void()>&
       settle();
       if (prepare) prepare();
       settle();
+      // A window whose content is wider or taller than the window keeps its own size in a test,
+      // but the real window is squeezed to the asked size and cuts what does not fit.
+      if (root->width() > size.width())
+        out << QStringLiteral("[%1x%2 %3] the content needs %4 px of width: %5")
+                   .arg(size.width()).arg(size.height()).arg(QLatin1String(lang))
+                   .arg(root->width()).arg(widestChain(root));
+      if (root->height() > size.height())
+        out << QStringLiteral("[%1x%2 %3] the content needs %4 px of height and does not scroll")
+                   .arg(size.width()).arg(size.height()).arg(QLatin1String(lang)).arg(root->height());
       for (const QString& f : clippedTextFaults(root))
         out << QStringLiteral("[%1x%2 %3] %4").arg(size.width()).arg(size.height()).arg(QLatin1String(lang), f);
       // With CALVORA_SHOTS_DIR set, every checked view is also saved as a picture to look at.
@@ -158,7 +191,12 @@ QStringList clippedTextFaultsAtSizes(QWidget* root, const std::function<void()>&
       if (!shots.isEmpty()) {
         QDir().mkpath(shots);
         const QString name = QStringLiteral("%1-%2-%3-%4x%5-%6.png")
-                                 .arg(QCoreApplication::applicationName(), QLatin1String(QTest::currentTestFunction()),
+                                 .arg(QCoreApplication::applicationName(),
+                                      QString::fromLatin1(QTest::currentTestFunction()) +
+                                          (QTest::currentDataTag() && *QTest::currentDataTag()
+                                               ? QLatin1Char('(') + QString::fromLatin1(QTest::currentDataTag()) +
+                                                     QLatin1Char(')')
+                                               : QString()),
                                       root->objectName().isEmpty() ? QLatin1String(root->metaObject()->className())
                                                                    : root->objectName())
                                  .arg(size.width())

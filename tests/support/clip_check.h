@@ -14,7 +14,9 @@ class QWidget;
 QStringList clippedTextFaults(QWidget* root);
 
 // Shows root at each of the two window sizes (1366 x 820 and 420 x 600) in both languages and
-// collects the faults of each, prefixed with the size and language. prepare, when given, runs
+// collects the faults of each, prefixed with the size and language. A root that cannot be made
+// as small as asked is a fault too (the real window squeezes it and cuts text): the fault names
+// the chain of widgets whose least width holds it wide. prepare, when given, runs
 // after each resize and language switch (to open a page, fill a list...). Leaves English on.
 QStringList clippedTextFaultsAtSizes(QWidget* root, const std::function<void()>& prepare = {});
 

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "widgets/theme/app_theme.h"
+#include "widgets/theme/focus_ring.h"
 
 namespace {
 QSet<QRgb> coloursIn(const QImage& img) {
@@ -173,6 +174,57 @@ private slots:
     const int x = img.width() / 2;
     for (int y = 0; y < width; ++y) QCOMPARE(img.pixel(x, y) | 0xFF000000u, AppTheme::focusGreen);
     QCOMPARE(img.pixel(x, width) | 0xFF000000u, AppTheme::white);
+  }
+
+  // Tab to a button draws the ring around it, a green outer line with a white inner one, on a
+  // light page and on a dark one alike; a click on a button draws none.
+  void keyboardFocusRing_data() {
+    QTest::addColumn<bool>("dark");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("filled on white") << false << "primary";
+    QTest::newRow("outlined on white") << false << "outline";
+    QTest::newRow("pill on dark") << true << "langToggle";
+  }
+  void keyboardFocusRing() {
+    QFETCH(bool, dark);
+    QFETCH(QString, kind);
+    QWidget page;
+    page.setObjectName(QStringLiteral("page"));
+    page.setAttribute(Qt::WA_StyledBackground);
+    page.setStyleSheet(QStringLiteral("#page { background: %1; }")
+                           .arg(AppTheme::color(dark ? AppTheme::deepestGreen : AppTheme::white).name()));
+    auto* lay = new QVBoxLayout(&page);
+    lay->setContentsMargins(20, 20, 20, 20);
+    auto* field = new QLineEdit;
+    auto* button = new QPushButton(QStringLiteral("Sign in"));
+    button->setProperty("kind", kind);
+    auto* other = new QPushButton(QStringLiteral("Other"));
+    lay->addWidget(field);
+    lay->addWidget(button);
+    lay->addWidget(other);
+    page.show();
+    page.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&page));
+    field->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(field->hasFocus());
+    QVERIFY(!FocusRing::shown());
+
+    QTest::keyClick(field, Qt::Key_Tab);
+    QTRY_VERIFY(button->hasFocus());
+    FocusRing* ring = FocusRing::shown();
+    QVERIFY(ring);
+    QCOMPARE(ring->target(), button);
+    const QRect around = ring->geometry();
+    QVERIFY(around.contains(button->geometry()) && around != button->geometry());
+    const QImage img = shot(&page);
+    const int x = button->geometry().center().x();
+    const int top = around.top();
+    QCOMPARE(img.pixel(x, top + 1) | 0xFF000000u, AppTheme::focusGreen);
+    QCOMPARE(img.pixel(x, top + 3) | 0xFF000000u, AppTheme::white);
+
+    QTest::mouseClick(other, Qt::LeftButton);
+    QTRY_VERIFY(other->hasFocus());
+    QVERIFY(!FocusRing::shown());
   }
 
   void errorInputBorder() {

@@ -1,7 +1,6 @@
 #include "screens/account/forgot_password_screen.h"
 
 #include <QEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QTimer>
@@ -11,43 +10,48 @@
 #include "core/lang.h"
 #include "screens/root/navigator.h"
 #include "screens/account/account_page.h"
-#include "widgets/buttons/busy_button.h"
-#include "widgets/forms/form_rules.h"
 #include "screens/account/request_email_code.h"
+#include "widgets/buttons/busy_button.h"
+#include "widgets/feedback/notice_box.h"
 #include "widgets/feedback/toast_host.h"
+#include "widgets/forms/form_rules.h"
+#include "widgets/forms/text_field.h"
 
 ForgotPasswordScreen::ForgotPasswordScreen(const QString& email, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("forgotPasswordScreen"));
-  _emailLabel = new QLabel();
-  _emailLabel->setTextFormat(Qt::PlainText);
-  _email = new QLineEdit(email);
-  _email->setObjectName(QStringLiteral("forgotEmailField"));
-  _message = new QLabel();
+  _email = new TextField(QStringLiteral("Email"), QStringLiteral("at_sign"), emailRule);
+  _email->setText(email);
+  _email->edit()->setObjectName(QStringLiteral("forgotEmailField"));
+  _email->edit()->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+  _message = new NoticeBox(QString(), Tone::bad);
   _message->setObjectName(QStringLiteral("forgotMessage"));
-  _message->setTextFormat(Qt::PlainText);
-  _message->setWordWrap(true);
   _message->hide();
-  _send = new BusyButton(QStringLiteral("Send code"), [this] { _submit(); });
+  _send = new BusyButton(QStringLiteral("Send code"), [this] { _submit(); }, QStringLiteral("mail"));
   _send->setObjectName(QStringLiteral("sendCodeButton"));
-  connect(_email, &QLineEdit::returnPressed, this, [this] { _submit(); });
+  connect(_email->edit(), &QLineEdit::returnPressed, this, [this] { _submit(); });
   auto* page = new AccountPage(440, QStringLiteral("Forgot password?"),
                                QStringLiteral("Enter your email. We will send a 6-digit code to set a new password."),
-                               {_message, _emailLabel, _email, _send}, QStringLiteral("info"));
+                               {_message, _email, _send}, QStringLiteral("info"));
   connect(page, &AccountPage::back, this, [this] {
     if (Navigator* nav = Navigator::of(this)) nav->pop();
   });
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
   lay->addWidget(page);
+  setFocusProxy(_email->edit());
   retranslate();
-  if (email.isEmpty()) QTimer::singleShot(0, _email, [e = _email] { e->setFocus(); });
+  QTimer::singleShot(0, _email, [e = _email->edit()] {
+    if (e->isVisible()) e->setFocus(Qt::OtherFocusReason);
+  });
 }
 
+QLineEdit* ForgotPasswordScreen::emailEdit() const { return _email->edit(); }
+
+QString ForgotPasswordScreen::fieldError() const { return _email->error(); }
+
 void ForgotPasswordScreen::retranslate() {
-  _emailLabel->setText(tr("Email"));
-  const QString shown = !_error.isEmpty() ? _error : _fieldError;
-  _message->setText(shown);
-  _message->setVisible(!shown.isEmpty());
+  _message->setText(_error);
+  _message->setVisible(!_error.isEmpty());
 }
 
 void ForgotPasswordScreen::changeEvent(QEvent* e) {
@@ -57,13 +61,22 @@ void ForgotPasswordScreen::changeEvent(QEvent* e) {
 
 void ForgotPasswordScreen::_submit() {
   if (_busy) return;
-  _fieldError = emailRule(_email->text());
   _error.clear();
   retranslate();
-  if (!_fieldError.isEmpty()) return;
+  if (!_email->validate()) {
+    _email->edit()->setFocus(Qt::OtherFocusReason);
+    return;
+  }
   _busy = true;
   _send->setBusy(true);
   QPointer<ForgotPasswordScreen> self(this);
+  auto failed = [self](const QString& message) {
+    if (!self) return;
+    self->_error = message;
+    self->_busy = false;
+    self->_send->setBusy(false);
+    self->retranslate();
+  };
   requestEmailCode(_email->text().trimmed(), QStringLiteral("reset"))
       .then(this, [self] {
         if (!self) return;
@@ -71,18 +84,6 @@ void ForgotPasswordScreen::_submit() {
         self->_send->setBusy(false);
         showToast(self, ::tr(QStringLiteral("Code sent. Check your email.")));
       })
-      .onFailed(this, [self](const ApiException& e) {
-        if (!self) return;
-        self->_error = ::tr(e.message());
-        self->_busy = false;
-        self->_send->setBusy(false);
-        self->retranslate();
-      })
-      .onFailed(this, [self] {
-        if (!self) return;
-        self->_error = ::tr(QStringLiteral("Something went wrong. Please try again."));
-        self->_busy = false;
-        self->_send->setBusy(false);
-        self->retranslate();
-      });
+      .onFailed(this, [failed](const ApiException& e) { failed(e.message()); })
+      .onFailed(this, [failed] { failed(QStringLiteral("Something went wrong. Please try again.")); });
 }

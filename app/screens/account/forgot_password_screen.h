@@ -2,16 +2,21 @@
 #include <QWidget>
 
 class BusyButton;
-class QLabel;
+class NoticeBox;
 class QLineEdit;
+class TextField;
 
 // Asks for a password-reset code for an e-mail address.
 class ForgotPasswordScreen : public QWidget {
   Q_OBJECT
 public:
   explicit ForgotPasswordScreen(const QString& email, QWidget* parent = nullptr);
-  QLineEdit* emailEdit() const { return _email; }
+  QLineEdit* emailEdit() const;
+  TextField* emailField() const { return _email; }
+  // The service's refusal shown at the top of the form; empty while there is none.
   QString errorText() const { return _error; }
+  // The check's message under the e-mail field; empty while there is none.
+  QString fieldError() const;
 
 protected:
   void changeEvent(QEvent* e) override;
@@ -21,9 +26,7 @@ private:
   void _submit();
   bool _busy = false;
   QString _error;
-  QString _fieldError;
-  QLabel* _emailLabel;
-  QLineEdit* _email;
-  QLabel* _message;
+  TextField* _email;
+  NoticeBox* _message;
   BusyButton* _send;
 };

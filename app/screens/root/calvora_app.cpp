@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
@@ -73,6 +74,12 @@ CalvoraApp::CalvoraApp(QWidget* parent) : QWidget(parent) {
   ToastHost::install(this);
   Scanner::install();
 
+  // Said once, after the sign-in it concerns; it goes with the user's OK or the sign-out.
+  connect(&Session::instance(), &Session::signInNotKeptHere, this, &CalvoraApp::_showSignInNotKept);
+  connect(&Session::instance(), &Session::changed, this, [this] {
+    if (!Session::instance().signedIn()) _dropSignInNotice();
+  });
+
   // The check reads the whole file: it waits until the first screen is up, then runs on the
   // database worker while the screen works.
   connect(_gate, &RootGate::switched, this, [this](RootGate::Screen screen) {
@@ -90,6 +97,30 @@ CalvoraApp::CalvoraApp(QWidget* parent) : QWidget(parent) {
 }
 
 CalvoraApp::~CalvoraApp() = default;
+
+void CalvoraApp::_showSignInNotKept() {
+  if (_signInNotice) return;
+  auto* ok = new QPushButton();
+  ok->setObjectName(QStringLiteral("signInNoticeOk"));
+  ok->setProperty("kind", QStringLiteral("text"));
+  _signInNotice = new NoticeBox(
+      QStringLiteral("No password store answered on this computer, so Calvora cannot keep your sign-in. The next "
+                     "time you open Calvora you must sign in again, with the internet on."),
+      Tone::warn, QStringLiteral("This device cannot keep your sign-in"), QString(), ok, QMargins(12, 8, 12, 8));
+  _signInNotice->setObjectName(QStringLiteral("signInNotKeptNotice"));
+  const auto label = [ok] { ok->setText(::tr(QStringLiteral("OK"))); };
+  label();
+  connect(&Lang::instance(), &Lang::changed, ok, label);
+  connect(ok, &QPushButton::clicked, this, &CalvoraApp::_dropSignInNotice);
+  static_cast<QVBoxLayout*>(layout())->insertWidget(_damagedNotice ? 1 : 0, _signInNotice);
+}
+
+void CalvoraApp::_dropSignInNotice() {
+  if (!_signInNotice) return;
+  _signInNotice->hide();
+  _signInNotice->deleteLater();
+  _signInNotice = nullptr;
+}
 
 QString CalvoraApp::_damagedText() const {
   const QString& file = _damagedFile;

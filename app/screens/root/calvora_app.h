@@ -19,6 +19,8 @@ public:
   RootGate* gate() const { return _gate; }
   // The damaged-file notice; none while the file is sound or not checked yet.
   NoticeBox* damagedNotice() const { return _damagedNotice; }
+  // The notice that this device could not keep the sign-in; none while not shown.
+  NoticeBox* signInNotice() const { return _signInNotice; }
   // Shows the damaged-file notice for file, with the latest backup file (empty: none found) and
   // the folder backups go to.
   void _showDamaged(const QString& file, const QString& backup, const QString& backupFolder);
@@ -28,6 +30,9 @@ private:
   RootGate* _gate;
   QString _damagedText() const;
   NoticeBox* _damagedNotice = nullptr;
+  NoticeBox* _signInNotice = nullptr;
+  void _showSignInNotKept();
+  void _dropSignInNotice();
   QString _damagedFile, _latestBackup, _backupFolder;
   bool _checkAsked = false;
 };

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/api_exception.h"
@@ -22,125 +22,130 @@
 #include "widgets/theme/app_theme.h"
 #include "widgets/theme/brand_mark.h"
 #include "widgets/buttons/busy_button.h"
+#include "widgets/feedback/notice_box.h"
 #include "widgets/forms/enter_moves_focus.h"
 #include "widgets/forms/password_field.h"
+#include "widgets/forms/text_field.h"
 
 namespace {
-QLabel* plain(const char* name, bool wrap = true) {
+QLabel* plain(const char* name, const char* look, bool wrap = true) {
   auto* l = new QLabel();
   l->setObjectName(QLatin1String(name));
+  l->setProperty("look", QLatin1String(look));
   l->setTextFormat(Qt::PlainText);
   l->setWordWrap(wrap);
   return l;
 }
-void mutedColor(QWidget* w, QRgb c) {
-  QPalette p = w->palette();
-  p.setColor(QPalette::WindowText, QColor::fromRgba(c));
-  w->setPalette(p);
+
+QPushButton* linkButton(const char* name, const char* kind, const QString& icon, QRgb ink) {
+  auto* b = new QPushButton();
+  b->setObjectName(QLatin1String(name));
+  b->setProperty("kind", QLatin1String(kind));
+  if (!icon.isEmpty()) {
+    b->setIcon(AppIcons::icon(icon, AppTheme::color(ink), AppTheme::color(AppTheme::hint), 18));
+    b->setIconSize(QSize(18, 18));
+  }
+  return b;
 }
 }  // namespace
 
 LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("loginScreen"));
+  setProperty("look", QStringLiteral("surface"));
+  setAttribute(Qt::WA_StyledBackground);
   auto* column = new QWidget();
-  column->setMaximumWidth(420);
+  column->setObjectName(QStringLiteral("loginColumn"));
+  // The form is 420 wide where the window has the room; the margins stand outside it, and are
+  // small, so a window of the least size still shows every label whole.
+  const int side = AppTheme::spaceL;
+  column->setMaximumWidth(420 + 2 * side);
   auto* col = new QVBoxLayout(column);
+  col->setContentsMargins(side, AppTheme::spaceM, side, AppTheme::spaceM);
   col->setSpacing(10);
   col->addWidget(new BrandMark(52), 0, Qt::AlignHCenter);
-  col->addSpacing(12);
+  col->addSpacing(AppTheme::spaceXs);
 
-  _heading = plain("loginHeading");
-  scaleFont(_heading, 1.6, QFont::Black);
+  _heading = plain("loginHeading", "headline");
+  _heading->setProperty("weight", QStringLiteral("heavy"));
+  _heading->setAlignment(Qt::AlignHCenter);
   col->addWidget(_heading);
-  _lead = plain("loginLead");
-  mutedColor(_lead, AppTheme::muted);
+  _lead = plain("loginLead", "lead");
+  _lead->setAlignment(Qt::AlignHCenter);
   col->addWidget(_lead);
+  col->addSpacing(AppTheme::spaceXs);
 
-  _errorBox = new QFrame();
+  _errorBox = new NoticeBox(QString(), Tone::bad, QString(), QStringLiteral("error"));
   _errorBox->setObjectName(QStringLiteral("loginErrorBox"));
-  _errorBox->setStyleSheet(QStringLiteral("#loginErrorBox { background: %1; border: 1px solid %2; border-radius: 10px; }")
-                               .arg(QColor::fromRgba(AppTheme::error).lighter(190).name(),
-                                    QColor::fromRgba(AppTheme::error).name()));
-  auto* eb = new QHBoxLayout(_errorBox);
-  auto* icon = new QLabel();
-  icon->setPixmap(AppIcons::pixmap(QStringLiteral("error"), QColor::fromRgba(AppTheme::error), 18));
-  eb->addWidget(icon, 0, Qt::AlignTop);
-  _errorLabel = plain("loginErrorText");
-  eb->addWidget(_errorLabel, 1);
+  // The service's words, shown as they came.
+  _errorBox->setTranslated(false);
+  _errorBox->textLabel()->setObjectName(QStringLiteral("loginErrorText"));
   _errorBox->hide();
   col->addWidget(_errorBox);
 
-  _emailLabel = plain("emailLabel", false);
-  col->addWidget(_emailLabel);
-  _email = new QLineEdit();
-  _email->setObjectName(QStringLiteral("emailField"));
-  _email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
-  EnterMovesFocus::setEnterAction(_email, QStringLiteral("next"));
+  _email = new TextField(QStringLiteral("Email"), QStringLiteral("at_sign"));
+  _email->setObjectName(QStringLiteral("emailBlock"));
+  QLineEdit* email = _email->edit();
+  email->setObjectName(QStringLiteral("emailField"));
+  email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+  email->setProperty("autofill", QStringLiteral("email username"));
+  EnterMovesFocus::setEnterAction(email, QStringLiteral("next"));
   col->addWidget(_email);
-  _emailErrorLabel = plain("emailError");
-  mutedColor(_emailErrorLabel, AppTheme::error);
-  _emailErrorLabel->hide();
-  col->addWidget(_emailErrorLabel);
 
   _password = new PasswordField(
       QStringLiteral("Password"),
-      [](const QString& t) { return t.isEmpty() ? ::tr(QStringLiteral("Enter your password")) : QString(); },
+      [](const QString& t) { return t.isEmpty() ? QStringLiteral("Enter your password") : QString(); },
       QStringLiteral("done"), [this] { submit(); });
   _password->setObjectName(QStringLiteral("passwordField"));
   col->addWidget(_password);
-  connect(_email, &QLineEdit::returnPressed, this, [this] { _password->edit()->setFocus(); });
+  connect(email, &QLineEdit::returnPressed, this, [this] { _password->edit()->setFocus(Qt::TabFocusReason); });
 
-  _forgot = new QPushButton();
-  _forgot->setObjectName(QStringLiteral("forgotPasswordButton"));
-  _forgot->setFlat(true);
+  _forgot = linkButton("forgotPasswordButton", "text", QString(), AppTheme::primary);
   col->addWidget(_forgot, 0, Qt::AlignRight);
   connect(_forgot, &QPushButton::clicked, this, [this] {
     if (Navigator* nav = Navigator::of(this)) nav->push(new ForgotPasswordScreen(_email->text().trimmed()));
   });
 
-  _signIn = new BusyButton(QStringLiteral("Sign in"), [this] { submit(); });
+  _signIn = new BusyButton(QStringLiteral("Sign in"), [this] { submit(); }, QStringLiteral("sign_in"));
   _signIn->setObjectName(QStringLiteral("signInButton"));
   col->addWidget(_signIn);
 
   auto* divider = new QHBoxLayout();
+  divider->setSpacing(AppTheme::spaceM);
   auto line = [] {
     auto* f = new QFrame();
-    f->setFrameShape(QFrame::HLine);
-    f->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppTheme::border).name()));
+    f->setProperty("look", QStringLiteral("divider"));
     return f;
   };
-  _newTo = plain("newToLabel", false);
-  mutedColor(_newTo, AppTheme::muted);
-  divider->addWidget(line(), 1);
+  _newTo = plain("newToLabel", "muted", false);
+  divider->addWidget(line(), 1, Qt::AlignVCenter);
   divider->addWidget(_newTo);
-  divider->addWidget(line(), 1);
+  divider->addWidget(line(), 1, Qt::AlignVCenter);
+  col->addSpacing(AppTheme::spaceXs);
   col->addLayout(divider);
 
-  _create = new QPushButton();
-  _create->setObjectName(QStringLiteral("createShopButton"));
+  _create = linkButton("createShopButton", "outline", QStringLiteral("store"), AppTheme::darkGreen);
   col->addWidget(_create);
   connect(_create, &QPushButton::clicked, this, [this] {
     if (Navigator* nav = Navigator::of(this)) nav->push(new RegisterScreen());
   });
-  _help = new QPushButton();
-  _help->setObjectName(QStringLiteral("whatsAppHelpButton"));
-  _help->setFlat(true);
+  _help = linkButton("whatsAppHelpButton", "text", QStringLiteral("support"), AppTheme::primary);
   col->addWidget(_help, 0, Qt::AlignHCenter);
   connect(_help, &QPushButton::clicked, this, [this] { openWhatsApp(this); });
 
   centreColumn(this, column);
+  setFocusProxy(email);
   retranslate();
 }
+
+QLineEdit* LoginScreen::emailEdit() const { return _email->edit(); }
 
 void LoginScreen::retranslate() {
   _heading->setText(tr("Welcome back"));
   _lead->setText(tr("Sign in with your email. The first sign in on a device needs the internet."));
-  _emailLabel->setText(tr("Email"));
   _forgot->setText(tr("Forgot password?"));
   _newTo->setText(tr("New to Calvora?"));
   _create->setText(tr("Create a shop account"));
   _help->setText(tr("Need help? WhatsApp us"));
-  _emailErrorLabel->setText(_emailErrorKey.isEmpty() ? QString() : ::tr(_emailErrorKey));
 }
 
 void LoginScreen::changeEvent(QEvent* e) {
@@ -148,16 +153,25 @@ void LoginScreen::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
 }
 
-QString LoginScreen::emailError() const { return _emailErrorLabel->isVisible() ? _emailErrorLabel->text() : QString(); }
+void LoginScreen::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  // The first thing to type is the e-mail: the field is ready for it when the screen opens.
+  if (_focusedOnce) return;
+  _focusedOnce = true;
+  QTimer::singleShot(0, this, [this] {
+    if (isVisible() && !_busy) _email->edit()->setFocus(Qt::OtherFocusReason);
+  });
+}
+
+QString LoginScreen::emailError() const { return _email->error().isEmpty() ? QString() : ::tr(_email->error()); }
 
 bool LoginScreen::checkEmail() {
+  // Looser than the account forms' rule on purpose: an "@" and a "." anywhere.
   const QString t = _email->text().trimmed();
-  if (t.isEmpty()) _emailErrorKey = QStringLiteral("Enter your email");
-  else if (!t.contains(QLatin1Char('@')) || !t.contains(QLatin1Char('.'))) _emailErrorKey = QStringLiteral("Enter a valid email");
-  else _emailErrorKey.clear();
-  _emailErrorLabel->setText(_emailErrorKey.isEmpty() ? QString() : ::tr(_emailErrorKey));
-  _emailErrorLabel->setVisible(!_emailErrorKey.isEmpty());
-  return _emailErrorKey.isEmpty();
+  if (t.isEmpty()) _email->setError(QStringLiteral("Enter your email"));
+  else if (!t.contains(QLatin1Char('@')) || !t.contains(QLatin1Char('.'))) _email->setError(QStringLiteral("Enter a valid email"));
+  else _email->setError(QString());
+  return _email->error().isEmpty();
 }
 
 void LoginScreen::setBusy(bool busy) {
@@ -167,32 +181,38 @@ void LoginScreen::setBusy(bool busy) {
 
 void LoginScreen::setError(const QString& error) {
   _error = error;
-  // Shown as it came: messages of the service are not looked up again.
-  _errorLabel->setText(error);
+  _errorBox->setText(error);
   _errorBox->setVisible(!error.isEmpty());
 }
 
 void LoginScreen::submit() {
   if (_busy) return;
-  if (QWidget* f = focusWidget()) f->clearFocus();
   const bool emailOk = checkEmail();
   const bool passwordOk = _password->validate();
-  if (!emailOk || !passwordOk) return;
+  // A field that failed takes the focus, so the fix can be typed at once.
+  if (!emailOk) {
+    _email->edit()->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  if (!passwordOk) {
+    _password->edit()->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  if (QWidget* f = focusWidget()) f->clearFocus();
   setBusy(true);
   setError(QString());
   QPointer<LoginScreen> self(this);
+  auto failed = [self](const QString& message) {
+    if (!self) return;
+    self->setError(message);
+    self->setBusy(false);
+    self->_password->edit()->setFocus(Qt::OtherFocusReason);
+    self->_password->edit()->selectAll();
+  };
   signInWithPrompts(this, _email->text(), _password->text())
       .then(this, [self] {
         if (self) self->setBusy(false);
       })
-      .onFailed(this, [self](const ApiException& e) {
-        if (!self) return;
-        self->setError(e.message());
-        self->setBusy(false);
-      })
-      .onFailed(this, [self] {
-        if (!self) return;
-        self->setError(QStringLiteral("Sign-in failed. Please try again."));
-        self->setBusy(false);
-      });
+      .onFailed(this, [failed](const ApiException& e) { failed(e.message()); })
+      .onFailed(this, [failed] { failed(QStringLiteral("Sign-in failed. Please try again.")); });
 }

@@ -2,11 +2,12 @@
 #include <QWidget>
 
 class BusyButton;
+class NoticeBox;
 class PasswordField;
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TextField;
 
 // Sign-in with the e-mail and password of a shop account of the online service. It hands both
 // to signInWithPrompts; the root switch shows the signed-in frame once the session is signed in.
@@ -15,7 +16,8 @@ class LoginScreen : public QWidget {
 public:
   explicit LoginScreen(QWidget* parent = nullptr);
 
-  QLineEdit* emailEdit() const { return _email; }
+  QLineEdit* emailEdit() const;
+  TextField* emailField() const { return _email; }
   PasswordField* passwordField() const { return _password; }
   bool busy() const { return _busy; }
   QString errorText() const { return _error; }
@@ -25,6 +27,7 @@ public:
 
 protected:
   void changeEvent(QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
 private:
   void retranslate();
@@ -37,11 +40,9 @@ private:
   QString _emailErrorKey;
   QLabel* _heading;
   QLabel* _lead;
-  QFrame* _errorBox;
-  QLabel* _errorLabel;
-  QLabel* _emailLabel;
-  QLineEdit* _email;
-  QLabel* _emailErrorLabel;
+  bool _focusedOnce = false;
+  NoticeBox* _errorBox;
+  TextField* _email;
   PasswordField* _password;
   QPushButton* _forgot;
   BusyButton* _signIn;

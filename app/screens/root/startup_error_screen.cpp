@@ -1,5 +1,6 @@
 #include "screens/root/startup_error_screen.h"
 
+#include <QDir>
 #include <QEvent>
 #include <QLabel>
 #include <QPointer>
@@ -8,8 +9,11 @@
 #include <QVBoxLayout>
 
 #include "core/lang.h"
+#include "data/app_db.h"
+#include "data/backup.h"
 #include "services/links.h"
 #include "services/session.h"
+#include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
 #include "widgets/theme/brand_mark.h"
 #include "widgets/buttons/busy_button.h"
@@ -32,19 +36,19 @@ StartupErrorScreen::StartupErrorScreen(const QString& error, QWidget* parent) : 
   auto* column = new QWidget();
   column->setMaximumWidth(440);
   auto* col = new QVBoxLayout(column);
+  col->setContentsMargins(AppTheme::spaceL, AppTheme::spaceL, AppTheme::spaceL, AppTheme::spaceL);
   col->setSpacing(12);
   col->addWidget(new BrandMark(48), 0, Qt::AlignHCenter);
   col->addSpacing(8);
   col->addWidget(new IconBadge(QStringLiteral("error"), Tone::bad, 60), 0, Qt::AlignHCenter);
   _title = plainLabel("startupErrorTitle");
-  scaleFont(_title, 1.35, QFont::DemiBold);
+  _title->setProperty("look", QStringLiteral("titleMedium"));
   _advice = plainLabel("startupErrorAdvice");
+  _advice->setProperty("look", QStringLiteral("lead"));
   _errorText = plainLabel("startupErrorText");
-  scaleFont(_errorText, 0.85);
-  QPalette mp = _advice->palette();
-  mp.setColor(QPalette::WindowText, QColor::fromRgba(AppTheme::muted));
-  _advice->setPalette(mp);
-  _errorText->setPalette(mp);
+  _errorText->setProperty("look", QStringLiteral("muted"));
+  // The cause is for whoever helps: it can be selected and copied.
+  _errorText->setTextInteractionFlags(Qt::TextSelectableByMouse);
   col->addWidget(_title);
   col->addWidget(_advice);
   col->addWidget(_errorText);
@@ -53,24 +57,57 @@ StartupErrorScreen::StartupErrorScreen(const QString& error, QWidget* parent) : 
   col->addWidget(_retryButton);
   _support = new QPushButton();
   _support->setObjectName(QStringLiteral("whatsAppSupportButton"));
-  _support->setFlat(true);
+  _support->setProperty("kind", QStringLiteral("text"));
+  _support->setIcon(AppIcons::icon(QStringLiteral("support"), AppTheme::color(AppTheme::primary),
+                                   AppTheme::color(AppTheme::hint), 18));
+  _support->setIconSize(QSize(18, 18));
   connect(_support, &QPushButton::clicked, this, [this] { openWhatsApp(this); });
   col->addWidget(_support, 0, Qt::AlignHCenter);
 
+  setProperty("look", QStringLiteral("surface"));
+  setAttribute(Qt::WA_StyledBackground);
   centreColumn(this, column);
+  _readCause();
   retranslate();
 }
 
 void StartupErrorScreen::setError(const QString& error) {
   _error = error;
+  _readCause();
   retranslate();
+}
+
+void StartupErrorScreen::_readCause() {
+  const Session& s = Session::instance();
+  const QString prefix = QStringLiteral("The app could not open its data on this device. ");
+  // The session's own text carries the cause after its fixed opening; another text is shown whole.
+  _cause = _error == s.startupError() && !s.startupCause().isEmpty() ? s.startupCause()
+           : _error.startsWith(prefix)                                ? _error.mid(prefix.size())
+                                                                       : _error;
+  _damaged = _error == s.startupError() && s.startupDamaged();
+  if (_damaged) {
+    _file = QDir::toNativeSeparators(AppDb::filePath());
+    _backup = Backup::latest();
+    _backupFolder = QDir::toNativeSeparators(Backup::folder());
+  }
 }
 
 void StartupErrorScreen::retranslate() {
   _title->setText(tr("Could not open your data"));
-  _advice->setText(tr("Close other copies of Calvora, make sure the device has free space, then try again. "
-                      "Your records are not deleted."));
-  _errorText->setText(::tr(_error));
+  if (!_damaged)
+    _advice->setText(tr("Close other copies of Calvora, make sure the device has free space, then try again. "
+                        "Your records are not deleted."));
+  else if (_backup.isEmpty())
+    _advice->setText(::tr("Your data file {file} is damaged, so Calvora cannot open it. Calvora will not change that "
+                          "file. No backup file was found in {folder}. Close Calvora and get help before you go on.",
+                          {{QStringLiteral("file"), _file}, {QStringLiteral("folder"), _backupFolder}}));
+  else
+    _advice->setText(::tr("Your data file {file} is damaged, so Calvora cannot open it. Calvora will not change that "
+                          "file. Your latest backup is {backup}. Close Calvora and get help before you go on.",
+                          {{QStringLiteral("file"), _file}, {QStringLiteral("backup"), _backup}}));
+  // The cause stays in the words of the part that failed; only the word before it is translated.
+  _errorText->setText(::tr("Details: {cause}", {{QStringLiteral("cause"), _cause}}));
+  _errorText->setVisible(!_cause.isEmpty());
   _support->setText(tr("WhatsApp support"));
 }
 

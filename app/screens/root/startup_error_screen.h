@@ -5,8 +5,9 @@ class BusyButton;
 class QLabel;
 class QPushButton;
 
-// Shown when the shop's data could not be opened at start: the advice, the error text and
-// "Try again", which restores the session anew.
+// Shown when the shop's data could not be opened at start: the advice (for a damaged file, the
+// file and the latest backup), the cause on its own "Details" line, and "Try again", which
+// restores the session anew.
 class StartupErrorScreen : public QWidget {
   Q_OBJECT
 public:
@@ -14,6 +15,8 @@ public:
   void setError(const QString& error);
   QString error() const { return _error; }
   bool busy() const { return _busy; }
+  QLabel* adviceLabel() const { return _advice; }
+  QLabel* detailsLabel() const { return _errorText; }
 
 protected:
   void changeEvent(QEvent* e) override;
@@ -21,7 +24,10 @@ protected:
 private:
   void retranslate();
   void _retry();
+  void _readCause();
   QString _error;
+  QString _cause, _file, _backup, _backupFolder;
+  bool _damaged = false;
   bool _busy = false;
   QLabel* _title;
   QLabel* _advice;

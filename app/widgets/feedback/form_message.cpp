@@ -7,7 +7,7 @@
 FormMessage::FormMessage(const QString& text, bool success, QWidget* parent)
     : QWidget(parent), _text(text), _success(success),
       _notice(new NoticeBox(text, success ? Tone::ok : Tone::bad, QString(),
-                            success ? QStringLiteral("check_circle") : QStringLiteral("error"))) {
+                            success ? QStringLiteral("mail_open") : QStringLiteral("error"))) {
   setObjectName(QStringLiteral("formMessage"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 16);

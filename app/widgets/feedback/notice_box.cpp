@@ -69,6 +69,11 @@ void NoticeBox::setText(const QString& text) {
   retranslate();
 }
 
+void NoticeBox::setTranslated(bool on) {
+  _translated = on;
+  retranslate();
+}
+
 void NoticeBox::setEdge(const QColor& edge) {
   _edge = edge;
   update();
@@ -76,7 +81,7 @@ void NoticeBox::setEdge(const QColor& edge) {
 
 void NoticeBox::retranslate() {
   _title->setText(::tr(_titleSrc));
-  _text->setText(::tr(_textSrc));
+  _text->setText(_translated ? ::tr(_textSrc) : _textSrc);
 }
 
 void NoticeBox::changeEvent(QEvent* e) {

@@ -17,6 +17,8 @@ public:
   NoticeBox(const QString& text, Tone tone, const QString& title = QString(), const QString& icon = QString(),
             QAbstractButton* action = nullptr, const QMargins& margin = QMargins(), QWidget* parent = nullptr);
   void setText(const QString& text);
+  // Off: the text is shown exactly as given (a message that must not be looked up again).
+  void setTranslated(bool on);
   static QString defaultIcon(Tone tone);
   QString icon() const { return _icon; }
   Tone tone() const { return _tone; }
@@ -32,6 +34,7 @@ protected:
 private:
   void retranslate();
   QString _textSrc, _titleSrc, _icon;
+  bool _translated = true;
   Tone _tone;
   QColor _edge;
   QLabel* _iconLabel;

@@ -10,26 +10,20 @@
 #include "core/lang.h"
 #include "widgets/theme/app_theme.h"
 #include "widgets/forms/enter_moves_focus.h"
+#include "widgets/forms/field_error.h"
+#include "widgets/forms/text_field.h"
 #include "widgets/theme/app_icons.h"
 
 PasswordField::PasswordField(const QString& label, FormRule rule, const QString& action,
                              std::function<void()> onSubmit, bool newPassword, QWidget* parent)
     : QWidget(parent), _label(label), _rule(std::move(rule)), _newPassword(newPassword), _labelText(new QLabel(this)),
-      _edit(new QLineEdit(this)), _errorText(new QLabel(this)) {
+      _edit(new QLineEdit(this)), _errorText(new FieldError(this)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(AppTheme::spaceXs);
 
-  auto* head = new QHBoxLayout();
-  head->setSpacing(AppTheme::spaceXs + 2);
-  auto* lock = new QLabel(this);
-  lock->setPixmap(AppIcons::pixmap(QStringLiteral("lock"), AppTheme::color(AppTheme::muted), 16));
-  head->addWidget(lock);
   _labelText->setObjectName(QStringLiteral("passwordLabel"));
-  _labelText->setProperty("look", QStringLiteral("muted"));
-  _labelText->setTextFormat(Qt::PlainText);
-  head->addWidget(_labelText, 1);
-  column->addLayout(head);
+  column->addWidget(TextField::makeHead(QStringLiteral("lock"), _labelText, this));
 
   _edit->setObjectName(QStringLiteral("passwordEdit"));
   // No suggestions or corrections; the platform treats the text as a secret.
@@ -51,11 +45,6 @@ PasswordField::PasswordField(const QString& label, FormRule rule, const QString&
     connect(_edit, &QLineEdit::returnPressed, this, [onSubmit = std::move(onSubmit)] { onSubmit(); });
   }
 
-  _errorText->setObjectName(QStringLiteral("fieldError"));
-  _errorText->setProperty("tone", QStringLiteral("bad"));
-  _errorText->setTextFormat(Qt::PlainText);
-  _errorText->setWordWrap(true);
-  _errorText->hide();
   column->addWidget(_errorText);
 
   setHidden(true);
@@ -66,7 +55,7 @@ QString PasswordField::text() const { return _edit->text(); }
 
 bool PasswordField::validate() {
   _error = _rule ? _rule(_edit->text()) : QString();
-  AppTheme::setProp(_edit, "error", !_error.isEmpty());
+  FieldError::markField(_edit, !_error.isEmpty());
   retranslate();
   return _error.isEmpty();
 }
@@ -83,8 +72,7 @@ void PasswordField::retranslate() {
   _labelText->setText(::tr(_label));
   _eye->setToolTip(_hidden ? tr("Show password") : tr("Hide password"));
   // The rules answer in English; the dictionary has their Roman Urdu.
-  _errorText->setText(::tr(_error));
-  _errorText->setVisible(!_error.isEmpty());
+  static_cast<FieldError*>(_errorText)->setMessage(_error);
 }
 
 void PasswordField::changeEvent(QEvent* event) {

@@ -1,6 +1,8 @@
 #include "widgets/text/elide_label.h"
 
+#include <QHelpEvent>
 #include <QPainter>
+#include <QToolTip>
 
 ElideLabel::ElideLabel(QWidget* parent) : ElideLabel(QString(), parent) {}
 
@@ -26,4 +28,16 @@ void ElideLabel::paintEvent(QPaintEvent*) {
   p.setFont(font());
   p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
   p.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, shownText());
+}
+
+bool ElideLabel::event(QEvent* e) {
+  if (e->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+    QString one = text();
+    one.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    if (!one.isEmpty() && shownText() != one) {
+      QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text(), this);
+      return true;
+    }
+  }
+  return QLabel::event(e);
 }

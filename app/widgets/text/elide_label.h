@@ -2,7 +2,7 @@
 #include <QLabel>
 
 // A one-line plain-text label that ends in an ellipsis when its width runs out; text() keeps the
-// whole text. Its look comes from the sheet ("look"/"tone" properties) like any QLabel.
+// whole text, and the tooltip shows it while the label is cut. Its look comes from the sheet ("look"/"tone" properties) like any QLabel.
 class ElideLabel : public QLabel {
   Q_OBJECT
 public:
@@ -14,4 +14,6 @@ public:
 
 protected:
   void paintEvent(QPaintEvent*) override;
+  // While the label is cut and has no tooltip of its own, the tooltip shows the whole text.
+  bool event(QEvent* e) override;
 };

@@ -6,6 +6,8 @@
 #include <QStyleFactory>
 #include <QWidget>
 
+#include "widgets/theme/focus_ring.h"
+
 namespace {
 struct ToneColours {
   QRgb background;
@@ -53,11 +55,23 @@ QFrame[look="tableHead"] { background-color: {page}; border: none; border-bottom
 QFrame[look="bottomBar"] { background-color: {white}; border: none; border-top: 1px solid {border};
   min-height: {bottomBarHeight}; max-height: {bottomBarHeight}; }
 QScrollArea { background: transparent; border: none; }
+/* Slim scroll bars: a narrow window keeps its width for the content. */
+QScrollBar:vertical { background: transparent; width: 8px; margin: 2px 0; border: none; }
+QScrollBar:horizontal { background: transparent; height: 8px; margin: 0 2px; border: none; }
+QScrollBar::handle:vertical { background: {border}; border-radius: 3px; min-height: 32px; margin: 0 1px; }
+QScrollBar::handle:horizontal { background: {border}; border-radius: 3px; min-width: 32px; margin: 1px 0; }
+QScrollBar::handle:hover { background: {hint}; }
+QScrollBar::add-line, QScrollBar::sub-line { width: 0; height: 0; border: none; background: none; }
+QScrollBar::add-page, QScrollBar::sub-page { background: none; }
 QScrollArea > QWidget#qt_scrollarea_viewport { background: transparent; }
 
 /* Text styles */
 QLabel[look="title"] { font-size: {fontTitle}; font-weight: 700; color: {ink}; }
 QLabel[look="headline"] { font-size: {fontHeadline}; font-weight: 700; color: {ink}; }
+QLabel[look="headline"][weight="heavy"] { font-weight: 800; }
+QLabel[look="lead"] { font-size: {fontBody}; color: {muted}; }
+QLabel[look="fieldLabel"] { font-size: {fontLabel}; font-weight: 600; color: {muted}; }
+QLabel[look="fieldError"] { font-size: {fontSmall}; color: {error}; }
 QLabel[look="titleMedium"] { font-size: {fontTitleMedium}; font-weight: 700; color: {ink}; }
 QLabel[look="section"] { font-size: {fontSection}; font-weight: 700; color: {ink}; }
 QLabel[look="strong"] { font-weight: 700; }
@@ -74,13 +88,14 @@ QLabel[tone="bad"] { color: {badInk}; }
 QLabel[tone="info"] { color: {infoInk}; }
 QLabel[tone="neutral"] { color: {neutralInk}; }
 
-/* Buttons: outlined unless a kind says otherwise */
+/* Buttons: outlined unless a kind says otherwise. Keyboard focus is the theme's ring drawn
+   around the control (FocusRing), never a box inside it. */
+QPushButton, QToolButton { outline: none; }
 QPushButton { background-color: {white}; color: {darkGreen}; font-weight: 600;
   border: {outlinedBorder} solid {border}; border-radius: 22px; padding: 0 15px;
   min-height: 42px; min-width: 32px; }
 QPushButton:hover { background-color: {line}; }
 QPushButton:pressed { background-color: {lightGreen}; }
-QPushButton:focus { border-color: {focusGreen}; }
 QPushButton:disabled { color: {hint}; border-color: {line}; background-color: {white}; }
 
 QPushButton[kind="primary"], QPushButton[kind="amber"], QPushButton[kind="danger"] {
@@ -89,21 +104,17 @@ QPushButton[kind="primary"], QPushButton[kind="amber"], QPushButton[kind="danger
 QPushButton[kind="primary"] { background-color: {primary}; color: {white}; }
 QPushButton[kind="primary"]:hover { background-color: {darkGreen}; }
 QPushButton[kind="primary"]:pressed { background-color: {deepestGreen}; }
-QPushButton[kind="primary"]:focus { border-color: {deepestGreen}; }
 QPushButton[kind="primary"]:disabled { background-color: {paleGreen}; color: {white}; border-color: transparent; }
 QPushButton[kind="amber"] { background-color: {amber}; color: {amberInk}; }
 QPushButton[kind="amber"]:hover, QPushButton[kind="amber"]:pressed { background-color: {amberPressed}; }
-QPushButton[kind="amber"]:focus { border-color: {amberInk}; }
 QPushButton[kind="amber"]:disabled { background-color: {amberDisabled}; color: {amberInkDisabled}; border-color: transparent; }
 QPushButton[kind="danger"] { background-color: {error}; color: {white}; }
 QPushButton[kind="danger"]:hover, QPushButton[kind="danger"]:pressed { background-color: {badInk}; }
-QPushButton[kind="danger"]:focus { border-color: {badInk}; }
 QPushButton[kind="danger"]:disabled { background-color: {errorDisabled}; color: {white}; border-color: transparent; }
 
 QPushButton[kind="text"] { background-color: transparent; color: {primary}; border: 2px solid transparent;
   border-radius: 20px; padding: 0 10px; min-height: 36px; min-width: 24px; }
 QPushButton[kind="text"]:hover, QPushButton[kind="text"]:pressed { background-color: {lightGreen}; }
-QPushButton[kind="text"]:focus { border-color: {focusGreen}; }
 QPushButton[kind="text"]:disabled { color: {hint}; background-color: transparent; }
 
 QPushButton[kind="toastAction"] { background-color: transparent; color: {amber}; border: 2px solid transparent;
@@ -114,13 +125,11 @@ QPushButton[kind="chip"] { background-color: {white}; color: {chipInk}; border: 
   border-radius: {radiusSmall}; padding: 0 12px; min-height: 30px; min-width: 0; font-size: {fontChip}; font-weight: 600; }
 QPushButton[kind="chip"]:hover { background-color: {line}; }
 QPushButton[kind="chip"]:checked { background-color: {primary}; color: {white}; border-color: {primary}; }
-QPushButton[kind="chip"]:focus { border-color: {focusGreen}; }
 
 QPushButton[kind="icon"], QToolButton { background-color: transparent; color: {ink}; border: 2px solid transparent;
   border-radius: 20px; padding: 0; min-height: 36px; min-width: 36px; }
 QPushButton[kind="icon"]:hover, QToolButton:hover { background-color: {line}; }
 QPushButton[kind="icon"]:pressed, QToolButton:pressed { background-color: {lightGreen}; }
-QPushButton[kind="icon"]:focus, QToolButton:focus { border-color: {focusGreen}; }
 
 QToolButton[kind="nav"] { color: {muted}; font-size: 12px; font-weight: 500; border-radius: 16px; padding: 4px 12px; }
 QToolButton[kind="nav"]:checked { color: {darkGreen}; font-weight: 700; background-color: {lightGreen}; }
@@ -198,7 +207,6 @@ QPushButton[web="true"][kind="outline"]:disabled { color: {hint}; }
 QPushButton[kind="langToggle"] { background-color: {onDarkFill}; color: {white}; border: 1px solid {onDarkLine};
   border-radius: 15px; padding: 0 12px; min-height: 28px; min-width: 0; font-size: {fontSmall}; font-weight: 600; }
 QPushButton[kind="langToggle"]:hover, QPushButton[kind="langToggle"]:pressed { background-color: {onDarkLine}; }
-QPushButton[kind="langToggle"]:focus { border-color: {white}; }
 )QSS";
 }  // namespace
 
@@ -272,6 +280,7 @@ QString AppTheme::styleSheet() {
       {QStringLiteral("font"), QString::fromLatin1(fontFamily())},
       {QStringLiteral("fontBody"), px(fontBody)},
       {QStringLiteral("fontSmall"), px(fontSmall)},
+      {QStringLiteral("fontLabel"), px(fontLabel)},
       {QStringLiteral("fontCaption"), px(fontCaption)},
       {QStringLiteral("fontSection"), px(fontSection)},
       {QStringLiteral("fontTitleMedium"), px(fontTitleMedium)},
@@ -328,6 +337,7 @@ void AppTheme::apply(QApplication& app) {
   app.setFont(f);
   app.setPalette(palette());
   app.setStyleSheet(styleSheet());
+  FocusRing::install();
 }
 
 void AppTheme::desktop(QWidget* area, bool on) {

@@ -20,7 +20,10 @@ class QWidget;
 //   QLabel "look":      "title" (app bar, 18 bold), "headline" (22 bold), "titleMedium" (16 bold),
 //                       "section" (14 bold), "strong" (bold body), "muted" (12 muted),
 //                       "caption" (11 muted), "hint", "value" (22 bold), "serial" (12 muted figures),
-//                       "brand" / "brandAccent" (the two halves of the product name).
+//                       "brand" / "brandAccent" (the two halves of the product name),
+//                       "lead" (body-size muted line under a heading), "fieldLabel" (the label
+//                       above a form field), "fieldError" (the message under a failed field).
+//                       "weight" = "heavy" with "headline": the heavy heading of sign-in pages.
 //   QLabel "tone":      "ok" | "warn" | "bad" | "info" | "neutral": the tone's ink.
 //   QFrame "look":      "card", "appBar", "divider", "toast" (+ "error" = true for red), "sheet",
 //                       "dialog", "tableBox", "tableHead", "sheetHandle", "surface", "bottomBar".
@@ -74,6 +77,7 @@ public:
   static constexpr int fontBody = 14;
   static constexpr int fontSmall = 12;
   static constexpr int fontCaption = 11;
+  static constexpr int fontLabel = 13;          // labels above form fields
   static constexpr int fontSection = 14;
   static constexpr int fontTitleMedium = 16;
   static constexpr int fontTitle = 18;          // app-bar title
