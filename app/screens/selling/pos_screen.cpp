@@ -276,7 +276,7 @@ void PosScreen::buildProducts() {
   _topRow = new QScrollArea(_panel);
   _topRow->setObjectName(S("topSellers"));
   _topRow->setFrameShape(QFrame::NoFrame);
-  _topRow->setWidgetResizable(true);
+  _topRow->setWidgetResizable(false);
   _topRow->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _topRow->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _topRow->setFixedHeight(36);
@@ -285,6 +285,8 @@ void PosScreen::buildProducts() {
   auto* tr = new QHBoxLayout(_topInner);
   tr->setContentsMargins(0, 0, 0, 0);
   tr->setSpacing(6);
+  // The row scrolls sideways rather than squeezing the chips below their names.
+  tr->setSizeConstraint(QLayout::SetMinimumSize);
   _topRow->setWidget(_topInner);
   col->addWidget(_topRow);
   auto* line = new QFrame(_panel);
@@ -957,6 +959,15 @@ void PosScreen::hideEvent(QHideEvent* e) {
   if (PosFullScreen::active()) QMetaObject::invokeMethod(qApp, [] { PosFullScreen::exit(); }, Qt::QueuedConnection);
 }
 
+// The two columns need more width than a narrow window has, but they give way to the narrow
+// arrangement as soon as the window is narrower than the wide layout: claiming their width would
+// hold a window that is made narrow in one step (restored, snapped) at the columns' width.
+QSize PosScreen::minimumSizeHint() const {
+  QSize least = QWidget::minimumSizeHint();
+  if (_wide) least.setWidth(0);
+  return least;
+}
+
 void PosScreen::resizeEvent(QResizeEvent* e) {
   QWidget::resizeEvent(e);
   // The bill column widens on very wide windows.
@@ -972,6 +983,12 @@ void PosScreen::changeEvent(QEvent* e) {
 
 void PosScreen::setWide(bool wide) {
   _wide = wide;
+  // Showing a widget lays its window out at once; were the narrow bars shown while the wide
+  // columns still stand, the window would grow to hold both and stay that wide.
+  if (!wide)
+    for (QWidget* w : {_column, _header, _deskTabs->parentWidget(), static_cast<QWidget*>(_scanWide),
+                       static_cast<QWidget*>(_newMedicine)})
+      w->setVisible(false);
   _delegate->setWide(wide);
   _list->reset();
   webDensity(_content, wide);
@@ -1148,8 +1165,11 @@ void PosScreen::refreshTopRow() {
         }
     });
     layout->addWidget(chip);
+    chip->show();
   }
-  layout->addStretch(1);
+  // Shown at once, not by the layout's queued show, so the row takes the chips' width now.
+  caption->show();
+  _topInner->adjustSize();
 }
 
 void PosScreen::refreshBillColumn() {

@@ -118,6 +118,7 @@ protected:
   void showEvent(QShowEvent* e) override;
   void hideEvent(QHideEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  QSize minimumSizeHint() const override;
   void changeEvent(QEvent* e) override;
 
 private:
