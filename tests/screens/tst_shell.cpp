@@ -16,6 +16,7 @@
 #include "data/app_db.h"
 #include "data/db.h"
 #include "screens/root/navigator.h"
+#include "screens/selling/pos_screen.h"
 #include "screens/settings/data_sync_screen.h"
 #include "screens/shell/app_drawer.h"
 #include "screens/shell/desktop_header.h"
@@ -110,14 +111,12 @@ class TstShell : public QObject {
 
   // The title of the page shown over the shell or inside its page area, or empty.
   QString openPageTitle() const {
-    if (root->depth() > 1) {
-      if (auto* p = qobject_cast<PlaceholderPage*>(root->top())) return p->title();
-      return S("?");
-    }
-    if (shell->pageNavigator()->depth() > 1) {
-      if (auto* p = qobject_cast<PlaceholderPage*>(shell->pageNavigator()->top())) return p->title();
-      return S("?");
-    }
+    const auto titleOf = [](QWidget* page) {
+      const QString title = page ? page->property(MenuPages::titleProperty).toString() : QString();
+      return title.isEmpty() ? S("?") : title;
+    };
+    if (root->depth() > 1) return titleOf(root->top());
+    if (shell->pageNavigator()->depth() > 1) return titleOf(shell->pageNavigator()->top());
     return {};
   }
 
@@ -192,6 +191,36 @@ private slots:
     shell->nav()->goTo(S("sell"));
     QCOMPARE(shell->nav()->sellFocus(), focus + (sells ? 1 : 0));
     QCOMPARE(toastText(shell), QString());
+    if (!sells) return;
+    // The sell tab is the counter, and coming back to it reloads the counter's medicines.
+    auto* pos = shell->findChild<PosScreen*>();
+    QVERIFY(pos);
+    QTRY_VERIFY(!pos->loadingFlag());
+    shell->nav()->goTo(S("home"));
+    QSignalSpy loads(pos, &PosScreen::loadEnded);
+    shell->nav()->goTo(S("sell"));
+    QVERIFY(loads.wait(5000));
+  }
+
+  // The pages other parts of the program add to the shell's table open as themselves.
+  void menuTitlesOpenTheirScreens_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("sell") << "Sell" << "PosScreen";
+    QTest::newRow("inventory") << "Inventory" << "InventoryScreen";
+    QTest::newRow("near expiry") << "Near expiry" << "NearExpiryScreen";
+    QTest::newRow("updates") << "App updates" << "UpdatesScreen";
+    QTest::newRow("support") << "Support" << "SupportScreen";
+    QTest::newRow("manual") << "User manual" << "ManualScreen";
+    QTest::newRow("data and sync") << "Data & sync" << "DataSyncScreen";
+  }
+  void menuTitlesOpenTheirScreens() {
+    QFETCH(QString, title);
+    QFETCH(QString, screen);
+    signIn(S("owner"));
+    std::unique_ptr<QWidget> page(MenuPages::make(title));
+    QCOMPARE(QString::fromLatin1(page->metaObject()->className()), screen);
+    QCOMPARE(page->property(MenuPages::titleProperty).toString(), title);
   }
 
   void functionKeysOpenTheirPages_data() {
@@ -293,8 +322,11 @@ private slots:
     QVERIFY(!menu->entries().contains(S("Sales")));
     menu->activate(S("Reports"));
     QCOMPARE(root->depth(), 2);
-    QCOMPARE(qobject_cast<PlaceholderPage*>(root->top())->title(), S("Reports"));
-    QCOMPARE(root->top()->findChild<QLabel*>("placeholderText")->text(), S("This page is not ready yet."));
+    QCOMPARE(root->top()->property(MenuPages::titleProperty).toString(), S("Reports"));
+    // A title nobody offers a page for says so instead of opening nothing.
+    std::unique_ptr<QWidget> missing(MenuPages::make(S("No such page")));
+    QCOMPARE(qobject_cast<PlaceholderPage*>(missing.get())->title(), S("No such page"));
+    QCOMPARE(missing->findChild<QLabel*>("placeholderText")->text(), S("This page is not ready yet."));
   }
 
   void stockCountsShowBadgesOrKeys() {

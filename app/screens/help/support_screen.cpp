@@ -22,7 +22,9 @@
 #include "screens/help/click_row.h"
 #include "screens/help/manual_screen.h"
 #include "screens/help/support_requests.h"
-#include "screens/root/navigator.h"
+#include "screens/shell/menu_pages.h"
+#include "screens/shell/shell_nav.h"
+#include "screens/shell/user_menu.h"
 #include "services/api_client.h"
 #include "services/links.h"
 #include "services/session.h"
@@ -31,11 +33,11 @@
 #include "widgets/layout/app_card.h"
 #include "widgets/layout/constrained.h"
 #include "widgets/layout/desk_columns.h"
+#include "widgets/layout/flow_layout.h"
 #include "widgets/layout/layout_kit.h"
 #include "widgets/layout/page_head.h"
 #include "widgets/layout/section_header.h"
 #include "widgets/layout/wide_watch.h"
-#include "widgets/layout/flow_layout.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
 #include "widgets/tiles/info_row.h"
@@ -57,14 +59,8 @@ QLabel* whiteLabel(const char* name, int px, int weight) {
   return l;
 }
 
-// The label of a role as the person reads it.
-QString roleText(const QString& role) {
-  if (role == QLatin1String("owner")) return ::tr("Owner");
-  if (role == QLatin1String("manager")) return ::tr("Manager");
-  if (role == QLatin1String("cashier")) return ::tr("Cashier");
-  if (role.isEmpty()) return ::tr("User");
-  return role.left(1).toUpper() + role.mid(1);
-}
+const MenuPages::Registration supportPage(QStringLiteral("Support"), [](QWidget*) { return new SupportScreen(); });
+const MenuPages::Registration manualPage(QStringLiteral("User manual"), [](QWidget*) { return new ManualScreen(); });
 
 }  // namespace
 
@@ -257,17 +253,7 @@ QWidget* SupportScreen::shareCard() {
   return card;
 }
 
-void SupportScreen::openManual() {
-  // A plain page over this one on the nearest page stack.
-  auto* page = new ManualScreen();
-  if (Navigator* nav = Navigator::of(this)) {
-    nav->push(page);
-    return;
-  }
-  page->setAttribute(Qt::WA_DeleteOnClose);
-  page->resize(window()->size());
-  page->show();
-}
+void SupportScreen::openManual() { openMenuPage(this, QStringLiteral("User manual"), new ManualScreen()); }
 
 QWidget* SupportScreen::answers() {
   auto* box = new QWidget();
@@ -324,7 +310,7 @@ void SupportScreen::retranslate() {
   _call->setText(tr("Call"));
   _copy->setText(tr("Copy number"));
   _shareTitle->setText(tr("Share this when you contact us"));
-  _signedIn->setText(Session::instance().userName() + S(", ") + roleText(Session::instance().role()));
+  _signedIn->setText(Session::instance().userName() + S(", ") + roleLabel(Session::instance().role()));
   _manual->setText(tr("User manual"));
   // The quick answers switch on the language itself, not through the dictionary.
   const bool urdu = Lang::instance().isUrdu();

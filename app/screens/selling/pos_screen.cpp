@@ -34,6 +34,7 @@
 #include "screens/selling/save_bill_button.h"
 #include "screens/selling/scanner_page.h"
 #include "screens/selling/seg_buttons.h"
+#include "screens/shell/user_menu.h"
 #include "selling/bill_book.h"
 #include "selling/cart_model.h"
 #include "selling/pos_full_screen.h"
@@ -241,6 +242,7 @@ void PosScreen::buildAppBar() {
   connect(_fullButton, &QToolButton::clicked, this, [] { PosFullScreen::toggle(); });
   row->addWidget(_reloadButton);
   row->addWidget(_fullButton);
+  row->addWidget(new UserMenuButton(false, _appBar));
 }
 
 void PosScreen::buildProducts() {

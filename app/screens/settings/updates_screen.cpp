@@ -13,6 +13,7 @@
 #include "core/lang.h"
 #include "core/program_version.h"
 #include "screens/settings/update_dialog.h"
+#include "screens/shell/menu_pages.h"
 #include "updates/updates.h"
 #include "widgets/badges/icon_badge.h"
 #include "widgets/buttons/busy_button.h"
@@ -237,3 +238,7 @@ void UpdatesScreen::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LanguageChange) retranslate();
   QWidget::changeEvent(event);
 }
+
+namespace {
+const MenuPages::Registration page(QStringLiteral("App updates"), [](QWidget*) { return new UpdatesScreen(); });
+}  // namespace

@@ -17,6 +17,7 @@
 #include "core/lang.h"
 #include "screens/root/navigator.h"
 #include "screens/settings/device_upload.h"
+#include "screens/settings/update_dialog.h"
 #include "screens/shell/app_drawer.h"
 #include "screens/shell/desktop_header.h"
 #include "screens/shell/menu_pages.h"
@@ -59,7 +60,7 @@ ForcedUpdate forcedUpdate() {
 }
 }  // namespace
 
-std::function<QFuture<void>(QWidget* context, const UpdateInfo& info)> HomeShell::showUpdatePopup;
+std::function<QFuture<void>(QWidget* context, const UpdateInfo& info)> HomeShell::showUpdatePopup = ::showUpdatePopup;
 
 // --- the narrow layout's pieces -------------------------------------------------------------
 

@@ -23,11 +23,12 @@ void MenuPages::add(const QString& title, Factory make) { table().insert(title, 
 bool MenuPages::has(const QString& title) { return table().contains(title); }
 
 QWidget* MenuPages::make(const QString& title, QWidget* from) {
+  QWidget* page = nullptr;
   const auto it = table().constFind(title);
-  if (it != table().constEnd() && *it) {
-    if (QWidget* page = (*it)(from)) return page;
-  }
-  return new PlaceholderPage(title);
+  if (it != table().constEnd() && *it) page = (*it)(from);
+  if (!page) page = new PlaceholderPage(title);
+  page->setProperty(titleProperty, title);
+  return page;
 }
 
 MenuPageBar::MenuPageBar(const QString& title, const QList<QWidget*>& trailing, QWidget* parent)

@@ -19,8 +19,10 @@ using Factory = std::function<QWidget*(QWidget* from)>;
 
 void add(const QString& title, Factory make);
 bool has(const QString& title);
-// The registered page, or a PlaceholderPage with the title.
+// The registered page, or a PlaceholderPage with the title; either carries the title it was
+// made for in the property `titleProperty`.
 QWidget* make(const QString& title, QWidget* from = nullptr);
+inline constexpr char titleProperty[] = "menuTitle";
 
 struct Registration {
   Registration(const QString& title, Factory make) { add(title, std::move(make)); }

@@ -11,6 +11,7 @@
 
 #include "core/fmt.h"
 #include "core/lang.h"
+#include "screens/shell/menu_pages.h"
 #include "screens/stock/batches_view.h"
 #include "screens/stock/move_tile.h"
 #include "screens/stock/stock_page_bar.h"
@@ -312,3 +313,7 @@ void InventoryScreen::showTab(int index) {
   _tabBar->setSelected(QString::number(index));
   _tabs->setCurrentIndex(index);
 }
+
+namespace {
+const MenuPages::Registration page(QStringLiteral("Inventory"), [](QWidget*) { return new InventoryScreen(); });
+}  // namespace

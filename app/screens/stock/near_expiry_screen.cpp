@@ -10,6 +10,7 @@
 
 #include "core/fmt.h"
 #include "core/lang.h"
+#include "screens/shell/menu_pages.h"
 #include "screens/stock/batch_actions.h"
 #include "screens/stock/batch_tile.h"
 #include "screens/stock/stock_page_bar.h"
@@ -283,3 +284,6 @@ NearExpiryBody* NearExpiryScreen::body() const {
   return scroll ? qobject_cast<NearExpiryBody*>(scroll->widget()) : nullptr;
 }
 
+namespace {
+const MenuPages::Registration page(QStringLiteral("Near expiry"), [](QWidget*) { return new NearExpiryScreen(); });
+}  // namespace
