@@ -196,6 +196,8 @@ private slots:
     auto* pos = shell->findChild<PosScreen*>();
     QVERIFY(pos);
     QTRY_VERIFY(!pos->loadingFlag());
+    // The docked Sell button stands over the bottom of the empty counter: the list keeps room.
+    QCOMPARE(pos->findChild<QWidget*>(S("listRoom"))->height(), 44);
     shell->nav()->goTo(S("home"));
     QSignalSpy loads(pos, &PosScreen::loadEnded);
     shell->nav()->goTo(S("sell"));

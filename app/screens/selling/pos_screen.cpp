@@ -34,6 +34,7 @@
 #include "screens/selling/save_bill_button.h"
 #include "screens/selling/scanner_page.h"
 #include "screens/selling/seg_buttons.h"
+#include "screens/shell/shell_nav.h"
 #include "screens/shell/user_menu.h"
 #include "selling/bill_book.h"
 #include "selling/cart_model.h"
@@ -338,6 +339,9 @@ void PosScreen::buildProducts() {
                      static_cast<QWidget*>(_emptyView), _noMatch, static_cast<QWidget*>(_list)})
     _states->addWidget(w);
   col->addWidget(_states, 1);
+  _listRoom = new QWidget(_panel);
+  _listRoom->setObjectName(S("listRoom"));
+  col->addWidget(_listRoom);
 }
 
 void PosScreen::buildBillColumn() {
@@ -1223,6 +1227,18 @@ void PosScreen::refreshBillColumn() {
 void PosScreen::refreshCartBar() {
   CartModel* b = bill();
   const bool show = !_wide && b && !b->isEmpty();
+  ShellNav* nav = ShellNav::of(this);
+  if (nav && !_navHooked) {
+    _navHooked = true;
+    connect(nav, &ShellNav::changed, this, &PosScreen::refresh);
+  }
+  const bool docked = nav && nav->dockedSell();
+  // The docked Sell button stands over the bottom of the screen: without a cart bar the list
+  // keeps room for it, with one the bar does.
+  _listRoom->setVisible(!_wide);
+  _listRoom->setFixedHeight(docked && !show ? 44 : 16);
+  _cartBar->layout()->setContentsMargins(AppTheme::spaceL, AppTheme::spaceS, AppTheme::spaceL,
+                                         AppTheme::spaceS + (docked ? 36 : 8));
   _cartBar->setVisible(show);
   if (!b) return;
   _cartItems->setText((b->quote() ? ::tr("Quotation, ") : QString()) + itemsTr(int(b->lines().size())));

@@ -226,6 +226,9 @@ private:
   QLabel* _hint;
   // narrow cart bar
   QWidget* _cartBar;
+  // Room below the narrow list, so the shell's docked Sell button covers no card.
+  QWidget* _listRoom;
+  bool _navHooked = false;
   QLabel* _cartItems;
   QLabel* _cartTotal;
   QToolButton* _cartClear;
