@@ -1,8 +1,12 @@
 // Sync of 10,000 changed rows against the stand-in online service on 127.0.0.1: a push from one
-// device, then a pull of the same rows into a fresh device. The least work for the same answer is
-// plain SQLite reading the rows in one transaction and writing them into a fresh database in
-// another. Prints both and their ratio.
+// device, then a pull of the same rows into a fresh device. The least work for the same answer
+// still has to cross the wire, since the rows only reach the other device through the service:
+// the rows read in one transaction, sent in one request, fetched back in one page and written
+// into a fresh database in one transaction. The stand-in runs in this process, so its own share
+// (parsing and storing the push, building the page) counts on both sides alike. Prints both and
+// their ratio.
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFutureWatcher>
@@ -20,10 +24,11 @@ namespace {
 constexpr int kRows = 10000;
 QString S(const char* s) { return QString::fromLatin1(s); }
 
-void wait(QFuture<void> f) {
+template <typename T>
+void wait(QFuture<T> f) {
   if (f.isFinished()) return;
   QEventLoop loop;
-  QFutureWatcher<void> w;
+  QFutureWatcher<T> w;
   QObject::connect(&w, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
   w.setFuture(f);
   if (!f.isFinished()) loop.exec();
@@ -106,22 +111,40 @@ int main(int argc, char** argv) {
   const QVariantList rows = AppDb::call([] {
     Db& db = AppDb::db();
     Transaction tx(db, Transaction::Deferred);
-    QVariantList r = db.query(S("SELECT %1 FROM medicines WHERE dirty = 0").arg(medicineCols().join(S(", "))));
+    QVariantList r =
+        db.query(S("SELECT %1, 0 AS deleted FROM medicines WHERE dirty = 0").arg(medicineCols().join(S(", "))));
     tx.commit();
     return r;
   });
   const qint64 readMs = t.elapsed();
+  const qint64 before = service.syncVersion(owner.shopId);
+  t.restart();
+  QFuture<QVariant> sent = RemoteApi::instance().remotePost(
+      S("/sync/push"), QVariantMap{{S("client_now"), QDateTime::currentMSecsSinceEpoch()},
+                                   {S("changes"), QVariantMap{{S("medicines"), rows}}}});
+  wait(sent);
+  const qint64 sendMs = t.elapsed();
+  t.restart();
+  QFuture<QVariant> page = RemoteApi::instance().remoteGet(
+      S("/sync/pull"), {{S("since"), QString::number(before)}, {S("limit"), QString::number(kRows)}});
+  wait(page);
+  const QVariantList fetched = page.result().toMap().value(S("changes")).toMap().value(S("medicines")).toList();
+  const qint64 fetchMs = t.elapsed();
+  if (sent.isCanceled() || fetched.size() != kRows) {
+    QTextStream(stderr) << "baseline wire failed: " << fetched.size() << " rows back\n";
+    return 1;
+  }
   AppDb::setFolder(c.path());
   AppDb::call([] { AppDb::db(); });
   t.restart();
-  AppDb::call([&rows] {
+  AppDb::call([&fetched] {
     Db& db = AppDb::db();
     const QStringList cols = medicineCols();
     const QString sql = S("INSERT INTO medicines (%1, dirty) VALUES (%2, 0)")
                             .arg(cols.join(S(", ")), QStringList(cols.size(), S("?")).join(S(", ")));
     Transaction tx(db);
     db.run(S("UPDATE sync_flag SET applying = 1"));
-    for (const QVariant& v : rows) {
+    for (const QVariant& v : fetched) {
       const QVariantMap r = v.toMap();
       QVariantList args;
       for (const QString& col : cols) args << r.value(col);
@@ -138,8 +161,10 @@ int main(int argc, char** argv) {
   stat("push (batches of 800 to the service)", pushMs);
   stat("pull into a fresh database (pages of 2000)", pullMs);
   stat("least work: read in one transaction", readMs);
+  stat("least work: send in one request", sendMs);
+  stat("least work: fetch in one page", fetchMs);
   stat("least work: write in one transaction", writeMs);
-  const double base = double(std::max<qint64>(1, readMs + writeMs));
+  const double base = double(std::max<qint64>(1, readMs + sendMs + fetchMs + writeMs));
   out << "ratio (push + pull) / least work: " << QString::number((pushMs + pullMs) / base, 'f', 2) << "\n";
   return 0;
 }

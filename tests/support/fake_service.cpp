@@ -565,7 +565,9 @@ FakeService::Reply FakeService::_pull(const Request& r) {
   if (limit <= 0) limit = 2000;
   if (_pageCap > 0) limit = std::min(limit, _pageCap);
   const SyncStore& store = _stores[u->shopId];
-  QVariantMap changes;
+  // Lists are gathered apart and put into the reply once: appending through the map would copy a
+  // table's whole list for every row.
+  QMap<QString, QVariantList> byTable;
   qint64 version = since;
   int sent = 0;
   bool more = false;
@@ -582,13 +584,13 @@ FakeService::Reply FakeService::_pull(const Request& r) {
     } else {
       out = row.row;
     }
-    QVariantList list = changes.value(row.table).toList();
-    list.append(out);
-    changes.insert(row.table, list);
+    byTable[row.table].append(out);
     version = it.key();
     ++sent;
   }
   if (sent == 0) version = store.version;
+  QVariantMap changes;
+  for (auto t = byTable.begin(); t != byTable.end(); ++t) changes.insert(t.key(), std::move(t.value()));
   QVariantMap reply{{QStringLiteral("changes"), changes},
                     {QStringLiteral("version"), version},
                     {QStringLiteral("more"), more},
