@@ -438,6 +438,29 @@ private slots:
     QVERIFY(hasCostKey(p.value));
   }
 
+  // The shop-wide low-stock level reaches every medicine, so its write is guarded like an edit.
+  void lowStockLevelNeedsTheEditRight() {
+    const QString m = Seed::medicine("Panadol", 10, {{"reorder_level", 10}});
+    signInAs("cashier", QVariantList{"medicines.add", "inventory"});
+    const Answer info = request("GET", "/medicines/reorder");
+    QCOMPARE(info.code(), QStringLiteral("ok"));
+    QCOMPARE(info.value.toMap().value("medicines").toInt(), 1);
+    const qint64 changes = Repo::changeCount();
+    Answer a = request("PUT", "/medicines/reorder", QVariantMap{{"level", 3}, {"scope", "all"}});
+    QVERIFY(a.error);
+    QCOMPARE(a.error->message(), QStringLiteral("You do not have permission for this."));
+    QCOMPARE(Repo::changeCount(), changes);
+    QCOMPARE(Seed::count("SELECT COUNT(*) FROM medicines WHERE reorder_level = 10"), 1);
+
+    signInAs("cashier", QVariantList{"medicines.edit"});
+    a = request("PUT", "/medicines/reorder", QVariantMap{{"level", 1.5}, {"scope", "all"}});
+    QCOMPARE(a.code(), QStringLiteral("bad_request"));
+    a = request("PUT", "/medicines/reorder", QVariantMap{{"level", 3}, {"scope", "all"}});
+    QCOMPARE(a.code(), QStringLiteral("ok"));
+    QCOMPARE(a.value.toMap().value("level").toInt(), 3);
+    QCOMPARE(Seed::count("SELECT COUNT(*) FROM medicines WHERE uid = ? AND reorder_level = 3", {m}), 1);
+  }
+
   void listsReadLimitOffsetAndPaged_data() {
     QTest::addColumn<Query>("query");
     QTest::addColumn<QString>("pathQuery");

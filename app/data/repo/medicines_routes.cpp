@@ -1,6 +1,19 @@
 #include "data/repo/medicines.h"
 #include "data/repo/route.h"
 
+#include <algorithm>
+#include <cmath>
+
+namespace {
+// A level that is not a whole number reads as -1, which the repository refuses.
+qint64 levelIn(const Row& body) {
+  bool ok = false;
+  const double v = asStr(body.value(QStringLiteral("level"))).trimmed().toDouble(&ok);
+  if (!ok || v != std::floor(v)) return -1;
+  return qint64(std::clamp(v, -1.0, 1e9));
+}
+}  // namespace
+
 QList<Route> Routes::medicines() {
   return {
       {Route::Get, "/categories", {}, Route::Keep, [](const RouteCall&) { return Repo::categories(); }},
@@ -19,6 +32,8 @@ QList<Route> Routes::medicines() {
          if (c.paged()) return Repo::medicinesPage(q);
          return Repo::medicines(q);
        }},
+      // The shop-wide low-stock level; these words come before any medicine uid.
+      {Route::Get, "/medicines/reorder", {}, Route::Keep, [](const RouteCall&) { return Repo::reorderInfo(); }},
       // Segments after the uid that no other row reads are ignored.
       {Route::Get, "/medicines/:uid/*", {}, Route::Strip,
        [](const RouteCall& c) { return Repo::medicine(c.param("uid")); }},
@@ -32,6 +47,11 @@ QList<Route> Routes::medicines() {
        [](const RouteCall& c) { return Repo::adoptMedicine(c.param("uid")); }},
       {Route::Put, "/categories/:uid", {"medicines.edit"}, Route::Keep,
        [](const RouteCall& c) { return Repo::saveCategory(c.body, c.param("uid")); }},
+      // Resetting the level reaches every medicine, so it needs the same right as editing one.
+      {Route::Put, "/medicines/reorder", {"medicines.edit"}, Route::Keep,
+       [](const RouteCall& c) {
+         return Repo::setReorder(levelIn(c.body), asStr(c.body.value(QStringLiteral("scope"))));
+       }},
       {Route::Put, "/medicines/:uid", {"medicines.edit"}, Route::Keep,
        [](const RouteCall& c) { return Repo::saveMedicine(c.body, c.param("uid")); }},
 
