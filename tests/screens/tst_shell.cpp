@@ -214,6 +214,9 @@ private slots:
     QTest::newRow("updates") << "App updates" << "UpdatesScreen";
     QTest::newRow("support") << "Support" << "SupportScreen";
     QTest::newRow("manual") << "User manual" << "ManualScreen";
+    QTest::newRow("customers") << "Customers" << "CustomersScreen";
+    QTest::newRow("udhaar") << "Udhaar & payments" << "CustomersScreen";
+    QTest::newRow("suppliers") << "Suppliers" << "SuppliersScreen";
     QTest::newRow("data and sync") << "Data & sync" << "DataSyncScreen";
   }
   void menuTitlesOpenTheirScreens() {

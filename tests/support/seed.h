@@ -88,6 +88,18 @@ inline QString customer(const QString& name, const QString& phone, double openin
   });
 }
 
+inline QString supplier(const QString& name, const QString& phone = {}, double opening = 0) {
+  return AppDb::call([&] {
+    return Repo::_write([&](Txn& t) {
+      return t.insert(QStringLiteral("suppliers"), Row{{"name", name},
+                                                       {"phone", phone},
+                                                       {"opening_balance", opening},
+                                                       {"active", 1},
+                                                       {"created_at", Repo::toDb()}});
+    });
+  });
+}
+
 struct SaleLine {
   QString medicine;
   double qty;

@@ -4,6 +4,7 @@
 
 using RuleFn = QString (*)(const QString&);
 Q_DECLARE_METATYPE(RuleFn)
+Q_DECLARE_METATYPE(FieldSpec)
 
 class TstFormRules : public QObject {
   Q_OBJECT
@@ -71,6 +72,58 @@ private slots:
     QFETCH(QString, text);
     QFETCH(QString, message);
     QCOMPARE(rule(text), message);
+  }
+
+  void phoneLooksReal_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("real");
+    QTest::newRow("spaced mobile") << "0300 1234567" << true;
+    QTest::newRow("dashed mobile") << "0300-1234567" << true;
+    QTest::newRow("country code") << "923001234567" << true;
+    QTest::newRow("plus country code") << "+92 300 1234567" << true;
+    QTest::newRow("ten digits") << "0421234567" << true;
+    QTest::newRow("six equal in a row") << "0300 1111112" << true;
+    QTest::newRow("seven equal in a row") << "0300 1111111" << false;
+    QTest::newRow("all digits equal") << "00000000000" << false;
+    QTest::newRow("nine digits") << "030012345" << false;
+    QTest::newRow("fourteen digits") << "03001234567891" << false;
+    QTest::newRow("another first digit") << "3001234567" << false;
+    QTest::newRow("9 without 2") << "9300123456" << false;
+    QTest::newRow("blank") << "" << false;
+  }
+  void phoneLooksReal() {
+    QFETCH(QString, text);
+    QFETCH(bool, real);
+    QCOMPARE(::phoneLooksReal(text), real);
+  }
+
+  void recordFieldCheck_data() {
+    QTest::addColumn<FieldSpec>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message");
+    const FieldSpec name{"name", "Name", "person", true};
+    const FieldSpec phone{"phone", "Phone (0300-1234567)", "phone", true, FieldSpec::Phone, 20, 1, true};
+    const FieldSpec optionalPhone{"phone", "Phone", "phone", false, FieldSpec::Phone, 20, 1, true};
+    const FieldSpec money{"opening_balance", "Old udhaar (opening balance)", "wallet", false, FieldSpec::Text, 14, 1,
+                          false, true};
+    const FieldSpec email{"email", "Email", "at_sign", false, FieldSpec::Email};
+    QTest::newRow("required blank") << name << "   " << "Enter the name";
+    QTest::newRow("required given") << name << " Bilal " << "";
+    QTest::newRow("phone blank names its example") << phone << "" << "Enter the phone (0300-1234567)";
+    QTest::newRow("phone not real") << phone << "0300 1111111" << "Enter a real phone number, like 0300 1234567";
+    QTest::newRow("optional phone blank") << optionalPhone << "" << "";
+    QTest::newRow("money blank") << money << "" << "";
+    QTest::newRow("money negative") << money << "-500" << "";
+    QTest::newRow("money two points") << money << "1.2.3" << "Enter an amount";
+    QTest::newRow("money minus alone") << money << "-" << "Enter an amount";
+    QTest::newRow("money point alone") << money << "." << "Enter an amount";
+    QTest::newRow("email unchecked") << email << "not an email" << "";
+  }
+  void recordFieldCheck() {
+    QFETCH(FieldSpec, field);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QCOMPARE(FieldSpec::_check(field, text), message);
   }
 };
 

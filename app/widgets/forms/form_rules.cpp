@@ -2,6 +2,9 @@
 
 #include <QRegularExpression>
 
+#include "core/lang.h"
+#include "core/values.h"
+
 namespace {
 // Outer white space removed and inner runs of white space made one space.
 QString squeezed(const QString& text) { return text.simplified(); }
@@ -56,5 +59,29 @@ QString shopNameRule(const QString& text) {
                                      QRegularExpression::UseUnicodePropertiesOption);
   if (!re.match(t).hasMatch() || !hasLetter(t))
     return QStringLiteral("Use letters, numbers and . , & ' - ( ) / # only");
+  return {};
+}
+
+bool phoneLooksReal(const QString& text) {
+  QString digits;
+  for (QChar c : text)
+    if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) digits += c;
+  if (digits.size() < 10 || digits.size() > 13) return false;
+  if (!digits.startsWith(QLatin1Char('0')) && !digits.startsWith(QLatin1String("92"))) return false;
+  int run = 1;
+  for (int i = 1; i < digits.size(); ++i) {
+    run = digits[i] == digits[i - 1] ? run + 1 : 1;
+    if (run >= 7) return false;
+  }
+  // All digits equal is a run as long as the number, which the loop above has already refused.
+  return true;
+}
+
+QString FieldSpec::_check(const FieldSpec& field, const QString& text) {
+  const QString t = text.trimmed();
+  if (t.isEmpty()) return field.required ? ::tr("Enter the {what}", {{"what", ::tr(field.label).toLower()}}) : QString();
+  if (field.phone && !phoneLooksReal(t)) return ::tr("Enter a real phone number, like 0300 1234567");
+  double v = 0;
+  if (field.money && !parseNumber(t, &v)) return ::tr("Enter an amount");
   return {};
 }

@@ -13,3 +13,29 @@ QString passwordRule(const QString& text);
 QString phoneRule(const QString& text);
 QString personNameRule(const QString& text);
 QString shopNameRule(const QString& text);
+
+// A phone number that a Pakistani shop can call: 10 to 13 digits once everything but the digits
+// is dropped, starting with "0" or "92", not all one digit and without a run of seven equal
+// digits (numbers typed to get past a form).
+bool phoneLooksReal(const QString& text);
+
+// One field of the add-and-edit form of simple records (customers, suppliers, categories).
+struct FieldSpec {
+  enum Keyboard { Text, Phone, Email };
+
+  QString key;    // the record key it edits and sends
+  QString label;  // English, shown through tr
+  QString icon;   // an AppIcons name
+  bool required = false;
+  Keyboard keyboard = Text;
+  int maxLength = 150;
+  int lines = 1;  // 2 or more: a multi-line field
+  bool phone = false;
+  bool money = false;
+
+  // The message to show under the field for this text on saving, translated; empty when the
+  // text is acceptable. Blank text is refused only for a required field; a phone has to look
+  // real; a money text that is not blank has to be a number, because sending 0 in its place
+  // would overwrite a stored balance.
+  static QString _check(const FieldSpec& field, const QString& text);
+};

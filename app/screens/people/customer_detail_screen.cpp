@@ -1,0 +1,145 @@
+#include "screens/people/customer_detail_screen.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/lang.h"
+#include "screens/people/detail_bar.h"
+#include "screens/people/no_access_page.h"
+#include "screens/people/party_parts.h"
+#include "screens/people/pay_sheet.h"
+#include "screens/people/payment_detail_screen.h"
+#include "screens/people/record_sheet.h"
+#include "services/api_client.h"
+#include "services/session.h"
+#include "widgets/dialogs/confirm_dialog.h"
+#include "widgets/feedback/live_view.h"
+#include "widgets/feedback/toast_host.h"
+#include "widgets/layout/constrained.h"
+#include "widgets/stock_kit.h"
+#include "widgets/theme/app_theme.h"
+
+using namespace PartyParts;
+
+CustomerDetailScreen::CustomerDetailScreen(const QString& uid, QWidget* parent) : QWidget(parent), _uid(uid) {
+  setObjectName(QStringLiteral("customerDetail"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  if (!Session::instance().can(QStringLiteral("customers"))) {
+    column->addWidget(new NoAccessPage(QStringLiteral("Customer"), QStringLiteral("Customers")));
+    return;
+  }
+  column->addWidget(new DetailBar(QStringLiteral("Customer")));
+  const QString path = QStringLiteral("/customers/") + uid + QStringLiteral("/ledger");
+  _live = new LiveView([path] { return ApiClient::instance().get(path); },
+                       [this](const QVariant& reply, AsyncView*) { return build(reply); });
+  column->addWidget(_live, 1);
+}
+
+QWidget* CustomerDetailScreen::build(const QVariant& reply) {
+  auto* scroll = new QScrollArea();
+  scroll->setObjectName(QStringLiteral("customerScroll"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* holder = new QWidget();
+  holder->setAutoFillBackground(false);
+  new QVBoxLayout(holder);
+  fill(holder, reply);
+  scroll->setWidget(holder);
+  _holder = holder;
+  return scroll;
+}
+
+void CustomerDetailScreen::fill(QWidget* holder, const QVariant& reply) {
+  auto* column = static_cast<QVBoxLayout*>(holder->layout());
+  while (QLayoutItem* item = column->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  column->setContentsMargins(AppTheme::spaceL, AppTheme::spaceM, AppTheme::spaceL, AppTheme::spaceL);
+  column->setSpacing(AppTheme::spaceM);
+  const Row data = asMap(reply);
+  _customer = asMap(data.value(QStringLiteral("customer")));
+  const Session& s = Session::instance();
+  const double balance = asDouble(_customer.value(QStringLiteral("balance")));
+  auto add = [column](QWidget* w) { column->addWidget(new Constrained(w)); };
+  add(summaryCard(_customer, QStringLiteral("person"),
+                  {{QStringLiteral("Address"), asStr(_customer.value(QStringLiteral("address")))},
+                   {QStringLiteral("Note"), asStr(_customer.value(QStringLiteral("note")))}},
+                  balance >= -kOwed ? QStringLiteral("Udhaar (owes you)") : QStringLiteral("Advance paid")));
+
+  if (s.can(QStringLiteral("customers.add"))) {
+    QPushButton* receive = actionButton(QStringLiteral("Receive payment"), QStringLiteral("cash"), Look::filled,
+                                        QStringLiteral("receivePayment"));
+    connect(receive, &QPushButton::clicked, this, [this] { receivePaymentSheet(this, _customer); });
+    add(receive);
+  }
+  const bool canEdit = s.can(QStringLiteral("customers.edit"));
+  const bool canDelete = s.can(QStringLiteral("customers.delete"));
+  if (canEdit || canDelete) {
+    QList<QPushButton*> buttons;
+    if (canEdit) {
+      QPushButton* edit =
+          actionButton(QStringLiteral("Edit"), QStringLiteral("edit"), Look::outline, QStringLiteral("editCustomer"));
+      connect(edit, &QPushButton::clicked, this, [this] {
+        editRecordSheet(this, QStringLiteral("/customers"), customerFields(), QStringLiteral("Edit customer"),
+                        _customer, QStringLiteral("A customer with sales or payments is hidden instead."));
+      });
+      buttons << edit;
+    }
+    if (canDelete) {
+      QPushButton* del = actionButton(QStringLiteral("Delete"), QStringLiteral("delete"), Look::danger,
+                                      QStringLiteral("deleteCustomer"));
+      connect(del, &QPushButton::clicked, this, &CustomerDetailScreen::remove);
+      buttons << del;
+    }
+    add(buttonRow(buttons));
+  }
+
+  add(ledgerSection(asList(data.value(QStringLiteral("entries"))), [this](const Row& entry) -> std::function<void()> {
+    const QString uid = asStr(entry.value(QStringLiteral("uid")));
+    if (asStr(entry.value(QStringLiteral("kind"))) != QLatin1String("payment") || uid.isEmpty()) return {};
+    return [this, uid] { openPeoplePage(this, new PaymentDetailScreen(uid)); };
+  }));
+  column->addStretch(1);
+}
+
+void CustomerDetailScreen::remove() {
+  const QString name = asStr(_customer.value(QStringLiteral("name")));
+  QPointer<CustomerDetailScreen> self(this);
+  const QString uid = _uid;
+  // Joined from a fixed part and a name, so it reads the same in both languages.
+  confirmDialog(this, QStringLiteral("Delete ") + name + QStringLiteral("?"),
+                ::tr("A customer with sales or payments is hidden instead, so the records stay correct."),
+                ::tr("Delete"), true)
+      .then(this, [self, uid](bool yes) {
+        if (!yes || !self || !self->isVisible()) return;
+        apiCall(self, [uid] { return ApiClient::instance().del(QStringLiteral("/customers/") + uid); })
+            .then(self, [self](std::optional<QVariant> reply) {
+              if (!reply || !self || !self->isVisible()) return;
+              const bool archived = asBool(asMap(*reply).value(QStringLiteral("archived")));
+              QWidget* toastAt = self->window();
+              showToast(toastAt, archived ? QStringLiteral("It has history, so it was hidden instead.")
+                                          : QStringLiteral("Customer deleted."));
+              closePeoplePage(self);
+            });
+      });
+}
+
+void CustomerDetailScreen::changeEvent(QEvent* e) {
+  // The page is rebuilt after the event has reached every widget of the old one.
+  if (e->type() == QEvent::LanguageChange && _holder && _live)
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (_holder) fill(_holder, _live->view()->data());
+        },
+        Qt::QueuedConnection);
+  QWidget::changeEvent(e);
+}

@@ -1,0 +1,365 @@
+#include "screens/people/customers_screen.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/fmt.h"
+#include "core/lang.h"
+#include "screens/people/customer_detail_screen.h"
+#include "screens/people/detail_bar.h"
+#include "screens/people/no_access_page.h"
+#include "screens/people/party_parts.h"
+#include "screens/people/record_sheet.h"
+#include "screens/shell/menu_pages.h"
+#include "services/session.h"
+#include "widgets/badges/icon_badge.h"
+#include "widgets/badges/initials_box.h"
+#include "widgets/badges/pill.h"
+#include "widgets/buttons/web_button.h"
+#include "widgets/feedback/empty_state.h"
+#include "widgets/forms/filter_chips_row.h"
+#include "widgets/forms/search_field.h"
+#include "widgets/layout/app_card.h"
+#include "widgets/layout/layout_kit.h"
+#include "widgets/layout/page_head.h"
+#include "widgets/layout/wide_watch.h"
+#include "widgets/paging/page_result.h"
+#include "widgets/paging/paged_list.h"
+#include "widgets/tables/serial_text.h"
+#include "widgets/tables/web_list_row.h"
+#include "widgets/text/two_line.h"
+#include "widgets/theme/app_icons.h"
+#include "widgets/theme/app_theme.h"
+#include "widgets/tiles/total_bar.h"
+
+using namespace PartyParts;
+
+namespace {
+const MenuPages::Registration allCustomers(QStringLiteral("Customers"),
+                                           [](QWidget*) { return new CustomersScreen(QStringLiteral("all")); });
+const MenuPages::Registration udhaar(QStringLiteral("Udhaar & payments"),
+                                     [](QWidget*) { return new CustomersScreen(QStringLiteral("udhaar")); });
+
+const FilterChipsRow::Options kFilters{{QStringLiteral("all"), QStringLiteral("All")},
+                                       {QStringLiteral("udhaar"), QStringLiteral("Udhaar")}};
+
+QLabel* plainLabel(const QString& text, const QString& name) {
+  auto* l = new QLabel(text);
+  l->setObjectName(name);
+  l->setTextFormat(Qt::PlainText);
+  return l;
+}
+}  // namespace
+
+CustomersScreen::CustomersScreen(const QString& filter, QWidget* parent)
+    : QWidget(parent), _filter(filter == QLatin1String("udhaar") ? filter : QStringLiteral("all")) {
+  setObjectName(QStringLiteral("customersScreen"));
+  _layout = new QVBoxLayout(this);
+  _layout->setContentsMargins(0, 0, 0, 0);
+  _layout->setSpacing(0);
+  const Session& s = Session::instance();
+  if (!s.can(QStringLiteral("customers")) && !s.can(QStringLiteral("sales"))) {
+    _layout->addWidget(new NoAccessPage(QStringLiteral("Customers"), QStringLiteral("Customers")));
+    return;
+  }
+  _canOpen = s.can(QStringLiteral("customers"));
+  _canAdd = s.can(QStringLiteral("customers.add")) || s.can(QStringLiteral("sales.add"));
+  _wide = isWideLayout(this);
+  _watch = new WideWatch(this, [this](bool wide) {
+    if (wide == _wide && _content) return;
+    _wide = wide;
+    build();
+  });
+  build();
+}
+
+void CustomersScreen::build() {
+  if (_content) {
+    _layout->removeWidget(_content);
+    _content->hide();
+    _content->deleteLater();
+  }
+  if (_floating) {
+    _floating->hide();
+    _floating->deleteLater();
+  }
+  _list = nullptr;
+  _add = nullptr;
+  _content = new QWidget();
+  _contentLayout = new QVBoxLayout(_content);
+  _contentLayout->setContentsMargins(0, 0, 0, 0);
+  _contentLayout->setSpacing(AppTheme::spaceS);
+  _chips = new FilterChipsRow(kFilters, _filter, [this](const QString& key) { setFilter(key); });
+  _chips->setObjectName(QStringLiteral("customerFilter"));
+  if (_wide) {
+    AppTheme::desktop(_content);
+    QList<QWidget*> actions;
+    if (_canAdd) {
+      auto* add = new WebButton(QStringLiteral("Add customer"), QStringLiteral("plus"), WebButtonKind::primary,
+                                [this] { this->add(); });
+      add->setObjectName(QStringLiteral("addCustomer"));
+      _add = add;
+      actions << add;
+    }
+    _contentLayout->addWidget(new PageHead(QStringLiteral("Customers"), QStringLiteral("Who buys from you and who owes you"),
+                                           actions, QMargins(AppTheme::spaceL, AppTheme::spaceL, AppTheme::spaceL, 0)));
+    _search = new SearchField(QStringLiteral("Search name, phone, address"), 350);
+    _search->setFixedWidth(300);
+    auto* row = new QHBoxLayout();
+    row->setContentsMargins(AppTheme::spaceL, 0, AppTheme::spaceL, 0);
+    row->setSpacing(AppTheme::spaceM);
+    row->addWidget(_chips, 1);
+    row->addWidget(_search);
+    _contentLayout->addLayout(row);
+  } else {
+    _contentLayout->addWidget(new DetailBar(QStringLiteral("Customers")));
+    _search = new SearchField(QStringLiteral("Search name, phone or address"), 350);
+    auto* top = new QVBoxLayout();
+    top->setContentsMargins(AppTheme::spaceL, 0, AppTheme::spaceL, 0);
+    top->setSpacing(AppTheme::spaceS);
+    top->addWidget(_search);
+    top->addWidget(_chips);
+    _contentLayout->addLayout(top);
+    if (_canAdd) {
+      _floating = new QPushButton(this);
+      _floating->setObjectName(QStringLiteral("addCustomer"));
+      _floating->setProperty("kind", QStringLiteral("primary"));
+      _floating->setProperty("mayOverlap", true);
+      _floating->setIcon(AppIcons::icon(QStringLiteral("plus"), AppTheme::color(AppTheme::white),
+                                        AppTheme::color(AppTheme::hint)));
+      _floating->setText(::tr("Customer"));
+      _floating->setAutoDefault(false);
+      connect(_floating, &QPushButton::clicked, this, &CustomersScreen::add);
+      _add = _floating;
+    }
+  }
+  _search->setObjectName(QStringLiteral("customerSearch"));
+  _search->setText(_q);
+  connect(_search, &SearchField::changed, this, &CustomersScreen::setQuery);
+  _layout->addWidget(_content, 1);
+  rebuildList();
+  if (_floating) {
+    _floating->show();
+    placeFloating();
+  }
+}
+
+void CustomersScreen::setFilter(const QString& filter) {
+  _chips->setSelected(filter);
+  if (filter == _filter) return;
+  _filter = filter;
+  rebuildList();
+}
+
+void CustomersScreen::setQuery(const QString& q) {
+  if (q.trimmed() == _q) return;
+  _q = q.trimmed();
+  rebuildList();
+}
+
+QString CustomersScreen::emptyTitle() const {
+  if (_filter == QLatin1String("udhaar")) return QStringLiteral("No udhaar");
+  return _q.isEmpty() ? QStringLiteral("No customers yet") : QStringLiteral("No match");
+}
+
+QString CustomersScreen::emptyText() const {
+  return _filter == QLatin1String("udhaar") && _q.isEmpty() ? QStringLiteral("No customer owes you money.") : QString();
+}
+
+void CustomersScreen::rebuildList() {
+  if (_list) {
+    _contentLayout->removeWidget(_list);
+    _list->hide();
+    _list->deleteLater();
+    _list = nullptr;
+  }
+  const Query query{{"q", _q}, {"filter", _filter}};
+  auto fetch = [query](int limit, int offset) {
+    return PageResult::get(QStringLiteral("/customers"), query, limit, offset);
+  };
+  if (_wide) {
+    _list = new PagedView(fetch, [this](const PagedData& d) { return wideBody(d); }, 50, QStringLiteral("customers"));
+  } else {
+    _list = new PagedList(fetch, [this](const Row& r) { return narrowRow(r); },
+                          [this](const PagedData& d) { return narrowHeader(d); },
+                          PagedList::Empty{QStringLiteral("person"), emptyTitle(), emptyText()},
+                          QMargins(AppTheme::spaceL, AppTheme::spaceS, AppTheme::spaceL, 80), 50,
+                          QStringLiteral("customers"));
+  }
+  _list->setObjectName(QStringLiteral("customerList"));
+  _contentLayout->addWidget(_list, 1);
+  if (_floating) _floating->raise();
+}
+
+void CustomersScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  placeFloating();
+}
+
+void CustomersScreen::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange) {
+    if (_floating) {
+      _floating->setText(::tr("Customer"));
+      placeFloating();
+    }
+    // The rows hold texts joined with their figures; the list redraws them on its page.
+    if (_list) QMetaObject::invokeMethod(_list, [list = _list] { list->reload(); }, Qt::QueuedConnection);
+  }
+  QWidget::changeEvent(e);
+}
+
+void CustomersScreen::placeFloating() {
+  if (!_floating) return;
+  _floating->adjustSize();
+  const QSize s = _floating->sizeHint().expandedTo(QSize(0, AppTheme::buttonHeight));
+  _floating->setGeometry(width() - s.width() - AppTheme::spaceL, height() - s.height() - AppTheme::spaceL, s.width(),
+                         s.height());
+  _floating->raise();
+}
+
+void CustomersScreen::add() { addCustomerSheet(this); }
+
+void CustomersScreen::open(const QString& uid) {
+  if (_canOpen) openPeoplePage(this, new CustomerDetailScreen(uid));
+}
+
+QWidget* CustomersScreen::narrowHeader(const PagedData& d) {
+  if (d.rows.isEmpty()) return nullptr;
+  const double owedSum = d.result.sum(QStringLiteral("owed")).value_or(0);
+  const bool someOwe = owedSum > 0;
+  const QString currency = Session::instance().currency();
+  // Joined from a count and a fixed part, so it reads the same in both languages.
+  const QString count = d.total == 1 ? QStringLiteral("1 customer") : Fmt::number(double(d.total)) + QStringLiteral(" customers");
+  auto* bar = new TotalBar(count, someOwe ? QStringLiteral("Udhaar ") + Fmt::money(owedSum, currency) : QString(),
+                           someOwe ? AppTheme::toneBackground(Tone::warn) : AppTheme::color(AppTheme::totalGreen),
+                           AppTheme::toneInk(Tone::warn));
+  bar->setObjectName(QStringLiteral("customerTotals"));
+  auto* holder = new QWidget();
+  auto* column = new QVBoxLayout(holder);
+  column->setContentsMargins(0, 0, 0, AppTheme::spaceS);
+  column->addWidget(bar);
+  return holder;
+}
+
+QWidget* CustomersScreen::narrowRow(const Row& r) {
+  const QString currency = Session::instance().currency();
+  const double balance = asDouble(r.value(QStringLiteral("balance")));
+  QStringList parts;
+  const QString phone = asStr(r.value(QStringLiteral("phone"))).trimmed();
+  if (!phone.isEmpty()) parts << phone;
+  parts << QString::number(asInt(r.value(QStringLiteral("visits")))) + QStringLiteral(" visit(s)");
+  const QString last = asStr(r.value(QStringLiteral("last_visit"))).trimmed();
+  if (!last.isEmpty()) parts << QStringLiteral("last ") + Fmt::shortDate(last);
+  QWidget* trailing = nullptr;
+  if (owed(balance)) {
+    trailing = new Pill(QStringLiteral("Owes ") + Fmt::money(balance, currency), Tone::warn);
+  } else if (advance(balance)) {
+    trailing = new Pill(QStringLiteral("Advance ") + Fmt::money(-balance, currency), Tone::info);
+  } else {
+    auto* spent = plainLabel(Fmt::moneyWhole(r.value(QStringLiteral("spent")), currency), QStringLiteral("spent"));
+    spent->setProperty("look", QStringLiteral("strong"));
+    trailing = spent;
+  }
+  trailing->setObjectName(QStringLiteral("balance"));
+  auto* card = new AppCard();
+  card->setObjectName(QStringLiteral("customerRow"));
+  auto* body = new QWidget();
+  auto* line = new QHBoxLayout(body);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(AppTheme::spaceM);
+  line->addWidget(new IconBadge(QStringLiteral("person"), Tone::ok, 38), 0, Qt::AlignVCenter);
+  line->addWidget(new TwoLine(asStr(r.value(QStringLiteral("name"))), parts.join(QStringLiteral(" · ")), trailing), 1);
+  card->setChild(body);
+  if (_canOpen) {
+    const QString uid = asStr(r.value(QStringLiteral("uid")));
+    card->setOnTap([this, uid] { open(uid); });
+  }
+  return card;
+}
+
+QWidget* CustomersScreen::wideBody(const PagedData& d) {
+  auto* scroll = new QScrollArea();
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* body = new QWidget();
+  body->setAutoFillBackground(false);
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(AppTheme::spaceL, AppTheme::spaceS, AppTheme::spaceL, AppTheme::spaceL);
+  column->setSpacing(AppTheme::spaceM);
+  auto* card = new AppCard();
+  card->setObjectName(QStringLiteral("customerCard"));
+  card->setPadding(QMargins(0, 0, 0, 0));
+  auto* rows = new QWidget();
+  auto* rowsLayout = new QVBoxLayout(rows);
+  rowsLayout->setContentsMargins(0, 0, 0, 0);
+  rowsLayout->setSpacing(0);
+  if (d.rows.isEmpty()) {
+    rowsLayout->addSpacing(AppTheme::spaceXl);
+    rowsLayout->addWidget(new EmptyState(QStringLiteral("person"), emptyTitle(), emptyText()));
+    rowsLayout->addSpacing(AppTheme::spaceXl);
+  }
+  for (int i = 0; i < d.rows.size(); ++i) {
+    if (i > 0) {
+      auto* divider = new QFrame();
+      divider->setProperty("look", QStringLiteral("divider"));
+      divider->setFixedHeight(1);
+      rowsLayout->addWidget(divider);
+    }
+    rowsLayout->addWidget(wideRow(d.rows.at(i), d.offset + i + 1));
+  }
+  card->setChild(rows);
+  column->addWidget(card);
+  if (d.footer) column->addWidget(d.footer);
+  column->addStretch(1);
+  scroll->setWidget(body);
+  d.view->attachScroll(scroll);
+  return scroll;
+}
+
+QWidget* CustomersScreen::wideRow(const Row& r, qint64 number) {
+  const QString currency = Session::instance().currency();
+  const double balance = asDouble(r.value(QStringLiteral("balance")));
+  const QString name = asStr(r.value(QStringLiteral("name")));
+  QStringList parts;
+  for (const char* key : {"phone", "address"}) {
+    const QString v = asStr(r.value(QString::fromLatin1(key))).trimmed();
+    if (!v.isEmpty()) parts << v;
+  }
+  const qint64 visits = asInt(r.value(QStringLiteral("visits")));
+  parts << (visits == 1 ? QStringLiteral("1 bill") : QString::number(visits) + QStringLiteral(" bills"));
+  QWidget* trailing;
+  if (owed(balance)) {
+    const QString ink = AppTheme::toneInk(Tone::bad).name();
+    trailing = new QWidget();
+    auto* line = new QHBoxLayout(trailing);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(0);
+    auto* amount = plainLabel(Fmt::money(balance, currency), QStringLiteral("owedAmount"));
+    amount->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(ink));
+    auto* toReceive = plainLabel(QStringLiteral("  ") + ::tr("To receive"), QStringLiteral("toReceive"));
+    toReceive->setStyleSheet(QStringLiteral("color: %1; font-size: %2px;").arg(ink).arg(AppTheme::fontCaption));
+    line->addWidget(amount);
+    line->addWidget(toReceive, 0, Qt::AlignBottom);
+  } else if (advance(balance)) {
+    auto* l = plainLabel(::tr("Advance {amount}", {{"amount", Fmt::money(-balance, currency)}}), QStringLiteral("advance"));
+    l->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::toneInk(Tone::info).name()));
+    trailing = l;
+  } else {
+    auto* l = plainLabel(Fmt::money(r.value(QStringLiteral("spent")), currency), QStringLiteral("spent"));
+    l->setProperty("look", QStringLiteral("muted"));
+    trailing = l;
+  }
+  trailing->setObjectName(QStringLiteral("balance"));
+  const QString uid = asStr(r.value(QStringLiteral("uid")));
+  auto* row = new WebListRow(new SerialText(number), new InitialsBox(name, Tone::ok), name,
+                             parts.join(QStringLiteral(" · ")), trailing,
+                             _canOpen ? std::function<void()>([this, uid] { open(uid); }) : std::function<void()>());
+  row->setObjectName(QStringLiteral("customerRow"));
+  return row;
+}

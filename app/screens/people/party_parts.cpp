@@ -1,0 +1,165 @@
+#include "screens/people/party_parts.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/fmt.h"
+#include "core/lang.h"
+#include "screens/people/ledger_tile.h"
+#include "services/session.h"
+#include "widgets/badges/icon_badge.h"
+#include "widgets/layout/app_card.h"
+#include "widgets/layout/section_header.h"
+#include "widgets/paging/local_pager.h"
+#include "widgets/theme/app_icons.h"
+#include "widgets/theme/app_theme.h"
+#include "widgets/tiles/info_row.h"
+
+namespace {
+class ButtonRow : public QWidget {
+public:
+  explicit ButtonRow(const QList<QPushButton*>& buttons) : _buttons(buttons) {
+    _box = new QBoxLayout(QBoxLayout::LeftToRight, this);
+    _box->setContentsMargins(0, 0, 0, 0);
+    _box->setSpacing(AppTheme::spaceM);
+    for (QPushButton* b : buttons) _box->addWidget(b, 1);
+  }
+
+protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QWidget::resizeEvent(e);
+    fit();
+  }
+  void changeEvent(QEvent* e) override {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::LanguageChange) fit();
+  }
+
+private:
+  void fit() {
+    // Each button takes an equal share of the row; a label that needs more than its share puts
+    // the buttons under each other.
+    const int n = int(_buttons.size());
+    if (n < 2) return;
+    const int share = (width() - _box->spacing() * (n - 1)) / n;
+    bool fits = true;
+    for (QPushButton* b : _buttons) fits = fits && b->sizeHint().width() <= share;
+    const auto dir = fits ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+    if (_box->direction() != dir) _box->setDirection(dir);
+  }
+  QList<QPushButton*> _buttons;
+  QBoxLayout* _box;
+};
+}  // namespace
+
+QWidget* PartyParts::buttonRow(const QList<QPushButton*>& buttons) { return new ButtonRow(buttons); }
+
+QWidget* PartyParts::summaryCard(const Row& party, const QString& badgeIcon,
+                                 const QList<QPair<QString, QString>>& rows, const QString& balanceLabel) {
+  const QString currency = Session::instance().currency();
+  auto* card = new AppCard();
+  card->setObjectName(QStringLiteral("partySummary"));
+  auto* body = new QWidget();
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(AppTheme::spaceS);
+
+  auto* head = new QHBoxLayout();
+  head->setSpacing(AppTheme::spaceM);
+  head->addWidget(new IconBadge(badgeIcon, Tone::ok, 52), 0, Qt::AlignTop);
+  auto* names = new QVBoxLayout();
+  names->setSpacing(2);
+  auto* name = new QLabel(asStr(party.value(QStringLiteral("name"))));
+  name->setObjectName(QStringLiteral("partyName"));
+  name->setTextFormat(Qt::PlainText);
+  name->setWordWrap(true);
+  name->setProperty("look", QStringLiteral("titleMedium"));
+  names->addWidget(name);
+  const QString phone = asStr(party.value(QStringLiteral("phone"))).trimmed();
+  if (!phone.isEmpty()) {
+    auto* phoneLabel = new QLabel(phone);
+    phoneLabel->setObjectName(QStringLiteral("partyPhone"));
+    phoneLabel->setTextFormat(Qt::PlainText);
+    phoneLabel->setProperty("look", QStringLiteral("muted"));
+    names->addWidget(phoneLabel);
+  }
+  head->addLayout(names, 1);
+  column->addLayout(head);
+
+  auto* line = new QFrame();
+  line->setProperty("look", QStringLiteral("divider"));
+  line->setFixedHeight(1);
+  column->addWidget(line);
+
+  for (const auto& [label, value] : rows) {
+    if (value.trimmed().isEmpty()) continue;
+    auto* row = new InfoRow(label, value.trimmed());
+    row->setObjectName(QStringLiteral("info_") + label);
+    row->valueLabel()->setTextFormat(Qt::PlainText);
+    column->addWidget(row);
+  }
+  const double balance = asDouble(party.value(QStringLiteral("balance")));
+  auto* balanceRow = new InfoRow(balanceLabel, Fmt::money(std::abs(balance), currency), true,
+                                 AppTheme::toneInk(owed(balance) ? Tone::warn : Tone::ok));
+  balanceRow->setObjectName(QStringLiteral("balanceRow"));
+  column->addWidget(balanceRow);
+  card->setChild(body);
+  return card;
+}
+
+QWidget* PartyParts::ledgerSection(const QVariantList& entries,
+                                   const std::function<std::function<void()>(const Row&)>& tapFor) {
+  const QString currency = Session::instance().currency();
+  auto* section = new QWidget();
+  section->setObjectName(QStringLiteral("ledgerSection"));
+  auto* column = new QVBoxLayout(section);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(AppTheme::spaceS);
+  // Joined from a fixed part and a count, so it reads the same in both languages.
+  const QString title =
+      entries.isEmpty() ? QStringLiteral("Ledger") : QStringLiteral("Ledger (") + Fmt::number(entries.size()) + QLatin1Char(')');
+  column->addWidget(new SectionHeader(title));
+  QList<Row> newestFirst;
+  for (auto it = entries.crbegin(); it != entries.crend(); ++it) newestFirst << asMap(*it);
+  auto* pager = new LocalPager(int(newestFirst.size()), [newestFirst, currency, tapFor](int index) -> QWidget* {
+    const Row& entry = newestFirst.at(index);
+    return new LedgerTile(entry, currency, tapFor ? tapFor(entry) : std::function<void()>());
+  });
+  pager->setObjectName(QStringLiteral("ledgerPager"));
+  column->addWidget(pager);
+  return section;
+}
+
+QPushButton* PartyParts::actionButton(const QString& label, const QString& icon, Look look, const QString& name) {
+  auto* b = new QPushButton(::tr(label));
+  b->setObjectName(name);
+  b->setAutoDefault(false);
+  b->setMinimumHeight(AppTheme::outlinedHeight);
+  QColor ink = AppTheme::color(AppTheme::white);
+  switch (look) {
+    case Look::filled:
+      b->setProperty("kind", QStringLiteral("primary"));
+      break;
+    case Look::tonal:
+      b->setProperty("kind", QStringLiteral("outline"));
+      b->setStyleSheet(QStringLiteral("background: %1;").arg(AppTheme::color(AppTheme::lightGreen).name()));
+      ink = AppTheme::color(AppTheme::darkGreen);
+      break;
+    case Look::outline:
+      b->setProperty("kind", QStringLiteral("outline"));
+      ink = AppTheme::color(AppTheme::darkGreen);
+      break;
+    case Look::danger:
+      b->setProperty("kind", QStringLiteral("outline"));
+      ink = AppTheme::toneInk(Tone::bad);
+      b->setStyleSheet(QStringLiteral("color: %1; border-color: %1;").arg(ink.name()));
+      break;
+  }
+  if (!icon.isEmpty()) b->setIcon(AppIcons::icon(icon, ink, AppTheme::color(AppTheme::hint)));
+  return b;
+}

@@ -1,0 +1,37 @@
+#pragma once
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariantList>
+#include <functional>
+
+#include "core/values.h"
+
+class QPushButton;
+class QWidget;
+
+// Pieces that the customer and supplier pages share. A balance above 0.009 is owed, one below
+// -0.009 is an advance, anything between is settled.
+namespace PartyParts {
+
+constexpr double kOwed = 0.009;
+inline bool owed(double balance) { return balance > kOwed; }
+inline bool advance(double balance) { return balance < -kOwed; }
+
+// The record's card: the badge, the name and phone, the given label-value rows (labels English,
+// left out when the value is blank), a line, and the bold balance row.
+QWidget* summaryCard(const Row& party, const QString& badgeIcon, const QList<QPair<QString, QString>>& rows,
+                     const QString& balanceLabel);
+
+// "Ledger (n)" over the entries, newest first, paged in memory; `tapFor` gives an entry's tap, or
+// none for an entry that does not react.
+QWidget* ledgerSection(const QVariantList& entries, const std::function<std::function<void()>(const Row&)>& tapFor);
+
+// A full-width page button: filled, tonal, outlined or outlined red.
+enum class Look { filled, tonal, outline, danger };
+QPushButton* actionButton(const QString& label, const QString& icon, Look look, const QString& name);
+
+// The buttons side by side, equally wide, or one under the other when their labels do not fit.
+QWidget* buttonRow(const QList<QPushButton*>& buttons);
+
+}  // namespace PartyParts

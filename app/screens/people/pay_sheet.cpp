@@ -1,0 +1,154 @@
+#include "screens/people/pay_sheet.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "core/fmt.h"
+#include "core/lang.h"
+#include "screens/accounts/money_account_field.h"
+#include "screens/accounts/pay_account_chips.h"
+#include "services/api_client.h"
+#include "services/session.h"
+#include "widgets/buttons/busy_button.h"
+#include "widgets/dialogs/sheet_dialog.h"
+#include "widgets/feedback/toast_host.h"
+#include "widgets/forms/field_box.h"
+#include "widgets/layout/sheet_body.h"
+#include "widgets/stock_kit.h"
+#include "widgets/theme/app_icons.h"
+#include "widgets/theme/app_theme.h"
+
+namespace {
+constexpr double kOwed = 0.009;
+}
+
+PaySheet::PaySheet(const Row& party, bool isSupplier, QWidget* parent)
+    : QWidget(parent), _party(party), _supplier(isSupplier) {
+  setObjectName(QStringLiteral("paySheet"));
+  const QString name = asStr(party.value(QStringLiteral("name")));
+  // A title joined from a fixed part and a name reads the same in both languages.
+  _body = new SheetBody((isSupplier ? QStringLiteral("Pay ") : QStringLiteral("Receive from ")) + name);
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(_body);
+
+  const double balance = asDouble(party.value(QStringLiteral("balance")));
+  const QString currency = Session::instance().currency();
+  if (balance > kOwed) {
+    _owes = new QLabel((isSupplier ? QStringLiteral("You owe ") : QStringLiteral("Owes you ")) +
+                       Fmt::money(balance, currency));
+    _owes->setObjectName(QStringLiteral("owesLine"));
+    _owes->setTextFormat(Qt::PlainText);
+    _owes->setWordWrap(true);
+    _owes->setStyleSheet(
+        QStringLiteral("color: %1; font-weight: 700;").arg(AppTheme::toneInk(Tone::warn).name()));
+    _body->addWidget(_owes);
+  }
+
+  const QColor iconInk = AppTheme::color(AppTheme::muted);
+  _amount = new QLineEdit();
+  _amount->setObjectName(QStringLiteral("payAmount"));
+  decimalInput(_amount);
+  _amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  if (balance > 0) _amount->setText(numText(balance));
+  _amountBox = new FieldBox(QStringLiteral("Amount (") + currency + QStringLiteral(") *"), _amount);
+  _amountBox->setPrefixPixmap(AppIcons::pixmap(QStringLiteral("cash"), iconInk, 20));
+  _body->addWidget(_amountBox);
+
+  _chips = new PayAccountChips(
+      _account,
+      [this](const QString& code, const QString& method) {
+        _account = code;
+        _method = method;
+      },
+      isSupplier ? QStringLiteral("Paid from") : QStringLiteral("Received into"));
+  _chips->setObjectName(QStringLiteral("payAccounts"));
+  _body->addWidget(_chips);
+
+  _note = new QLineEdit();
+  _note->setObjectName(QStringLiteral("payNote"));
+  _noteBox = new FieldBox(QStringLiteral("Note (optional)"), _note);
+  _noteBox->setPrefixPixmap(AppIcons::pixmap(QStringLiteral("note_edit"), iconInk, 20));
+  _noteBox->setCounter(255, false);
+  _note->setMaxLength(255);
+  _body->addWidget(_noteBox);
+
+  _save = new BusyButton(QStringLiteral("Save payment"), [this] { save(); }, QStringLiteral("check"));
+  _save->setObjectName(QStringLiteral("savePayment"));
+  _body->addWidget(_save);
+}
+
+void PaySheet::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  _amount->setFocus(Qt::OtherFocusReason);
+}
+
+bool PaySheet::shown() const {
+  SheetDialog* sheet = SheetDialog::of(this);
+  return sheet ? sheet->isVisible() : isVisible();
+}
+
+void PaySheet::setBusy(bool busy) {
+  _busy = busy;
+  _save->setBusy(busy);
+}
+
+void PaySheet::save() {
+  if (_busy) return;
+  const double amount = numOf(_amount);
+  if (!(amount > 0)) {
+    showToast(this, QStringLiteral("Enter an amount."), true);
+    return;
+  }
+  if (!_supplier) {
+    send(amount);
+    return;
+  }
+  // The question about a short account comes before anything is sent; while it is open a second
+  // press must not ask again.
+  setBusy(true);
+  QPointer<PaySheet> self(this);
+  MoneyAccountField::enoughFor(this, _account, amount).then(this, [self, amount](bool go) {
+    if (!self) return;
+    self->setBusy(false);
+    if (go) self->send(amount);
+  });
+}
+
+void PaySheet::send(double amount) {
+  if (!shown()) return;
+  setBusy(true);
+  const QString path = _supplier ? QStringLiteral("/supplier-payments") : QStringLiteral("/payments");
+  const Row body{{_supplier ? QStringLiteral("supplier_uid") : QStringLiteral("customer_uid"),
+                  asStr(_party.value(QStringLiteral("uid")))},
+                 {QStringLiteral("amount"), amount},
+                 {QStringLiteral("method"), _method},
+                 {QStringLiteral("account_code"), _account},
+                 {QStringLiteral("note"), _note->text().trimmed()}};
+  QPointer<PaySheet> self(this);
+  apiCall(this, [path, body] { return ApiClient::instance().post(path, body); })
+      .then(this, [self](std::optional<QVariant> reply) {
+        if (!self || !self->shown()) return;
+        self->setBusy(false);
+        if (!reply) return;
+        const QString no = asStr(asMap(*reply).value(QStringLiteral("no"))).trimmed();
+        showToast(self, no.isEmpty() ? QStringLiteral("Payment saved.")
+                                     : QStringLiteral("Payment saved (") + no + QStringLiteral(")."));
+        closeSheet(self, QVariant(true));
+      });
+}
+
+namespace {
+QFuture<bool> paySheet(QWidget* context, const Row& party, bool supplier) {
+  return showSheet(context, new PaySheet(party, supplier))
+      .then(QCoreApplication::instance(), [](std::optional<QVariant> v) { return v.has_value() && v->toBool(); });
+}
+}  // namespace
+
+QFuture<bool> receivePaymentSheet(QWidget* context, const Row& customer) { return paySheet(context, customer, false); }
+
+QFuture<bool> paySupplierSheet(QWidget* context, const Row& supplier) { return paySheet(context, supplier, true); }

@@ -1,0 +1,174 @@
+#include "screens/people/supplier_detail_screen.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/fmt.h"
+#include "core/lang.h"
+#include "screens/people/detail_bar.h"
+#include "screens/people/no_access_page.h"
+#include "screens/people/party_parts.h"
+#include "screens/people/pay_sheet.h"
+#include "screens/people/people_pages.h"
+#include "screens/people/record_sheet.h"
+#include "services/api_client.h"
+#include "services/session.h"
+#include "widgets/dialogs/confirm_dialog.h"
+#include "widgets/feedback/live_view.h"
+#include "widgets/feedback/toast_host.h"
+#include "widgets/layout/constrained.h"
+#include "widgets/stock_kit.h"
+#include "widgets/theme/app_theme.h"
+
+using namespace PartyParts;
+
+SupplierDetailScreen::SupplierDetailScreen(const QString& uid, QWidget* parent) : QWidget(parent), _uid(uid) {
+  setObjectName(QStringLiteral("supplierDetail"));
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  if (!Session::instance().can(QStringLiteral("suppliers"))) {
+    column->addWidget(new NoAccessPage(QStringLiteral("Supplier"), QStringLiteral("Suppliers")));
+    return;
+  }
+  column->addWidget(new DetailBar(QStringLiteral("Supplier")));
+  const QString path = QStringLiteral("/suppliers/") + uid + QStringLiteral("/ledger");
+  _live = new LiveView([path] { return ApiClient::instance().get(path); },
+                       [this](const QVariant& reply, AsyncView*) { return build(reply); });
+  column->addWidget(_live, 1);
+}
+
+QWidget* SupplierDetailScreen::build(const QVariant& reply) {
+  auto* scroll = new QScrollArea();
+  scroll->setObjectName(QStringLiteral("supplierScroll"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* holder = new QWidget();
+  new QVBoxLayout(holder);
+  fill(holder, reply);
+  scroll->setWidget(holder);
+  _holder = holder;
+  return scroll;
+}
+
+void SupplierDetailScreen::fill(QWidget* holder, const QVariant& reply) {
+  auto* column = static_cast<QVBoxLayout*>(holder->layout());
+  while (QLayoutItem* item = column->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  column->setContentsMargins(AppTheme::spaceL, AppTheme::spaceM, AppTheme::spaceL, AppTheme::spaceL);
+  column->setSpacing(AppTheme::spaceM);
+  const Row data = asMap(reply);
+  _supplier = asMap(data.value(QStringLiteral("supplier")));
+  const Session& s = Session::instance();
+  const double balance = asDouble(_supplier.value(QStringLiteral("balance")));
+  auto add = [column](QWidget* w) { column->addWidget(new Constrained(w)); };
+  add(summaryCard(_supplier, QStringLiteral("truck"),
+                  {{QStringLiteral("Email"), asStr(_supplier.value(QStringLiteral("email")))},
+                   {QStringLiteral("Address"), asStr(_supplier.value(QStringLiteral("address")))},
+                   {QStringLiteral("Note"), asStr(_supplier.value(QStringLiteral("note")))}},
+                  balance >= -kOwed ? QStringLiteral("You owe") : QStringLiteral("Paid in advance")));
+
+  QList<QPushButton*> first, second;
+  if (s.can(QStringLiteral("suppliers.add"))) {
+    QPushButton* pay = actionButton(QStringLiteral("Pay"), QStringLiteral("cash"), Look::filled, QStringLiteral("paySupplier"));
+    connect(pay, &QPushButton::clicked, this, [this] { paySupplierSheet(this, _supplier); });
+    first << pay;
+  }
+  if (s.can(QStringLiteral("purchases.add"))) {
+    QPushButton* stock =
+        actionButton(QStringLiteral("Add stock"), QStringLiteral("box"), Look::tonal, QStringLiteral("addStock"));
+    connect(stock, &QPushButton::clicked, this, [this] { PeoplePages::openPurchaseForm(this, _uid); });
+    first << stock;
+  }
+  if (s.can(QStringLiteral("suppliers.edit"))) {
+    QPushButton* edit =
+        actionButton(QStringLiteral("Edit"), QStringLiteral("edit"), Look::outline, QStringLiteral("editSupplier"));
+    connect(edit, &QPushButton::clicked, this, [this] {
+      editRecordSheet(this, QStringLiteral("/suppliers"), supplierFields(), QStringLiteral("Edit supplier"), _supplier,
+                      QStringLiteral("A supplier with purchases or payments is hidden instead."));
+    });
+    second << edit;
+  }
+  if (s.can(QStringLiteral("suppliers.delete"))) {
+    QPushButton* del =
+        actionButton(QStringLiteral("Delete"), QStringLiteral("delete"), Look::danger, QStringLiteral("deleteSupplier"));
+    connect(del, &QPushButton::clicked, this, &SupplierDetailScreen::remove);
+    second << del;
+  }
+  if (!first.isEmpty()) add(buttonRow(first));
+  if (!second.isEmpty()) add(buttonRow(second));
+
+  const bool seePurchases = s.can(QStringLiteral("purchases"));
+  const bool deletePayments = s.can(QStringLiteral("suppliers.delete"));
+  add(ledgerSection(asList(data.value(QStringLiteral("entries"))),
+                    [this, seePurchases, deletePayments](const Row& entry) -> std::function<void()> {
+                      const QString kind = asStr(entry.value(QStringLiteral("kind")));
+                      const QString uid = asStr(entry.value(QStringLiteral("uid")));
+                      if (uid.isEmpty()) return {};
+                      if (kind == QLatin1String("purchase") && seePurchases)
+                        return [this, uid] { PeoplePages::openPurchaseDetail(this, uid); };
+                      if (kind == QLatin1String("payment") && deletePayments &&
+                          asBool(entry.value(QStringLiteral("standalone"))))
+                        return [this, entry] { deletePayment(entry); };
+                      return {};
+                    }));
+  column->addStretch(1);
+}
+
+void SupplierDetailScreen::remove() {
+  const QString name = asStr(_supplier.value(QStringLiteral("name")));
+  QPointer<SupplierDetailScreen> self(this);
+  const QString uid = _uid;
+  // Joined from a fixed part and a name, so it reads the same in both languages.
+  confirmDialog(this, QStringLiteral("Delete ") + name + QStringLiteral("?"),
+                ::tr("A supplier with purchases or payments is hidden instead, so the records stay correct."),
+                ::tr("Delete"), true)
+      .then(this, [self, uid](bool yes) {
+        if (!yes || !self || !self->isVisible()) return;
+        apiCall(self, [uid] { return ApiClient::instance().del(QStringLiteral("/suppliers/") + uid); })
+            .then(self, [self](std::optional<QVariant> reply) {
+              if (!reply || !self || !self->isVisible()) return;
+              const bool archived = asBool(asMap(*reply).value(QStringLiteral("archived")));
+              showToast(self->window(), archived ? QStringLiteral("It has history, so it was hidden instead.")
+                                                 : QStringLiteral("Supplier deleted."));
+              closePeoplePage(self);
+            });
+      });
+}
+
+void SupplierDetailScreen::deletePayment(const Row& entry) {
+  const QString currency = Session::instance().currency();
+  const QString uid = asStr(entry.value(QStringLiteral("uid")));
+  QPointer<SupplierDetailScreen> self(this);
+  // Joined from an amount, fixed parts and a day, so it reads the same in both languages.
+  confirmDialog(this, ::tr("Delete this payment?"),
+                Fmt::money(entry.value(QStringLiteral("credit")), currency) + QStringLiteral(" paid on ") +
+                    dayText(entry.value(QStringLiteral("date"))) + QStringLiteral(" will be removed."),
+                ::tr("Delete"), true)
+      .then(this, [self, uid](bool yes) {
+        if (!yes || !self || !self->isVisible()) return;
+        apiCall(self, [uid] { return ApiClient::instance().del(QStringLiteral("/supplier-payments/") + uid); })
+            .then(self, [self](std::optional<QVariant> reply) {
+              if (!reply || !self || !self->isVisible()) return;
+              showToast(self, QStringLiteral("Payment deleted."));
+            });
+      });
+}
+
+void SupplierDetailScreen::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange && _holder && _live)
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (_holder) fill(_holder, _live->view()->data());
+        },
+        Qt::QueuedConnection);
+  QWidget::changeEvent(e);
+}

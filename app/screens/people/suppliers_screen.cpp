@@ -1,0 +1,197 @@
+#include "screens/people/suppliers_screen.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/fmt.h"
+#include "core/lang.h"
+#include "screens/people/detail_bar.h"
+#include "screens/people/no_access_page.h"
+#include "screens/people/party_parts.h"
+#include "screens/people/record_sheet.h"
+#include "screens/people/supplier_detail_screen.h"
+#include "screens/shell/menu_pages.h"
+#include "services/session.h"
+#include "widgets/badges/icon_badge.h"
+#include "widgets/badges/pill.h"
+#include "widgets/forms/search_field.h"
+#include "widgets/layout/app_card.h"
+#include "widgets/layout/layout_kit.h"
+#include "widgets/layout/wide_watch.h"
+#include "widgets/paging/page_result.h"
+#include "widgets/paging/paged_list.h"
+#include "widgets/text/two_line.h"
+#include "widgets/theme/app_icons.h"
+#include "widgets/theme/app_theme.h"
+#include "widgets/tiles/total_bar.h"
+
+using namespace PartyParts;
+
+namespace {
+const MenuPages::Registration suppliers(QStringLiteral("Suppliers"), [](QWidget*) { return new SuppliersScreen(); });
+
+QPushButton* addButtonOf(QWidget* parent, const QString& name) {
+  auto* b = new QPushButton(parent);
+  b->setObjectName(name);
+  b->setProperty("kind", QStringLiteral("primary"));
+  b->setIcon(AppIcons::icon(QStringLiteral("plus"), AppTheme::color(AppTheme::white), AppTheme::color(AppTheme::hint)));
+  b->setAutoDefault(false);
+  return b;
+}
+}  // namespace
+
+SuppliersScreen::SuppliersScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("suppliersScreen"));
+  _layout = new QVBoxLayout(this);
+  _layout->setContentsMargins(0, 0, 0, 0);
+  _layout->setSpacing(AppTheme::spaceS);
+  const Session& s = Session::instance();
+  if (!s.can(QStringLiteral("suppliers"))) {
+    _layout->addWidget(new NoAccessPage(QStringLiteral("Suppliers"), QStringLiteral("Suppliers")));
+    return;
+  }
+  QList<QWidget*> trailing;
+  if (s.can(QStringLiteral("suppliers.add"))) {
+    _barAdd = addButtonOf(nullptr, QStringLiteral("addSupplier"));
+    _barAdd->setMinimumHeight(AppTheme::desktopButtonHeight);
+    connect(_barAdd, &QPushButton::clicked, this, [this] { addSupplierSheet(this); });
+    trailing << _barAdd;
+    _floating = addButtonOf(this, QStringLiteral("addSupplierFloating"));
+    _floating->setProperty("mayOverlap", true);
+    _floating->setMinimumHeight(AppTheme::buttonHeight);
+    connect(_floating, &QPushButton::clicked, this, [this] { addSupplierSheet(this); });
+  }
+  _layout->addWidget(new DetailBar(QStringLiteral("Suppliers"), trailing));
+  _search = new SearchField(QStringLiteral("Search name, phone or email"), 350);
+  _search->setObjectName(QStringLiteral("supplierSearch"));
+  auto* top = new QVBoxLayout();
+  top->setContentsMargins(AppTheme::spaceL, 0, AppTheme::spaceL, 0);
+  top->addWidget(_search);
+  _layout->addLayout(top);
+  connect(_search, &SearchField::changed, this, &SuppliersScreen::setQuery);
+  _wide = isWideLayout(this);
+  _watch = new WideWatch(this, [this](bool wide) {
+    _wide = wide;
+    if (_barAdd) _barAdd->setVisible(wide);
+    if (_floating) {
+      _floating->setVisible(!wide);
+      placeFloating();
+    }
+  });
+  if (_barAdd) _barAdd->setVisible(_wide);
+  if (_floating) _floating->setVisible(!_wide);
+  retranslate();
+  rebuildList();
+}
+
+QPushButton* SuppliersScreen::addButton() const {
+  if (!_barAdd) return nullptr;
+  return _wide ? _barAdd : _floating;
+}
+
+void SuppliersScreen::setQuery(const QString& q) {
+  if (q.trimmed() == _q) return;
+  _q = q.trimmed();
+  rebuildList();
+}
+
+void SuppliersScreen::rebuildList() {
+  if (_list) {
+    _layout->removeWidget(_list);
+    _list->hide();
+    _list->deleteLater();
+  }
+  const Query query{{"q", _q}};
+  auto fetch = [query](int limit, int offset) {
+    return PageResult::get(QStringLiteral("/suppliers"), query, limit, offset);
+  };
+  _list = new PagedList(fetch, [this](const Row& r) { return row(r); }, [this](const PagedData& d) { return header(d); },
+                        PagedList::Empty{QStringLiteral("truck"),
+                                         _q.isEmpty() ? QStringLiteral("No suppliers yet") : QStringLiteral("No match"),
+                                         QString()},
+                        QMargins(AppTheme::spaceL, AppTheme::spaceS, AppTheme::spaceL, 80), 50,
+                        QStringLiteral("suppliers"));
+  _list->setObjectName(QStringLiteral("supplierList"));
+  _layout->addWidget(_list, 1);
+  if (_floating) _floating->raise();
+}
+
+QWidget* SuppliersScreen::header(const PagedData& d) {
+  if (d.rows.isEmpty()) return nullptr;
+  const double owedSum = d.result.sum(QStringLiteral("owed")).value_or(0);
+  const bool someOwed = owedSum > 0;
+  // Joined from a count or an amount and a fixed part, so they read the same in both languages.
+  const QString count =
+      d.total == 1 ? QStringLiteral("1 supplier") : Fmt::number(double(d.total)) + QStringLiteral(" suppliers");
+  auto* bar = new TotalBar(count,
+                           someOwed ? QStringLiteral("You owe ") + Fmt::money(owedSum, Session::instance().currency())
+                                    : QString(),
+                           someOwed ? AppTheme::toneBackground(Tone::warn) : AppTheme::color(AppTheme::totalGreen),
+                           AppTheme::toneInk(Tone::warn));
+  bar->setObjectName(QStringLiteral("supplierTotals"));
+  auto* holder = new QWidget();
+  auto* column = new QVBoxLayout(holder);
+  column->setContentsMargins(0, 0, 0, AppTheme::spaceS);
+  column->addWidget(bar);
+  return holder;
+}
+
+QWidget* SuppliersScreen::row(const Row& r) {
+  const QString currency = Session::instance().currency();
+  const double balance = asDouble(r.value(QStringLiteral("balance")));
+  QStringList parts;
+  const QString phone = asStr(r.value(QStringLiteral("phone"))).trimmed();
+  if (!phone.isEmpty()) parts << phone;
+  parts << QString::number(asInt(r.value(QStringLiteral("purchases")))) + QStringLiteral(" purchase(s)");
+  QWidget* trailing;
+  if (owed(balance)) {
+    trailing = new Pill(QStringLiteral("Owe ") + Fmt::money(balance, currency), Tone::warn);
+  } else {
+    auto* spent = new QLabel(Fmt::moneyWhole(r.value(QStringLiteral("spent")), currency));
+    spent->setTextFormat(Qt::PlainText);
+    spent->setProperty("look", QStringLiteral("strong"));
+    trailing = spent;
+  }
+  trailing->setObjectName(QStringLiteral("balance"));
+  auto* card = new AppCard();
+  card->setObjectName(QStringLiteral("supplierRow"));
+  auto* body = new QWidget();
+  auto* line = new QHBoxLayout(body);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(AppTheme::spaceM);
+  line->addWidget(new IconBadge(QStringLiteral("truck"), Tone::ok, 38), 0, Qt::AlignVCenter);
+  line->addWidget(new TwoLine(asStr(r.value(QStringLiteral("name"))), parts.join(QStringLiteral(" · ")), trailing), 1);
+  card->setChild(body);
+  const QString uid = asStr(r.value(QStringLiteral("uid")));
+  card->setOnTap([this, uid] { openPeoplePage(this, new SupplierDetailScreen(uid)); });
+  return card;
+}
+
+void SuppliersScreen::retranslate() {
+  if (_barAdd) _barAdd->setText(::tr("Add supplier"));
+  if (_floating) {
+    _floating->setText(::tr("Supplier"));
+    placeFloating();
+  }
+}
+
+void SuppliersScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  placeFloating();
+}
+
+void SuppliersScreen::placeFloating() {
+  if (!_floating) return;
+  const QSize s = _floating->sizeHint().expandedTo(QSize(0, AppTheme::buttonHeight));
+  _floating->setGeometry(width() - s.width() - AppTheme::spaceL, height() - s.height() - AppTheme::spaceL, s.width(),
+                         s.height());
+  _floating->raise();
+}
+
+void SuppliersScreen::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange) retranslate();
+  QWidget::changeEvent(e);
+}
