@@ -122,6 +122,15 @@ QList<LedgerTile*> tiles(QWidget* page) {
   return out;
 }
 
+// Texts of the ledger tile at `i` (newest first): title, amount and balance; empty while the
+// page shows no such tile (a reload swaps the page's content).
+QStringList tileTexts(QWidget* page, int i) {
+  const QList<LedgerTile*> shown = tiles(page);
+  if (i >= shown.size()) return {};
+  LedgerTile* t = shown.at(i);
+  return {t->title(), t->amountLabel()->text(), t->balanceLabel()->text()};
+}
+
 void click(QWidget* w) {
   QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
 }
@@ -379,13 +388,9 @@ private slots:
     QTest::mouseClick(pay->saveButton(), Qt::LeftButton);
     QTRY_VERIFY(!openWindow<SheetDialog>());
     QCOMPARE(toastOn(_window.get()), QStringLiteral("Payment saved (R-00001)."));
-    QTRY_COMPARE(tiles(page).size(), 2);
+    QTRY_COMPARE(tileTexts(page, 0), (QStringList{"Payment R-00001", "- Rs 1,200", "Balance Rs 0"}));
+    QTRY_COMPARE(tileTexts(page, 1), (QStringList{"Opening balance", "+ Rs 1,200", "Balance Rs 1,200"}));
     LedgerTile* paid = tiles(page).first();
-    QCOMPARE(paid->title(), QStringLiteral("Payment R-00001"));
-    QCOMPARE(paid->amountLabel()->text(), QStringLiteral("- Rs 1,200"));
-    QCOMPARE(paid->balanceLabel()->text(), QStringLiteral("Balance Rs 0"));
-    QCOMPARE(tiles(page).last()->title(), QStringLiteral("Opening balance"));
-    QCOMPARE(tiles(page).last()->amountLabel()->text(), QStringLiteral("+ Rs 1,200"));
     QVERIFY(paid->tappable());
     QVERIFY(!tiles(page).last()->tappable());
 
@@ -587,9 +592,19 @@ private slots:
     QTRY_VERIFY(page->findChild<QPushButton*>("receivePayment"));
     QCOMPARE(page->findChild<QPushButton*>("receivePayment")->text(), QStringLiteral("Receive payment"));
     Lang::instance().set(QStringLiteral("ur")).waitForFinished();
-    QTRY_COMPARE(page->findChild<QPushButton*>("receivePayment")->text(), QStringLiteral("Payment wasool karein"));
-    QCOMPARE(tiles(page).first()->balanceLabel()->text(), QStringLiteral("Baqaya Rs 500"));
-    QCOMPARE(page->findChild<InfoRow*>("balanceRow")->labelLabel()->text(), QStringLiteral("Udhaar (aap ko lena hai)"));
+    const auto shownText = [page](const char* name) {
+      for (QPushButton* b : page->findChildren<QPushButton*>(name))
+        if (b->isVisibleTo(page)) return b->text();
+      return QString();
+    };
+    QTRY_COMPARE(shownText("receivePayment"), QStringLiteral("Payment wasool karein"));
+    QTRY_COMPARE(tileTexts(page, 0).value(2), QStringLiteral("Baqaya Rs 500"));
+    const auto balanceLabel = [page] {
+      for (InfoRow* r : page->findChildren<InfoRow*>("balanceRow"))
+        if (r->isVisibleTo(page)) return r->labelLabel()->text();
+      return QString();
+    };
+    QTRY_COMPARE(balanceLabel(), QStringLiteral("Udhaar (aap ko lena hai)"));
     QCOMPARE(_nav->top(), page);
   }
 

@@ -39,7 +39,8 @@ QWidget* makeInput(const FieldSpec& f, const QString& initial) {
     text->setTabChangesFocus(true);
     text->setPlainText(initial.left(f.maxLength));
     const QFontMetrics fm(text->font());
-    const int pad = 2 * (text->frameWidth() + int(text->document()->documentMargin())) + 4;
+    // The theme pads inputs by 13 px above and below inside a 1 px border.
+    const int pad = 2 * (14 + int(text->document()->documentMargin())) + 2;
     text->setMinimumHeight(2 * fm.lineSpacing() + pad);
     text->setMaximumHeight(f.lines * fm.lineSpacing() + pad);
     text->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
