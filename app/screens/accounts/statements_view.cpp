@@ -1,0 +1,410 @@
+#include "screens/accounts/statements_view.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "core/clock.h"
+#include "core/fmt.h"
+#include "core/lang.h"
+#include "screens/accounts/accounts_kit.h"
+#include "screens/accounts/ledger_screen.h"
+#include "screens/accounts/screen_parts.h"
+#include "screens/accounts/section_list.h"
+#include "services/api_client.h"
+#include "widgets/dialogs/day_picker_dialog.h"
+#include "widgets/feedback/live_view.h"
+#include "widgets/feedback/notice_box.h"
+#include "widgets/forms/date_field.h"
+#include "widgets/forms/filter_chips_row.h"
+#include "widgets/dialogs/date_range_dialog.h"
+#include "widgets/forms/range_chips.h"
+#include "widgets/layout/app_card.h"
+#include "widgets/layout/layout_kit.h"
+#include "widgets/layout/wide_watch.h"
+#include "widgets/text/clamp_label.h"
+#include "widgets/theme/app_theme.h"
+
+namespace {
+QString S(const char* s) { return QString::fromUtf8(s); }
+constexpr QRgb kGreen = 0xFF2E7D32;
+constexpr QRgb kRed = 0xFFA1271D;
+constexpr int kCodeW = 44;
+constexpr int kFigureW = 110;
+constexpr int kTableMin = 520;
+
+// A card with a bold title over its rows.
+struct Card {
+  AppCard* card;
+  QVBoxLayout* rows;
+};
+
+Card card(const char* title, const char* name) {
+  auto* body = new QWidget();
+  auto* rows = new QVBoxLayout(body);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(AppTheme::spaceS);
+  auto* t = AccountsParts::label(::tr(S(title)), nullptr);
+  AccountsParts::paint(t, QColor(), true, AppTheme::fontTitleMedium);
+  rows->addWidget(t);
+  auto* c = new AppCard(body);
+  c->setObjectName(S(name));
+  return {c, rows};
+}
+
+// One amount row: the code column (account rows), the label and the amount. Account rows open
+// the ledger.
+QWidget* amountRow(QWidget* context, const QString& label, const QVariant& value, bool total = false,
+                   const QString& code = QString(), qint64 id = 0, const QColor& colour = QColor(), bool isAccount = false) {
+  QWidget* row;
+  if (isAccount) {
+    QPointer<QWidget> ctx(context);
+    row = new TapRow([ctx, id] {
+      if (ctx) AccountsKit::push(ctx, new LedgerScreen(id));
+    });
+    row->setObjectName(S("statementAccount_") + code);
+  } else {
+    row = new QWidget();
+    row->setObjectName(S("statementRow"));
+  }
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(AppTheme::spaceS);
+  if (isAccount) {
+    auto* c = AccountsParts::label(code, "caption", false);
+    c->setFixedWidth(kCodeW);
+    line->addWidget(c);
+  }
+  auto* l = AccountsParts::label(::tr(label), nullptr);
+  l->setObjectName(S("rowLabel"));
+  if (total) AccountsParts::paint(l, QColor(), true);
+  line->addWidget(l, 1);
+  const QColor shown = colour.isValid() ? colour : AccountsKit::redIfNegative(value).value_or(QColor());
+  auto* a = AccountsParts::label(AccountsKit::money(value), nullptr, false);
+  a->setObjectName(S("rowAmount"));
+  a->setAlignment(Qt::AlignRight | Qt::AlignTop);
+  AccountsParts::paint(a, shown, total);
+  line->addWidget(a);
+  return row;
+}
+
+QLabel* none() {
+  auto* l = AccountsParts::label(::tr(S("None")), "muted");
+  l->setObjectName(S("noneLine"));
+  return l;
+}
+
+// A table of the trial balance at its width: as wide as the card on the wide layout, else the
+// screen less 64 but at least 520, inside a sideways scroller.
+class TableBox : public QWidget {
+public:
+  TableBox(QWidget* table) : _table(table), _scroll(new QScrollArea(this)) {
+    auto* l = new QVBoxLayout(this);
+    l->setContentsMargins(0, 0, 0, 0);
+    _scroll->setObjectName(S("trialScroll"));
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setWidgetResizable(false);
+    _scroll->setWidget(table);
+    table->setAutoFillBackground(false);
+    l->addWidget(_scroll);
+    _watch = new WideWatch(this, [this](bool) { fit(); });
+  }
+
+protected:
+  void resizeEvent(QResizeEvent* e) override {
+    QWidget::resizeEvent(e);
+    fit();
+  }
+
+private:
+  void fit() {
+    const bool wide = isWideLayout(this);
+    const int screen = window() ? window()->width() : width();
+    const int w = wide ? width() : std::max(kTableMin, screen - 64);
+    _table->setFixedWidth(w);
+    _table->setFixedHeight(_table->heightForWidth(w) > 0 ? _table->heightForWidth(w) : _table->sizeHint().height());
+    _scroll->setFixedHeight(_table->height() + (w > width() ? _scroll->horizontalScrollBar()->sizeHint().height() : 0));
+    _scroll->setHorizontalScrollBarPolicy(w > width() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  }
+  QWidget* _table;
+  QScrollArea* _scroll;
+  WideWatch* _watch;
+};
+}  // namespace
+
+StatementsView::StatementsView(QWidget* parent)
+    : QWidget(parent), _range(DateRangeChoice::thisMonth()), _asAt(Clock::now().date()), _box(new KeyedBox()) {
+  setObjectName(S("statementsView"));
+  _chips = new FilterChipsRow({{S("pl"), S("Profit and loss")}, {S("bs"), S("Balance sheet")}, {S("tb"), S("Trial balance")}},
+                              _statement, [this](const QString& key) { setStatement(key); });
+  _chips->setObjectName(S("statementChips"));
+  _rangeChips = new RangeChips(_range, DateRangeChoice::standard(), [this](const DateRangeChoice& r) { setRange(r); });
+  _rangeChips->setObjectName(S("statementRange"));
+  _asAtBox = new QWidget();
+  auto* asAtLine = new QHBoxLayout(_asAtBox);
+  asAtLine->setContentsMargins(0, 0, 0, 0);
+  _asAtField = new DateField(S("As at"), _asAt, [this] { pickAsAt(); }, {}, S("Choose"), S("calendar"));
+  _asAtField->setObjectName(S("asAtField"));
+  _asAtField->setFixedWidth(220);
+  asAtLine->addWidget(_asAtField);
+  asAtLine->addStretch(1);
+  auto* list = new SectionList({_chips, _rangeChips, _asAtBox, _box}, [this]() -> QFuture<void> {
+    if (LiveView* l = live()) return l->reload();
+    return QtFuture::makeReadyFuture();
+  });
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->addWidget(list);
+  setStatement(_statement);
+  AccountsParts::onLanguage(this, [this] {
+    if (LiveView* l = live()) l->reload();
+  });
+}
+
+LiveView* StatementsView::live() const { return qobject_cast<LiveView*>(_box->current()); }
+
+void StatementsView::setStatement(const QString& key) {
+  _statement = key;
+  _chips->setSelected(key);
+  const bool pl = key == QLatin1String("pl");
+  _rangeChips->setVisible(pl);
+  _asAtBox->setVisible(!pl);
+  showLive();
+}
+
+void StatementsView::setRange(const DateRangeChoice& range) {
+  _range = range;
+  _rangeChips->setSelected(range);
+  showLive();
+}
+
+void StatementsView::setAsAt(const QDate& day) {
+  _asAt = day;
+  _asAtField->setDate(day);
+  showLive();
+}
+
+void StatementsView::pickAsAt() {
+  const QDate today = Clock::now().date();
+  QPointer<StatementsView> self(this);
+  pickDay(this, QDate(today.year() - 10, 1, 1), today, _asAt, S("As at"))
+      .then(this, [self](const std::optional<QDate>& day) {
+        if (self && day) self->setAsAt(*day);
+      });
+}
+
+void StatementsView::showLive() {
+  const bool pl = _statement == QLatin1String("pl");
+  const QString from = _range.fromYmd(), to = _range.toYmd(), asAt = Fmt::ymd(_asAt);
+  const QString key = _statement + QLatin1Char('|') + _range.label() + QLatin1Char('|') + from + QLatin1Char('|') + to +
+                      QLatin1Char('|') + asAt;
+  QString path;
+  Query query;
+  if (pl) {
+    path = S("/accounts/profit-loss");
+    query = {{S("from"), from}, {S("to"), to}};
+  } else {
+    path = _statement == QLatin1String("bs") ? S("/accounts/balance-sheet") : S("/accounts/trial-balance");
+    query = {{S("as_at"), asAt}};
+  }
+  _box->place(key, [this, path, query] {
+    return new LiveView([path, query] { return ApiClient::instance().get(path, query); },
+                        [this](const QVariant& data, AsyncView*) { return build(data); });
+  });
+}
+
+QWidget* StatementsView::build(const QVariant& data) {
+  const QVariantMap r = asMap(data);
+  if (_statement == QLatin1String("bs")) return balanceSheet(r);
+  if (_statement == QLatin1String("tb")) return trialBalance(r);
+  return profitLoss(r);
+}
+
+QWidget* StatementsView::profitLoss(const QVariantMap& r) {
+  auto* page = new QWidget();
+  page->setObjectName(S("profitLoss"));
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(AppTheme::spaceM);
+
+  Card trading = card("Trading", "tradingCard");
+  trading.rows->addWidget(amountRow(this, S("Sales"), r.value(S("sales"))));
+  trading.rows->addWidget(amountRow(this, S("Less discounts"), -asNum(r.value(S("discounts")))));
+  trading.rows->addWidget(amountRow(this, S("Less cost of medicines sold"), -asNum(r.value(S("cogs")))));
+  trading.rows->addWidget(AccountsParts::divider());
+  QString gross = ::tr(S("Gross profit"));
+  const QVariant margin = r.value(S("gross_margin"));
+  if (margin.isValid() && !margin.isNull()) gross += S(" (") + Fmt::number(asNum(margin)) + S("%)");
+  trading.rows->addWidget(amountRow(this, gross, r.value(S("gross_profit")), true));
+  column->addWidget(trading.card);
+
+  Card other = card("Other income", "otherIncomeCard");
+  double otherSum = 0;
+  int otherCount = 0;
+  for (const QVariant& v : asList(r.value(S("income")))) {
+    const Row row = asMap(v);
+    if (asStr(row.value(S("code"))) == QLatin1String("3001")) continue;
+    ++otherCount;
+    otherSum += asNum(row.value(S("amount")));
+    other.rows->addWidget(amountRow(this, asStr(row.value(S("name"))), row.value(S("amount")), false,
+                                    asStr(row.value(S("code"))), asInt(row.value(S("id"))), QColor(), true));
+  }
+  if (otherCount == 0) {
+    other.rows->addWidget(none());
+  } else {
+    other.rows->addWidget(AccountsParts::divider());
+    other.rows->addWidget(amountRow(this, S("Total other income"), otherSum, true));
+  }
+  column->addWidget(other.card);
+
+  Card expenses = card("Operating expenses", "operatingCard");
+  int expenseCount = 0;
+  for (const QVariant& v : asList(r.value(S("expenses")))) {
+    const Row row = asMap(v);
+    const QString code = asStr(row.value(S("code")));
+    if (code == QLatin1String("4001") || code == QLatin1String("4005")) continue;
+    ++expenseCount;
+    expenses.rows->addWidget(amountRow(this, asStr(row.value(S("name"))), row.value(S("amount")), false, code,
+                                       asInt(row.value(S("id"))), QColor(), true));
+  }
+  if (expenseCount == 0) {
+    expenses.rows->addWidget(none());
+  } else {
+    expenses.rows->addWidget(AccountsParts::divider());
+    expenses.rows->addWidget(amountRow(this, S("Total operating expenses"), r.value(S("operating_expenses")), true));
+  }
+  column->addWidget(expenses.card);
+
+  Card result = card("Result", "resultCard");
+  result.rows->addWidget(amountRow(this, S("Total income"), r.value(S("total_income"))));
+  result.rows->addWidget(amountRow(this, S("Total expenses"), r.value(S("total_expense"))));
+  result.rows->addWidget(AccountsParts::divider());
+  const double net = asNum(r.value(S("net_profit")));
+  QWidget* netRow =
+      amountRow(this, net >= 0 ? S("Net profit") : S("Net loss"), net, true, QString(), 0, QColor::fromRgba(net >= 0 ? kGreen : kRed));
+  netRow->setObjectName(S("netRow"));
+  result.rows->addWidget(netRow);
+  result.rows->addWidget(AccountsParts::label(
+      ::tr(S("Net profit = total income minus total expenses (cost of medicines and discounts included).")), "caption"));
+  column->addWidget(result.card);
+  return page;
+}
+
+QWidget* StatementsView::balanceSheet(const QVariantMap& r) {
+  auto* page = new QWidget();
+  page->setObjectName(S("balanceSheet"));
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(AppTheme::spaceM);
+  const bool balanced = asBool(r.value(S("balanced")));
+  auto* notice = new NoticeBox(balanced ? S("Balanced: assets equal liabilities plus equity.")
+                                        : S("Not balanced: assets do not equal liabilities plus equity."),
+                               balanced ? Tone::ok : Tone::bad);
+  notice->setObjectName(S("balancedNotice"));
+  column->addWidget(notice);
+  const Row totals = asMap(r.value(S("totals")));
+  auto accounts = [&](Card& c, const char* key, bool noneLine) {
+    const QVariantList list = asList(r.value(S(key)));
+    if (list.isEmpty() && noneLine) c.rows->addWidget(none());
+    for (const QVariant& v : list) {
+      const Row row = asMap(v);
+      c.rows->addWidget(amountRow(this, asStr(row.value(S("name"))), row.value(S("balance")), false,
+                                  asStr(row.value(S("code"))), asInt(row.value(S("id"))), QColor(), true));
+    }
+  };
+  Card assets = card("Assets", "assetsCard");
+  accounts(assets, "assets", false);
+  assets.rows->addWidget(AccountsParts::divider());
+  assets.rows->addWidget(amountRow(this, S("Total assets"), totals.value(S("assets")), true));
+  column->addWidget(assets.card);
+  Card liabilities = card("Liabilities", "liabilitiesCard");
+  accounts(liabilities, "liabilities", true);
+  liabilities.rows->addWidget(AccountsParts::divider());
+  liabilities.rows->addWidget(amountRow(this, S("Total liabilities"), totals.value(S("liabilities")), true));
+  column->addWidget(liabilities.card);
+  Card equity = card("Equity", "equityCard");
+  accounts(equity, "equity", false);
+  equity.rows->addWidget(amountRow(this, S("Profit to date (retained)"), r.value(S("retained_earnings"))));
+  equity.rows->addWidget(AccountsParts::divider());
+  equity.rows->addWidget(amountRow(this, S("Total equity"), totals.value(S("equity")), true));
+  column->addWidget(equity.card);
+  Card check = card("Check", "checkCard");
+  check.rows->addWidget(amountRow(this, S("Total assets"), totals.value(S("assets"))));
+  check.rows->addWidget(amountRow(this, S("Liabilities plus equity"), totals.value(S("liabilities_equity")), true));
+  column->addWidget(check.card);
+  return page;
+}
+
+QWidget* StatementsView::trialBalance(const QVariantMap& r) {
+  auto* page = new QWidget();
+  page->setObjectName(S("trialBalance"));
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(AppTheme::spaceM);
+  const bool balanced = asBool(r.value(S("balanced")));
+  auto* notice = new NoticeBox(balanced ? S("Balanced: debits equal credits.") : S("Not balanced: debits and credits differ."),
+                               balanced ? Tone::ok : Tone::bad);
+  notice->setObjectName(S("balancedNotice"));
+  column->addWidget(notice);
+
+  auto* table = new QWidget();
+  table->setObjectName(S("trialTable"));
+  auto* rows = new QVBoxLayout(table);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(AppTheme::spaceS);
+  auto figure = [](const QVariant& v) { return asNum(v) > 0 ? Fmt::number(asNum(v)) : QString(); };
+  auto line = [&](QWidget* row, const QString& code, const QString& name, const QString& debit, const QString& credit,
+                  bool bold) {
+    auto* l = new QHBoxLayout(row);
+    l->setContentsMargins(0, 0, 0, 0);
+    l->setSpacing(AppTheme::spaceS);
+    auto cell = [&](const QString& text, int width, Qt::Alignment align, const char* name) {
+      QLabel* c;
+      if (width == 0) {
+        auto* clamp = new ClampLabel(2);
+        clamp->setText(text);
+        c = clamp;
+      } else {
+        c = AccountsParts::label(text, nullptr, false);
+        c->setFixedWidth(width);
+      }
+      c->setObjectName(S(name));
+      c->setAlignment(align | Qt::AlignTop);
+      AccountsParts::paint(c, QColor(), bold);
+      l->addWidget(c, width == 0 ? 1 : 0);
+    };
+    cell(code, kCodeW, Qt::AlignLeft, "tbCode");
+    cell(name, 0, Qt::AlignLeft, "tbName");
+    cell(debit, kFigureW, Qt::AlignRight, "tbDebit");
+    cell(credit, kFigureW, Qt::AlignRight, "tbCredit");
+  };
+  auto* head = new QWidget();
+  line(head, S("Code"), S("Account"), S("Debit"), S("Credit"), true);
+  rows->addWidget(head);
+  rows->addWidget(AccountsParts::divider());
+  for (const QVariant& v : asList(r.value(S("lines")))) {
+    const Row row = asMap(v);
+    const qint64 id = asInt(row.value(S("id")));
+    QPointer<StatementsView> self(this);
+    auto* tap = new TapRow([self, id] {
+      if (self) AccountsKit::push(self, new LedgerScreen(id));
+    });
+    tap->setObjectName(S("tbRow_") + asStr(row.value(S("code"))));
+    line(tap, asStr(row.value(S("code"))), asStr(row.value(S("name"))), figure(row.value(S("debit"))),
+         figure(row.value(S("credit"))), false);
+    rows->addWidget(tap);
+  }
+  rows->addWidget(AccountsParts::divider());
+  auto* total = new QWidget();
+  total->setObjectName(S("tbTotal"));
+  line(total, QString(), S("Total"), Fmt::number(asNum(r.value(S("total_debit")))),
+       Fmt::number(asNum(r.value(S("total_credit")))), true);
+  rows->addWidget(total);
+  column->addWidget(new AppCard(new TableBox(table)));
+  return page;
+}
