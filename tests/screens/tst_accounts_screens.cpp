@@ -21,6 +21,7 @@
 #include "screens/accounts/ledger_screen.h"
 #include "screens/accounts/loans_view.h"
 #include "screens/accounts/money_account_field.h"
+#include "screens/accounts/screen_parts.h"
 #include "screens/accounts/statements_view.h"
 #include "screens/accounts/voucher_dialog.h"
 #include "screens/root/navigator.h"
@@ -306,6 +307,25 @@ private slots:
     chart->restore(fuel);
     QTRY_COMPARE(toastText(), S("Account restored"));
     QTRY_VERIFY(chart->findChild<EmptyState*>(S("noArchived")));
+  }
+
+  void accountRowOpensItsLedgerAndComesBack() {
+    signInAs(S("owner"));
+    AccountsScreen* s = section(S("chart"));
+    auto* chart = qobject_cast<ChartView*>(s->body());
+    QTRY_VERIFY(settled(chart->live()));
+    auto* cash = chart->findChild<TapRow*>(S("account_1001"));
+    QVERIFY(cash);
+    QTest::mouseClick(cash, Qt::LeftButton);
+    QCOMPARE(nav->depth(), 2);
+    auto* ledger = qobject_cast<LedgerScreen*>(nav->top());
+    QVERIFY(ledger);
+    QTRY_VERIFY(settled(ledger->list()));
+    QCOMPARE(ledger->findChild<TwoLine*>(S("ledgerTitle"))->titleLabel()->text(), S("Cash in Hand"));
+    QPushButton* back = ledger->findChild<QPushButton*>(S("pageBack"));
+    QVERIFY(back && back->isVisible());
+    QTest::mouseClick(back, Qt::LeftButton);
+    QCOMPARE(nav->depth(), 1);
   }
 
   // --- ledgers ----------------------------------------------------------------------------------

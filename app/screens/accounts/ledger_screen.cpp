@@ -16,7 +16,7 @@
 #include "screens/accounts/local_note.h"
 #include "screens/accounts/screen_parts.h"
 #include "screens/accounts/voucher_dialog.h"
-#include "screens/stock/stock_page_bar.h"
+#include "screens/people/detail_bar.h"
 #include "services/api_client.h"
 #include "services/session.h"
 #include "widgets/badges/icon_badge.h"
@@ -205,7 +205,7 @@ LedgerScreen::LedgerScreen(qint64 id, QWidget* parent)
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(new StockPageBar(S("Ledger"), this));
+  column->addWidget(new DetailBar(S("Ledger"), {}, this));
   column->addWidget(_box, 1);
   showList();
   AccountsParts::onLanguage(this, [this] {
@@ -340,7 +340,7 @@ void MoneyLedgerScreen::reload() {
                 page->setObjectName(S("ledgerNotFound"));
                 auto* column = new QVBoxLayout(page);
                 column->setContentsMargins(0, 0, 0, 0);
-                column->addWidget(new StockPageBar(_title, page));
+                column->addWidget(new DetailBar(_title, {}, page));
                 column->addStretch(1);
                 column->addWidget(new EmptyState(S("bank"), S("Not found")));
                 column->addStretch(2);
