@@ -1,4 +1,5 @@
 // Stock batches and moves: a batch holds the sum of its moves, kept per batch by the stock table.
+#include <QDate>
 #include <cmath>
 
 #include "data/repo/detail.h"
@@ -12,14 +13,39 @@ namespace {
 
 const QString kBatchStock = QStringLiteral("IFNULL(") + _batchStock(QStringLiteral("b.uid")) + QStringLiteral(", 0)");
 
-Row expiryFlags(const QVariant& expiry, const QString& today, int alertDays) {
-  const QString key = _expiryKey(expiry);
-  const QVariant left = _daysLeft(key, today);
-  return Row{{QStringLiteral("expired"), !key.isEmpty() && key < today},
-             {QStringLiteral("days_left"), left},
-             {QStringLiteral("expiring"),
-              !key.isEmpty() && key >= today && left.isValid() && left.toLongLong() <= alertDays}};
-}
+// The expiry flags of one batch against today. Reads thousands of rows a load, so the day is
+// taken apart by hand; the rule is _expiryKey's and _daysLeft's: a YYYY-MM-DD start, a real day.
+struct ExpiryFlags {
+  explicit ExpiryFlags(const QString& today, int alertDays)
+      : _today(today), _todayDate(QDate::fromString(today, QStringLiteral("yyyy-MM-dd"))), _alertDays(alertDays) {}
+
+  void into(Row& r, const QVariant& expiry) const {
+    const QString key = keyOf(expiry);
+    QVariant left;
+    if (!key.isEmpty() && _todayDate.isValid()) {
+      const QDate e(key.left(4).toInt(), key.mid(5, 2).toInt(), key.mid(8, 2).toInt());
+      if (e.isValid()) left = qint64(_todayDate.daysTo(e));
+    }
+    r.insert(QStringLiteral("expired"), !key.isEmpty() && key < _today);
+    r.insert(QStringLiteral("days_left"), left);
+    r.insert(QStringLiteral("expiring"),
+             !key.isEmpty() && key >= _today && left.isValid() && left.toLongLong() <= _alertDays);
+  }
+
+private:
+  static QString keyOf(const QVariant& v) {
+    QString s = asStr(v).trimmed();
+    if (s.size() > 10) s.truncate(10);
+    if (s.size() != 10 || s[4] != QLatin1Char('-') || s[7] != QLatin1Char('-')) return {};
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+      if (s[i] < QLatin1Char('0') || s[i] > QLatin1Char('9')) return {};
+    return s;
+  }
+
+  QString _today;
+  QDate _todayDate;
+  int _alertDays;
+};
 
 Row readBatches(const Repo::BatchQuery& a) {
   Db& db = AppDb::db();
@@ -55,24 +81,23 @@ Row readBatches(const Repo::BatchQuery& a) {
   const Repo::Page page = Repo::readPage(db, sql, args, a.count, 1000, a.limit, a.offset,
                                          {{QStringLiteral("qty"), QStringLiteral("SUM(qty)")},
                                           {QStringLiteral("value"), QStringLiteral("SUM(qty * cost)")}});
+  const ExpiryFlags flags(today, days);
   QVariantList rows;
   rows.reserve(page.rows.size());
   for (const QVariant& v : page.rows) {
-    const Row src = v.toMap();
-    Row r = _row(src);
-    const double qty = Repo::round2(Repo::num(src.value(QStringLiteral("qty"))));
-    const double cost = Repo::num(src.value(QStringLiteral("cost")));
-    r.insert(QStringLiteral("pack_unit"), asStr(src.value(QStringLiteral("pack_unit"))));
-    r.insert(QStringLiteral("strip_unit"), asStr(src.value(QStringLiteral("strip_unit"))));
-    r.insert(QStringLiteral("pack_size"), Repo::packOf(src.value(QStringLiteral("pack_size"))));
-    r.insert(QStringLiteral("strip_size"), Repo::packOf(src.value(QStringLiteral("strip_size"))));
+    Row r = _row(v.toMap());
+    const double qty = Repo::round2(Repo::num(r.value(QStringLiteral("qty"))));
+    const double cost = Repo::num(r.value(QStringLiteral("cost")));
+    r.insert(QStringLiteral("pack_unit"), asStr(r.value(QStringLiteral("pack_unit"))));
+    r.insert(QStringLiteral("strip_unit"), asStr(r.value(QStringLiteral("strip_unit"))));
+    r.insert(QStringLiteral("pack_size"), Repo::packOf(r.value(QStringLiteral("pack_size"))));
+    r.insert(QStringLiteral("strip_size"), Repo::packOf(r.value(QStringLiteral("strip_size"))));
     r.insert(QStringLiteral("qty"), qty);
     r.insert(QStringLiteral("cost"), cost);
-    r.insert(QStringLiteral("price"), Repo::num(src.value(QStringLiteral("price"))));
+    r.insert(QStringLiteral("price"), Repo::num(r.value(QStringLiteral("price"))));
     r.insert(QStringLiteral("value"), Repo::round2(qty * cost));
-    const Row flags = expiryFlags(src.value(QStringLiteral("expiry")), today, days);
-    for (auto it = flags.begin(); it != flags.end(); ++it) r.insert(it.key(), it.value());
-    rows << r;
+    flags.into(r, r.value(QStringLiteral("expiry")));
+    rows << std::move(r);
   }
   return Repo::paged(rows, page.total, page.sums);
 }
