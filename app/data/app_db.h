@@ -1,4 +1,5 @@
 #pragma once
+#include <QCoreApplication>
 #include <QFuture>
 #include <QObject>
 #include <QPromise>
@@ -7,6 +8,7 @@
 #include <QThread>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
@@ -50,6 +52,55 @@ public:
     };
     if (onWorker()) job();
     else QMetaObject::invokeMethod(worker(), std::move(job), Qt::QueuedConnection);
+    return f;
+  }
+
+  // As run(), but the future finishes on the calling thread's event loop (the user-interface
+  // thread's), never on the worker. Qt 6.4 may run a continuation twice, and crash, when it is
+  // attached while another thread is finishing the future; a chain of steps on the
+  // user-interface thread (the request paths, sync) asks this way. Never wait on such a future
+  // with waitForFinished() on the calling thread: its finish waits for that thread's loop.
+  template <typename F>
+  static auto ask(F fn) -> QFuture<std::invoke_result_t<F>> {
+    using R = std::invoke_result_t<F>;
+    QObject* home = QCoreApplication::instance();
+    if (onWorker() || !home || QThread::currentThread() != home->thread()) return run(std::move(fn));
+    auto p = std::make_shared<QPromise<R>>();
+    QFuture<R> f = p->future();
+    p->start();
+    auto job = [p, home, fn = std::move(fn)]() mutable {
+      std::exception_ptr error;
+      if constexpr (std::is_void_v<R>) {
+        try {
+          fn();
+        } catch (...) {
+          error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            home,
+            [p, error] {
+              if (error) p->setException(error);
+              p->finish();
+            },
+            Qt::QueuedConnection);
+      } else {
+        std::optional<R> value;
+        try {
+          value.emplace(fn());
+        } catch (...) {
+          error = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            home,
+            [p, error, value = std::move(value)]() mutable {
+              if (error) p->setException(error);
+              else p->addResult(std::move(*value));
+              p->finish();
+            },
+            Qt::QueuedConnection);
+      }
+    };
+    QMetaObject::invokeMethod(worker(), std::move(job), Qt::QueuedConnection);
     return f;
   }
 

@@ -106,7 +106,7 @@ QFuture<QVariant> RouteTable::answer(Route::Method method, const QString& path, 
   for (auto it = given.begin(); it != given.end(); ++it) query.insert(it.key(), it.value());
   // Every right, the one to see costs among them, is read now, on this thread.
   const bool strip = e->route.costs == Route::Strip && !Session::instance().seeCost();
-  return AppDb::run([handler = e->route.handler, params = std::move(params), query = std::move(query),
+  return AppDb::ask([handler = e->route.handler, params = std::move(params), query = std::move(query),
                      body = RouteCall::_body(body), rights = _rights(), strip,
                      user = Session::instance().userName()]() -> QVariant {
     const QVariant answer = handler(RouteCall{params, query, body, rights, user});

@@ -231,11 +231,11 @@ QString SyncService::_setting(const QString& key) const { return _host.setting ?
 
 QFuture<void> SyncService::_save(const QMap<QString, QString>& values) {
   if (_host.saveSettings) return _host.saveSettings(values);
-  return AppDb::run([values] { Repo::saveSettings(values); });
+  return AppDb::ask([values] { Repo::saveSettings(values); });
 }
 
 QFuture<QString> SyncService::_storedSetting(const QString& key) {
-  return AppDb::run([key] {
+  return AppDb::ask([key] {
     return AppDb::db().scalar(S("SELECT value FROM settings WHERE key = ?"), {key}).toString();
   });
 }
@@ -275,7 +275,7 @@ QFuture<void> SyncService::_pushBatch(int batch) {
   const bool profileGoes = at > pushed && (role == QLatin1String("owner") || role == QLatin1String("manager"));
   const qint64 offset = _clockOffset;
 
-  return AppDb::run([] { return SyncRows::readBatch(AppDb::db(), pushBatchRows); })
+  return AppDb::ask([] { return SyncRows::readBatch(AppDb::db(), pushBatchRows); })
       .then(this,
             [this, batch, profileGoes, at, offset](SyncRows::Changes changes) -> QFuture<void> {
               if (changes.isEmpty() && !profileGoes) return Futures::done();
@@ -295,7 +295,7 @@ QFuture<void> SyncService::_pushBatch(int batch) {
                           const QVariantMap r = reply.toMap();
                           const QVariant rejected = r.value(S("rejected"));
                           if (!isNone(rejected) && rejected.typeId() != QMetaType::QVariantList) throw malformedReply();
-                          return AppDb::run([changes, rejected, offset] {
+                          return AppDb::ask([changes, rejected, offset] {
                                    SyncRows::markSent(AppDb::db(), changes, rejected, offset);
                                  })
                               .then(this, [this, r] { _takeServerTime(r); });
@@ -339,7 +339,7 @@ QFuture<void> SyncService::_pullPage(qint64 since, int page, std::shared_ptr<boo
               const qint64 version = SyncRows::wholeNumber(r.value(S("version")));
               const QVariant changes = r.value(S("changes"));
               const qint64 offset = _clockOffset;
-              return AppDb::run([changes, version, offset] {
+              return AppDb::ask([changes, version, offset] {
                        return SyncRows::applyPage(AppDb::db(), changes, version, offset);
                      })
                   .then(this,
@@ -422,7 +422,7 @@ QFuture<void> SyncService::_catalogPage(qint64 since, int page, std::shared_ptr<
               const QVariantList medicines = asList(r.value(S("medicines")));
               QFuture<void> stored = Futures::done();
               if (!categories.isEmpty() || !medicines.isEmpty()) {
-                stored = AppDb::run([categories, medicines] { Repo::applyCatalog(categories, medicines); })
+                stored = AppDb::ask([categories, medicines] { Repo::applyCatalog(categories, medicines); })
                              .then(this, [arrived] { *arrived = true; });
               }
               return stored
@@ -452,7 +452,7 @@ QFuture<void> SyncService::uploadAll() {
                            .filePath(S("calvora-upload-%1.json").arg(QUuid::createUuid().toString(QUuid::Id128)));
   const qint64 now = Clock::nowMs();
   QFuture<void> work =
-      AppDb::run([path, now] { return SyncRows::writeUpload(AppDb::db(), path, now); })
+      AppDb::ask([path, now] { return SyncRows::writeUpload(AppDb::db(), path, now); })
           .then(this,
                 [this, path](qint64 bytes) {
                   emit uploadProgress(0, bytes);
@@ -464,7 +464,7 @@ QFuture<void> SyncService::uploadAll() {
           .then(this,
                 [this](QVariant reply) {
                   const QVariantMap r = asMap(reply);
-                  return AppDb::run([] { SyncRows::clearUploaded(AppDb::db()); }).then(this, [this, r] {
+                  return AppDb::ask([] { SyncRows::clearUploaded(AppDb::db()); }).then(this, [this, r] {
                     _takeServerTime(r);
                     if (_host.adopt) _host.adopt({{S("sync_cursor"), S("0")}});
                   });
@@ -489,7 +489,7 @@ QFuture<void> SyncService::uploadAll() {
 // --- local rows --------------------------------------------------------------------------------
 
 QFuture<void> SyncService::countPending() {
-  QFuture<qint64> count = AppDb::run([] {
+  QFuture<qint64> count = AppDb::ask([] {
     Db& db = AppDb::db();
     qint64 n = db.scalar(S("SELECT COUNT(*) FROM sync_tombstones")).toLongLong();
     for (const SyncTable& t : syncTables())
@@ -507,7 +507,7 @@ QFuture<void> SyncService::countPending() {
 }
 
 QFuture<void> SyncService::wipeLocal() {
-  return AppDb::run([] {
+  return AppDb::ask([] {
            Db& db = AppDb::db();
            try {
              Transaction tx(db);
