@@ -314,10 +314,13 @@ private slots:
     AccountsScreen* s = section(S("chart"));
     auto* chart = qobject_cast<ChartView*>(s->body());
     QTRY_VERIFY(settled(chart->live()));
-    auto* cash = chart->findChild<TapRow*>(S("account_1001"));
-    QVERIFY(cash);
+    // A reload queued by the sign-in's own writes may still rebuild the rows: click one that stays.
+    runQueued();
+    QTRY_VERIFY(settled(chart->live()));
+    QPointer<TapRow> cash = chart->findChild<TapRow*>(S("account_1001"));
+    QTRY_VERIFY(cash && cash->isVisible());
     QTest::mouseClick(cash, Qt::LeftButton);
-    QCOMPARE(nav->depth(), 2);
+    QTRY_COMPARE(nav->depth(), 2);
     auto* ledger = qobject_cast<LedgerScreen*>(nav->top());
     QVERIFY(ledger);
     QTRY_VERIFY(settled(ledger->list()));
