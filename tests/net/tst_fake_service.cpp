@@ -178,12 +178,12 @@ private slots:
 
   void emailCodeAndVerifiedSignup() {
     fake->setPublicConfig({{"email_verify", true}});
-    QCOMPARE(settle(api.remotePost("/auth/signup", signupBody("v@shop.pk", "online"))).code, QString("BAD_CODE"));
+    QCOMPARE(settle(api.remotePost("/auth/signup", signupBody("v@shop.pk", "online"))).code, QString("CODE_INVALID"));
     QVERIFY(settle(api.remotePost("/auth/email-code", QVariantMap{{"email", " v@shop.pk "}, {"purpose", "signup"}})).ok);
     const QString code = fake->emailCode("v@shop.pk");
     QCOMPARE(code.size(), 6);
     QCOMPARE(settle(api.remotePost("/auth/signup", signupBody("v@shop.pk", "online", "000000x"))).code,
-             QString("BAD_CODE"));
+             QString("CODE_INVALID"));
     QVERIFY(settle(api.remotePost("/auth/signup", signupBody("v@shop.pk", "online", code))).ok);
 
     fake->setEmailCodeWait(true);

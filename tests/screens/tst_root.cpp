@@ -375,6 +375,8 @@ private slots:
   void shopSwitchPrompt() {
     QFETCH(bool, accept);
     QFETCH(QString, shopName);
+    // Continue saves a backup file first: into this test's folder.
+    qputenv("HOME", _db->path().toUtf8());
     onDb([](Db& db) {
       Repo::saveSettings({{QStringLiteral("shop_id"), QStringLiteral("old-shop")}});
       db.run(QStringLiteral("INSERT INTO customers (uid, name) VALUES ('c1', 'Kept')"));

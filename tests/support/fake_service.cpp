@@ -210,6 +210,7 @@ FakeService::Reply FakeService::_answer(const Request& r) {
   };
   if (const std::optional<Reply> books = _books(r, path)) return *books;
   if (const std::optional<Reply> support = _support(r, path)) return *support;
+  if (const std::optional<Reply> account = _account(r, path)) return *account;
   bool pathKnown = false;
   for (const Route& route : routes) {
     if (path != QLatin1String(route.path)) continue;
@@ -317,6 +318,8 @@ FakeService::Reply FakeService::_login(const Request& r) {
   const User* u = user(login);
   if (!u || u->password != password)
     return Reply::error(401, QStringLiteral("Wrong email or password."), QStringLiteral("INVALID_CREDENTIALS"));
+  if (!u->active)
+    return Reply::error(403, QStringLiteral("This login is turned off. Ask the shop owner."), QStringLiteral("INACTIVE"));
   return Reply::json(_authReply(*u, true));
 }
 
@@ -337,7 +340,7 @@ FakeService::Reply FakeService::_signup(const Request& r) {
   if (_publicConfig.value(QStringLiteral("email_verify")).toBool()) {
     const QString code = str(body, "email_code").trimmed();
     if (code.isEmpty() || code != _emailCodes.value(email))
-      return Reply::error(400, QStringLiteral("The email code is wrong or has expired."), QStringLiteral("BAD_CODE"));
+      return Reply::error(400, QStringLiteral("The email code is wrong or has expired."), QStringLiteral("CODE_INVALID"));
     _emailCodes.remove(email);
   }
   User u = addOwner(email, str(body, "password"), str(body, "owner_name").trimmed(), str(body, "shop_name").trimmed(), mode);
@@ -374,7 +377,9 @@ FakeService::Reply FakeService::_emailCode(const Request& r) {
   if (_codeWait && _emailCodes.contains(email))
     return Reply::error(429, QStringLiteral("Please wait 60 seconds before asking for a new code."),
                         QStringLiteral("CODE_WAIT"));
-  _emailCodes.insert(email, QString::number(100000 + QRandomGenerator::system()->bounded(900000)));
+  const QString code = QString::number(100000 + QRandomGenerator::system()->bounded(900000));
+  _emailCodes.insert(email, code);
+  emit emailCodeSent(email, code);
   return Reply::json(QVariantMap{{QStringLiteral("ok"), true}});
 }
 

@@ -75,6 +75,9 @@ public:
     QStringList perms;
     bool isSuper = false;
     QString shopId;
+    bool active = true;      // false: the owner turned the login off
+    QString lastSeenAt;      // "YYYY-MM-DD HH:MM:SS" or empty
+    int devices = 0;
   };
 
   explicit FakeService(QObject* parent = nullptr);
@@ -107,6 +110,18 @@ public:
   QString emailCode(const QString& email) const { return _emailCodes.value(email.trimmed().toLower()); }
   // A second code for the same address is refused with "CODE_WAIT" while this is on.
   void setEmailCodeWait(bool on) { _codeWait = on; }
+
+  // --- shop rights and the team ------------------------------------------------------------
+  // The rights of the staff roles of a shop as GET "/shop/permissions" sends them. With
+  // setOldPermissions the reply takes the older form: {"perms": [{key, on}]} of the modules
+  // cashiers may open, without "roles".
+  void setShopRoles(const QString& shopId, const QStringList& manager, const QStringList& cashier);
+  QVariantMap shopRoles(const QString& shopId) const { return _shopRoles.value(shopId); }
+  void setOldPermissions(const QString& shopId, const QVariantList& perms) { _oldPerms.insert(shopId, perms); }
+  // Users of a shop, in the order they were added.
+  QList<User> shopUsers(const QString& shopId) const;
+  // The medicines' default low-stock level that PUT "/shop/reorder" last set.
+  int shopReorder(const QString& shopId) const;
 
   // --- the sync store -------------------------------------------------------------------------
   // Each shop keeps its synced rows under one change counter (the version): every stored row
@@ -184,6 +199,8 @@ public:
 
 signals:
   void requestArrived(const QString& method, const QString& path);
+  // An e-mail code was made for an address (the development service prints it).
+  void emailCodeSent(const QString& email, const QString& code);
 
 private:
   void _dispatch(const QHttpServerRequest& request, QHttpServerResponder&& responder);
@@ -203,6 +220,13 @@ private:
   // The books paths: "/accounts/..." and "/money-accounts"; none when the path is another one.
   std::optional<Reply> _books(const Request& r, const QString& path);
   const User* _bearer(const Request& r) const;
+  // The account paths of a signed-in user (password change, deletion), the reset by code, the
+  // team, the shop's rights and its low-stock level; none when the path is another one.
+  std::optional<Reply> _account(const Request& r, const QString& path);
+  Reply _team(const Request& r, const QString& idText);
+  void _dropTokensOf(const QString& email, const QString& keep = QString());
+  QHash<QString, QVariantMap> _shopRoles;    // shop id -> {"manager": [...], "cashier": [...]}
+  QHash<QString, QVariantList> _oldPerms;    // shop id -> older-form "perms"
 
   std::unique_ptr<QHttpServer> _server;
   quint16 _port = 0;

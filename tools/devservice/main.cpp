@@ -1,6 +1,7 @@
 // Runs the stand-in online service on 127.0.0.1 with one owner account (of an offline shop unless
 // --mode online) and a small shared catalogue, and prints how to reach it: "base <address>",
-// "email <e-mail>", "password <password>". It answers the sync paths as the service does.
+// "email <e-mail>", "password <password>". It answers the sync paths as the service does, and
+// prints every e-mail code it would send on standard error.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -34,6 +35,12 @@ int main(int argc, char** argv) {
   }
   const QString mode = parser.value(modeOpt) == QLatin1String("online") ? QStringLiteral("online")
                                                                          : QStringLiteral("offline");
+  // No mail leaves this computer: each code goes to standard error instead.
+  QObject::connect(&service, &FakeService::emailCodeSent, &service, [](const QString& email, const QString& code) {
+    QTextStream err(stderr);
+    err << "email code " << code << " for " << email << "\n";
+    err.flush();
+  });
   service.addOwner(parser.value(emailOpt), password, QStringLiteral("Shop Owner"), QStringLiteral("My Pharmacy"), mode);
   // A few entries of the shared catalogue, so the catalogue pull has something to bring.
   const qint64 now = QDateTime::currentMSecsSinceEpoch();

@@ -11,6 +11,7 @@
 #include "screens/root/navigator.h"
 #include "screens/account/account_page.h"
 #include "screens/account/request_email_code.h"
+#include "screens/account/reset_password_screen.h"
 #include "widgets/buttons/busy_button.h"
 #include "widgets/feedback/notice_box.h"
 #include "widgets/feedback/toast_host.h"
@@ -31,7 +32,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(const QString& email, QWidget* parent
   connect(_email->edit(), &QLineEdit::returnPressed, this, [this] { _submit(); });
   auto* page = new AccountPage(440, QStringLiteral("Forgot password?"),
                                QStringLiteral("Enter your email. We will send a 6-digit code to set a new password."),
-                               {_message, _email, _send}, QStringLiteral("info"));
+                               {_message, _email, _send}, QStringLiteral("lock"));
   connect(page, &AccountPage::back, this, [this] {
     if (Navigator* nav = Navigator::of(this)) nav->pop();
   });
@@ -77,12 +78,14 @@ void ForgotPasswordScreen::_submit() {
     self->_send->setBusy(false);
     self->retranslate();
   };
-  requestEmailCode(_email->text().trimmed(), QStringLiteral("reset"))
-      .then(this, [self] {
+  const QString address = _email->text().trimmed();
+  requestEmailCode(address, QStringLiteral("reset"))
+      .then(this, [self, address] {
         if (!self) return;
         self->_busy = false;
         self->_send->setBusy(false);
-        showToast(self, ::tr(QStringLiteral("Code sent. Check your email.")));
+        // The next page takes this one's place: going back from it leads to sign-in.
+        if (Navigator* nav = Navigator::of(self)) nav->replaceTop(new ResetPasswordScreen(address));
       })
       .onFailed(this, [failed](const ApiException& e) { failed(e.message()); })
       .onFailed(this, [failed] { failed(QStringLiteral("Something went wrong. Please try again.")); });

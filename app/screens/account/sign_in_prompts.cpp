@@ -3,16 +3,58 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "core/api_exception.h"
+#include "core/futures.h"
 #include "core/lang.h"
+#include "data/app_db.h"
+#include "data/backup.h"
 #include "services/session.h"
 #include "widgets/dialogs/confirm_dialog.h"
+#include "widgets/feedback/toast_host.h"
+
+QString replaceShopMessage() {
+  if (Session::instance().setting(QStringLiteral("shop_mode")) == QLatin1String("online"))
+    return QStringLiteral("This device has records of another shop. They will be removed from this device. "
+                          "Records already sent online are safe.");
+  return QStringLiteral("This device has records of another shop that works offline. They exist only on this "
+                        "device. A backup file is saved first, then they are removed from this device.");
+}
+
+QFuture<bool> confirmReplaceShop(QWidget* context, const QString& title) {
+  if (!context || !context->isVisible()) return QtFuture::makeReadyFuture(false);
+  QPointer<QWidget> ctx(context);
+  Session* session = &Session::instance();
+  return confirmDialog(context, title, replaceShopMessage(), QStringLiteral("Continue"), true)
+      .then(session,
+            [ctx, session](bool yes) -> QFuture<bool> {
+              if (!yes || !ctx) return QtFuture::makeReadyFuture(false);
+              // Whatever the mode, the records leave this device only after they are in a file.
+              QFuture<QString> saved = AppDb::run([] { return Backup::save(); });
+              auto answer = std::make_shared<QPromise<bool>>();
+              answer->start();
+              Futures::whenDone(saved, session, [ctx, answer](QFuture<QString> f) {
+                bool kept = true;
+                try {
+                  Futures::rethrow(f);
+                  if (f.isCanceled()) throw ApiException(QStringLiteral("Something went wrong. Please try again."));
+                } catch (...) {
+                  kept = false;
+                  if (ctx)
+                    showToast(ctx,
+                              ::tr(QStringLiteral("Could not save the backup file: {error}"),
+                                   {{QStringLiteral("error"), ::tr(Futures::errorText(std::current_exception()))}}),
+                              true);
+                }
+                answer->addResult(kept);
+                answer->finish();
+              });
+              return answer->future();
+            })
+      .unwrap();
+}
 
 QFuture<bool> confirmSwitch(QWidget* context, const QString& shopName) {
-  if (!context || !context->isVisible()) return QtFuture::makeReadyFuture(false);
-  return confirmDialog(context, QStringLiteral("Use ") + shopName + QStringLiteral(" on this device?"),
-                       ::tr(QStringLiteral("This device has records of another shop. They will be removed from this "
-                                           "device. Records already sent online are safe.")),
-                       ::tr(QStringLiteral("Continue")), true);
+  return confirmReplaceShop(context, QStringLiteral("Use ") + shopName + QStringLiteral(" on this device?"));
 }
 
 QFuture<void> signInWithPrompts(QWidget* context, const QString& login, const QString& password) {

@@ -10,3 +10,12 @@ QFuture<void> signInWithPrompts(QWidget* context, const QString& login, const QS
 
 // The shop-switch question over `context`; false when the screen is no longer shown.
 QFuture<bool> confirmSwitch(QWidget* context, const QString& shopName);
+
+// Asks over `context`, under `title`, whether the records of the shop this device holds may be
+// removed for another shop. The message follows how that shop works (setting "shop_mode"; empty
+// counts as offline, whose records exist only here). On "Continue" every record is first saved
+// in a backup file; when that fails the error is shown and the answer is no, so nothing is wiped.
+QFuture<bool> confirmReplaceShop(QWidget* context, const QString& title);
+
+// The question's message for the shop held now, in English (the dialog translates it).
+QString replaceShopMessage();

@@ -1,0 +1,160 @@
+#include "screens/account/reset_password_screen.h"
+
+#include <QEvent>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "core/api_exception.h"
+#include "core/lang.h"
+#include "net/remote_api.h"
+#include "screens/account/account_page.h"
+#include "screens/account/request_email_code.h"
+#include "screens/root/navigator.h"
+#include "widgets/buttons/busy_button.h"
+#include "widgets/feedback/notice_box.h"
+#include "widgets/feedback/toast_host.h"
+#include "widgets/forms/code_field.h"
+#include "widgets/forms/enter_moves_focus.h"
+#include "widgets/forms/field_box.h"
+#include "widgets/forms/form_rules.h"
+#include "widgets/forms/password_field.h"
+#include "widgets/theme/app_theme.h"
+
+namespace {
+QString S(const char* latin) { return QString::fromLatin1(latin); }
+}  // namespace
+
+ResetPasswordScreen::ResetPasswordScreen(const QString& email, QWidget* parent) : QWidget(parent), _email(email) {
+  setObjectName(S("resetPasswordScreen"));
+  _info = S("If ") + email + S(" has an account, we sent a 6-digit code to it.");
+  _noticeHost = new QWidget();
+  auto* nh = new QVBoxLayout(_noticeHost);
+  nh->setContentsMargins(0, 0, 0, 0);
+  _notice = nullptr;
+  _code = new CodeField();
+  _code->setObjectName(S("resetCodeField"));
+  auto* codeBox = new FieldBox(S("Email code"), _code);
+  _password = new PasswordField(S("New password (6 or more characters)"), passwordRule, S("next"), {}, true);
+  _password->setObjectName(S("resetNewPassword"));
+  _confirm = new PasswordField(
+      S("Confirm new password"),
+      [this](const QString& t) { return t == _password->text() ? QString() : S("Passwords do not match"); }, S("done"),
+      [this] { _submit(); }, true);
+  _confirm->setObjectName(S("resetConfirmPassword"));
+  _save = new BusyButton(S("Save new password"), [this] { _submit(); }, S("lock"));
+  _save->setObjectName(S("saveNewPassword"));
+  _resendBtn = new BusyButton(S("Send a new code"), [this] { _resend(); }, S("refresh"));
+  _resendBtn->setObjectName(S("resendCode"));
+  _resendBtn->setProperty("kind", S("outline"));
+
+  auto* form = new QWidget();
+  auto* f = new QVBoxLayout(form);
+  f->setContentsMargins(0, 0, 0, 0);
+  f->setSpacing(AppTheme::spaceM);
+  for (QWidget* w : QList<QWidget*>{_noticeHost, codeBox, _password, _confirm, _save, _resendBtn}) f->addWidget(w);
+  new EnterMovesFocus(form);
+  auto* page = new AccountPage(440, S("Set a new password"),
+                               S("Enter the code sent to ") + email + S(" and choose a new password."), {form}, S("lock"));
+  connect(page, &AccountPage::back, this, [this] {
+    if (Navigator* nav = Navigator::of(this)) nav->pop();
+  });
+  auto* lay = new QVBoxLayout(this);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->addWidget(page);
+  retranslate();
+}
+
+void ResetPasswordScreen::retranslate() { refresh(); }
+
+void ResetPasswordScreen::refresh() {
+  // One notice: the error when there is one, else the information.
+  const bool error = !_error.isEmpty();
+  const QString text = error ? _error : _info;
+  if (!_notice || (_notice->tone() == Tone::bad) != error) {
+    delete _notice;
+    _notice = new NoticeBox(text, error ? Tone::bad : Tone::ok, QString(), error ? QString() : S("inbox"));
+    _notice->setObjectName(S("resetNotice"));
+    _noticeHost->layout()->addWidget(_notice);
+  } else {
+    _notice->setText(text);
+  }
+  _notice->setVisible(!text.isEmpty());
+  _save->setBusy(_busy);
+  _resendBtn->setBusy(_resending);
+  _resendBtn->setEnabled(!_resending);
+}
+
+void ResetPasswordScreen::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange) retranslate();
+  QWidget::changeEvent(e);
+}
+
+void ResetPasswordScreen::_submit() {
+  if (_busy) return;
+  if (QWidget* f = focusWidget()) f->clearFocus();
+  if (_code->text().size() != CodeField::kLength) {
+    _error = S("Enter the 6-digit code from the email.");
+    refresh();
+    return;
+  }
+  const bool first = _password->validate();
+  const bool second = _confirm->validate();
+  if (!first || !second) return;
+  _busy = true;
+  _error.clear();
+  refresh();
+  const QVariantMap body{{S("email"), _email}, {S("code"), _code->text()}, {S("password"), _password->text()}};
+  QPointer<ResetPasswordScreen> self(this);
+  RemoteApi::instance()
+      .remotePost(S("/auth/reset-password"), body)
+      .then(this,
+            [self](const QVariant&) {
+              if (!self) return;
+              self->_busy = false;
+              self->refresh();
+              Navigator* nav = Navigator::of(self);
+              // The toast belongs to the window, so it stays when this page goes.
+              showToast(self->window(), ::tr(S("Password changed. Please sign in.")));
+              if (nav) nav->popToFirst();
+            })
+      .onFailed(this,
+                [self](const ApiException& e) {
+                  if (!self) return;
+                  self->_error = e.message();
+                  self->_busy = false;
+                  self->refresh();
+                })
+      .onFailed(this, [self] {
+        if (!self) return;
+        self->_busy = false;
+        self->refresh();
+      });
+}
+
+void ResetPasswordScreen::_resend() {
+  if (_resending) return;
+  _resending = true;
+  _error.clear();
+  refresh();
+  QPointer<ResetPasswordScreen> self(this);
+  requestEmailCode(_email, S("reset"))
+      .then(this,
+            [self] {
+              if (!self) return;
+              self->_info = S("A new code is on its way.");
+              self->_resending = false;
+              self->refresh();
+            })
+      .onFailed(this,
+                [self](const ApiException& e) {
+                  if (!self) return;
+                  self->_error = e.message();
+                  self->_resending = false;
+                  self->refresh();
+                })
+      .onFailed(this, [self] {
+        if (!self) return;
+        self->_resending = false;
+        self->refresh();
+      });
+}

@@ -1,0 +1,46 @@
+#pragma once
+#include <QWidget>
+
+class BusyButton;
+class CodeField;
+class FieldBox;
+class NoticeBox;
+class PasswordField;
+class QPushButton;
+
+// Takes the code sent to an e-mail address and the new password; on success goes back to the
+// sign-in screen. Another code can be asked for; how often is the online service's to decide.
+class ResetPasswordScreen : public QWidget {
+  Q_OBJECT
+public:
+  explicit ResetPasswordScreen(const QString& email, QWidget* parent = nullptr);
+  CodeField* codeEdit() const { return _code; }
+  PasswordField* passwordField() const { return _password; }
+  PasswordField* confirmField() const { return _confirm; }
+  BusyButton* saveButton() const { return _save; }
+  BusyButton* resendButton() const { return _resendBtn; }
+  NoticeBox* notice() const { return _notice; }
+  QString errorText() const { return _error; }
+  QString infoText() const { return _info; }
+
+protected:
+  void changeEvent(QEvent* e) override;
+
+private:
+  void retranslate();
+  void refresh();
+  void _submit();
+  void _resend();
+  QString _email;
+  bool _busy = false;
+  bool _resending = false;
+  QString _error;
+  QString _info;
+  NoticeBox* _notice;
+  CodeField* _code;
+  PasswordField* _password;
+  PasswordField* _confirm;
+  BusyButton* _save;
+  BusyButton* _resendBtn;
+  QWidget* _noticeHost;
+};

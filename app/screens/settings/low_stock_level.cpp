@@ -1,0 +1,223 @@
+#include "screens/settings/low_stock_level.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+
+#include "core/api_exception.h"
+#include "core/futures.h"
+#include "core/lang.h"
+#include "services/api_client.h"
+#include "services/session.h"
+#include "sync/sync_service.h"
+#include "widgets/badges/icon_badge.h"
+#include "widgets/buttons/busy_button.h"
+#include "widgets/feedback/toast_host.h"
+#include "widgets/forms/field_box.h"
+#include "widgets/theme/app_theme.h"
+
+namespace {
+QString S(const char* latin) { return QString::fromLatin1(latin); }
+constexpr qint64 kMaxLevel = 100000;
+
+QLabel* muted(const QString& name) {
+  auto* l = new QLabel();
+  l->setObjectName(name);
+  l->setProperty("look", S("muted"));
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  return l;
+}
+}  // namespace
+
+LowStockLevel::LowStockLevel(QWidget* parent) : AppCard(nullptr, parent) {
+  setObjectName(S("lowStockLevel"));
+  setPadding(QMargins(16, 16, 16, 16));
+  auto* body = new QWidget();
+  auto* col = new QVBoxLayout(body);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(AppTheme::spaceM);
+  auto* head = new QHBoxLayout();
+  head->setSpacing(AppTheme::spaceM);
+  head->addWidget(new IconBadge(S("warning"), Tone::warn, 36), 0, Qt::AlignTop);
+  _lead = muted(S("lowStockLead"));
+  head->addWidget(_lead, 1);
+  col->addLayout(head);
+  _loading = new QProgressBar();
+  _loading->setObjectName(S("lowStockLoading"));
+  _loading->setRange(0, 0);
+  _loading->setTextVisible(false);
+  _loading->setFixedHeight(4);
+  col->addWidget(_loading);
+
+  _content = new QWidget();
+  auto* c = new QVBoxLayout(_content);
+  c->setContentsMargins(0, 0, 0, 0);
+  c->setSpacing(AppTheme::spaceM);
+  _level = new QLineEdit();
+  _level->setObjectName(S("lowStockField"));
+  _level->setPlaceholderText(S("10"));
+  _level->setMaxLength(7);
+  _level->setValidator(new QRegularExpressionValidator(QRegularExpression(S("[0-9]*")), _level));
+  _level->setInputMethodHints(Qt::ImhDigitsOnly);
+  _levelBox = new FieldBox(S("Show low stock at or below"), _level);
+  _levelBox->setHint(S("Units left. A medicine can still have its own level on its page."));
+  _levelBox->setMaximumWidth(280);
+  c->addWidget(_levelBox, 0, Qt::AlignLeft);
+  _counts = muted(S("lowStockCounts"));
+  c->addWidget(_counts);
+  _choices = new QWidget();
+  auto* ch = new QVBoxLayout(_choices);
+  ch->setContentsMargins(0, 0, 0, 0);
+  ch->setSpacing(AppTheme::spaceXs);
+  _onDefault = new QRadioButton();
+  _onDefault->setObjectName(S("scopeDefault"));
+  _all = new QRadioButton();
+  _all->setObjectName(S("scopeAll"));
+  ch->addWidget(_onDefault);
+  ch->addWidget(_all);
+  connect(_onDefault, &QRadioButton::clicked, this, [this] {
+    _scope = S("default");
+    refresh();
+  });
+  connect(_all, &QRadioButton::clicked, this, [this] {
+    _scope = S("all");
+    refresh();
+  });
+  c->addWidget(_choices);
+  _save = new BusyButton(S("Save"), [this] { _save_(); }, S("check"));
+  _save->setObjectName(S("lowStockSave"));
+  c->addWidget(_save, 0, Qt::AlignLeft);
+  _rightNote = muted(S("lowStockRightNote"));
+  c->addWidget(_rightNote);
+  col->addWidget(_content);
+  setChild(body);
+  connect(_level, &QLineEdit::textChanged, this, [this] { refresh(); });
+  connect(&Session::instance(), &Session::changed, this, [this] { refresh(); });
+  refresh();
+  _load();
+}
+
+std::optional<qint64> LowStockLevel::typedLevel() const {
+  bool ok = false;
+  const qint64 v = _level->text().trimmed().toLongLong(&ok);
+  if (!ok || v < 0 || v > kMaxLevel) return std::nullopt;
+  return v;
+}
+
+QFuture<void> LowStockLevel::_load() {
+  QPointer<LowStockLevel> self(this);
+  return Futures::whenDone(ApiClient::instance().get(S("/medicines/reorder")), this, [self](QFuture<QVariant> f) {
+    if (!self) return;
+    try {
+      Futures::rethrow(f);
+      if (f.isCanceled() || f.resultCount() == 0) return;
+      self->_info = asMap(f.result());
+      self->_level->setText(QString::number(asInt(self->_info->value(S("level")))));
+    } catch (...) {
+      // The bar stays until a later load succeeds.
+    }
+    self->refresh();
+  });
+}
+
+void LowStockLevel::refresh() {
+  _lead->setText(::tr(S("One level for every medicine, so you do not set each one")));
+  _loading->setVisible(!_info);
+  _content->setVisible(_info.has_value());
+  const bool canEdit = Session::instance().can(S("medicines.edit"));
+  _level->setEnabled(canEdit && !_busy);
+  const QString typed = _level->text().trimmed();
+  const std::optional<qint64> level = typedLevel();
+  _levelBox->setError(!typed.isEmpty() && !level ? ::tr(S("Enter a number from 0 to 100000")) : QString());
+  if (!_info) return;
+  const qint64 loaded = asInt(_info->value(S("level")));
+  const QString on = QString::number(asInt(_info->value(S("on_level"))));
+  const QString own = QString::number(asInt(_info->value(S("own_level"))));
+  const QString all = QString::number(asInt(_info->value(S("medicines"))));
+  _counts->setText(on + S(" medicines use ") + QString::number(loaded) + S("; ") + own + S(" have their own level."));
+  _onDefault->setText(S("Change the ") + on + S(" medicines on ") + QString::number(loaded) +
+                      S(", keep the ones with their own level"));
+  _all->setText(S("Set it for all ") + all + S(" medicines"));
+  _onDefault->setChecked(_scope == QLatin1String("default"));
+  _all->setChecked(_scope == QLatin1String("all"));
+  _choices->setVisible(canEdit && level && *level != loaded);
+  _save->setVisible(canEdit);
+  _save->setBusy(_busy);
+  _save->setEnabled(!_busy && level && !(*level == loaded && _scope == QLatin1String("default")));
+  _rightNote->setText(::tr(S("You need the right to edit medicines to change this.")));
+  _rightNote->setVisible(!canEdit);
+}
+
+void LowStockLevel::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange) refresh();
+  AppCard::changeEvent(e);
+}
+
+void LowStockLevel::_save_() {
+  const std::optional<qint64> level = typedLevel();
+  if (!level || _busy) return;
+  _busy = true;
+  refresh();
+  const qint64 lv = *level;
+  const QVariantMap body{{S("level"), lv}, {S("scope"), _scope}};
+  const bool online = Session::instance().isOnlineMode();
+  QPointer<LowStockLevel> self(this);
+  QFuture<qint64> applied =
+      ApiClient::instance()
+          .put(online ? S("/shop/reorder") : S("/medicines/reorder"), body)
+          .then(this,
+                [online, lv](const QVariant& reply) {
+                  const qint64 changed = asInt(asMap(reply).value(S("changed")));
+                  QFuture<void> stored = Session::instance().saveSettings({{S("reorder_default"), QString::number(lv)}});
+                  if (online) {
+                    // The pull brings what the service changed; its own failures are the sync's.
+                    stored = stored
+                                 .then(&Session::instance(),
+                                       [] {
+                                         return Futures::whenDone(SyncService::instance().sync(),
+                                                                  &SyncService::instance(), [](QFuture<void>) {});
+                                       })
+                                 .unwrap();
+                  }
+                  return stored.then([changed] { return changed; });
+                })
+          .unwrap();
+  applied
+      .then(this,
+            [self, lv](qint64 changed) {
+              if (!self) return QFuture<void>(Futures::done());
+              showToast(self, S("Low stock level is now ") + QString::number(lv) + S("; ") + QString::number(changed) +
+                                  S(" medicine") + (changed == 1 ? QString() : S("s")) + S(" updated"));
+              return self->_load();
+            })
+      .unwrap()
+      .then(this,
+            [self] {
+              if (!self) return;
+              self->_busy = false;
+              self->refresh();
+            })
+      .onFailed(this,
+                [self](const ApiException& e) {
+                  if (!self) return;
+                  showToast(self,
+                            e.code() == QLatin1String("network")
+                                ? ::tr(S("Connect to the internet to change the low stock level of an Online shop."))
+                                : ::tr(e.message()),
+                            true);
+                  self->_busy = false;
+                  self->refresh();
+                })
+      .onFailed(this, [self] {
+        if (!self) return;
+        self->_busy = false;
+        self->refresh();
+      });
+}

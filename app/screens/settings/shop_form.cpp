@@ -1,0 +1,183 @@
+#include "screens/settings/shop_form.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRegularExpressionValidator>
+#include <QVBoxLayout>
+#include <algorithm>
+
+#include "core/lang.h"
+#include "services/session.h"
+#include "widgets/buttons/busy_button.h"
+#include "widgets/feedback/toast_host.h"
+#include "widgets/forms/field_box.h"
+#include "widgets/forms/form_rules.h"
+#include "widgets/layout/desk_end.h"
+#include "widgets/theme/app_icons.h"
+#include "widgets/theme/app_theme.h"
+
+namespace {
+QString S(const char* latin) { return QString::fromLatin1(latin); }
+
+QLineEdit* line(const QString& name, const QString& text, int max) {
+  auto* e = new QLineEdit(text);
+  e->setObjectName(name);
+  e->setMaxLength(max);
+  return e;
+}
+
+QPlainTextEdit* lines(const QString& name, const QString& text) {
+  auto* e = new QPlainTextEdit(text);
+  e->setObjectName(name);
+  e->setTabChangesFocus(true);
+  // One to three lines.
+  const int lineHeight = e->fontMetrics().lineSpacing();
+  e->setMinimumHeight(lineHeight + 30);
+  e->setMaximumHeight(3 * lineHeight + 30);
+  return e;
+}
+
+// Reads the whole text as a number; false for anything else ("." and "" among them).
+bool readNumber(const QString& text, double* out) {
+  bool ok = false;
+  const double v = text.trimmed().toDouble(&ok);
+  if (ok && out) *out = v;
+  return ok;
+}
+}  // namespace
+
+QString ShopForm::_taxText(double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); }
+
+ShopForm::ShopForm(QWidget* parent) : AppCard(nullptr, parent) {
+  setObjectName(S("shopForm"));
+  setPadding(QMargins(16, 16, 16, 16));
+  const Session& s = Session::instance();
+  const Row shop = s.shop();
+  _name = line(S("shopNameField"), s.setting(S("shop_name")), 50);
+  _owner = line(S("ownerNameField"), shop.value(S("owner_name")).toString(), 50);
+  _phone = line(S("shopPhoneField"), shop.value(S("phone")).toString(), 20);
+  _phone->setValidator(new QRegularExpressionValidator(QRegularExpression(S("[0-9+\\- ]*")), _phone));
+  _phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
+  _address = lines(S("shopAddressField"), shop.value(S("address")).toString());
+  _currency = line(S("currencyField"), s.currency(), 10);
+  _tax = line(S("taxField"), _taxText(s.taxPercent()), 12);
+  _tax->setValidator(new QRegularExpressionValidator(QRegularExpression(S("[0-9.]*")), _tax));
+  _tax->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  _alert = line(S("alertDaysField"), QString::number(s.expiryAlertDays()), 3);
+  _alert->setValidator(new QRegularExpressionValidator(QRegularExpression(S("[0-9]*")), _alert));
+  _alert->setInputMethodHints(Qt::ImhDigitsOnly);
+  _note = lines(S("receiptNoteField"), shop.value(S("receipt_note")).toString());
+  _note->setPlaceholderText(S("For example: Thank you. Get well soon."));
+
+  const auto boxed = [this](const char* key, const char* label, QWidget* input, const char* icon) {
+    auto* b = new FieldBox(S(label), input);
+    b->setObjectName(S(key) + S("Box"));
+    if (icon) b->setPrefixPixmap(AppIcons::pixmap(S(icon), AppTheme::color(AppTheme::muted), 20));
+    _boxes.insert(S(key), b);
+    return b;
+  };
+  auto* body = new QWidget();
+  auto* col = new QVBoxLayout(body);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(AppTheme::spaceM);
+  col->addWidget(boxed("shop_name", "Shop name", _name, "home"));
+  col->addWidget(boxed("owner_name", "Owner name", _owner, "person"));
+  col->addWidget(boxed("phone", "Phone (on receipts)", _phone, "phone"));
+  FieldBox* address = boxed("address", "Address (on receipts)", _address, nullptr);
+  address->setCounter(255, false);
+  col->addWidget(address);
+  auto* pair = new QHBoxLayout();
+  pair->setSpacing(AppTheme::spaceM);
+  pair->addWidget(boxed("currency", "Currency", _currency, "cash"), 1, Qt::AlignTop);
+  pair->addWidget(boxed("tax_percent", "Sales tax %", _tax, "tag"), 1, Qt::AlignTop);
+  col->addLayout(pair);
+  FieldBox* alert = boxed("expiry_alert_days", "Expiry alert (days)", _alert, "alarm");
+  alert->setHint(S("Batches expiring within this many days show a red alert. 7 to 365."));
+  col->addWidget(alert);
+  FieldBox* note = boxed("receipt_note", "Receipt note", _note, nullptr);
+  note->setCounter(255, false);
+  col->addWidget(note);
+  _taxNote = new QLabel();
+  _taxNote->setObjectName(S("taxNote"));
+  _taxNote->setProperty("look", S("muted"));
+  _taxNote->setTextFormat(Qt::PlainText);
+  _taxNote->setWordWrap(true);
+  col->addWidget(_taxNote);
+  _save = new BusyButton(S("Save shop profile"), [this] { _save_(); }, S("check"));
+  _save->setObjectName(S("saveShopButton"));
+  col->addWidget(new DeskEnd(_save));
+  setChild(body);
+  retranslate();
+}
+
+void ShopForm::retranslate() { _taxNote->setText(tr("Tax is added after the discount on every new sale.")); }
+
+void ShopForm::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange) retranslate();
+  AppCard::changeEvent(e);
+}
+
+bool ShopForm::validate() {
+  QMap<QString, QString> faults;
+  faults.insert(S("shop_name"), shopNameRule(_name->text()));
+  faults.insert(S("owner_name"), personNameRule(_owner->text()));
+  faults.insert(S("phone"), phoneRule(_phone->text()));
+  if (_currency->text().trimmed().isEmpty()) faults.insert(S("currency"), S("Enter a currency, like Rs"));
+  double tax = 0;
+  if (!readNumber(_tax->text(), &tax) || tax < 0 || tax > 50) faults.insert(S("tax_percent"), S("Enter 0 to 50"));
+  bool whole = false;
+  const int days = _alert->text().trimmed().toInt(&whole);
+  if (!whole || days < 7 || days > 365) faults.insert(S("expiry_alert_days"), S("Enter 7 to 365"));
+  bool ok = true;
+  for (auto it = _boxes.begin(); it != _boxes.end(); ++it) {
+    const QString message = faults.value(it.key());
+    it.value()->setError(message.isEmpty() ? QString() : ::tr(message));
+    if (!message.isEmpty()) ok = false;
+  }
+  return ok;
+}
+
+void ShopForm::_save_() {
+  if (_busy) return;
+  if (!validate()) return;
+  if (QWidget* f = focusWidget()) f->clearFocus();
+  _busy = true;
+  _save->setBusy(true);
+  double tax = 0;
+  if (!readNumber(_tax->text(), &tax)) tax = 0;
+  bool whole = false;
+  int days = _alert->text().trimmed().toInt(&whole);
+  days = whole ? std::clamp(days, 7, 365) : 60;
+  const QString currency = _currency->text().trimmed();
+  const Settings values{{S("shop_name"), _name->text().simplified()},
+                        {S("owner_name"), _owner->text().simplified()},
+                        {S("phone"), _phone->text().trimmed()},
+                        {S("address"), _address->toPlainText().trimmed()},
+                        {S("currency"), currency.isEmpty() ? S("Rs") : currency},
+                        {S("tax_percent"), _taxText(tax)},
+                        {S("expiry_alert_days"), QString::number(days)},
+                        {S("receipt_note"), _note->toPlainText().trimmed()}};
+  QPointer<ShopForm> self(this);
+  Session::instance()
+      .saveShop(values)
+      .then(this,
+            [self] {
+              if (!self) return;
+              showToast(self, Session::instance().isOnlineMode()
+                                  ? ::tr(S("Shop profile saved. It is sent online on the next sync."))
+                                  : ::tr(S("Shop profile saved on this device.")));
+              self->_busy = false;
+              self->_save->setBusy(false);
+            })
+      .onFailed(this, [self] {
+        if (!self) return;
+        showToast(self, ::tr(S("Could not save. Please try again.")), true);
+        self->_busy = false;
+        self->_save->setBusy(false);
+      });
+}

@@ -1,0 +1,226 @@
+#include "screens/settings/staff_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/fmt.h"
+#include "core/lang.h"
+#include "screens/settings/staff_sheet.h"
+#include "screens/shell/menu_pages.h"
+#include "screens/shell/user_menu.h"
+#include "services/api_client.h"
+#include "services/session.h"
+#include "widgets/badges/pill.h"
+#include "widgets/buttons/web_button.h"
+#include "widgets/feedback/async_view.h"
+#include "widgets/feedback/empty_state.h"
+#include "widgets/feedback/notice_box.h"
+#include "widgets/layout/app_card.h"
+#include "widgets/layout/constrained.h"
+#include "widgets/layout/wide_watch.h"
+#include "widgets/stock_kit.h"
+#include "widgets/text/elide_label.h"
+#include "widgets/theme/app_icons.h"
+#include "widgets/theme/app_theme.h"
+
+namespace {
+QString S(const char* latin) { return QString::fromLatin1(latin); }
+
+const MenuPages::Registration page(QStringLiteral("Team"), [](QWidget*) { return new StaffScreen(); });
+
+// The round letter of a person: teal while the login may sign in, light grey when turned off.
+class Avatar : public QWidget {
+public:
+  Avatar(const QString& name, bool active) : _active(active) {
+    const QString t = name.trimmed();
+    _letter = t.isEmpty() ? S("?") : t.left(1).toUpper();
+    setFixedSize(40, 40);
+    setObjectName(S("staffAvatar"));
+    setProperty("letter", _letter);
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(_active ? QColor(0x0B, 0x6E, 0x63) : QColor(0xE1, 0xE8, 0xE6));
+    p.drawEllipse(rect());
+    QFont f = font();
+    f.setBold(true);
+    f.setPixelSize(18);
+    p.setFont(f);
+    p.setPen(Qt::white);
+    p.drawText(rect(), Qt::AlignCenter, _letter);
+  }
+
+private:
+  QString _letter;
+  bool _active;
+};
+
+QLabel* plain(const QString& text, const QString& name, const char* look = nullptr) {
+  auto* l = new QLabel(text);
+  l->setObjectName(name);
+  l->setTextFormat(Qt::PlainText);
+  if (look) l->setProperty("look", S(look));
+  return l;
+}
+
+// Shown in place of the list where it cannot be used.
+QWidget* panel(const QString& icon, const QString& title, const QString& text) {
+  auto* w = new QWidget();
+  auto* l = new QVBoxLayout(w);
+  l->addStretch(1);
+  auto* e = new EmptyState(icon, title, text);
+  e->setObjectName(S("staffPanel"));
+  l->addWidget(e);
+  l->addStretch(2);
+  return w;
+}
+}  // namespace
+
+int StaffScreen::activeCount(const QVariant& reply) {
+  int n = 0;
+  for (const QVariant& u : asList(asMap(reply).value(S("users"))))
+    if (asBool(asMap(u).value(S("active")))) ++n;
+  return n;
+}
+
+StaffScreen::StaffScreen(QWidget* parent) : QWidget(parent) {
+  setObjectName(S("staffScreen"));
+  const Session& s = Session::instance();
+  const bool owner = s.role() == QLatin1String("owner");
+  const bool online = s.isOnlineMode();
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  if (owner && online) _addWide = new WebButton(S("Add person"), S("person"), WebButtonKind::primary, [this] { _edit(); });
+  outer->addWidget(new MenuPageBar(S("Team"), _addWide ? QList<QWidget*>{_addWide} : QList<QWidget*>{}));
+
+  if (!owner) {
+    // Only the owner manages the team; nothing is asked of the service for anyone else.
+    outer->addWidget(panel(S("lock"), S("No access"), S("Only the shop owner can open this page.")), 1);
+    return;
+  }
+  if (!online) {
+    outer->addWidget(panel(S("cloud_off"), S("Team"),
+                           S("Staff logins need the Online working mode. An Offline shop is used by its owner only.")),
+                     1);
+    return;
+  }
+  _view = new AsyncView([] { return ApiClient::instance().get(S("/team")); },
+                        [this](const QVariant& reply, AsyncView*) { return build(reply); });
+  _view->setObjectName(S("staffView"));
+  outer->addWidget(_view, 1);
+
+  _addNarrow = new QPushButton(this);
+  _addNarrow->setObjectName(S("staffFab"));
+  // It floats over the end of the list, which keeps room for it.
+  _addNarrow->setProperty("mayOverlap", true);
+  _addNarrow->setProperty("kind", S("primary"));
+  _addNarrow->setIcon(AppIcons::icon(S("person"), AppTheme::color(AppTheme::white), AppTheme::color(AppTheme::white)));
+  _addNarrow->setText(tr("Add person"));
+  connect(_addNarrow, &QPushButton::clicked, this, [this] { _edit(); });
+  _watch = new WideWatch(this, [this](bool) { placeAdd(); });
+  placeAdd();
+}
+
+void StaffScreen::placeAdd() {
+  if (!_addNarrow) return;
+  const bool wide = _watch && _watch->wide();
+  _addWide->setVisible(wide);
+  _addNarrow->setVisible(!wide);
+  _addNarrow->setText(::tr(S("Add person")));
+  _addNarrow->adjustSize();
+  _addNarrow->move(width() - _addNarrow->width() - AppTheme::spaceL, height() - _addNarrow->height() - AppTheme::spaceL);
+  _addNarrow->raise();
+}
+
+void StaffScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  placeAdd();
+}
+
+QWidget* StaffScreen::build(const QVariant& reply) {
+  auto* column = new QWidget();
+  auto* col = new QVBoxLayout(column);
+  col->setContentsMargins(AppTheme::spaceL, AppTheme::spaceM, AppTheme::spaceL, 96);
+  col->setSpacing(AppTheme::spaceS);
+  auto* notice = new NoticeBox(QString::number(activeCount(reply)) +
+                                   ::tr(S(" active user(s). Everyone signs in with their email. Managers and cashiers "
+                                          "get the rights you tick under Roles & permissions. Only the owner sees this "
+                                          "Team screen.")),
+                               Tone::ok, QString(), S("team"));
+  notice->setObjectName(S("staffNotice"));
+  col->addWidget(notice);
+  for (const QVariant& item : asList(asMap(reply).value(S("users")))) {
+    const Row u = asMap(item);
+    const bool active = asBool(u.value(S("active")));
+    const QString role = asStr(u.value(S("role")));
+    auto* body = new QWidget();
+    auto* row = new QHBoxLayout(body);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(AppTheme::spaceM);
+    row->addWidget(new Avatar(asStr(u.value(S("name"))), active), 0, Qt::AlignVCenter);
+    auto* lines = new QVBoxLayout();
+    lines->setSpacing(2);
+    auto* name = new ElideLabel(asStr(u.value(S("name"))) + (asBool(u.value(S("me"))) ? ::tr(S(" (you)")) : QString()));
+    name->setObjectName(S("staffName"));
+    name->setProperty("look", S("strong"));
+    lines->addWidget(name);
+    const QString email = asStr(u.value(S("email")));
+    auto* mail = new ElideLabel(email.isEmpty() ? ::tr(S("No email")) : email);
+    mail->setObjectName(S("staffEmail"));
+    mail->setProperty("look", S("muted"));
+    lines->addWidget(mail);
+    const QDateTime seen = Fmt::parseTime(u.value(S("last_seen_at")));
+    const QString seenText = seen.isValid() ? S("Last seen ") + Fmt::ago(seen) + S(" · ") +
+                                                  QString::number(asInt(u.value(S("devices")))) + S(" device(s)")
+                                            : ::tr(S("Not signed in yet"));
+    auto* seenLabel = new ElideLabel(seenText);
+    seenLabel->setObjectName(S("staffSeen"));
+    seenLabel->setProperty("look", S("muted"));
+    lines->addWidget(seenLabel);
+    row->addLayout(lines, 1);
+    auto* pills = new QVBoxLayout();
+    pills->setSpacing(AppTheme::spaceXs);
+    const Tone tone = role == QLatin1String("owner")     ? Tone::ok
+                      : role == QLatin1String("manager") ? Tone::info
+                                                         : Tone::neutral;
+    auto* rolePill = new Pill(roleLabel(role), tone);
+    rolePill->setObjectName(S("staffRole"));
+    pills->addWidget(rolePill, 0, Qt::AlignRight);
+    if (!active) {
+      auto* off = new Pill(S("Turned off"), Tone::bad);
+      off->setObjectName(S("staffOff"));
+      pills->addWidget(off, 0, Qt::AlignRight);
+    }
+    row->addLayout(pills);
+    auto* card = new AppCard(body);
+    card->setObjectName(S("staffTile"));
+    card->setProperty("email", email);
+    if (role != QLatin1String("owner")) card->setOnTap([this, u] { _edit(u); });
+    col->addWidget(card);
+  }
+  col->addStretch(1);
+  auto* scroll = new QScrollArea();
+  scroll->setObjectName(S("staffScroll"));
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(new Constrained(column));
+  return scroll;
+}
+
+QFuture<void> StaffScreen::_edit(const Row& account) {
+  QPointer<StaffScreen> self(this);
+  return showSheet(this, new StaffSheet(account)).then(this, [self](std::optional<QVariant> result) {
+    if (self && result && result->toBool() && self->_view) self->_view->reload();
+  });
+}

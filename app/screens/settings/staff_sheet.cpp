@@ -1,0 +1,222 @@
+#include "screens/settings/staff_sheet.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/api_exception.h"
+#include "core/lang.h"
+#include "screens/account/choice_card.h"
+#include "services/api_client.h"
+#include "widgets/buttons/busy_button.h"
+#include "widgets/dialogs/confirm_dialog.h"
+#include "widgets/dialogs/sheet_dialog.h"
+#include "widgets/feedback/notice_box.h"
+#include "widgets/feedback/toast_host.h"
+#include "widgets/forms/enter_moves_focus.h"
+#include "widgets/forms/field_box.h"
+#include "widgets/forms/form_rules.h"
+#include "widgets/forms/password_field.h"
+#include "widgets/theme/app_icons.h"
+#include "widgets/theme/app_theme.h"
+
+namespace {
+QString S(const char* latin) { return QString::fromLatin1(latin); }
+
+QLabel* plain(const QString& name, const char* look) {
+  auto* l = new QLabel();
+  l->setObjectName(name);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  if (look) l->setProperty("look", S(look));
+  return l;
+}
+}  // namespace
+
+QString StaffSheet::passwordCheck(const QString& text, bool editing) {
+  if (editing && text.isEmpty()) return {};
+  return passwordRule(text);
+}
+
+StaffSheet::StaffSheet(const Row& account, QWidget* parent)
+    : QWidget(parent), _u(account), _isEdit(!account.isEmpty()) {
+  setObjectName(S("staffSheet"));
+  setMaximumWidth(560);
+  _role = asStr(_u.value(S("role"))) == QLatin1String("manager") ? S("manager") : S("cashier");
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(AppTheme::spaceXl, AppTheme::spaceS, AppTheme::spaceXl, AppTheme::spaceXl);
+  col->setSpacing(AppTheme::spaceM);
+  _title = plain(S("staffSheetTitle"), "titleMedium");
+  col->addWidget(_title);
+  _notice = new NoticeBox(QString(), Tone::bad);
+  _notice->setObjectName(S("staffError"));
+  _notice->hide();
+  col->addWidget(_notice);
+  _name = new QLineEdit(asStr(_u.value(S("name"))));
+  _name->setObjectName(S("staffName"));
+  _name->setMaxLength(50);
+  _nameBox = new FieldBox(S("Name"), _name);
+  col->addWidget(_nameBox);
+  _email = new QLineEdit(asStr(_u.value(S("email"))));
+  _email->setObjectName(S("staffEmail"));
+  _email->setMaxLength(160);
+  _email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
+  _emailBox = new FieldBox(S("Email (to sign in)"), _email);
+  col->addWidget(_emailBox);
+  const bool editing = _isEdit;
+  _password = new PasswordField(editing ? S("New password (leave empty to keep)") : S("Password (6 or more characters)"),
+                                [editing](const QString& t) { return passwordCheck(t, editing); }, S("next"), {}, true);
+  _password->setObjectName(S("staffPassword"));
+  col->addWidget(_password);
+  _roleHead = plain(S("roleHead"), "strong");
+  col->addWidget(_roleHead);
+  auto* roles = new QHBoxLayout();
+  roles->setSpacing(AppTheme::spaceM);
+  _manager = new ChoiceCard(S("Manager"), S("Everything except Team"), QString(), [this] { setRole(S("manager")); });
+  _manager->setObjectName(S("roleManager"));
+  _cashier = new ChoiceCard(S("Cashier"), S("Only ticked modules. Never deletes."), QString(),
+                            [this] { setRole(S("cashier")); });
+  _cashier->setObjectName(S("roleCashier"));
+  roles->addWidget(_manager, 1);
+  roles->addWidget(_cashier, 1);
+  col->addLayout(roles);
+  _active = new QCheckBox();
+  _active->setObjectName(S("canSignIn"));
+  _active->setChecked(_isEdit ? asBool(_u.value(S("active"))) : true);
+  col->addWidget(_active);
+  _activeLine = plain(S("canSignInLine"), "muted");
+  col->addWidget(_activeLine);
+  _editNote = plain(S("staffEditNote"), "caption");
+  _editNote->setVisible(_isEdit);
+  col->addWidget(_editNote);
+  _save = new BusyButton(_isEdit ? S("Save") : S("Add person"), [this] { _save_(); }, S("check"));
+  _save->setObjectName(S("staffSave"));
+  col->addWidget(_save);
+  _remove = new QPushButton();
+  _remove->setObjectName(S("staffRemove"));
+  _remove->setProperty("kind", S("text"));
+  const QColor red = AppTheme::color(AppTheme::error);
+  _remove->setStyleSheet(S("QPushButton { color: %1; }").arg(red.name()));
+  _remove->setIcon(AppIcons::icon(S("delete"), red, AppTheme::color(AppTheme::hint), 18));
+  _remove->setVisible(_isEdit);
+  connect(_remove, &QPushButton::clicked, this, [this] { _remove_(); });
+  col->addWidget(_remove, 0, Qt::AlignHCenter);
+  new EnterMovesFocus(this);
+  setRole(_role);
+  retranslate();
+}
+
+void StaffSheet::retranslate() {
+  _title->setText(_isEdit ? tr("Edit person") : tr("Add a person"));
+  _roleHead->setText(tr("Role"));
+  _active->setText(tr("Can sign in"));
+  _activeLine->setText(tr("Turn off to block this person for now"));
+  _editNote->setText(tr("Changing the role or password signs this person out on every device."));
+  _remove->setText(tr("Remove from team"));
+  refresh();
+}
+
+void StaffSheet::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange) retranslate();
+  QWidget::changeEvent(e);
+}
+
+void StaffSheet::refresh() {
+  _notice->setText(_error);
+  _notice->setVisible(!_error.isEmpty());
+  _save->setBusy(_busy);
+  _remove->setEnabled(!_busy);
+}
+
+void StaffSheet::setRole(const QString& role) {
+  _role = role;
+  _manager->setChosen(role == QLatin1String("manager"));
+  _cashier->setChosen(role == QLatin1String("cashier"));
+}
+
+void StaffSheet::close(bool done) {
+  if (SheetDialog* sheet = SheetDialog::of(this)) sheet->closeWith(done);
+}
+
+void StaffSheet::_save_() {
+  if (_busy) return;
+  const QString nameFault = personNameRule(_name->text());
+  const QString emailFault = emailRule(_email->text());
+  _nameBox->setError(nameFault.isEmpty() ? QString() : ::tr(nameFault));
+  _emailBox->setError(emailFault.isEmpty() ? QString() : ::tr(emailFault));
+  const bool passwordOk = _password->validate();
+  if (!nameFault.isEmpty() || !emailFault.isEmpty() || !passwordOk) return;
+  if (QWidget* f = focusWidget()) f->clearFocus();
+  _busy = true;
+  _error.clear();
+  refresh();
+  const QString name = _name->text().trimmed();
+  const QString email = _email->text().trimmed();
+  QVariantMap body{{S("name"), name}, {S("email"), email}, {S("role"), _role}, {S("active"), _active->isChecked()}};
+  // As typed: a password of spaces is the person's choice.
+  if (!_password->text().isEmpty()) body.insert(S("password"), _password->text());
+  const bool adding = !_isEdit;
+  QFuture<QVariant> sent = adding ? ApiClient::instance().post(S("/team"), body)
+                                  : ApiClient::instance().put(S("/team/") + QString::number(asInt(_u.value(S("id")))), body);
+  QPointer<StaffSheet> self(this);
+  sent.then(this,
+            [self, adding, name, email](const QVariant&) {
+              if (!self) return;
+              self->_busy = false;
+              // The toast outlives the sheet: it goes to the window below.
+              QWidget* below = self->window()->parentWidget() ? self->window()->parentWidget() : self->window();
+              showToast(below, adding ? name + ::tr(S(" can now sign in with ")) + email + S(".") : ::tr(S("Saved.")));
+              self->close(true);
+            })
+      .onFailed(this,
+                [self](const ApiException& e) {
+                  if (!self) return;
+                  self->_error = e.message();
+                  self->_busy = false;
+                  self->refresh();
+                })
+      .onFailed(this, [self] {
+        if (!self) return;
+        self->_busy = false;
+        self->refresh();
+      });
+}
+
+void StaffSheet::_remove_() {
+  if (_busy) return;
+  QPointer<StaffSheet> self(this);
+  const QString id = QString::number(asInt(_u.value(S("id"))));
+  confirmDialog(this, S("Remove ") + asStr(_u.value(S("name"))) + S("?"),
+                S("This person can no longer sign in, and is signed out on every device. Their past sales stay."),
+                S("Remove"), true)
+      .then(this, [self, id](bool yes) {
+        if (!yes || !self) return;
+        self->_busy = true;
+        self->refresh();
+        ApiClient::instance()
+            .del(S("/team/") + id)
+            .then(self, [self](const QVariant&) {
+              if (!self) return;
+              self->_busy = false;
+              QWidget* below = self->window()->parentWidget() ? self->window()->parentWidget() : self->window();
+              showToast(below, ::tr(S("Removed.")));
+              self->close(true);
+            })
+            .onFailed(self, [self](const ApiException& e) {
+              if (!self) return;
+              self->_error = e.message();
+              self->_busy = false;
+              self->refresh();
+            })
+            .onFailed(self, [self] {
+              if (!self) return;
+              self->_busy = false;
+              self->refresh();
+            });
+      });
+}
