@@ -146,6 +146,23 @@ inline QString sale(const QString& customerUid, const QString& date, double tota
   });
 }
 
+// A medicine of the shared catalogue that the shop has not taken yet.
+inline void catalogMedicine(const QString& uid, const QString& name, double price = 12, const QString& sku = {},
+                            const QString& categoryUid = {}) {
+  AppDb::call([&] {
+    AppDb::db().run(QStringLiteral("INSERT INTO catalog_medicines (uid, name, price, sku, category_uid, active) "
+                                   "VALUES (?, ?, ?, ?, ?, 1)"),
+                    {uid, name, price, sku, categoryUid.isEmpty() ? QVariant() : QVariant(categoryUid)});
+  });
+}
+
+// A category of the shared catalogue that the shop has not taken yet.
+inline void catalogCategory(const QString& uid, const QString& name) {
+  AppDb::call([&] {
+    AppDb::db().run(QStringLiteral("INSERT INTO catalog_categories (uid, name) VALUES (?, ?)"), {uid, name});
+  });
+}
+
 inline void setting(const QString& key, const QString& value) {
   AppDb::call([&] { Repo::saveSettings({{key, value}}); });
 }

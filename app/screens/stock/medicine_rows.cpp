@@ -1,6 +1,7 @@
 #include "screens/stock/medicine_rows.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -37,6 +38,21 @@ QString optText(const Row& m, const QString& key) { return asStr(asStrOrNull(m.v
 
 QString expiredText(const Row& m) {
   return ::tr("{qty} expired", {{"qty", Fmt::stockOf(m, QStringLiteral("expired"))}});
+}
+
+// The stock pills share the card's right end, at most 150 wide: a long split of levels is drawn
+// smaller rather than cut.
+void fitPill(Pill* pill, int maxWidth) {
+  QLabel* label = nullptr;
+  for (QLabel* l : pill->findChildren<QLabel*>())
+    if (!l->text().isEmpty()) label = l;
+  if (!label) return;
+  QFont f = label->font();
+  int size = AppTheme::fontSmall;
+  f.setPixelSize(size);
+  // 20 for the pill's own margins at its sides.
+  while (size > 8 && QFontMetrics(f).horizontalAdvance(label->text()) + 20 > maxWidth) f.setPixelSize(--size);
+  label->setFont(f);
 }
 
 QLabel* cellLabel(const QString& text, const QString& look = QString()) {
@@ -111,6 +127,8 @@ void MedicineTile::refresh() {
   _text->setTexts(asStr(_medicine.value(QStringLiteral("name"))), parts.join(kDot));
   _stock->setText(k.catalog ? ::tr("0 in stock") : k.stock > 0 ? Fmt::stockOf(_medicine) : ::tr("Out"));
   if (_expired) _expired->setText(expiredText(_medicine));
+  fitPill(_stock, 150);
+  if (_expired) fitPill(_expired, 150);
 }
 
 void MedicineTile::changeEvent(QEvent* e) {
@@ -155,15 +173,21 @@ QList<QWidget*> medicineRowCells(const Row& m, const QString& currency, bool see
   const QString stockInk = k.out ? AppTheme::toneInk(Tone::bad).name()
                            : k.low ? AppTheme::toneInk(Tone::warn).name()
                                    : AppTheme::color(AppTheme::ink).name();
-  QLabel* stock = cellLabel(QString());
+  // Plain labels: an eliding label would cut a rich text's markup rather than its words.
+  auto* stock = new QWidget();
   stock->setObjectName(QStringLiteral("stockCell"));
-  stock->setTextFormat(Qt::RichText);
-  if (levels) {
-    stock->setText(QStringLiteral("<b style=\"color:%1\">%2</b>").arg(stockInk, Fmt::stockOf(m).toHtmlEscaped()));
-  } else {
-    stock->setText(QStringLiteral("<b style=\"color:%1\">%2</b> <small style=\"color:%3\">%4</small>")
-                       .arg(stockInk, Fmt::qty(k.stock), muted.name(),
-                            Fmt::unitName(m.value(QStringLiteral("unit"))).toHtmlEscaped()));
+  auto* stockLine = new QHBoxLayout(stock);
+  stockLine->setContentsMargins(0, 0, 0, 0);
+  stockLine->setSpacing(AppTheme::spaceXs);
+  stockLine->addStretch(1);
+  QLabel* qty = cellLabel(levels ? Fmt::stockOf(m) : Fmt::qty(k.stock));
+  qty->setObjectName(QStringLiteral("stockQty"));
+  qty->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(stockInk));
+  stockLine->addWidget(qty);
+  if (!levels) {
+    QLabel* unit = cellLabel(Fmt::unitName(m.value(QStringLiteral("unit"))), QStringLiteral("caption"));
+    unit->setObjectName(QStringLiteral("stockUnit"));
+    stockLine->addWidget(unit);
   }
   cells << stock;
 

@@ -39,3 +39,5 @@ void StockPages::openMedicine(QWidget* from, const QString& medicineUid) {
 void StockPages::openPurchase(QWidget* from, const Row& medicine) {
   open(from, purchasePage() ? purchasePage()(medicine) : nullptr);
 }
+
+QWidget* StockPages::makePurchase(const Row& medicine) { return purchasePage() ? purchasePage()(medicine) : nullptr; }

@@ -18,6 +18,9 @@ using PurchasePage = std::function<QWidget*(const Row& medicine)>;
 void setMedicinePage(MedicinePage make);
 void setPurchasePage(PurchasePage make);
 
+// The purchase page for a medicine, for a page that hands over to it; none until installed.
+QWidget* makePurchase(const Row& medicine);
+
 // Push the page on the navigator that holds `from` (or show it as a window where none does).
 void openMedicine(QWidget* from, const QString& medicineUid);
 void openPurchase(QWidget* from, const Row& medicine = {});

@@ -75,6 +75,13 @@ BarcodeBox::BarcodeBox(const QString& label, QLineEdit* edit, QWidget* parent)
 
 void BarcodeBox::setScanned(const QString& text) { _edit->setText(withoutSpaces(text).left(kMaxLength)); }
 
+void BarcodeBox::setLabel(const QString& label) {
+  _labelText = label;
+  retranslate();
+}
+
+QString BarcodeBox::label() const { return _label->text(); }
+
 void BarcodeBox::retranslate() {
   _label->setText(tr(qPrintable(_labelText)));
   _edit->setPlaceholderText(tr("Type or scan the code"));

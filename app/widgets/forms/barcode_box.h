@@ -15,6 +15,9 @@ public:
   QLineEdit* edit() const { return _edit; }
   BarcodeFrame* frame() const { return _frame; }
   ScanButton* scanButton() const { return _scan; }
+  // A label that names something the form lets the person change (the unit's name).
+  void setLabel(const QString& label);
+  QString label() const;
   // Puts a scanned code into the field, white space removed, in place of what was there.
   void setScanned(const QString& text);
 

@@ -1,0 +1,105 @@
+#include "screens/stock/medicine_price_row.h"
+
+#include <QBoxLayout>
+#include <QEvent>
+#include <QLineEdit>
+#include <cmath>
+
+#include "core/fmt.h"
+#include "core/lang.h"
+#include "screens/stock/medicine_packing_card.h"
+#include "services/session.h"
+#include "widgets/forms/field_box.h"
+#include "widgets/stock_kit.h"
+#include "widgets/theme/app_theme.h"
+
+PriceRow::PriceRow(const Row& m, PackingCard* packing, bool showCost, QWidget* parent)
+    : QWidget(parent), _packing(packing), _showCost(showCost) {
+  setObjectName(QStringLiteral("priceRow"));
+  QString price, cost;
+  if (!m.isEmpty()) {
+    price = rate(asDouble(m.value(QStringLiteral("price"))) * Fmt::startLevel(m, QStringLiteral("sell_unit")).size);
+    const double c = asDouble(m.value(QStringLiteral("cost")));
+    if (c != 0) cost = rate(c * Fmt::startLevel(m, QStringLiteral("buy_unit")).size);
+  }
+  _price = new QLineEdit(price);
+  _price->setObjectName(QStringLiteral("price"));
+  decimalInput(_price);
+  _cost = new QLineEdit(cost);
+  _cost->setObjectName(QStringLiteral("cost"));
+  decimalInput(_cost);
+  _priceBox = new FieldBox(QString(), _price);
+  _costBox = new FieldBox(QString(), _cost);
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(AppTheme::spaceM);
+  row->addWidget(_priceBox, 1, Qt::AlignTop);
+  row->addWidget(_costBox, 1, Qt::AlignTop);
+  _costBox->setVisible(_showCost);
+  for (QLineEdit* e : {_price, _cost})
+    connect(e, &QLineEdit::textChanged, this, [this] {
+      refresh();
+      emit changed();
+    });
+  connect(_price, &QLineEdit::textEdited, this, [this] { _priceBox->setError(QString()); });
+  connect(_packing, &PackingCard::changed, this, &PriceRow::refresh);
+  refresh();
+}
+
+QString PriceRow::rate(double x) {
+  const double r = std::round(x * 100.0) / 100.0;
+  if (x - r == 0 || std::fabs(x - r) < 0.001) return numText(r);
+  return rateText(x);
+}
+
+double PriceRow::unitPrice() const { return numOf(_price) / _packing->sellLevel().size; }
+
+double PriceRow::unitCost() const { return numOf(_cost) / _packing->buyLevel().size; }
+
+void PriceRow::setSell(const QString& key) {
+  const double unit = unitPrice();
+  const bool empty = _price->text().trimmed().isEmpty();
+  _packing->setSellKey(key);
+  if (!empty) _price->setText(rate(unit * _packing->sellLevel().size));
+}
+
+void PriceRow::setBuy(const QString& key) {
+  const double unit = unitCost();
+  const bool empty = _cost->text().trimmed().isEmpty();
+  _packing->setBuyKey(key);
+  if (!empty) _cost->setText(rate(unit * _packing->buyLevel().size));
+}
+
+bool PriceRow::check() {
+  double v = 0;
+  const bool ok = parseNumber(_price->text(), &v) && v >= 0;
+  _priceBox->setError(ok ? QString() : ::tr("Enter a price"));
+  return ok;
+}
+
+QString PriceRow::otherRates(const QLineEdit* field, const PackLevel& level) const {
+  const PackLevels ls = _packing->levels();
+  if (ls.size() < 2 || field->text().trimmed().isEmpty()) return {};
+  const double per = numOf(field) / level.size;
+  const QString currency = Session::instance().currency();
+  QStringList parts;
+  for (const PackLevel& l : ls)
+    if (l.size != level.size)
+      parts << ::tr("{amount} per {level}", {{"amount", Fmt::money(per * l.size, currency)}, {"level", l.name}});
+  return QStringLiteral("= ") + parts.join(QStringLiteral(", "));
+}
+
+void PriceRow::refresh() {
+  const QString currency = Session::instance().currency();
+  const PackLevel sell = _packing->sellLevel();
+  const PackLevel buy = _packing->buyLevel();
+  _priceBox->setLabel(::tr("Sale price per {level} ({currency}) *", {{"level", sell.name}, {"currency", currency}}));
+  _priceBox->setHint(otherRates(_price, sell));
+  _costBox->setLabel(::tr("Cost per {level} ({currency})", {{"level", buy.name}, {"currency", currency}}));
+  _costBox->setHint(otherRates(_cost, buy));
+}
+
+void PriceRow::changeEvent(QEvent* e) {
+  QWidget::changeEvent(e);
+  if (e->type() == QEvent::LanguageChange) refresh();
+}

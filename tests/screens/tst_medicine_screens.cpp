@@ -1,0 +1,713 @@
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QToolButton>
+
+#include "barcode/beep.h"
+#include "core/data_bus.h"
+#include "core/lang.h"
+#include "screens/root/navigator.h"
+#include "screens/stock/batches_view.h"
+#include "screens/stock/medicine_detail_screen.h"
+#include "screens/stock/medicine_form_screen.h"
+#include "screens/stock/medicine_packing_card.h"
+#include "screens/stock/medicine_price_row.h"
+#include "screens/stock/medicines_view.h"
+#include "screens/stock/stock_screen.h"
+#include "services/api_client.h"
+#include "services/native_services.h"
+#include "support/clip_check.h"
+#include "support/future_wait.h"
+#include "support/seed.h"
+#include "support/sign_in.h"
+#include "support/temp_db.h"
+#include "widgets/badges/pill.h"
+#include "widgets/buttons/busy_button.h"
+#include "widgets/dialogs/confirm_dialog.h"
+#include "widgets/feedback/live_view.h"
+#include "widgets/feedback/toast_host.h"
+#include "widgets/forms/field_box.h"
+#include "widgets/forms/filter_chips_row.h"
+#include "widgets/forms/search_field.h"
+#include "widgets/paging/page_result.h"
+#include "widgets/paging/paged_view.h"
+#include "widgets/theme/app_theme.h"
+
+namespace {
+
+QString toastOn(QWidget* w) {
+  ToastHost* host = ToastHost::of(w);
+  return host && host->current() ? host->current()->text() : QString();
+}
+
+template <typename T>
+T* shownDialog() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) return t;
+  return nullptr;
+}
+
+struct RecordingSounds : SoundPlayer {
+  QStringList* played;
+  explicit RecordingSounds(QStringList* p) : played(p) {}
+  void play(const QString& asset) override { played->append(asset); }
+  void preload(const QString&) override {}
+};
+
+void type(QLineEdit* e, const QString& text) {
+  e->clear();
+  QTest::keyClicks(e, text);
+}
+
+// Picks the chip of that level key in a chips row.
+void pick(FilterChipsRow* row, const QString& key) {
+  for (QPushButton* chip : row->chips())
+    if (chip->objectName() == QStringLiteral("chip_") + key) {
+      QTest::mouseClick(chip, Qt::LeftButton);
+      return;
+    }
+  QFAIL(qPrintable(QStringLiteral("no chip ") + key));
+}
+
+// A new medicine's packing of 10 tablets a strip and 10 strips a box.
+void boxOfStrips(PackingCard* p) {
+  QTest::mouseClick(p->addStripTile(), Qt::LeftButton);
+  type(p->stripSizeEdit(), QStringLiteral("10"));
+  QTest::mouseClick(p->addBoxTile(), Qt::LeftButton);
+  type(p->boxCountEdit(), QStringLiteral("10"));
+}
+
+// Every request the form sends, answered by the request client unless a test answers it.
+struct Sent {
+  QStringList calls;
+  QList<QVariant> bodies;
+};
+
+}  // namespace
+
+class TstMedicineScreens : public QObject {
+  Q_OBJECT
+  std::unique_ptr<TempDb> _db;
+  std::unique_ptr<Navigator> _nav;
+
+  QWidget* host(QWidget* page) {
+    _nav->push(page);
+    return page;
+  }
+  MedicineFormScreen* form(const MedicineFormScreen::Options& o = {}) {
+    auto* f = new MedicineFormScreen(o);
+    host(f);
+    return f;
+  }
+  // Waits for the categories to load, so a test's clicks meet a settled form.
+  void categoriesLoaded(MedicineFormScreen* f) { QVERIFY(finish(f->loadCategories())); }
+
+private slots:
+  void initTestCase() {
+    AppTheme::apply(*qApp);
+    // As the program wires it: every write moves the data bus, so open pages follow.
+    Repo::onChange = [] { DataBus::instance().bump(); };
+  }
+
+  void init() {
+    _db = std::make_unique<TempDb>();
+    startSignedOut();
+    Seed::fixToday(QDate(2025, 6, 15));
+    _nav = std::make_unique<Navigator>();
+    _nav->push(new QWidget());
+    _nav->resize(1366, 820);
+    ToastHost::install(_nav.get());
+    _nav->show();
+    signInAs(QStringLiteral("owner"));
+  }
+
+  void cleanup() {
+    MedicineFormScreen::_send = {};
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
+    runQueued();
+    _nav.reset();
+    Lang::instance().set(QStringLiteral("en")).waitForFinished();
+    endSession();
+    Clock::setNow({});
+    _db.reset();
+  }
+
+  // --- packing and opening stock --------------------------------------------------------------
+
+  void newMedicineOpensBare() {
+    MedicineFormScreen* f = form();
+    PackingCard* p = f->packing();
+    QCOMPARE(f->titleLabel()->text(), QStringLiteral("New medicine"));
+    QCOMPARE(p->unit(), QStringLiteral("Tablet"));
+    QCOMPARE(p->levels().size(), 1);
+    QVERIFY(p->packingPill()->isHidden());
+    QCOMPARE(p->buyLevel().key, QStringLiteral("unit"));
+    QCOMPARE(p->sellLevel().key, QStringLiteral("unit"));
+    QCOMPARE(f->reorderEdit()->text(), QStringLiteral("10"));
+    QCOMPARE(f->openQtyBox("unit")->labelLabel()->text(), QStringLiteral("Quantity (Tablet)"));
+    QVERIFY(f->stockButton());
+    QTRY_COMPARE(QApplication::focusWidget(), f->nameEdit());
+  }
+
+  void openingQuantities() {
+    MedicineFormScreen* f = form();
+    PackingCard* p = f->packing();
+    boxOfStrips(p);
+    QCOMPARE(p->packingPill()->shownText(), QStringLiteral("1 Box = 10 Strip = 100 Tablet"));
+    QCOMPARE(p->buyLevel().key, QStringLiteral("pack"));
+    QCOMPARE(p->sellLevel().key, QStringLiteral("strip"));
+    // Zeros, even with a batch number, send no opening stock.
+    type(f->openQty("pack"), QStringLiteral("0"));
+    type(f->batchNoEdit(), QStringLiteral("B-7"));
+    QVERIFY(!f->body().contains(QStringLiteral("opening")));
+    QVERIFY(f->openingTotalLabel()->isHidden());
+    type(f->openQty("pack"), QStringLiteral("2"));
+    type(f->openQty("strip"), QStringLiteral("3"));
+    type(f->openQty("unit"), QStringLiteral("4"));
+    QCOMPARE(f->openingTotalLabel()->text(), QStringLiteral("= 234 Tablet"));
+    type(f->nameEdit(), QStringLiteral("Brufen 400"));
+    type(f->prices()->priceEdit(), QStringLiteral("120"));
+    type(f->prices()->costEdit(), QStringLiteral("1000"));
+    const Row opening = asMap(f->body().value(QStringLiteral("opening")));
+    QCOMPARE(opening.value("qty").toDouble(), 234.0);
+    QCOMPARE(opening.value("batch_no").toString(), QStringLiteral("B-7"));
+    QCOMPARE(opening.value("expiry").toString(), QString());
+    QCOMPARE(opening.value("cost").toDouble(), 10.0);
+
+    // Saved for real: the medicine and its first batch are stored.
+    QSignalSpy gone(f, &QObject::destroyed);
+    QTest::mouseClick(f->saveButton(), Qt::LeftButton);
+    QVERIFY(gone.wait());
+    QCOMPARE(toastOn(_nav.get()), QStringLiteral("Medicine added."));
+    const Row stored = asMap(settle(ApiClient::instance().get(QStringLiteral("/medicines"), {{"q", "Brufen"}})).value.toList().value(0));
+    QCOMPARE(stored.value("stock").toDouble(), 234.0);
+    QCOMPARE(stored.value("pack_size").toInt(), 100);
+    QCOMPARE(stored.value("strip_size").toInt(), 10);
+    QCOMPARE(stored.value("price").toDouble(), 12.0);
+  }
+
+  void storedPacking_data() {
+    QTest::addColumn<int>("pack");
+    QTest::addColumn<int>("strip");
+    QTest::addColumn<bool>("hasStrip");
+    QTest::addColumn<QString>("stripSize");
+    QTest::addColumn<QString>("boxCount");
+    QTest::addColumn<QString>("boxLabel");
+    QTest::newRow("box of strips") << 100 << 10 << true << "10" << "10" << "Strip in 1 Box *";
+    QTest::newRow("box of tablets") << 12 << 1 << false << "" << "12" << "Tablet in 1 Box *";
+  }
+  void storedPacking() {
+    QFETCH(int, pack);
+    QFETCH(int, strip);
+    QFETCH(bool, hasStrip);
+    QFETCH(QString, stripSize);
+    QFETCH(QString, boxCount);
+    QFETCH(QString, boxLabel);
+    const Row m{{"uid", "m1"}, {"name", "Augmentin"}, {"unit", "Tablet"}, {"pack_size", pack}, {"pack_unit", "Box"},
+                {"strip_size", strip}, {"strip_unit", strip > 1 ? "Strip" : ""}, {"active", 1}, {"price", 1.0}};
+    MedicineFormScreen* f = form({m});
+    PackingCard* p = f->packing();
+    QVERIFY(p->hasBox());
+    QCOMPARE(p->hasStrip(), hasStrip);
+    QCOMPARE(p->stripSizeEdit()->text(), stripSize);
+    QCOMPARE(p->boxCountEdit()->text(), boxCount);
+    QCOMPARE(p->boxCountBox()->labelLabel()->text(), boxLabel);
+    QCOMPARE(f->titleLabel()->text(), QStringLiteral("Edit medicine"));
+    QVERIFY(!f->openingCard());
+    QVERIFY(f->activeSwitch() && f->activeSwitch()->isChecked());
+  }
+
+  // A level switched off stops counting and comes back as the sell level when switched on.
+  void levelSwitchesKeepTheChoice() {
+    MedicineFormScreen* f = form();
+    PackingCard* p = f->packing();
+    boxOfStrips(p);
+    QCOMPARE(p->sellLevel().key, QStringLiteral("strip"));
+    QTest::mouseClick(p->findChild<LevelBlock*>(QStringLiteral("stripBlock"))->removeButton(), Qt::LeftButton);
+    QCOMPARE(p->sellLevel().key, QStringLiteral("unit"));
+    QVERIFY(p->stripUnitEdit()->text().isEmpty());
+    QVERIFY(p->stripSizeEdit()->text().isEmpty());
+    QCOMPARE(p->pack(), 10);
+    QTest::mouseClick(p->addStripTile(), Qt::LeftButton);
+    QCOMPARE(p->stripUnitEdit()->text(), QStringLiteral("Strip"));
+    type(p->stripSizeEdit(), QStringLiteral("10"));
+    QCOMPARE(p->sellLevel().key, QStringLiteral("strip"));
+    QCOMPARE(p->pack(), 100);
+  }
+
+  // --- prices and costs -----------------------------------------------------------------------
+
+  void priceFollowsTheSellLevel() {
+    MedicineFormScreen* f = form();
+    PackingCard* p = f->packing();
+    PriceRow* r = f->prices();
+    boxOfStrips(p);
+    type(r->priceEdit(), QStringLiteral("120"));
+    QCOMPARE(r->unitPrice(), 12.0);
+    QCOMPARE(r->priceBox()->labelLabel()->text(), QStringLiteral("Sale price per Strip (Rs) *"));
+    QCOMPARE(r->priceBox()->hintLabel()->text(), QStringLiteral("= Rs 1,200 per Box, Rs 12 per Tablet"));
+    pick(p->sellChips(), QStringLiteral("pack"));
+    QCOMPARE(r->priceEdit()->text(), QStringLiteral("1200"));
+    pick(p->sellChips(), QStringLiteral("unit"));
+    QCOMPARE(r->priceEdit()->text(), QStringLiteral("12"));
+    QCOMPARE(r->unitPrice(), 12.0);
+    // An empty cost stays empty when the buy level changes.
+    pick(p->buyChips(), QStringLiteral("strip"));
+    QVERIFY(r->costEdit()->text().isEmpty());
+    QVERIFY(r->costBox()->hintLabel()->isHidden());
+  }
+
+  void storedAmountsOpen_data() {
+    QTest::addColumn<double>("price");
+    QTest::addColumn<double>("cost");
+    QTest::addColumn<QString>("priceText");
+    QTest::addColumn<QString>("costText");
+    QTest::newRow("a third of a box") << 1.2004 << 33.3333 << "1.2" << "100";
+    QTest::newRow("four decimals kept") << 0.1235 << 0.0 << "0.1235" << "";
+  }
+  void storedAmountsOpen() {
+    QFETCH(double, price);
+    QFETCH(double, cost);
+    QFETCH(QString, priceText);
+    QFETCH(QString, costText);
+    const Row m{{"uid", "m1"}, {"name", "Flagyl"}, {"unit", "Tablet"}, {"pack_size", 3}, {"pack_unit", "Box"},
+                {"strip_size", 1}, {"buy_unit", "pack"}, {"sell_unit", "unit"}, {"price", price}, {"cost", cost},
+                {"active", 1}};
+    MedicineFormScreen* f = form({m});
+    QCOMPARE(f->prices()->priceEdit()->text(), priceText);
+    QCOMPARE(f->prices()->costEdit()->text(), costText);
+  }
+
+  // --- checks ---------------------------------------------------------------------------------
+
+  void checks_data() {
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("strip");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("priceError");
+    QTest::addColumn<QString>("stripError");
+    QTest::addColumn<QString>("boxError");
+    QTest::newRow("empty price") << "" << "" << "" << "Enter a price" << "" << "";
+    QTest::newRow("two points") << "1.2.3" << "" << "" << "Enter a price" << "" << "";
+    QTest::newRow("price 0 passes") << "0" << "" << "" << "" << "" << "";
+    QTest::newRow("box of one") << "5" << "" << "1" << "" << "" << "At least 2";
+    QTest::newRow("strip too big") << "5" << "10001" << "" << "" << "At most 10000" << "";
+    QTest::newRow("box too big") << "5" << "10" << "1001" << "" << "" << "At most 10000 Tablet";
+  }
+  void checks() {
+    QFETCH(QString, price);
+    QFETCH(QString, strip);
+    QFETCH(QString, box);
+    QFETCH(QString, priceError);
+    QFETCH(QString, stripError);
+    QFETCH(QString, boxError);
+    int sent = 0;
+    MedicineFormScreen::_send = [&sent](const QString& method, const QString& path, const QVariant&) {
+      if (method != QLatin1String("GET")) ++sent;
+      return ApiClient::instance().get(path);
+    };
+    MedicineFormScreen* f = form();
+    PackingCard* p = f->packing();
+    type(f->nameEdit(), QStringLiteral("Panadol"));
+    type(f->prices()->priceEdit(), price);
+    if (!strip.isEmpty()) {
+      QTest::mouseClick(p->addStripTile(), Qt::LeftButton);
+      type(p->stripSizeEdit(), strip);
+    }
+    if (!box.isEmpty()) {
+      QTest::mouseClick(p->addBoxTile(), Qt::LeftButton);
+      type(p->boxCountEdit(), box);
+    }
+    f->save();
+    QCOMPARE(f->prices()->priceBox()->error(), priceError);
+    QCOMPARE(p->stripSizeBox()->error(), stripError);
+    QCOMPARE(p->boxCountBox()->error(), boxError);
+    const bool passes = priceError.isEmpty() && stripError.isEmpty() && boxError.isEmpty();
+    runQueued();
+    QCOMPARE(sent, passes ? 1 : 0);
+  }
+
+  void nameClashes() {
+    MedicineFormScreen* f = form();
+    PackingCard* p = f->packing();
+    QTest::mouseClick(p->addStripTile(), Qt::LeftButton);
+    type(p->stripUnitEdit(), QStringLiteral(" tablet"));
+    QCOMPARE(p->stripNameBox()->error(), QStringLiteral("Use a different name from Tablet"));
+    type(p->stripUnitEdit(), QStringLiteral("Strip"));
+    QCOMPARE(p->stripNameBox()->error(), QString());
+    QTest::mouseClick(p->addBoxTile(), Qt::LeftButton);
+    type(p->packUnitEdit(), QStringLiteral("strip"));
+    QCOMPARE(p->boxNameBox()->error(), QStringLiteral("Use a different name from Strip"));
+    type(p->stripSizeEdit(), QStringLiteral("10"));
+    type(p->boxCountEdit(), QStringLiteral("10"));
+    type(f->nameEdit(), QStringLiteral("Panadol"));
+    type(f->prices()->priceEdit(), QStringLiteral("5"));
+    f->save();
+    QCOMPARE(toastOn(f), QStringLiteral("Use a different name from Strip"));
+    QVERIFY(!f->saving());
+  }
+
+  void reorderLine_data() {
+    QTest::addColumn<QString>("level");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("in strips") << "25" << "= 2 Strip + 5 Tablet. Shop level: 10.";
+    QTest::newRow("below a strip") << "5" << "Low stock at or below this. Shop level: 10 (Settings).";
+  }
+  void reorderLine() {
+    QFETCH(QString, level);
+    QFETCH(QString, line);
+    MedicineFormScreen* f = form();
+    QTest::mouseClick(f->packing()->addStripTile(), Qt::LeftButton);
+    type(f->packing()->stripSizeEdit(), QStringLiteral("10"));
+    type(f->reorderEdit(), level);
+    QCOMPARE(f->reorderBox()->hintLabel()->text(), line);
+    QCOMPARE(f->reorderBox()->labelLabel()->text(), QStringLiteral("Reorder at (Tablet)"));
+  }
+
+  // --- saving ---------------------------------------------------------------------------------
+
+  // A category the list does not hold shows as none and is sent back unchanged.
+  void unknownCategoryKept() {
+    const Row m{{"uid", "m1"}, {"name", "Flagyl"}, {"unit", "Tablet"}, {"category_uid", "gone-uid"}, {"price", 2.0},
+                {"active", 1}};
+    MedicineFormScreen* f = form({m});
+    categoriesLoaded(f);
+    QCOMPARE(f->categoryBox()->currentText(), QStringLiteral("No category"));
+    QCOMPARE(f->body().value("category_uid").toString(), QStringLiteral("gone-uid"));
+  }
+
+  void doublePressSendsOnce_data() {
+    QTest::addColumn<bool>("andStock");
+    QTest::newRow("add medicine") << false;
+    QTest::newRow("add and buy stock") << true;
+  }
+  void doublePressSendsOnce() {
+    QFETCH(bool, andStock);
+    int posts = 0;
+    MedicineFormScreen::_send = [&posts](const QString& method, const QString& path, const QVariant& body) {
+      if (method == QLatin1String("POST")) {
+        ++posts;
+        return ApiClient::instance().post(path, body);
+      }
+      return ApiClient::instance().get(path);
+    };
+    MedicineFormScreen* f = form();
+    categoriesLoaded(f);
+    type(f->nameEdit(), QStringLiteral("Panadol"));
+    type(f->prices()->priceEdit(), QStringLiteral("5"));
+    QSignalSpy gone(f, &QObject::destroyed);
+    QAbstractButton* b = andStock ? static_cast<QAbstractButton*>(f->stockButton()) : f->saveButton();
+    f->save(andStock);
+    QTest::mouseClick(b, Qt::LeftButton);
+    f->save(andStock);
+    QVERIFY(gone.wait());
+    QCOMPARE(posts, 1);
+    QCOMPARE(Seed::count(QStringLiteral("SELECT COUNT(*) FROM medicines")), 1);
+  }
+
+  // The medicine is stored even when reading it back fails: the opener still gets it.
+  void returnSavedWithFailedReadBack() {
+    MedicineFormScreen::_send = [](const QString& method, const QString& path, const QVariant& body) {
+      if (method == QLatin1String("POST")) return ApiClient::instance().post(path, body);
+      if (path.startsWith(QLatin1String("/medicines/")))
+        return QtFuture::makeExceptionalFuture<QVariant>(ApiException(QStringLiteral("No connection"), QStringLiteral("network")));
+      return ApiClient::instance().get(path);
+    };
+    MedicineFormScreen::Options o;
+    o.returnSaved = true;
+    o.initialName = QStringLiteral("Ponstan");
+    o.initialBarcode = QStringLiteral("8964000123456");
+    QFuture<QVariant> closed = MedicineFormScreen::open(_nav->currentWidget(), o);
+    auto* f = qobject_cast<MedicineFormScreen*>(_nav->currentWidget());
+    QVERIFY(f);
+    QVERIFY(!f->stockButton());
+    QCOMPARE(f->nameEdit()->text(), QStringLiteral("Ponstan"));
+    QCOMPARE(f->packing()->skuEdit()->text(), QStringLiteral("8964000123456"));
+    type(f->prices()->priceEdit(), QStringLiteral("3"));
+    f->save();
+    QVERIFY(finish(closed));
+    const Row result = asMap(closed.result());
+    QCOMPARE(result.value("name").toString(), QStringLiteral("Ponstan"));
+    QCOMPARE(result.value("sku").toString(), QStringLiteral("8964000123456"));
+    QCOMPARE(result.value("uid").toString().size(), 32);
+    QCOMPARE(toastOn(_nav.get()), QStringLiteral("Medicine added."));
+  }
+
+  void editWithoutCostRight() {
+    signInAs(QStringLiteral("manager"), QVariantList{"medicines", "medicines.edit"});
+    const QString uid = Seed::medicine(QStringLiteral("Flagyl"), 2, {{"cost", 1.5}});
+    const Row m = asMap(settle(ApiClient::instance().get(QStringLiteral("/medicines/") + uid)).value);
+    QVERIFY(!m.contains(QStringLiteral("cost")));
+    QVariant sent;
+    MedicineFormScreen::_send = [&sent](const QString& method, const QString& path, const QVariant& body) {
+      if (method == QLatin1String("PUT")) {
+        sent = body;
+        return ApiClient::instance().put(path, body);
+      }
+      return ApiClient::instance().get(path);
+    };
+    MedicineFormScreen* f = form({m});
+    QVERIFY(f->prices()->costBox()->isHidden());
+    QSignalSpy gone(f, &QObject::destroyed);
+    f->save();
+    QVERIFY(gone.wait());
+    QVERIFY(!asMap(sent).contains(QStringLiteral("cost")));
+    QVERIFY(!asMap(sent).contains(QStringLiteral("opening")));
+    QCOMPARE(toastOn(_nav.get()), QStringLiteral("Medicine updated."));
+    QCOMPARE(Seed::count(QStringLiteral("SELECT COUNT(*) FROM medicines WHERE cost = 1.5")), 1);
+  }
+
+  void newCategoryIsChosen() {
+    MedicineFormScreen* f = form();
+    categoriesLoaded(f);
+    QTest::mouseClick(f->newCategoryButton(), Qt::LeftButton);
+    QTRY_VERIFY(shownDialog<QDialog>());
+    auto* field = shownDialog<QDialog>()->findChild<QLineEdit*>(QStringLiteral("categoryName"));
+    QTest::keyClicks(field, QStringLiteral("  Eye drops "));
+    QTest::keyClick(field, Qt::Key_Return);
+    QTRY_COMPARE(f->categoryBox()->currentText(), QStringLiteral("Eye drops"));
+    QCOMPARE(f->body().value("category_uid").toString(), f->categoryBox()->currentData().toString());
+  }
+
+  // --- the list and barcodes ------------------------------------------------------------------
+
+  void lookupForms_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("scanned");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("12 digits find the 13-digit code") << "0123456789012" << "123456789012" << true;
+    QTest::newRow("13 digits find the 12-digit code") << "123456789012" << "0123456789012" << true;
+    QTest::newRow("other code") << "123456789012" << "999999999999" << false;
+  }
+  void lookupForms() {
+    QFETCH(QString, stored);
+    QFETCH(QString, scanned);
+    QFETCH(bool, found);
+    Seed::medicine(QStringLiteral("Panadol"), 1,
+                   {{"pack_barcode", stored}, {"pack_size", 100}, {"pack_unit", "Box"}, {"strip_size", 10},
+                    {"strip_unit", "Strip"}});
+    Seed::medicine(QStringLiteral("Other"), 1);
+    auto* view = new MedicinesView();
+    host(view);
+    QFuture<ScanResult> r = view->lookup(scanned);
+    QVERIFY(finish(r));
+    QCOMPARE(r.result().ok, found);
+    QCOMPARE(r.result().message,
+             found ? QStringLiteral("Panadol") : QStringLiteral("No medicine with barcode ") + scanned);
+    view->showCode(scanned);
+    // The list is filtered by the code as stored, so the medicine is listed.
+    QCOMPARE(view->query(), found ? stored : scanned);
+    QTRY_VERIFY(!view->list()->loading() && view->list()->result());
+    QCOMPARE(view->list()->rows().size(), found ? 1 : 0);
+  }
+
+  void catalogueBarcodeIsNotFound() {
+    Seed::catalogMedicine(QStringLiteral("cat1"), QStringLiteral("Brufen"), 12, QStringLiteral("8961101001234"));
+    MedicinesView view;
+    QFuture<ScanResult> r = view.lookup(QStringLiteral("8961101001234"));
+    QVERIFY(finish(r));
+    QVERIFY(!r.result().ok);
+  }
+
+  void enterOnAWordBeepsBad() {
+    QStringList played;
+    NativeServices::setSounds(std::make_unique<RecordingSounds>(&played));
+    Beep::setEnabled(true);
+    Seed::medicine(QStringLiteral("Panadol"), 1, {{"sku", "4000"}});
+    auto* view = new MedicinesView();
+    host(view);
+    QTest::keyClicks(view->search()->edit(), QStringLiteral("Panadol"));
+    QTest::keyClick(view->search()->edit(), Qt::Key_Return);
+    QTRY_COMPARE(played, QStringList{Beep::badSound});
+    QCOMPARE(view->query(), QStringLiteral("Panadol"));
+    view->search()->edit()->clear();
+    QTest::keyClicks(view->search()->edit(), QStringLiteral("4000"));
+    QTest::keyClick(view->search()->edit(), Qt::Key_Return);
+    QTRY_COMPARE(played, (QStringList{Beep::badSound, Beep::okSound}));
+    // Two words are no barcode: nothing sounds.
+    view->search()->edit()->clear();
+    QTest::keyClicks(view->search()->edit(), QStringLiteral("pan dol"));
+    QTest::keyClick(view->search()->edit(), Qt::Key_Return);
+    runQueued();
+    QCOMPARE(played.size(), 2);
+    Beep::setEnabled(false);
+  }
+
+  void countLine_data() {
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<qint64>("own");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one") << qint64(1) << qint64(1) << "1 medicine";
+    QTest::newRow("with the shared list") << qint64(1250) << qint64(12) << "1,250 medicines, 12 in your list";
+    QTest::newRow("all own") << qint64(3) << qint64(3) << "3 medicines";
+  }
+  void countLine() {
+    QFETCH(qint64, total);
+    QFETCH(qint64, own);
+    QFETCH(QString, text);
+    PageResult page;
+    page.total = total;
+    page.raw.insert(QStringLiteral("own"), own);
+    QCOMPARE(MedicinesView::countText(page), text);
+  }
+
+  void stockPageByRights_data() {
+    QTest::addColumn<QVariantList>("perms");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("tabs");
+    QTest::addColumn<bool>("medicines");
+    QTest::addColumn<bool>("batches");
+    QTest::newRow("both, narrow") << QVariantList{"medicines", "inventory"} << 420 << true << true << true;
+    QTest::newRow("medicines only, narrow") << QVariantList{"medicines"} << 420 << false << true << false;
+    QTest::newRow("inventory only, wide") << QVariantList{"inventory"} << 1366 << false << false << true;
+    QTest::newRow("neither") << QVariantList{} << 420 << false << true << false;
+  }
+  void stockPageByRights() {
+    QFETCH(QVariantList, perms);
+    QFETCH(int, width);
+    QFETCH(bool, tabs);
+    QFETCH(bool, medicines);
+    QFETCH(bool, batches);
+    signInAs(QStringLiteral("cashier"), perms);
+    _nav->resize(width, 700);
+    auto* screen = new StockScreen();
+    host(screen);
+    QCOMPARE(bool(screen->tabs()), tabs);
+    if (tabs) {
+      QVERIFY(!screen->batches()->isVisible());
+      QCOMPARE(screen->tabs()->selected(), QStringLiteral("0"));
+    }
+    QCOMPARE(bool(screen->medicines()), medicines);
+    QCOMPARE(bool(screen->batches()), batches);
+  }
+
+  // Switching the window's width keeps what was typed and chosen.
+  void widthSwitchKeepsTheList() {
+    Seed::medicine(QStringLiteral("Panadol"));
+    auto* screen = new StockScreen();
+    host(screen);
+    MedicinesView* view = screen->medicines();
+    QTRY_VERIFY(view->wide());
+    view->setFilter(QStringLiteral("low"));
+    QTest::keyClicks(view->search()->edit(), QStringLiteral("pan"));
+    _nav->resize(420, 700);
+    QTRY_VERIFY(!view->wide());
+    QCOMPARE(screen->medicines(), view);
+    QCOMPARE(view->filter(), QStringLiteral("low"));
+    QCOMPARE(view->search()->text(), QStringLiteral("pan"));
+  }
+
+  // --- the detail -----------------------------------------------------------------------------
+
+  void deleteSaysWhatHappened_data() {
+    QTest::addColumn<bool>("withStock");
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("no history") << false << "Medicine deleted.";
+    QTest::newRow("has stock") << true << "It has stock or history, so it was turned off instead.";
+  }
+  void deleteSaysWhatHappened() {
+    QFETCH(bool, withStock);
+    QFETCH(QString, toast);
+    const QString uid = Seed::medicine(QStringLiteral("Panadol"));
+    if (withStock) Seed::batch(uid, 5);
+    auto* detail = new MedicineDetailScreen(uid);
+    host(detail);
+    QTRY_VERIFY(detail->action(QStringLiteral("delete")));
+    QSignalSpy gone(detail, &QObject::destroyed);
+    QTest::mouseClick(detail->action(QStringLiteral("delete")), Qt::LeftButton);
+    QTRY_VERIFY(shownDialog<ConfirmDialog>());
+    QTest::mouseClick(shownDialog<ConfirmDialog>()->confirmButton(), Qt::LeftButton);
+    QVERIFY(gone.wait());
+    QCOMPARE(toastOn(_nav.get()), toast);
+    QCOMPARE(Seed::count(QStringLiteral("SELECT COUNT(*) FROM medicines")), withStock ? 1 : 0);
+  }
+
+  void catalogueMedicineIsAdopted() {
+    Seed::catalogMedicine(QStringLiteral("cat1"), QStringLiteral("Brufen"), 12);
+    auto* detail = new MedicineDetailScreen(QStringLiteral("cat1"));
+    host(detail);
+    QTRY_VERIFY(detail->action(QStringLiteral("adopt")));
+    QCOMPARE(detail->action(QStringLiteral("addStock"))->text(), QStringLiteral("Buy stock"));
+    QVERIFY(!detail->action(QStringLiteral("edit")));
+    QVERIFY(!detail->action(QStringLiteral("delete")));
+    QVERIFY(detail->findChild<Pill*>(QStringLiteral("sharedPill")));
+    QVERIFY(detail->findChild<QWidget*>(QStringLiteral("noBatches")));
+    QTest::mouseClick(detail->action(QStringLiteral("adopt")), Qt::LeftButton);
+    QTRY_COMPARE(toastOn(_nav.get()), QStringLiteral("Brufen added to your medicines."));
+    QTRY_VERIFY(detail->action(QStringLiteral("edit")));
+    QVERIFY(!detail->action(QStringLiteral("adopt")));
+    QVERIFY(!detail->findChild<Pill*>(QStringLiteral("sharedPill")));
+    QCOMPARE(detail->action(QStringLiteral("addStock"))->text(), QStringLiteral("Add stock"));
+    QVERIFY(detail->action(QStringLiteral("delete")));
+  }
+
+  void detailRows_data() {
+    QTest::addColumn<bool>("seeCost");
+    QTest::addColumn<bool>("batchesDiffer");
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("owner, one price")
+        << true << false
+        << QStringList{"Sale price", "Cost", "In stock", "Stock value", "Reorder at", "Sold in last 30 days", "Category"};
+    QTest::newRow("without cost, prices differ")
+        << false << true
+        << QStringList{"Sale price", "Price for new stock", "In stock", "Reorder at", "Sold in last 30 days", "Category"};
+  }
+  void detailRows() {
+    QFETCH(bool, seeCost);
+    QFETCH(bool, batchesDiffer);
+    QFETCH(QStringList, labels);
+    if (!seeCost) signInAs(QStringLiteral("manager"), QVariantList{"medicines", "inventory", "inventory.edit"});
+    const QString uid = Seed::medicine(QStringLiteral("Panadol"), 10);
+    Seed::batch(uid, 5, {}, 10.003, 4);
+    Seed::batch(uid, 5, {}, batchesDiffer ? 11 : 10.001, 4, QStringLiteral("B2"));
+    auto* detail = new MedicineDetailScreen(uid);
+    host(detail);
+    QTRY_VERIFY(!detail->infoRows().isEmpty());
+    QStringList shown;
+    for (const auto& [label, value] : detail->infoRows()) shown << label;
+    QCOMPARE(shown.join('|'), labels.join('|'));
+    QCOMPARE(bool(detail->findChild<QWidget*>(QStringLiteral("moves|") + uid)), true);
+  }
+
+  // --- looks ----------------------------------------------------------------------------------
+
+  void screensFit() {
+    const QString uid = Seed::medicine(QStringLiteral("Amoxicillin 500mg capsules"), 1.5,
+                                       {{"pack_unit", "Box"}, {"pack_size", 100}, {"strip_unit", "Strip"},
+                                        {"strip_size", 10}, {"sku", "8964000123456"}, {"pack_barcode", "12345678"}});
+    Seed::batch(uid, 234, Seed::day(40), 1.5, 0.8, QStringLiteral("AMX-2025-007"));
+    {
+      MedicineFormScreen f({});
+      const QStringList faults = clippedTextFaultsAtSizes(&f, [&] {
+        if (!f.packing()->hasStrip()) boxOfStrips(f.packing());
+        runQueued();
+      });
+      QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+    {
+      StockScreen stock;
+      const QStringList faults = clippedTextFaultsAtSizes(&stock, [&] {
+        QTRY_VERIFY(stock.medicines()->list() && stock.medicines()->list()->result());
+        runQueued();
+      });
+      QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+    {
+      MedicineDetailScreen detail(uid);
+      const QStringList faults = clippedTextFaultsAtSizes(&detail, [&] {
+        QTRY_VERIFY(!detail.infoRows().isEmpty());
+        runQueued();
+      });
+      QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+  }
+};
+
+QTEST_MAIN(TstMedicineScreens)
+#include "tst_medicine_screens.moc"
