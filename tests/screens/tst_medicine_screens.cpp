@@ -12,7 +12,9 @@
 #include "core/data_bus.h"
 #include "core/lang.h"
 #include "screens/root/navigator.h"
+#include "screens/people/record_sheet.h"
 #include "screens/stock/batches_view.h"
+#include "screens/stock/categories_screen.h"
 #include "screens/stock/medicine_detail_screen.h"
 #include "screens/stock/medicine_form_screen.h"
 #include "screens/stock/medicine_packing_card.h"
@@ -29,6 +31,11 @@
 #include "widgets/badges/pill.h"
 #include "widgets/buttons/busy_button.h"
 #include "widgets/dialogs/confirm_dialog.h"
+#include "widgets/dialogs/sheet_dialog.h"
+#include "widgets/feedback/empty_state.h"
+#include "widgets/layout/app_card.h"
+#include "widgets/paging/live_list.h"
+#include "widgets/text/two_line.h"
 #include "widgets/feedback/live_view.h"
 #include "widgets/feedback/toast_host.h"
 #include "widgets/forms/field_box.h"
@@ -675,6 +682,78 @@ private slots:
     QCOMPARE(bool(detail->findChild<QWidget*>(QStringLiteral("moves|") + uid)), true);
   }
 
+  // --- categories -----------------------------------------------------------------------------
+
+  void categoryRights_data() {
+    QTest::addColumn<QVariantList>("perms");
+    QTest::addColumn<bool>("adds");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("add only") << QVariantList{"medicines", "categories.add"} << true << false;
+    QTest::newRow("delete only") << QVariantList{"medicines", "categories.delete"} << false << true;
+    QTest::newRow("neither") << QVariantList{"medicines", "sales.add"} << false << false;
+  }
+  void categoryRights() {
+    QFETCH(QVariantList, perms);
+    QFETCH(bool, adds);
+    QFETCH(bool, opens);
+    signInAs(QStringLiteral("manager"), perms);
+    Seed::catalogCategory(QStringLiteral("cc1"), QStringLiteral("Zz shared"));
+    auto* screen = new CategoriesScreen();
+    host(screen);
+    QCOMPARE(bool(screen->addButton()), adds);
+    QTRY_VERIFY(!screen->findChildren<AppCard*>(QStringLiteral("categoryRow")).isEmpty());
+    const QList<AppCard*> rows = screen->findChildren<AppCard*>(QStringLiteral("categoryRow"));
+    // The shared category never opens; the shop's own open for those who may change them.
+    QCOMPARE(rows.last()->findChild<TwoLine*>()->descriptionLabel()->text(), QStringLiteral("Shared list"));
+    QVERIFY(!rows.last()->tappable());
+    QCOMPARE(rows.first()->tappable(), opens);
+    if (opens) {
+      QTest::mouseClick(rows.first(), Qt::LeftButton);
+      QTRY_VERIFY(shownDialog<SheetDialog>());
+      auto* sheet = shownDialog<SheetDialog>()->findChild<RecordSheet*>();
+      QVERIFY(sheet->deleteButton());
+      sheet->save();
+      QTRY_COMPARE(toastOn(sheet), QStringLiteral("You do not have permission for this."));
+      QVERIFY(shownDialog<SheetDialog>());
+    }
+    // Without any category the empty state hints at adding one only to those who may.
+    AppDb::call([] { AppDb::db().run(QStringLiteral("DELETE FROM categories")); });
+    AppDb::call([] { AppDb::db().run(QStringLiteral("DELETE FROM catalog_categories")); });
+    screen->list()->reload();
+    QTRY_VERIFY(screen->findChild<EmptyState*>());
+    QCOMPARE(screen->findChild<EmptyState*>()->textLabel()->isVisibleTo(screen), adds);
+  }
+
+  void categoryCounts_data() {
+    QTest::addColumn<int>("n");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("one") << 1 << "1 medicine";
+    QTest::newRow("none") << 0 << "0 medicines";
+    QTest::newRow("twelve") << 12 << "12 medicines";
+  }
+  void categoryCounts() {
+    QFETCH(int, n);
+    QFETCH(QString, text);
+    QCOMPARE(CategoriesScreen::countText(n), text);
+  }
+
+  void categoryNameClashKeepsTheSheet() {
+    auto* screen = new CategoriesScreen();
+    host(screen);
+    QTRY_VERIFY(!screen->findChildren<AppCard*>(QStringLiteral("categoryRow")).isEmpty());
+    const QList<AppCard*> rows = screen->findChildren<AppCard*>(QStringLiteral("categoryRow"));
+    const QString other = rows.last()->findChild<TwoLine*>()->titleLabel()->text();
+    QTest::mouseClick(rows.first(), Qt::LeftButton);
+    QTRY_VERIFY(shownDialog<SheetDialog>());
+    auto* sheet = shownDialog<SheetDialog>()->findChild<RecordSheet*>();
+    auto* name = qobject_cast<QLineEdit*>(sheet->input(QStringLiteral("name")));
+    name->setText(other.toUpper());
+    sheet->save();
+    QTRY_COMPARE(toastOn(sheet), QStringLiteral("A category with this name already exists"));
+    QVERIFY(shownDialog<SheetDialog>());
+    QCOMPARE(name->text(), other.toUpper());
+  }
+
   // --- looks ----------------------------------------------------------------------------------
 
   void screensFit() {
@@ -694,6 +773,14 @@ private slots:
       StockScreen stock;
       const QStringList faults = clippedTextFaultsAtSizes(&stock, [&] {
         QTRY_VERIFY(stock.medicines()->list() && stock.medicines()->list()->result());
+        runQueued();
+      });
+      QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    }
+    {
+      CategoriesScreen categories;
+      const QStringList faults = clippedTextFaultsAtSizes(&categories, [&] {
+        QTRY_VERIFY(categories.findChild<AppCard*>(QStringLiteral("categoryRow")));
         runQueued();
       });
       QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
