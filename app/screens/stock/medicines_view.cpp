@@ -145,13 +145,14 @@ void MedicinesView::arrange(bool wide) {
       _categoryBox->setMinimumWidth(0);
       _categoryBox->setMaximumWidth(QWIDGETSIZE_MAX);
     }
+    // The category choice gets a line of its own: beside the search it would not fit 420 px.
     _topGrid->addWidget(_search, 0, 0);
     _topGrid->addWidget(_scanButton, 0, 1);
-    if (_categoryBox) _topGrid->addWidget(_categoryBox, 0, 2);
-    _topGrid->addWidget(_chips, 1, 0, 1, 3);
-    _topGrid->setColumnStretch(0, 3);
+    if (_categoryBox) _topGrid->addWidget(_categoryBox, 1, 0, 1, 2);
+    _topGrid->addWidget(_chips, 2, 0, 1, 2);
+    _topGrid->setColumnStretch(0, 1);
     _topGrid->setColumnStretch(1, 0);
-    _topGrid->setColumnStretch(2, _categoryBox ? 2 : 0);
+    _topGrid->setColumnStretch(2, 0);
     _scanButton->setProperty("kind", QString());
   }
   _scanButton->style()->unpolish(_scanButton);
@@ -263,9 +264,8 @@ void MedicinesView::refreshCategories() {
     } else {
       _topGrid->addWidget(_search, 0, 0);
       _topGrid->addWidget(_scanButton, 0, 1);
-      _topGrid->addWidget(_categoryBox, 0, 2);
-      _topGrid->addWidget(_chips, 1, 0, 1, 3);
-      _topGrid->setColumnStretch(2, 2);
+      _topGrid->addWidget(_categoryBox, 1, 0, 1, 2);
+      _topGrid->addWidget(_chips, 2, 0, 1, 2);
     }
     _arranged = true;
   }
