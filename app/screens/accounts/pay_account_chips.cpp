@@ -77,7 +77,12 @@ void PayAccountChips::setSelectedCode(const QString& code) {
 }
 
 void PayAccountChips::rebuild() {
-  for (QPushButton* chip : _chips) chip->deleteLater();
+  // The old chips leave the row at once, so the stand-ins never show beside the loaded list.
+  for (QPushButton* chip : _chips) {
+    _flow->removeWidget(chip);
+    chip->hide();
+    chip->deleteLater();
+  }
   _chips.clear();
   const QVariantList accounts = shownAccounts();
   for (const QVariant& v : accounts) {

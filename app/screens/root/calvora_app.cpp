@@ -1,5 +1,6 @@
 #include "screens/root/calvora_app.h"
 #include "screens/selling/scanner_page.h"
+#include "screens/selling/checkout_screen.h"
 
 #include <QDir>
 #include <QPointer>
@@ -73,6 +74,7 @@ CalvoraApp::CalvoraApp(QWidget* parent) : QWidget(parent) {
   setPalette(p);
   ToastHost::install(this);
   Scanner::install();
+  CheckoutScreen::install();
 
   // Said once, after the sign-in it concerns; it goes with the user's OK or the sign-out.
   connect(&Session::instance(), &Session::signInNotKeptHere, this, &CalvoraApp::_showSignInNotKept);

@@ -76,7 +76,7 @@ bool FormDialog::eventFilter(QObject* watched, QEvent* event) {
 void FormDialog::fit() {
   const QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
   const QSize room = host ? host->size() : QSize(1366, 820);
-  const int width = qMin(kWidth, room.width() - 2 * AppTheme::spaceM);
+  const int width = qMin(_width, room.width() - 2 * AppTheme::spaceM);
   setFixedWidth(width);
   // The body asks for its whole height; the dialog gives it what the window allows.
   const int chrome = sizeHint().height() - _scroll->sizeHint().height();

@@ -16,6 +16,8 @@ public:
   explicit FormDialog(QWidget* parent);
 
   static constexpr int kWidth = 460;
+  // A narrower (or wider) form than the usual kWidth; still never wider than the window allows.
+  void setPreferredWidth(int width) { _width = width; }
 
   // Sets the title as given (the caller translates) and the icon beside it.
   void setTitle(const QString& text, const QString& icon = QString(), const QColor& iconColor = QColor());
@@ -36,4 +38,5 @@ private:
   QWidget* _content;
   QVBoxLayout* _body;
   QHBoxLayout* _buttons;
+  int _width = kWidth;
 };

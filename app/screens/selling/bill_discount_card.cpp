@@ -1,0 +1,108 @@
+#include "screens/selling/bill_discount_card.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/fmt.h"
+#include "core/lang.h"
+#include "core/values.h"
+#include "screens/selling/seg_buttons.h"
+#include "selling/cart_model.h"
+#include "services/session.h"
+#include "widgets/forms/field_box.h"
+#include "widgets/stock_kit.h"
+#include "widgets/theme/app_icons.h"
+#include "widgets/theme/app_theme.h"
+
+namespace {
+QString S(const char* s) { return QString::fromLatin1(s); }
+}  // namespace
+
+double BillDiscountCard::numberIn(const QString& text) {
+  double v = 0;
+  return parseNumber(text.trimmed(), &v) ? v : 0.0;
+}
+
+BillDiscountCard::BillDiscountCard(CartModel* bill, bool dense, QWidget* parent)
+    : QWidget(parent), _bill(bill), _dense(dense) {
+  _field = new QLineEdit();
+  _field->setObjectName(S("discountField"));
+  decimalInput(_field);
+  _field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  _field->setText(bill && bill->discount() > 0 ? Fmt::qty(bill->discount()) : QString());
+  connect(_field, &QLineEdit::textEdited, this, [this](const QString& text) {
+    if (_bill) _bill->setDiscount(_bill->discountPercent(), numberIn(text));
+  });
+  _box = new FieldBox(QString(), _field);
+  if (dense) {
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(AppTheme::spaceS);
+    _field->setPlaceholderText(S("0"));
+    row->addWidget(_box, 1);
+    _seg = new SegButtons({{false, Session::instance().currency()}, {true, S("%")}},
+                          bill ? bill->discountPercent() : false,
+                          [this](const QVariant& v) { choose(v.toBool()); }, false, 40, this);
+    _seg->setObjectName(S("discountKind"));
+    // The currency is no word to translate.
+    _seg->setTranslate([](const QString& label) { return label; });
+    row->addWidget(_seg, 0, Qt::AlignBottom);
+  } else {
+    auto* col = new QVBoxLayout(this);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(AppTheme::spaceS);
+    auto* chips = new QHBoxLayout();
+    chips->setSpacing(AppTheme::spaceS);
+    auto chip = [this, chips](const char* name, bool percent) {
+      auto* b = new QPushButton(this);
+      b->setObjectName(S(name));
+      b->setProperty("kind", S("chip"));
+      b->setCheckable(true);
+      b->setAutoDefault(false);
+      connect(b, &QPushButton::clicked, this, [this, percent] { choose(percent); });
+      chips->addWidget(b);
+      return b;
+    };
+    _amountChip = chip("discountAmountChip", false);
+    _percentChip = chip("discountPercentChip", true);
+    chips->addStretch(1);
+    col->addLayout(chips);
+    _box->setPrefixPixmap(AppIcons::pixmap(S("tag"), AppTheme::color(AppTheme::muted), 18));
+    col->addWidget(_box);
+  }
+  if (bill) connect(bill, &CartModel::changed, this, &BillDiscountCard::refresh);
+  retranslate();
+}
+
+void BillDiscountCard::choose(bool percent) {
+  if (_bill) _bill->setDiscount(percent, numberIn(_field->text()));
+  refresh();
+}
+
+void BillDiscountCard::refresh() {
+  const bool percent = _bill && _bill->discountPercent();
+  if (_seg) _seg->setSelected(percent);
+  if (_amountChip) {
+    _amountChip->setChecked(!percent);
+    _percentChip->setChecked(percent);
+    _box->setLabel(percent ? S("Discount %") : S("Discount amount"));
+  }
+}
+
+void BillDiscountCard::retranslate() {
+  if (_dense) {
+    _box->setLabel(S("Discount"));
+  } else {
+    _amountChip->setText(::tr("Amount ({currency})", {{"currency", Session::instance().currency()}}));
+    _percentChip->setText(::tr("Percent (%)"));
+  }
+  refresh();
+}
+
+void BillDiscountCard::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange) retranslate();
+  QWidget::changeEvent(e);
+}

@@ -1,0 +1,168 @@
+#include "screens/selling/bill_payment_card.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/lang.h"
+#include "screens/accounts/pay_account_chips.h"
+#include "screens/selling/seg_buttons.h"
+#include "selling/cart_model.h"
+#include "services/session.h"
+#include "widgets/feedback/notice_box.h"
+#include "widgets/forms/field_box.h"
+#include "widgets/stock_kit.h"
+#include "widgets/theme/app_icons.h"
+#include "widgets/theme/app_theme.h"
+
+namespace {
+QString S(const char* s) { return QString::fromLatin1(s); }
+
+const char* labelOf(const QString& mode) {
+  if (mode == QLatin1String("partial")) return "Partial";
+  if (mode == QLatin1String("udhaar")) return "Udhaar";
+  return "Paid in full";
+}
+}  // namespace
+
+BillPaymentCard::BillPaymentCard(CartModel* bill, bool dense, QWidget* parent)
+    : QWidget(parent), _bill(bill), _dense(dense) {
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  QWidget* frame = this;
+  if (!dense) {
+    frame = new QFrame(this);
+    frame->setObjectName(S("paymentCardFrame"));
+    frame->setProperty("look", S("card"));
+    outer->addWidget(frame);
+  }
+  auto* col = dense ? outer : new QVBoxLayout(frame);
+  if (!dense) col->setContentsMargins(AppTheme::spaceM, AppTheme::spaceM, AppTheme::spaceM, AppTheme::spaceM);
+  col->setSpacing(AppTheme::spaceS);
+
+  _modeBox = new QWidget(frame);
+  new QHBoxLayout(_modeBox);
+  _modeBox->layout()->setContentsMargins(0, 0, 0, 0);
+  _modeBox->layout()->setSpacing(AppTheme::spaceS);
+  col->addWidget(_modeBox);
+  buildModes();
+
+  _rightsNote = new QLabel(frame);
+  _rightsNote->setObjectName(S("udhaarRightNote"));
+  _rightsNote->setTextFormat(Qt::PlainText);
+  _rightsNote->setProperty("look", S("muted"));
+  _rightsNote->setWordWrap(true);
+  col->addWidget(_rightsNote);
+
+  _warning = new NoticeBox(S("Udhaar needs a saved customer."), Tone::warn);
+  _warning->setObjectName(S("udhaarWarning"));
+  col->addWidget(_warning);
+
+  _paid = new QLineEdit(frame);
+  _paid->setObjectName(S("paidField"));
+  decimalInput(_paid);
+  _paid->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  _paid->setText(bill ? bill->paid() : QString());
+  connect(_paid, &QLineEdit::textEdited, this, [this](const QString& text) {
+    if (_bill) _bill->setPaidText(text);
+  });
+  _paidBox = new FieldBox(QString(), _paid, frame);
+  _paidBox->setPrefixPixmap(AppIcons::pixmap(S("cash"), AppTheme::color(AppTheme::muted), 18));
+  col->addWidget(_paidBox);
+
+  _chips = new PayAccountChips(
+      bill ? bill->account() : QString(),
+      [this](const QString& code, const QString& method) {
+        if (!_bill) return;
+        _bill->setAccount(code);
+        _bill->setMethod(method);
+      },
+      S("Received into"), frame);
+  col->addWidget(_chips);
+
+  if (bill) connect(bill, &CartModel::changed, this, &BillPaymentCard::refresh);
+  connect(&Session::instance(), &Session::changed, this, [this] {
+    buildModes();
+    refresh();
+  });
+  retranslate();
+}
+
+QStringList BillPaymentCard::modes() const {
+  if (!Session::instance().can(S("sale.udhaar"))) return {S("full")};
+  return {S("full"), S("partial"), S("udhaar")};
+}
+
+void BillPaymentCard::buildModes() {
+  const QStringList offered = modes();
+  const QString current = _bill ? _bill->pay() : S("full");
+  auto* row = static_cast<QHBoxLayout*>(_modeBox->layout());
+  if (_seg) {
+    _seg->deleteLater();
+    _seg = nullptr;
+  }
+  for (QPushButton* b : _modeChips) b->deleteLater();
+  _modeChips.clear();
+  auto pickMode = [this](const QString& mode) {
+    if (_bill) _bill->setPayMode(mode);
+    refresh();
+  };
+  if (_dense) {
+    SegButtons::Options options;
+    for (const QString& m : offered) options.append({m, S(labelOf(m))});
+    _seg = new SegButtons(options, current, [pickMode](const QVariant& v) { pickMode(v.toString()); }, true, 40,
+                          _modeBox);
+    _seg->setObjectName(S("payModes"));
+    row->addWidget(_seg, 1);
+    return;
+  }
+  for (const QString& m : offered) {
+    auto* b = new QPushButton(_modeBox);
+    b->setObjectName(S("payMode_") + m);
+    b->setProperty("kind", S("chip"));
+    b->setProperty("mode", m);
+    b->setCheckable(true);
+    b->setAutoDefault(false);
+    b->setText(::tr(labelOf(m)));
+    connect(b, &QPushButton::clicked, this, [pickMode, m] { pickMode(m); });
+    row->addWidget(b);
+    _modeChips.append(b);
+  }
+  row->addStretch(1);
+}
+
+QPushButton* BillPaymentCard::modeButton(const QString& mode) const {
+  if (_seg) return _seg->buttonFor(mode);
+  for (QPushButton* b : _modeChips)
+    if (b->property("mode").toString() == mode) return b;
+  return nullptr;
+}
+
+void BillPaymentCard::refresh() {
+  if (!_bill) return;
+  const QString mode = _bill->pay();
+  const bool udhaarRight = Session::instance().can(S("sale.udhaar"));
+  if (_seg) _seg->setSelected(mode);
+  for (QPushButton* b : _modeChips) b->setChecked(b->property("mode").toString() == mode);
+  _rightsNote->setVisible(!udhaarRight);
+  _warning->setVisible(mode != QLatin1String("full") && _bill->customerUid().isEmpty());
+  _paidBox->setVisible(mode == QLatin1String("partial"));
+  _chips->setVisible(mode != QLatin1String("udhaar"));
+  _chips->setSelectedCode(_bill->account());
+}
+
+void BillPaymentCard::retranslate() {
+  _rightsNote->setText(::tr("The full amount is paid now. Ask the owner if you need to sell on udhaar."));
+  _paidBox->setLabel(::tr("Amount paid now ({currency})", {{"currency", Session::instance().currency()}}));
+  for (QPushButton* b : _modeChips) b->setText(::tr(labelOf(b->property("mode").toString())));
+  refresh();
+}
+
+void BillPaymentCard::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange) retranslate();
+  QWidget::changeEvent(e);
+}

@@ -1,0 +1,717 @@
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPromise>
+#include <QPushButton>
+#include <QToolButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTest>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "core/data_bus.h"
+#include "data/app_db.h"
+#include "data/repo/frame.h"
+#include "data/txn.h"
+#include "core/lang.h"
+#include "screens/accounts/money_account_field.h"
+#include "screens/accounts/pay_account_chips.h"
+#include "screens/root/navigator.h"
+#include "screens/selling/bill_cards.h"
+#include "screens/selling/bill_customer_card.h"
+#include "screens/selling/bill_discount_card.h"
+#include "screens/selling/bill_form.h"
+#include "screens/selling/bill_mode_switch.h"
+#include "screens/selling/bill_line_list.h"
+#include "screens/selling/bill_line_tile.h"
+#include "screens/selling/bill_note_field.h"
+#include "screens/selling/bill_payment_card.h"
+#include "screens/selling/checkout_screen.h"
+#include "screens/selling/customer_sheet.h"
+#include "screens/selling/payment_sheet.h"
+#include "screens/selling/pos_screen.h"
+#include "screens/selling/sale_done_bar.h"
+#include "screens/selling/sale_receipt_view.h"
+#include "screens/selling/save_bill_button.h"
+#include "selling/bill_book.h"
+#include "selling/cart_model.h"
+#include "widgets/feedback/empty_state.h"
+#include "widgets/feedback/notice_box.h"
+#include "services/session.h"
+#include "support/clip_check.h"
+#include "support/future_wait.h"
+#include "support/seed.h"
+#include "support/short_delays.h"
+#include "support/sign_in.h"
+#include "support/temp_db.h"
+#include "widgets/buttons/busy_button.h"
+#include "widgets/dialogs/sheet_dialog.h"
+#include "widgets/feedback/toast_host.h"
+#include "widgets/forms/field_box.h"
+#include "widgets/forms/search_field.h"
+#include "widgets/layout/app_card.h"
+#include "widgets/theme/app_theme.h"
+
+namespace {
+QString S(const char* s) { return QString::fromUtf8(s); }
+
+template <typename T>
+T* shownDialog() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<T*>(w); d && d->isVisible()) return d;
+  return nullptr;
+}
+
+template <typename T>
+T* inSheet() {
+  auto* sheet = shownDialog<SheetDialog>();
+  return sheet ? sheet->findChild<T*>() : nullptr;
+}
+
+void press(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w->rect().center()); }
+
+// A row that has just been made is pressed once it is laid out: a press needs a place to land.
+bool laidOut(const QWidget* w) { return w && w->isVisible() && !w->rect().isEmpty(); }
+
+qint64 count(const char* sql) { return Seed::count(S(sql)); }
+}  // namespace
+
+// The checkout page, the bill's cards, the customer chooser, the quick new customer and the
+// customer payment sheet.
+class TstCheckout : public QObject {
+  Q_OBJECT
+  std::unique_ptr<TempDb> _db;
+  std::unique_ptr<QWidget> window;
+  Navigator* nav = nullptr;
+  PosScreen* pos = nullptr;
+  QString panadol;
+
+  BillBook& book() { return BillBook::instance(); }
+  CartModel* bill() { return book().current().get(); }
+  // The counter in a page stack, with one medicine on the current bill.
+  void openPos(int width, int height) {
+    window.reset();
+    window = std::make_unique<QWidget>();
+    ToastHost::install(window.get());
+    nav = new Navigator(window.get());
+    (new QVBoxLayout(window.get()))->addWidget(nav);
+    window->resize(width, height);
+    pos = new PosScreen;
+    nav->push(pos);
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QTRY_VERIFY(!pos->loadingFlag());
+    QCOMPARE(pos->products().size(), 1);
+    pos->add(pos->products().first().toMap());
+    QCOMPARE(bill()->lines().size(), 1);
+  }
+  // The checkout of the current bill, opened from the narrow counter.
+  CheckoutScreen* openCheckoutPage(QFuture<bool>* answer = nullptr) {
+    QFuture<bool> f = PosPages::installed().checkout(pos, book().current());
+    if (answer) *answer = f;
+    return qobject_cast<CheckoutScreen*>(nav->top());
+  }
+  template <typename Card>
+  Card* card(const CheckoutScreen* page, const char* key) {
+    return qobject_cast<Card*>(page->form()->card(S(key)));
+  }
+
+  QString toast() const {
+    Toast* t = ToastHost::of(window.get())->current();
+    return t && t->isVisible() ? t->text() : QString();
+  }
+  void openWindow(int width = 1366, int height = 820) {
+    window = std::make_unique<QWidget>();
+    new QVBoxLayout(window.get());
+    window->resize(width, height);
+    ToastHost::install(window.get());
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+  }
+
+private slots:
+  void initTestCase() {
+    QStandardPaths::setTestModeEnabled(true);
+    AppTheme::apply(*qApp);
+    Lang::setStore(Session::languageStore());
+    Repo::onChange = [] { DataBus::instance().bump(); };
+    CheckoutScreen::install();
+  }
+  void init() {
+    _db = std::make_unique<TempDb>();
+    startSignedOut();
+    signInAs("owner");
+    Seed::fixToday(QDate(2026, 6, 1));
+    MoneyAccountField::_drop();
+    panadol = Seed::medicine("Panadol 500", 20, {{"strip_unit", "Strip"}, {"strip_size", 10}, {"sell_unit", "strip"}});
+    Seed::batch(panadol, 100, Seed::day(300), 20, 12, "A12");
+    QVERIFY(finish(book().load()));
+    openWindow();
+  }
+  void cleanup() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) {
+        if (auto* n = qobject_cast<NewCustomerDialog*>(d)) QTRY_VERIFY(!n->busy());
+        d->done(QDialog::Rejected);
+      }
+    runQueued();
+    window.reset();
+    pos = nullptr;
+    nav = nullptr;
+    while (book().bills().size() > 1) book().close(book().bills().last().get());
+    book().close(bill());
+    PosPages::installed().quotation = nullptr;
+    CustomerSheet::_getOverride = nullptr;
+    MoneyAccountField::_drop();
+    QVERIFY(finish(Lang::instance().set(S("en"))));
+    endSession();
+    _db.reset();
+  }
+
+  // --- the quick new customer ---------------------------------------------------------------------
+
+  void phoneFieldKeepsDigitsPlusAndBlanks() {
+    NewCustomerDialog dialog(QString(), QString(), window.get());
+    dialog.show();
+    QLineEdit* phone = dialog.phoneEdit();
+    QTest::keyClicks(phone, "+92 3ab00-x1");
+    QCOMPARE(phone->text(), S("+92 3001"));
+    phone->clear();
+    QTest::keyClicks(phone, "030012345678901234567");  // 21 characters
+    QCOMPARE(phone->text(), S("03001234567890123456"));
+  }
+
+  void aBlankNameIsRefusedBeforeAnythingIsSent() {
+    const qint64 before = count("SELECT COUNT(*) FROM customers");
+    auto answer = addCustomerQuick(window.get(), S("   "));
+    NewCustomerDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = shownDialog<NewCustomerDialog>()));
+    press(dialog->saveButton());
+    QCOMPARE(dialog->error(), S("Enter a name"));
+    QVERIFY(!dialog->busy());
+    runQueued();
+    QCOMPARE(count("SELECT COUNT(*) FROM customers"), before);
+    QVERIFY(dialog->isVisible());
+    press(dialog->cancelButton());
+    QVERIFY(finish(answer));
+    QVERIFY(!answer.result().has_value());
+  }
+
+  void aTakenPhoneIsToldInTheDialog() {
+    Seed::customer(S("Bilal"), S("0300 1234567"));
+    auto answer = addCustomerQuick(window.get(), S("Sana"), S("0300 1234567"));
+    NewCustomerDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = shownDialog<NewCustomerDialog>()));
+    QCOMPARE(dialog->nameEdit()->text(), S("Sana"));
+    press(dialog->saveButton());
+    QTRY_VERIFY(!dialog->busy());
+    QCOMPARE(dialog->error(), S("A customer with this phone number already exists"));
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->nameEdit()->text(), S("Sana"));
+    QVERIFY(!answer.isFinished());
+  }
+
+  void addingNeedsOneOfTwoRights_data() {
+    QTest::addColumn<QVariantList>("perms");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("neither") << QVariantList{"customers", "cost.view"} << false;
+    QTest::newRow("sales.add only") << QVariantList{"sales.add"} << true;
+    QTest::newRow("customers.add only") << QVariantList{"customers.add"} << true;
+  }
+  void addingNeedsOneOfTwoRights() {
+    QFETCH(QVariantList, perms);
+    QFETCH(bool, opens);
+    signInAs("cashier", perms);
+    auto answer = addCustomerQuick(window.get(), S("Sara"));
+    if (!opens) {
+      QVERIFY(answer.isFinished());
+      QVERIFY(!answer.result().has_value());
+      QCOMPARE(toast(), S("The shop owner has not let you add customers. Ask them under Roles & permissions."));
+      QVERIFY(!shownDialog<NewCustomerDialog>());
+      return;
+    }
+    NewCustomerDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = shownDialog<NewCustomerDialog>()));
+    press(dialog->saveButton());
+    QVERIFY(finish(answer));
+    QVERIFY(answer.result().has_value());
+    QCOMPARE(answer.result()->value("name").toString(), S("Sara"));
+  }
+
+  // --- the customer chooser -------------------------------------------------------------------------
+
+  void anOlderSearchNeverReplacesANewerOne() {
+    ShortDelays quick;
+    QList<std::shared_ptr<QPromise<QVariant>>> pending;
+    QStringList asked;
+    CustomerSheet::_getOverride = [&](const QString&, const Query& q) {
+      auto p = std::make_shared<QPromise<QVariant>>();
+      p->start();
+      pending << p;
+      asked << q.value("q");
+      return p->future();
+    };
+    auto* sheet = new CustomerSheet(window.get());
+    window->layout()->addWidget(sheet);
+    QCOMPARE(sheet->state(), S("loading"));
+    QTest::keyClicks(sheet->search()->edit(), "Sar");
+    QTRY_COMPARE(asked, (QStringList{"", "Sar"}));  // one request after the typing pause
+    auto answer = [](const std::shared_ptr<QPromise<QVariant>>& p, const char* name) {
+      p->addResult(QVariantList{QVariantMap{{"uid", "u-" + S(name)}, {"name", S(name)}, {"balance", 0}}});
+      p->finish();
+    };
+    QSignalSpy loaded(sheet, &CustomerSheet::loaded);
+    answer(pending[1], "Sara");
+    QTRY_COMPARE(loaded.count(), 1);
+    answer(pending[0], "Everyone");  // the first load comes in last
+    runQueued();
+    QCOMPARE(sheet->rows().size(), 1);
+    QCOMPARE(sheet->rows().first().toMap().value("name").toString(), S("Sara"));
+    QCOMPARE(sheet->state(), S("list"));
+    // A failed search shows its error with a retry.
+    sheet->load();
+    pending.last()->setException(ApiException(S("You are offline."), S("network"), 0));
+    pending.last()->finish();
+    QTRY_COMPARE(loaded.count(), 2);
+    QCOMPARE(sheet->state(), S("error"));
+    QCOMPARE(sheet->error(), S("You are offline."));
+  }
+
+  void aRowShowsPhoneAndUdhaarAndIsChosenByAPress() {
+    const QString ali = Seed::customer(S("Ali Raza"), S("0301 5556667"), 1500);
+    Seed::customer(S("Zain"), QString());
+    auto answer = pickSaleCustomer(window.get());
+    CustomerSheet* sheet = nullptr;
+    QTRY_VERIFY((sheet = inSheet<CustomerSheet>()));
+    QTRY_COMPARE(sheet->state(), S("list"));
+    QCOMPARE(sheet->rows().size(), 2);
+    QWidget* card = sheet->rowCard(0);
+    QTRY_VERIFY(laidOut(card));
+    QCOMPARE(card->findChild<QLabel*>("customerRowPhone")->text(), S("0301 5556667"));
+    QVERIFY(card->findChild<QWidget*>("customerRowUdhaar"));
+    QVERIFY(!sheet->rowCard(1)->findChild<QWidget*>("customerRowUdhaar"));
+    press(card);
+    QVERIFY(finish(answer));
+    QCOMPARE(answer.result()->value("uid").toString(), ali);
+    QCOMPARE(answer.result()->value("balance").toDouble(), 1500.0);
+  }
+
+  void newTakesTheSearchAsTheNameAndClosesBoth() {
+    ShortDelays quick;
+    auto answer = pickSaleCustomer(window.get());
+    CustomerSheet* sheet = nullptr;
+    QTRY_VERIFY((sheet = inSheet<CustomerSheet>()));
+    QTRY_COMPARE(sheet->state(), S("empty"));
+    QTest::keyClicks(sheet->search()->edit(), "Sara");
+    QTRY_COMPARE(sheet->query(), S("Sara"));
+    press(sheet->newButton());
+    NewCustomerDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = shownDialog<NewCustomerDialog>()));
+    QCOMPARE(dialog->nameEdit()->text(), S("Sara"));
+    QTest::keyClicks(dialog->phoneEdit(), "0333 1112223");
+    press(dialog->saveButton());
+    QVERIFY(finish(answer));
+    QVERIFY(answer.result().has_value());
+    QCOMPARE(answer.result()->value("name").toString(), S("Sara"));
+    QCOMPARE(answer.result()->value("phone").toString(), S("0333 1112223"));
+    QVERIFY(!answer.result()->value("uid").toString().isEmpty());
+    runQueued();
+    QVERIFY(!shownDialog<SheetDialog>());
+    QVERIFY(!shownDialog<NewCustomerDialog>());
+  }
+
+  // --- the payment sheet -----------------------------------------------------------------------------
+
+  void theAmountStartsFromTheBalance_data() {
+    QTest::addColumn<double>("balance");
+    QTest::addColumn<QString>("amount");
+    QTest::newRow("owes") << 1500.0 << "1500";
+    QTest::newRow("part of a rupee") << 12.5 << "12.5";
+    QTest::newRow("a rounding crumb") << 0.005 << "";
+    QTest::newRow("owed money") << -40.0 << "";
+  }
+  void theAmountStartsFromTheBalance() {
+    QFETCH(double, balance);
+    QFETCH(QString, amount);
+    PaymentSheet sheet(Row{{"uid", "c1"}, {"name", "Ali"}, {"balance", balance}});
+    QCOMPARE(sheet.amountEdit()->text(), amount);
+  }
+
+  void saveChecksCustomerThenAmount() {
+    auto* sheet = new PaymentSheet(std::nullopt, window.get());
+    window->layout()->addWidget(sheet);
+    QCOMPARE(sheet->customerName()->text(), S("Choose customer"));
+    QCOMPARE(sheet->amountEdit()->text(), QString());
+    press(sheet->saveButton());
+    QCOMPARE(sheet->error(), S("Choose a customer"));
+    sheet->setCustomer(Row{{"uid", "c1"}, {"name", "Ali"}, {"balance", 0}});
+    for (const char* typed : {"", "0", ".", "0.00"}) {
+      sheet->amountEdit()->setText(S(typed));
+      press(sheet->saveButton());
+      QCOMPARE(sheet->error(), S("Enter an amount"));
+    }
+    QVERIFY(!sheet->busy());
+    runQueued();
+    QCOMPARE(count("SELECT COUNT(*) FROM payments"), 0);
+  }
+
+  void anotherCustomerReplacesTheTypedAmount() {
+    Seed::customer(S("Hina"), S("0302 0000001"), 800);
+    auto* sheet = new PaymentSheet(Row{{"uid", "c1"}, {"name", "Ali"}, {"balance", 1500}}, window.get());
+    window->layout()->addWidget(sheet);
+    sheet->amountEdit()->setText(S("200"));
+    press(sheet->customerCard());
+    CustomerSheet* chooser = nullptr;
+    QTRY_VERIFY((chooser = inSheet<CustomerSheet>()));
+    QTRY_COMPARE(chooser->state(), S("list"));
+    QTRY_VERIFY(laidOut(chooser->rowCard(0)));
+    press(chooser->rowCard(0));
+    QTRY_COMPARE(sheet->customerName()->text(), S("Hina"));
+    QCOMPARE(sheet->amountEdit()->text(), S("800"));
+  }
+
+  void aSavedPaymentTellsItsReceiptNumber() {
+    const QString ali = Seed::customer(S("Ali"), S("0300 7654321"), 1500);
+    auto answer = receivePayment(window.get(), Row{{"uid", ali}, {"name", "Ali"}, {"balance", 1500}});
+    PaymentSheet* sheet = nullptr;
+    QTRY_VERIFY((sheet = inSheet<PaymentSheet>()));
+    // The default account is taken without a tap once the list is in.
+    QTRY_COMPARE(sheet->accountCode(), S("1001"));
+    QCOMPARE(sheet->method(), S("cash"));
+    sheet->amountEdit()->setText(S("600"));
+    QTest::keyClicks(sheet->noteEdit(), " part ");
+    press(sheet->saveButton());
+    QVERIFY(finish(answer));
+    QVERIFY(answer.result());
+    QTRY_COMPARE(toast(), S("Payment R-00001 saved."));
+    QCOMPARE(count("SELECT COUNT(*) FROM payments WHERE amount = 600 AND account_code = '1001' AND method = 'cash' "
+                   "AND note = 'part'"),
+             1);
+  }
+
+  void aRefusedPaymentStaysWithItsValues() {
+    const QString ali = Seed::customer(S("Ali"), S("0300 7654321"), 1500);
+    signInAs("cashier", QVariantList{"sales.add"});
+    auto answer = receivePayment(window.get(), Row{{"uid", ali}, {"name", "Ali"}, {"balance", 1500}});
+    PaymentSheet* sheet = nullptr;
+    QTRY_VERIFY((sheet = inSheet<PaymentSheet>()));
+    press(sheet->saveButton());
+    QTRY_VERIFY(!sheet->error().isEmpty());
+    QCOMPARE(sheet->error(), S("You do not have permission for this."));
+    QCOMPARE(sheet->amountEdit()->text(), S("1500"));
+    QVERIFY(!answer.isFinished());
+    shownDialog<SheetDialog>()->reject();
+    QVERIFY(finish(answer));
+    QVERIFY(!answer.result());
+  }
+
+  void sheetsShowWholeTexts() {
+    Seed::customer(S("Muhammad Abdullah Siddiqui"), S("0300 1234567"), 125000);
+    auto* chooser = new CustomerSheet;
+    window->layout()->addWidget(chooser);
+    QTRY_COMPARE(chooser->state(), S("list"));
+    CHECK_NO_CLIPPED_TEXT(window.get());
+    delete chooser;
+    window->layout()->addWidget(
+        new PaymentSheet(Row{{"uid", "c1"}, {"name", "Muhammad Abdullah Siddiqui"}, {"balance", 125000}}));
+    CHECK_NO_CLIPPED_TEXT(window.get());
+    NewCustomerDialog dialog(S("Sara"), QString(), window.get());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY2(clippedTextFaults(&dialog).isEmpty(), qPrintable(clippedTextFaults(&dialog).join('\n')));
+  }
+
+  // --- the bill's cards --------------------------------------------------------------------------------
+
+  void theSameNumberTurnsIntoAPercent() {
+    openPos(420, 600);
+    CheckoutScreen* page = openCheckoutPage();
+    auto* disc = card<BillDiscountCard>(page, "disc");
+    QVERIFY(disc);
+    QVERIFY(disc->amountChip()->isChecked());
+    QTest::keyClicks(disc->field(), "1x0");
+    QCOMPARE(disc->field()->text(), S("10"));
+    QCOMPARE(bill()->discount(), 10.0);
+    QVERIFY(!bill()->discountPercent());
+    press(disc->percentChip());
+    QVERIFY(bill()->discountPercent());
+    QCOMPARE(bill()->discountAmount(), 20.0);  // 10 % of 200
+    QCOMPARE(disc->fieldBox()->labelLabel()->text(), S("Discount %"));
+    disc->field()->selectAll();
+    QTest::keyClick(disc->field(), Qt::Key_Backspace);
+    QCOMPARE(bill()->discount(), 0.0);
+  }
+
+  void payModesFollowTheUdhaarRight_data() {
+    QTest::addColumn<QVariantList>("perms");
+    QTest::addColumn<QStringList>("modes");
+    QTest::newRow("may give udhaar") << QVariantList{"sales.add", "sale.udhaar"}
+                                     << QStringList{"full", "partial", "udhaar"};
+    QTest::newRow("may not") << QVariantList{"sales.add"} << QStringList{"full"};
+  }
+  void payModesFollowTheUdhaarRight() {
+    QFETCH(QVariantList, perms);
+    QFETCH(QStringList, modes);
+    signInAs("cashier", perms);
+    openPos(420, 600);
+    CheckoutScreen* page = openCheckoutPage();
+    auto* pay = card<BillPaymentCard>(page, "pay");
+    QVERIFY(pay);
+    QCOMPARE(pay->modes(), modes);
+    for (const char* m : {"full", "partial", "udhaar"})
+      QCOMPARE(bool(pay->modeButton(S(m))), modes.contains(S(m)));
+    QCOMPARE(pay->rightsNote()->isVisible(), modes.size() == 1);
+    QVERIFY(!card<BillDiscountCard>(page, "disc"));  // no discount right either
+  }
+
+  void udhaarOnAWalkInBillWarnsAndHidesTheAccounts() {
+    openPos(420, 600);
+    CheckoutScreen* page = openCheckoutPage();
+    auto* pay = card<BillPaymentCard>(page, "pay");
+    // A new bill takes the cash account the chips show, without a tap.
+    QTRY_COMPARE(bill()->account(), S("1001"));
+    QCOMPARE(bill()->method(), S("cash"));
+    QVERIFY(!pay->warning()->isVisible());
+    press(pay->modeButton("udhaar"));
+    QCOMPARE(bill()->pay(), S("udhaar"));
+    QVERIFY(pay->warning()->isVisible());
+    QCOMPARE(pay->warning()->textLabel()->text(), S("Udhaar needs a saved customer."));
+    QVERIFY(!pay->chips()->isVisible());
+    QVERIFY(!pay->paidBox()->isVisible());
+    press(pay->modeButton("partial"));
+    QVERIFY(pay->paidBox()->isVisible());
+    QVERIFY(pay->chips()->isVisible());
+    QVERIFY(pay->warning()->isVisible());
+    QTest::keyClicks(pay->paidField(), "50");
+    QCOMPARE(bill()->paid(), S("50"));
+  }
+
+  void theCustomerCardSwitchesBetweenWalkInAndSaved() {
+    openPos(420, 600);
+    CheckoutScreen* page = openCheckoutPage();
+    auto* cust = card<BillCustomerCard>(page, "cust");
+    QVERIFY(cust);
+    QTest::keyClicks(cust->nameEdit(), "Ali");
+    QCOMPARE(bill()->label(), S("Ali"));
+    QCOMPARE(page->titleLabel()->text(), S("Checkout: Ali"));
+    QTest::keyClicks(cust->phoneEdit(), "03ab00");
+    QCOMPARE(bill()->customerPhone(), S("0300"));
+    // "New customer" carries the walk-in texts.
+    press(cust->newButton());
+    NewCustomerDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = shownDialog<NewCustomerDialog>()));
+    QCOMPARE(dialog->nameEdit()->text(), S("Ali"));
+    QCOMPARE(dialog->phoneEdit()->text(), S("0300"));
+    press(dialog->cancelButton());
+    QTRY_VERIFY(!shownDialog<NewCustomerDialog>());
+    QCOMPARE(bill()->customerUid(), QString());
+
+    bill()->setCustomer("c9", "Hina Bibi", "0302 1111111", 12.5);
+    bill()->setPayMode("udhaar");
+    QVERIFY(cust->savedName()->isVisible());
+    QCOMPARE(cust->savedName()->text(), S("Hina Bibi"));
+    QCOMPARE(cust->savedLine()->text(), S("0302 1111111, Udhaar Rs 12.50"));
+    press(cust->walkInButton());
+    QCOMPARE(bill()->customerUid(), QString());
+    QCOMPARE(bill()->pay(), S("full"));
+    QVERIFY(cust->nameEdit()->isVisible());
+    QCOMPARE(cust->nameEdit()->text(), QString());
+    QCOMPARE(cust->phoneEdit()->text(), QString());
+    QCOMPARE(bill()->label(), S("Bill 1"));
+  }
+
+  void theNoteStopsAt200() {
+    CartModel b;
+    BillNoteField note(&b);
+    note.show();
+    QTest::keyClicks(note.field(), QString(201, 'n'));
+    QCOMPARE(note.field()->text().size(), 200);
+    QCOMPARE(b.note().size(), 200);
+  }
+
+  void theWideBillColumnShowsTheDenseCards() {
+    openPos(1366, 820);
+    QVERIFY(pos->findChild<BillDiscountCard*>("disc" + bill()->id()));
+    auto* pay = pos->findChild<BillPaymentCard*>("pay" + bill()->id());
+    QVERIFY(pay);
+    QVERIFY(pay->isVisible());
+    QVERIFY(pos->findChild<BillNoteField*>("note" + bill()->id()));
+    press(pay->modeButton("partial"));
+    QCOMPARE(bill()->pay(), S("partial"));
+    bill()->setQuote(true);
+    QTRY_VERIFY(!pay->isVisible());
+    // The column's customer block opens the same chooser.
+    const QString ali = Seed::customer(S("Ali"), S("0300 1234567"), 40);
+    press(pos->findChild<QWidget*>("customerCard"));
+    CustomerSheet* chooser = nullptr;
+    QTRY_VERIFY((chooser = inSheet<CustomerSheet>()));
+    QTRY_COMPARE(chooser->state(), S("list"));
+    QTRY_VERIFY(laidOut(chooser->rowCard(0)));
+    press(chooser->rowCard(0));
+    QTRY_COMPARE(bill()->customerUid(), ali);
+    QCOMPARE(bill()->customerBalance(), 40.0);
+  }
+
+  // --- the checkout page --------------------------------------------------------------------------------
+
+  void anEmptyPartialAmountIsRefusedBeforeSending() {
+    const QString ali = Seed::customer(S("Ali"), S("0300 1234567"));
+    openPos(420, 600);
+    bill()->setCustomer(ali, "Ali", "0300 1234567", 0);
+    bill()->setPayMode("partial");
+    CheckoutScreen* page = openCheckoutPage();
+    press(page->saveButton());
+    QTRY_COMPARE(page->error(), S("Enter the amount paid."));
+    QTRY_VERIFY(page->findChild<QWidget*>("checkoutError")->isVisible());
+    QVERIFY(!page->busy());
+    QCOMPARE(count("SELECT COUNT(*) FROM sales"), 0);
+  }
+
+  void aFailedSaveTriedAgainSendsTheSameSale() {
+    // The service refuses udhaar to a customer without a phone; the phone is added in between.
+    const QString hamza = Seed::customer(S("Hamza"), QString());
+    openPos(420, 600);
+    bill()->setCustomer(hamza, "Hamza", "", 0);
+    CheckoutScreen* page = openCheckoutPage();
+    QTRY_COMPARE(bill()->account(), S("1001"));  // the account the chips show, taken before the save
+    bill()->setPayMode("udhaar");
+    press(page->saveButton());
+    QTRY_VERIFY(!page->busy() && !page->error().isEmpty());
+    QCOMPARE(page->error(), S("Add the customer's phone number to give udhaar"));
+    const QString ref = bill()->ref();
+    QVERIFY(!ref.isEmpty());
+    AppDb::call([&] {
+      Repo::_write([&](Txn& t) { t.update(QStringLiteral("customers"), hamza, Row{{"phone", "0300 9990001"}}); });
+    });
+    press(page->saveButton());
+    QTRY_VERIFY(page->sale().has_value());
+    QCOMPARE(count(qPrintable(QStringLiteral("SELECT COUNT(*) FROM sales WHERE uid = '%1'").arg(ref))), 1);
+    QCOMPARE(count("SELECT COUNT(*) FROM sales"), 1);
+  }
+
+  void ctrlEnterDoesNothingWhileBusyOrAfterTheSale() {
+    openPos(420, 600);
+    CheckoutScreen* page = openCheckoutPage();
+    QTRY_VERIFY(page->hasFocus());
+    QTRY_COMPARE(bill()->account(), S("1001"));
+    QTest::keyClick(page, Qt::Key_Return, Qt::ControlModifier);
+    QVERIFY(page->busy());
+    QTest::keyClick(page, Qt::Key_Return, Qt::ControlModifier);  // while busy
+    QTRY_VERIFY(page->sale().has_value());
+    QVERIFY(page->receipt()->isVisible());
+    QCOMPARE(page->titleLabel()->text(), S("Sale saved"));
+    QCOMPARE(page->backButton()->toolTip(), S("Close"));
+    QCOMPARE(page->number(), S("S-00001"));
+    QTest::keyClick(page, Qt::Key_Return, Qt::ControlModifier);  // after the save
+    runQueued();
+    QCOMPARE(count("SELECT COUNT(*) FROM sales"), 1);
+    QVERIFY(book().current()->isEmpty());
+  }
+
+  void removingTheLastLineShowsNoItems() {
+    openPos(420, 600);
+    CheckoutScreen* page = openCheckoutPage();
+    QVERIFY(page->checkoutBar()->isVisible());
+    auto* tile = page->lineList()->rows().first();
+    press(tile->findChild<QWidget*>("removeLine"));
+    QTRY_VERIFY(page->emptyState()->isVisible());
+    QCOMPARE(page->emptyState()->titleLabel()->text(), S("No items"));
+    QVERIFY(!page->checkoutBar()->isVisible());
+    press(page->addItemsButton());
+    QTRY_COMPARE(nav->top(), static_cast<QWidget*>(pos));
+  }
+
+  void backToItemsAnswersFalseAndKeepsTheEdits() {
+    openPos(420, 600);
+    QFuture<bool> answer;
+    CheckoutScreen* page = openCheckoutPage(&answer);
+    auto* note = qobject_cast<BillNoteField*>(page->form()->card("note"));
+    QTest::keyClicks(note->field(), "deliver at 5");
+    QCOMPARE(page->backButton()->toolTip(), S("Back to items"));
+    press(page->backButton());
+    QVERIFY(finish(answer));
+    QCOMPARE(answer.result(), false);
+    QCOMPARE(nav->top(), static_cast<QWidget*>(pos));
+    QCOMPARE(bill()->note(), S("deliver at 5"));
+    QCOMPARE(bill()->lines().size(), 1);
+    // Esc leaves the same way, and a new page starts from the bill's values.
+    page = openCheckoutPage(&answer);
+    QCOMPARE(qobject_cast<BillNoteField*>(page->form()->card("note"))->field()->text(), S("deliver at 5"));
+    page->setFocus();
+    QTest::keyClick(page, Qt::Key_Escape);
+    QVERIFY(finish(answer));
+    QCOMPARE(answer.result(), false);
+  }
+
+  void aSavedQuotationClosesThePageAndOpensIt() {
+    QString opened;
+    PosPages::installed().quotation = [&](QWidget*, const QString& uid) {
+      opened = uid;
+      return QtFuture::makeReadyFuture();
+    };
+    openPos(420, 600);
+    bill()->setQuote(true);
+    QFuture<bool> answer;
+    CheckoutScreen* page = openCheckoutPage(&answer);
+    QCOMPARE(page->titleLabel()->text(), S("Quotation: Bill 1"));
+    QVERIFY(!card<BillPaymentCard>(page, "pay"));
+    QCOMPARE(page->saveButton()->label(), S("Save quotation"));
+    press(page->saveButton());
+    QVERIFY(finish(answer));
+    QVERIFY(answer.result());
+    QTRY_COMPARE(toast(), S("Quotation Q-00001 saved. No stock was taken."));
+    QVERIFY(!opened.isEmpty());
+    QCOMPARE(count(qPrintable(QStringLiteral("SELECT COUNT(*) FROM quotations WHERE uid = '%1'").arg(opened))), 1);
+    QVERIFY(book().current()->isEmpty());
+    QVERIFY(!book().current()->quote());
+  }
+
+  void aNarrowSaleForASavedCustomerPaidInPartIntoTheBank() {
+    const QString sana = Seed::customer(S("Sana Tariq"), S("0321 4445556"), 300);
+    openPos(420, 600);
+    QTest::keyClick(pos, Qt::Key_Return, Qt::ControlModifier);  // the counter's way to checkout
+    QTRY_VERIFY(qobject_cast<CheckoutScreen*>(nav->top()));
+    auto* page = qobject_cast<CheckoutScreen*>(nav->top());
+    press(card<BillCustomerCard>(page, "cust")->chooseButton());
+    CustomerSheet* chooser = nullptr;
+    QTRY_VERIFY((chooser = inSheet<CustomerSheet>()));
+    QTRY_COMPARE(chooser->state(), S("list"));
+    QTRY_VERIFY(laidOut(chooser->rowCard(0)));
+    press(chooser->rowCard(0));
+    QTRY_COMPARE(bill()->customerUid(), sana);
+    QCOMPARE(bill()->customerBalance(), 300.0);
+    auto* pay = card<BillPaymentCard>(page, "pay");
+    press(pay->modeButton("partial"));
+    QTest::keyClicks(pay->paidField(), "150");
+    QPushButton* bank = nullptr;
+    QTRY_VERIFY((bank = pay->chips()->findChild<QPushButton*>("payAccount_1002")));
+    press(bank);
+    QCOMPARE(bill()->account(), S("1002"));
+    QCOMPARE(bill()->method(), S("bank"));
+    press(page->saveButton());
+    QTRY_VERIFY(page->sale().has_value());
+    QVERIFY(page->receipt()->udhaarLabel());
+    QCOMPARE(count(qPrintable(QStringLiteral("SELECT COUNT(*) FROM sales WHERE customer_uid = '%1' AND total = 200 AND "
+                                             "paid = 150")
+                                  .arg(sana))),
+             1);
+    QCOMPARE(count("SELECT COUNT(*) FROM payments WHERE amount = 150 AND account_code = '1002' AND method = 'bank'"), 1);
+    press(page->doneBar()->button());
+    QTRY_COMPARE(nav->top(), static_cast<QWidget*>(pos));
+    QVERIFY(bill()->isEmpty());
+  }
+
+  void theCheckoutShowsWholeTexts() {
+    openPos(420, 600);
+    bill()->setCustomer("c1", "Muhammad Abdullah Siddiqui", "0300 1234567", 2500);
+    bill()->setPayMode("partial");
+    openCheckoutPage();
+    CHECK_NO_CLIPPED_TEXT(window.get());
+  }
+};
+
+QTEST_MAIN(TstCheckout)
+#include "tst_checkout.moc"
