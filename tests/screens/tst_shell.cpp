@@ -15,6 +15,8 @@
 #include "core/lang.h"
 #include "data/app_db.h"
 #include "data/db.h"
+#include "screens/dashboard/alert_bell.h"
+#include "screens/dashboard/alerts_center.h"
 #include "screens/root/navigator.h"
 #include "screens/selling/pos_screen.h"
 #include "screens/settings/data_sync_screen.h"
@@ -28,10 +30,13 @@
 #include "screens/shell/sync_status.h"
 #include "screens/shell/user_menu.h"
 #include "selling/pos_full_screen.h"
+#include "services/notify.h"
 #include "services/session.h"
+#include "services/stock_alerts.h"
 #include "support/clip_check.h"
 #include "support/fake_site.h"
 #include "support/future_wait.h"
+#include "support/seed.h"
 #include "support/sign_in.h"
 #include "support/temp_db.h"
 #include "sync/sync_service.h"
@@ -339,12 +344,41 @@ private slots:
     showShell();
     AppDrawer* menu = shell->sideMenu();
     QCOMPARE(menu->tile(S("Inventory"))->shownHint(), S("F7"));
+    // The shell's first stock check has answered (its counts would replace these).
+    QTRY_VERIFY(!StockAlerts::instance().summary().isEmpty());
     menu->setCounts(3, 125);
     QCOMPARE(menu->tile(S("Inventory"))->count(), 3);
     QCOMPARE(menu->tile(S("Inventory"))->shownHint(), QString());
     QCOMPARE(menu->tile(S("Near expiry"))->count(), 125);
     resize(420, 600);
     QCOMPARE(shell->drawer()->tile(S("Medicines"))->shownHint(), QString());
+  }
+
+  void stockAlertsReachTheMenuTheBellAndNotificationClicks() {
+    signIn(S("owner"));
+    Seed::medicine(S("Brufen"));
+    showShell();
+    QTRY_COMPARE(shell->sideMenu()->tile(S("Inventory"))->count(), 1);
+    QVERIFY(StockAlerts::instance().started());
+    auto* bell = shell->header()->findChild<AlertBell*>();
+    QVERIFY(bell);
+    QCOMPARE(bell->count(), 1);
+    QCOMPARE(bell->tone(), Tone::bad);
+    resize(420, 600);
+    QCOMPARE(shell->drawer()->tile(S("Inventory"))->count(), 1);
+    resize(1366, 820);
+    // A click on a stock notification opens its page; one without a payload the near-expiry page.
+    Notify::_tapped(QString());
+    QCOMPARE(shell->pageTitle(), S("Near expiry"));
+    Notify::_tapped(S("out"));
+    QCOMPARE(shell->pageTitle(), S("Medicines"));
+    auto* medicines = qobject_cast<FilteredMedicines*>(shell->pageNavigator()->top());
+    QVERIFY(medicines);
+    QCOMPARE(medicines->title(), S("Out of stock"));
+    window.reset();
+    shell = nullptr;
+    QVERIFY(!Notify::onTap);
+    QVERIFY(!StockAlerts::instance().started());
   }
 
   void aSecondPageKeepsItsHighlight() {

@@ -15,6 +15,8 @@
 
 #include "core/futures.h"
 #include "core/lang.h"
+#include "screens/dashboard/alert_bell.h"
+#include "screens/dashboard/alerts_center.h"
 #include "screens/root/navigator.h"
 #include "screens/settings/device_upload.h"
 #include "screens/settings/update_dialog.h"
@@ -24,7 +26,9 @@
 #include "screens/shell/shell_banners.h"
 #include "screens/shell/shell_nav.h"
 #include "selling/pos_full_screen.h"
+#include "services/notify.h"
 #include "services/session.h"
+#include "services/stock_alerts.h"
 #include "updates/updates.h"
 #include "widgets/dialogs/shortcuts_dialog.h"
 #include "widgets/feedback/toast_host.h"
@@ -292,6 +296,27 @@ HomeShell::HomeShell(QWidget* parent) : QWidget(parent) {
 
   connect(&Updates::instance(), &Updates::availableChanged, this, &HomeShell::_onUpdate);
   Updates::instance().start();
+
+  // Stock alerts: the menu's counts and the header's bell follow them; a click on one of their
+  // desktop notifications opens its page here.
+  _header->setBell(new AlertBell(false));
+  StockAlerts& alerts = StockAlerts::instance();
+  connect(&alerts, &StockAlerts::changed, this, &HomeShell::showAlertCounts);
+  showAlertCounts();
+  AlertsCenter::install();
+  alerts.refresh();
+  alerts.start();
+  AlertsCenter::openKind = [self = QPointer<HomeShell>(this)](const QString& kind) {
+    const AlertsCenter::Page page = AlertsCenter::pageFor(kind);
+    if (!self || !self->isVisible()) {
+      delete page.page;
+      return;
+    }
+    self->openPage(page.title, page.page);
+  };
+  Notify::onTap = [](const QString& payload) {
+    if (AlertsCenter::openKind) AlertsCenter::openKind(payload.isEmpty() ? QStringLiteral("expiry") : payload);
+  };
   connect(&Session::instance(), &Session::changed, this, &HomeShell::build);
   connect(&PosFullScreen::instance(), &PosFullScreen::activeChanged, this, [this] { build(); });
   connect(&Lang::instance(), &Lang::changed, this, [this] { _bottom->retranslate(); });
@@ -302,7 +327,18 @@ HomeShell::HomeShell(QWidget* parent) : QWidget(parent) {
   build();
 }
 
-HomeShell::~HomeShell() { *_alive = false; }
+HomeShell::~HomeShell() {
+  *_alive = false;
+  StockAlerts::instance().stop();
+  AlertsCenter::openKind = nullptr;
+  Notify::onTap = nullptr;
+}
+
+void HomeShell::showAlertCounts() {
+  const StockAlerts& a = StockAlerts::instance();
+  _sideMenu->setCounts(a.outOfStock(), a.expiry());
+  _drawer->setCounts(a.outOfStock(), a.expiry());
+}
 
 QStringList HomeShell::tabs() const {
   QStringList out{kHome};

@@ -84,6 +84,7 @@ private:
   void bindKeys();
   void key(int fkey);
   void pageKey(const char* right, const char* title);
+  void showAlertCounts();
 
   ShellNav* _nav;
   QString _tab = QStringLiteral("home");

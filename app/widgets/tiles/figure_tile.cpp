@@ -33,8 +33,9 @@ FigureTile::FigureTile(Arrangement arrangement, const QString& icon, Tone tone, 
   _note = new ElideLabel;
   _note->setObjectName(namePrefix + QStringLiteral("Note"));
   _note->setProperty("look", QStringLiteral("muted"));
-  _note->setVisible(!note.isEmpty());
+  // Placed before it is shown: a label shown without a parent would open as a window of its own.
   bodyLayout()->addWidget(_note);
+  _note->setVisible(!note.isEmpty());
   bodyLayout()->addStretch(1);
   retranslate();
 }

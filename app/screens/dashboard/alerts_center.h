@@ -1,0 +1,51 @@
+#pragma once
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+// What the stock alerts need outside any screen: the message area for their toasts, the page
+// that belongs to an alert kind ("out", "low", "expiry"), and the shell's hook that opens it.
+class AlertsCenter {
+public:
+  // The root message area: the root window unless one was set (tests set their own).
+  static void setMessenger(QWidget* area);
+  static QWidget* messenger();
+  // The red message of a stock alert over whatever screen is open; nothing without a message
+  // area.
+  static void toast(const QString& text);
+  // Gives the stock alerts service its toasts.
+  static void install();
+
+  struct Page {
+    QString title;
+    QWidget* page;  // the caller takes it
+  };
+  // "out" and "low": the medicines page filtered to them; anything else: the near-expiry page.
+  static Page pageFor(const QString& kind);
+
+  // Opens the page of an alert kind; installed by the signed-in shell while it exists.
+  static std::function<void(const QString& kind)> openKind;
+
+  // The catalogue's medicines list with a filter ("out", "low") and its buttons' tag. The
+  // catalogue screens install it; until then the page says it is not ready.
+  using MedicinesView = std::function<QWidget*(const QString& filter, const QString& tag)>;
+  static void setMedicinesView(MedicinesView make);
+  static MedicinesView medicinesView();
+
+private:
+  static QPointer<QWidget>& _messenger();
+};
+
+// A medicines page of the alerts: the page bar with its title over the medicines list filtered to
+// "out" or "low".
+class FilteredMedicines : public QWidget {
+  Q_OBJECT
+public:
+  FilteredMedicines(const QString& filter, const QString& title, QWidget* parent = nullptr);
+  QString filter() const { return _filter; }
+  QString title() const { return _title; }
+
+private:
+  QString _filter, _title;
+};

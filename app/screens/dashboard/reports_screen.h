@@ -1,0 +1,54 @@
+#pragma once
+#include <QFuture>
+#include <QList>
+#include <QVariant>
+#include <QWidget>
+#include <memory>
+
+#include "core/values.h"
+#include "selling/date_range_choice.h"
+
+class AsyncView;
+class DataBusReload;
+class QVBoxLayout;
+class RangeChips;
+
+// What the shop did in a chosen period (This month at first): key figures, sales by day, best
+// sellers, money received by method, purchases, categories, top medicines, staff, a day-by-day
+// list and the stock now, from one "/reports/summary" request. Cost figures only with
+// "cost.view"; without "reports" the page says so and loads nothing. Reloads on data changes,
+// keeping the period.
+class ReportsScreen : public QWidget {
+  Q_OBJECT
+public:
+  explicit ReportsScreen(QWidget* parent = nullptr);
+  ~ReportsScreen() override;
+
+  const DateRangeChoice& range() const { return _range; }
+  void _setRange(const DateRangeChoice& choice);
+  AsyncView* view() const { return _view; }
+  RangeChips* chips() const { return _chips; }
+  QFuture<QVariant> _load();
+
+  // Tiles per row for a report W pixels wide (after the 24 px of padding).
+  static int tilesPerRow(int w);
+
+protected:
+  void changeEvent(QEvent* e) override;
+
+private:
+  void makeView();
+  QList<DateRangeChoice> _choices;
+  DateRangeChoice _range;
+  QVBoxLayout* _col;
+  RangeChips* _chips = nullptr;
+  AsyncView* _view = nullptr;
+  std::unique_ptr<DataBusReload> _reload;
+};
+
+// The report of one reply.
+class ReportBody : public QWidget {
+  Q_OBJECT
+public:
+  ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* parent = nullptr);
+};

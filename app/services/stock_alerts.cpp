@@ -1,0 +1,261 @@
+#include "services/stock_alerts.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+
+#include "core/data_bus.h"
+#include "core/futures.h"
+#include "data/app_db.h"
+#include "data/repo/settings.h"
+#include "services/api_client.h"
+#include "services/notify.h"
+#include "services/session.h"
+
+namespace {
+QString S(const char* s) { return QString::fromLatin1(s); }
+
+std::function<void(const QString&)>& toastHook() {
+  static std::function<void(const QString&)> hook;
+  return hook;
+}
+
+const QString kSeeThem = QStringLiteral("Open Calvora to see them.");
+
+using Done = std::shared_ptr<QPromise<void>>;
+Done newDone() {
+  auto p = std::make_shared<QPromise<void>>();
+  p->start();
+  return p;
+}
+}  // namespace
+
+StockAlerts& StockAlerts::instance() {
+  static StockAlerts* alerts = new StockAlerts();
+  return *alerts;
+}
+
+StockAlerts::StockAlerts() {
+  // Every local change may move a count; this listener stays for the life of the process.
+  DataBus::instance().listen([this] { refresh(); });
+}
+
+void StockAlerts::setToast(std::function<void(const QString&)> toast) { toastHook() = std::move(toast); }
+
+QString StockAlerts::_count(qint64 n, const QString& one, const QString& many) {
+  if (n == 1) return one;
+  QString out = many;
+  return out.replace(S("{n}"), QString::number(n));
+}
+
+int StockAlerts::outOfStock() const { return int(asInt(_summary.value(S("out")))); }
+int StockAlerts::low() const { return int(std::max<qint64>(0, asInt(_summary.value(S("low"))) - outOfStock())); }
+int StockAlerts::expiring() const { return int(asInt(_summary.value(S("expiring")))); }
+int StockAlerts::expired() const { return int(asInt(_summary.value(S("expired_batches")))); }
+int StockAlerts::days() const {
+  if (_summary.contains(S("alert_days"))) return int(asInt(_summary.value(S("alert_days"))));
+  return Session::instance().expiryAlertDays();
+}
+
+StockAlerts::Counts StockAlerts::current() const { return Counts{outOfStock(), low(), expiring(), expired()}; }
+
+void StockAlerts::start() {
+  if (!_timer) {
+    _timer = new QTimer(this);
+    _timer->setInterval(periodMs);
+    connect(_timer, &QTimer::timeout, this, [this] { refresh(); });
+  }
+  _timer->start();
+}
+
+void StockAlerts::stop() {
+  if (_timer) _timer->stop();
+}
+
+bool StockAlerts::started() const { return _timer && _timer->isActive(); }
+
+QFuture<void> StockAlerts::refresh() {
+  const int seq = ++_seq;
+  const Session& s = Session::instance();
+  if (!s.signedIn() || !(s.can(S("inventory")) || s.can(S("medicines")))) {
+    _summary.clear();
+    emit changed();
+    return Futures::done();
+  }
+  Done done = newDone();
+  QFuture<QVariant> reply;
+  try {
+    reply = ApiClient::instance().get(S("/inventory/summary"));
+  } catch (...) {
+    done->finish();
+    return done->future();
+  }
+  Futures::whenDone(reply, this, [this, seq, done](QFuture<QVariant> r) {
+    QVariant value;
+    try {
+      Futures::rethrow(r);
+      if (r.isCanceled() || r.resultCount() == 0) throw 0;
+      value = r.result();
+    } catch (...) {
+      // A refused or failed summary keeps the last counts.
+      done->finish();
+      return;
+    }
+    if (seq != _seq) {
+      done->finish();
+      return;
+    }
+    _summary = asMap(value);
+    emit changed();
+    Futures::whenDone(_watch(), this, [done](QFuture<void>) { done->finish(); });
+  });
+  return done->future();
+}
+
+QFuture<void> StockAlerts::_watch() {
+  Done done = newDone();
+  const QString shop = Session::instance().setting(S("shop_id"));
+  const QString key = settingKey(shop);
+  if (_baselineLoaded && _baselineShop == shop) {
+    _compare(_baseline, current(), done);
+    return done->future();
+  }
+  _baselineShop = shop;
+  _baselineLoaded = false;
+  _baseline.reset();
+  QFuture<Settings> load = AppDb::run([] { return Repo::getSettings(); });
+  Futures::whenDone(load, this, [this, key, shop, done](QFuture<Settings> r) {
+    std::optional<Counts> loaded;
+    try {
+      Futures::rethrow(r);
+      const QString text = r.resultCount() ? r.result().value(key) : QString();
+      const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
+      if (!text.isEmpty() && doc.isObject()) {
+        const QVariantMap m = doc.object().toVariantMap();
+        loaded = Counts{asInt(m.value(S("out"))), asInt(m.value(S("low"))), asInt(m.value(S("expiring"))),
+                        asInt(m.value(S("expired")))};
+      }
+    } catch (...) {
+      loaded.reset();
+    }
+    // Another shop may have been signed in while the baseline loaded.
+    if (_baselineShop != shop) {
+      done->finish();
+      return;
+    }
+    // A check that ran meanwhile already holds this shop's newer counts.
+    if (!_baselineLoaded) {
+      _baseline = loaded;
+      _baselineLoaded = true;
+    }
+    _compare(_baseline, current(), done);
+  });
+  return done->future();
+}
+
+void StockAlerts::_compare(const std::optional<Counts>& oldCounts, const Counts& now, const Done& done) {
+  const std::optional<Counts> old = oldCounts;
+  _baseline = now;
+  _baselineLoaded = true;
+  const QString key = settingKey(_baselineShop);
+  QJsonObject o;
+  o.insert(S("out"), now.out);
+  o.insert(S("low"), now.low);
+  o.insert(S("expiring"), now.expiring);
+  o.insert(S("expired"), now.expired);
+  const QString json = QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+  // Written without a change notice: a notice would start another refresh.
+  Futures::valueOr(AppDb::run([key, json] {
+                     Repo::saveSettings({{key, json}});
+                     return true;
+                   }),
+                   this, false);
+  if (!old) {
+    done->finish();
+    return;
+  }
+  struct Rise {
+    int id;
+    QString title, kind;
+  };
+  QList<Rise> rises;
+  if (now.out > old->out) {
+    const qint64 n = now.out - old->out;
+    rises << Rise{1, _count(n, S("A medicine is now out of stock"), S("{n} more medicines are now out of stock")), S("out")};
+  } else if (now.low > old->low) {
+    const qint64 n = now.low - old->low;
+    rises << Rise{2, _count(n, S("A medicine is now running low"), S("{n} more medicines are now running low")), S("low")};
+  }
+  const QString days = QString::number(this->days());
+  if (now.expiring > old->expiring) {
+    const qint64 n = now.expiring - old->expiring;
+    rises << Rise{3,
+                  _count(n, S("1 more batch now expires within ") + days + S(" days"),
+                         S("{n} more batches now expire within ") + days + S(" days")),
+                  S("expiry")};
+  }
+  if (now.expired > old->expired) {
+    const qint64 n = now.expired - old->expired;
+    rises << Rise{4, _count(n, S("1 batch has expired"), S("{n} batches have expired")), S("expiry")};
+  }
+  // Told one after the other, each finished before the next.
+  auto next = std::make_shared<std::function<void(int)>>();
+  *next = [this, rises, done, next](int i) {
+    if (i >= rises.size()) {
+      done->finish();
+      *next = nullptr;
+      return;
+    }
+    const Rise& r = rises[i];
+    Futures::whenDone(_tell(r.id, r.title, r.kind), this, [next, i](QFuture<void>) {
+      if (*next) (*next)(i + 1);
+    });
+  };
+  (*next)(0);
+}
+
+QFuture<void> StockAlerts::_tell(int id, const QString& title, const QString& kind) {
+  Done done = newDone();
+  const auto say = [this, id, title, kind, done](const QString& names) {
+    const QString body = names.isEmpty() ? kSeeThem : names;
+    if (toastHook()) toastHook()(names.isEmpty() ? title : title + S(": ") + names);
+    Futures::whenDone(Notify::show(id, title, body, kind), this, [done](QFuture<void>) { done->finish(); });
+  };
+  if (kind != QLatin1String("out") && kind != QLatin1String("low")) {
+    say(QString());
+    return done->future();
+  }
+  QFuture<QVariant> names;
+  try {
+    names = ApiClient::instance().get(S("/medicines"), {{S("filter"), kind}, {S("limit"), S("3")}, {S("catalog"), S("0")}});
+  } catch (...) {
+    say(QString());
+    return done->future();
+  }
+  Futures::whenDone(names, this, [say](QFuture<QVariant> r) {
+    QString text;
+    try {
+      Futures::rethrow(r);
+      if (r.resultCount() > 0) {
+        const QVariant v = r.result();
+        const QVariantList rows = v.typeId() == QMetaType::QVariantMap ? asList(asMap(v).value(S("rows"))) : asList(v);
+        QStringList list;
+        for (const QVariant& row : rows) list << asStr(asMap(row).value(S("name")));
+        if (!list.isEmpty()) text = list.join(S(", ")) + (rows.size() == 3 ? S(", ...") : QString());
+      }
+    } catch (...) {
+      text.clear();
+    }
+    say(text);
+  });
+  return done->future();
+}
+
+void StockAlerts::_resetForTest() {
+  ++_seq;
+  stop();
+  _summary.clear();
+  _baseline.reset();
+  _baselineLoaded = false;
+  _baselineShop.clear();
+}

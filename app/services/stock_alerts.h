@@ -1,0 +1,74 @@
+#pragma once
+#include <QFuture>
+#include <QObject>
+#include <QPromise>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "core/values.h"
+
+class QTimer;
+
+// The shop's stock alert counts (medicines out of stock and running low, batches expiring soon
+// and expired), kept fresh from the stock summary every 900 s and after every data change. When
+// a count rises against the counts last seen for this shop (kept in the setting "alert_seen_" +
+// shop id, so a restart compares with the last check before it), it tells the user with a red
+// toast and a desktop notification. One object for the process; the shell starts and stops it.
+class StockAlerts : public QObject {
+  Q_OBJECT
+public:
+  static StockAlerts& instance();
+
+  // Reloads the summary and looks for rises; completes when done. Never fails.
+  QFuture<void> refresh();
+  // A refresh every 900 s from now on (a running timer is replaced); no refresh at once.
+  void start();
+  void stop();
+  bool started() const;
+
+  int outOfStock() const;
+  // Running low, without the medicines that are out of stock.
+  int low() const;
+  int expiring() const;
+  int expired() const;
+  int expiry() const { return expiring() + expired(); }
+  // The expiry alert window the summary was counted with.
+  int days() const;
+  const Row& summary() const { return _summary; }
+
+  // Shows an in-program message for a rise; installed by the screens (nothing when unset).
+  static void setToast(std::function<void(const QString& text)> toast);
+
+  // `one` when n is 1, else `many` with "{n}" replaced by n.
+  static QString _count(qint64 n, const QString& one, const QString& many);
+  static QString settingKey(const QString& shopId) { return QStringLiteral("alert_seen_") + shopId; }
+  static constexpr int periodMs = 900 * 1000;
+
+  void _resetForTest();
+  void _setSummaryForTest(const Row& summary) {
+    _summary = summary;
+    emit changed();
+  }
+
+signals:
+  // The counts changed (or were read again).
+  void changed();
+
+private:
+  StockAlerts();
+  struct Counts {
+    qint64 out = 0, low = 0, expiring = 0, expired = 0;
+  };
+  Counts current() const;
+  QFuture<void> _watch();
+  void _compare(const std::optional<Counts>& old, const Counts& now, const std::shared_ptr<QPromise<void>>& done);
+  QFuture<void> _tell(int id, const QString& title, const QString& kind);
+
+  Row _summary;
+  int _seq = 0;
+  QTimer* _timer = nullptr;
+  std::optional<Counts> _baseline;
+  QString _baselineShop;
+  bool _baselineLoaded = false;
+};

@@ -1,0 +1,181 @@
+#include "widgets/charts/sales_chart.h"
+
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "core/fmt.h"
+#include "core/lang.h"
+#include "widgets/text/elide_label.h"
+#include "widgets/theme/app_theme.h"
+
+double Chart::_nice(double x) {
+  if (!(x > 0) || !std::isfinite(x)) return 1;
+  const double e = std::floor(std::log(x) / std::log(10.0));
+  const double p = std::pow(10.0, e);
+  const double f = x / p;
+  // A small tolerance keeps 2500 at 2500: the division above may land a hair over 2.5.
+  const double eps = 1e-9;
+  double step = 10;
+  if (f <= 1 + eps) step = 1;
+  else if (f <= 2 + eps) step = 2;
+  else if (f <= 2.5 + eps) step = 2.5;
+  else if (f <= 5 + eps) step = 5;
+  return step * p;
+}
+
+std::optional<int> Chart::_pick(double x, double width, int count) {
+  if (count <= 0 || !(width - gutter > 0)) return std::nullopt;
+  const double slot = (width - gutter) / count;
+  const int i = int(std::floor((x - gutter) / slot));
+  return std::clamp(i, 0, count - 1);
+}
+
+SalesChart::Layout SalesChart::layoutFor(const QList<double>& values, int labelCount, std::optional<int> picked,
+                                         double w, double h) {
+  Layout out;
+  const int n = int(values.size());
+  if (n == 0 || !(w - Chart::gutter > 0) || !(h - Chart::dayBand > 0)) return out;
+  const double plot = h - Chart::dayBand;
+  double top = 0;
+  for (double v : values) top = std::max(top, std::isfinite(v) ? v : 0.0);
+  if (!(top > 0)) top = 1;
+  out.axisMax = Chart::_nice(top);
+  for (int i = 0; i < Chart::gridLines; ++i) out.valueLabels << Fmt::compact(i * out.axisMax / 3);
+  const double slot = (w - Chart::gutter) / n;
+  const double bw = std::clamp(0.62 * slot, 2.0, 26.0);
+  for (int i = 0; i < n; ++i) {
+    // A negative day (returns above sales) stands at the baseline: below it the bar would cross
+    // the day labels.
+    const double v = std::isfinite(values[i]) ? std::max(0.0, values[i]) : 0.0;
+    const double bh = v / out.axisMax * plot;
+    const double left = Chart::gutter + i * slot + (slot - bw) / 2;
+    out.bars << Bar{QRectF(left, plot - bh, bw, bh), picked && *picked == i};
+  }
+  const int step = std::max(1, int(std::ceil(n / double(Chart::maxDayLabels))));
+  for (int i = 0; i < n && i < labelCount; i += step) out.labelledBars << i;
+  return out;
+}
+
+// The drawing area: paints the layout and turns presses and drags into picks.
+class SalesChartArea : public QWidget {
+public:
+  SalesChartArea(SalesChart* chart, int height) : QWidget(chart), _chart(chart) {
+    setObjectName(QStringLiteral("salesChartArea"));
+    setFixedHeight(height);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setMinimumWidth(0);
+  }
+  int paints = 0;
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    ++paints;
+    const SalesChart::Layout l =
+        SalesChart::layoutFor(_chart->_values, int(_chart->_labels.size()), _chart->_picked, width(), height());
+    if (l.bars.isEmpty()) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const double plot = height() - Chart::dayBand;
+    QFont f = font();
+    f.setPixelSize(11);
+    p.setFont(f);
+    const QColor ink = AppTheme::color(AppTheme::muted);
+    for (int i = 0; i < Chart::gridLines; ++i) {
+      const double y = plot - plot * i / 3;
+      p.setPen(QPen(AppTheme::color(AppTheme::line), 1));
+      p.drawLine(QPointF(Chart::gutter, y), QPointF(width(), y));
+      p.setPen(ink);
+      const QRectF box(0, y - 6, Chart::valueBoxWidth, 14);
+      p.drawText(box, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
+                 p.fontMetrics().elidedText(l.valueLabels.value(i), Qt::ElideRight, Chart::valueBoxWidth));
+    }
+    p.setPen(Qt::NoPen);
+    for (const SalesChart::Bar& b : l.bars) {
+      if (b.rect.height() <= 0) continue;
+      QPainterPath path;
+      const double r = std::min({4.0, b.rect.width() / 2, b.rect.height()});
+      path.moveTo(b.rect.bottomLeft());
+      path.lineTo(b.rect.left(), b.rect.top() + r);
+      path.quadTo(b.rect.topLeft(), QPointF(b.rect.left() + r, b.rect.top()));
+      path.lineTo(b.rect.right() - r, b.rect.top());
+      path.quadTo(b.rect.topRight(), QPointF(b.rect.right(), b.rect.top() + r));
+      path.lineTo(b.rect.bottomRight());
+      path.closeSubpath();
+      p.fillPath(path, b.picked ? _chart->_pickedColor : _chart->_bar);
+    }
+    p.setPen(ink);
+    const double slot = (width() - Chart::gutter) / double(l.bars.size());
+    for (int i : l.labelledBars) {
+      const QRectF box(Chart::gutter + i * slot + slot / 2 - Chart::dayBoxWidth / 2.0, plot + 5, Chart::dayBoxWidth, 14);
+      p.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
+                 p.fontMetrics().elidedText(_chart->_labels.value(i), Qt::ElideRight, Chart::dayBoxWidth));
+    }
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() == Qt::LeftButton) _chart->pick(e->position().x());
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    if (e->buttons() & Qt::LeftButton) _chart->pick(e->position().x());
+  }
+
+private:
+  SalesChart* _chart;
+};
+
+SalesChart::SalesChart(const QStringList& labels, const QList<double>& values, int height, const QString& currency,
+                       const QColor& barColor, const QColor& pickedColor, QWidget* parent)
+    : QWidget(parent), _labels(labels), _values(values), _currency(currency), _bar(barColor), _pickedColor(pickedColor) {
+  setObjectName(QStringLiteral("salesChart"));
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(0);
+  _caption = new ElideLabel();
+  _caption->setObjectName(QStringLiteral("salesChartCaption"));
+  _caption->setFixedHeight(22);
+  col->addWidget(_caption);
+  _area = new SalesChartArea(this, height);
+  col->addWidget(_area);
+  refreshCaption();
+}
+
+QWidget* SalesChart::area() const { return _area; }
+int SalesChart::paintCount() const { return _area->paints; }
+
+void SalesChart::setData(const QStringList& labels, const QList<double>& values) {
+  if (labels == _labels && values == _values) return;
+  _labels = labels;
+  _values = values;
+  refreshCaption();
+  _area->update();
+}
+
+void SalesChart::pick(double x) {
+  const std::optional<int> i = Chart::_pick(x, _area->width(), int(_values.size()));
+  if (!i || i == _picked) return;
+  _picked = i;
+  refreshCaption();
+  _area->update();
+}
+
+QString SalesChart::captionText() const { return _caption->text(); }
+
+void SalesChart::refreshCaption() {
+  if (!_picked || *_picked >= _values.size()) {
+    _caption->setText(tr("Tap a bar to see the day"));
+    _caption->setStyleSheet(QString());
+    AppTheme::setProp(_caption, "look", QStringLiteral("caption"));
+    return;
+  }
+  AppTheme::setProp(_caption, "look", QVariant());
+  _caption->setStyleSheet(QStringLiteral("font-weight: bold; color: %1;").arg(AppTheme::color(AppTheme::primary).name()));
+  _caption->setText(_labels.value(*_picked) + QStringLiteral(":  ") + Fmt::money(_values.value(*_picked), _currency));
+}
+
+void SalesChart::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange) refreshCaption();
+  QWidget::changeEvent(e);
+}

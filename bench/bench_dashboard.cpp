@@ -1,0 +1,113 @@
+// The home dashboard and the reports screen at a big shop's size: 100,000 sales over a year with
+// the shared seeding, signed in as the owner, offscreen at 1366 x 820. Prints, as median and 95th
+// percentile, the time from the screen's request to the screen painted beside the repository
+// call alone in the same run (what the screen adds should stay under 16 ms), and the time a
+// resize across 900 px takes to lay out and paint the reply already shown (target under 16 ms).
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QVBoxLayout>
+
+#include "bench_shop.h"
+#include "data/app_db.h"
+#include "data/repo/reports.h"
+#include "screens/dashboard/dashboard_screen.h"
+#include "screens/dashboard/reports_screen.h"
+#include "screens/root/navigator.h"
+#include "selling/date_range_choice.h"
+#include "services/session.h"
+#include "services/token_store.h"
+#include "widgets/feedback/async_view.h"
+#include "widgets/feedback/toast_host.h"
+#include "widgets/theme/app_theme.h"
+
+namespace {
+
+void settle() {
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+  }
+}
+
+template <typename T>
+void wait(QFuture<T> f) {
+  while (!f.isFinished()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void line(QTextStream& out, const char* what, const benchshop::Figures& f) {
+  out << what << ": median " << f.median << " ms, p95 " << f.p95 << " ms\n";
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  AppTheme::apply(app);
+  QTemporaryDir dir;
+  AppDb::setFolder(dir.path());
+  QTextStream out(stdout);
+  AppDb::call([] { benchshop::seed(benchshop::kSales); });
+
+  Session::instance().setTokenStore(std::make_unique<MemoryTokenStore>());
+  const QVariantMap reply{{"token", "tok"},
+                          {"user", QVariantMap{{"name", "Bench Owner"}, {"email", "o@example.com"}, {"role", "owner"}}},
+                          {"shop", QVariantMap{{"id", "bench"}, {"name", "Bench"}, {"mode", "offline"}}}};
+  wait(Session::instance().acceptSignIn(reply));
+
+  QWidget window;
+  ToastHost::install(&window);
+  auto* nav = new Navigator(&window);
+  (new QVBoxLayout(&window))->addWidget(nav);
+  window.resize(1366, 820);
+  auto* dash = new DashboardScreen();
+  nav->push(dash);
+  window.show();
+  while (!dash->body()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  settle();
+
+  const auto repoDash = benchshop::measure([](int) { AppDb::call([] { return Repo::dashboard(7); }); }, 20, 2);
+  const auto screenDash = benchshop::measure(
+      [&](int) {
+        wait(dash->view()->reload(false));
+        settle();
+        window.repaint();
+      },
+      20, 2);
+  line(out, "dashboard, repository call alone (7 days)", repoDash);
+  line(out, "dashboard, request to painted (7 days)", screenDash);
+  out << "  the screen adds " << screenDash.median - repoDash.median << " ms at the median (target under 16 ms)\n";
+
+  const auto resize = benchshop::measure(
+      [&](int i) {
+        window.resize(i % 2 ? 1366 : 820, 820);
+        settle();
+        window.repaint();
+      },
+      20, 2);
+  line(out, "dashboard, resize across 900 px to painted", resize);
+  window.resize(1366, 820);
+  settle();
+
+  auto* reports = new ReportsScreen();
+  nav->push(reports);
+  const QDate today = DateRangeChoice::_today();
+  reports->_setRange(DateRangeChoice::custom(today.addDays(-29), today));
+  while (!reports->view()->hasData()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  settle();
+  const DateRangeChoice month = reports->range();
+  const QString from = month.fromYmd(), to = month.toYmd();
+  const auto repoReport = benchshop::measure([&](int) { AppDb::call([&] { return Repo::report(from, to); }); }, 20, 2);
+  const auto screenReport = benchshop::measure(
+      [&](int) {
+        wait(reports->view()->reload(false));
+        settle();
+        window.repaint();
+      },
+      20, 2);
+  line(out, "reports, repository call alone (30 days)", repoReport);
+  line(out, "reports, request to painted (30 days)", screenReport);
+  out << "  the screen adds " << screenReport.median - repoReport.median << " ms at the median (target under 16 ms)\n";
+  out << "peak memory " << benchshop::peakMb() << " MB\n";
+  return 0;
+}

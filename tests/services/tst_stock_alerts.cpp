@@ -1,0 +1,218 @@
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "data/app_db.h"
+#include "data/repo/settings.h"
+#include "services/notify.h"
+#include "services/session.h"
+#include "services/stock_alerts.h"
+#include "support/future_wait.h"
+#include "support/recording_notify_backend.h"
+#include "support/seed.h"
+#include "support/sign_in.h"
+#include "support/temp_db.h"
+
+namespace {
+QString S(const char* s) { return QString::fromLatin1(s); }
+
+// Medicines with no stock at all.
+void outOfStock(const QStringList& names) {
+  for (const QString& n : names) Seed::medicine(n);
+}
+// Medicines with 5 in stock, under their reorder level of 10.
+void runningLow(const QStringList& names) {
+  for (const QString& n : names) Seed::batch(Seed::medicine(n), 5, Seed::day(400));
+}
+
+QString stored(const QString& key) {
+  return AppDb::call([key] { return Repo::getSettings().value(key); });
+}
+}  // namespace
+
+class TstStockAlerts : public QObject {
+  Q_OBJECT
+  std::unique_ptr<TempDb> db;
+  RecordingNotifyBackend* rec = nullptr;
+  QStringList toasts;
+  StockAlerts& alerts = StockAlerts::instance();
+
+  void refresh() { QVERIFY(finish(alerts.refresh())); }
+
+private slots:
+  void init() {
+    db = std::make_unique<TempDb>();
+    Seed::fixToday(QDate(2026, 3, 10));
+    startSignedOut();
+    auto b = std::make_unique<RecordingNotifyBackend>();
+    rec = b.get();
+    Notify::setBackend(std::move(b));
+    toasts.clear();
+    StockAlerts::setToast([this](const QString& t) { toasts << t; });
+    alerts._resetForTest();
+  }
+
+  void cleanup() {
+    StockAlerts::setToast(nullptr);
+    Notify::setBackend(nullptr);
+    alerts._resetForTest();
+    endSession();
+    db.reset();
+  }
+
+  void countWords() {
+    QCOMPARE(StockAlerts::_count(1, S("1 batch"), S("{n} batches")), S("1 batch"));
+    QCOMPARE(StockAlerts::_count(0, S("1 batch"), S("{n} batches")), S("0 batches"));
+    QCOMPARE(StockAlerts::_count(12, S("1 batch"), S("{n} batches, {n}")), S("12 batches, 12"));
+  }
+
+  void firstCheckIsSilentThenOutOfStockRiseNamesThree() {
+    signInAs(S("owner"));
+    outOfStock({S("Panadol"), S("Brufen")});
+    refresh();
+    QCOMPARE(alerts.outOfStock(), 2);
+    QVERIFY(rec->shown.isEmpty());
+    QVERIFY(toasts.isEmpty());
+    QCOMPARE(stored(S("alert_seen_shop-1")), S(R"({"expired":0,"expiring":0,"low":0,"out":2})"));
+
+    outOfStock({S("Augmentin"), S("Calpol"), S("Disprin")});
+    refresh();
+    QCOMPARE(alerts.outOfStock(), 5);
+    QCOMPARE(rec->shown.size(), 1);
+    QCOMPARE(rec->shown[0].id, 1);
+    QCOMPARE(rec->shown[0].title, S("3 more medicines are now out of stock"));
+    QCOMPARE(rec->shown[0].body, S("Augmentin, Brufen, Calpol, ..."));
+    QCOMPARE(rec->shown[0].payload, S("out"));
+    QCOMPARE(toasts, QStringList{S("3 more medicines are now out of stock: Augmentin, Brufen, Calpol, ...")});
+
+    // Nothing rose since: nothing more is told.
+    refresh();
+    QCOMPARE(rec->shown.size(), 1);
+  }
+
+  void whichRiseIsTold_data() {
+    QTest::addColumn<int>("moreOut");
+    QTest::addColumn<int>("moreLow");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("body");
+    QTest::newRow("out and low: only out") << 1 << 2 << 1 << S("A medicine is now out of stock") << S("Out 0");
+    QTest::newRow("low alone") << 0 << 2 << 2 << S("2 more medicines are now running low") << S("Low 0, Low 1");
+    QTest::newRow("one low") << 0 << 1 << 2 << S("A medicine is now running low") << S("Low 0");
+  }
+  void whichRiseIsTold() {
+    QFETCH(int, moreOut);
+    QFETCH(int, moreLow);
+    QFETCH(int, id);
+    QFETCH(QString, title);
+    QFETCH(QString, body);
+    signInAs(S("owner"));
+    refresh();
+    QStringList out, low;
+    for (int i = 0; i < moreOut; ++i) out << S("Out %1").arg(i);
+    for (int i = 0; i < moreLow; ++i) low << S("Low %1").arg(i);
+    outOfStock(out);
+    runningLow(low);
+    refresh();
+    QCOMPARE(rec->shown.size(), 1);
+    QCOMPARE(rec->shown[0].id, id);
+    QCOMPARE(rec->shown[0].title, title);
+    QCOMPARE(rec->shown[0].body, body);
+  }
+
+  void lowTurningOutIsOneOutOfStockAlert() {
+    signInAs(S("owner"));
+    const QString m = Seed::medicine(S("Flagyl"));
+    const QString b = Seed::batch(m, 5, Seed::day(400));
+    refresh();
+    QCOMPARE(alerts.low(), 1);
+    Seed::move(m, b, -5, S("sale"));
+    refresh();
+    QCOMPARE(alerts.low(), 0);
+    QCOMPARE(alerts.outOfStock(), 1);
+    QCOMPARE(rec->shown.size(), 1);
+    QCOMPARE(rec->shown[0].id, 1);
+    QCOMPARE(rec->shown[0].title, S("A medicine is now out of stock"));
+  }
+
+  void expiredAndExpiringBatches() {
+    signInAs(S("owner"));
+    const QString m = Seed::medicine(S("Amoxil"));
+    Seed::batch(m, 50, Seed::day(400));
+    refresh();
+    Seed::batch(m, 10, Seed::day(-1), 0, 0, S("OLD"));
+    Seed::batch(m, 10, Seed::day(20), 0, 0, S("SOON1"));
+    Seed::batch(m, 10, Seed::day(30), 0, 0, S("SOON2"));
+    refresh();
+    QCOMPARE(alerts.expired(), 1);
+    QCOMPARE(alerts.expiring(), 2);
+    QCOMPARE(alerts.expiry(), 3);
+    QCOMPARE(rec->shown.size(), 2);
+    QCOMPARE(rec->shown[0].id, 3);
+    QCOMPARE(rec->shown[0].title, S("2 more batches now expire within 60 days"));
+    QCOMPARE(rec->shown[0].body, S("Open Calvora to see them."));
+    QCOMPARE(rec->shown[0].payload, S("expiry"));
+    QCOMPARE(rec->shown[1].id, 4);
+    QCOMPARE(rec->shown[1].title, S("1 batch has expired"));
+    QCOMPARE(rec->shown[1].body, S("Open Calvora to see them."));
+    QCOMPARE(toasts.value(1), S("1 batch has expired"));
+  }
+
+  void eachShopKeepsItsOwnBaseline() {
+    signInAs(S("owner"));
+    outOfStock({S("Panadol"), S("Brufen")});
+    refresh();
+    QVERIFY(rec->shown.isEmpty());
+    // Another shop held on this device saw none out of stock at its last check.
+    QVERIFY(finish(Session::instance().saveSettings(
+        {{S("shop_id"), S("shop-2")}, {S("alert_seen_shop-2"), S(R"({"out":0,"low":0})")}})));
+    refresh();
+    QCOMPARE(rec->shown.size(), 1);
+    QCOMPARE(rec->shown[0].title, S("2 more medicines are now out of stock"));
+    QCOMPARE(rec->shown[0].body, S("Brufen, Panadol"));
+    QCOMPARE(stored(S("alert_seen_shop-1")), S(R"({"expired":0,"expiring":0,"low":0,"out":2})"));
+  }
+
+  void anUnreadableBaselineIsReplacedSilently() {
+    signInAs(S("owner"));
+    QVERIFY(finish(Session::instance().saveSettings({{S("alert_seen_shop-1"), S("[1,2")}})));
+    outOfStock({S("Panadol")});
+    refresh();
+    QVERIFY(rec->shown.isEmpty());
+    QCOMPARE(stored(S("alert_seen_shop-1")), S(R"({"expired":0,"expiring":0,"low":0,"out":1})"));
+  }
+
+  void anOvertakenReplyChangesNothing() {
+    signInAs(S("owner"));
+    refresh();
+    QSignalSpy spy(&alerts, &StockAlerts::changed);
+    QFuture<void> first = alerts.refresh();
+    QFuture<void> second = alerts.refresh();
+    QVERIFY(finish(first));
+    QVERIFY(finish(second));
+    runQueued();
+    // Only the newer reply was taken.
+    QCOMPARE(spy.count(), 1);
+  }
+
+  void withoutStockRightsEverythingReadsZero_data() {
+    QTest::addColumn<QStringList>("perms");
+    QTest::newRow("sales only") << QStringList{S("sales"), S("sales.add")};
+    // The summary is refused without "inventory"; the refusal is swallowed.
+    QTest::newRow("medicines only") << QStringList{S("medicines")};
+  }
+  void withoutStockRightsEverythingReadsZero() {
+    QFETCH(QStringList, perms);
+    outOfStock({S("Panadol")});
+    signInAs(S("cashier"), perms);
+    refresh();
+    outOfStock({S("Brufen"), S("Calpol")});
+    refresh();
+    QCOMPARE(alerts.outOfStock(), 0);
+    QCOMPARE(alerts.expiry(), 0);
+    QVERIFY(rec->shown.isEmpty());
+    QVERIFY(toasts.isEmpty());
+  }
+};
+
+QTEST_GUILESS_MAIN(TstStockAlerts)
+#include "tst_stock_alerts.moc"
