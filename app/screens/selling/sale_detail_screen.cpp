@@ -1,0 +1,206 @@
+#include "screens/selling/sale_detail_screen.h"
+
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/fmt.h"
+#include "core/futures.h"
+#include "core/lang.h"
+#include "screens/people/pay_sheet.h"
+#include "screens/selling/receipt_actions.h"
+#include "screens/selling/receipt_card.h"
+#include "screens/selling/sales_common.h"
+#include "selling/receipt.h"
+#include "services/api_client.h"
+#include "services/session.h"
+#include "widgets/dialogs/confirm_dialog.h"
+#include "widgets/feedback/async_view.h"
+#include "widgets/feedback/live_view.h"
+#include "widgets/feedback/notice_box.h"
+#include "widgets/feedback/toast_host.h"
+#include "widgets/layout/constrained.h"
+#include "widgets/theme/app_icons.h"
+#include "widgets/theme/app_theme.h"
+
+#define S QStringLiteral
+
+namespace {
+QPushButton* outlined(const QString& text, const QString& icon, const QColor& ink, const QString& name) {
+  auto* b = new QPushButton(text);
+  b->setObjectName(name);
+  b->setProperty("kind", S("outline"));
+  b->setIcon(AppIcons::icon(icon, ink, AppTheme::color(AppTheme::hint), 18));
+  b->setMinimumHeight(44);
+  return b;
+}
+}  // namespace
+
+SaleDetailScreen::ReceivePayment& SaleDetailScreen::receivePayment() {
+  static ReceivePayment sheet;
+  return sheet;
+}
+
+SaleDetailScreen::SaleDetailScreen(const QString& uid, std::function<QFuture<QVariant>()> load, QWidget* parent)
+    : QWidget(parent), _uid(uid) {
+  setObjectName(S("saleDetailScreen"));
+  setProperty("look", S("surface"));
+  setAttribute(Qt::WA_StyledBackground);
+  auto* page = new QVBoxLayout(this);
+  page->setContentsMargins(0, 0, 0, 0);
+  page->setSpacing(0);
+  _bar = new BackBar(S("Sale"), this);
+  page->addWidget(_bar);
+  const QString path = S("/sales/") + uid;
+  if (!load) load = [path] { return ApiClient::instance().get(path); };
+  _view = new AsyncView(load,
+                        [this](const QVariant& value, AsyncView*) { return build(value); });
+  _view->setObjectName(S("saleDetailView"));
+  page->addWidget(_view, 1);
+  _reload = std::make_unique<DataBusReload>(this, [this] { onDataChanged(); });
+}
+
+SaleDetailScreen::~SaleDetailScreen() = default;
+
+void SaleDetailScreen::onDataChanged() {
+  // The sale is on its way out: asking for it again would only show "not found".
+  if (_deleting) return;
+  _view->reload(false);
+}
+
+QWidget* SaleDetailScreen::build(const QVariant& value) {
+  const Row sale = asMap(value);
+  const Session& s = Session::instance();
+  auto* column = new QWidget();
+  column->setObjectName(S("saleDetailColumn"));
+  auto* list = new QVBoxLayout(column);
+  list->setContentsMargins(0, 0, 0, 0);
+  list->setSpacing(AppTheme::spaceM);
+
+  _receiveButton = nullptr;
+  if (moneyOwed(sale.value(S("due")))) {
+    const QString owed = Fmt::money(sale.value(S("due")), Receipt::currency(sale));
+    auto* notice = new NoticeBox(::tr(S("Udhaar {amount} on this sale"), {{"amount", owed}}), Tone::warn, QString(),
+                                 S("wallet"));
+    notice->setObjectName(S("saleDueNotice"));
+    notice->setTranslated(false);
+    list->addWidget(notice);
+    const bool hasCustomer = !asStr(sale.value(S("customer_uid"))).trimmed().isEmpty();
+    if (hasCustomer && s.can(S("customers.add"))) {
+      _receiveButton = outlined(::tr(S("Receive payment")), S("cash"), AppTheme::color(AppTheme::darkGreen),
+                                S("receivePaymentButton"));
+      connect(_receiveButton, &QPushButton::clicked, this, [this] { receive(); });
+      list->addWidget(_receiveButton);
+    }
+  }
+  list->addWidget(new ReceiptActions(sale));
+  list->addWidget(new ReceiptCard(sale));
+  _deleteButton = nullptr;
+  if (s.can(S("sales.delete"))) {
+    _deleteButton = outlined(::tr(S("Delete sale")), S("delete"), AppTheme::color(AppTheme::error), S("deleteSaleButton"));
+    QPalette pal = _deleteButton->palette();
+    pal.setColor(QPalette::ButtonText, AppTheme::color(AppTheme::error));
+    _deleteButton->setPalette(pal);
+    _deleteButton->setStyleSheet(S("QPushButton { color: %1; }").arg(AppTheme::color(AppTheme::error).name()));
+    _deleteButton->setEnabled(!_busy);
+    connect(_deleteButton, &QPushButton::clicked, this, [this] { remove(); });
+    list->addWidget(_deleteButton);
+  }
+  list->addStretch(1);
+
+  QScrollArea* scroll = recordScroll(column, 520);
+  scroll->setObjectName(S("saleDetailScroll"));
+  return scroll;
+}
+
+void SaleDetailScreen::setBusy(bool busy) {
+  _busy = busy;
+  if (_deleteButton) _deleteButton->setEnabled(!busy);
+}
+
+QFuture<void> SaleDetailScreen::receive() {
+  const Row sale = asMap(_view->data());
+  const QString customerUid = asStr(sale.value(S("customer_uid"))).trimmed();
+  if (customerUid.isEmpty()) return Futures::done();
+  QPointer<SaleDetailScreen> self(this);
+  return ApiClient::instance()
+      .get(S("/customers/") + customerUid)
+      .then(this,
+            [self](const QVariant& customer) -> QFuture<bool> {
+              if (!self) return QtFuture::makeReadyFuture(false);
+              // The counter's own payment sheet when it has installed one, else the one of the
+              // customer pages.
+              if (receivePayment()) return receivePayment()(self, asMap(customer));
+              return receivePaymentSheet(self, asMap(customer));
+            })
+      .unwrap()
+      .then([](bool) {})
+      .onFailed(this, [self] {
+        if (self) showError(self, std::current_exception());
+      });
+}
+
+QFuture<void> SaleDetailScreen::remove() {
+  // From the first press to the end of the deletion, the confirmation included, presses count once.
+  if (_deleteRunning || _busy) return Futures::done();
+  _deleteRunning = true;
+  const Row sale = asMap(_view->data());
+  const QString ref = asStr(sale.value(S("ref")));
+  QPointer<SaleDetailScreen> self(this);
+  auto ended = std::make_shared<QPromise<void>>();
+  ended->start();
+  confirmDialog(this, ::tr(S("Delete {ref}?"), {{"ref", ref}}),
+                S("The items go back into stock (the same batches) and the payment of this sale is removed. This cannot be undone."),
+                S("Delete"), true)
+      .then(this, [self, ended](bool yes) {
+        if (!self) {
+          ended->finish();
+          return;
+        }
+        if (!yes || !self->isVisible()) {
+          self->_deleteRunning = false;
+          ended->finish();
+          return;
+        }
+        self->setBusy(true);
+        self->_deleting = true;
+        Futures::whenDone(ApiClient::instance().del(S("/sales/") + self->_uid), self.data(),
+                          [self, ended](QFuture<QVariant> f) {
+                            try {
+                              f.result();
+                              if (self) {
+                                showToast(self, S("Sale deleted. Stock is back."));
+                                self->setBusy(false);
+                                self->_deleteRunning = false;
+                                emit self->deleted();
+                                leaveDetail(self);
+                              }
+                            } catch (...) {
+                              if (self) {
+                                self->_deleting = false;
+                                self->setBusy(false);
+                                self->_deleteRunning = false;
+                                showError(self, std::current_exception());
+                              }
+                            }
+                            ended->finish();
+                          });
+      });
+  return ended->future();
+}
+
+void SaleDetailScreen::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape) {
+    leaveDetail(this);
+    e->accept();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+void SaleDetailScreen::changeEvent(QEvent* e) {
+  // The notice and the buttons are built from values: build them again in the new language.
+  if (e->type() == QEvent::LanguageChange && !_deleting && _view->hasData()) _view->reload(false);
+  QWidget::changeEvent(e);
+}

@@ -1,0 +1,117 @@
+#include "screens/selling/sales_common.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPromise>
+#include <QScrollArea>
+#include <QToolButton>
+
+#include "core/api_exception.h"
+#include "core/lang.h"
+#include "screens/root/navigator.h"
+#include "widgets/feedback/toast_host.h"
+#include "widgets/theme/app_icons.h"
+#include "widgets/theme/app_theme.h"
+
+QString timeOf(const QVariant& value) {
+  const QString text = value.isNull() ? QString() : value.toString();
+  if (text.size() < 16) return QString();
+  return text.mid(11, 5);
+}
+
+void showError(QWidget* context, const std::exception_ptr& error) {
+  QString message = QStringLiteral("Something went wrong. Please try again.");
+  try {
+    if (error) std::rethrow_exception(error);
+  } catch (const ApiException& e) {
+    message = e.message();
+  } catch (...) {
+  }
+  showToast(context, message, true);
+}
+
+bool moneyOwed(const QVariant& value) { return asDouble(value) > 0.009; }
+
+QString customerOf(const Row& row) {
+  const QString name = asStr(row.value(QStringLiteral("customer"))).trimmed();
+  return name.isEmpty() ? ::tr(QStringLiteral("Walk-in")) : name;
+}
+
+QFuture<void> pushDetail(QWidget* from, QWidget* page) {
+  auto done = std::make_shared<QPromise<void>>();
+  done->start();
+  // A popped page is deleted, so its end is the one sign that covers every way it closes.
+  QObject::connect(page, &QObject::destroyed, [done] { done->finish(); });
+  if (Navigator* nav = Navigator::of(from)) {
+    nav->push(page);
+  } else {
+    page->setAttribute(Qt::WA_DeleteOnClose);
+    page->resize(from ? from->window()->size() : QSize(520, 700));
+    page->show();
+  }
+  return done->future();
+}
+
+QScrollArea* recordScroll(QWidget* column, int maxWidth) {
+  auto* holder = new QWidget();
+  auto* centre = new QHBoxLayout(holder);
+  centre->setContentsMargins(12, 12, 12, 12 + 24);
+  column->setMaximumWidth(maxWidth);
+  // Stretches rather than an alignment: an aligned column would be measured for its height at
+  // its widest and cut its wrapped lines short.
+  centre->addStretch(1);
+  centre->addWidget(column, 100);
+  centre->addStretch(1);
+  auto* scroll = new QScrollArea();
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(holder);
+  holder->setAutoFillBackground(false);
+  return scroll;
+}
+
+void leaveDetail(QWidget* page) {
+  if (Navigator* nav = Navigator::of(page); nav && nav->indexOf(page) >= 0) {
+    if (nav->currentWidget() == page) nav->pop();
+    return;
+  }
+  if (page->isWindow()) page->close();
+}
+
+BackBar::BackBar(const QString& title, QWidget* page, QWidget* parent)
+    : QFrame(parent), _titleSrc(title), _back(new QToolButton(this)), _title(new QLabel(this)) {
+  setObjectName(QStringLiteral("backBar"));
+  setProperty("look", QStringLiteral("appBar"));
+  auto* row = new QHBoxLayout(this);
+  row->setContentsMargins(AppTheme::spaceS, AppTheme::spaceXs, AppTheme::spaceL, AppTheme::spaceXs);
+  row->setSpacing(AppTheme::spaceXs);
+  _back->setObjectName(QStringLiteral("backButton"));
+  _back->setAutoRaise(true);
+  _back->setIcon(AppIcons::icon(QStringLiteral("back"), AppTheme::color(AppTheme::ink), AppTheme::color(AppTheme::hint), 22));
+  _back->setIconSize(QSize(22, 22));
+  _back->setFixedSize(40, 40);
+  QPointer<QWidget> target(page);
+  connect(_back, &QToolButton::clicked, this, [target] {
+    if (target) leaveDetail(target);
+  });
+  row->addWidget(_back);
+  _title->setObjectName(QStringLiteral("backBarTitle"));
+  _title->setTextFormat(Qt::PlainText);
+  _title->setProperty("look", QStringLiteral("title"));
+  row->addWidget(_title, 1);
+  setMinimumHeight(52);
+  retranslate();
+}
+
+void BackBar::retranslate() {
+  _title->setText(::tr(_titleSrc));
+  _back->setToolTip(::tr(QStringLiteral("Back")));
+}
+
+void BackBar::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange) retranslate();
+  QFrame::changeEvent(e);
+}

@@ -1,0 +1,56 @@
+#pragma once
+#include <QFrame>
+#include <QFuture>
+#include <QString>
+#include <QVariant>
+#include <exception>
+
+#include "core/values.h"
+
+class QLabel;
+class QScrollArea;
+class QToolButton;
+
+// Pieces that the sales and quotation screens share.
+
+// The HH:MM of a stored date-time text ("2024-03-05 14:05:09" gives "14:05"); empty when the
+// value is too short to hold a time.
+QString timeOf(const QVariant& value);
+
+// The error toast of the selling screens: the request's own message for an ApiException, else
+// "Something went wrong. Please try again.".
+void showError(QWidget* context, const std::exception_ptr& error);
+
+// An amount that is really owed or paid: more than 0.009, so rounding dust is not money.
+bool moneyOwed(const QVariant& value);
+
+// The customer's name on a list row, "Walk-in" when the row has none.
+QString customerOf(const Row& row);
+
+// Pushes `page` over the screen that holds `from` (the nearest page stack), or shows it as its own
+// window where there is none. Completes when the page is gone.
+QFuture<void> pushDetail(QWidget* from, QWidget* page);
+// The scrolling page of a record: `column` centred, at most maxWidth wide, 12 pixels around it
+// and 24 more below.
+QScrollArea* recordScroll(QWidget* column, int maxWidth);
+// Takes `page` off its page stack (or closes its window).
+void leaveDetail(QWidget* page);
+
+// The bar of a pushed record page: a back button that always leads back (also where the shell's
+// side menu stands beside the page), and the translated title.
+class BackBar : public QFrame {
+  Q_OBJECT
+public:
+  explicit BackBar(const QString& title, QWidget* page, QWidget* parent = nullptr);
+  QToolButton* backButton() const { return _back; }
+  QLabel* titleLabel() const { return _title; }
+
+protected:
+  void changeEvent(QEvent* e) override;
+
+private:
+  void retranslate();
+  QString _titleSrc;
+  QToolButton* _back;
+  QLabel* _title;
+};

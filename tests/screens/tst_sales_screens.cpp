@@ -1,0 +1,604 @@
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "core/data_bus.h"
+#include "core/fmt.h"
+#include "core/lang.h"
+#include "screens/people/pay_sheet.h"
+#include "screens/root/navigator.h"
+#include "screens/selling/quotation_detail_screen.h"
+#include "screens/selling/quotations_screen.h"
+#include "screens/selling/sale_detail_screen.h"
+#include "screens/selling/sales_common.h"
+#include "screens/selling/sales_screen.h"
+#include "services/api_client.h"
+#include "support/clip_check.h"
+#include "support/future_wait.h"
+#include "support/seed.h"
+#include "support/sign_in.h"
+#include "support/temp_db.h"
+#include "widgets/badges/icon_badge.h"
+#include "widgets/badges/pill.h"
+#include "widgets/buttons/busy_button.h"
+#include "widgets/dialogs/confirm_dialog.h"
+#include "widgets/feedback/async_view.h"
+#include "widgets/feedback/empty_state.h"
+#include "widgets/feedback/error_box.h"
+#include "widgets/forms/filter_chips_row.h"
+#include "widgets/dialogs/date_range_dialog.h"
+#include "widgets/forms/range_chips.h"
+#include "widgets/forms/search_field.h"
+#include "widgets/forms/text_field.h"
+#include "widgets/feedback/toast_host.h"
+#include "widgets/layout/app_card.h"
+#include "widgets/paging/page_ctrl.h"
+#include "widgets/paging/paged_view.h"
+#include "widgets/text/elide_label.h"
+#include "widgets/text/one_line.h"
+#include "widgets/theme/app_theme.h"
+#include "widgets/tiles/stat_tile.h"
+
+namespace {
+#define S QStringLiteral
+
+QString money(double v) { return Fmt::money(v, S("Rs")); }
+
+QString toastOn(QWidget* w) {
+  ToastHost* host = ToastHost::of(w);
+  return host && host->current() ? host->current()->text() : QString();
+}
+
+bool toastIsError(QWidget* w) {
+  ToastHost* host = ToastHost::of(w);
+  return host && host->current() && host->current()->isError();
+}
+
+template <typename T>
+QList<T*> shown(QWidget* root, const QString& name = {}) {
+  QList<T*> out;
+  for (T* w : root->findChildren<T*>(name))
+    if (w->isVisibleTo(root)) out << w;
+  return out;
+}
+
+QString textOf(QWidget* root, const QString& name) {
+  const QList<QLabel*> labels = shown<QLabel>(root, name);
+  return labels.isEmpty() ? QString() : labels.first()->text();
+}
+
+PageResult pageOf(const QList<Row>& rows, qint64 total, const Row& sum = {}) {
+  QVariantList list;
+  for (const Row& r : rows) list << r;
+  Row reply{{"rows", list}, {"total", total}};
+  if (!sum.isEmpty()) reply.insert(S("sum"), sum);
+  return PageResult::from(reply, 0);
+}
+
+Row saleRow(const QString& ref, double total, double paid, double due, const QString& customer = {}) {
+  return Row{{"uid", ref},      {"ref", ref},   {"customer", customer}, {"date", "2025-06-15 14:05:09"},
+             {"items_text", "Panadol x 2"}, {"total", total}, {"paid", paid},        {"due", due},
+             {"discount", 0}};
+}
+
+// A page source that answers every request with `answer` and keeps what was asked.
+struct FakeSales {
+  PageResult answer;
+  QList<Query> queries;
+  QList<int> offsets;
+  SalesScreen::Source source() {
+    return [this](const Query& q, int, int offset) {
+      queries << q;
+      offsets << offset;
+      return QtFuture::makeReadyFuture(answer);
+    };
+  }
+};
+
+ConfirmDialog* openConfirm() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<ConfirmDialog*>(w); d && d->isVisible()) return d;
+  return nullptr;
+}
+
+int openConfirms() {
+  int n = 0;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (qobject_cast<ConfirmDialog*>(w) && w->isVisible()) ++n;
+  return n;
+}
+
+// Every label text below root, joined by new lines.
+QString allText(QWidget* root) {
+  QStringList out;
+  for (QLabel* l : root->findChildren<QLabel*>())
+    if (!l->text().isEmpty()) out << l->text();
+  return out.join(QLatin1Char('\n'));
+}
+
+ConvertSheet* openSheet() {
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* s = qobject_cast<ConvertSheet*>(w); s && s->isVisible()) return s;
+  return nullptr;
+}
+
+QString postQuotation(const QString& customerUid, const QVariantList& lines) {
+  Row body{{"lines", lines}};
+  if (!customerUid.isEmpty()) body.insert(S("customer_uid"), customerUid);
+  const Outcome o = settle(ApiClient::instance().post(S("/quotations"), body));
+  return asMap(o.value).value(S("uid")).toString();
+}
+}  // namespace
+
+class TstSalesScreens : public QObject {
+  Q_OBJECT
+  std::unique_ptr<TempDb> _db;
+  std::unique_ptr<QWidget> _window;
+  Navigator* _nav = nullptr;
+
+  void windowOf(int w, int h) {
+    _window = std::make_unique<QWidget>();
+    auto* col = new QVBoxLayout(_window.get());
+    col->setContentsMargins(0, 0, 0, 0);
+    _nav = new Navigator();
+    col->addWidget(_nav);
+    _window->resize(w, h);
+    ToastHost::install(_window.get());
+    _window->show();
+  }
+
+  template <typename T>
+  T* host(T* screen) {
+    _nav->push(screen);
+    (void)QTest::qWaitForWindowExposed(_window.get());
+    return screen;
+  }
+
+  // Sales of several days: today a walk-in sale with a due and a customer's part-paid sale,
+  // yesterday one paid in full.
+  void seedSales() {
+    const QString ali = Seed::customer(S("Ali Raza"), S("0300-1111111"));
+    Seed::sale({}, Seed::day(0) + S(" 09:15:00"), 500, 300);
+    Seed::sale(ali, Seed::day(0) + S(" 11:40:00"), 1000, 400);
+    Seed::sale({}, Seed::day(-1) + S(" 18:00:00"), 250, 250);
+  }
+
+private slots:
+  void initTestCase() { AppTheme::apply(*qApp); }
+
+  void init() {
+    _db = std::make_unique<TempDb>();
+    startSignedOut();
+    Seed::fixToday(QDate(2025, 6, 15));
+    signInAs(S("owner"));
+    // The program's entry wires the shop's writes to the data bus; screens follow it.
+    Repo::onChange = [] { DataBus::instance().bump(); };
+    windowOf(420, 600);
+  }
+
+  void cleanup() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
+    runQueued();
+    _window.reset();
+    Lang::instance().set(S("en")).waitForFinished();
+    endSession();
+    Clock::setNow({});
+    Repo::onChange = nullptr;
+    _db.reset();
+  }
+
+  // --- common pieces ----------------------------------------------------------------------------
+
+  void timeOfTexts_data() {
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("time");
+    QTest::newRow("date and time") << QVariant(S("2024-03-05 14:05:09")) << "14:05";
+    QTest::newRow("no seconds") << QVariant(S("2024-03-05 14:05")) << "14:05";
+    QTest::newRow("day only") << QVariant(S("2024-03-05")) << "";
+    QTest::newRow("missing") << QVariant() << "";
+  }
+  void timeOfTexts() {
+    QFETCH(QVariant, value);
+    QFETCH(QString, time);
+    QCOMPARE(timeOf(value), time);
+  }
+
+  // --- sales list -------------------------------------------------------------------------------
+
+  void salesListShowsTodayWithAnswerSums() {
+    seedSales();
+    auto* screen = host(new SalesScreen());
+    QTRY_COMPARE(shown<AppCard>(screen, S("saleCard")).size(), 2);
+    QCOMPARE(textOf(screen, S("summaryCount")), S("2 sales"));
+    QCOMPARE(textOf(screen, S("summaryDue")), S("Udhaar ") + money(800));
+    QCOMPARE(textOf(screen, S("summaryTotal")), money(1500));
+    // The service summed the bills itself.
+    QVERIFY(shown<QLabel>(screen, S("summaryNote")).isEmpty());
+    QStringList pills;
+    for (Pill* p : shown<Pill>(screen, S("saleDue"))) pills << p->shownText();
+    pills.sort();
+    QCOMPARE(pills, (QStringList{S("Due ") + money(200), S("Due ") + money(600)}));
+    QStringList titles;
+    for (QLabel* l : shown<QLabel>(screen, S("saleTitle"))) titles << l->text();
+    QVERIFY(titles.contains(S("S-00002  Ali Raza")));
+    QVERIFY(titles.contains(S("S-00001  Walk-in")));
+  }
+
+  void pageSumsAndTheDustOfADue_data() {
+    QTest::addColumn<bool>("wide");
+    QTest::addColumn<bool>("withSum");
+    QTest::newRow("narrow, page sums") << false << false;
+    QTest::newRow("narrow, answer sums") << false << true;
+    QTest::newRow("wide, page sums") << true << false;
+    QTest::newRow("wide, answer sums") << true << true;
+  }
+  void pageSumsAndTheDustOfADue() {
+    QFETCH(bool, wide);
+    QFETCH(bool, withSum);
+    if (wide) windowOf(1366, 820);
+    FakeSales fake;
+    const Row sum{{"total", 100.0}, {"discount", 0.0}, {"due", 0.009}};
+    fake.answer = pageOf({saleRow(S("S-00009"), 100, 99.991, 0.009)}, 1, withSum ? sum : Row());
+    auto* screen = host(new SalesScreen(fake.source()));
+    if (!wide) {
+      QTRY_COMPARE(shown<AppCard>(screen, S("saleCard")).size(), 1);
+      QCOMPARE(textOf(screen, S("summaryCount")), S("1 sale"));
+      QVERIFY(shown<QLabel>(screen, S("summaryDue")).isEmpty());
+      QCOMPARE(textOf(screen, S("summaryNote")), withSum ? QString() : S("Totals of the bills shown"));
+      QVERIFY(shown<Pill>(screen, S("saleDue")).isEmpty());
+      QCOMPARE(textOf(screen, S("saleWhen")), S("15 Jun 14:05"));
+      return;
+    }
+    QTRY_COMPARE(shown<StatTile>(screen, S("tileDue")).size(), 1);
+    auto* sales = shown<StatTile>(screen, S("tileSales")).first();
+    auto* discount = shown<StatTile>(screen, S("tileDiscount")).first();
+    auto* due = shown<StatTile>(screen, S("tileDue")).first();
+    QCOMPARE(sales->noteLabel()->text(), S("1 bill"));
+    const QString caption = withSum ? S("on these bills") : S("on this page");
+    QCOMPARE(discount->noteLabel()->text(), caption);
+    QCOMPARE(due->noteLabel()->text(), caption);
+    QVERIFY(due->valueLabel()->palette().color(QPalette::WindowText) != AppTheme::color(AppTheme::error));
+    QVERIFY(shown<Pill>(screen, S("saleBadge")).isEmpty());
+    QCOMPARE(shown<IconBadge>(screen, S("saleMark")).first()->tone(), Tone::ok);
+  }
+
+  void wideRowOfADueSale() {
+    windowOf(1366, 820);
+    FakeSales fake;
+    fake.answer = pageOf({saleRow(S("S-00004"), 500, 0, 500), saleRow(S("S-00005"), 900, 100, 800, S("Ali"))}, 2);
+    auto* screen = host(new SalesScreen(fake.source()));
+    QTRY_COMPARE(shown<Pill>(screen, S("saleBadge")).size(), 2);
+    QStringList badges;
+    for (Pill* p : shown<Pill>(screen, S("saleBadge"))) badges << p->shownText();
+    QCOMPARE(badges, (QStringList{S("Unpaid"), S("Partial")}));
+    QCOMPARE(shown<StatTile>(screen, S("tileDue")).first()->valueLabel()->palette().color(QPalette::WindowText),
+             AppTheme::color(AppTheme::error));
+    QCOMPARE(shown<StatTile>(screen, S("tileSales")).first()->noteLabel()->text(), S("2 bills"));
+    QCOMPARE(textOf(screen, S("saleLineText")), S("S-00004 · 15 Jun 14:05 · Panadol x 2"));
+  }
+
+  void emptyMessageAndAllRange() {
+    FakeSales fake;
+    fake.answer = pageOf({}, 0);
+    auto* screen = host(new SalesScreen(fake.source()));
+    QTRY_COMPARE(fake.queries.size(), 1);
+    QCOMPARE(fake.queries.last().value(S("from")), S("2025-06-15"));
+    QCOMPARE(fake.queries.last().value(S("to")), S("2025-06-15"));
+    QTest::mouseClick(screen->rangeChips()->chips().at(1), Qt::LeftButton);
+    QLineEdit* edit = screen->searchField()->edit();
+    edit->setFocus();
+    QTest::keyClicks(edit, S("ali"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTRY_COMPARE(fake.queries.last().value(S("q")), S("ali"));
+    QCOMPARE(fake.queries.last().value(S("from")), S("2025-06-09"));
+    QTRY_COMPARE(shown<EmptyState>(screen).size(), 1);
+    QCOMPARE(shown<EmptyState>(screen).first()->textLabel()->text(), S("No sales for this week matching \"ali\"."));
+    QTest::mouseClick(screen->rangeChips()->chips().at(3), Qt::LeftButton);
+    QTRY_COMPARE(fake.queries.last().value(S("from")), QString());
+    QCOMPARE(fake.queries.last().value(S("to")), QString());
+    QVERIFY(fake.queries.last().contains(S("from")));
+  }
+
+  void searchOnPageThreeStartsAtPageOne() {
+    windowOf(1366, 820);
+    FakeSales fake;
+    QList<Row> rows;
+    for (int i = 0; i < 50; ++i) rows << saleRow(S("S-%1").arg(i), 10, 10, 0);
+    fake.answer = pageOf(rows, 200);
+    auto* screen = host(new SalesScreen(fake.source()));
+    QTRY_VERIFY(screen->list()->result().has_value());
+    screen->list()->ctrl()->go(2);
+    QTRY_COMPARE(fake.offsets.last(), 100);
+    QLineEdit* edit = screen->searchField()->edit();
+    edit->setFocus();
+    QTest::keyClicks(edit, S("ahmed"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QTRY_COMPARE(fake.queries.last().value(S("q")), S("ahmed"));
+    QCOMPARE(fake.offsets.last(), 0);
+    QTRY_VERIFY(screen->list()->result().has_value());
+    QCOMPARE(screen->list()->ctrl()->page(), 0);
+  }
+
+  void todayMovesPastMidnight() {
+    Seed::sale({}, Seed::day(0) + S(" 09:00:00"), 120, 120);
+    Seed::sale({}, Seed::day(1) + S(" 00:02:00"), 75, 75);
+    auto* screen = host(new SalesScreen());
+    QTRY_COMPARE(shown<AppCard>(screen, S("saleCard")).size(), 1);
+    QCOMPARE(shown<QLabel>(screen, S("saleTotal")).first()->text(), money(120));
+    Clock::setNow(QDateTime(QDate(2025, 6, 16), QTime(0, 5)));
+    // The tab is looked at again after midnight.
+    _nav->push(new QWidget());
+    _nav->pop();
+    QTRY_COMPARE(shown<QLabel>(screen, S("saleTotal")).size(), 1);
+    QTRY_COMPARE(shown<QLabel>(screen, S("saleTotal")).first()->text(), money(75));
+    QVERIFY(screen->listKey().contains(S("2025-06-16")));
+  }
+
+  // --- sale detail ------------------------------------------------------------------------------
+
+  void udhaarNoticeAndReceive_data() {
+    QTest::addColumn<double>("due");
+    QTest::addColumn<QString>("customer");
+    QTest::addColumn<bool>("notice");
+    QTest::addColumn<bool>("receive");
+    QTest::newRow("dust of a due") << 0.009 << "c1" << false << false;
+    QTest::newRow("walk-in with a due") << 200.0 << "" << true << false;
+    QTest::newRow("blank customer") << 200.0 << "  " << true << false;
+    QTest::newRow("customer with a due") << 200.0 << "c1" << true << true;
+  }
+  void udhaarNoticeAndReceive() {
+    QFETCH(double, due);
+    QFETCH(QString, customer);
+    QFETCH(bool, notice);
+    QFETCH(bool, receive);
+    const Row sale{{"ref", "S-00007"}, {"date", "2025-06-15 10:00:00"}, {"customer_uid", customer},
+                   {"total", 500.0},   {"paid", 500.0 - due},         {"due", due},
+                   {"items", QVariantList()}};
+    auto* screen = host(new SaleDetailScreen(S("x"), [sale] { return QtFuture::makeReadyFuture(QVariant(sale)); }));
+    QTRY_VERIFY(screen->view()->hasData());
+    QCOMPARE(shown<QWidget>(screen, S("saleDueNotice")).size(), notice ? 1 : 0);
+    QCOMPARE(shown<QPushButton>(screen, S("receivePaymentButton")).size(), receive ? 1 : 0);
+    if (notice)
+      QVERIFY(allText(shown<QWidget>(screen, S("saleDueNotice")).first()).contains(
+          S("Udhaar ") + money(due) + S(" on this sale")));
+  }
+
+  void receivePaymentOpensTheCustomerSheet() {
+    const QString ali = Seed::customer(S("Ali Raza"), S("0300-1111111"));
+    const QString uid = Seed::sale(ali, Seed::day(0) + S(" 11:40:00"), 1000, 400);
+    auto* screen = host(new SaleDetailScreen(uid));
+    QTRY_VERIFY(screen->receiveButton());
+    QTest::mouseClick(screen->receiveButton(), Qt::LeftButton);
+    PaySheet* sheet = nullptr;
+    QTRY_VERIFY((sheet = [] {
+      for (QWidget* w : QApplication::allWidgets())
+        if (auto* p = qobject_cast<PaySheet*>(w); p && p->isVisible()) return p;
+      return static_cast<PaySheet*>(nullptr);
+    }()));
+    QVERIFY(allText(sheet).contains(S("Ali Raza")));
+  }
+
+  void deleteOnceAndStockComesBack() {
+    const QString med = Seed::medicine(S("Panadol"));
+    const QString batch = Seed::batch(med, 100, S("2027-01-31"));
+    Seed::sale({}, Seed::day(0) + S(" 09:00:00"), 100, 100, {{med, 10, 10, 5, batch}});
+    QCOMPARE(Seed::stockOf(batch), 90.0);
+    auto* list = host(new SalesScreen());
+    QTRY_COMPARE(shown<AppCard>(list, S("saleCard")).size(), 1);
+    QTest::mouseClick(shown<AppCard>(list, S("saleCard")).first(), Qt::LeftButton);
+    QTRY_VERIFY(qobject_cast<SaleDetailScreen*>(_nav->top()));
+    auto* detail = qobject_cast<SaleDetailScreen*>(_nav->top());
+    QTRY_VERIFY(detail->deleteButton());
+    QPushButton* del = detail->deleteButton();
+    QTest::mouseClick(del, Qt::LeftButton);
+    QTRY_VERIFY(openConfirm());
+    ConfirmDialog* ask = openConfirm();
+    QVERIFY(allText(ask).contains(S("Delete S-00001?")));
+    // A second press while the question is open does nothing.
+    detail->remove();
+    runQueued();
+    QCOMPARE(openConfirms(), 1);
+    const int loads = detail->view()->generation();
+    bool reloadedAfterDelete = true;
+    connect(detail, &SaleDetailScreen::deleted, this, [&] {
+      reloadedAfterDelete = detail->view()->generation() != loads || detail->view()->error().has_value();
+    });
+    QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
+    QTRY_COMPARE(_nav->top(), static_cast<QWidget*>(list));
+    QVERIFY(!reloadedAfterDelete);
+    QCOMPARE(toastOn(list), S("Sale deleted. Stock is back."));
+    QVERIFY(!toastIsError(list));
+    QCOMPARE(Seed::stockOf(batch), 100.0);
+    QTRY_COMPARE(shown<EmptyState>(list).size(), 1);
+    runQueued();
+    QCOMPARE(toastOn(list), S("Sale deleted. Stock is back."));
+  }
+
+  // --- quotations -------------------------------------------------------------------------------
+
+  void quotationsListOpensOnOpen() {
+    const QString med = Seed::medicine(S("Panadol"));
+    Seed::batch(med, 100, S("2027-01-31"));
+    const QString b = Seed::medicine(S("Brufen"));
+    Seed::batch(b, 100, S("2027-01-31"));
+    const QString c = Seed::medicine(S("Cac-1000"));
+    Seed::batch(c, 100, S("2027-01-31"));
+    postQuotation({}, {Seed::line(med, 2)});
+    postQuotation({}, {Seed::line(med, 1), Seed::line(b, 1), Seed::line(c, 1)});
+    const QString sold = postQuotation({}, {Seed::line(b, 3)});
+    QVERIFY(!failed(ApiClient::instance().post(S("/quotations/") + sold + S("/convert"), Row{{"paid", QVariant()}})));
+    auto* screen = host(new QuotationsScreen());
+    QCOMPARE(screen->statusChips()->selected(), S("open"));
+    QTRY_COMPARE(shown<AppCard>(screen, S("quoteCard")).size(), 2);
+    QStringList subs;
+    for (QLabel* l : shown<QLabel>(screen, S("quoteItems"))) subs << l->text();
+    subs.sort();
+    QCOMPARE(subs, (QStringList{S("1 item, 15 Jun"), S("3 items, 15 Jun")}));
+    for (Pill* p : shown<Pill>(screen, S("quoteStatus"))) QCOMPARE(p->shownText(), S("Open"));
+    QTest::mouseClick(screen->statusChips()->chips().at(1), Qt::LeftButton);
+    QTRY_COMPARE(shown<AppCard>(screen, S("quoteCard")).size(), 1);
+    QCOMPARE(shown<Pill>(screen, S("quoteStatus")).first()->shownText(), S("Sold"));
+    QCOMPARE(shown<IconBadge>(screen, S("quoteBadge")).first()->icon(), S("check_circle"));
+  }
+
+  void newQuotationOnlyWithCallbackAndRight_data() {
+    QTest::addColumn<bool>("callback");
+    QTest::addColumn<bool>("right");
+    QTest::addColumn<bool>("offered");
+    QTest::newRow("in the shell with the right") << true << true << true;
+    QTest::newRow("outside the shell") << false << true << false;
+    QTest::newRow("without the right") << true << false << false;
+  }
+  void newQuotationOnlyWithCallbackAndRight() {
+    QFETCH(bool, callback);
+    QFETCH(bool, right);
+    QFETCH(bool, offered);
+    if (!right) {
+      endSession();
+      startSignedOut();
+      signInAs(S("cashier"), QVariant(QStringList{S("quotations"), S("sales"), S("sales.add")}));
+    }
+    int calls = 0;
+    std::function<void()> go;
+    if (callback) go = [&calls] { ++calls; };
+    for (const QSize size : {QSize(1366, 820), QSize(420, 600)}) {
+      windowOf(size.width(), size.height());
+      auto* screen = host(new QuotationsScreen(go));
+      QTRY_VERIFY(screen->list()->result().has_value());
+      const QList<QPushButton*> buttons = shown<QPushButton>(screen, S("newQuotationButton")) +
+                                          shown<QPushButton>(screen, S("newQuotationFloat"));
+      QCOMPARE(buttons.size(), offered ? 1 : 0);
+      if (offered) {
+        QTest::mouseClick(buttons.first(), Qt::LeftButton);
+        QVERIFY(calls > 0);
+      }
+    }
+  }
+
+  void conversionBody_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<double>("total");
+    QTest::addColumn<bool>("customer");
+    QTest::addColumn<bool>("udhaar");
+    QTest::addColumn<QVariant>("paid");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("full") << "full" << "" << 250.0 << true << true << QVariant() << "";
+    QTest::newRow("udhaar") << "udhaar" << "" << 250.0 << true << true << QVariant(0.0) << "";
+    QTest::newRow("partial above the total") << "partial" << "300" << 250.0 << true << true << QVariant(250.0) << "";
+    QTest::newRow("partial nothing") << "partial" << "0" << 250.0 << true << true << QVariant(0.0) << "";
+    QTest::newRow("partial some") << "partial" << " 100.5 " << 250.0 << true << true << QVariant(100.5) << "";
+    QTest::newRow("empty amount") << "partial" << "" << 250.0 << true << true << QVariant() << "Enter the amount paid";
+    QTest::newRow("only a point") << "partial" << "." << 250.0 << true << true << QVariant() << "Enter the amount paid";
+    QTest::newRow("no customer") << "udhaar" << "" << 250.0 << false << true << QVariant()
+                                 << "Udhaar needs a saved customer on the quotation.";
+    QTest::newRow("short without the right") << "partial" << "100" << 250.0 << true << false << QVariant()
+                                             << "The full amount must be paid. You cannot sell on udhaar.";
+    QTest::newRow("dust without the right") << "partial" << "249.995" << 250.0 << true << false << QVariant(249.995)
+                                            << "";
+  }
+  void conversionBody() {
+    QFETCH(QString, mode);
+    QFETCH(QString, amount);
+    QFETCH(double, total);
+    QFETCH(bool, customer);
+    QFETCH(bool, udhaar);
+    QFETCH(QVariant, paid);
+    QFETCH(QString, error);
+    const ConvertCheck check = convertBody(mode, amount, total, customer, udhaar, S("bank"), S("1002"));
+    QCOMPARE(check.error, error);
+    QCOMPARE(check.body.has_value(), error.isEmpty());
+    if (!check.body) return;
+    QVERIFY(check.body->contains(S("paid")));
+    QCOMPARE(check.body->value(S("paid")).isNull(), paid.isNull());
+    if (!paid.isNull()) QCOMPARE(check.body->value(S("paid")).toDouble(), paid.toDouble());
+    QCOMPARE(check.body->value(S("method")).toString(), S("bank"));
+    QCOMPARE(check.body->value(S("account_code")).toString(), S("1002"));
+  }
+
+  void sheetOffersOnlyFullWithoutCustomer() {
+    ConvertSheet walkIn(Row{{"total", 250.0}, {"customer_uid", ""}});
+    QCOMPARE(walkIn.modeChips().size(), 1);
+    ConvertSheet known(Row{{"total", 250.0}, {"customer_uid", "c1"}});
+    QCOMPARE(known.modeChips().size(), 3);
+    QVERIFY(!known.note()->isVisibleTo(&known));
+  }
+
+  void shortItemStopsTheConversion() {
+    const QString med = Seed::medicine(S("Panadol"));
+    Seed::batch(med, 2, S("2027-01-31"));
+    const QString uid = postQuotation({}, {Seed::line(med, 5)});
+    auto* screen = host(new QuotationDetailScreen(uid));
+    QTRY_VERIFY(screen->view()->hasData());
+    const QString warning = allText(shown<QWidget>(screen, S("quotationShort")).first());
+    QVERIFY2(warning.startsWith(S("Not enough stock: Panadol (only 2")), qPrintable(warning));
+    QVERIFY(warning.endsWith(S(". Add stock first.")));
+    QVERIFY(screen->convertButton());
+    QVERIFY(!screen->convertButton()->isEnabled());
+  }
+
+  void conversionOpensTheNewSale() {
+    for (int i = 0; i < 42; ++i) Seed::sale({}, Seed::day(-3) + S(" 10:00:00"), 10, 10);
+    const QString med = Seed::medicine(S("Panadol"));
+    Seed::batch(med, 50, S("2027-01-31"));
+    const QString ali = Seed::customer(S("Ali Raza"), S("0300-1111111"));
+    const QString uid = postQuotation(ali, {Seed::line(med, 5)});
+    auto* screen = host(new QuotationDetailScreen(uid));
+    QTRY_VERIFY(screen->convertButton());
+    QTest::mouseClick(screen->convertButton(), Qt::LeftButton);
+    QTRY_VERIFY(openSheet());
+    ConvertSheet* sheet = openSheet();
+    QTest::mouseClick(sheet->modeChips().at(1), Qt::LeftButton);
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    QCOMPARE(shown<ErrorBox>(sheet).size(), 1);
+    QTest::keyClicks(sheet->amountField()->edit(), S("20"));
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    QTRY_VERIFY(qobject_cast<SaleDetailScreen*>(_nav->top()));
+    QCOMPARE(toastOn(screen), S("Sale S-00043 saved."));
+    QVERIFY(screen->busy());
+    auto* sale = qobject_cast<SaleDetailScreen*>(_nav->top());
+    QTRY_VERIFY(sale->view()->hasData());
+    QCOMPARE(asMap(sale->view()->data()).value(S("ref")).toString(), S("S-00043"));
+    _nav->pop();
+    QTRY_VERIFY(!screen->busy());
+    QTRY_VERIFY(screen->viewSaleButton());
+    QCOMPARE(textOf(screen, S("quotationStatusText")), S("Sold as S-00043."));
+  }
+
+  // --- every screen fits --------------------------------------------------------------------------
+
+  void screensFit_data() {
+    QTest::addColumn<QString>("screen");
+    QTest::newRow("sales") << "sales";
+    QTest::newRow("sale") << "sale";
+    QTest::newRow("quotations") << "quotations";
+    QTest::newRow("quotation") << "quotation";
+  }
+  void screensFit() {
+    QFETCH(QString, screen);
+    seedSales();
+    const QString med = Seed::medicine(S("Panadol Extra 500mg tablets"));
+    Seed::batch(med, 3, S("2027-01-31"));
+    const QString ali = Seed::customer(S("Ali Raza"), S("0300-1111111"));
+    const QString quote = postQuotation(ali, {Seed::line(med, 5)});
+    QWidget* page = nullptr;
+    if (screen == QLatin1String("sales")) page = new SalesScreen();
+    if (screen == QLatin1String("quotations")) page = new QuotationsScreen([] {});
+    if (screen == QLatin1String("quotation")) page = new QuotationDetailScreen(quote);
+    if (screen == QLatin1String("sale")) {
+      const Outcome o = settle(ApiClient::instance().get(S("/sales"), {{"q", "S-00002"}}));
+      page = new SaleDetailScreen(asMap(asList(o.value).value(0)).value(S("uid")).toString());
+    }
+    host(page);
+    QTRY_VERIFY(!page->findChildren<AppCard*>().isEmpty());
+    CHECK_NO_CLIPPED_TEXT(_window.get());
+  }
+};
+
+QTEST_MAIN(TstSalesScreens)
+#include "tst_sales_screens.moc"
