@@ -46,9 +46,11 @@ inline void runEventsFor(int ms) {
   runQueued();
 }
 
-// The ApiException that a finished future failed with; none when it did not fail so.
+// The ApiException that a future failed with; none when it did not fail so. A request's future
+// finishes on this thread's event loop, so the loop runs until it has.
 template <typename T>
 std::optional<ApiException> futureFailure(QFuture<T> f) {
+  finish(f);
   try {
     f.waitForFinished();
   } catch (const ApiException& e) {
@@ -58,9 +60,10 @@ std::optional<ApiException> futureFailure(QFuture<T> f) {
   return std::nullopt;
 }
 
-// Whether a finished future failed with any exception.
+// Whether a future failed with any exception (the event loop runs until it has finished).
 template <typename T>
 bool failed(QFuture<T> f) {
+  finish(f);
   try {
     f.waitForFinished();
   } catch (...) {
