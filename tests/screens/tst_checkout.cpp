@@ -34,6 +34,8 @@
 #include "screens/selling/sale_done_bar.h"
 #include "screens/selling/sale_receipt_view.h"
 #include "screens/selling/save_bill_button.h"
+#include "screens/selling/sale_detail_screen.h"
+#include "screens/accounts/ledger_screen.h"
 #include "selling/bill_book.h"
 #include "selling/cart_model.h"
 #include "widgets/feedback/empty_state.h"
@@ -172,6 +174,13 @@ private slots:
   }
 
   // --- the quick new customer ---------------------------------------------------------------------
+
+  // What the program installs at start also lets the books' sale lines and the dashboard open a
+  // saved sale, and the sale page take its customer's udhaar with the counter's sheet.
+  void savedSalesOpenAsTheirPage() {
+    QVERIFY(LedgerSources::hasSalePage());
+    QVERIFY(bool(SaleDetailScreen::receivePayment()));
+  }
 
   void phoneFieldKeepsDigitsPlusAndBlanks() {
     NewCustomerDialog dialog(QString(), QString(), window.get());

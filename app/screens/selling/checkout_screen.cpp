@@ -15,6 +15,8 @@
 
 #include "core/futures.h"
 #include "core/lang.h"
+#include "screens/accounts/ledger_screen.h"
+#include "screens/dashboard/dashboard_screen.h"
 #include "screens/root/navigator.h"
 #include "screens/shell/menu_pages.h"
 #include "screens/selling/bill_cards.h"
@@ -29,7 +31,9 @@
 #include "screens/selling/bill_text.h"
 #include "screens/selling/bill_totals.h"
 #include "screens/selling/customer_sheet.h"
+#include "screens/selling/payment_sheet.h"
 #include "screens/selling/pos_screen.h"
+#include "screens/selling/sale_detail_screen.h"
 #include "screens/selling/sale_done_bar.h"
 #include "screens/selling/sale_receipt_view.h"
 #include "screens/selling/save_bill_button.h"
@@ -413,5 +417,13 @@ void CheckoutScreen::install() {
   cards.pickCustomer = [](QWidget* context) { return pickSaleCustomer(context); };
   PosPages::installed().checkout = [](QWidget* context, std::shared_ptr<CartModel> bill) {
     return openCheckout(context, std::move(bill));
+  };
+  // A saved sale opens as its own page from the books and the dashboard, and takes its
+  // customer's udhaar with the counter's payment sheet.
+  const auto salePage = [](const QString& uid) -> QWidget* { return new SaleDetailScreen(uid); };
+  LedgerSources::setSalePage(salePage);
+  DashboardScreen::setSalePage(salePage);
+  SaleDetailScreen::receivePayment() = [](QWidget* context, const Row& customer) {
+    return receivePayment(context, customer);
   };
 }
