@@ -42,26 +42,15 @@ CustomerDetailScreen::CustomerDetailScreen(const QString& uid, QWidget* parent) 
 }
 
 QWidget* CustomerDetailScreen::build(const QVariant& reply) {
-  auto* scroll = new QScrollArea();
-  scroll->setObjectName(QStringLiteral("customerScroll"));
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* holder = new QWidget();
-  holder->setAutoFillBackground(false);
   new QVBoxLayout(holder);
   fill(holder, reply);
-  scroll->setWidget(holder);
   _holder = holder;
-  return scroll;
+  return detailScroll(holder, QStringLiteral("customerScroll"));
 }
 
 void CustomerDetailScreen::fill(QWidget* holder, const QVariant& reply) {
-  auto* column = static_cast<QVBoxLayout*>(holder->layout());
-  while (QLayoutItem* item = column->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
+  QVBoxLayout* column = emptiedColumn(holder);
   column->setContentsMargins(AppTheme::spaceL, AppTheme::spaceM, AppTheme::spaceL, AppTheme::spaceL);
   column->setSpacing(AppTheme::spaceM);
   const Row data = asMap(reply);

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/fmt.h"
@@ -162,4 +163,23 @@ QPushButton* PartyParts::actionButton(const QString& label, const QString& icon,
   }
   if (!icon.isEmpty()) b->setIcon(AppIcons::icon(icon, ink, AppTheme::color(AppTheme::hint)));
   return b;
+}
+
+QScrollArea* PartyParts::detailScroll(QWidget* holder, const QString& name) {
+  auto* scroll = new QScrollArea();
+  if (!name.isEmpty()) scroll->setObjectName(name);
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(holder);
+  return scroll;
+}
+
+QVBoxLayout* PartyParts::emptiedColumn(QWidget* holder) {
+  auto* column = static_cast<QVBoxLayout*>(holder->layout());
+  while (QLayoutItem* item = column->takeAt(0)) {
+    delete item->widget();
+    delete item;
+  }
+  return column;
 }

@@ -8,6 +8,8 @@
 #include "core/values.h"
 
 class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
 class QWidget;
 
 // Pieces that the customer and supplier pages share. A balance above 0.009 is owed, one below
@@ -33,5 +35,10 @@ QPushButton* actionButton(const QString& label, const QString& icon, Look look, 
 
 // The buttons side by side, equally wide, or one under the other when their labels do not fit.
 QWidget* buttonRow(const QList<QPushButton*>& buttons);
+
+// A detail page's scrolling frame around `holder` (which has a QVBoxLayout), named `name`.
+QScrollArea* detailScroll(QWidget* holder, const QString& name = {});
+// The holder's column, emptied for a fresh fill after a reload.
+QVBoxLayout* emptiedColumn(QWidget* holder);
 
 }  // namespace PartyParts

@@ -36,24 +36,15 @@ PaymentDetailScreen::PaymentDetailScreen(const QString& uid, QWidget* parent) : 
 }
 
 QWidget* PaymentDetailScreen::build(const QVariant& reply) {
-  auto* scroll = new QScrollArea();
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* holder = new QWidget();
   new QVBoxLayout(holder);
   fill(holder, reply);
-  scroll->setWidget(holder);
   _holder = holder;
-  return scroll;
+  return PartyParts::detailScroll(holder);
 }
 
 void PaymentDetailScreen::fill(QWidget* holder, const QVariant& reply) {
-  auto* column = static_cast<QVBoxLayout*>(holder->layout());
-  while (QLayoutItem* item = column->takeAt(0)) {
-    delete item->widget();
-    delete item;
-  }
+  QVBoxLayout* column = PartyParts::emptiedColumn(holder);
   column->setContentsMargins(AppTheme::spaceL, AppTheme::spaceM, AppTheme::spaceL, AppTheme::spaceL);
   column->setSpacing(AppTheme::spaceM);
   const Row p = asMap(reply);
