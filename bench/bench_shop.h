@@ -186,7 +186,12 @@ inline Shop load(int salesCount = kSales) {
     shop.names << r.value("name").toString();
     shop.skus << r.value("sku").toString();
   }
-  for (const QVariant& v : db.query("SELECT uid FROM sales ORDER BY rowid LIMIT ?", {salesCount}))
+  // A spread of about 2,000 sales is enough to look up; holding every uid of a large file would
+  // leave the measuring process's heap cut into 100,000 small pieces, which then slows every
+  // allocation measured after it and reads as growth with history.
+  const int step = std::max(1, salesCount / 2000);
+  for (const QVariant& v : db.query("SELECT uid FROM sales WHERE rowid % ? = 0 ORDER BY rowid LIMIT ?",
+                                    {step, salesCount}))
     shop.sales << v.toMap().value("uid").toString();
   return shop;
 }

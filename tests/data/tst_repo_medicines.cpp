@@ -54,6 +54,9 @@ private slots:
     QTest::newRow("month only") << QVariant("2026-03") << "";
     QTest::newRow("slashes") << QVariant("2026/03/31") << "";
     QTest::newRow("null") << QVariant() << "";
+    QTest::newRow("iso time") << QVariant("2026-03-31T10:00:00Z") << "2026-03-31";
+    QTest::newRow("one-digit month") << QVariant("2026-3-31 10:00") << "";
+    QTest::newRow("letter in day") << QVariant("2026-03-3x") << "";
   }
   void expiryKey() {
     QFETCH(QVariant, value);

@@ -23,10 +23,6 @@ Row medOut(Row r, const QVariantList& sellable) {
   const double stock = round2(num(r.value(QStringLiteral("stock"))));
   const double reorder = num(r.value(QStringLiteral("reorder_level")));
   const double price = num(r.value(QStringLiteral("price")));
-  const Row pk = packing(packOf(r.value(QStringLiteral("pack_size"))), packOf(r.value(QStringLiteral("strip_size"))),
-                         r.value(QStringLiteral("pack_unit")), r.value(QStringLiteral("strip_unit")),
-                         r.value(QStringLiteral("buy_unit")), r.value(QStringLiteral("sell_unit")),
-                         r.value(QStringLiteral("strip_barcode")), r.value(QStringLiteral("pack_barcode")));
   const bool active = asInt(r.value(QStringLiteral("active"))) == 1;
   r.insert(QStringLiteral("stock"), stock);
   r.insert(QStringLiteral("expired"), round2(num(r.value(QStringLiteral("expired")))));
@@ -34,7 +30,10 @@ Row medOut(Row r, const QVariantList& sellable) {
   r.insert(QStringLiteral("reorder_level"), reorder);
   r.insert(QStringLiteral("price"), price);
   r.insert(QStringLiteral("cost"), num(r.value(QStringLiteral("cost"))));
-  for (auto it = pk.begin(); it != pk.end(); ++it) r.insert(it.key(), it.value());
+  packingInto(r, packOf(r.value(QStringLiteral("pack_size"))), packOf(r.value(QStringLiteral("strip_size"))),
+              r.value(QStringLiteral("pack_unit")), r.value(QStringLiteral("strip_unit")),
+              r.value(QStringLiteral("buy_unit")), r.value(QStringLiteral("sell_unit")),
+              r.value(QStringLiteral("strip_barcode")), r.value(QStringLiteral("pack_barcode")));
   r.insert(QStringLiteral("active"), active);
   r.insert(QStringLiteral("is_low"), stock <= reorder);
   double lo = price, hi = price, next = price;
@@ -137,9 +136,12 @@ struct MedFigures {
   QVariantList sellable;
 };
 
-void addBatch(MedFigures& f, const Row& b, const QString& today) {
+// Takes the batch's row over and shapes it as a sellable batch in place: building a fresh row
+// for each of thousands of batches was most of the product list's time.
+void addBatch(MedFigures& f, Row b, const QString& today) {
   const double q = Repo::num(b.value(QStringLiteral("q")));
-  const QString raw = asStr(b.value(QStringLiteral("expiry")));
+  const QVariant expiry = b.value(QStringLiteral("expiry"));
+  const QString raw = asStr(expiry);
   const bool expired = !raw.isEmpty() && raw < today;
   const double cost = Repo::num(b.value(QStringLiteral("cost")));
   if (expired) {
@@ -149,13 +151,15 @@ void addBatch(MedFigures& f, const Row& b, const QString& today) {
   f.stock += q;
   f.value += q * cost;
   if (Repo::round2(q) <= 0) return;
-  const QString key = _expiryKey(b.value(QStringLiteral("expiry")));
-  f.sellable << Row{{QStringLiteral("uid"), b.value(QStringLiteral("uid"))},
-                    {QStringLiteral("batch_no"), asStr(b.value(QStringLiteral("batch_no")))},
-                    {QStringLiteral("expiry"), key.isEmpty() ? QVariant() : QVariant(key)},
-                    {QStringLiteral("qty"), Repo::round2(q)},
-                    {QStringLiteral("price"), Repo::num(b.value(QStringLiteral("price")))},
-                    {QStringLiteral("cost"), cost}};
+  const QString key = _expiryKey(expiry);
+  b.remove(QStringLiteral("medicine_uid"));
+  b.remove(QStringLiteral("q"));
+  b.insert(QStringLiteral("batch_no"), asStr(b.value(QStringLiteral("batch_no"))));
+  b.insert(QStringLiteral("expiry"), key.isEmpty() ? QVariant() : QVariant(key));
+  b.insert(QStringLiteral("qty"), Repo::round2(q));
+  b.insert(QStringLiteral("price"), Repo::num(b.value(QStringLiteral("price"))));
+  b.insert(QStringLiteral("cost"), cost);
+  f.sellable << QVariant(std::move(b));
 }
 
 // Figures of the given medicines, or of all when uids is null. One query either way.
@@ -171,9 +175,11 @@ QHash<QString, MedFigures> figuresFor(Db& db, const QStringList* uids, const QSt
                         kBatchFiguresOrder,
                     {jsonList(*uids)});
   }
-  for (const QVariant& v : std::as_const(rows)) {
-    const Row b = v.toMap();
-    addBatch(out[b.value(QStringLiteral("medicine_uid")).toString()], b, today);
+  for (QVariant& v : rows) {
+    Row b = v.toMap();
+    v = QVariant();
+    const QString medicine = b.value(QStringLiteral("medicine_uid")).toString();
+    addBatch(out[medicine], std::move(b), today);
   }
   return out;
 }
@@ -372,14 +378,15 @@ QVariantList Repo::products(bool catalog) {
     QVariantList list;
     if (!r.value(QStringLiteral("catalog")).toBool()) {
       const double own = num(r.value(QStringLiteral("price")));
-      for (const QVariant& e : p.sellable.value(r.value(QStringLiteral("uid")).toString())) {
-        const Row b = e.toMap();
-        const double price = num(b.value(QStringLiteral("price")));
-        list << Row{{QStringLiteral("uid"), b.value(QStringLiteral("uid"))},
-                    {QStringLiteral("batch_no"), b.value(QStringLiteral("batch_no"))},
-                    {QStringLiteral("expiry"), b.value(QStringLiteral("expiry"))},
-                    {QStringLiteral("qty"), b.value(QStringLiteral("qty"))},
-                    {QStringLiteral("price"), price > 0 ? price : own}};
+      // The batch rows are taken over, not rebuilt: the list holds them alone, so each edit
+      // below changes the row in place. The counter is not shown what a batch cost.
+      list = p.sellable.take(r.value(QStringLiteral("uid")).toString());
+      for (QVariant& e : list) {
+        Row b = e.toMap();
+        e = QVariant();
+        b.remove(QStringLiteral("cost"));
+        if (num(b.value(QStringLiteral("price"))) <= 0) b.insert(QStringLiteral("price"), own);
+        e = std::move(b);
       }
     }
     r.insert(QStringLiteral("batches"), list);
@@ -491,37 +498,55 @@ QHash<QString, QVariantList> Repo::detail::_sellBatches(Db& db, const QString& m
 Row Repo::packing(qint64 packSize, qint64 stripSize, const QVariant& packUnit, const QVariant& stripUnit,
                   const QVariant& buyUnit, const QVariant& sellUnit, const QVariant& stripBarcode,
                   const QVariant& packBarcode) {
+  Row out;
+  packingInto(out, packSize, stripSize, packUnit, stripUnit, buyUnit, sellUnit, stripBarcode, packBarcode);
+  return out;
+}
+
+void Repo::packingInto(Row& out, qint64 packSize, qint64 stripSize, const QVariant& packUnit,
+                       const QVariant& stripUnit, const QVariant& buyUnit, const QVariant& sellUnit,
+                       const QVariant& stripBarcode, const QVariant& packBarcode) {
   const bool hasPack = packSize >= 2;
   const bool hasStrip = stripSize >= 2;
   auto has = [&](const QString& level) {
     return level == QLatin1String("unit") || (level == QLatin1String("strip") && hasStrip) ||
            (level == QLatin1String("pack") && hasPack);
   };
+  // Every input is read before out changes: out may be the row the inputs came from.
   const QString buy = asStr(buyUnit);
   const QString sell = asStr(sellUnit);
   const QString packName = asStr(packUnit).trimmed();
   const QString stripName = asStr(stripUnit).trimmed();
-  return Row{
-      {QStringLiteral("pack_unit"), hasPack ? (packName.isEmpty() ? QStringLiteral("Box") : packName) : QString()},
-      {QStringLiteral("pack_size"), packSize},
-      {QStringLiteral("strip_unit"), hasStrip ? (stripName.isEmpty() ? QStringLiteral("Strip") : stripName) : QString()},
-      {QStringLiteral("strip_size"), stripSize},
-      {QStringLiteral("buy_unit"), isLevel(buy) && has(buy)
-                                       ? buy
-                                       : (hasPack ? QStringLiteral("pack") : hasStrip ? QStringLiteral("strip")
-                                                                                      : QStringLiteral("unit"))},
-      {QStringLiteral("sell_unit"), isLevel(sell) && has(sell) ? sell
-                                                               : (hasStrip ? QStringLiteral("strip") : QStringLiteral("unit"))},
-      {QStringLiteral("strip_barcode"), hasStrip ? asStr(stripBarcode).trimmed() : QString()},
-      {QStringLiteral("pack_barcode"), hasPack ? asStr(packBarcode).trimmed() : QString()},
-  };
+  const QString stripCode = hasStrip ? asStr(stripBarcode).trimmed() : QString();
+  const QString packCode = hasPack ? asStr(packBarcode).trimmed() : QString();
+  out.insert(QStringLiteral("pack_unit"),
+             hasPack ? (packName.isEmpty() ? QStringLiteral("Box") : packName) : QString());
+  out.insert(QStringLiteral("pack_size"), packSize);
+  out.insert(QStringLiteral("strip_unit"),
+             hasStrip ? (stripName.isEmpty() ? QStringLiteral("Strip") : stripName) : QString());
+  out.insert(QStringLiteral("strip_size"), stripSize);
+  out.insert(QStringLiteral("buy_unit"),
+             isLevel(buy) && has(buy)
+                 ? buy
+                 : (hasPack ? QStringLiteral("pack") : hasStrip ? QStringLiteral("strip") : QStringLiteral("unit")));
+  out.insert(QStringLiteral("sell_unit"),
+             isLevel(sell) && has(sell) ? sell : (hasStrip ? QStringLiteral("strip") : QStringLiteral("unit")));
+  out.insert(QStringLiteral("strip_barcode"), stripCode);
+  out.insert(QStringLiteral("pack_barcode"), packCode);
 }
 
 QString Repo::detail::_expiryKey(const QVariant& v) {
-  static const QRegularExpression day(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+  // Checked by hand: it runs for every batch of every list, and a pattern match was a large part
+  // of reading the whole stock.
   QString s = asStr(v).trimmed();
-  if (s.size() >= 10) s = s.left(10);
-  return day.match(s).hasMatch() ? s : QString();
+  if (s.size() > 10) s.truncate(10);
+  if (s.size() != 10) return {};
+  for (int i = 0; i < 10; ++i) {
+    const QChar c = s.at(i);
+    const bool ok = (i == 4 || i == 7) ? c == QLatin1Char('-') : (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+    if (!ok) return {};
+  }
+  return s;
 }
 
 QVariant Repo::detail::_daysLeft(const QString& expiryKey, const QString& today) {

@@ -35,6 +35,10 @@ int alertDays();
 Row packing(qint64 packSize, qint64 stripSize, const QVariant& packUnit, const QVariant& stripUnit,
             const QVariant& buyUnit, const QVariant& sellUnit, const QVariant& stripBarcode,
             const QVariant& packBarcode);
+// The same fields written into out, which may be the row they are read from.
+void packingInto(Row& out, qint64 packSize, qint64 stripSize, const QVariant& packUnit, const QVariant& stripUnit,
+                 const QVariant& buyUnit, const QVariant& sellUnit, const QVariant& stripBarcode,
+                 const QVariant& packBarcode);
 // A pack or strip size read back from the database: a whole number of at least 1.
 int packOf(const QVariant& value);
 
