@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
   settle();
 
   const auto repoDash = benchshop::measure([](int) { AppDb::call([] { return Repo::dashboard(7); }); }, 20, 2);
-  const auto screenDash = benchshop::measure(
+  const auto [screenDash, screenDashCpu] = benchshop::measureWithCpu(
       [&](int) {
         wait(dash->view()->reload(false));
         settle();
@@ -76,9 +76,11 @@ int main(int argc, char** argv) {
       20, 2);
   line(out, "dashboard, repository call alone (7 days)", repoDash);
   line(out, "dashboard, request to painted (7 days)", screenDash);
-  out << "  the screen adds " << screenDash.median - repoDash.median << " ms at the median (target under 16 ms)\n";
+  line(out, "dashboard, user-interface thread's work from request to painted", screenDashCpu);
+  out << "  the screen adds " << screenDash.median - repoDash.median << " ms of waiting and "
+      << screenDashCpu.median << " ms of the user-interface thread at the median (target under 16 ms)\n";
 
-  const auto resize = benchshop::measure(
+  const auto [resize, resizeCpu] = benchshop::measureWithCpu(
       [&](int i) {
         window.resize(i % 2 ? 1366 : 820, 820);
         settle();
@@ -86,6 +88,7 @@ int main(int argc, char** argv) {
       },
       20, 2);
   line(out, "dashboard, resize across 900 px to painted", resize);
+  line(out, "dashboard, user-interface thread's work of that resize (target under 16 ms)", resizeCpu);
   window.resize(1366, 820);
   settle();
 
@@ -98,7 +101,7 @@ int main(int argc, char** argv) {
   const DateRangeChoice month = reports->range();
   const QString from = month.fromYmd(), to = month.toYmd();
   const auto repoReport = benchshop::measure([&](int) { AppDb::call([&] { return Repo::report(from, to); }); }, 20, 2);
-  const auto screenReport = benchshop::measure(
+  const auto [screenReport, screenReportCpu] = benchshop::measureWithCpu(
       [&](int) {
         wait(reports->view()->reload(false));
         settle();
@@ -107,7 +110,9 @@ int main(int argc, char** argv) {
       20, 2);
   line(out, "reports, repository call alone (30 days)", repoReport);
   line(out, "reports, request to painted (30 days)", screenReport);
-  out << "  the screen adds " << screenReport.median - repoReport.median << " ms at the median (target under 16 ms)\n";
+  line(out, "reports, user-interface thread's work from request to painted", screenReportCpu);
+  out << "  the screen adds " << screenReport.median - repoReport.median << " ms of waiting and "
+      << screenReportCpu.median << " ms of the user-interface thread at the median (target under 16 ms)\n";
   out << "peak memory " << benchshop::peakMb() << " MB\n";
   return 0;
 }

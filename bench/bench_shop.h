@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -31,6 +32,19 @@ struct Figures {
   double p95 = 0;
 };
 
+// The calling thread's processor time in milliseconds: what a screen costs the user-interface
+// thread, untouched by other programs on a busy machine and by the waits for the database.
+inline double threadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+inline Figures figuresOf(std::vector<double>& ms) {
+  std::sort(ms.begin(), ms.end());
+  return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.95))]};
+}
+
 inline Figures measure(const std::function<void(int)>& fn, int runs, int warmup) {
   for (int i = 0; i < warmup; ++i) fn(i);
   std::vector<double> ms;
@@ -41,8 +55,22 @@ inline Figures measure(const std::function<void(int)>& fn, int runs, int warmup)
     fn(warmup + i);
     ms.push_back(double(t.nsecsElapsed()) / 1e6);
   }
-  std::sort(ms.begin(), ms.end());
-  return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.95))]};
+  return figuresOf(ms);
+}
+
+// Wall time and the calling thread's processor time of the same runs.
+inline std::pair<Figures, Figures> measureWithCpu(const std::function<void(int)>& fn, int runs, int warmup) {
+  for (int i = 0; i < warmup; ++i) fn(i);
+  std::vector<double> wall, cpu;
+  QElapsedTimer t;
+  for (int i = 0; i < runs; ++i) {
+    const double c0 = threadCpuMs();
+    t.start();
+    fn(warmup + i);
+    wall.push_back(double(t.nsecsElapsed()) / 1e6);
+    cpu.push_back(threadCpuMs() - c0);
+  }
+  return {figuresOf(wall), figuresOf(cpu)};
 }
 
 inline double peakMb() {

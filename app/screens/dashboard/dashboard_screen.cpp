@@ -225,7 +225,9 @@ void DashboardScreen::makeView() {
     _view->deleteLater();
   }
   _view = new AsyncView([this] { return _load(); },
-                        [this](const QVariant& v, AsyncView*) -> QWidget* { return new DashboardBody(this, asMap(v)); },
+                        [this](const QVariant& v, AsyncView* view) -> QWidget* {
+                          return new DashboardBody(this, asMap(v), view);
+                        },
                         S("Loading..."));
   _view->setObjectName(S("dashboardView"));
   _col->addWidget(_view, 1);
@@ -287,8 +289,10 @@ void DashboardBody::rebuild(bool wide) {
 
 namespace {
 // A scrolling page around `column`.
-QScrollArea* scrolling(QWidget* inner, const char* name) {
-  auto* scroll = new QScrollArea();
+// Made before `inner` is filled and under its final parent: a widget tree moved under a new
+// parent is restyled widget by widget, which took most of the dashboard's redraw.
+QScrollArea* scrolling(QWidget* inner, const char* name, QWidget* parent = nullptr) {
+  auto* scroll = new QScrollArea(parent);
   scroll->setObjectName(S(name));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
@@ -333,8 +337,14 @@ QWidget* DashboardBody::_narrow() {
   const Row inv = asMap(_reply.value(S("inventory")));
   const int days = _screen ? _screen->days() : 7;
 
+  auto* wrap = new QWidget();
+  auto* wl = new QVBoxLayout(wrap);
+  wl->setContentsMargins(0, 0, 0, 0);
+  QScrollArea* scroll = scrolling(wrap, "dashboardScroll", this);
   auto* column = new QWidget();
   column->setObjectName(S("dashboardNarrow"));
+  wl->addWidget(new Constrained(column, Constrained::narrowMax));
+  wl->addStretch(1);
   auto* col = new QVBoxLayout(column);
   col->setContentsMargins(12, 12, 12, 24);
   col->setSpacing(12);
@@ -538,13 +548,7 @@ QWidget* DashboardBody::_narrow() {
     col->addWidget(card(list, QMargins(0, 4, 0, 4)));
   }
   col->addStretch(1);
-
-  auto* wrap = new QWidget();
-  auto* wl = new QVBoxLayout(wrap);
-  wl->setContentsMargins(0, 0, 0, 0);
-  wl->addWidget(new Constrained(column, Constrained::narrowMax));
-  wl->addStretch(1);
-  return scrolling(wrap, "dashboardScroll");
+  return scroll;
 }
 
 QWidget* DashboardBody::_desktop() {
@@ -558,6 +562,7 @@ QWidget* DashboardBody::_desktop() {
 
   auto* page = new QWidget();
   page->setObjectName(S("dashboardDesktop"));
+  QScrollArea* scroll = scrolling(page, "dashboardScroll", this);
   auto* col = new QVBoxLayout(page);
   col->setContentsMargins(12, 20, 12, 20);
   col->setSpacing(12);
@@ -764,7 +769,7 @@ QWidget* DashboardBody::_desktop() {
     col->addWidget(table);
   }
   col->addStretch(1);
-  return scrolling(page, "dashboardScroll");
+  return scroll;
 }
 
 static const MenuPages::Registration homePage(QStringLiteral("Home"), [](QWidget*) { return new DashboardScreen(); });

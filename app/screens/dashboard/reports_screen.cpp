@@ -130,8 +130,10 @@ void ReportsScreen::makeView() {
   }
   const DateRangeChoice range = _range;
   _view = new AsyncView([this] { return _load(); },
-                        [range](const QVariant& v, AsyncView*) -> QWidget* {
-                          auto* scroll = new QScrollArea();
+                        [range](const QVariant& v, AsyncView* view) -> QWidget* {
+                          // Made top down under the view: a built tree moved under a new parent
+                          // is restyled widget by widget, once per move.
+                          auto* scroll = new QScrollArea(view);
                           scroll->setObjectName(S("reportScroll"));
                           scroll->setWidgetResizable(true);
                           scroll->setFrameShape(QFrame::NoFrame);
@@ -139,9 +141,10 @@ void ReportsScreen::makeView() {
                           auto* wrap = new QWidget();
                           auto* wl = new QVBoxLayout(wrap);
                           wl->setContentsMargins(0, 0, 0, 0);
-                          wl->addWidget(new Constrained(new ReportBody(asMap(v), range)));
-                          wl->addStretch(1);
                           scroll->setWidget(wrap);
+                          auto* body = new ReportBody(asMap(v), range, wrap);
+                          wl->addWidget(new Constrained(body, std::nullopt, wrap));
+                          wl->addStretch(1);
                           return scroll;
                         },
                         S("Loading..."));

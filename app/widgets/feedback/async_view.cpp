@@ -79,14 +79,15 @@ void AsyncView::redraw(bool newData) {
 void AsyncView::place(QWidget* w) {
   if (_shown) {
     _layout->removeWidget(_shown);
-    // Detached at once, deleted later: the old view may be running the handler that replaced
-    // it (a "Try again" press).
+    // Deleted later: the old view may be running the handler that replaced it (a "Try again"
+    // press). It stays under this view until then, hidden: moving a built tree out would
+    // restyle every widget in it.
     _shown->hide();
-    _shown->setParent(nullptr);
     _shown->deleteLater();
   }
   _shown = w;
-  w->setParent(this);
+  // A builder that made its view under this one saves restyling the whole tree on the move.
+  if (w->parentWidget() != this) w->setParent(this);
   _layout->addWidget(w);
   w->show();
 }
