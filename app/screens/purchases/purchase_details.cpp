@@ -1,0 +1,286 @@
+#include "screens/purchases/purchase_details.h"
+
+#include <QCheckBox>
+#include <algorithm>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+
+#include "core/fmt.h"
+#include "core/lang.h"
+#include "screens/accounts/pay_account_chips.h"
+#include "screens/purchases/purchase_entry.h"
+#include "services/session.h"
+#include "widgets/buttons/busy_button.h"
+#include "widgets/forms/date_field.h"
+#include "widgets/forms/filter_chips_row.h"
+#include "widgets/forms/text_field.h"
+#include "widgets/stock_kit.h"
+#include "widgets/theme/app_icons.h"
+#include "widgets/theme/app_theme.h"
+
+namespace {
+QString S(const char* s) { return QString::fromLatin1(s); }
+
+QLabel* fieldLabel(QWidget* parent, const char* name = nullptr) {
+  auto* l = new QLabel(parent);
+  l->setTextFormat(Qt::PlainText);
+  l->setProperty("look", S("fieldLabel"));
+  l->setWordWrap(true);
+  if (name) l->setObjectName(QString::fromLatin1(name));
+  return l;
+}
+
+QFrame* card(QWidget* parent) {
+  auto* f = new QFrame(parent);
+  f->setProperty("look", S("card"));
+  auto* l = new QVBoxLayout(f);
+  l->setContentsMargins(AppTheme::spaceM, AppTheme::spaceM, AppTheme::spaceM, AppTheme::spaceM);
+  l->setSpacing(AppTheme::spaceS);
+  return f;
+}
+
+QWidget* column(QWidget* parent, QLabel* cap, QWidget* control) {
+  auto* w = new QWidget(parent);
+  auto* l = new QVBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(AppTheme::spaceXs);
+  l->addWidget(cap);
+  l->addWidget(control);
+  return w;
+}
+}  // namespace
+
+double PurchaseDraft::paidNow(double total) const {
+  if (payment == QLatin1String("credit")) return 0;
+  if (payment == QLatin1String("partial")) return std::min(PurchaseEntry::number(paidText), total);
+  return total;
+}
+
+PurchaseDetails::PurchaseDetails(const PurchaseDraft* draft, Hooks hooks, QWidget* parent)
+    : QWidget(parent), _draft(draft), _hooks(std::move(hooks)) {
+  setObjectName(S("purchaseDetails"));
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(0, 0, 0, 0);
+  col->setSpacing(AppTheme::spaceM);
+
+  QFrame* first = card(this);
+  auto* fl = static_cast<QVBoxLayout*>(first->layout());
+  _supplierCap = fieldLabel(first);
+  _supplier = new QComboBox(first);
+  _supplier->setObjectName(S("purchaseSupplier"));
+  _supplier->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  _supplier->setMinimumContentsLength(8);
+  _supplier->setIconSize(QSize(18, 18));
+  connect(_supplier, &QComboBox::activated, this, [this](int i) {
+    const QString uid = _supplier->itemData(i).toString();
+    change([uid](PurchaseDraft& d) { d.supplierUid = uid; });
+  });
+  _addSupplier = new QToolButton(first);
+  _addSupplier->setObjectName(S("purchaseNewSupplier"));
+  _addSupplier->setIcon(AppIcons::icon(S("plus"), AppTheme::color(AppTheme::primary), AppTheme::color(AppTheme::hint), 20));
+  _addSupplier->setIconSize(QSize(20, 20));
+  _addSupplier->setFixedSize(40, 40);
+  connect(_addSupplier, &QToolButton::clicked, this, [this] {
+    if (_hooks.newSupplier) _hooks.newSupplier();
+  });
+  auto* supplierRow = new QHBoxLayout();
+  supplierRow->setSpacing(AppTheme::spaceS);
+  auto* supplierCol = new QWidget(first);
+  auto* sc = new QVBoxLayout(supplierCol);
+  sc->setContentsMargins(0, 0, 0, 0);
+  sc->setSpacing(AppTheme::spaceXs);
+  sc->addWidget(TextField::makeHead(S("truck"), _supplierCap, supplierCol));
+  sc->addWidget(_supplier);
+  supplierRow->addWidget(supplierCol, 1);
+  supplierRow->addWidget(_addSupplier, 0, Qt::AlignBottom);
+  fl->addLayout(supplierRow);
+  _noSuppliers = new QLabel(first);
+  _noSuppliers->setObjectName(S("purchaseNoSuppliers"));
+  _noSuppliers->setTextFormat(Qt::PlainText);
+  _noSuppliers->setWordWrap(true);
+  _noSuppliers->setProperty("look", S("muted"));
+  fl->addWidget(_noSuppliers);
+
+  _invoiceCap = fieldLabel(first);
+  _invoice = new QLineEdit(first);
+  _invoice->setObjectName(S("purchaseInvoice"));
+  _invoice->setMaxLength(80);
+  connect(_invoice, &QLineEdit::textEdited, this, [this](const QString& t) {
+    change([t](PurchaseDraft& d) { d.invoiceNo = t; });
+  });
+  _date = new DateField(S("Date"), _draft->date.date(), [this] {
+    if (_hooks.pickDate) _hooks.pickDate();
+  }, {}, S("Choose"), S("calendar"), first);
+  _date->setObjectName(S("purchaseDate"));
+  auto* invoiceRow = new QHBoxLayout();
+  invoiceRow->setSpacing(AppTheme::spaceS);
+  invoiceRow->addWidget(column(first, _invoiceCap, _invoice), 1);
+  invoiceRow->addWidget(_date, 1, Qt::AlignBottom);
+  fl->addLayout(invoiceRow);
+  col->addWidget(first);
+
+  QFrame* second = card(this);
+  auto* sl = static_cast<QVBoxLayout*>(second->layout());
+  auto figure = [&](QLabel*& cap, QLabel*& value, const char* name) {
+    auto* row = new QHBoxLayout();
+    cap = new QLabel(second);
+    cap->setTextFormat(Qt::PlainText);
+    cap->setProperty("look", S("muted"));
+    value = new QLabel(second);
+    value->setObjectName(QString::fromLatin1(name));
+    value->setTextFormat(Qt::PlainText);
+    row->addWidget(cap, 1);
+    row->addWidget(value);
+    sl->addLayout(row);
+  };
+  figure(_itemsCap, _items, "purchaseItems");
+  _items->setProperty("look", S("strong"));
+  figure(_totalCap, _total, "purchaseTotal");
+  _total->setProperty("look", S("titleMedium"));
+  _total->setProperty("tone", S("ok"));
+  _payment = new FilterChipsRow({{S("full"), S("Paid in full")}, {S("partial"), S("Partial")},
+                                 {S("credit"), S("Credit (udhaar)")}},
+                                _draft->payment, [this](const QString& key) {
+                                  change([key](PurchaseDraft& d) { d.payment = key; });
+                                });
+  _payment->setObjectName(S("purchasePayment"));
+  sl->addWidget(_payment);
+  _paidCap = fieldLabel(second);
+  _paid = new QLineEdit(second);
+  _paid->setObjectName(S("purchasePaid"));
+  _paid->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  _paid->addAction(AppIcons::icon(S("cash"), AppTheme::color(AppTheme::muted), AppTheme::color(AppTheme::hint), 18),
+                   QLineEdit::LeadingPosition);
+  decimalInput(_paid);
+  connect(_paid, &QLineEdit::textEdited, this, [this](const QString& t) {
+    change([t](PurchaseDraft& d) { d.paidText = t; });
+  });
+  _paidBox = column(second, _paidCap, _paid);
+  sl->addWidget(_paidBox);
+  _accounts = new PayAccountChips(_draft->accountCode, [this](const QString& code, const QString& method) {
+    change([code, method](PurchaseDraft& d) {
+      d.accountCode = code;
+      d.method = method;
+    });
+  }, S("Paid from"), second);
+  _accounts->setObjectName(S("purchaseAccounts"));
+  sl->addWidget(_accounts);
+  _payableRow = new QWidget(second);
+  auto* pr = new QHBoxLayout(_payableRow);
+  pr->setContentsMargins(0, 0, 0, 0);
+  _payableCap = new QLabel(_payableRow);
+  _payableCap->setTextFormat(Qt::PlainText);
+  _payableCap->setWordWrap(true);
+  _payable = new QLabel(_payableRow);
+  _payable->setObjectName(S("purchasePayable"));
+  _payable->setTextFormat(Qt::PlainText);
+  _payable->setProperty("look", S("strong"));
+  _payable->setProperty("tone", S("bad"));
+  pr->addWidget(_payableCap, 1);
+  pr->addWidget(_payable);
+  sl->addWidget(_payableRow);
+  _payableHint = new QLabel(second);
+  _payableHint->setObjectName(S("purchasePayableHint"));
+  _payableHint->setTextFormat(Qt::PlainText);
+  _payableHint->setWordWrap(true);
+  _payableHint->setProperty("look", S("muted"));
+  sl->addWidget(_payableHint);
+  _updatePrices = new QCheckBox(second);
+  _updatePrices->setObjectName(S("purchaseUpdatePrices"));
+  connect(_updatePrices, &QCheckBox::toggled, this, [this](bool on) {
+    if (!_refreshing) change([on](PurchaseDraft& d) { d.updatePrices = on; });
+  });
+  sl->addWidget(_updatePrices);
+  _updateHint = new QLabel(second);
+  _updateHint->setTextFormat(Qt::PlainText);
+  _updateHint->setWordWrap(true);
+  _updateHint->setProperty("look", S("muted"));
+  sl->addWidget(_updateHint);
+  _noteCap = fieldLabel(second);
+  _note = new QLineEdit(second);
+  _note->setObjectName(S("purchaseNote"));
+  _note->setMaxLength(255);
+  connect(_note, &QLineEdit::textEdited, this, [this](const QString& t) {
+    change([t](PurchaseDraft& d) { d.note = t; });
+  });
+  sl->addWidget(column(second, _noteCap, _note));
+  _save = new BusyButton(S("Save stock"), [this] {
+    if (_hooks.save) _hooks.save();
+  }, S("check"), second);
+  _save->setObjectName(S("purchaseSave"));
+  sl->addWidget(_save);
+  col->addWidget(second);
+  col->addStretch(1);
+
+  retranslate();
+}
+
+void PurchaseDetails::change(const std::function<void(PurchaseDraft&)>& fn) {
+  if (_refreshing || !_hooks.update) return;
+  _hooks.update(fn);
+}
+
+void PurchaseDetails::refresh() {
+  _refreshing = true;
+  const PurchaseDraft& d = *_draft;
+  const QString currency = _hooks.currency ? _hooks.currency() : S("Rs");
+  const int count = _hooks.count ? _hooks.count() : 0;
+  const double total = _hooks.total ? _hooks.total() : 0;
+
+  _supplier->clear();
+  _supplier->addItem(::tr("No supplier"), QString());
+  int selected = 0;
+  for (const QVariant& v : d.suppliers) {
+    const Row s = asMap(v);
+    _supplier->addItem(asStr(s.value(S("name"))), asStr(s.value(S("uid"))));
+    if (!d.supplierUid.isEmpty() && asStr(s.value(S("uid"))) == d.supplierUid) selected = _supplier->count() - 1;
+  }
+  _supplier->setCurrentIndex(selected);
+  _noSuppliers->setVisible(d.suppliers.isEmpty());
+  _addSupplier->setVisible(Session::instance().can(S("suppliers.add")) || Session::instance().can(S("purchases.add")));
+  if (_invoice->text() != d.invoiceNo) _invoice->setText(d.invoiceNo);
+  _date->setDate(d.date.date());
+
+  _items->setText(QString::number(count));
+  _total->setText(Fmt::money(total, currency));
+  _payment->setSelected(d.payment);
+  _paidBox->setVisible(d.payment == QLatin1String("partial"));
+  if (_paid->text() != d.paidText) _paid->setText(d.paidText);
+  _paidCap->setText(::tr("Paid now ({currency})", {{"currency", currency}}));
+  const double paid = d.paidNow(total);
+  _accounts->setVisible(paid > 0);
+  if (_accounts->selectedCode() != d.accountCode) _accounts->setSelectedCode(d.accountCode);
+  const bool payable = total - paid > 0.009;
+  _payableRow->setVisible(payable);
+  _payable->setText(Fmt::money(total - paid, currency));
+  _payableHint->setVisible(payable && d.supplierUid.isEmpty());
+  _updatePrices->setChecked(d.updatePrices);
+  if (_note->text() != d.note) _note->setText(d.note);
+  _save->setBusy(d.saving);
+  _save->setEnabled(count > 0);
+  _refreshing = false;
+}
+
+void PurchaseDetails::retranslate() {
+  _supplierCap->setText(::tr("Supplier"));
+  _addSupplier->setToolTip(::tr("New supplier"));
+  _noSuppliers->setText(::tr("No suppliers yet. Tap + to add one."));
+  _invoiceCap->setText(::tr("Invoice no"));
+  _invoice->setPlaceholderText(::tr("Automatic"));
+  _itemsCap->setText(::tr("Items"));
+  _totalCap->setText(::tr("Total"));
+  _payableCap->setText(::tr("Payable to supplier"));
+  _payableHint->setText(::tr("To keep a payable, pick the supplier."));
+  _updatePrices->setText(::tr("Update sale prices"));
+  _updateHint->setText(::tr("Use these sale prices for the medicines from now on."));
+  _noteCap->setText(::tr("Note (optional)"));
+  refresh();
+}
+
+void PurchaseDetails::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange) retranslate();
+  QWidget::changeEvent(e);
+}

@@ -1,0 +1,80 @@
+#pragma once
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QVariantList>
+#include <memory>
+
+#include "core/pack_level.h"
+#include "core/values.h"
+
+// What the user typed for one medicine on the purchase form: the quantity received in one of its
+// packing levels, the cost and sale price of one of that level, the batch the stock goes into and
+// its expiry. The typed values stay text until they are used, so switching the level converts
+// them and a resize of the form keeps them; the request carries them per smallest unit.
+class PurchaseEntry {
+public:
+  explicit PurchaseEntry(const Row& medicine);
+
+  PackLevels levels;
+  // Smallest units in one of the chosen level; always the size of one of `levels`.
+  int size = 1;
+  QString qty;
+  QString cost;
+  QString price;
+  QString batchNo;
+  // Invalid: no expiry.
+  QDate expiry;
+  // "new" (numbered by the shop), "prev" (a previous batch) or "custom" (the typed number).
+  QString batchMode = QStringLiteral("new");
+  QString batchUid;
+  QString prevNo;
+  QString suggestedNo;
+  QVariantList batches;
+  bool asked = false;
+
+  // Switches to the level of that size; the typed quantity, cost and price follow it.
+  void setLevel(int newSize);
+  // Writes a rate per smallest unit into `field` (cost or price) in the chosen level.
+  QString setRate(QString& field, double perUnit) const;
+  // A rate per smallest unit as typed for a level of `size`: up to 4 decimals for one unit,
+  // up to 2 for a pack or strip.
+  static QString rateIn(int size, double perUnit);
+  // "new", "custom" or the uid of one of `batches`; false when nothing changed.
+  bool pickBatch(const QString& choice);
+
+  bool on() const;
+  PackLevel level() const;
+  double unitCost() const;
+  double unitPrice() const;
+  // What the line costs, by the rule the stored purchase uses, so the shown total is the stored one.
+  double total() const;
+  bool expired(const QDate& today) const;
+  // The line as the purchase request carries it.
+  Row body(const Row& medicine) const;
+
+  // The typed number; 0 when blank or not a number.
+  static double number(const QString& text);
+};
+
+// The lines of one purchase form, by medicine uid.
+class PurchaseLines {
+public:
+  using Line = std::shared_ptr<PurchaseEntry>;
+  using Pair = QPair<Row, Line>;
+
+  // The medicine's line, made from its row the first time.
+  Line entryOf(const Row& medicine);
+  // None while the medicine has no line.
+  Line find(const QString& uid) const { return _lines.value(uid); }
+  // Drops the medicine's line; true when there was one.
+  bool clear(const Row& medicine);
+  // The lines that take part, in the order of `medicines` (the order of the request).
+  QList<Pair> used(const QVariantList& medicines) const;
+  double total(const QVariantList& medicines) const;
+
+private:
+  QHash<QString, Line> _lines;
+};

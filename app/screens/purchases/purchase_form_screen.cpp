@@ -1,0 +1,831 @@
+#include "screens/purchases/purchase_form_screen.h"
+
+#include <QCoreApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QPromise>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QSet>
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "barcode/beep.h"
+#include "barcode/find_barcode.h"
+#include "core/clock.h"
+#include "core/fmt.h"
+#include "core/futures.h"
+#include "core/lang.h"
+#include "core/money.h"
+#include "screens/accounts/money_account_field.h"
+#include "screens/people/people_pages.h"
+#include "screens/people/record_sheet.h"
+#include "screens/purchases/purchase_row.h"
+#include "screens/root/navigator.h"
+#include "screens/selling/scanner_page.h"
+#include "screens/shell/menu_pages.h"
+#include "screens/stock/medicine_form_screen.h"
+#include "screens/stock/stock_page_bar.h"
+#include "screens/stock/stock_pages.h"
+#include "services/api_client.h"
+#include "services/session.h"
+#include "widgets/dialogs/day_picker_dialog.h"
+#include "widgets/feedback/empty_state.h"
+#include "widgets/feedback/loading_view.h"
+#include "widgets/feedback/toast_host.h"
+#include "widgets/forms/filter_chips_row.h"
+#include "widgets/forms/keyboard_scan_listener.h"
+#include "widgets/forms/search_field.h"
+#include "widgets/layout/layout_kit.h"
+#include "widgets/layout/page_head.h"
+#include "widgets/layout/sheet_body.h"
+#include "widgets/layout/wide_watch.h"
+#include "widgets/stock_kit.h"
+#include "widgets/theme/app_icons.h"
+#include "widgets/theme/app_theme.h"
+
+namespace {
+QString S(const char* s) { return QString::fromLatin1(s); }
+
+constexpr int kPage = 30;
+constexpr int kDetailsWidth = 360;
+
+bool can(const char* key) { return Session::instance().can(QLatin1String(key)); }
+
+// A load of the form: its value, or none after any failure (the form then offers less).
+template <typename F>
+void ask(QObject* context, QFuture<QVariant> request, F onAnswer) {
+  Futures::whenDone(request, context, [onAnswer](QFuture<QVariant> f) {
+    std::optional<QVariant> value;
+    try {
+      Futures::rethrow(f);
+      if (!f.isCanceled() && f.resultCount() > 0) value = f.result();
+    } catch (...) {
+    }
+    onAnswer(value);
+  });
+}
+
+int rank(const Row& m) {
+  if (asBool(m.value(S("catalog")))) return 3;
+  if (!(asDouble(m.value(S("stock"))) > 0)) return 0;
+  if (asBool(m.value(S("is_low")))) return 1;
+  return 2;
+}
+
+QString currency() { return Session::instance().currency(); }
+
+// The details column: as wide as asked beside the rows, yet no floor under the window's width,
+// so a window shrunk below the wide layout is not held wide while it switches.
+class DetailsColumn : public QScrollArea {
+public:
+  explicit DetailsColumn(int width) : _width(width) {
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    setMaximumWidth(width);
+  }
+  QSize sizeHint() const override { return {_width, QScrollArea::sizeHint().height()}; }
+  QSize minimumSizeHint() const override { return {0, QScrollArea::minimumSizeHint().height()}; }
+
+private:
+  int _width;
+};
+
+const bool kInstalled = [] {
+  StockPages::setPurchasePage([](const Row& medicine) -> QWidget* {
+    return new PurchaseFormScreen(asStr(medicine.value(QStringLiteral("uid"))));
+  });
+  PeoplePages::setPurchaseFormPage([](const QString& supplierUid) -> QWidget* {
+    return new PurchaseFormScreen(QString(), supplierUid);
+  });
+  return true;
+}();
+
+const MenuPages::Registration newPurchase(QStringLiteral("New purchase"),
+                                          [](QWidget*) { return new PurchaseFormScreen(); });
+}  // namespace
+
+std::function<QFuture<QVariant>(const QString&, const QString&, const QVariant&)> PurchaseFormScreen::_send;
+
+QFuture<QVariant> PurchaseFormScreen::send(const QString& method, const QString& path, const QVariant& value) {
+  if (_send) return _send(method, path, value);
+  if (method == QLatin1String("POST")) return ApiClient::instance().post(path, value);
+  Query query;
+  const Row q = asMap(value);
+  for (auto it = q.cbegin(); it != q.cend(); ++it) query.insert(it.key(), asStr(it.value()));
+  return ApiClient::instance().get(path, query);
+}
+
+PurchaseFormScreen::PurchaseFormScreen(const QString& medicineUid, const QString& supplierUid, QWidget* parent)
+    : QWidget(parent) {
+  setObjectName(S("purchaseFormScreen"));
+  setProperty("look", S("surface"));
+  setAttribute(Qt::WA_StyledBackground);
+  setFocusPolicy(Qt::StrongFocus);
+  _draft.date = Clock::now();
+  _draft.supplierUid = supplierUid;
+
+  auto* content = new QWidget();
+  auto* page = new QVBoxLayout(content);
+  page->setContentsMargins(0, 0, 0, 0);
+  page->setSpacing(0);
+
+  _narrowBar = new StockPageBar(S("Add stock"), content);
+  _narrowBar->setObjectName(S("purchaseBar"));
+  page->addWidget(_narrowBar);
+
+  _wideHead = new QWidget(content);
+  auto* wh = new QHBoxLayout(_wideHead);
+  wh->setContentsMargins(AppTheme::spaceL, AppTheme::spaceM, AppTheme::spaceL, AppTheme::spaceS);
+  wh->setSpacing(AppTheme::spaceS);
+  _back = new QToolButton(_wideHead);
+  _back->setObjectName(S("purchaseBack"));
+  _back->setAutoRaise(true);
+  _back->setIcon(AppIcons::icon(S("back"), AppTheme::color(AppTheme::ink), AppTheme::color(AppTheme::hint), 22));
+  _back->setIconSize(QSize(22, 22));
+  _back->setFixedSize(40, 40);
+  connect(_back, &QToolButton::clicked, this, [this] {
+    if (Navigator* nav = Navigator::of(this); nav && nav->currentWidget() == this) nav->pop();
+  });
+  wh->addWidget(_back, 0, Qt::AlignTop);
+  _pageHead = new PageHead(S("Add stock"), S("Medicines received from a supplier, with batch and expiry"));
+  wh->addWidget(_pageHead, 1);
+  page->addWidget(_wideHead);
+
+  auto* body = new QHBoxLayout();
+  body->setContentsMargins(0, 0, 0, 0);
+  body->setSpacing(AppTheme::spaceL);
+  body->addWidget(buildRowsPanel(), 1);
+  _details = new PurchaseDetails(&_draft, detailHooks());
+  _detailsScroll = new DetailsColumn(kDetailsWidth + AppTheme::spaceL);
+  _detailsScroll->setParent(content);
+  _detailsScroll->setObjectName(S("purchaseDetailsScroll"));
+  _detailsScroll->setFrameShape(QFrame::NoFrame);
+  _detailsScroll->setWidgetResizable(true);
+  _detailsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* detailsPad = new QWidget();
+  auto* dp = new QVBoxLayout(detailsPad);
+  dp->setContentsMargins(0, 0, AppTheme::spaceL, AppTheme::spaceL);
+  dp->addWidget(_details);
+  _detailsScroll->setWidget(detailsPad);
+  body->addWidget(_detailsScroll);
+  page->addLayout(body, 1);
+
+  _bottomBar = new QFrame(content);
+  _bottomBar->setObjectName(S("purchaseBottomBar"));
+  _bottomBar->setProperty("look", S("bottomBar"));
+  auto* bar = new QHBoxLayout(_bottomBar);
+  bar->setContentsMargins(AppTheme::spaceL, AppTheme::spaceS, AppTheme::spaceL, AppTheme::spaceS);
+  bar->setSpacing(AppTheme::spaceM);
+  auto* sums = new QVBoxLayout();
+  sums->setSpacing(0);
+  _barCount = new QLabel(_bottomBar);
+  _barCount->setObjectName(S("purchaseBarCount"));
+  _barCount->setTextFormat(Qt::PlainText);
+  _barCount->setProperty("look", S("muted"));
+  _barTotal = new QLabel(_bottomBar);
+  _barTotal->setObjectName(S("purchaseBarTotal"));
+  _barTotal->setTextFormat(Qt::PlainText);
+  _barTotal->setProperty("look", S("titleMedium"));
+  sums->addWidget(_barCount);
+  sums->addWidget(_barTotal);
+  bar->addLayout(sums, 1);
+  _barSave = new QPushButton(_bottomBar);
+  _barSave->setObjectName(S("purchaseBarSave"));
+  _barSave->setProperty("kind", S("primary"));
+  _barSave->setAutoDefault(false);
+  _barSave->setIcon(AppIcons::icon(S("check"), AppTheme::color(AppTheme::white), AppTheme::color(AppTheme::white), 18));
+  connect(_barSave, &QPushButton::clicked, this, [this] { openSave(); });
+  bar->addWidget(_barSave);
+  page->addWidget(_bottomBar);
+
+  _listener = new KeyboardScanListener(content);
+  connect(_listener, &KeyboardScanListener::scanned, this, &PurchaseFormScreen::scanned);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  outer->addWidget(_listener);
+
+  _watch = new WideWatch(this, [this](bool wide) { setWide(wide); });
+  setWide(false);
+  retranslate();
+  relist();
+  loadSuppliers();
+  loadMedicines(medicineUid);
+}
+
+QWidget* PurchaseFormScreen::buildRowsPanel() {
+  auto* panel = new QWidget();
+  panel->setObjectName(S("purchaseRowsPanel"));
+  webDensity(panel);
+  auto* col = new QVBoxLayout(panel);
+  col->setContentsMargins(AppTheme::spaceL, AppTheme::spaceS, 0, 0);
+  col->setSpacing(AppTheme::spaceS);
+
+  auto* top = new QHBoxLayout();
+  top->setSpacing(AppTheme::spaceS);
+  _search = new SearchField(S("Search medicine"), 200, panel);
+  _search->setObjectName(S("purchaseSearch"));
+  connect(_search, &SearchField::changed, this, [this](const QString& text) { setQuery(text, false); });
+  connect(_search, &SearchField::submitted, this, [this](const QString& text) { handleCode(text, true); });
+  top->addWidget(_search, 1);
+  _scanButton = new QToolButton(panel);
+  _scanButton->setObjectName(S("purchaseScan"));
+  _scanButton->setIcon(AppIcons::icon(S("scan"), AppTheme::color(AppTheme::ink), AppTheme::color(AppTheme::hint), 20));
+  _scanButton->setIconSize(QSize(20, 20));
+  _scanButton->setFixedSize(40, 40);
+  connect(_scanButton, &QToolButton::clicked, this, [this] { scanWithCamera(); });
+  top->addWidget(_scanButton);
+  _newMedicine = new QPushButton(panel);
+  _newMedicine->setObjectName(S("purchaseNewMedicine"));
+  _newMedicine->setAutoDefault(false);
+  _newMedicine->setIcon(AppIcons::icon(S("plus"), AppTheme::color(AppTheme::primary), AppTheme::color(AppTheme::hint), 18));
+  _newMedicine->setVisible(can("medicines.add"));
+  connect(_newMedicine, &QPushButton::clicked, this, [this] { newMedicine(); });
+  top->addWidget(_newMedicine);
+  col->addLayout(top);
+
+  _chips = new FilterChipsRow({{S("all"), S("All")}, {S("selected"), S("In this purchase")}}, _filter,
+                              [this](const QString& key) {
+                                _filter = key;
+                                _shown = kPage;
+                                _chips->setSelected(key);
+                                relist();
+                                refresh();
+                              });
+  _chips->setObjectName(S("purchaseFilter"));
+  col->addWidget(_chips);
+
+  _listStack = new QStackedWidget(panel);
+  _loading = new LoadingView();
+  _listStack->addWidget(_loading);
+  _addAsNew = new QPushButton();
+  _addAsNew->setObjectName(S("purchaseAddAsNew"));
+  _addAsNew->setProperty("kind", S("outline"));
+  _addAsNew->setProperty("mayElide", true);
+  _addAsNew->setAutoDefault(false);
+  connect(_addAsNew, &QPushButton::clicked, this, [this] { newMedicine(); });
+  _emptyAll = new EmptyState(S("medicine"), S("Nothing found"), QString(), _addAsNew);
+  _emptyAll->setObjectName(S("purchaseEmptyAll"));
+  _listStack->addWidget(_emptyAll);
+  _emptySelected = new EmptyState(S("medicine"), S("Nothing in this purchase yet"),
+                                  S("Type the quantity on the medicines you received."));
+  _emptySelected->setObjectName(S("purchaseEmptySelected"));
+  _listStack->addWidget(_emptySelected);
+  _listScroll = new QScrollArea();
+  _listScroll->setObjectName(S("purchaseList"));
+  _listScroll->setFrameShape(QFrame::NoFrame);
+  _listScroll->setWidgetResizable(true);
+  _listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _listBody = new QWidget();
+  _rowsLayout = new QVBoxLayout(_listBody);
+  _rowsLayout->setContentsMargins(0, 0, AppTheme::spaceS, AppTheme::spaceL);
+  _rowsLayout->setSpacing(AppTheme::spaceS);
+  _loadingMore = new QLabel(_listBody);
+  _loadingMore->setObjectName(S("purchaseLoadingMore"));
+  _loadingMore->setTextFormat(Qt::PlainText);
+  _loadingMore->setAlignment(Qt::AlignCenter);
+  _loadingMore->setProperty("look", S("muted"));
+  _listScroll->setWidget(_listBody);
+  connect(_listScroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { showMore(); });
+  connect(_listScroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { showMore(); });
+  _listStack->addWidget(_listScroll);
+  col->addWidget(_listStack, 1);
+  return panel;
+}
+
+PurchaseDetails::Hooks PurchaseFormScreen::detailHooks() {
+  PurchaseDetails::Hooks h;
+  // The form's refresh also shows the change on the sheet while it is open.
+  h.update = [this](const std::function<void(PurchaseDraft&)>& fn) { update(fn); };
+  h.save = [this] { save(); };
+  h.newSupplier = [this] { newSupplier(); };
+  h.pickDate = [this] { pickDate(); };
+  h.count = [this] { return int(_lines.used(_medicines.value_or(QVariantList())).size()); };
+  h.total = [this] { return _lines.total(_medicines.value_or(QVariantList())); };
+  h.currency = [] { return currency(); };
+  return h;
+}
+
+// --- layout -----------------------------------------------------------------------------------
+
+void PurchaseFormScreen::setWide(bool wide) {
+  _wide = wide;
+  _wideHead->setVisible(wide);
+  _narrowBar->setVisible(!wide);
+  _detailsScroll->setVisible(wide);
+  _bottomBar->setVisible(!wide);
+  // A narrow window gives the rows its whole width.
+  if (auto* l = _search->parentWidget()->layout()) l->setContentsMargins(wide ? AppTheme::spaceL : AppTheme::spaceS,
+                                                                        AppTheme::spaceS, wide ? 0 : AppTheme::spaceS, 0);
+  _search->setHint(wide ? S("Search a medicine to add, or scan its barcode") : S("Search medicine"));
+  _scanButton->setAutoRaise(!wide);
+  AppTheme::setProp(_newMedicine, "kind", wide ? S("outline") : S("icon"));
+  for (PurchaseRow* r : std::as_const(_rows)) r->setWide(wide);
+  retranslate();
+}
+
+void PurchaseFormScreen::retranslate() {
+  _back->setToolTip(::tr("Back"));
+  _scanButton->setToolTip(_wide ? ::tr("Scan with the camera") : ::tr("Scan barcode"));
+  _newMedicine->setText(_wide ? ::tr("New medicine") : QString());
+  _newMedicine->setToolTip(::tr("New medicine"));
+  _barSave->setText(::tr("Save stock"));
+  _loadingMore->setText(::tr("Loading more"));
+  refresh();
+  relist();
+}
+
+void PurchaseFormScreen::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange) retranslate();
+  QWidget::changeEvent(e);
+}
+
+void PurchaseFormScreen::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  const Navigator* nav = Navigator::of(this);
+  _back->setVisible(nav && nav->depth() > 1);
+  _watch->check();
+  refresh();
+}
+
+// --- the list ---------------------------------------------------------------------------------
+
+QVariantList PurchaseFormScreen::listed() const {
+  QVariantList out;
+  if (!_medicines) return out;
+  if (_filter == QLatin1String("selected")) {
+    for (const QVariant& v : *_medicines) {
+      const PurchaseLines::Line line = _lines.find(asStr(asMap(v).value(S("uid"))));
+      if (line && line->on()) out << v;
+    }
+    return out;
+  }
+  const QString q = _query.trimmed().toLower();
+  if (q.isEmpty()) return *_medicines;
+  for (const QVariant& v : *_medicines) {
+    const Row m = asMap(v);
+    if (asStr(m.value(S("name"))).toLower().contains(q) || asStr(m.value(S("generic"))).toLower().contains(q) ||
+        asStr(m.value(S("sku"))).toLower() == q || asStr(m.value(S("strip_barcode"))).toLower() == q ||
+        asStr(m.value(S("pack_barcode"))).toLower() == q)
+      out << v;
+  }
+  return out;
+}
+
+QList<PurchaseRow*> PurchaseFormScreen::shownRows() const {
+  QList<PurchaseRow*> out;
+  for (int i = 0; i < _rowsLayout->count(); ++i)
+    if (auto* r = qobject_cast<PurchaseRow*>(_rowsLayout->itemAt(i)->widget())) out << r;
+  return out;
+}
+
+PurchaseRow* PurchaseFormScreen::rowOf(const QString& uid) const { return _rows.value(uid); }
+
+PurchaseRow* PurchaseFormScreen::makeRow(const Row& medicine) {
+  const QString uid = asStr(medicine.value(S("uid")));
+  PurchaseRow::Hooks hooks;
+  hooks.changed = [this] {
+    refresh();
+    if (_filter == QLatin1String("selected")) relist();
+  };
+  hooks.clear = [this, uid] { clearLine(uid); };
+  hooks.wantBatches = [this, uid] {
+    PurchaseRow* r = _rows.value(uid);
+    if (r) loadBatches(r->medicine(), r->line());
+  };
+  hooks.pickExpiry = [this, uid] { pickExpiry(uid); };
+  auto* row = new PurchaseRow(medicine, _lines.entryOf(medicine), hooks, _listBody);
+  row->setWide(_wide);
+  row->setCurrency(currency());
+  _rows.insert(uid, row);
+  return row;
+}
+
+void PurchaseFormScreen::relist() {
+  if (!_medicines) {
+    _listStack->setCurrentWidget(_loading);
+    return;
+  }
+  const QVariantList list = listed();
+  if (list.isEmpty()) {
+    const bool selected = _filter == QLatin1String("selected");
+    _listStack->setCurrentWidget(selected ? static_cast<QWidget*>(_emptySelected) : _emptyAll);
+    const QString q = _query.trimmed();
+    _addAsNew->setVisible(!selected && can("medicines.add") && !q.isEmpty());
+    _addAsNew->setText(::tr("Add \"{query}\" as new medicine", {{"query", q}}));
+    return;
+  }
+  _listStack->setCurrentWidget(_listScroll);
+  while (_rowsLayout->count() > 0) {
+    QLayoutItem* item = _rowsLayout->takeAt(0);
+    delete item;
+  }
+  QSet<PurchaseRow*> keep;
+  const int n = std::min<int>(_shown, int(list.size()));
+  for (int i = 0; i < n; ++i) {
+    const Row m = asMap(list[i]);
+    PurchaseRow* row = _rows.value(asStr(m.value(S("uid"))));
+    if (!row) row = makeRow(m);
+    keep.insert(row);
+    _rowsLayout->addWidget(row);
+    row->show();
+  }
+  for (PurchaseRow* r : std::as_const(_rows))
+    if (!keep.contains(r)) r->hide();
+  _rowsLayout->addWidget(_loadingMore);
+  _loadingMore->setVisible(list.size() > _shown);
+  _rowsLayout->addStretch(1);
+  QTimer::singleShot(0, this, [this] { showMore(); });
+}
+
+void PurchaseFormScreen::showMore() {
+  if (!_loadingMore->isVisible() || _listStack->currentWidget() != _listScroll) return;
+  const QRect seen(QPoint(0, 0), _listScroll->viewport()->size());
+  const QRect at(_loadingMore->mapTo(_listScroll->viewport(), QPoint(0, 0)), _loadingMore->size());
+  if (!seen.intersects(at)) return;
+  const int was = _shown;
+  QTimer::singleShot(0, this, [this, was] {
+    if (_shown != was) return;
+    _shown += kPage;
+    relist();
+  });
+}
+
+void PurchaseFormScreen::setQuery(const QString& query, bool showInBox) {
+  _query = query;
+  _filter = S("all");
+  _shown = kPage;
+  if (showInBox) _search->setText(query);
+  _chips->setSelected(_filter);
+  relist();
+  refresh();
+  _listScroll->verticalScrollBar()->setValue(0);
+}
+
+void PurchaseFormScreen::refresh() {
+  const QVariantList meds = _medicines.value_or(QVariantList());
+  const int count = int(_lines.used(meds).size());
+  const double total = _lines.total(meds);
+  const qsizetype all = _filter == QLatin1String("all") ? listed().size() : meds.size();
+  _chips->setOptions({{S("all"), ::tr("All ({n})", {{"n", Fmt::number(double(all))}})},
+                      {S("selected"), ::tr("In this purchase ({n})", {{"n", QString::number(count)}})}});
+  _barCount->setText(count == 1 ? ::tr("1 item") : ::tr("{n} items", {{"n", QString::number(count)}}));
+  _barTotal->setText(Fmt::money(total, currency()));
+  _barSave->setEnabled(count > 0);
+  _details->refresh();
+  if (_sheetDetails) _sheetDetails->refresh();
+}
+
+void PurchaseFormScreen::update(const std::function<void(PurchaseDraft&)>& fn) {
+  fn(_draft);
+  refresh();
+}
+
+void PurchaseFormScreen::syncRow(const QString& uid) {
+  if (PurchaseRow* r = _rows.value(uid)) r->sync();
+}
+
+void PurchaseFormScreen::clearLine(const QString& uid) {
+  PurchaseRow* row = _rows.take(uid);
+  if (!row) return;
+  _lines.clear(row->medicine());
+  row->hide();
+  row->deleteLater();
+  relist();
+  refresh();
+}
+
+void PurchaseFormScreen::pickExpiry(const QString& uid) {
+  PurchaseRow* row = _rows.value(uid);
+  if (!row) return;
+  const PurchaseLines::Line line = row->line();
+  QPointer<PurchaseFormScreen> self(this);
+  pickExpiryDate(this, line->expiry).then(this, [self, line, uid](std::optional<QDate> day) {
+    if (!self || !day) return;
+    line->expiry = *day;
+    self->syncRow(uid);
+    self->refresh();
+  });
+}
+
+// --- loading ----------------------------------------------------------------------------------
+
+void PurchaseFormScreen::loadMedicines(const QString& medicineUid) {
+  QPointer<PurchaseFormScreen> self(this);
+  ask(this, send(S("GET"), S("/products"), Row{{S("catalog"), S("1")}}),
+      [self, medicineUid](std::optional<QVariant> answer) {
+        if (!self) return;
+        // Up to 50000 rows: each row's key is worked out once, then the keys are sorted.
+        struct Keyed {
+          int rank;
+          QString name;
+          QVariant row;
+        };
+        std::vector<Keyed> keyed;
+        if (answer)
+          for (const QVariant& v : asList(*answer))
+            if (v.typeId() == QMetaType::QVariantMap) {
+              const Row m = asMap(v);
+              keyed.push_back({rank(m), asStr(m.value(S("name"))).toLower(), v});
+            }
+        std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+          return a.rank != b.rank ? a.rank < b.rank : a.name < b.name;
+        });
+        QVariantList rows;
+        rows.reserve(qsizetype(keyed.size()));
+        for (Keyed& k : keyed) rows << std::move(k.row);
+        const auto apply = [self](const QVariantList& list, const std::optional<Row>& found) {
+          if (!self) return;
+          self->_medicines = list;
+          if (found) {
+            self->_query = asStr(found->value(S("name")));
+            self->_search->setText(self->_query);
+          }
+          self->relist();
+          self->refresh();
+        };
+        if (medicineUid.isEmpty()) return apply(rows, std::nullopt);
+        for (const QVariant& v : rows)
+          if (asStr(asMap(v).value(S("uid"))) == medicineUid) return apply(rows, asMap(v));
+        ask(self, send(S("GET"), S("/medicines/") + medicineUid),
+            [apply, rows](std::optional<QVariant> one) {
+              const Row m = one ? asMap(*one) : Row();
+              if (m.isEmpty()) return apply(rows, std::nullopt);
+              QVariantList withIt{m};
+              withIt += rows;
+              apply(withIt, m);
+            });
+      });
+}
+
+void PurchaseFormScreen::loadSuppliers() {
+  QPointer<PurchaseFormScreen> self(this);
+  ask(this, send(S("GET"), S("/suppliers")), [self](std::optional<QVariant> answer) {
+    if (!self || !answer) return;
+    QVariantList list;
+    for (const QVariant& v : asList(*answer))
+      if (v.typeId() == QMetaType::QVariantMap) list << v;
+    const auto apply = [self, list](const QString& choice) {
+      if (!self) return;
+      self->update([&](PurchaseDraft& d) {
+        d.suppliers = list;
+        if (d.supplierUid.isEmpty()) d.supplierUid = choice;
+      });
+    };
+    const QString choice = self->_draft.supplierUid;
+    if (!choice.isEmpty() || list.isEmpty()) return apply(choice);
+    if (list.size() == 1) return apply(asStr(asMap(list.first()).value(S("uid"))));
+    ask(self, send(S("GET"), S("/purchases"), Row{{S("limit"), S("1")}}),
+        [apply, list](std::optional<QVariant> last) {
+          const QVariantList rows = last ? asList(*last) : QVariantList();
+          const QString uid = rows.isEmpty() ? QString() : asStr(asMap(rows.first()).value(S("supplier_uid")));
+          QString choice;
+          for (const QVariant& v : list)
+            if (!uid.isEmpty() && asStr(asMap(v).value(S("uid"))) == uid) choice = uid;
+          apply(choice);
+        });
+  });
+}
+
+void PurchaseFormScreen::loadBatches(const Row& medicine, PurchaseLines::Line line) {
+  if (!line || line->asked) return;
+  line->asked = true;
+  const QString uid = asStr(medicine.value(S("uid")));
+  QPointer<PurchaseFormScreen> self(this);
+  ask(this, send(S("GET"), S("/medicines/") + uid + S("/next-batch")),
+      [self, line, uid](std::optional<QVariant> answer) {
+        if (!self || !answer) return;
+        const QString no = asStr(asMap(*answer).value(S("batch_no")));
+        if (no.isEmpty()) return;
+        line->suggestedNo = no;
+        self->syncRow(uid);
+      });
+  if (asBool(medicine.value(S("catalog")))) return;
+  ask(this, send(S("GET"), S("/medicines/") + uid + S("/batches")),
+      [self, line, uid](std::optional<QVariant> answer) {
+        if (!self || !answer) return;
+        QVariantList keep;
+        for (const QVariant& v : asList(*answer))
+          if (v.typeId() == QMetaType::QVariantMap && !asBool(asMap(v).value(S("expired")))) keep << v;
+        line->batches = keep;
+        self->syncRow(uid);
+      });
+}
+
+void PurchaseFormScreen::newMedicine(const QString& barcode) {
+  MedicineFormScreen::Options options;
+  options.returnSaved = true;
+  if (barcode.isEmpty()) options.initialName = _query.trimmed();
+  options.initialBarcode = barcode;
+  QPointer<PurchaseFormScreen> self(this);
+  MedicineFormScreen::open(this, options).then(this, [self](const QVariant& saved) {
+    if (!self || saved.typeId() != QMetaType::QVariantMap) return;
+    const Row m = asMap(saved);
+    QVariantList meds = self->_medicines.value_or(QVariantList());
+    bool present = false;
+    for (const QVariant& v : meds) present = present || asStr(asMap(v).value(S("uid"))) == asStr(m.value(S("uid")));
+    if (!present) meds.prepend(m);
+    self->_medicines = meds;
+    self->setQuery(asStr(m.value(S("name"))), true);
+  });
+}
+
+void PurchaseFormScreen::newSupplier() {
+  QPointer<PurchaseFormScreen> self(this);
+  addSupplierSheet(this).then(this, [self](const std::optional<Row>& added) {
+    if (!self || !added) return;
+    const Row s = *added;
+    self->update([&](PurchaseDraft& d) {
+      QVariantList list = d.suppliers;
+      list << s;
+      std::stable_sort(list.begin(), list.end(), [](const QVariant& a, const QVariant& b) {
+        return asStr(asMap(a).value(S("name"))).toLower() < asStr(asMap(b).value(S("name"))).toLower();
+      });
+      d.suppliers = list;
+      d.supplierUid = asStr(s.value(S("uid")));
+    });
+  });
+}
+
+void PurchaseFormScreen::pickDate() {
+  const QDate today = Clock::now().date();
+  QPointer<PurchaseFormScreen> self(this);
+  pickDay(this, QDate(today.year() - 5, 1, 1), today, _draft.date.date()).then(this, [self](std::optional<QDate> day) {
+    if (!self || !day) return;
+    self->update([&](PurchaseDraft& d) { d.date = QDateTime(*day, QTime(0, 0)); });
+  });
+}
+
+// --- scanning ---------------------------------------------------------------------------------
+
+void PurchaseFormScreen::scanWithCamera() {
+  QPointer<PurchaseFormScreen> self(this);
+  ScanOptions options;
+  options.continuous = true;
+  options.title = S("Scan to add stock");
+  options.onCode = [self](const QString& code) {
+    if (!self) return QtFuture::makeReadyFuture(unknownBarcode(code.trimmed()));
+    return QtFuture::makeReadyFuture(self->scanCode(code));
+  };
+  Scanner::scan(this, options);
+}
+
+ScanResult PurchaseFormScreen::scanCode(const QString& raw) {
+  const QString code = raw.trimmed();
+  const std::optional<BarcodeMatch> match = findBarcode(_medicines.value_or(QVariantList()), code);
+  if (!match) return unknownBarcode(code);
+  const Row row = match->medicine;
+  const PurchaseLines::Line line = _lines.entryOf(row);
+  PackLevel level = match->level;
+  if (level.key == QLatin1String("unit")) level = Fmt::startLevel(row, S("buy_unit"));
+  line->setLevel(level.size);
+  line->qty = Fmt::qty(PurchaseEntry::number(line->qty) + 1);
+  const QString name = asStr(row.value(S("name")));
+  setQuery(name, true);
+  syncRow(asStr(row.value(S("uid"))));
+  refresh();
+  loadBatches(row, line);
+  return {true, S("Added 1 ") + level.name + S(": ") + name};
+}
+
+void PurchaseFormScreen::scanned(const QString& code) { handleCode(code, false); }
+
+void PurchaseFormScreen::handleCode(const QString& raw, bool fromBox) {
+  const QString code = raw.trimmed();
+  if (code.isEmpty()) return;
+  const ScanResult result = scanCode(code);
+  if (result.ok) {
+    Beep::ok();
+    return;
+  }
+  // Enter in the search box stays quiet while the text found something by name; a scanner's
+  // code that matched nothing always says so, or it would look like a success.
+  if (fromBox && !listed().isEmpty()) return;
+  if (fromBox && !looksLikeBarcode(code)) return;
+  Beep::bad();
+  QPointer<PurchaseFormScreen> self(this);
+  if (can("medicines.add"))
+    showToast(this, ::tr("No medicine with barcode {code}", {{"code", code}}), true, S("Add"), [self, code] {
+      if (self) self->newMedicine(code);
+    });
+  else
+    showToast(this, ::tr("No medicine with barcode {code}", {{"code", code}}), true);
+}
+
+// --- saving -----------------------------------------------------------------------------------
+
+QString PurchaseFormScreen::problem() const {
+  const QList<PurchaseLines::Pair> used = _lines.used(_medicines.value_or(QVariantList()));
+  if (used.isEmpty()) return S("Type the quantity on the medicines you received.");
+  const QDate today = Clock::now().date();
+  for (const PurchaseLines::Pair& p : used)
+    if (p.second->expired(today))
+      return ::tr("{name} has already expired. Expired stock cannot be received.",
+                  {{"name", asStr(p.first.value(S("name")))}});
+  return {};
+}
+
+Row PurchaseFormScreen::body() const {
+  const QVariantList meds = _medicines.value_or(QVariantList());
+  QVariantList lines;
+  for (const PurchaseLines::Pair& p : _lines.used(meds)) lines << p.second->body(p.first);
+  const double paid = _draft.paidNow(_lines.total(meds));
+  return Row{{S("supplier_uid"), _draft.supplierUid},
+             {S("invoice_no"), _draft.invoiceNo.trimmed()},
+             {S("date"), Fmt::ymd(_draft.date.date())},
+             {S("lines"), lines},
+             {S("paid"), paid},
+             {S("method"), _draft.method},
+             {S("account_code"), paid > 0 ? _draft.accountCode : QString()},
+             {S("note"), _draft.note.trimmed()},
+             {S("update_prices"), _draft.updatePrices}};
+}
+
+QFuture<bool> PurchaseFormScreen::save() {
+  if (_draft.saving) return QtFuture::makeReadyFuture(false);
+  if (const QString p = problem(); !p.isEmpty()) {
+    showToast(this, p, true);
+    return QtFuture::makeReadyFuture(false);
+  }
+  const double total = _lines.total(_medicines.value_or(QVariantList()));
+  const double paid = _draft.paidNow(total);
+  if (paid < total - 0.009 && _draft.supplierUid.isEmpty()) {
+    showToast(this, S("To keep a payable, pick the supplier."), true);
+    return QtFuture::makeReadyFuture(false);
+  }
+  // Busy from here: a second press while the balance is asked about must not save again.
+  update([](PurchaseDraft& d) { d.saving = true; });
+  auto promise = std::make_shared<QPromise<bool>>();
+  promise->start();
+  QFuture<bool> answer = promise->future();
+  auto settle = [promise](bool stored) {
+    if (promise->future().isFinished()) return;
+    promise->addResult(stored);
+    promise->finish();
+  };
+  QPointer<PurchaseFormScreen> self(this);
+  const QFuture<bool> enough =
+      paid > 0 ? MoneyAccountField::enoughFor(this, _draft.accountCode, paid) : QtFuture::makeReadyFuture(true);
+  Futures::whenDone(enough, QCoreApplication::instance(), [self, settle](QFuture<bool> go) {
+    bool ok = false;
+    try {
+      Futures::rethrow(go);
+      ok = !go.isCanceled() && go.resultCount() > 0 && go.result();
+    } catch (...) {
+    }
+    if (!self || self->_closed) return settle(false);
+    if (!ok) {
+      self->update([](PurchaseDraft& d) { d.saving = false; });
+      return settle(false);
+    }
+    const Row request = self->body();
+    apiCall(self, [request] { return send(S("POST"), S("/purchases"), request); })
+        .then(QCoreApplication::instance(), [self, settle](const std::optional<QVariant>& stored) {
+          if (!self) return settle(bool(stored));
+          self->update([](PurchaseDraft& d) { d.saving = false; });
+          if (!stored) return settle(false);
+          showToast(self, ::tr("Stock added ({no}).", {{"no", asStr(asMap(*stored).value(S("no")))}}));
+          if (self->_sheetDetails) closeSheet(self->_sheetDetails, true);
+          else self->closeForm();
+          settle(true);
+        });
+  });
+  return answer;
+}
+
+QFuture<void> PurchaseFormScreen::openSave() {
+  if (const QString p = problem(); !p.isEmpty()) {
+    showToast(this, p, true);
+    return Futures::done();
+  }
+  QPointer<PurchaseFormScreen> self(this);
+  PurchaseDetails::Hooks hooks = detailHooks();
+  hooks.save = [self] {
+    if (!self) return;
+    self->save().then(self.data(), [self](bool stored) {
+      if (stored && self) self->closeForm();
+    });
+  };
+  auto* details = new PurchaseDetails(&_draft, hooks);
+  _sheetDetails = details;
+  auto* sheet = new SheetBody(S("Save stock"), {details});
+  sheet->setObjectName(S("purchaseSaveSheet"));
+  details->refresh();
+  return showSheet(this, sheet).then(this, [self](const std::optional<QVariant>&) {
+    if (self) self->_sheetDetails = nullptr;
+  });
+}
+
+void PurchaseFormScreen::closeForm() {
+  if (_closed) return;
+  _closed = true;
+  if (Navigator* nav = Navigator::of(this); nav && nav->currentWidget() == this) {
+    nav->pop();
+    return;
+  }
+  if (isWindow()) close();
+}

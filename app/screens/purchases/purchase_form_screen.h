@@ -1,0 +1,147 @@
+#pragma once
+#include <QFuture>
+#include <QHash>
+#include <QPointer>
+#include <QWidget>
+#include <optional>
+
+#include "barcode/scan_result.h"
+#include "screens/purchases/purchase_details.h"
+#include "screens/purchases/purchase_entry.h"
+
+class EmptyState;
+class FilterChipsRow;
+class KeyboardScanListener;
+class LoadingView;
+class PageHead;
+class PurchaseRow;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QStackedWidget;
+class QToolButton;
+class QVBoxLayout;
+class SearchField;
+class StockPageBar;
+class WideWatch;
+
+// "Add stock": one purchase from a supplier's invoice. The rows panel lists every medicine that
+// can be bought, each with its line (quantity, level, cost, price, batch, expiry); the details
+// panel holds the supplier, invoice, date, payment and note with the totals and "Save stock".
+// Wide windows show both panels side by side; narrow ones show the rows with a bottom bar whose
+// "Save stock" opens the details in a sheet. A keyboard scanner or the camera adds one of the
+// scanned level to the medicine's line.
+class PurchaseFormScreen : public QWidget {
+  Q_OBJECT
+public:
+  explicit PurchaseFormScreen(const QString& medicineUid = {}, const QString& supplierUid = {},
+                              QWidget* parent = nullptr);
+
+  // Stores the purchase; true when it was stored (the form then closes).
+  QFuture<bool> save();
+  // Narrow windows: the details in a sheet, whose "Save stock" saves. Completes when it closes.
+  QFuture<void> openSave();
+  // The first reason the form cannot be saved; empty when it can.
+  QString problem() const;
+  // One scanned code: one more of its level on the medicine's line.
+  ScanResult scanCode(const QString& code);
+  // A code from the keyboard scanner or Enter in the search box, with its sound and message.
+  void scanned(const QString& code);
+
+  const PurchaseDraft& draft() const { return _draft; }
+  PurchaseLines& lines() { return _lines; }
+  std::optional<QVariantList> medicines() const { return _medicines; }
+  QVariantList listed() const;
+  QList<PurchaseRow*> shownRows() const;
+  PurchaseRow* rowOf(const QString& uid) const;
+  bool wide() const { return _wide; }
+
+  SearchField* searchField() const { return _search; }
+  FilterChipsRow* filterChips() const { return _chips; }
+  PurchaseDetails* details() const { return _details; }
+  PurchaseDetails* sheetDetails() const { return _sheetDetails; }
+  QLabel* barCount() const { return _barCount; }
+  QLabel* barTotal() const { return _barTotal; }
+  QPushButton* barSave() const { return _barSave; }
+  QToolButton* scanButton() const { return _scanButton; }
+  QPushButton* newMedicineButton() const { return _newMedicine; }
+  QPushButton* addAsNewButton() const { return _addAsNew; }
+  EmptyState* emptyAll() const { return _emptyAll; }
+  EmptyState* emptySelected() const { return _emptySelected; }
+  QLabel* loadingMore() const { return _loadingMore; }
+  QScrollArea* listScroll() const { return _listScroll; }
+
+  // Tests stand in for the request client here: method ("GET", "POST"), path, and the query
+  // (GET) or body (POST).
+  static std::function<QFuture<QVariant>(const QString& method, const QString& path, const QVariant& value)> _send;
+
+protected:
+  void changeEvent(QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
+
+private:
+  QWidget* buildRowsPanel();
+  void setWide(bool wide);
+  void retranslate();
+  // The totals, counts, chips, bottom bar and details follow the lines and the draft.
+  void refresh();
+  // The list area follows the medicines, the search, the filter and how many rows are shown.
+  void relist();
+  void showMore();
+  void setQuery(const QString& query, bool showInBox);
+  void update(const std::function<void(PurchaseDraft&)>& fn);
+  PurchaseRow* makeRow(const Row& medicine);
+  void clearLine(const QString& uid);
+  void pickExpiry(const QString& uid);
+  void loadMedicines(const QString& medicineUid);
+  void loadSuppliers();
+  void loadBatches(const Row& medicine, PurchaseLines::Line line);
+  void newMedicine(const QString& barcode = {});
+  void newSupplier();
+  void pickDate();
+  void scanWithCamera();
+  void handleCode(const QString& code, bool fromBox);
+  void closeForm();
+  void syncRow(const QString& uid);
+  Row body() const;
+  static QFuture<QVariant> send(const QString& method, const QString& path, const QVariant& value = {});
+  PurchaseDetails::Hooks detailHooks();
+
+  PurchaseDraft _draft;
+  PurchaseLines _lines;
+  std::optional<QVariantList> _medicines;
+  QString _query;
+  QString _filter = QStringLiteral("all");
+  int _shown = 30;
+  bool _wide = false;
+  bool _closed = false;
+
+  KeyboardScanListener* _listener;
+  QWidget* _wideHead;
+  QToolButton* _back;
+  PageHead* _pageHead;
+  StockPageBar* _narrowBar;
+  SearchField* _search;
+  QToolButton* _scanButton;
+  QPushButton* _newMedicine;
+  FilterChipsRow* _chips;
+  QStackedWidget* _listStack;
+  LoadingView* _loading;
+  EmptyState* _emptyAll;
+  EmptyState* _emptySelected;
+  QPushButton* _addAsNew;
+  QScrollArea* _listScroll;
+  QWidget* _listBody;
+  QVBoxLayout* _rowsLayout;
+  QLabel* _loadingMore;
+  QHash<QString, PurchaseRow*> _rows;
+  QScrollArea* _detailsScroll;
+  PurchaseDetails* _details;
+  QPointer<PurchaseDetails> _sheetDetails;
+  QFrame* _bottomBar;
+  QLabel* _barCount;
+  QLabel* _barTotal;
+  QPushButton* _barSave;
+  WideWatch* _watch;
+};

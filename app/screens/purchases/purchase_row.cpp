@@ -1,0 +1,458 @@
+#include "screens/purchases/purchase_row.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QStackedWidget>
+#include <QToolButton>
+
+#include "core/clock.h"
+#include "core/fmt.h"
+#include "core/lang.h"
+#include "widgets/badges/pill.h"
+#include "widgets/stock_kit.h"
+#include "widgets/text/elide_label.h"
+#include "widgets/theme/app_icons.h"
+#include "widgets/theme/app_theme.h"
+
+namespace {
+QString S(const char* s) { return QString::fromLatin1(s); }
+
+constexpr int kCellHeight = 36;
+
+QLineEdit* numberField(QWidget* parent) {
+  auto* e = new QLineEdit(parent);
+  e->setPlaceholderText(S("0"));
+  e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  decimalInput(e);
+  e->setFixedHeight(kCellHeight);
+  return e;
+}
+
+QLabel* caption(QWidget* parent) {
+  auto* l = new ElideLabel(parent);
+  l->setProperty("look", S("caption"));
+  return l;
+}
+
+void setText(QLineEdit* e, const QString& text) {
+  if (e->text() != text) e->setText(text);
+}
+}  // namespace
+
+void OpeningCombo::showPopup() {
+  if (onOpen) onOpen();
+  QComboBox::showPopup();
+}
+
+PurchaseRow::PurchaseRow(const Row& medicine, PurchaseLines::Line line, Hooks hooks, QWidget* parent)
+    : QFrame(parent), _medicine(medicine), _line(std::move(line)), _hooks(std::move(hooks)), _currency(S("Rs")) {
+  setObjectName(S("purchaseRow"));
+  auto* col = new QVBoxLayout(this);
+  col->setContentsMargins(AppTheme::spaceM + 4, AppTheme::spaceS, AppTheme::spaceM, AppTheme::spaceS);
+  col->setSpacing(AppTheme::spaceS);
+
+  auto* head = new QHBoxLayout();
+  head->setSpacing(AppTheme::spaceS);
+  _icon = new QLabel(this);
+  _icon->setFixedSize(22, 22);
+  head->addWidget(_icon, 0, Qt::AlignTop);
+  auto* names = new QVBoxLayout();
+  names->setSpacing(0);
+  _name = new ElideLabel(asStr(medicine.value(S("name"))), this);
+  _name->setObjectName(S("purchaseRowName"));
+  _name->setProperty("look", S("strong"));
+  _stock = new ElideLabel(this);
+  _stock->setObjectName(S("purchaseRowStock"));
+  _stock->setProperty("look", S("muted"));
+  names->addWidget(_name);
+  names->addWidget(_stock);
+  head->addLayout(names, 1);
+  _included = new Pill(S("Included"), Tone::ok, S("check"), this);
+  _included->setObjectName(S("purchaseRowIncluded"));
+  head->addWidget(_included, 0, Qt::AlignVCenter);
+  _total = new QLabel(this);
+  _total->setObjectName(S("purchaseRowTotal"));
+  _total->setTextFormat(Qt::PlainText);
+  head->addWidget(_total, 0, Qt::AlignVCenter);
+  _clear = new QToolButton(this);
+  _clear->setObjectName(S("purchaseRowClear"));
+  _clear->setAutoRaise(true);
+  _clear->setIcon(AppIcons::icon(S("close"), AppTheme::color(AppTheme::muted), AppTheme::color(AppTheme::border), 18));
+  connect(_clear, &QToolButton::clicked, this, [this] {
+    if (_hooks.clear) _hooks.clear();
+  });
+  head->addWidget(_clear, 0, Qt::AlignVCenter);
+  col->addLayout(head);
+
+  // Batch: the drop-down, or the typed number with its way back.
+  _batchStack = new QStackedWidget(this);
+  _batchStack->setFixedHeight(kCellHeight);
+  _batch = new OpeningCombo();
+  _batch->setObjectName(S("purchaseRowBatch"));
+  _batch->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  _batch->setMinimumContentsLength(6);
+  _batch->onOpen = [this] {
+    if (_hooks.wantBatches) _hooks.wantBatches();
+  };
+  connect(_batch, &QComboBox::activated, this, [this](int i) {
+    const QString choice = _batch->itemData(i).toString();
+    if (_line->pickBatch(choice.isEmpty() ? S("new") : choice)) typed();
+    if (_line->batchMode == QLatin1String("custom")) _batchNo->setFocus(Qt::OtherFocusReason);
+  });
+  _batchStack->addWidget(_batch);
+  _custom = new QWidget();
+  auto* cl = new QHBoxLayout(_custom);
+  cl->setContentsMargins(0, 0, 0, 0);
+  cl->setSpacing(2);
+  _batchNo = new QLineEdit(_custom);
+  _batchNo->setObjectName(S("purchaseRowBatchNo"));
+  _batchNo->setMaxLength(80);
+  _batchNo->setFixedHeight(kCellHeight);
+  connect(_batchNo, &QLineEdit::textEdited, this, [this](const QString& t) {
+    _line->batchNo = t;
+    typed();
+  });
+  _backToNew = new QToolButton(_custom);
+  _backToNew->setObjectName(S("purchaseRowNewBatch"));
+  _backToNew->setAutoRaise(true);
+  _backToNew->setIcon(AppIcons::icon(S("close"), AppTheme::color(AppTheme::muted), AppTheme::color(AppTheme::border), 16));
+  connect(_backToNew, &QToolButton::clicked, this, [this] {
+    _line->pickBatch(S("new"));
+    typed();
+  });
+  cl->addWidget(_batchNo, 1);
+  cl->addWidget(_backToNew);
+  _batchStack->addWidget(_custom);
+
+  _qty = numberField(this);
+  _qty->setObjectName(S("purchaseRowQty"));
+  connect(_qty, &QLineEdit::textEdited, this, [this](const QString& t) {
+    _line->qty = t;
+    typed();
+  });
+  _unit = new QComboBox(this);
+  _unit->setObjectName(S("purchaseRowUnit"));
+  _unit->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  _unit->setMinimumContentsLength(4);
+  _unit->setFixedHeight(kCellHeight);
+  connect(_unit, &QComboBox::activated, this, [this](int i) {
+    const int size = _unit->itemData(i).toInt();
+    _line->setLevel(size > 0 ? size : 1);
+    typed();
+  });
+  _cost = numberField(this);
+  _cost->setObjectName(S("purchaseRowCost"));
+  connect(_cost, &QLineEdit::textEdited, this, [this](const QString& t) {
+    _line->cost = t;
+    typed();
+  });
+  _price = numberField(this);
+  _price->setObjectName(S("purchaseRowPrice"));
+  connect(_price, &QLineEdit::textEdited, this, [this](const QString& t) {
+    _line->price = t;
+    typed();
+  });
+  for (QLineEdit* e : {_cost, _price}) {
+    auto* prefix = new QLabel(e);
+    prefix->setTextFormat(Qt::PlainText);
+    prefix->setProperty("look", S("muted"));
+    prefix->setProperty("mayOverlap", true);
+    prefix->setAttribute(Qt::WA_TransparentForMouseEvents);
+    e->installEventFilter(this);
+    (e == _cost ? _costPrefix : _pricePrefix) = prefix;
+  }
+  _expiry = new QLineEdit(this);
+  _expiry->setObjectName(S("purchaseRowExpiry"));
+  _expiry->setReadOnly(true);
+  _expiry->setFixedHeight(kCellHeight);
+  _expiry->setCursor(Qt::PointingHandCursor);
+  _expiry->installEventFilter(this);
+
+  _batchCap = caption(this);
+  _qtyCap = caption(this);
+  _unitCap = caption(this);
+  _costCap = caption(this);
+  _priceCap = caption(this);
+  _expiryCap = caption(this);
+  _batchCell = cell(_batchCap, _batchStack);
+  _qtyCell = cell(_qtyCap, _qty);
+  _unitCell = cell(_unitCap, _unit);
+  _costCell = cell(_costCap, _cost);
+  _priceCell = cell(_priceCap, _price);
+  _expiryCell = cell(_expiryCap, _expiry);
+  _grid = new QGridLayout();
+  _grid->setHorizontalSpacing(AppTheme::spaceS);
+  _grid->setVerticalSpacing(AppTheme::spaceS);
+  col->addLayout(_grid);
+
+  _summary = new QLabel(this);
+  _summary->setObjectName(S("purchaseRowSummary"));
+  _summary->setTextFormat(Qt::PlainText);
+  _summary->setWordWrap(true);
+  _summary->setProperty("tone", S("ok"));
+  col->addWidget(_summary);
+  _note = new QLabel(this);
+  _note->setObjectName(S("purchaseRowNote"));
+  _note->setTextFormat(Qt::PlainText);
+  _note->setWordWrap(true);
+  col->addWidget(_note);
+
+  // The focus coming into the card from outside asks for the medicine's batches once.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    if (now && isAncestorOf(now) && !(old && isAncestorOf(old)) && _hooks.wantBatches) _hooks.wantBatches();
+  });
+
+  arrange();
+  retranslate();
+}
+
+QWidget* PurchaseRow::cell(QLabel* cap, QWidget* control) {
+  auto* w = new QWidget(this);
+  auto* l = new QVBoxLayout(w);
+  l->setContentsMargins(0, 0, 0, 0);
+  l->setSpacing(2);
+  cap->setParent(w);
+  control->setParent(w);
+  l->addWidget(cap);
+  l->addWidget(control);
+  return w;
+}
+
+bool PurchaseRow::multi() const { return _line->levels.size() > 1; }
+
+bool PurchaseRow::expired() const { return _line->expired(Clock::now().date()); }
+
+QString PurchaseRow::unitWord() const {
+  const QString u = asStr(_medicine.value(S("unit"))).trimmed();
+  return u.isEmpty() ? ::tr("Unit") : u;
+}
+
+void PurchaseRow::setWide(bool wide) {
+  if (wide == _wide) return;
+  _wide = wide;
+  arrange();
+}
+
+void PurchaseRow::setCurrency(const QString& currency) {
+  _currency = currency;
+  sync();
+}
+
+void PurchaseRow::arrange() {
+  for (QWidget* w : {_batchCell, _qtyCell, _unitCell, _costCell, _priceCell, _expiryCell}) _grid->removeWidget(w);
+  for (int c = 0; c < 6; ++c) _grid->setColumnStretch(c, 0);
+  const bool m = multi();
+  _unitCell->setVisible(m);
+  if (_wide) {
+    int c = 0;
+    _grid->addWidget(_batchCell, 0, c);
+    _grid->setColumnStretch(c++, 3);
+    for (QWidget* w : {_qtyCell, _unitCell, _costCell, _priceCell, _expiryCell}) {
+      if (w == _unitCell && !m) continue;
+      _grid->addWidget(w, 0, c);
+      _grid->setColumnStretch(c++, 2);
+    }
+    return;
+  }
+  _grid->addWidget(_batchCell, 0, 0, 1, 2);
+  if (m) {
+    _grid->addWidget(_qtyCell, 1, 0);
+    _grid->addWidget(_unitCell, 1, 1);
+    _grid->addWidget(_costCell, 2, 0);
+    _grid->addWidget(_priceCell, 2, 1);
+    _grid->addWidget(_expiryCell, 3, 0, 1, 2);
+  } else {
+    _grid->addWidget(_qtyCell, 1, 0);
+    _grid->addWidget(_costCell, 1, 1);
+    _grid->addWidget(_priceCell, 2, 0);
+    _grid->addWidget(_expiryCell, 2, 1);
+  }
+  _grid->setColumnStretch(0, 1);
+  _grid->setColumnStretch(1, 1);
+}
+
+QString PurchaseRow::batchLabel(const Row& batch, const Row& medicine, const QString& currency) {
+  const PackLevels levels = Fmt::levelsOf(medicine);
+  const bool single = levels.size() < 2;
+  QStringList parts;
+  const QString no = asStr(batch.value(S("batch_no"))).trimmed();
+  parts << ::tr("Previous: {no}", {{"no", no.isEmpty() ? ::tr("no batch no") : no}});
+  const QString exp = asStr(batch.value(S("expiry"))).trimmed();
+  if (!exp.isEmpty()) parts << ::tr("exp {date}", {{"date", dayText(exp)}});
+  const QVariant qty = batch.value(S("qty"));
+  parts << ::tr("{qty} left", {{"qty", single ? Fmt::qty(qty) : Fmt::levelsQty(qty, levels)}});
+  const double price = asDouble(batch.value(S("price")));
+  if (price > 0) {
+    if (single) parts << Fmt::money(price, currency);
+    else
+      parts << ::tr("{price} per {level}", {{"price", Fmt::money(price * levels.first().size, currency)},
+                                            {"level", levels.first().name}});
+  }
+  return parts.join(S(" · "));
+}
+
+void PurchaseRow::typed() {
+  sync();
+  if (_hooks.changed) _hooks.changed();
+}
+
+void PurchaseRow::sync() {
+  if (_syncing) return;
+  _syncing = true;
+  const PurchaseEntry& e = *_line;
+  const bool on = e.on();
+  const bool m = multi();
+  const PackLevel level = e.level();
+
+  _icon->setPixmap(AppIcons::pixmap(on ? S("check_circle") : S("medicine"),
+                                    AppTheme::color(on ? AppTheme::primary : AppTheme::muted), 22));
+  if (asBool(_medicine.value(S("catalog")))) {
+    _stock->setText(::tr("Shared list"));
+    AppTheme::setProp(_stock, "tone", S("info"));
+  } else if (const double stock = asDouble(_medicine.value(S("stock"))); stock > 0) {
+    _stock->setText(::tr("{stock} in stock", {{"stock", m ? Fmt::stockOf(_medicine) : Fmt::qty(stock)}}));
+    AppTheme::setProp(_stock, "tone", asBool(_medicine.value(S("is_low"))) ? S("warn") : S("neutral"));
+  } else {
+    _stock->setText(::tr("Out of stock"));
+    AppTheme::setProp(_stock, "tone", S("bad"));
+  }
+  const QString generic = asStr(_medicine.value(S("generic"))).trimmed();
+  if (!generic.isEmpty()) _stock->setText(_stock->text() + S(" · ") + generic);
+  _included->setVisible(on);
+  _total->setText(Fmt::money(e.total(), _currency));
+  AppTheme::setProp(_total, "look", on ? S("strong") : S("muted"));
+  _clear->setEnabled(on || e.batchMode != QLatin1String("new") || e.expiry.isValid());
+
+  // Batch choice.
+  const bool custom = e.batchMode == QLatin1String("custom");
+  _batchStack->setCurrentWidget(custom ? _custom : static_cast<QWidget*>(_batch));
+  setText(_batchNo, e.batchNo);
+  _batch->clear();
+  _batch->addItem(e.suggestedNo.isEmpty() ? ::tr("New batch") : ::tr("New batch {no}", {{"no", e.suggestedNo}}),
+                  S("new"));
+  int selected = 0;
+  for (const QVariant& v : e.batches) {
+    const Row b = asMap(v);
+    _batch->addItem(batchLabel(b, _medicine, _currency), asStr(b.value(S("uid"))));
+    if (e.batchMode == QLatin1String("prev") && asStr(b.value(S("uid"))) == e.batchUid) selected = _batch->count() - 1;
+  }
+  _batch->addItem(::tr("Type a batch no"), S("custom"));
+  _batch->setCurrentIndex(selected);
+
+  setText(_qty, e.qty);
+  _unit->clear();
+  for (const PackLevel& l : e.levels) {
+    _unit->addItem(l.size >= 2 ? ::tr("{name} of {size}", {{"name", l.name}, {"size", QString::number(l.size)}}) : l.name,
+                   l.size);
+    if (l.size == e.size) _unit->setCurrentIndex(_unit->count() - 1);
+  }
+  setText(_cost, e.cost);
+  setText(_price, e.price);
+  _costPrefix->setText(_currency + QLatin1Char(' '));
+  _pricePrefix->setText(_currency + QLatin1Char(' '));
+  for (QLineEdit* f : {_cost, _price}) {
+    QLabel* p = f == _cost ? _costPrefix : _pricePrefix;
+    p->adjustSize();
+    f->setTextMargins(p->width(), 0, 0, 0);
+    p->move(10, (f->height() - p->height()) / 2);
+  }
+
+  _expiry->setText(e.expiry.isValid() ? Fmt::date(Fmt::ymd(e.expiry)) : QString());
+  AppTheme::setProp(_expiry, "error", expired());
+
+  _qtyCap->setText(!m && !asStr(_medicine.value(S("unit"))).trimmed().isEmpty()
+                       ? ::tr("Quantity ({unit})", {{"unit", asStr(_medicine.value(S("unit"))).trimmed()}})
+                       : ::tr("Quantity"));
+  _costCap->setText(m ? ::tr("Cost per {level}", {{"level", level.name}}) : ::tr("Cost"));
+  _priceCap->setText(m ? ::tr("Sale price per {level}", {{"level", level.name}}) : ::tr("Sale price"));
+
+  if (m && e.size > 1 && on) {
+    const QString unit = unitWord();
+    QString text = S("= ") + Fmt::qty(PurchaseEntry::number(e.qty) * e.size) + QLatin1Char(' ') + unit;
+    if (!e.cost.trimmed().isEmpty())
+      text += ::tr(", cost {money} per {unit}",
+                   {{"money", Fmt::money(PurchaseEntry::number(e.cost) / e.size, _currency)}, {"unit", unit}});
+    if (!e.price.trimmed().isEmpty())
+      text += ::tr(", sells at {money} per {unit}",
+                   {{"money", Fmt::money(PurchaseEntry::number(e.price) / e.size, _currency)}, {"unit", unit}});
+    _summary->setText(text);
+    _summary->show();
+  } else {
+    _summary->hide();
+  }
+  if (expired()) {
+    _note->setText(::tr("Already expired. Expired stock cannot be received."));
+    AppTheme::setProp(_note, "tone", S("bad"));
+    AppTheme::setProp(_note, "look", S("strong"));
+    _note->show();
+  } else if (e.batchMode == QLatin1String("prev")) {
+    _note->setText(::tr("Adding to a previous batch: the units join that batch and its cost is averaged."));
+    AppTheme::setProp(_note, "tone", QVariant());
+    AppTheme::setProp(_note, "look", S("muted"));
+    _note->show();
+  } else {
+    _note->hide();
+  }
+  _syncing = false;
+  update();
+}
+
+void PurchaseRow::retranslate() {
+  _clear->setToolTip(::tr("Clear"));
+  _backToNew->setToolTip(::tr("New batch"));
+  _batchNo->setPlaceholderText(::tr("Type a batch no"));
+  _expiry->setPlaceholderText(::tr("Choose"));
+  _batchCap->setText(::tr("Batch"));
+  _unitCap->setText(::tr("Unit"));
+  _expiryCap->setText(::tr("Expiry"));
+  sync();
+}
+
+void PurchaseRow::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange) retranslate();
+  QFrame::changeEvent(e);
+}
+
+bool PurchaseRow::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _expiry) {
+    const bool key = event->type() == QEvent::KeyPress &&
+                     (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space ||
+                      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return ||
+                      static_cast<QKeyEvent*>(event)->key() == Qt::Key_Enter);
+    if (key || event->type() == QEvent::MouseButtonRelease) {
+      if (_hooks.wantBatches) _hooks.wantBatches();
+      if (_hooks.pickExpiry) _hooks.pickExpiry();
+      return true;
+    }
+  }
+  if ((watched == _cost || watched == _price) && event->type() == QEvent::Resize) {
+    QLabel* p = watched == _cost ? _costPrefix : _pricePrefix;
+    auto* f = static_cast<QLineEdit*>(watched);
+    p->move(10, (f->height() - p->height()) / 2);
+  }
+  return QFrame::eventFilter(watched, event);
+}
+
+void PurchaseRow::paintEvent(QPaintEvent* e) {
+  QFrame::paintEvent(e);
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const bool on = _line->on();
+  const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+  QPainterPath path;
+  path.addRoundedRect(box, AppTheme::radius, AppTheme::radius);
+  p.fillPath(path, AppTheme::color(on ? AppTheme::totalGreen : AppTheme::white));
+  if (on) {
+    p.save();
+    p.setClipPath(path);
+    p.fillRect(QRectF(0, 0, 4, height()), AppTheme::color(AppTheme::primary));
+    p.restore();
+  }
+  p.setPen(QPen(AppTheme::color(on ? AppTheme::focusGreen : AppTheme::border), 1));
+  p.drawPath(path);
+}

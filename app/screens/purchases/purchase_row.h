@@ -1,0 +1,120 @@
+#pragma once
+#include <QComboBox>
+#include <QFrame>
+#include <functional>
+#include <memory>
+
+#include "core/values.h"
+#include "screens/purchases/purchase_entry.h"
+
+class ElideLabel;
+class QGridLayout;
+class QLabel;
+class QLineEdit;
+class QStackedWidget;
+class QToolButton;
+class Pill;
+
+// A drop-down that tells its owner when it is about to open, so the choices can be fetched.
+class OpeningCombo : public QComboBox {
+  Q_OBJECT
+public:
+  explicit OpeningCombo(QWidget* parent = nullptr) : QComboBox(parent) {}
+  std::function<void()> onOpen;
+  void showPopup() override;
+};
+
+// One medicine on the purchase form: what the shop holds of it, and the fields of its line
+// (quantity, level, cost, sale price, batch, expiry) with the line's total. The card keeps nothing
+// of its own: every value lives in the line, so a card built anew shows what was typed.
+class PurchaseRow : public QFrame {
+  Q_OBJECT
+public:
+  struct Hooks {
+    // A value of the line changed: the form's totals follow.
+    std::function<void()> changed;
+    std::function<void()> clear;
+    // The focus entered the card, or its batch or expiry box is opening.
+    std::function<void()> wantBatches;
+    std::function<void()> pickExpiry;
+  };
+  PurchaseRow(const Row& medicine, PurchaseLines::Line line, Hooks hooks, QWidget* parent = nullptr);
+
+  const Row& medicine() const { return _medicine; }
+  PurchaseLines::Line line() const { return _line; }
+  void setWide(bool wide);
+  void setCurrency(const QString& currency);
+  // Shows the line's values again (after a scan, a level switch, a picked batch or expiry).
+  void sync();
+
+  // "Previous: 004 · exp 30 Jun 2026 · 1 Box + 20 Tablet · Rs 600 per Box".
+  static QString batchLabel(const Row& batch, const Row& medicine, const QString& currency);
+
+  QLineEdit* qtyField() const { return _qty; }
+  QLineEdit* costField() const { return _cost; }
+  QLineEdit* priceField() const { return _price; }
+  QLineEdit* batchNoField() const { return _batchNo; }
+  QLineEdit* expiryBox() const { return _expiry; }
+  OpeningCombo* batchBox() const { return _batch; }
+  QComboBox* unitBox() const { return _unit; }
+  QToolButton* clearButton() const { return _clear; }
+  QLabel* totalLabel() const { return _total; }
+  ElideLabel* stockLabel() const { return _stock; }
+  QLabel* summaryLabel() const { return _summary; }
+  QLabel* noteLabel() const { return _note; }
+
+protected:
+  void changeEvent(QEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  QWidget* cell(QLabel* caption, QWidget* control);
+  void arrange();
+  void retranslate();
+  void typed();
+  bool multi() const;
+  bool expired() const;
+  QString unitWord() const;
+
+  Row _medicine;
+  PurchaseLines::Line _line;
+  Hooks _hooks;
+  QString _currency;
+  bool _wide = true;
+  bool _syncing = false;
+
+  QLabel* _icon;
+  ElideLabel* _name;
+  ElideLabel* _stock;
+  Pill* _included;
+  QLabel* _total;
+  QToolButton* _clear;
+  QGridLayout* _grid;
+  QLabel* _batchCap;
+  QLabel* _qtyCap;
+  QLabel* _unitCap;
+  QLabel* _costCap;
+  QLabel* _priceCap;
+  QLabel* _expiryCap;
+  QWidget* _batchCell;
+  QWidget* _qtyCell;
+  QWidget* _unitCell;
+  QWidget* _costCell;
+  QWidget* _priceCell;
+  QWidget* _expiryCell;
+  QStackedWidget* _batchStack;
+  OpeningCombo* _batch;
+  QWidget* _custom;
+  QLineEdit* _batchNo;
+  QToolButton* _backToNew;
+  QLineEdit* _qty;
+  QComboBox* _unit;
+  QLineEdit* _cost;
+  QLineEdit* _price;
+  QLabel* _costPrefix;
+  QLabel* _pricePrefix;
+  QLineEdit* _expiry;
+  QLabel* _summary;
+  QLabel* _note;
+};

@@ -1,0 +1,567 @@
+#include <QApplication>
+#include <QBoxLayout>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QToolButton>
+
+#include "core/futures.h"
+#include "core/lang.h"
+#include "data/repo/purchases.h"
+#include "screens/accounts/money_account_field.h"
+#include "screens/accounts/pay_account_chips.h"
+#include "screens/purchases/purchase_form_screen.h"
+#include "screens/purchases/purchase_row.h"
+#include "screens/root/navigator.h"
+#include "screens/shell/menu_pages.h"
+#include "screens/stock/stock_pages.h"
+#include "services/api_client.h"
+#include "support/clip_check.h"
+#include "support/future_wait.h"
+#include "support/seed.h"
+#include "support/sign_in.h"
+#include "support/temp_db.h"
+#include "widgets/buttons/busy_button.h"
+#include "widgets/dialogs/confirm_dialog.h"
+#include "widgets/dialogs/sheet_dialog.h"
+#include "widgets/feedback/toast.h"
+#include "widgets/feedback/toast_host.h"
+#include "widgets/forms/filter_chips_row.h"
+#include "widgets/forms/search_field.h"
+#include "widgets/text/elide_label.h"
+#include "widgets/theme/app_theme.h"
+
+namespace {
+QString S(const char* s) { return QString::fromLatin1(s); }
+
+struct Sent {
+  QString method;
+  QString path;
+  QVariant value;
+};
+
+// A press and release to whatever has the focus, stamped as a scanner sends them.
+void press(int key, const QString& text, qint64 ms) {
+  QWidget* to = QApplication::focusWidget();
+  QVERIFY(to);
+  QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
+  down.setTimestamp(ulong(ms));
+  QApplication::sendEvent(to, &down);
+  QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
+  up.setTimestamp(ulong(ms + 1));
+  QApplication::sendEvent(to, &up);
+}
+
+// A keyboard-wedge burst: the code 10 ms a key, then Enter.
+void burst(const QString& code) {
+  static qint64 clock = 100000;
+  clock += 5000;
+  for (int i = 0; i < code.size(); ++i) press(code.at(i).unicode(), code.mid(i, 1), clock + i * 10);
+  press(Qt::Key_Return, S("\r"), clock + code.size() * 10);
+}
+
+void typeInto(QLineEdit* e, const QString& text) {
+  e->setFocus(Qt::OtherFocusReason);
+  e->selectAll();
+  if (text.isEmpty()) QTest::keyClick(e, Qt::Key_Backspace);
+  else QTest::keyClicks(e, text);
+}
+
+ConfirmDialog* openConfirm() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<ConfirmDialog*>(w); d && d->isVisible()) return d;
+  return nullptr;
+}
+
+QPushButton* chip(FilterChipsRow* row, const QString& key) {
+  for (QPushButton* c : row->chips())
+    if (c->objectName() == S("chip_") + key) return c;
+  return nullptr;
+}
+
+QStringList names(const QList<PurchaseRow*>& rows) {
+  QStringList out;
+  for (PurchaseRow* r : rows) out << asStr(r->medicine().value("name"));
+  return out;
+}
+}  // namespace
+
+class TstPurchaseForm : public QObject {
+  Q_OBJECT
+  std::unique_ptr<TempDb> _db;
+  std::unique_ptr<QWidget> _window;
+  Navigator* _nav = nullptr;
+  QList<Sent> _sent;
+  int _pending = 0;
+  QString _boxed, _syrup, _supplier;
+
+  QString toast() const {
+    Toast* t = ToastHost::of(_window.get())->current();
+    return t && t->isVisible() ? t->text() : QString();
+  }
+  QString toastAction() const {
+    Toast* t = ToastHost::of(_window.get())->current();
+    QPushButton* b = t && t->isVisible() ? t->findChild<QPushButton*>() : nullptr;
+    return b ? b->text() : QString();
+  }
+  QList<Sent> sent(const QString& method, const QString& pathPart = {}) const {
+    QList<Sent> out;
+    for (const Sent& s : _sent)
+      if (s.method == method && s.path.contains(pathPart)) out << s;
+    return out;
+  }
+  qint64 purchases() const { return Seed::count(S("SELECT COUNT(*) FROM purchases")); }
+
+  PurchaseFormScreen* open(const QString& medicineUid = {}, const QString& supplierUid = {}) {
+    auto* form = new PurchaseFormScreen(medicineUid, supplierUid);
+    _nav->push(form);
+    [&] { QTRY_VERIFY(form->medicines().has_value() && _pending == 0); }();
+    return form;
+  }
+  PurchaseRow* row(PurchaseFormScreen* form, const QString& name) {
+    for (PurchaseRow* r : form->shownRows())
+      if (asStr(r->medicine().value("name")) == name) return r;
+    return nullptr;
+  }
+  // Chooses the level of that size on the row's Unit box, as a click on its item does.
+  static void chooseLevel(PurchaseRow* r, int size) {
+    const int i = r->unitBox()->findData(size);
+    QVERIFY(i >= 0);
+    r->unitBox()->setCurrentIndex(i);
+    emit r->unitBox()->activated(i);
+  }
+  static void chooseBatch(PurchaseRow* r, const QString& value) {
+    const int i = r->batchBox()->findData(value);
+    QVERIFY(i >= 0);
+    r->batchBox()->setCurrentIndex(i);
+    emit r->batchBox()->activated(i);
+  }
+  // Payment on credit from the chosen supplier, so no money account is asked about.
+  static void onCredit(PurchaseFormScreen* form) {
+    QTest::mouseClick(chip(form->details()->paymentChips(), S("credit")), Qt::LeftButton);
+    QCOMPARE(form->draft().payment, S("credit"));
+  }
+  // One line of Syrup: quantity, cost per bottle, and an expiry.
+  void fillSyrup(PurchaseFormScreen* form, const QString& qty, const QString& cost = S("50")) {
+    PurchaseRow* r = row(form, S("Cough Syrup"));
+    QVERIFY(r);
+    typeInto(r->qtyField(), qty);
+    typeInto(r->costField(), cost);
+  }
+
+private slots:
+  void initTestCase() { AppTheme::apply(*qApp); }
+
+  void init() {
+    _db = std::make_unique<TempDb>();
+    startSignedOut();
+    Seed::fixToday(QDate(2025, 6, 15));
+    signInAs(S("owner"));
+    _boxed = Seed::medicine(S("Panadol"), 0.32,
+                            {{"pack_unit", "Box"}, {"pack_size", 100}, {"strip_unit", "Strip"}, {"strip_size", 10},
+                             {"buy_unit", "pack"}, {"cost", 0.25}, {"sku", "8960001"}, {"strip_barcode", "8960010"},
+                             {"pack_barcode", "8960100"}});
+    _syrup = Seed::medicine(S("Cough Syrup"), 120, {{"unit", "Bottle"}, {"cost", 90}});
+    Seed::batch(_boxed, 500, Seed::day(200), 0, 0.25, S("B1"));
+    Seed::batch(_syrup, 40, Seed::day(300), 0, 90, S("S1"));
+    _supplier = Seed::supplier(S("Karachi Traders"));
+    _sent.clear();
+    _pending = 0;
+    PurchaseFormScreen::_send = [this](const QString& method, const QString& path, const QVariant& value) {
+      _sent << Sent{method, path, value};
+      QFuture<QVariant> f;
+      if (method == QLatin1String("POST")) {
+        f = ApiClient::instance().post(path, value);
+      } else {
+        Query q;
+        const Row m = asMap(value);
+        for (auto it = m.cbegin(); it != m.cend(); ++it) q.insert(it.key(), asStr(it.value()));
+        f = ApiClient::instance().get(path, q);
+      }
+      ++_pending;
+      Futures::whenDone(f, qApp, [this](QFuture<QVariant>) { --_pending; });
+      return f;
+    };
+    _window = std::make_unique<QWidget>();
+    _window->resize(1366, 820);
+    auto* lay = new QVBoxLayout(_window.get());
+    lay->setContentsMargins(0, 0, 0, 0);
+    _nav = new Navigator();
+    _nav->push(new QWidget());
+    lay->addWidget(_nav);
+    ToastHost::install(_window.get());
+    _window->show();
+  }
+
+  void cleanup() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
+    runQueued();
+    _window.reset();
+    PurchaseFormScreen::_send = {};
+    MoneyAccountField::_drop();
+    Lang::instance().set(QStringLiteral("en")).waitForFinished();
+    endSession();
+    Clock::setNow({});
+    _db.reset();
+  }
+
+  void theProgramOpensTheForm() {
+    QVERIFY(MenuPages::has(S("New purchase")));
+    std::unique_ptr<QWidget> fromMedicine(StockPages::makePurchase(Row{{"uid", _syrup}}));
+    QVERIFY(qobject_cast<PurchaseFormScreen*>(fromMedicine.get()));
+  }
+
+  void workedExampleIsSentPerSmallestUnit() {
+    PurchaseFormScreen* form = open(QString(), _supplier);
+    PurchaseRow* r = row(form, S("Panadol"));
+    QVERIFY(r);
+    QCOMPARE(r->costField()->text(), S("25"));  // 0.25 a tablet, shown per box
+    chooseLevel(r, 10);
+    QCOMPARE(r->costField()->text(), S("2.5"));
+    typeInto(r->qtyField(), S("3"));
+    typeInto(r->costField(), S("25"));
+    typeInto(r->priceField(), S("30"));
+    r->line()->expiry = QDate(2026, 6, 30);
+    r->sync();
+    QCOMPARE(r->summaryLabel()->text(), S("= 30 Tablet, cost Rs 2.50 per Tablet, sells at Rs 3 per Tablet"));
+    QCOMPARE(form->details()->totalLabel()->text(), S("Rs 75"));
+    onCredit(form);
+    QTest::mouseClick(form->details()->saveButton(), Qt::LeftButton);
+    QTRY_COMPARE(toast(), S("Stock added (P-00001)."));
+    const QList<Sent> posts = sent(S("POST"));
+    QCOMPARE(posts.size(), 1);
+    const Row body = asMap(posts.first().value);
+    QCOMPARE(asStr(body.value("supplier_uid")), _supplier);
+    QCOMPARE(asStr(body.value("date")), S("2025-06-15"));
+    QCOMPARE(asNum(body.value("paid")), 0.0);
+    QCOMPARE(asStr(body.value("account_code")), QString());
+    const QVariantList lines = asList(body.value("lines"));
+    QCOMPARE(lines.size(), 1);
+    const Row line = asMap(lines.first());
+    QCOMPARE(asStr(line.value("medicine_uid")), _boxed);
+    QCOMPARE(asInt(line.value("pack_size")), 10);
+    QCOMPARE(asNum(line.value("qty")), 30.0);
+    QCOMPARE(asNum(line.value("cost")), 2.5);
+    QCOMPARE(asNum(line.value("price")), 3.0);
+    QCOMPARE(asStr(line.value("batch_no")), QString());
+    QCOMPARE(asStr(line.value("expiry")), S("2026-06-30"));
+    QVERIFY(line.contains("batch_uid") && line.value("batch_uid").isNull());
+    QTRY_COMPARE(_nav->depth(), 1);
+    QCOMPARE(purchases(), 1);
+  }
+
+  void clearStartsTheLineAfresh() {
+    PurchaseFormScreen* form = open();
+    PurchaseRow* r = row(form, S("Cough Syrup"));
+    QVERIFY(!r->clearButton()->isEnabled());
+    QCOMPARE(r->costField()->text(), S("90"));
+    r->line()->batches = {Row{{"uid", "old"}, {"batch_no", "S1"}, {"expiry", "2026-01-31"}, {"qty", 40}, {"cost", 0}}};
+    r->sync();
+    typeInto(r->qtyField(), S("4"));
+    typeInto(r->costField(), S("95"));
+    chooseBatch(r, S("old"));
+    QCOMPARE(r->costField()->text(), S("95"));  // a batch without a cost keeps the typed one
+    QCOMPARE(r->expiryBox()->text(), S("31 Jan 2026"));
+    QVERIFY(r->clearButton()->isEnabled());
+    QTest::mouseClick(r->clearButton(), Qt::LeftButton);
+    PurchaseRow* fresh = nullptr;
+    QTRY_VERIFY((fresh = row(form, S("Cough Syrup"))) && fresh != r);
+    QCOMPARE(fresh->qtyField()->text(), QString());
+    QCOMPARE(fresh->costField()->text(), S("90"));
+    QCOMPARE(fresh->expiryBox()->text(), QString());
+    QCOMPARE(fresh->line()->batchMode, S("new"));
+    QVERIFY(!fresh->clearButton()->isEnabled());
+    QCOMPARE(form->barCount()->text(), S("0 items"));
+  }
+
+  void scansAddOneOfTheScannedLevel_data() {
+    QTest::addColumn<QStringList>("codes");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("qty");
+    QTest::newRow("a strip of a medicine bought by the box") << QStringList{"8960010"} << 10 << "1";
+    QTest::newRow("a second strip") << QStringList{"8960010", "8960010"} << 10 << "2";
+    QTest::newRow("then a box: 20 tablets make 1 box, plus 1")
+        << QStringList{"8960010", "8960010", "8960100"} << 100 << "2";
+    QTest::newRow("a tablet adds one of the buying level") << QStringList{"8960001"} << 100 << "1";
+  }
+  void scansAddOneOfTheScannedLevel() {
+    QFETCH(QStringList, codes);
+    QFETCH(int, size);
+    QFETCH(QString, qty);
+    PurchaseFormScreen* form = open();
+    form->setFocus(Qt::OtherFocusReason);
+    for (const QString& code : codes) burst(code);
+    PurchaseRow* r = row(form, S("Panadol"));
+    QVERIFY(r);
+    QCOMPARE(r->line()->size, size);
+    QCOMPARE(r->qtyField()->text(), qty);
+    QCOMPARE(form->searchField()->text(), S("Panadol"));
+    QCOMPARE(names(form->shownRows()), QStringList{S("Panadol")});
+    QCOMPARE(toast(), QString());
+    // The scan asks for the line's batches once.
+    QTRY_COMPARE(sent(S("GET"), S("/next-batch")).size(), 1);
+    QCOMPARE(sent(S("GET"), S("/batches")).size(), 1);
+  }
+
+  void unmatchedCodes_data() {
+    QTest::addColumn<bool>("scanner");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("mayAdd");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("scanner, list unfiltered") << true << "8961234" << true << "No medicine with barcode 8961234" << "Add";
+    QTest::newRow("scanner, may not add medicines") << true << "8961234" << false << "No medicine with barcode 8961234"
+                                                    << "";
+    QTest::newRow("Enter on a barcode that matches nothing")
+        << false << "8961234" << true << "No medicine with barcode 8961234" << "Add";
+    QTest::newRow("Enter on a name that lists medicines") << false << "pana" << true << "" << "";
+    QTest::newRow("Enter on words that are no barcode") << false << "zz q" << true << "" << "";
+  }
+  void unmatchedCodes() {
+    QFETCH(bool, scanner);
+    QFETCH(QString, text);
+    QFETCH(bool, mayAdd);
+    QFETCH(QString, message);
+    QFETCH(QString, action);
+    if (!mayAdd) signInAs(S("manager"), QStringList{"purchases", "purchases.add", "inventory", "suppliers"});
+    PurchaseFormScreen* form = open();
+    if (scanner) {
+      form->setFocus(Qt::OtherFocusReason);
+      burst(text);
+    } else {
+      typeInto(form->searchField()->edit(), text);
+      QTest::keyClick(form->searchField()->edit(), Qt::Key_Return);
+    }
+    runQueued();
+    QCOMPARE(toast(), message);
+    QCOMPARE(toastAction(), action);
+    QVERIFY(sent(S("POST")).isEmpty());
+  }
+
+  void expiredLinesAreNamedInListOrder() {
+    const QString alpha = Seed::medicine(S("Alpha Drops"), 50, {{"unit", "Bottle"}});
+    Seed::batch(alpha, 50, Seed::day(90));
+    PurchaseFormScreen* form = open(QString(), _supplier);
+    onCredit(form);
+    for (const char* name : {"Cough Syrup", "Alpha Drops"}) {
+      PurchaseRow* r = row(form, S(name));
+      typeInto(r->qtyField(), S("2"));
+      r->line()->expiry = QDate(2025, 6, 14);
+      r->sync();
+    }
+    QCOMPARE(row(form, S("Alpha Drops"))->noteLabel()->text(), S("Already expired. Expired stock cannot be received."));
+    QTest::mouseClick(form->details()->saveButton(), Qt::LeftButton);
+    // Both are in stock and not low: by name, Alpha Drops comes first.
+    QCOMPARE(toast(), S("Alpha Drops has already expired. Expired stock cannot be received."));
+    QVERIFY(sent(S("POST")).isEmpty());
+    for (const char* name : {"Cough Syrup", "Alpha Drops"}) {
+      row(form, S(name))->line()->expiry = QDate(2025, 6, 15);
+      row(form, S(name))->sync();
+    }
+    QTest::mouseClick(form->details()->saveButton(), Qt::LeftButton);
+    QTRY_COMPARE(purchases(), 1);
+  }
+
+  void aPayableNeedsTheSupplier() {
+    PurchaseFormScreen* form = open();
+    QTRY_COMPARE(form->draft().supplierUid, _supplier);  // the only supplier
+    emit form->details()->supplierBox()->activated(0);
+    QCOMPARE(form->draft().supplierUid, QString());
+    fillSyrup(form, S("5"), S("100"));
+    QTest::mouseClick(chip(form->details()->paymentChips(), S("partial")), Qt::LeftButton);
+    QVERIFY(form->details()->payableHint()->isVisible());
+    QCOMPARE(form->details()->payableLabel()->text(), S("Rs 500"));
+    QTest::mouseClick(form->details()->saveButton(), Qt::LeftButton);
+    QCOMPARE(toast(), S("To keep a payable, pick the supplier."));
+    runQueued();
+    QVERIFY(sent(S("POST")).isEmpty());
+    QVERIFY(!form->draft().saving);
+  }
+
+  void partPaymentAboveTheTotalCountsAsTheTotal() {
+    PurchaseFormScreen* form = open();
+    fillSyrup(form, S("5"), S("50"));
+    QTest::mouseClick(chip(form->details()->paymentChips(), S("partial")), Qt::LeftButton);
+    typeInto(form->details()->paidField(), S("300"));
+    QVERIFY(!form->details()->payableLabel()->isVisible());
+    QVERIFY(form->details()->accountChips()->isVisible());
+    QTRY_COMPARE(form->draft().accountCode, S("1001"));
+    QTest::mouseClick(form->details()->saveButton(), Qt::LeftButton);
+    // Cash holds nothing yet: the question comes, and "Save anyway" saves.
+    QTRY_VERIFY(openConfirm());
+    QCOMPARE(openConfirm()->confirmButton()->text(), S("Save anyway"));
+    QTest::mouseClick(openConfirm()->confirmButton(), Qt::LeftButton);
+    QTRY_COMPARE(sent(S("POST")).size(), 1);
+    const Row body = asMap(sent(S("POST")).first().value);
+    QCOMPARE(asNum(body.value("paid")), 250.0);
+    QCOMPARE(asStr(body.value("account_code")), S("1001"));
+    QCOMPARE(asStr(body.value("method")), S("cash"));
+    QTRY_COMPARE(purchases(), 1);
+  }
+
+  void aTypedBatchNumberIsTrimmed() {
+    PurchaseFormScreen* form = open(QString(), _supplier);
+    onCredit(form);
+    fillSyrup(form, S("1"));
+    PurchaseRow* r = row(form, S("Cough Syrup"));
+    chooseBatch(r, S("custom"));
+    QVERIFY(r->batchNoField()->isVisible());
+    typeInto(r->batchNoField(), S(" A-17 "));
+    QTest::mouseClick(form->details()->saveButton(), Qt::LeftButton);
+    QTRY_COMPARE(sent(S("POST")).size(), 1);
+    const Row line = asMap(asList(asMap(sent(S("POST")).first().value).value("lines")).first());
+    QCOMPARE(asStr(line.value("batch_no")), S("A-17"));
+    QTRY_COMPARE(Seed::count(S("SELECT COUNT(*) FROM batches WHERE batch_no = 'A-17'")), 1);
+  }
+
+  void twoQuickPressesStoreOnePurchase_data() {
+    QTest::addColumn<bool>("question");
+    QTest::newRow("on credit") << false;
+    QTest::newRow("with the short-balance question open") << true;
+  }
+  void twoQuickPressesStoreOnePurchase() {
+    QFETCH(bool, question);
+    PurchaseFormScreen* form = open(QString(), _supplier);
+    if (!question) onCredit(form);
+    fillSyrup(form, S("2"));
+    if (question) QTRY_COMPARE(form->draft().accountCode, S("1001"));
+    QFuture<bool> first = form->save();
+    QFuture<bool> second = form->save();
+    QVERIFY(second.isFinished() && !second.result());
+    if (question) {
+      QTRY_VERIFY(openConfirm());
+      QTest::mouseClick(form->details()->saveButton(), Qt::LeftButton);
+      QTest::mouseClick(openConfirm()->confirmButton(), Qt::LeftButton);
+    }
+    QVERIFY(finish(first));
+    QVERIFY(first.result());
+    runQueued();
+    QCOMPARE(sent(S("POST")).size(), 1);
+    QCOMPARE(purchases(), 1);
+  }
+
+  void declinedQuestionLeavesTheFormAsItWas() {
+    PurchaseFormScreen* form = open(QString(), _supplier);
+    fillSyrup(form, S("2"));
+    QTRY_COMPARE(form->draft().accountCode, S("1001"));
+    QFuture<bool> saving = form->save();
+    QTRY_VERIFY(openConfirm());
+    QTest::mouseClick(openConfirm()->cancelButton(), Qt::LeftButton);
+    QVERIFY(finish(saving));
+    QVERIFY(!saving.result());
+    QVERIFY(!form->draft().saving);
+    QVERIFY(!form->details()->saveButton()->busy());
+    QCOMPARE(row(form, S("Cough Syrup"))->qtyField()->text(), S("2"));
+    QVERIFY(sent(S("POST")).isEmpty());
+  }
+
+  void rankOrder() {
+    Seed::medicine(S("d out"), 5);
+    const QString low = Seed::medicine(S("c low"), 5);
+    Seed::batch(low, 3, Seed::day(100));
+    const QString normal = Seed::medicine(S("b normal"), 5);
+    Seed::batch(normal, 50, Seed::day(100));
+    Seed::catalogMedicine(S("cat1"), S("a shared"));
+    Seed::medicine(S("Beta"), 5);
+    Seed::medicine(S("alpha"), 5);
+    PurchaseFormScreen* form = open();
+    QCOMPARE(names(form->shownRows()),
+             (QStringList{"alpha", "Beta", "d out", "c low", "b normal", "Cough Syrup", "Panadol", "a shared"}));
+    QCOMPARE(row(form, S("a shared"))->stockLabel()->text(), S("Shared list"));
+    QCOMPARE(row(form, S("d out"))->stockLabel()->text(), S("Out of stock"));
+    QCOMPARE(row(form, S("Panadol"))->stockLabel()->text(), S("5 Box in stock"));
+  }
+
+  void defaultSupplier_data() {
+    QTest::addColumn<int>("suppliers");
+    QTest::addColumn<bool>("given");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("the only supplier") << 1 << false << "Karachi Traders";
+    QTest::newRow("the newest purchase's supplier") << 3 << false << "Lahore Pharma";
+    QTest::newRow("the caller's supplier stays") << 3 << true << "Karachi Traders";
+  }
+  void defaultSupplier() {
+    QFETCH(int, suppliers);
+    QFETCH(bool, given);
+    QFETCH(QString, chosen);
+    if (suppliers > 1) {
+      const QString lahore = Seed::supplier(S("Lahore Pharma"));
+      Seed::supplier(S("Quetta Medical"));
+      AppDb::call([&] {
+        return Repo::createPurchase(Row{{"supplier_uid", lahore},
+                                        {"paid", 0},
+                                        {"lines", QVariantList{Row{{"medicine_uid", _syrup}, {"qty", 1}, {"cost", 1}}}}});
+      });
+    }
+    PurchaseFormScreen* form = open(QString(), given ? _supplier : QString());
+    QTRY_COMPARE(form->details()->supplierBox()->currentText(), chosen);
+  }
+
+  void batchDataIsAskedOncePerLine() {
+    PurchaseFormScreen* form = open();
+    PurchaseRow* r = row(form, S("Cough Syrup"));
+    for (int i = 0; i < 2; ++i) {
+      form->searchField()->edit()->setFocus(Qt::OtherFocusReason);
+      r->qtyField()->setFocus(Qt::OtherFocusReason);
+    }
+    r->batchBox()->showPopup();
+    r->batchBox()->hidePopup();
+    QTRY_COMPARE(r->batchBox()->itemText(0), S("New batch 001"));
+    QCOMPARE(sent(S("GET"), S("/next-batch")).size(), 1);
+    QCOMPARE(sent(S("GET"), S("/batches")).size(), 1);
+    QTRY_COMPARE(r->batchBox()->count(), 3);
+    QCOMPARE(r->batchBox()->itemText(1), S("Previous: S1 · exp 11 Apr 2026 · 40 left"));
+  }
+
+  void narrowSavesFromTheSheetAndKeepsValuesAcrossResizes() {
+    PurchaseFormScreen* form = open(QString(), _supplier);
+    QVERIFY(form->wide());
+    fillSyrup(form, S("3"), S("40"));
+    _window->resize(420, 600);
+    QTRY_VERIFY(!form->wide());
+    QCOMPARE(row(form, S("Cough Syrup"))->qtyField()->text(), S("3"));
+    QCOMPARE(form->barCount()->text(), S("1 item"));
+    QCOMPARE(form->barTotal()->text(), S("Rs 120"));
+    QVERIFY(form->barSave()->isEnabled());
+    _window->resize(1366, 820);
+    QTRY_VERIFY(form->wide());
+    QCOMPARE(row(form, S("Cough Syrup"))->costField()->text(), S("40"));
+    _window->resize(420, 600);
+    QTRY_VERIFY(!form->wide());
+    QTest::mouseClick(form->barSave(), Qt::LeftButton);
+    QTRY_VERIFY(form->sheetDetails() && form->sheetDetails()->isVisible());
+    PurchaseDetails* sheet = form->sheetDetails();
+    QTest::mouseClick(chip(sheet->paymentChips(), S("credit")), Qt::LeftButton);
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    QTRY_COMPARE(purchases(), 1);
+    QTRY_COMPARE(_nav->depth(), 1);
+  }
+
+  void narrowBarWaitsForAQuantity() {
+    _window->resize(420, 600);
+    PurchaseFormScreen* form = open();
+    QTRY_VERIFY(!form->wide());
+    QCOMPARE(form->barCount()->text(), S("0 items"));
+    QVERIFY(!form->barSave()->isEnabled());
+    QCOMPARE(form->problem(), S("Type the quantity on the medicines you received."));
+  }
+
+  void noTextIsCut() {
+    PurchaseFormScreen* form = open(QString(), _supplier);
+    PurchaseRow* r = row(form, S("Panadol"));
+    typeInto(r->qtyField(), S("2"));
+    r->line()->batches = {Row{{"uid", "b"}, {"batch_no", "004"}, {"expiry", "2026-06-30"}, {"qty", 120}, {"price", 6}}};
+    r->sync();
+    chooseBatch(r, S("b"));
+    fillSyrup(form, S("1"));
+    CHECK_NO_CLIPPED_TEXT(_window.get());
+  }
+};
+
+QTEST_MAIN(TstPurchaseForm)
+#include "tst_purchase_form.moc"
