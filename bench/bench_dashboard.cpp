@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
   window.show();
   while (!dash->body()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
   settle();
+  out << "dashboard widgets: " << dash->findChildren<QWidget*>().size() << "\n";
 
   const auto repoDash = benchshop::measure([](int) { AppDb::call([] { return Repo::dashboard(7); }); }, 20, 2);
   const auto [screenDash, screenDashCpu] = benchshop::measureWithCpu(
