@@ -214,6 +214,7 @@ private slots:
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("screen");
     QTest::newRow("sell") << "Sell" << "PosScreen";
+    QTest::newRow("sales") << "Sales" << "SalesScreen";
     QTest::newRow("inventory") << "Inventory" << "InventoryScreen";
     QTest::newRow("near expiry") << "Near expiry" << "NearExpiryScreen";
     QTest::newRow("updates") << "App updates" << "UpdatesScreen";

@@ -290,6 +290,28 @@ private slots:
     QVERIFY(!m->isVisible());
   }
 
+  // A button made before its bar is no window of its own (one shown would take the keyboard
+  // focus with it when the bar takes the button), and it shows with the bar it joins.
+  void menuButtonMaybeMadeAlone_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("narrow") << 600 << true;
+    QTest::newRow("wide") << 1000 << false;
+  }
+  void menuButtonMaybeMadeAlone() {
+    QFETCH(int, width);
+    QFETCH(bool, shown);
+    auto* m = MenuButton::maybe();
+    QVERIFY(!m->isVisible());
+    Window w(width);
+    auto* shell = new FakeShell;
+    (new QVBoxLayout(shell))->addWidget(m);
+    w.add(shell);
+    w.show();
+    QCOMPARE(m->isVisible(), shown);
+    QCOMPARE(m->window(), &w.win);
+  }
+
   void denserInputs() {
     QWidget plain;
     auto* lay = new QVBoxLayout(&plain);

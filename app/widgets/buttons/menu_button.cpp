@@ -27,7 +27,12 @@ MenuButton::MenuButton(QWidget* parent) : QPushButton(parent) {
 MenuButton* MenuButton::maybe(QWidget* parent) {
   auto* b = new MenuButton(parent);
   b->_hideWhenWide = true;
-  b->_watch = new WideWatch(b, [b](bool wide) { b->setVisible(!wide); });
+  b->_watch = new WideWatch(b, [b](bool wide) {
+    // A button not yet placed in a bar is its own window: showing it would open that window
+    // and hand it the keyboard focus, which dies with it once the bar takes the button. It
+    // shows with its bar anyway, so only hiding is done before it has a parent.
+    if (wide || b->parentWidget()) b->setVisible(!wide);
+  });
   b->_watch->check();
   return b;
 }
