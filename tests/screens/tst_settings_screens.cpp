@@ -25,6 +25,9 @@
 #include "screens/settings/shop_form.h"
 #include "screens/settings/staff_screen.h"
 #include "screens/settings/staff_sheet.h"
+#include "screens/shell/app_drawer.h"
+#include "screens/shell/home_shell.h"
+#include "screens/shell/shell_nav.h"
 #include "services/session.h"
 #include "support/clip_check.h"
 #include "support/fake_service.h"
@@ -34,6 +37,7 @@
 #include "support/temp_db.h"
 #include "sync/sync_service.h"
 #include "widgets/buttons/busy_button.h"
+#include "widgets/buttons/menu_button.h"
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/dialogs/sheet_dialog.h"
 #include "widgets/feedback/async_view.h"
@@ -431,6 +435,75 @@ private slots:
     QVERIFY(!page->saveBar()->isVisible());
   }
 
+  // Unsaved ticks are asked about before every way out of the page: the shell's menu, tab and
+  // page keys on the wide layout as much as the narrow layout's back button.
+  void unsavedRolesAskBeforeLeaving_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<QString>("then");
+    QTest::newRow("wide, another menu entry") << 1366 << "Settings" << "Settings";
+    QTest::newRow("wide, F1 to the home tab") << 1366 << "F1" << "";
+    QTest::newRow("wide, F6 to a page") << 1366 << "F6" << "Customers";
+    QTest::newRow("narrow, back") << 420 << "back" << "";
+  }
+  void unsavedRolesAskBeforeLeaving() {
+    QFETCH(int, width);
+    QFETCH(QString, way);
+    QFETCH(QString, then);
+    signInAt(S("owner"));
+    fake->setShopRoles(shopId, {S("sales")}, {S("sales")});
+    window = std::make_unique<QWidget>();
+    auto* lay = new QVBoxLayout(window.get());
+    lay->setContentsMargins(0, 0, 0, 0);
+    nav = new Navigator();
+    lay->addWidget(nav);
+    auto* shell = new HomeShell();
+    nav->push(shell);
+    ToastHost::install(window.get());
+    window->resize(width, 820);
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    runQueued();
+    openMenuPage(shell, S("Roles & permissions"));
+    auto* page = window->findChild<RolesScreen*>();
+    QVERIFY(page);
+    QTRY_VERIFY(page->sets().has_value());
+    QTest::mouseClick(page->box(S("sales.add")), Qt::LeftButton);
+    QVERIFY(page->dirty());
+    const auto leave = [&] {
+      if (way == QLatin1String("back")) {
+        QTest::mouseClick(page->findChild<MenuButton*>(), Qt::LeftButton);
+      } else if (way.startsWith(QLatin1Char('F'))) {
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus && shell->isAncestorOf(focus));
+        QTest::keyClick(focus, Qt::Key(Qt::Key_F1 + way.mid(1).toInt() - 1));
+      } else {
+        QTest::mouseClick(shell->sideMenu()->tile(way), Qt::LeftButton);
+      }
+    };
+    for (const bool discard : {false, true}) {
+      leave();
+      ConfirmDialog* ask = nullptr;
+      QTRY_VERIFY((ask = openDialog<ConfirmDialog>()));
+      QCOMPARE(ask->confirmButton()->text(), S("Discard"));
+      discard ? ask->confirmButton()->click() : ask->cancelButton()->click();
+      runQueued();
+      if (!discard) {
+        // The window manager gives the window back its activation once the question closes.
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QCOMPARE(window->findChild<RolesScreen*>(), page);
+        QVERIFY(page->isVisible());
+        QVERIFY(page->dirty());
+        QCOMPARE(shell->pageTitle(), width >= 900 ? S("Roles & permissions") : QString());
+      }
+    }
+    QTRY_VERIFY(!window->findChild<RolesScreen*>());
+    QCOMPARE(shell->pageTitle(), then);
+    QCOMPARE(shell->currentTab(), S("home"));
+  }
+
   void managerReadsOnly() {
     signInAt(S("manager"));
     auto* page = new RolesScreen();
@@ -576,6 +649,27 @@ private slots:
     QTest::mouseClick(card->saveButton(), Qt::LeftButton);
     QTRY_COMPARE(toastText(card), S("Low stock level is now 15; 1 medicine updated"));
     QCOMPARE(Seed::count(S("SELECT COUNT(*) FROM medicines WHERE reorder_level = 15")), 2);
+  }
+
+  // Only a user who may edit medicines changes the level; an older-form list (modules only)
+  // still gives a manager every right.
+  void lowStockFollowsTheEditRight_data() {
+    QTest::addColumn<QVariant>("perms");
+    QTest::addColumn<bool>("edits");
+    QTest::newRow("without medicines.edit") << QVariant(QVariantList{"sales", "medicines", "medicines.add"}) << false;
+    QTest::newRow("with medicines.edit") << QVariant(QVariantList{"medicines", "medicines.edit"}) << true;
+    QTest::newRow("older form") << QVariant(QVariantList{"sales", "medicines"}) << true;
+  }
+  void lowStockFollowsTheEditRight() {
+    QFETCH(QVariant, perms);
+    QFETCH(bool, edits);
+    signInAs(S("manager"), perms);
+    Seed::medicine(S("Panadol"));
+    LowStockLevel* card = lowStockCard();
+    QCOMPARE(card->countsLine()->text(), S("1 medicines use 10; 0 have their own level."));
+    QCOMPARE(card->levelEdit()->isEnabled(), edits);
+    QCOMPARE(card->saveButton()->isVisible(), edits);
+    QCOMPARE(card->rightNote()->isVisible(), !edits);
   }
 
   void lowStockOnlineAsksTheService() {

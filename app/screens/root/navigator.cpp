@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
+
+#include "screens/root/leave_guard.h"
 
 #include "widgets/forms/enter_moves_focus.h"
 
@@ -30,6 +33,15 @@ bool Navigator::pop() {
   w->deleteLater();
   setCurrentIndex(count() - 1);
   return true;
+}
+
+void Navigator::requestPop() {
+  if (count() <= 1) return;
+  QPointer<QWidget> page = currentWidget();
+  afterLeaving(page, this, [this, page] {
+    // Only the page that was asked goes: another may have come or gone meanwhile.
+    if (page && currentWidget() == page) pop();
+  });
 }
 
 void Navigator::popToFirst() {

@@ -14,6 +14,8 @@ public:
   // Replaces the top page (a page that hands over to the next step).
   void replaceTop(QWidget* page);
   bool pop();
+  // The person's way back: the top page is asked first (LeaveGuard) and stays when it says no.
+  Q_INVOKABLE void requestPop();
   void popToFirst();
   int depth() const { return count(); }
   QWidget* top() const { return currentWidget(); }

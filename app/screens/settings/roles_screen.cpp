@@ -6,9 +6,7 @@
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
@@ -18,13 +16,11 @@
 #include "core/futures.h"
 #include "core/lang.h"
 #include "core/perms.h"
-#include "screens/root/navigator.h"
 #include "screens/shell/menu_pages.h"
 #include "services/api_client.h"
 #include "services/session.h"
 #include "widgets/badges/icon_badge.h"
 #include "widgets/buttons/busy_button.h"
-#include "widgets/buttons/menu_button.h"
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/feedback/async_view.h"
 #include "widgets/feedback/empty_state.h"
@@ -121,11 +117,6 @@ RolesScreen::RolesScreen(QWidget* parent) : QWidget(parent) {
   outer->setSpacing(0);
   auto* bar = new MenuPageBar(S("Roles & permissions"));
   outer->addWidget(bar);
-  // The narrow layout's way back asks first while changes are not saved.
-  if (auto* back = bar->findChild<MenuButton*>()) {
-    _backButton = back;
-    back->installEventFilter(this);
-  }
 
   if (!Session::instance().isOnlineMode()) {
     auto* holder = new QWidget();
@@ -458,21 +449,3 @@ QFuture<bool> RolesScreen::mayLeave() {
       });
 }
 
-bool RolesScreen::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == _backButton && _dirty) {
-    const bool click = event->type() == QEvent::MouseButtonRelease &&
-                       static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton;
-    const bool key = event->type() == QEvent::KeyPress && (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space ||
-                                                           static_cast<QKeyEvent*>(event)->key() == Qt::Key_Return);
-    if (click || key) {
-      if (auto* b = qobject_cast<QAbstractButton*>(_backButton)) b->setDown(false);
-      QPointer<RolesScreen> self(this);
-      mayLeave().then(this, [self](bool yes) {
-        if (!yes || !self) return;
-        if (Navigator* nav = Navigator::of(self)) nav->pop();
-      });
-      return true;
-    }
-  }
-  return QWidget::eventFilter(watched, event);
-}

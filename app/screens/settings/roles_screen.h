@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/values.h"
+#include "screens/root/leave_guard.h"
 
 class AsyncView;
 class BusyButton;
@@ -16,7 +17,7 @@ class QPushButton;
 // "Roles & permissions": which modules, actions and counter rights managers and cashiers hold in
 // an online shop. Only the owner changes them; a manager sees them read-only. The last reply is
 // kept on this device, so without the internet the rights can still be read.
-class RolesScreen : public QWidget {
+class RolesScreen : public QWidget, public LeaveGuard {
   Q_OBJECT
 public:
   explicit RolesScreen(QWidget* parent = nullptr);
@@ -45,10 +46,7 @@ public:
   void _select(const QString& role);
   void _save_();
   // Asks before unsaved changes are dropped; true when the screen may close.
-  QFuture<bool> mayLeave();
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override;
+  QFuture<bool> mayLeave() override;
 
 private:
   QFuture<QVariant> _load();
@@ -68,5 +66,4 @@ private:
   QLabel* _canHead = nullptr;
   QWidget* _bar = nullptr;
   BusyButton* _save = nullptr;
-  QWidget* _backButton = nullptr;
 };

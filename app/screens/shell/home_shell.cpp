@@ -17,6 +17,7 @@
 #include "core/lang.h"
 #include "screens/dashboard/alert_bell.h"
 #include "screens/dashboard/alerts_center.h"
+#include "screens/root/leave_guard.h"
 #include "screens/root/navigator.h"
 #include "screens/settings/device_upload.h"
 #include "screens/settings/update_dialog.h"
@@ -435,7 +436,15 @@ void HomeShell::chooseBanner() {
   (_wide ? _wideBannerSlot : _narrowBannerSlot)->addWidget(_banner);
 }
 
+QWidget* HomeShell::openWidePage() const { return _inner->depth() > 1 ? _inner->top() : nullptr; }
+
 void HomeShell::goTo(const QString& tab) {
+  if (!tabs().contains(tab)) return;
+  // The page open in the page area goes with the change; it may hold unsaved work.
+  afterLeaving(openWidePage(), this, [this, tab] { switchTab(tab); });
+}
+
+void HomeShell::switchTab(const QString& tab) {
   if (!tabs().contains(tab)) return;
   if (tab != kSell) PosFullScreen::exit();
   if (tab == kSell) _nav->bumpSellFocus();
@@ -461,7 +470,27 @@ void HomeShell::openMenu() {
 void HomeShell::closeMenu() { _overlay->hide(); }
 
 QFuture<void> HomeShell::openPage(const QString& title, QWidget* page) {
-  QPointer<HomeShell> self(this);
+  if (_wide) {
+    QWidget* open = openWidePage();
+    if (!open) return showPage(title, page);
+    // The new page replaces the open one only once that one agrees; meanwhile the shell keeps
+    // it, and a no deletes it, which completes the returned wait.
+    QFuture<void> closed = whenGone(page);
+    page->hide();
+    page->setParent(this);
+    QPointer<QWidget> next(page);
+    afterLeaving(
+        open, this,
+        [this, title, next] {
+          if (next) showPage(title, next);
+        },
+        [next] { delete next.data(); });
+    return closed;
+  }
+  return showPage(title, page);
+}
+
+QFuture<void> HomeShell::showPage(const QString& title, QWidget* page) {
   if (_wide) {
     PosFullScreen::exit();
     _closePage();
@@ -522,7 +551,7 @@ void HomeShell::bindKeys() {
   bind(QKeySequence(Qt::CTRL | Qt::Key_Slash), [this] { showShortcuts(this); });
   bind(QKeySequence(Qt::ALT | Qt::Key_Left), [this] {
     Navigator* root = Navigator::of(this);
-    if (root && root->depth() > 1 && !root->top()->isAncestorOf(this)) root->pop();
+    if (root && root->depth() > 1 && !root->top()->isAncestorOf(this)) root->requestPop();
   });
 }
 

@@ -78,6 +78,10 @@ private:
   void build();
   void _onUpdate();
   void _closePage();
+  // The page open in the wide page area above the tabs, else none.
+  QWidget* openWidePage() const;
+  void switchTab(const QString& tab);
+  QFuture<void> showPage(const QString& title, QWidget* page);
   void keepFocus();
   void placeStack(bool wide);
   void chooseBanner();

@@ -40,7 +40,7 @@ MenuPageBar::MenuPageBar(const QString& title, const QList<QWidget*>& trailing, 
   // Made with its parent: shown without one it would open as a window of its own.
   auto* back = MenuButton::maybe(this);
   connect(back, &MenuButton::backRequested, this, [this] {
-    if (Navigator* nav = Navigator::of(this)) nav->pop();
+    if (Navigator* nav = Navigator::of(this)) nav->requestPop();
   });
   bar->addWidget(back);
   _title = new QLabel();

@@ -46,13 +46,18 @@ void ShellNav::setShape(bool dockedSell, bool wide) {
   emit changed();
 }
 
-QFuture<void> pushUntilClosed(Navigator* nav, QWidget* page) {
+QFuture<void> whenGone(QWidget* page) {
   auto done = std::make_shared<QPromise<void>>();
   done->start();
   // A popped page is deleted, so its end is the one sign that covers every way it closes.
   QObject::connect(page, &QObject::destroyed, [done] { done->finish(); });
-  nav->push(page);
   return done->future();
+}
+
+QFuture<void> pushUntilClosed(Navigator* nav, QWidget* page) {
+  QFuture<void> gone = whenGone(page);
+  nav->push(page);
+  return gone;
 }
 
 QFuture<void> openMenuPage(QWidget* context, const QString& title, QWidget* page) {

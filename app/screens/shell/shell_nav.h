@@ -60,5 +60,7 @@ QFuture<void> openMenuPage(QWidget* context, const QString& title, QWidget* page
 QFuture<void> openMenuPage(QWidget* context, const QString& title);
 
 class Navigator;
+// Completes when `page` is deleted.
+QFuture<void> whenGone(QWidget* page);
 // Pushes `page` on `nav`; completes when the page is gone (popped, or its navigator closed).
 QFuture<void> pushUntilClosed(Navigator* nav, QWidget* page);
