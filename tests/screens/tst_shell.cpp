@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -682,6 +683,59 @@ private slots:
     QVERIFY(Session::instance().signedIn());
   }
 
+  // "Sign out" is the one entry written in red: its label, not only its icon.
+  void signOutIsWrittenInRed() {
+    signIn(S("owner"));
+    showShell();
+    UserMenuButton* button = shell->header()->userMenu();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY(button->menu() && button->menu()->isVisible());
+    QMenu* menu = button->menu();
+    const QImage shot = menu->grab().toImage();
+    // Red ink in the part of an entry's line where its label is written (the icon left out).
+    const auto redInLabel = [&](const char* entry) {
+      const QRect line = menu->actionGeometry(menu->findChild<QAction*>(S(entry)));
+      int red = 0;
+      for (int y = line.top(); y <= line.bottom(); ++y)
+        for (int x = line.left() + 56; x <= line.right(); ++x) {
+          const QColor c = shot.pixelColor(x, y);
+          if (c.red() > 120 && c.red() > c.green() + 60 && c.red() > c.blue() + 60) ++red;
+        }
+      return red;
+    };
+    QVERIFY(redInLabel("signout") > 20);
+    QCOMPARE(redInLabel("settings"), 0);
+    menu->close();
+  }
+
+  // On the narrow layout a drag from the window's left edge slides out the menu, wherever it
+  // lands; a drag that starts further in, or goes down, does not.
+  void edgeSwipeOpensTheMenu_data() {
+    QTest::addColumn<int>("startX");
+    QTest::addColumn<QPoint>("drag");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("from the edge") << 4 << QPoint(120, 10) << true;
+    QTest::newRow("from further in") << 60 << QPoint(120, 10) << false;
+    QTest::newRow("too short") << 4 << QPoint(30, 0) << false;
+    QTest::newRow("mostly down") << 4 << QPoint(60, 90) << false;
+  }
+  void edgeSwipeOpensTheMenu() {
+    QFETCH(int, startX);
+    QFETCH(QPoint, drag);
+    QFETCH(bool, opens);
+    signIn(S("owner"));
+    showShell(420, 600);
+    const QPoint from(startX, 300);
+    QWidget* under = window->childAt(from);
+    QVERIFY(under);
+    const QPoint at = under->mapFrom(window.get(), from);
+    QTest::mousePress(under, Qt::LeftButton, {}, at);
+    QTest::mouseMove(under, at + drag / 2);
+    QTest::mouseMove(under, at + drag);
+    QTest::mouseRelease(under, Qt::LeftButton, {}, at + drag);
+    QCOMPARE(shell->drawerOpen(), opens);
+  }
+
   void userMenuFollowsRoleAndWidth() {
     signIn(S("cashier"), S("offline"), QVariant(QVariantList{"sales"}));
     showShell(420, 600);
@@ -708,6 +762,17 @@ private slots:
     QVERIFY(finish(AppDb::run([] { AppDb::db().run(S("INSERT INTO customers (uid, name) VALUES ('k1', 'Bilal')")); })));
     DataBus::instance().bump();
     QTRY_COMPARE(screen->countRows().at(6), qMakePair(S("Customers"), S("1")));
+    // A pull down from the top reads them again, also when nothing told the page of a change.
+    QVERIFY(finish(AppDb::run([] { AppDb::db().run(S("INSERT INTO customers (uid, name) VALUES ('k2', 'Sana')")); })));
+    auto* scroll = screen->findChild<QScrollArea*>(S("dataSyncScroll"));
+    QWidget* viewport = scroll->viewport();
+    const QPoint top(viewport->width() / 2, 20);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, top);
+    QTest::mouseMove(viewport, top + QPoint(0, 40));
+    QTest::mouseMove(viewport, top + QPoint(0, 90));
+    QVERIFY(scroll->findChild<QLabel*>(S("pullRefreshHint"))->isVisible());
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, top + QPoint(0, 90));
+    QTRY_COMPARE(screen->countRows().at(6), qMakePair(S("Customers"), S("2")));
     // The upload notice is the owner's, and the sync waits for the upload.
     QVERIFY(finish(Session::instance().saveSettings({{S("upload_pending"), S("1")}})));
     runQueued();

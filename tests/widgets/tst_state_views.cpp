@@ -1,7 +1,10 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "core/lang.h"
 #include "support/temp_db.h"
@@ -11,6 +14,7 @@
 #include "widgets/feedback/error_view.h"
 #include "widgets/badges/icon_badge.h"
 #include "widgets/feedback/loading_view.h"
+#include "widgets/feedback/pull_refresh.h"
 #include "widgets/feedback/spinner.h"
 #include "widgets/buttons/web_button.h"
 
@@ -164,6 +168,48 @@ private slots:
     QCOMPARE(off.property("kind").toString(), name);
     off.setOnPressed([&] { ++runs; });
     QVERIFY(off.isEnabled());
+  }
+
+  // Only a pull that starts at the top and goes far enough down refreshes, wherever it lands.
+  void pullRefresh_data() {
+    QTest::addColumn<int>("scrolled");
+    QTest::addColumn<QPoint>("drag");
+    QTest::addColumn<bool>("onButton");
+    QTest::addColumn<int>("refreshes");
+    QTest::newRow("far enough") << 0 << QPoint(0, PullRefresh::distance + 6) << false << 1;
+    QTest::newRow("pressed on a button") << 0 << QPoint(4, PullRefresh::distance + 6) << true << 1;
+    QTest::newRow("too short") << 0 << QPoint(0, PullRefresh::distance - 10) << false << 0;
+    QTest::newRow("sideways") << 0 << QPoint(PullRefresh::distance + 40, PullRefresh::distance + 6) << false << 0;
+    QTest::newRow("up") << 0 << QPoint(0, -PullRefresh::distance - 6) << false << 0;
+    QTest::newRow("not at the top") << 50 << QPoint(0, PullRefresh::distance + 6) << false << 0;
+  }
+  void pullRefresh() {
+    QFETCH(int, scrolled);
+    QFETCH(QPoint, drag);
+    QFETCH(bool, onButton);
+    QFETCH(int, refreshes);
+    QScrollArea area;
+    auto* body = new QWidget;
+    auto* col = new QVBoxLayout(body);
+    auto* button = new QPushButton(QStringLiteral("Open"));
+    col->addWidget(button);
+    col->addSpacing(1200);
+    area.setWidget(body);
+    area.setWidgetResizable(true);
+    area.resize(300, 400);
+    int runs = 0;
+    new PullRefresh(&area, [&runs] { ++runs; });
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    area.verticalScrollBar()->setValue(scrolled);
+    QWidget* target = onButton ? static_cast<QWidget*>(button) : area.viewport();
+    const QPoint from = onButton ? button->rect().center() : QPoint(150, 200);
+    QTest::mousePress(target, Qt::LeftButton, {}, from);
+    QTest::mouseMove(target, from + drag / 2);
+    QTest::mouseMove(target, from + drag);
+    QTest::mouseRelease(target, Qt::LeftButton, {}, from + drag);
+    QCOMPARE(runs, refreshes);
+    QVERIFY(!area.findChild<QLabel*>(QStringLiteral("pullRefreshHint"))->isVisible());
   }
 };
 

@@ -28,6 +28,7 @@
 #include "widgets/buttons/busy_button.h"
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/feedback/notice_box.h"
+#include "widgets/feedback/pull_refresh.h"
 #include "widgets/feedback/spinner.h"
 #include "widgets/feedback/toast_host.h"
 #include "widgets/layout/app_card.h"
@@ -201,6 +202,7 @@ DataSyncScreen::DataSyncScreen(QWidget* parent) : QWidget(parent) {
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scroll->setWidget(body);
   outer->addWidget(scroll, 1);
+  new PullRefresh(scroll, [this] { loadCounts(); });
 
   connect(&Session::instance(), &Session::changed, this, &DataSyncScreen::refresh);
   connect(&SyncService::instance(), &SyncService::stateChanged, this, &DataSyncScreen::refresh);

@@ -44,6 +44,11 @@ const QString kHome = QStringLiteral("home");
 const QString kSell = QStringLiteral("sell");
 const QString kSales = QStringLiteral("sales");
 
+// A drag that opens the narrow layout's menu starts this close to the left edge and goes at
+// least this far to the right (more sideways than down).
+constexpr int kEdgeSwipeStart = 28;
+constexpr int kEdgeSwipeDistance = 40;
+
 // The title under which the menu-page table makes each tab's page.
 QString tabTitle(const QString& tab) {
   if (tab == kSell) return S("Sell");
@@ -291,6 +296,9 @@ HomeShell::HomeShell(QWidget* parent) : QWidget(parent) {
 
   _drawer = new AppDrawer(false);
   _overlay = new DrawerOverlay(_drawer, this);
+  // The narrow layout's menu also slides out with a drag that starts at the window's left edge;
+  // the press lands on whatever lies there, so the shell watches the presses on their way.
+  qApp->installEventFilter(this);
   connect(_drawer, &AppDrawer::closeRequested, this, &HomeShell::closeMenu);
 
   bindKeys();
@@ -608,5 +616,34 @@ void HomeShell::resizeEvent(QResizeEvent* e) {
 
 bool HomeShell::eventFilter(QObject* watched, QEvent* e) {
   if (watched == _narrowFrame && (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest)) resizeEvent(nullptr);
+  const QEvent::Type type = e->type();
+  if ((type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) &&
+      watched->isWidgetType())
+    edgeSwipe(static_cast<QWidget*>(watched), static_cast<QMouseEvent*>(e));
   return QWidget::eventFilter(watched, e);
+}
+
+void HomeShell::edgeSwipe(QWidget* target, QMouseEvent* e) {
+  if (e->type() == QEvent::MouseButtonRelease) {
+    _swipeFrom.reset();
+    return;
+  }
+  const QPoint at = mapFromGlobal(e->globalPosition().toPoint());
+  if (e->type() == QEvent::MouseButtonPress) {
+    // A press that no child takes is passed on to the parents, past the frame too: only the
+    // widgets of the narrow frame decide.
+    if (target != _narrowFrame && !_narrowFrame->isAncestorOf(target)) return;
+    if (e->button() == Qt::LeftButton && !_wide && _narrowFrame->isVisible() && !drawerOpen() && at.x() >= 0 &&
+        at.x() < kEdgeSwipeStart)
+      _swipeFrom = at;
+    else
+      _swipeFrom.reset();
+    return;
+  }
+  if (!_swipeFrom) return;
+  const QPoint moved = at - *_swipeFrom;
+  if (moved.x() >= kEdgeSwipeDistance && moved.x() > qAbs(moved.y())) {
+    _swipeFrom.reset();
+    openMenu();
+  }
 }

@@ -6,12 +6,14 @@
 #include <QWidget>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class AppDrawer;
 class DesktopHeader;
 class Navigator;
 class QAbstractButton;
 class QHBoxLayout;
+class QMouseEvent;
 class QStackedLayout;
 class QStackedWidget;
 class QVBoxLayout;
@@ -89,6 +91,7 @@ private:
   void key(int fkey);
   void pageKey(const char* right, const char* title);
   void showAlertCounts();
+  void edgeSwipe(QWidget* target, QMouseEvent* e);
 
   ShellNav* _nav;
   QString _tab = QStringLiteral("home");
@@ -125,4 +128,6 @@ private:
   QPointer<ShellBanner> _banner;
   QString _bannerKind;
   bool _bannerWide = false;
+  // Where a press at the left edge began, while it may still become the swipe to the menu.
+  std::optional<QPoint> _swipeFrom;
 };

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QStyleOptionMenuItem>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 
@@ -24,6 +25,21 @@
 namespace {
 QString S(const char* latin) { return QString::fromLatin1(latin); }
 const QColor kSignOutRed(0xA1, 0x27, 0x1D);
+
+// The account menu: entries marked "danger" have their label in the sign-out red; the menu
+// itself draws every entry in the same ink.
+class AccountMenu : public QMenu {
+public:
+  using QMenu::QMenu;
+
+protected:
+  void initStyleOption(QStyleOptionMenuItem* option, const QAction* action) const override {
+    QMenu::initStyleOption(option, action);
+    if (!action || !action->property("danger").toBool()) return;
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::ButtonText, QPalette::WindowText})
+      option->palette.setColor(role, kSignOutRed);
+  }
+};
 }  // namespace
 
 QString roleLabel(const QString& role) {
@@ -135,7 +151,7 @@ QStringList UserMenuButton::entries() const {
 
 void UserMenuButton::openMenu() {
   if (_menu) _menu->close();
-  auto* menu = new QMenu(this);
+  auto* menu = new AccountMenu(this);
   menu->setObjectName(S("userMenu"));
   menu->setAttribute(Qt::WA_DeleteOnClose);
   _menu = menu;
@@ -180,6 +196,7 @@ void UserMenuButton::openMenu() {
     QAction* a = menu->addAction(AppIcons::icon(S(icon), color, AppTheme::color(AppTheme::hint), 18), ::tr(S(label)));
     a->setObjectName(value);
     a->setData(value);
+    a->setProperty("danger", color == kSignOutRed);
     connect(a, &QAction::triggered, this, [this, value] { choose(value); });
   };
   for (const QString& value : entries()) {

@@ -1,0 +1,32 @@
+#pragma once
+#include <QObject>
+#include <QPoint>
+#include <functional>
+#include <optional>
+
+class QAbstractScrollArea;
+class QLabel;
+
+// Pull-to-refresh for a scrolling area: a drag down that starts while the area shows its top and
+// goes at least `distance` pixels further down (more down than sideways) runs `refresh` when it
+// is let go. A mouse and a finger on a touch screen (whose touches reach the program as the
+// mouse) pull alike; the press may land on anything inside the area. While pulling, a line at the
+// top of the area says whether letting go refreshes.
+class PullRefresh : public QObject {
+  Q_OBJECT
+public:
+  static constexpr int distance = 64;
+
+  PullRefresh(QAbstractScrollArea* area, std::function<void()> refresh);
+  QLabel* hint() const { return _hint; }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+  void showHint(int pulled);
+  QAbstractScrollArea* _area;
+  std::function<void()> _refresh;
+  std::optional<QPoint> _from;
+  QLabel* _hint;
+};
