@@ -777,9 +777,6 @@ private slots:
         QTRY_VERIFY(stock.medicines()->list() && stock.medicines()->list()->result());
         runQueued();
       });
-      // Known fault, still open: at 420 px the narrow bar with the category choice asks for more
-      // width than the window has.
-      if (!faults.isEmpty()) QEXPECT_FAIL("", "narrow medicine bar with categories is too wide", Continue);
       QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     }
     {

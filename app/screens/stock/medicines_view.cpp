@@ -132,11 +132,7 @@ void MedicinesView::arrange(bool wide) {
     if (_categoryBox) _topGrid->addWidget(_categoryBox, 0, 1);
     _topGrid->addWidget(_search, 0, 2);
     _topGrid->addWidget(_scanButton, 0, 3);
-    _topGrid->setColumnStretch(0, 1);
-    _topGrid->setColumnStretch(1, 0);
-    _topGrid->setColumnStretch(2, 0);
-    _search->setFixedWidth(280);
-    if (_categoryBox) _categoryBox->setFixedWidth(200);
+    fitWideBar();
     _scanButton->setProperty("kind", QStringLiteral("outline"));
   } else {
     _search->setMinimumWidth(0);
@@ -161,6 +157,23 @@ void MedicinesView::arrange(bool wide) {
   if (_add) _add->setVisible(!wide);
   rebuildList();
   placeAdd();
+}
+
+void MedicinesView::fitWideBar() {
+  // The search and the category choice grow to their full widths as room allows and give way
+  // below that, so the wide bar never holds a window that is being made narrow wider than the
+  // narrow arrangement it is about to switch to.
+  _topGrid->setColumnStretch(0, 2);
+  _topGrid->setColumnStretch(1, _categoryBox ? 1 : 0);
+  _topGrid->setColumnStretch(2, 1);
+  _search->setMinimumWidth(140);
+  _search->setMaximumWidth(280);
+  _search->setSizePolicy(QSizePolicy::Expanding, _search->sizePolicy().verticalPolicy());
+  if (_categoryBox) {
+    _categoryBox->setMinimumWidth(110);
+    _categoryBox->setMaximumWidth(200);
+    _categoryBox->setSizePolicy(QSizePolicy::Expanding, _categoryBox->sizePolicy().verticalPolicy());
+  }
 }
 
 void MedicinesView::changeEvent(QEvent* e) {
@@ -260,7 +273,7 @@ void MedicinesView::refreshCategories() {
       _topGrid->addWidget(_categoryBox, 0, 1);
       _topGrid->addWidget(_search, 0, 2);
       _topGrid->addWidget(_scanButton, 0, 3);
-      _categoryBox->setFixedWidth(200);
+      fitWideBar();
     } else {
       _topGrid->addWidget(_search, 0, 0);
       _topGrid->addWidget(_scanButton, 0, 1);

@@ -63,6 +63,7 @@ protected:
 
 private:
   void arrange(bool wide);
+  void fitWideBar();
   void rebuildList();
   void loadCategories();
   void refreshCategories();
