@@ -16,6 +16,7 @@
 #include "screens/root/navigator.h"
 #include "screens/shell/header_chip.h"
 #include "screens/shell/menu_pages.h"
+#include "screens/stock/medicines_view.h"
 #include "services/notify.h"
 #include "services/session.h"
 #include "services/stock_alerts.h"
@@ -139,7 +140,7 @@ private slots:
                                   << QStringList{"Rs 1,000", "1 bill", "23.5% margin", "1 medicine is out of stock",
                                                  "Sales by day", "Top medicines", "Recent sales", "Last 7 days",
                                                  "New sale", "Add stock", "Quotation", "Receive payment"}
-                                  << QStringList{"Margin 23.46%"};
+                                  << QStringList{"Margin 23.46%", "1 bills"};
     QTest::newRow("owner wide") << "owner" << QVariant() << 1280
                                 << QStringList{"Hello, Ali", "Rs 1,000", "Margin 23.46%", "Sales, last 7 days",
                                                "Udhaar to receive", "Stock alerts", "Top medicines", "Recent sales",
@@ -332,7 +333,13 @@ private slots:
     openAlertsPanel()->openItem(S("expiry"));
     QTRY_COMPARE(root->depth(), 2);
     QCOMPARE(root->top()->objectName(), S("nearExpiryScreen"));
-    QCOMPARE(AlertsCenter::pageFor(S("out")).title, S("Medicines"));
+    const AlertsCenter::Page out = AlertsCenter::pageFor(S("out"));
+    std::unique_ptr<QWidget> owned(out.page);
+    QCOMPARE(out.title, S("Medicines"));
+    // The alert opens the catalogue's own list, filtered to what the alert is about.
+    auto* meds = out.page->findChild<MedicinesView*>();
+    QVERIFY(meds);
+    QCOMPARE(meds->filter(), S("out"));
   }
 
   void nothingIsClipped() {

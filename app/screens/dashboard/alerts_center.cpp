@@ -1,23 +1,18 @@
 #include "screens/dashboard/alerts_center.h"
 
-#include <QLabel>
 #include <QVBoxLayout>
 
 #include "core/lang.h"
 #include "screens/root/calvora_app.h"
 #include "screens/root/navigator.h"
 #include "screens/shell/menu_pages.h"
+#include "screens/stock/medicines_view.h"
 #include "screens/stock/near_expiry_screen.h"
 #include "services/stock_alerts.h"
 #include "widgets/feedback/toast_host.h"
 
 namespace {
 QString S(const char* s) { return QString::fromLatin1(s); }
-
-AlertsCenter::MedicinesView& medicinesMaker() {
-  static AlertsCenter::MedicinesView make;
-  return make;
-}
 }  // namespace
 
 std::function<void(const QString&)> AlertsCenter::openKind;
@@ -42,9 +37,6 @@ void AlertsCenter::toast(const QString& text) {
 
 void AlertsCenter::install() { StockAlerts::setToast(&AlertsCenter::toast); }
 
-void AlertsCenter::setMedicinesView(MedicinesView make) { medicinesMaker() = std::move(make); }
-AlertsCenter::MedicinesView AlertsCenter::medicinesView() { return medicinesMaker(); }
-
 AlertsCenter::Page AlertsCenter::pageFor(const QString& kind) {
   if (kind == QLatin1String("out")) return {S("Medicines"), new FilteredMedicines(S("out"), S("Out of stock"))};
   if (kind == QLatin1String("low")) return {S("Medicines"), new FilteredMedicines(S("low"), S("Low stock"))};
@@ -57,18 +49,5 @@ FilteredMedicines::FilteredMedicines(const QString& filter, const QString& title
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(0, 0, 0, 0);
   col->addWidget(new MenuPageBar(title));
-  if (const AlertsCenter::MedicinesView make = medicinesMaker()) {
-    col->addWidget(make(filter, S("alertMeds") + filter), 1);
-    return;
-  }
-  // Until the catalogue's list is installed.
-  col->addStretch(1);
-  auto* text = new QLabel(tr("This page is not ready yet."));
-  text->setObjectName(S("placeholderText"));
-  text->setTextFormat(Qt::PlainText);
-  text->setProperty("look", S("muted"));
-  text->setAlignment(Qt::AlignCenter);
-  text->setWordWrap(true);
-  col->addWidget(text);
-  col->addStretch(2);
+  col->addWidget(new MedicinesView(filter, S("alertMeds") + filter), 1);
 }

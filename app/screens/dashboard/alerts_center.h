@@ -27,12 +27,6 @@ public:
   // Opens the page of an alert kind; installed by the signed-in shell while it exists.
   static std::function<void(const QString& kind)> openKind;
 
-  // The catalogue's medicines list with a filter ("out", "low") and its buttons' tag. The
-  // catalogue screens install it; until then the page says it is not ready.
-  using MedicinesView = std::function<QWidget*(const QString& filter, const QString& tag)>;
-  static void setMedicinesView(MedicinesView make);
-  static MedicinesView medicinesView();
-
 private:
   static QPointer<QWidget>& _messenger();
 };

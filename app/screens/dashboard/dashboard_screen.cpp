@@ -47,10 +47,7 @@
 #include "widgets/tiles/stat_tile.h"
 #include "widgets/tiles/tile_row.h"
 
-#if __has_include("screens/selling/payment_sheet.h")
 #include "screens/selling/payment_sheet.h"
-#define CALVORA_HAS_RECEIVE_PAYMENT 1
-#endif
 
 namespace {
 QString S(const char* s) { return QString::fromLatin1(s); }
@@ -101,14 +98,7 @@ struct Action {
   std::function<void(QWidget* from)> run;
 };
 
-void receivePaymentFrom(QWidget* from) {
-#ifdef CALVORA_HAS_RECEIVE_PAYMENT
-  receivePayment(from);
-#else
-  // Until the customer payment sheet is in, its place in the menu stands in for it.
-  openMenuPage(from, S("Udhaar & payments"));
-#endif
-}
+void receivePaymentFrom(QWidget* from) { receivePayment(from); }
 
 QList<Action> quickActions(bool desktop) {
   const Session& s = Session::instance();
@@ -435,7 +425,7 @@ QWidget* DashboardBody::_narrow() {
 
     QList<QWidget*> tiles;
     const double rev = asDouble(period.value(S("revenue"))), prevRev = asDouble(previous.value(S("revenue")));
-    tiles << kpi("Sales", Fmt::moneyWhole(rev, cur), ::tr(S("{n} bills"), {{S("n"), asInt(period.value(S("invoices")))}}),
+    tiles << kpi("Sales", Fmt::moneyWhole(rev, cur), billCount(asInt(period.value(S("invoices")))),
                  Fmt::change(rev, prevRev), "cash", Tone::ok);
     if (r.cost) {
       const QVariant margin = period.value(S("margin"));

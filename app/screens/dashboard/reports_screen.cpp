@@ -76,7 +76,7 @@ QWidget* tiles(const QList<QWidget*>& items, const char* name) {
   return grid;
 }
 
-QString bills(qint64 n) { return ::tr(S("{n} bills"), {{S("n"), n}}); }
+QString bills(qint64 n) { return ::tr(n == 1 ? S("{n} bill") : S("{n} bills"), {{S("n"), n}}); }
 }  // namespace
 
 int ReportsScreen::tilesPerRow(int w) { return w >= 1000 ? 4 : (w >= 640 ? 3 : 2); }

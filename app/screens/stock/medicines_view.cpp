@@ -68,6 +68,8 @@ QString storedCode(const BarcodeMatch& m) {
 
 }  // namespace
 
+PagedView* MedicinesView::list() const { return _list; }
+
 MedicinesView::MedicinesView(const QString& filter, const QString& addTag, QWidget* parent)
     : QWidget(parent), _filter(filter) {
   setObjectName(QStringLiteral("medicinesView"));

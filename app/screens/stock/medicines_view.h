@@ -48,7 +48,7 @@ public:
   void scan();
 
   bool wide() const { return _wide; }
-  PagedView* list() const { return _list; }
+  PagedView* list() const;
   SearchField* search() const { return _search; }
   FilterChipsRow* chips() const { return _chips; }
   // None until categories have loaded.

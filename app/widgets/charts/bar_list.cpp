@@ -69,7 +69,9 @@ void BarList::paintEvent(QPaintEvent*) {
     const BarItem& item = _items[i];
     int top = y + kPadV;
     const QString value = _prefix + QLatin1Char(' ') + Fmt::number(item.value);
-    const int valueW = std::min(vm.horizontalAdvance(value), w);
+    // A pixel of room over the measured advance: elidedText measures a little wider than
+    // horizontalAdvance and would cut the currency off an amount that fits.
+    const int valueW = std::min(vm.horizontalAdvance(value) + 2, w);
     p.setPen(AppTheme::color(AppTheme::ink));
     p.setFont(vf);
     p.drawText(QRect(w - valueW, top, valueW, vm.height()), Qt::AlignRight | Qt::AlignVCenter,

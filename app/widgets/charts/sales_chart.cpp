@@ -89,7 +89,8 @@ protected:
       p.setPen(QPen(AppTheme::color(AppTheme::line), 1));
       p.drawLine(QPointF(Chart::gutter, y), QPointF(width(), y));
       p.setPen(ink);
-      const QRectF box(0, y - 6, Chart::valueBoxWidth, 14);
+      // The top line's label is kept inside the widget rather than half cut off above it.
+      const QRectF box(0, std::max(0.0, y - 6), Chart::valueBoxWidth, 14);
       p.drawText(box, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
                  p.fontMetrics().elidedText(l.valueLabels.value(i), Qt::ElideRight, Chart::valueBoxWidth));
     }
