@@ -193,9 +193,10 @@ int main(int argc, char** argv) {
       report((QByteArray(r.name) + ", repeated").constData(), repeated, least, 2.0);
     }
 
-    // A sale between books reads: its cost must not grow with the books.
+    // A sale between books reads: its cost must not grow with the books. Its least work is timed
+    // between the same reads, which leave the same pages cold for both.
     const SaleRights rights = SaleRights::all();
-    std::vector<double> ms;
+    std::vector<double> ms, leastMs;
     for (int i = 0; i < runs + 1; ++i) {
       Books::summary(month, today);
       Books::ledger(receivable, {}, {}, firstPage);
@@ -205,9 +206,17 @@ int main(int argc, char** argv) {
                                                        {"qty", 2}}}}},
                        rights);
       if (i > 0) ms.push_back(double(t.nsecsElapsed()) / 1e6);
+      Books::summary(month, today);
+      Books::ledger(receivable, {}, {}, firstPage);
+      t.start();
+      leastCreateSale(db, {shop.medicines[(i + 13) % shop.medicines.size()]}, today);
+      if (i > 0) leastMs.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    std::sort(ms.begin(), ms.end());
-    const Figures between{ms[ms.size() / 2], ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.95))]};
+    auto figures = [](std::vector<double>& v) {
+      std::sort(v.begin(), v.end());
+      return Figures{v[v.size() / 2], v[std::min(v.size() - 1, size_t(double(v.size()) * 0.95))]};
+    };
+    const Figures between = figures(ms), leastBetween = figures(leastMs);
     const Figures saleOnly = measure(
         [&](int i) {
           Repo::createSale(Row{{"lines", QVariantList{Row{{"medicine_uid", shop.medicines[(i + 7) % shop.medicines.size()]},
@@ -217,7 +226,7 @@ int main(int argc, char** argv) {
         runs, 1);
     const Figures leastSale = measure(
         [&](int i) { leastCreateSale(db, {shop.medicines[(i + 13) % shop.medicines.size()]}, today); }, runs, 1);
-    report("createSale between books reads", between, leastSale, 1.5);
+    report("createSale between books reads", between, leastBetween, 1.5);
     report("createSale alone", saleOnly, leastSale, 1.5);
     std::printf("peak memory %.1f MB\n", peakMb());
   });
