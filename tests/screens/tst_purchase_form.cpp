@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
@@ -16,8 +18,11 @@
 #include "screens/accounts/pay_account_chips.h"
 #include "screens/purchases/purchase_form_screen.h"
 #include "screens/purchases/purchase_row.h"
+#include "screens/people/record_sheet.h"
 #include "screens/root/navigator.h"
 #include "screens/shell/menu_pages.h"
+#include "screens/stock/medicine_form_screen.h"
+#include "screens/stock/medicine_price_row.h"
 #include "screens/stock/stock_pages.h"
 #include "services/api_client.h"
 #include "support/clip_check.h"
@@ -28,6 +33,7 @@
 #include "widgets/buttons/busy_button.h"
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/dialogs/sheet_dialog.h"
+#include "widgets/feedback/empty_state.h"
 #include "widgets/feedback/toast.h"
 #include "widgets/feedback/toast_host.h"
 #include "widgets/forms/filter_chips_row.h"
@@ -165,9 +171,9 @@ private slots:
                             {{"pack_unit", "Box"}, {"pack_size", 100}, {"strip_unit", "Strip"}, {"strip_size", 10},
                              {"buy_unit", "pack"}, {"cost", 0.25}, {"sku", "8960001"}, {"strip_barcode", "8960010"},
                              {"pack_barcode", "8960100"}});
-    _syrup = Seed::medicine(S("Cough Syrup"), 120, {{"unit", "Bottle"}, {"cost", 90}});
+    _syrup = Seed::medicine(S("Cough Syrup"), 120, {{"unit", "Bottle"}, {"cost", 90}, {"generic", "Dextromethorphan"}});
     Seed::batch(_boxed, 500, Seed::day(200), 0, 0.25, S("B1"));
-    Seed::batch(_syrup, 40, Seed::day(300), 0, 90, S("S1"));
+    Seed::batch(_syrup, 40, Seed::day(300), 125, 90, S("S1"));
     _supplier = Seed::supplier(S("Karachi Traders"));
     _sent.clear();
     _pending = 0;
@@ -475,6 +481,7 @@ private slots:
     QCOMPARE(row(form, S("a shared"))->stockLabel()->text(), S("Shared list"));
     QCOMPARE(row(form, S("d out"))->stockLabel()->text(), S("Out of stock"));
     QCOMPARE(row(form, S("Panadol"))->stockLabel()->text(), S("5 Box in stock"));
+    QCOMPARE(row(form, S("Cough Syrup"))->stockLabel()->text(), QStringLiteral("40 in stock · Dextromethorphan"));
   }
 
   void defaultSupplier_data() {
@@ -502,6 +509,28 @@ private slots:
     QTRY_COMPARE(form->details()->supplierBox()->currentText(), chosen);
   }
 
+  void aNewSupplierJoinsInNameOrderAndIsChosen() {
+    Seed::supplier(S("gamma"));
+    Seed::supplier(S("Beta"));
+    PurchaseFormScreen* form = open();
+    QTest::mouseClick(form->details()->newSupplierButton(), Qt::LeftButton);
+    RecordSheet* sheet = nullptr;
+    QTRY_VERIFY((sheet = [] {
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<SheetDialog*>(w); d && d->isVisible()) return d->findChild<RecordSheet*>();
+      return static_cast<RecordSheet*>(nullptr);
+    }()));
+    auto* name = qobject_cast<QLineEdit*>(sheet->input(S("name")));
+    QVERIFY(name);
+    QTest::keyClicks(name, S("alpha"));
+    QTest::keyClicks(qobject_cast<QLineEdit*>(sheet->input(S("phone"))), S("0300-1234567"));
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    QTRY_COMPARE(form->details()->supplierBox()->currentText(), S("alpha"));
+    QStringList shown;
+    for (int i = 0; i < form->details()->supplierBox()->count(); ++i) shown << form->details()->supplierBox()->itemText(i);
+    QCOMPARE(shown, (QStringList{"No supplier", "alpha", "Beta", "gamma", "Karachi Traders"}));
+  }
+
   void batchDataIsAskedOncePerLine() {
     PurchaseFormScreen* form = open();
     PurchaseRow* r = row(form, S("Cough Syrup"));
@@ -515,7 +544,7 @@ private slots:
     QCOMPARE(sent(S("GET"), S("/next-batch")).size(), 1);
     QCOMPARE(sent(S("GET"), S("/batches")).size(), 1);
     QTRY_COMPARE(r->batchBox()->count(), 3);
-    QCOMPARE(r->batchBox()->itemText(1), S("Previous: S1 · exp 11 Apr 2026 · 40 left"));
+    QCOMPARE(r->batchBox()->itemText(1), QStringLiteral("Previous: S1 · exp 11 Apr 2026 · 40 left · Rs 125"));
   }
 
   void narrowSavesFromTheSheetAndKeepsValuesAcrossResizes() {
@@ -540,6 +569,67 @@ private slots:
     QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
     QTRY_COMPARE(purchases(), 1);
     QTRY_COMPARE(_nav->depth(), 1);
+  }
+
+  void searchFilters_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("shown");
+    QTest::newRow("part of a name in any case") << "PANA" << QStringList{"Panadol"};
+    QTest::newRow("a whole strip barcode") << "8960010" << QStringList{"Panadol"};
+    QTest::newRow("half a barcode") << "8960" << QStringList{};
+    QTest::newRow("nothing typed") << "" << QStringList{"Cough Syrup", "Panadol"};
+  }
+  void searchFilters() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, shown);
+    PurchaseFormScreen* form = open();
+    typeInto(form->searchField()->edit(), text);
+    QTRY_COMPARE(names(form->shownRows()), shown);
+    if (shown.isEmpty()) QTRY_VERIFY(form->emptyAll()->isVisible());
+  }
+
+  void openedForAMedicine() {
+    const QString hidden = Seed::medicine(S("Old Tonic"), 80, {{"active", 0}});
+    PurchaseFormScreen* form = open(_syrup);
+    QCOMPARE(form->searchField()->text(), S("Cough Syrup"));
+    QCOMPARE(names(form->shownRows()), QStringList{S("Cough Syrup")});
+    _nav->pop();
+    // A medicine the list does not offer is asked for on its own and comes first.
+    form = open(hidden);
+    QCOMPARE(asStr(asMap(form->medicines()->value(0)).value("uid")), hidden);
+    QCOMPARE(sent(S("GET"), S("/medicines/") + hidden).size(), 1);
+    QCOMPARE(form->searchField()->text(), S("Old Tonic"));
+    QCOMPARE(names(form->shownRows()), QStringList{S("Old Tonic")});
+  }
+
+  void rowsAreBuiltThirtyAtATime() {
+    for (int i = 0; i < 30; ++i) Seed::medicine(S("Med %1").arg(i, 2, 10, QLatin1Char('0')), 5);
+    PurchaseFormScreen* form = open();
+    QCOMPARE(form->shownRows().size(), 30);
+    QVERIFY(form->loadingMore()->isVisible());
+    runQueued();
+    form->listScroll()->verticalScrollBar()->setValue(form->listScroll()->verticalScrollBar()->maximum());
+    QTRY_COMPARE(form->shownRows().size(), 32);
+    QTRY_VERIFY(!form->loadingMore()->isVisible());
+  }
+
+  void addingAnUnknownCodeMakesTheMedicine() {
+    PurchaseFormScreen* form = open();
+    form->setFocus(Qt::OtherFocusReason);
+    burst(S("8965555"));
+    QCOMPARE(toastAction(), S("Add"));
+    QTest::mouseClick(ToastHost::of(_window.get())->current()->findChild<QPushButton*>(), Qt::LeftButton);
+    MedicineFormScreen* medicine = nullptr;
+    QTRY_VERIFY((medicine = qobject_cast<MedicineFormScreen*>(_nav->top())));
+    QCOMPARE(asStr(medicine->body().value("sku")), S("8965555"));
+    QCOMPARE(medicine->nameEdit()->text(), QString());
+    typeInto(medicine->nameEdit(), S("Zinc Drops"));
+    typeInto(medicine->prices()->priceEdit(), S("45"));
+    medicine->save();
+    QTRY_COMPARE(_nav->top(), static_cast<QWidget*>(form));
+    QTRY_COMPARE(names(form->shownRows()), QStringList{S("Zinc Drops")});
+    QCOMPARE(asStr(asMap(form->medicines()->first()).value("name")), S("Zinc Drops"));
+    QCOMPARE(form->searchField()->text(), S("Zinc Drops"));
   }
 
   void narrowBarWaitsForAQuantity() {

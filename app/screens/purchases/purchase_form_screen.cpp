@@ -378,6 +378,7 @@ QVariantList PurchaseFormScreen::listed() const {
 
 QList<PurchaseRow*> PurchaseFormScreen::shownRows() const {
   QList<PurchaseRow*> out;
+  if (_listStack->currentWidget() != _listScroll) return out;
   for (int i = 0; i < _rowsLayout->count(); ++i)
     if (auto* r = qobject_cast<PurchaseRow*>(_rowsLayout->itemAt(i)->widget())) out << r;
   return out;

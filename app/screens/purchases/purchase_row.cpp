@@ -293,7 +293,7 @@ QString PurchaseRow::batchLabel(const Row& batch, const Row& medicine, const QSt
       parts << ::tr("{price} per {level}", {{"price", Fmt::money(price * levels.first().size, currency)},
                                             {"level", levels.first().name}});
   }
-  return parts.join(S(" · "));
+  return parts.join(QStringLiteral(" · "));
 }
 
 void PurchaseRow::typed() {
@@ -322,7 +322,7 @@ void PurchaseRow::sync() {
     AppTheme::setProp(_stock, "tone", S("bad"));
   }
   const QString generic = asStr(_medicine.value(S("generic"))).trimmed();
-  if (!generic.isEmpty()) _stock->setText(_stock->text() + S(" · ") + generic);
+  if (!generic.isEmpty()) _stock->setText(_stock->text() + QStringLiteral(" · ") + generic);
   _included->setVisible(on);
   _total->setText(Fmt::money(e.total(), _currency));
   AppTheme::setProp(_total, "look", on ? S("strong") : S("muted"));
