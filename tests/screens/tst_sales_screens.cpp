@@ -298,6 +298,10 @@ private slots:
     QCOMPARE(fake.queries.last().value(S("from")), S("2025-06-09"));
     QTRY_COMPARE(shown<EmptyState>(screen).size(), 1);
     QCOMPARE(shown<EmptyState>(screen).first()->textLabel()->text(), S("No sales for this week matching \"ali\"."));
+    // Where Roman Urdu puts the period first, the sentence still opens with a capital.
+    Lang::instance().set(S("ur")).waitForFinished();
+    QCOMPARE(SalesScreen::emptyText(screen->range(), QString()), S("Is hafte ki koi farokht nahin."));
+    Lang::instance().set(S("en")).waitForFinished();
     QTest::mouseClick(screen->rangeChips()->chips().at(3), Qt::LeftButton);
     QTRY_COMPARE(fake.queries.last().value(S("from")), QString());
     QCOMPARE(fake.queries.last().value(S("to")), QString());

@@ -705,6 +705,8 @@ private slots:
     };
     QVERIFY(redInLabel("signout") > 20);
     QCOMPARE(redInLabel("settings"), 0);
+    // The "&" of "Data & sync" is read as itself, not as the mark of a shortcut letter.
+    QCOMPARE(menu->findChild<QAction*>(S("sync"))->iconText(), S("Data & sync"));
     menu->close();
   }
 
@@ -842,6 +844,10 @@ private slots:
     window->setObjectName(S("shell"));
     CHECK_NO_CLIPPED_TEXT(window.get());
     QVERIFY(finish(Session::instance().saveSettings({{S("upload_pending"), QString()}})));
+    shell->goTo(S("sales"));
+    window->setObjectName(S("salesTab"));
+    CHECK_NO_CLIPPED_TEXT(window.get());
+    shell->goTo(S("home"));
     window->setObjectName(S("drawer"));
     const QStringList drawerFaults = clippedTextFaultsAtSizes(window.get(), [this] { shell->nav()->openMenu(); });
     QVERIFY2(drawerFaults.isEmpty(), qPrintable(drawerFaults.join(QLatin1Char('\n'))));

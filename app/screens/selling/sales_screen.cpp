@@ -174,8 +174,11 @@ double SalesScreen::sum(const PageResult& result, const QList<Row>& rows, const 
 
 QString SalesScreen::emptyText(const DateRangeChoice& range, const QString& q) {
   const QString period = ::tr(range.label()).toLower();
-  if (q.isEmpty()) return ::tr(S("No sales for {period}."), {{"period", period}});
-  return ::tr(S("No sales for {period} matching \"{q}\"."), {{"period", period}, {"q", q}});
+  QString text = q.isEmpty() ? ::tr(S("No sales for {period}."), {{"period", period}})
+                             : ::tr(S("No sales for {period} matching \"{q}\"."), {{"period", period}, {"q", q}});
+  // Where the language puts the period first, the sentence still opens with a capital.
+  if (!text.isEmpty()) text[0] = text.at(0).toUpper();
+  return text;
 }
 
 void SalesScreen::setRange(const DateRangeChoice& range) {

@@ -193,7 +193,9 @@ void UserMenuButton::openMenu() {
 
   const QColor green = AppTheme::color(AppTheme::primary);
   const auto add = [&](const QString& value, const char* label, const char* icon, const QColor& color) {
-    QAction* a = menu->addAction(AppIcons::icon(S(icon), color, AppTheme::color(AppTheme::hint), 18), ::tr(S(label)));
+    // A lone "&" in an entry's text marks its shortcut letter: "Data & sync" keeps its "&".
+    const QString text = ::tr(S(label)).replace(QLatin1Char('&'), S("&&"));
+    QAction* a = menu->addAction(AppIcons::icon(S(icon), color, AppTheme::color(AppTheme::hint), 18), text);
     a->setObjectName(value);
     a->setData(value);
     a->setProperty("danger", color == kSignOutRed);
