@@ -538,6 +538,10 @@ private slots:
     QCOMPARE(sheet->nameEdit()->text(), S("Bilal"));
     QVERIFY(sheet->activeSwitch()->isChecked());
     openDialog<SheetDialog>()->reject();
+
+    // A language chosen while the list is open reaches the cards made from the reply.
+    Lang::instance().set(S("ur")).waitForFinished();
+    QTRY_VERIFY(page->findChild<NoticeBox*>(S("staffNotice"))->textLabel()->text().startsWith(S("2 faal user(s).")));
   }
 
   void addingAPersonSignsThemIn() {
@@ -717,7 +721,9 @@ private slots:
     show(settings);
     window->setObjectName(S("settings"));
     CHECK_NO_CLIPPED_TEXT(window.get());
-    nav->push(new StaffScreen());
+    auto* team = new StaffScreen();
+    nav->push(team);
+    QTRY_VERIFY(team->view()->hasData());
     window->setObjectName(S("team"));
     CHECK_NO_CLIPPED_TEXT(window.get());
     nav->push(new RolesScreen());

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/fmt.h"
@@ -90,6 +91,19 @@ int StaffScreen::activeCount(const QVariant& reply) {
   for (const QVariant& u : asList(asMap(reply).value(S("users"))))
     if (asBool(asMap(u).value(S("active")))) ++n;
   return n;
+}
+
+void StaffScreen::changeEvent(QEvent* e) {
+  // The cards' texts are made from the reply; they are made again once the switch has reached
+  // every widget, not in the middle of it.
+  if (e->type() == QEvent::LanguageChange && !_retranslating) {
+    _retranslating = true;
+    QTimer::singleShot(0, this, [this] {
+      _retranslating = false;
+      _view->rebuild();
+    });
+  }
+  QWidget::changeEvent(e);
 }
 
 StaffScreen::StaffScreen(QWidget* parent) : QWidget(parent) {

@@ -27,9 +27,11 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
 private:
   QWidget* build(const QVariant& reply);
+  bool _retranslating = false;
   void placeAdd();
   AsyncView* _view = nullptr;
   WebButton* _addWide = nullptr;

@@ -76,6 +76,10 @@ void AsyncView::redraw(bool newData) {
   }
 }
 
+void AsyncView::rebuild() {
+  if (_hasData) redraw(true);
+}
+
 void AsyncView::place(QWidget* w) {
   if (_shown) {
     _layout->removeWidget(_shown);

@@ -36,6 +36,9 @@ public:
   int generation() const { return _generation; }
   // What is shown now: the loading view, the error view or the built content.
   QWidget* shown() const { return _shown; }
+  // Builds the content again from the data already loaded (its texts in a newly chosen
+  // language); nothing before the first load.
+  void rebuild();
 
 protected:
   void showEvent(QShowEvent* event) override;
