@@ -364,46 +364,18 @@ QFuture<void> QuotationDetailScreen::remove() {
   if (_deleteRunning || _busy || !_view->hasData()) return Futures::done();
   _deleteRunning = true;
   const QString ref = asStr(asMap(_view->data()).value(S("ref")));
-  QPointer<QuotationDetailScreen> self(this);
-  auto ended = std::make_shared<QPromise<void>>();
-  ended->start();
-  confirmDialog(this, ::tr(S("Delete {ref}?"), {{"ref", ref}}), S("The quotation will be removed. Stock does not change."),
-                S("Delete"), true)
-      .then(this, [self, ended](bool yes) {
-        if (!self) {
-          ended->finish();
-          return;
-        }
-        if (!yes || !self->isVisible()) {
-          self->_deleteRunning = false;
-          ended->finish();
-          return;
-        }
-        self->setBusy(true);
-        self->_deleting = true;
-        Futures::whenDone(ApiClient::instance().del(S("/quotations/") + self->_uid), self.data(),
-                          [self, ended](QFuture<QVariant> f) {
-                            try {
-                              f.result();
-                              if (self) {
-                                showToast(self, S("Quotation deleted."));
-                                self->setBusy(false);
-                                self->_deleteRunning = false;
-                                emit self->deleted();
-                                leaveDetail(self);
-                              }
-                            } catch (...) {
-                              if (self) {
-                                self->_deleting = false;
-                                self->setBusy(false);
-                                self->_deleteRunning = false;
-                                showError(self, std::current_exception());
-                              }
-                            }
-                            ended->finish();
-                          });
-      });
-  return ended->future();
+  return askAndDelete(this, ::tr(S("Delete {ref}?"), {{"ref", ref}}),
+                      S("The quotation will be removed. Stock does not change."), S("/quotations/") + _uid,
+                      S("Quotation deleted."),
+                      [this](DeleteStep step) {
+                        // Busy while the request runs; a deleted record stays "deleting" as it leaves.
+                        _deleting = step == DeleteStep::Sent || step == DeleteStep::Deleted;
+                        _deleteRunning = step == DeleteStep::Sent;
+                        setBusy(step == DeleteStep::Sent);
+                        if (step != DeleteStep::Deleted) return;
+                        emit deleted();
+                        leaveDetail(this);
+                      });
 }
 
 void QuotationDetailScreen::keyPressEvent(QKeyEvent* e) {

@@ -147,47 +147,19 @@ QFuture<void> SaleDetailScreen::remove() {
   _deleteRunning = true;
   const Row sale = asMap(_view->data());
   const QString ref = asStr(sale.value(S("ref")));
-  QPointer<SaleDetailScreen> self(this);
-  auto ended = std::make_shared<QPromise<void>>();
-  ended->start();
-  confirmDialog(this, ::tr(S("Delete {ref}?"), {{"ref", ref}}),
-                S("The items go back into stock (the same batches) and the payment of this sale is removed. This cannot be undone."),
-                S("Delete"), true)
-      .then(this, [self, ended](bool yes) {
-        if (!self) {
-          ended->finish();
-          return;
-        }
-        if (!yes || !self->isVisible()) {
-          self->_deleteRunning = false;
-          ended->finish();
-          return;
-        }
-        self->setBusy(true);
-        self->_deleting = true;
-        Futures::whenDone(ApiClient::instance().del(S("/sales/") + self->_uid), self.data(),
-                          [self, ended](QFuture<QVariant> f) {
-                            try {
-                              f.result();
-                              if (self) {
-                                showToast(self, S("Sale deleted. Stock is back."));
-                                self->setBusy(false);
-                                self->_deleteRunning = false;
-                                emit self->deleted();
-                                leaveDetail(self);
-                              }
-                            } catch (...) {
-                              if (self) {
-                                self->_deleting = false;
-                                self->setBusy(false);
-                                self->_deleteRunning = false;
-                                showError(self, std::current_exception());
-                              }
-                            }
-                            ended->finish();
-                          });
-      });
-  return ended->future();
+  return askAndDelete(this, ::tr(S("Delete {ref}?"), {{"ref", ref}}),
+                      S("The items go back into stock (the same batches) and the payment of this sale is removed. "
+                        "This cannot be undone."),
+                      S("/sales/") + _uid, S("Sale deleted. Stock is back."),
+                      [this](DeleteStep step) {
+                        // Busy while the request runs; a deleted record stays "deleting" as it leaves.
+                        _deleting = step == DeleteStep::Sent || step == DeleteStep::Deleted;
+                        _deleteRunning = step == DeleteStep::Sent;
+                        setBusy(step == DeleteStep::Sent);
+                        if (step != DeleteStep::Deleted) return;
+                        emit deleted();
+                        leaveDetail(this);
+                      });
 }
 
 void SaleDetailScreen::keyPressEvent(QKeyEvent* e) {

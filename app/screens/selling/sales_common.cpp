@@ -10,7 +10,10 @@
 
 #include "core/api_exception.h"
 #include "core/lang.h"
+#include "core/futures.h"
 #include "screens/root/navigator.h"
+#include "services/api_client.h"
+#include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/feedback/toast_host.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
@@ -79,6 +82,42 @@ void leaveDetail(QWidget* page) {
     return;
   }
   if (page->isWindow()) page->close();
+}
+
+QFuture<void> askAndDelete(QWidget* page, const QString& question, const QString& message, const QString& path,
+                           const QString& doneText, std::function<void(DeleteStep)> step) {
+  QPointer<QWidget> self(page);
+  auto ended = std::make_shared<QPromise<void>>();
+  ended->start();
+  confirmDialog(page, question, message, QStringLiteral("Delete"), true)
+      .then(page, [self, ended, path, doneText, step](bool yes) {
+        if (!self) {
+          ended->finish();
+          return;
+        }
+        if (!yes || !self->isVisible()) {
+          step(DeleteStep::Declined);
+          ended->finish();
+          return;
+        }
+        step(DeleteStep::Sent);
+        Futures::whenDone(ApiClient::instance().del(path), self.data(), [self, ended, doneText, step](QFuture<QVariant> f) {
+          try {
+            f.result();
+            if (self) {
+              showToast(self, doneText);
+              step(DeleteStep::Deleted);
+            }
+          } catch (...) {
+            if (self) {
+              step(DeleteStep::Failed);
+              showError(self, std::current_exception());
+            }
+          }
+          ended->finish();
+        });
+      });
+  return ended->future();
 }
 
 BackBar::BackBar(const QString& title, QWidget* page, QWidget* parent)

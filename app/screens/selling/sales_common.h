@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <exception>
+#include <functional>
 
 #include "core/values.h"
 
@@ -35,6 +36,14 @@ QFuture<void> pushDetail(QWidget* from, QWidget* page);
 QScrollArea* recordScroll(QWidget* column, int maxWidth);
 // Takes `page` off its page stack (or closes its window).
 void leaveDetail(QWidget* page);
+
+// What a record page is told while its record is being deleted.
+enum class DeleteStep { Declined, Sent, Failed, Deleted };
+// Asks `question` (with `message` under it) over `page`; on yes, while the page is still shown,
+// sends DELETE `path`, then shows `doneText` or the failure on the page. `step` hears each step
+// while the page exists. Completes when the question was declined or the request has ended.
+QFuture<void> askAndDelete(QWidget* page, const QString& question, const QString& message, const QString& path,
+                           const QString& doneText, std::function<void(DeleteStep)> step);
 
 // The bar of a pushed record page: a back button that always leads back (also where the shell's
 // side menu stands beside the page), and the translated title.
