@@ -9,7 +9,6 @@
 
 #include "core/lang.h"
 #include "screens/people/detail_bar.h"
-#include "screens/people/no_access_page.h"
 #include "screens/people/party_parts.h"
 #include "screens/people/pay_sheet.h"
 #include "screens/people/payment_detail_screen.h"
@@ -27,18 +26,9 @@ using namespace PartyParts;
 
 CustomerDetailScreen::CustomerDetailScreen(const QString& uid, QWidget* parent) : QWidget(parent), _uid(uid) {
   setObjectName(QStringLiteral("customerDetail"));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  if (!Session::instance().can(QStringLiteral("customers"))) {
-    column->addWidget(new NoAccessPage(QStringLiteral("Customer"), QStringLiteral("Customers")));
-    return;
-  }
-  column->addWidget(new DetailBar(QStringLiteral("Customer")));
-  const QString path = QStringLiteral("/customers/") + uid + QStringLiteral("/ledger");
-  _live = new LiveView([path] { return ApiClient::instance().get(path); },
-                       [this](const QVariant& reply, AsyncView*) { return build(reply); });
-  column->addWidget(_live, 1);
+  _live = detailFrame(this, QStringLiteral("customers"), QStringLiteral("Customer"), QStringLiteral("Customers"),
+                      QStringLiteral("/customers/") + uid + QStringLiteral("/ledger"),
+                      [this](const QVariant& reply) { return build(reply); });
 }
 
 QWidget* CustomerDetailScreen::build(const QVariant& reply) {

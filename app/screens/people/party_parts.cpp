@@ -11,9 +11,13 @@
 
 #include "core/fmt.h"
 #include "core/lang.h"
+#include "screens/people/detail_bar.h"
 #include "screens/people/ledger_tile.h"
+#include "screens/people/no_access_page.h"
+#include "services/api_client.h"
 #include "services/session.h"
 #include "widgets/badges/icon_badge.h"
+#include "widgets/feedback/live_view.h"
 #include "widgets/layout/app_card.h"
 #include "widgets/layout/section_header.h"
 #include "widgets/paging/local_pager.h"
@@ -163,6 +167,22 @@ QPushButton* PartyParts::actionButton(const QString& label, const QString& icon,
   }
   if (!icon.isEmpty()) b->setIcon(AppIcons::icon(icon, ink, AppTheme::color(AppTheme::hint)));
   return b;
+}
+
+LiveView* PartyParts::detailFrame(QWidget* page, const QString& right, const QString& title, const QString& section,
+                                  const QString& path, std::function<QWidget*(const QVariant&)> build) {
+  auto* column = new QVBoxLayout(page);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  if (!Session::instance().can(right)) {
+    column->addWidget(new NoAccessPage(title, section));
+    return nullptr;
+  }
+  column->addWidget(new DetailBar(title));
+  auto* live = new LiveView([path] { return ApiClient::instance().get(path); },
+                            [build = std::move(build)](const QVariant& reply, AsyncView*) { return build(reply); });
+  column->addWidget(live, 1);
+  return live;
 }
 
 QScrollArea* PartyParts::detailScroll(QWidget* holder, const QString& name) {

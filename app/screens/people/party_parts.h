@@ -7,6 +7,7 @@
 
 #include "core/values.h"
 
+class LiveView;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -35,6 +36,12 @@ QPushButton* actionButton(const QString& label, const QString& icon, Look look, 
 
 // The buttons side by side, equally wide, or one under the other when their labels do not fit.
 QWidget* buttonRow(const QList<QPushButton*>& buttons);
+
+// Lays out `page` as a customer's or supplier's page: its bar titled `title` over the ledger at
+// `path`, loaded by a LiveView that `build` fills. For a user without `right` the page says so
+// instead (naming the `section`) and nullptr comes back.
+LiveView* detailFrame(QWidget* page, const QString& right, const QString& title, const QString& section,
+                      const QString& path, std::function<QWidget*(const QVariant&)> build);
 
 // A detail page's scrolling frame around `holder` (which has a QVBoxLayout), named `name`.
 QScrollArea* detailScroll(QWidget* holder, const QString& name = {});

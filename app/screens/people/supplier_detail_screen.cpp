@@ -10,7 +10,6 @@
 #include "core/fmt.h"
 #include "core/lang.h"
 #include "screens/people/detail_bar.h"
-#include "screens/people/no_access_page.h"
 #include "screens/people/party_parts.h"
 #include "screens/people/pay_sheet.h"
 #include "screens/people/people_pages.h"
@@ -28,18 +27,9 @@ using namespace PartyParts;
 
 SupplierDetailScreen::SupplierDetailScreen(const QString& uid, QWidget* parent) : QWidget(parent), _uid(uid) {
   setObjectName(QStringLiteral("supplierDetail"));
-  auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
-  if (!Session::instance().can(QStringLiteral("suppliers"))) {
-    column->addWidget(new NoAccessPage(QStringLiteral("Supplier"), QStringLiteral("Suppliers")));
-    return;
-  }
-  column->addWidget(new DetailBar(QStringLiteral("Supplier")));
-  const QString path = QStringLiteral("/suppliers/") + uid + QStringLiteral("/ledger");
-  _live = new LiveView([path] { return ApiClient::instance().get(path); },
-                       [this](const QVariant& reply, AsyncView*) { return build(reply); });
-  column->addWidget(_live, 1);
+  _live = detailFrame(this, QStringLiteral("suppliers"), QStringLiteral("Supplier"), QStringLiteral("Suppliers"),
+                      QStringLiteral("/suppliers/") + uid + QStringLiteral("/ledger"),
+                      [this](const QVariant& reply) { return build(reply); });
 }
 
 QWidget* SupplierDetailScreen::build(const QVariant& reply) {
