@@ -183,8 +183,10 @@ private slots:
   void cleanup() {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
-    runQueued();
+    // The window goes before queued events run: a language switch still on its way would
+    // otherwise reload a screen whose test-local fake source is already gone.
     _window.reset();
+    runQueued();
     Lang::instance().set(S("en")).waitForFinished();
     endSession();
     Clock::setNow({});
