@@ -6,9 +6,13 @@
 DateRangeChoice DateRangeChoice::today() { return {Kind::today, QStringLiteral("Today")}; }
 DateRangeChoice DateRangeChoice::thisWeek() { return {Kind::week, QStringLiteral("This week")}; }
 DateRangeChoice DateRangeChoice::thisMonth() { return {Kind::month, QStringLiteral("This month")}; }
-DateRangeChoice DateRangeChoice::allTime() { return {Kind::all, QStringLiteral("All")}; }
+DateRangeChoice DateRangeChoice::allTime(AllDays days) {
+  return {days == AllDays::none ? Kind::open : Kind::all, QStringLiteral("All")};
+}
 
-QList<DateRangeChoice> DateRangeChoice::standard() { return {today(), thisWeek(), thisMonth(), allTime()}; }
+QList<DateRangeChoice> DateRangeChoice::standard(AllDays days) {
+  return {today(), thisWeek(), thisMonth(), allTime(days)};
+}
 
 DateRangeChoice DateRangeChoice::custom(const QDate& from, const QDate& to) {
   const QDate first = std::min(from, to);
@@ -26,12 +30,16 @@ QDate DateRangeChoice::from() const {
     case Kind::week: return t.addDays(-(t.dayOfWeek() - 1));
     case Kind::month: return QDate(t.year(), t.month(), 1);
     case Kind::all: return QDate(2000, 1, 1);
+    case Kind::open: return {};
     case Kind::custom: break;
   }
   return _from;
 }
 
-QDate DateRangeChoice::to() const { return _kind == Kind::custom ? _to : _today(); }
+QDate DateRangeChoice::to() const {
+  if (_kind == Kind::open) return {};
+  return _kind == Kind::custom ? _to : _today();
+}
 
 QString DateRangeChoice::fromYmd() const { return all() ? QString() : Fmt::ymd(from()); }
 QString DateRangeChoice::toYmd() const { return all() ? QString() : Fmt::ymd(to()); }

@@ -12,9 +12,13 @@ public:
   static DateRangeChoice today();
   static DateRangeChoice thisWeek();
   static DateRangeChoice thisMonth();
-  static DateRangeChoice allTime();
+  // Where All reaches. The sales, reports and books screens date it from 1 January 2000 to
+  // today; a list that only ever sends the request's open ends gives it no days at all, so its
+  // range picker opens on nothing. Either way the request texts are empty.
+  enum class AllDays { from2000, none };
+  static DateRangeChoice allTime(AllDays days = AllDays::from2000);
   // The four presets in order: Today, This week, This month, All.
-  static QList<DateRangeChoice> standard();
+  static QList<DateRangeChoice> standard(AllDays days = AllDays::from2000);
   // A picked range, labelled "03 Mar to 15 Mar"; the days are put in order.
   static DateRangeChoice custom(const QDate& from, const QDate& to);
   // Today's local date, from the program's clock.
@@ -24,7 +28,8 @@ public:
   QString label() const { return _label; }
   QDate from() const;
   QDate to() const;
-  bool all() const { return _kind == Kind::all; }
+  // All, with or without days.
+  bool all() const { return _kind == Kind::all || _kind == Kind::open; }
   bool isCustom() const { return _kind == Kind::custom; }
   // The request's "from" and "to" (YYYY-MM-DD); empty for All.
   QString fromYmd() const;
@@ -33,7 +38,7 @@ public:
   bool operator==(const DateRangeChoice& other) const { return _label == other._label; }
 
 private:
-  enum class Kind { today, week, month, all, custom };
+  enum class Kind { today, week, month, all, open, custom };
   DateRangeChoice(Kind kind, const QString& label, const QDate& from = {}, const QDate& to = {})
       : _kind(kind), _label(label), _from(from), _to(to) {}
   Kind _kind;

@@ -10,6 +10,7 @@
 #include "data/repo/detail.h"
 #include "data/repo/frame.h"
 #include "data/repo/medicines.h"
+#include "data/repo/sales.h"
 #include "data/repo/settings.h"
 #include "data/txn.h"
 
@@ -143,6 +144,65 @@ inline QString sale(const QString& customerUid, const QString& date, double tota
       }
       return uid;
     });
+  });
+}
+
+struct PurchaseLine {
+  QString medicine;
+  double qty;   // smallest units
+  double cost;  // per smallest unit
+  double price = 0;
+  int pack = 1;  // the size of the level the line was typed in
+  QString batchNo = QStringLiteral("B1");
+  QString expiry = {};
+};
+
+// A purchase as the purchase write stores it: the row (a blank invoice number takes the
+// purchase's own number), a new batch with its item and stock move per line and, when something
+// was paid, the supplier payment made with it. The total is the lines' amounts. Returns the
+// purchase uid.
+inline QString purchase(const QString& supplierUid, const QString& date, double paid, const QList<PurchaseLine>& lines,
+                        const QString& invoiceNo = {}, const QString& note = {}) {
+  return AppDb::call([&] {
+    return Repo::_write([&](Txn& t) {
+      const auto no = t.nextNo(QStringLiteral("purchases"));
+      const QString ref = Repo::docNo(QStringLiteral("P"), no ? QVariant(*no) : QVariant());
+      const QVariant supplier = supplierUid.isEmpty() ? QVariant() : QVariant(supplierUid);
+      double total = 0;
+      for (const PurchaseLine& l : lines) total += Repo::lineAmount(l.qty, l.cost, l.pack);
+      total = Money::round2(total);
+      const QString uid = t.insert(
+          QStringLiteral("purchases"),
+          Row{{"no", no ? QVariant(*no) : QVariant()}, {"supplier_uid", supplier},
+              {"invoice_no", invoiceNo.isEmpty() && no ? ref : invoiceNo}, {"date", date}, {"total", total},
+              {"paid", paid}, {"note", note}, {"created_at", Repo::toDb()}});
+      for (const PurchaseLine& l : lines) {
+        const QString batch = t.insert(QStringLiteral("batches"),
+                                       Row{{"medicine_uid", l.medicine}, {"supplier_uid", supplier}, {"purchase_uid", uid},
+                                           {"batch_no", l.batchNo}, {"expiry", l.expiry}, {"cost", l.cost},
+                                           {"price", l.price}, {"received_at", date}});
+        t.insert(QStringLiteral("purchase_items"),
+                 Row{{"purchase_uid", uid}, {"medicine_uid", l.medicine}, {"batch_uid", batch}, {"qty", l.qty},
+                     {"cost", l.cost}, {"price", l.price}, {"amount", Repo::lineAmount(l.qty, l.cost, l.pack)},
+                     {"pack_size", l.pack}});
+        Repo::detail::_move(t, l.medicine, batch, QStringLiteral("purchase"), date, ref, l.qty, uid);
+      }
+      if (paid > 0)
+        t.insert(QStringLiteral("supplier_payments"),
+                 Row{{"supplier_uid", supplier}, {"purchase_uid", uid}, {"date", date}, {"amount", paid},
+                     {"method", "cash"}, {"note", ""}, {"created_at", Repo::toDb()}, {"account_code", ""}});
+      return uid;
+    });
+  });
+}
+
+// The batch that a purchase's line went into (its first one unless told).
+inline QString purchaseBatch(const QString& purchaseUid, int line = 0) {
+  return AppDb::call([&] {
+    return AppDb::db()
+        .scalar(QStringLiteral("SELECT batch_uid FROM purchase_items WHERE purchase_uid = ? ORDER BY rowid LIMIT 1 OFFSET ?"),
+                {purchaseUid, line})
+        .toString();
   });
 }
 

@@ -111,7 +111,7 @@ void RangeChips::refresh() {
 
 void RangeChips::_custom() {
   const QDate today = DateRangeChoice::_today();
-  const QDate first(today.year() - 5, 1, 1);
+  const QDate first(today.year() - _pickerYears, 1, 1);
   const QDate from = _selected.all() ? QDate() : _selected.from();
   const QDate to = _selected.all() ? QDate() : _selected.to();
   auto* dialog = new DateRangeDialog(first, today, from, to, window());

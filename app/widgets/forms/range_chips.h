@@ -5,10 +5,10 @@
 #include <functional>
 
 #include "selling/date_range_choice.h"
+#include "widgets/dialogs/date_range_dialog.h"
 
 class QHBoxLayout;
 class QPushButton;
-class DateRangeDialog;
 
 // The period row of the sales, reports and accounts screens: a chip per choice, then a
 // "Custom" chip with a calendar mark that opens the range picker and, while a picked range is
@@ -25,8 +25,11 @@ public:
   const DateRangeChoice& selected() const { return _selected; }
   QList<QPushButton*> chips() const { return _chips; }
   QPushButton* customChip() const { return _customChip; }
-  // Opens the range picker: from 1 January five years back to today, showing the selected
-  // range unless All is selected. A picked range is handed to onChanged.
+  // How far back the range picker reaches: to 1 January of the year this many years ago.
+  void setPickerYears(int years) { _pickerYears = years; }
+  int pickerYears() const { return _pickerYears; }
+  // Opens the range picker: from 1 January pickerYears back (five unless set) to today, showing
+  // the selected range unless All is selected. A picked range is handed to onChanged.
   void _custom();
   DateRangeDialog* picker() const { return _picker; }
 
@@ -46,4 +49,5 @@ private:
   QList<QPushButton*> _chips;
   QPushButton* _customChip;
   QPointer<DateRangeDialog> _picker;
+  int _pickerYears = 5;
 };

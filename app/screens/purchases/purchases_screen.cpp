@@ -1,0 +1,392 @@
+#include "screens/purchases/purchases_screen.h"
+
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "core/fmt.h"
+#include "core/lang.h"
+#include "screens/people/no_access_page.h"
+#include "screens/purchases/purchase_detail_screen.h"
+#include "screens/selling/sales_common.h"
+#include "screens/selling/sales_screen.h"
+#include "screens/shell/menu_pages.h"
+#include "screens/stock/stock_page_bar.h"
+#include "screens/stock/stock_pages.h"
+#include "services/session.h"
+#include "widgets/badges/icon_badge.h"
+#include "widgets/badges/initials_box.h"
+#include "widgets/badges/pill.h"
+#include "widgets/badges/web_tag.h"
+#include "widgets/buttons/web_button.h"
+#include "widgets/feedback/empty_state.h"
+#include "widgets/forms/search_field.h"
+#include "widgets/layout/app_card.h"
+#include "widgets/layout/constrained.h"
+#include "widgets/layout/layout_kit.h"
+#include "widgets/layout/page_head.h"
+#include "widgets/layout/wide_watch.h"
+#include "widgets/paging/paged_view.h"
+#include "widgets/stock_kit.h"
+#include "widgets/tables/serial_row.h"
+#include "widgets/tables/serial_text.h"
+#include "widgets/tables/web_list_row.h"
+#include "widgets/text/two_line.h"
+#include "widgets/theme/app_icons.h"
+#include "widgets/theme/app_theme.h"
+#include "widgets/tiles/tile_row.h"
+#include "widgets/tiles/total_bar.h"
+#include "widgets/tiles/web_total.h"
+
+#define S QStringLiteral
+
+namespace {
+const MenuPages::Registration purchasesPage(S("Purchases"), [](QWidget*) { return new PurchasesScreen(); });
+
+QString money(const QVariant& value) { return Fmt::money(value, Session::instance().currency()); }
+
+QString supplierOf(const Row& row) {
+  const QString name = asStr(row.value(S("supplier_name"))).trimmed();
+  return name.isEmpty() ? ::tr(S("No supplier")) : name;
+}
+
+QString joined(const QStringList& parts) {
+  QStringList kept;
+  for (const QString& p : parts)
+    if (!p.isEmpty()) kept << p;
+  return kept.join(S(" · "));
+}
+
+QScrollArea* scrollOf(QWidget* body) {
+  auto* scroll = new QScrollArea();
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(body);
+  body->setAutoFillBackground(false);
+  return scroll;
+}
+
+QLabel* strongText(const QString& text, const QString& name) {
+  auto* l = new QLabel(text);
+  l->setObjectName(name);
+  l->setTextFormat(Qt::PlainText);
+  l->setProperty("look", S("strong"));
+  return l;
+}
+}  // namespace
+
+PurchasesScreen::PurchasesScreen(Source source, QWidget* parent)
+    : QWidget(parent), _source(std::move(source)), _ranges(dayRangePresets()), _range(_ranges.at(2)) {
+  setObjectName(S("purchasesScreen"));
+  _page = new QVBoxLayout(this);
+  _page->setContentsMargins(0, 0, 0, 0);
+  _page->setSpacing(0);
+  const Session& s = Session::instance();
+  if (!s.can(S("purchases"))) {
+    _page->addWidget(new NoAccessPage(S("Purchases"), S("Purchases")));
+    return;
+  }
+
+  _bar = new StockPageBar(S("Purchases"));
+  _page->addWidget(_bar);
+
+  _head = new QWidget();
+  _head->setObjectName(S("purchasesHead"));
+  auto* headLayout = new QVBoxLayout(_head);
+  headLayout->setContentsMargins(0, 0, 0, 0);
+  QList<QWidget*> actions;
+  if (s.can(S("purchases.add"))) {
+    _headAdd = new WebButton(S("Add stock"), S("tray_download"), WebButtonKind::primary, [this] { _new(); });
+    _headAdd->setObjectName(S("addStockWide"));
+    actions << _headAdd;
+    _floating = new QPushButton(this);
+    _floating->setObjectName(S("addStockFloating"));
+    _floating->setProperty("kind", S("primary"));
+    _floating->setProperty("mayOverlap", true);
+    _floating->setIcon(AppIcons::icon(S("plus"), AppTheme::color(AppTheme::white), AppTheme::color(AppTheme::hint)));
+    _floating->setAutoDefault(false);
+    _floating->setMinimumHeight(AppTheme::buttonHeight);
+    connect(_floating, &QPushButton::clicked, this, [this] { _new(); });
+  }
+  headLayout->addWidget(new PageHead(S("Purchases"), S("Stock received from suppliers"), actions,
+                                     QMargins(AppTheme::spaceXl, AppTheme::spaceL, AppTheme::spaceXl, 0)));
+  _page->addWidget(_head);
+
+  _controls = new QWidget();
+  _controls->setObjectName(S("purchasesControls"));
+  _controlsLayout = new QBoxLayout(QBoxLayout::TopToBottom, _controls);
+  _search = new SearchField(S("Invoice no or supplier"));
+  _search->setObjectName(S("purchasesSearch"));
+  connect(_search, &SearchField::changed, this, [this](const QString& q) { setSearch(q); });
+  _chips = new DayRangeChips(_range, _ranges, [this](const DayRange& r) { setRange(r); });
+  _chips->setObjectName(S("purchasesRange"));
+  _page->addWidget(_controls);
+
+  new WideWatch(this, [this](bool wide) { arrange(wide); });
+  arrange(isWideLayout(this));
+  retranslate();
+  _key = listKey();
+  remakeList();
+}
+
+Query PurchasesScreen::query(const DayRange& range, const QString& q) {
+  return Query{{S("from"), range.fromYmd()}, {S("to"), range.toYmd()}, {S("q"), q}, {S("supplier"), QString()}};
+}
+
+QString PurchasesScreen::listKey() const {
+  return S("purchases|") + _range.label() + QLatin1Char('|') + _range.fromYmd() + QLatin1Char('|') + _range.toYmd() +
+         QLatin1Char('|') + _q;
+}
+
+void PurchasesScreen::setRange(const DayRange& range) {
+  _range = range;
+  if (_chips) _chips->setSelected(range);
+  refreshKey();
+}
+
+void PurchasesScreen::setSearch(const QString& q) {
+  _q = q.trimmed();
+  refreshKey();
+}
+
+void PurchasesScreen::refreshKey() {
+  if (!_search) return;
+  const QString key = listKey();
+  if (key == _key) return;
+  _key = key;
+  remakeList();
+}
+
+QPushButton* PurchasesScreen::addButton() const {
+  if (_wide) return _headAdd.data();
+  return _floating.data();
+}
+
+void PurchasesScreen::remakeList() {
+  if (_list) {
+    _page->removeWidget(_list);
+    _list->hide();
+    _list->deleteLater();
+  }
+  QPointer<PurchasesScreen> self(this);
+  auto fetch = [self](int limit, int offset) -> QFuture<PageResult> {
+    if (!self) return QtFuture::makeReadyFuture(PageResult{});
+    const Query q = query(self->_range, self->_q);
+    if (self->_source) return self->_source(q, limit, offset);
+    return PageResult::get(S("/purchases"), q, limit, offset);
+  };
+  _list = new PagedView(fetch, [this](const PagedData& d) { return build(d); }, 50, S("purchases"), true);
+  _list->setObjectName(S("purchasesList"));
+  _page->addWidget(_list, 1);
+  if (_floating) _floating->raise();
+}
+
+void PurchasesScreen::arrange(bool wide) {
+  _wide = wide;
+  webDensity(this, wide);
+  _bar->setVisible(!wide);
+  _head->setVisible(wide);
+  if (_floating) {
+    _floating->setVisible(!wide);
+    placeFloating();
+  }
+  _controlsLayout->removeWidget(_search);
+  _controlsLayout->removeWidget(_chips);
+  if (wide) {
+    _controlsLayout->setDirection(QBoxLayout::LeftToRight);
+    _controlsLayout->setContentsMargins(AppTheme::spaceXl, AppTheme::spaceM, AppTheme::spaceXl, AppTheme::spaceS);
+    _controlsLayout->setSpacing(AppTheme::spaceM);
+    _controlsLayout->addWidget(_chips, 1);
+    _controlsLayout->addWidget(_search, 0);
+    _search->setFixedWidth(300);
+    _search->setHint(S("Search supplier or invoice"));
+  } else {
+    _controlsLayout->setDirection(QBoxLayout::TopToBottom);
+    _controlsLayout->setContentsMargins(AppTheme::spaceM, AppTheme::spaceS, AppTheme::spaceM, AppTheme::spaceXs);
+    _controlsLayout->setSpacing(AppTheme::spaceS);
+    _search->setMinimumWidth(0);
+    _search->setMaximumWidth(QWIDGETSIZE_MAX);
+    _controlsLayout->addWidget(_search, 0);
+    _controlsLayout->addWidget(_chips, 0);
+    _search->setHint(S("Invoice no or supplier"));
+  }
+}
+
+void PurchasesScreen::retranslate() {
+  if (_floating) {
+    _floating->setText(::tr(S("Add stock")));
+    placeFloating();
+  }
+}
+
+void PurchasesScreen::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange) {
+    retranslate();
+    // The rows' texts are joined from values and words; build them again in the new language.
+    if (_list && _list->result()) _list->reload();
+  }
+  QWidget::changeEvent(e);
+}
+
+void PurchasesScreen::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  placeFloating();
+}
+
+void PurchasesScreen::placeFloating() {
+  if (!_floating) return;
+  const QSize s = _floating->sizeHint().expandedTo(QSize(0, AppTheme::buttonHeight));
+  _floating->setGeometry(width() - s.width() - AppTheme::spaceL, height() - s.height() - AppTheme::spaceL, s.width(),
+                         s.height());
+  _floating->raise();
+}
+
+void PurchasesScreen::open(const Row& row) {
+  pushDetail(this, new PurchaseDetailScreen(asStr(row.value(S("uid")))));
+}
+
+void PurchasesScreen::_new() { StockPages::openPurchase(this); }
+
+QWidget* PurchasesScreen::build(const PagedData& d) { return d.view->wide() ? wideList(d) : narrowList(d); }
+
+QWidget* PurchasesScreen::narrowList(const PagedData& d) {
+  auto* body = new QWidget();
+  body->setObjectName(S("purchasesBody"));
+  auto* column = new QVBoxLayout(body);
+  // Room at the foot for the floating button.
+  column->setContentsMargins(AppTheme::spaceM, AppTheme::spaceS, AppTheme::spaceM, 80);
+  column->setSpacing(AppTheme::spaceS);
+  if (d.rows.isEmpty()) {
+    auto* empty = new EmptyState(S("boxes"), S("No purchases"), S("Record stock you receive with \"+ Add stock\"."));
+    empty->setObjectName(S("purchasesEmpty"));
+    column->addWidget(empty);
+  } else {
+    bool fromAnswer = false;
+    const double total = SalesScreen::sum(d.result, d.rows, S("total"), &fromAnswer);
+    const QString count = d.total == 1 ? ::tr(S("1 purchase"))
+                                       : ::tr(S("{n} purchases"), {{"n", Fmt::number(double(d.total))}});
+    const QString value = fromAnswer ? money(total) : ::tr(S("{amount} shown"), {{"amount", money(total)}});
+    auto* bar = new TotalBar(count, value);
+    bar->setObjectName(S("purchasesTotal"));
+    column->addWidget(new Constrained(bar));
+    for (int j = 0; j < d.rows.size(); ++j)
+      column->addWidget(new Constrained(new SerialRow(int(d.offset + j + 1), d.serialW, tile(d.rows.at(j)))));
+    if (d.footer) column->addWidget(new Constrained(d.footer));
+  }
+  column->addStretch(1);
+  QScrollArea* scroll = scrollOf(body);
+  d.view->attachScroll(scroll);
+  return scroll;
+}
+
+QWidget* PurchasesScreen::tile(const Row& row) {
+  const QString invoice = asStr(row.value(S("invoice_no"))).trimmed();
+  const QString title = asStr(row.value(S("ref"))) + S(" · ") + supplierOf(row);
+  const QString description =
+      joined({dayText(row.value(S("date"))), invoice.isEmpty() ? QString() : ::tr(S("Inv {no}"), {{"no", invoice}}),
+              asStr(row.value(S("items_text")))});
+
+  auto* right = new QWidget();
+  auto* rightCol = new QVBoxLayout(right);
+  rightCol->setContentsMargins(0, 0, 0, 0);
+  rightCol->setSpacing(2);
+  rightCol->addWidget(strongText(money(row.value(S("total"))), S("purchaseTotal")), 0, Qt::AlignRight);
+  const double due = asDouble(row.value(S("due")));
+  auto* pill = moneyOwed(due) ? new Pill(::tr(S("Due {amount}"), {{"amount", money(due)}}), Tone::warn)
+                              : new Pill(S("Paid"), Tone::ok);
+  pill->setObjectName(S("purchaseDue"));
+  rightCol->addWidget(pill, 0, Qt::AlignRight);
+
+  auto* content = new QWidget();
+  auto* line = new QHBoxLayout(content);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(AppTheme::spaceM);
+  line->addWidget(new IconBadge(S("boxes"), Tone::info, 38), 0, Qt::AlignVCenter);
+  auto* text = new TwoLine(title, description, right);
+  text->setObjectName(S("purchaseText"));
+  line->addWidget(text, 1);
+  auto* card = new AppCard(content);
+  card->setObjectName(S("purchaseCard"));
+  QPointer<PurchasesScreen> self(this);
+  card->setOnTap([self, row] {
+    if (self) self->open(row);
+  });
+  return card;
+}
+
+QWidget* PurchasesScreen::wideList(const PagedData& d) {
+  auto* body = new QWidget();
+  body->setObjectName(S("purchasesBody"));
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(AppTheme::spaceXl, AppTheme::spaceS, AppTheme::spaceXl, AppTheme::spaceXl);
+  column->setSpacing(AppTheme::spaceM);
+
+  const double total = SalesScreen::sum(d.result, d.rows, S("total"));
+  const double due = SalesScreen::sum(d.result, d.rows, S("due"));
+  const QString bills = d.total == 1 ? ::tr(S("1 bill")) : ::tr(S("{n} bills"), {{"n", Fmt::number(double(d.total))}});
+  auto* spent = new WebTotal(S("Purchases"), money(total), bills);
+  spent->setObjectName(S("tilePurchases"));
+  auto* payable = new WebTotal(S("Payable"), money(due), S("still to pay the suppliers"),
+                               moneyOwed(due) ? AppTheme::toneInk(Tone::bad) : QColor());
+  payable->setObjectName(S("tilePayable"));
+  column->addWidget(new TileRow({spent, payable}, 12));
+
+  auto* box = new QWidget();
+  auto* rows = new QVBoxLayout(box);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(0);
+  if (d.rows.isEmpty()) {
+    auto* empty = new EmptyState(S("boxes"), S("No purchases"), S("Record stock you receive with Add stock."));
+    empty->setObjectName(S("purchasesEmpty"));
+    rows->addWidget(empty);
+  } else {
+    for (int j = 0; j < d.rows.size(); ++j) {
+      if (j > 0) {
+        auto* divider = new QFrame();
+        divider->setProperty("look", S("divider"));
+        rows->addWidget(divider);
+      }
+      rows->addWidget(wideRow(d.rows.at(j), int(d.offset + j + 1), d.serialW));
+    }
+  }
+  auto* card = new AppCard(box);
+  card->setObjectName(S("purchasesCard"));
+  column->addWidget(card);
+  if (d.footer) column->addWidget(d.footer);
+  column->addStretch(1);
+  QScrollArea* scroll = scrollOf(body);
+  d.view->attachScroll(scroll);
+  return scroll;
+}
+
+QWidget* PurchasesScreen::wideRow(const Row& row, int serial, qreal serialW) {
+  const QString ref = asStr(row.value(S("ref")));
+  const QString invoice = asStr(row.value(S("invoice_no"))).trimmed();
+  // A purchase saved without an invoice number carries its own number there: said once is enough.
+  const QString bill = invoice.isEmpty() || invoice == ref ? QString() : ::tr(S("Bill {n}"), {{"n", invoice}});
+  const QString subtitle = joined({ref, Fmt::shortDate(row.value(S("date"))), bill, asStr(row.value(S("items_text")))});
+  const QString supplier = supplierOf(row);
+
+  auto* number = new SerialText(serial);
+  number->setFixedWidth(int(serialW) + 4);
+  auto* right = new QWidget();
+  auto* rightCol = new QVBoxLayout(right);
+  rightCol->setContentsMargins(0, 0, 0, 0);
+  rightCol->setSpacing(2);
+  rightCol->addWidget(strongText(money(row.value(S("total"))), S("purchaseTotal")), 0, Qt::AlignRight);
+  const double due = asDouble(row.value(S("due")));
+  auto* tag = moneyOwed(due) ? new WebTag(money(due), AppTheme::toneBackground(Tone::bad), AppTheme::toneInk(Tone::bad))
+                             : new WebTag(S("Paid"), AppTheme::toneBackground(Tone::ok), AppTheme::toneInk(Tone::ok));
+  tag->setObjectName(S("purchaseDue"));
+  rightCol->addWidget(tag, 0, Qt::AlignRight);
+  QPointer<PurchasesScreen> self(this);
+  auto* line = new WebListRow(number, new InitialsBox(supplier, Tone::info), supplier, subtitle, right, [self, row] {
+    if (self) self->open(row);
+  });
+  line->setObjectName(S("purchaseRow"));
+  return line;
+}
