@@ -335,27 +335,14 @@ QWidget* PurchasesScreen::wideList(const PagedData& d) {
   payable->setObjectName(S("tilePayable"));
   column->addWidget(new TileRow({spent, payable}, 12));
 
-  auto* box = new QWidget();
-  auto* rows = new QVBoxLayout(box);
-  rows->setContentsMargins(0, 0, 0, 0);
-  rows->setSpacing(0);
-  if (d.rows.isEmpty()) {
-    auto* empty = new EmptyState(S("boxes"), S("No purchases"), S("Record stock you receive with Add stock."));
+  QList<QWidget*> rows;
+  for (int j = 0; j < d.rows.size(); ++j) rows << wideRow(d.rows.at(j), int(d.offset + j + 1), d.serialW);
+  EmptyState* empty = nullptr;
+  if (rows.isEmpty()) {
+    empty = new EmptyState(S("boxes"), S("No purchases"), S("Record stock you receive with Add stock."));
     empty->setObjectName(S("purchasesEmpty"));
-    rows->addWidget(empty);
-  } else {
-    for (int j = 0; j < d.rows.size(); ++j) {
-      if (j > 0) {
-        auto* divider = new QFrame();
-        divider->setProperty("look", S("divider"));
-        rows->addWidget(divider);
-      }
-      rows->addWidget(wideRow(d.rows.at(j), int(d.offset + j + 1), d.serialW));
-    }
   }
-  auto* card = new AppCard(box);
-  card->setObjectName(S("purchasesCard"));
-  column->addWidget(card);
+  column->addWidget(rowsCard(rows, empty, S("purchasesCard")));
   if (d.footer) column->addWidget(d.footer);
   column->addStretch(1);
   QScrollArea* scroll = scrollOf(body);

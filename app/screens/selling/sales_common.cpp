@@ -15,6 +15,7 @@
 #include "services/api_client.h"
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/feedback/toast_host.h"
+#include "widgets/layout/app_card.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
 
@@ -82,6 +83,25 @@ void leaveDetail(QWidget* page) {
     return;
   }
   if (page->isWindow()) page->close();
+}
+
+QWidget* rowsCard(const QList<QWidget*>& rows, QWidget* empty, const QString& name) {
+  auto* box = new QWidget();
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  if (rows.isEmpty() && empty) column->addWidget(empty);
+  for (int j = 0; j < rows.size(); ++j) {
+    if (j > 0) {
+      auto* divider = new QFrame();
+      divider->setProperty("look", QStringLiteral("divider"));
+      column->addWidget(divider);
+    }
+    column->addWidget(rows.at(j));
+  }
+  auto* card = new AppCard(box);
+  card->setObjectName(name);
+  return card;
 }
 
 QFuture<void> askAndDelete(QWidget* page, const QString& question, const QString& message, const QString& path,

@@ -37,6 +37,10 @@ QScrollArea* recordScroll(QWidget* column, int maxWidth);
 // Takes `page` off its page stack (or closes its window).
 void leaveDetail(QWidget* page);
 
+// A wide list's rows in one card named `name`, a divider between each two; `empty` stands in
+// when there are none (it may be null while there are rows).
+QWidget* rowsCard(const QList<QWidget*>& rows, QWidget* empty, const QString& name);
+
 // What a record page is told while its record is being deleted.
 enum class DeleteStep { Declined, Sent, Failed, Deleted };
 // Asks `question` (with `message` under it) over `page`; on yes, while the page is still shown,

@@ -394,25 +394,9 @@ QWidget* SalesScreen::wideList(const PagedData& d) {
   tiles->addWidget(dueTile, 1);
   column->addLayout(tiles);
 
-  auto* box = new QWidget();
-  auto* rows = new QVBoxLayout(box);
-  rows->setContentsMargins(0, 0, 0, 0);
-  rows->setSpacing(0);
-  if (d.rows.isEmpty()) {
-    rows->addWidget(emptyState());
-  } else {
-    for (int j = 0; j < d.rows.size(); ++j) {
-      if (j > 0) {
-        auto* divider = new QFrame();
-        divider->setProperty("look", S("divider"));
-        rows->addWidget(divider);
-      }
-      rows->addWidget(saleRow(d.rows.at(j), int(d.offset + j + 1), d.serialW));
-    }
-  }
-  auto* card = new AppCard(box);
-  card->setObjectName(S("salesCard"));
-  column->addWidget(card);
+  QList<QWidget*> rows;
+  for (int j = 0; j < d.rows.size(); ++j) rows << saleRow(d.rows.at(j), int(d.offset + j + 1), d.serialW);
+  column->addWidget(rowsCard(rows, d.rows.isEmpty() ? emptyState() : nullptr, S("salesCard")));
   if (d.footer) column->addWidget(d.footer);
   column->addStretch(1);
   QScrollArea* scroll = scrollOf(body);
