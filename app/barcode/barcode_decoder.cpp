@@ -88,11 +88,12 @@ std::optional<BarRuns> localRuns(const uchar* line, int width) {
 std::optional<QString> decodeLuminance(const uchar* lum, int width, int height) {
   if (width < 40 || height <= 0 || !lum) return std::nullopt;
   std::vector<uchar> line(static_cast<size_t>(width));
-  // Code 39 and Interleaved 2 of 5 carry no check that catches a misread, so their texts count
-  // only when read twice. A single line of a photo can also fit an EAN/UPC with its check digit
-  // right by chance, so those are taken only when a second row agrees.
-  QHash<QString, int> confirmed;
-  QHash<QString, int> eanRow;
+  // Code 39 and Interleaved 2 of 5 carry no check that catches a misread, and a single line of a
+  // photo can fit an EAN/UPC with its check digit right by chance, so a text counts only when a
+  // second row reads it too. Both thresholds of one row see the same bars and make the same
+  // mistake: a line that leaves a tilted symbol through its top edge reads a shorter number that
+  // seems to end in a stop pattern and a quiet zone.
+  QHash<QString, int> firstRow;
   for (const int y : scanRows(height)) {
     const uchar* row = lum + qsizetype(y) * width;
     const uchar* above = y > 0 ? row - width : row;
@@ -104,16 +105,16 @@ std::optional<QString> decodeLuminance(const uchar* lum, int width, int height) 
       if (!runs) continue;
       const BarRuns back = runs->reversed();
       for (const BarRuns* r : {&*runs, &back}) {
-        if (const auto t = SymbolReaders::ean(*r)) {
-          const auto seen = eanRow.constFind(*t);
-          if (seen != eanRow.cend() && *seen != y) return t;
-          if (seen == eanRow.cend()) eanRow.insert(*t, y);
-        }
+        const auto secondRow = [&](const QString& text) {
+          const auto seen = firstRow.constFind(text);
+          if (seen == firstRow.cend()) firstRow.insert(text, y);
+          return seen != firstRow.cend() && *seen != y;
+        };
+        if (const auto t = SymbolReaders::ean(*r); t && secondRow(*t)) return t;
         if (const auto t = SymbolReaders::code128(*r)) return t;
         std::optional<QString> t = SymbolReaders::code39(*r);
         if (!t) t = SymbolReaders::itf(*r);
-        if (t && confirmed.contains(*t)) return t;
-        if (t) confirmed.insert(*t, 1);
+        if (t && secondRow(*t)) return t;
       }
     }
   }

@@ -129,32 +129,39 @@ private slots:
     QCOMPARE(orNothing(decodeImage(img)), QString("5901234123457"));
   }
 
-  void code39NeedsASecondRead() {
-    // Bars on a steep brightness slope: the moving threshold reads them, the single threshold
-    // across the line does not, so each line reads the symbol once.
+  void code39NeedsASecondRow_data() {
+    QTest::addColumn<bool>("slope");
+    QTest::addColumn<int>("symbolRows");
+    QTest::addColumn<QString>("expected");
+    // On the slope only the moving threshold reads the bars; on even light both thresholds read
+    // the same row, which still counts once.
+    QTest::newRow("slope, one row") << true << 1 << "-";
+    QTest::newRow("even light, one row") << false << 1 << "-";
+    QTest::newRow("slope, two rows") << true << 2 << "AB";
+    QTest::newRow("even light, two rows") << false << 2 << "AB";
+  }
+
+  void code39NeedsASecondRow() {
+    QFETCH(bool, slope);
+    QFETCH(int, symbolRows);
+    QFETCH(QString, expected);
     const int w = 640, h = 200;
     const QString modules = QString(kCode39);
-    auto picture = [&](const QList<int>& symbolRows) {
-      QImage img(w, h, QImage::Format_Grayscale8);
-      for (int y = 0; y < h; ++y) {
-        uchar* px = img.scanLine(y);
-        const bool on = symbolRows.contains(y);
-        for (int x = 0; x < w; ++x) {
-          const double light = 250 - 190.0 * x / w;
-          const int m = (x - 120) / 4;
-          const bool dark = on && x >= 120 && m < modules.size() && modules.at(m) == '1';
-          px[x] = uchar(dark ? light * 0.55 : light);
-        }
-      }
-      return img;
-    };
     const QList<int> rows = scanRows(h);
     // Row and its neighbours, so the vertical smoothing keeps the bars whole.
-    auto around = [](int y) { return QList<int>{y - 1, y, y + 1}; };
-    const QImage once = picture(around(rows[0]));
-    QCOMPARE(orNothing(decodeLuminance(once.constBits(), w, h)), QString("-"));
-    const QImage twice = picture(around(rows[0]) + around(rows[1]));
-    QCOMPARE(orNothing(decodeLuminance(twice.constBits(), w, h)), QString("AB"));
+    QList<int> on;
+    for (int k = 0; k < symbolRows; ++k) on << rows[k] - 1 << rows[k] << rows[k] + 1;
+    QImage img(w, h, QImage::Format_Grayscale8);
+    for (int y = 0; y < h; ++y) {
+      uchar* px = img.scanLine(y);
+      for (int x = 0; x < w; ++x) {
+        const double light = slope ? 250 - 190.0 * x / w : 220;
+        const int m = (x - 120) / 4;
+        const bool dark = on.contains(y) && x >= 120 && m < modules.size() && modules.at(m) == '1';
+        px[x] = uchar(dark ? light * 0.55 : light);
+      }
+    }
+    QCOMPARE(orNothing(decodeLuminance(img.constBits(), w, h)), expected);
   }
 
   void exifOrientationIsApplied() {

@@ -28,31 +28,34 @@ manifest="$scratch/manifest.tsv"
 export MAGICK_THREAD_LIMIT=1
 : >"$manifest"
 
-digits() { local n=$1 s=""; for ((k = 0; k < n; k++)); do s+=$((RANDOM % 10)); done; echo "$s"; }
+# Every draw from RANDOM happens in this shell and answers in R: bash reseeds RANDOM in a
+# subshell, so a draw inside $(...) would give other pictures on every run.
+digits() { local n=$1 k; R=""; for ((k = 0; k < n; k++)); do R+=$((RANDOM % 10)); done; }
 chars() {
-  local set=$1 n=$2 s=""
-  for ((k = 0; k < n; k++)); do s+="${set:RANDOM % ${#set}:1}"; done
-  echo "$s"
+  local set=$1 n=$2 k
+  R=""
+  for ((k = 0; k < n; k++)); do R+="${set:RANDOM % ${#set}:1}"; done
 }
 # A real number between lo and hi (given in tenths) as text.
 tenths() {
   local lo=$1 hi=$2 v
   v=$((lo + RANDOM % (hi - lo + 1)))
-  echo "$((v / 10)).$((v % 10))"
+  R="$((v / 10)).$((v % 10))"
 }
 
-# zint's code for a format and the data to draw; the code the symbol carries goes to stdout.
+# zint's code for a format and the data to draw; the code the symbol carries goes to R.
 symbol() {
   local format=$1 scale=$2 file=$3 data zb
   case $format in
-    ean13) data=$(digits 12); zb=13 ;;
-    ean8) data=$(digits 7); zb=13 ;;
-    upca) data=$(digits 11); zb=34 ;;
-    code128) data=$(chars "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz0123456789-" $((6 + RANDOM % 6))); zb=20 ;;
-    code39) data=$(chars "ABCDEFGHIJKLMNOQRSTUVWXYZ0123456789-" $((4 + RANDOM % 4))); zb=8 ;;
-    itf) data=$(digits $((8 + 2 * (RANDOM % 4)))); zb=3 ;;
-    qr) data="CLV-$(chars "ABCDEFGHJKLMNPQRSTUVWXYZ0123456789" $((8 + RANDOM % 12)))"; zb=58 ;;
+    ean13) digits 12; zb=13 ;;
+    ean8) digits 7; zb=13 ;;
+    upca) digits 11; zb=34 ;;
+    code128) chars "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnpqrstuvwxyz0123456789-" $((6 + RANDOM % 6)); zb=20 ;;
+    code39) chars "ABCDEFGHIJKLMNOQRSTUVWXYZ0123456789-" $((4 + RANDOM % 4)); zb=8 ;;
+    itf) digits $((8 + 2 * (RANDOM % 4))); zb=3 ;;
+    qr) chars "ABCDEFGHJKLMNPQRSTUVWXYZ0123456789" $((8 + RANDOM % 12)); R="CLV-$R"; zb=58 ;;
   esac
+  data=$R
   local s=$scale
   while :; do
     zint -b $zb --data="$data" --scale=$s --quietzones --height=$((40 + RANDOM % 30)) -o "$file" >/dev/null
@@ -67,7 +70,7 @@ symbol() {
       data=$(check_digit "$data")
       ;;
   esac
-  echo "$data"
+  R=$data
 }
 check_digit() {
   local d=$1 sum=0 w=3 k
@@ -108,12 +111,17 @@ group() {
   local i scale code sign angle pull blur noise quality file
   for ((i = 0; i < per; i++)); do
     scale=$((2 + RANDOM % 3))
-    code=$(symbol "$format" "$scale" "$tmp/sym.png")
+    symbol "$format" "$scale" "$tmp/sym.png"
+    code=$R
     sign=$((RANDOM % 2 * 2 - 1))
     case $level in
       clean) angle=0; pull=0; blur=0; noise=0.05; quality=92 ;;
-      mild) angle=$(tenths 0 50); pull=0; blur=$(tenths 5 10); noise=$(tenths 2 5); quality=$((60 + RANDOM % 31)) ;;
-      hard) angle=$(tenths 0 120); pull=$((1 + RANDOM % 30)); blur=$(tenths 10 15); noise=$(tenths 6 10); quality=$((40 + RANDOM % 31)) ;;
+      mild)
+        tenths 0 50; angle=$R; pull=0
+        tenths 5 10; blur=$R; tenths 2 5; noise=$R; quality=$((60 + RANDOM % 31)) ;;
+      hard)
+        tenths 0 120; angle=$R; pull=$((1 + RANDOM % 30))
+        tenths 10 15; blur=$R; tenths 6 10; noise=$R; quality=$((40 + RANDOM % 31)) ;;
     esac
     [ "$sign" -lt 0 ] && [ "$angle" != 0 ] && angle="-$angle"
     file="$level-$format-$i.jpg"
@@ -162,11 +170,12 @@ for ((i = 0; i < per; i++)); do
     -blur 0x0.8 -seed "$n" -attenuate 0.3 +noise Gaussian -quality 80 "$out/none-stripes-$i.jpg"
   printf '%s\tnone\tnone\t\n' "none-stripes-$i.jpg" >>"$manifest"
   n=$((n + 1))
+  digits 6; batch=$R; digits 3; mrp=$R; chars "ABCDEFGH0123456789" 14; lot=$R; digits 12; tail=$R
   "$IM" -size 1280x720 xc:white -font DejaVu-Sans -pointsize $((18 + RANDOM % 30)) -fill black \
-    -annotate +40+120 "Paracetamol 500 mg  Batch $(digits 6)" \
-    -annotate +40+260 "EXP 12/2027  MRP Rs. $(digits 3).00  $(chars "ABCDEFGH0123456789" 14)" \
+    -annotate +40+120 "Paracetamol 500 mg  Batch $batch" \
+    -annotate +40+260 "EXP 12/2027  MRP Rs. $mrp.00  $lot" \
     -annotate +40+400 "Keep out of reach of children. Store below 30 C." \
-    -annotate +40+540 "IIIII lllll 11111 |||||  ||| | || |||  $(digits 12)" \
+    -annotate +40+540 "IIIII lllll 11111 |||||  ||| | || |||  $tail" \
     -blur 0x0.7 -seed "$n" -attenuate 0.3 +noise Gaussian -quality 80 "$out/none-text-$i.jpg"
   printf '%s\tnone\tnone\t\n' "none-text-$i.jpg" >>"$manifest"
 done
@@ -174,7 +183,8 @@ done
 # ITF cut by the picture's edge: nothing, or the whole number, may come of it.
 for ((i = 0; i < per; i++)); do
   n=$((n + 1))
-  code=$(symbol itf 3 "$tmp/sym.png")
+  symbol itf 3 "$tmp/sym.png"
+  code=$R
   w=$(identify -format %w "$tmp/sym.png")
   keep=$((w * (40 + RANDOM % 50) / 100))
   "$IM" "$tmp/sym.png" -crop "${keep}x+0+0" +repage "$tmp/cut.png"
@@ -186,7 +196,8 @@ done
 # Code 39 with "P" upside down: nothing, or its own text.
 for ((i = 0; i < per; i++)); do
   n=$((n + 1))
-  code="P$(chars "ABCDEFGHJKLMNQRSTUVWXYZ0123456789" $((3 + RANDOM % 4)))"
+  chars "ABCDEFGHJKLMNQRSTUVWXYZ0123456789" $((3 + RANDOM % 4))
+  code="P$R"
   zint -b 8 --data="$code" --scale=$((2 + RANDOM % 2)) --quietzones --height=50 -o "$tmp/sym.png" >/dev/null
   "$IM" -size 1280x720 xc:gray60 \( "$tmp/sym.png" -rotate 180 \) -gravity center -composite \
     -blur 0x0.6 -seed "$n" -attenuate 0.2 +noise Gaussian -quality 85 "$out/flip-code39-$i.jpg"
@@ -195,7 +206,8 @@ done
 
 # A picture stored turned a quarter, with EXIF orientation 6 to set it upright: the bars run
 # along the stored rows' direction only after the turn is applied.
-code=$(symbol ean13 3 "$tmp/sym.png")
+symbol ean13 3 "$tmp/sym.png"
+code=$R
 scene "$tmp/sym.png" "$tmp/upright.jpg" 0 0 0 0.05 92 1
 "$IM" "$tmp/upright.jpg" -rotate -90 -quality 92 "$out/exif-ean13.jpg"
 exiv2 -M"set Exif.Image.Orientation Short 6" "$out/exif-ean13.jpg"
