@@ -2,7 +2,10 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numeric>
+#include <vector>
 
 DbError::DbError(QString message, int code) : _message(std::move(message)), _code(code), _utf8(_message.toUtf8()) {}
 
@@ -123,6 +126,27 @@ QVariant columnValue(sqlite3_stmt* st, int i) {
     default: return QVariant();
   }
 }
+
+// A statement's column names in key order, each with its column, so a row map is built by
+// appending at its end instead of searching the tree for every column. Equal names keep their
+// column order: the last one's value stands, as with one insert after another.
+struct Columns {
+  QStringList names;
+  std::vector<int> order;
+  explicit Columns(sqlite3_stmt* st) {
+    const int cols = sqlite3_column_count(st);
+    names.reserve(cols);
+    for (int i = 0; i < cols; ++i) names << QString::fromUtf8(sqlite3_column_name(st, i));
+    order.resize(size_t(cols));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return names.at(a) < names.at(b); });
+  }
+  Row row(sqlite3_stmt* st) const {
+    Row r;
+    for (const int i : order) r.insert(r.cend(), names.at(i), columnValue(st, i));
+    return r;
+  }
+};
 }  // namespace
 
 QVariantList Db::query(const QString& sql, const QVariantList& args) {
@@ -130,17 +154,12 @@ QVariantList Db::query(const QString& sql, const QVariantList& args) {
   Reset guard{st};
   bind(st, args);
   QVariantList rows;
-  const int cols = sqlite3_column_count(st);
-  QStringList names;
-  names.reserve(cols);
-  for (int i = 0; i < cols; ++i) names << QString::fromUtf8(sqlite3_column_name(st, i));
+  const Columns columns(st);
   for (;;) {
     const int rc = sqlite3_step(st);
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) fail(QString());
-    Row r;
-    for (int i = 0; i < cols; ++i) r.insert(names.at(i), columnValue(st, i));
-    rows.append(r);
+    rows.append(QVariant(columns.row(st)));
   }
   return rows;
 }
@@ -152,10 +171,7 @@ Row Db::one(const QString& sql, const QVariantList& args) {
   const int rc = sqlite3_step(st);
   if (rc == SQLITE_DONE) return {};
   if (rc != SQLITE_ROW) fail(QString());
-  Row r;
-  const int cols = sqlite3_column_count(st);
-  for (int i = 0; i < cols; ++i) r.insert(QString::fromUtf8(sqlite3_column_name(st, i)), columnValue(st, i));
-  return r;
+  return Columns(st).row(st);
 }
 
 QVariant Db::scalar(const QString& sql, const QVariantList& args) {

@@ -16,17 +16,17 @@ namespace {
 
 // A medicine of the shop as answered, with its stock figures and the price range of its sellable
 // batches. Edits the stored row in place: a row nothing else holds is not copied.
-Row medOut(Row r, const QVariantList& sellable) {
+Row medOut(Row r, double stockSum, double expiredSum, double valueSum, const QVariantList& sellable) {
   r.remove(QStringLiteral("dirty"));
   const QVariant cat = r.value(QStringLiteral("category"));
   r.insert(QStringLiteral("category"), cat.isNull() ? QVariant() : cat);
-  const double stock = round2(num(r.value(QStringLiteral("stock"))));
+  const double stock = round2(stockSum);
   const double reorder = num(r.value(QStringLiteral("reorder_level")));
   const double price = num(r.value(QStringLiteral("price")));
   const bool active = asInt(r.value(QStringLiteral("active"))) == 1;
   r.insert(QStringLiteral("stock"), stock);
-  r.insert(QStringLiteral("expired"), round2(num(r.value(QStringLiteral("expired")))));
-  r.insert(QStringLiteral("value"), round2(num(r.value(QStringLiteral("value")))));
+  r.insert(QStringLiteral("expired"), round2(expiredSum));
+  r.insert(QStringLiteral("value"), round2(valueSum));
   r.insert(QStringLiteral("reorder_level"), reorder);
   r.insert(QStringLiteral("price"), price);
   r.insert(QStringLiteral("cost"), num(r.value(QStringLiteral("cost"))));
@@ -134,6 +134,10 @@ struct MedFigures {
   double expired = 0;
   double value = 0;
   QVariantList sellable;
+  static const MedFigures& none() {
+    static const MedFigures empty;
+    return empty;
+  }
 };
 
 // Takes the batch's row over and shapes it as a sellable batch in place: building a fresh row
@@ -254,12 +258,10 @@ MedicinePage readMedicines(const Repo::MedicineQuery& a) {
     Row r = v.toMap();
     v = QVariant();  // r is now the row's only holder, so its edits copy nothing
     const QString uid = r.value(QStringLiteral("uid")).toString();
-    const MedFigures f = figs.value(uid);
-    r.insert(QStringLiteral("stock"), f.stock);
-    r.insert(QStringLiteral("expired"), f.expired);
-    r.insert(QStringLiteral("value"), f.value);
-    out.rows << Repo::medOut(std::move(r), f.sellable);
-    out.sellable.insert(uid, f.sellable);
+    const auto f = figs.constFind(uid);
+    const MedFigures& fig = f == figs.cend() ? MedFigures::none() : *f;
+    out.rows << Repo::medOut(std::move(r), fig.stock, fig.expired, fig.value, fig.sellable);
+    out.sellable.insert(uid, fig.sellable);
   }
   out.own = own;
   out.total = own;
@@ -348,11 +350,7 @@ Row Repo::medicine(const QString& uid) {
     e.insert(QStringLiteral("expiring"), !key.isEmpty() && key >= today && left.isValid() && left.toLongLong() <= days);
     detail << e;
   }
-  Row r = m;
-  r.insert(QStringLiteral("stock"), f.stock);
-  r.insert(QStringLiteral("expired"), f.expired);
-  r.insert(QStringLiteral("value"), f.value);
-  Row out = medOut(std::move(r), f.sellable);
+  Row out = medOut(m, f.stock, f.expired, f.value, f.sellable);
 
   const Row sold = db.one(QStringLiteral("SELECT SUM(si.qty) AS q, MAX(s.date) AS last FROM sale_items si "
                                          "JOIN sales s ON s.uid = si.sale_uid WHERE si.medicine_uid = ? AND s.date >= ?"),
