@@ -20,12 +20,14 @@ QString acct(const char* code) { return QStringLiteral("(SELECT id FROM acc_acco
 
 // The money account of a payment: its own code when that names a money account, else cash for
 // cash (or no method) and bank for every other method.
-QString moneyOf(const QString& t) {
-  return QStringLiteral("(CASE WHEN %1.account_code IN (SELECT code FROM acc_accounts WHERE is_money = 1) "
-                        "THEN (SELECT id FROM acc_accounts WHERE code = %1.account_code) "
-                        "WHEN IFNULL(%1.method, '') IN ('', 'cash') THEN %2 ELSE %3 END)")
-      .arg(t, acct("1001"), acct("1002"));
+QString moneyBy(const QString& code, const QString& isCash) {
+  return QStringLiteral("(CASE WHEN %1 IN (SELECT code FROM acc_accounts WHERE is_money = 1) "
+                        "THEN (SELECT id FROM acc_accounts WHERE code = %1) "
+                        "WHEN %2 THEN %3 ELSE %4 END)")
+      .arg(code, isCash, acct("1001"), acct("1002"));
 }
+QString cashOf(const QString& t) { return QStringLiteral("IFNULL(%1.method, '') IN ('', 'cash')").arg(t); }
+QString moneyOf(const QString& t) { return moneyBy(t + QStringLiteral(".account_code"), cashOf(t)); }
 
 struct Posting {
   QString drCode;  // a built-in code when the side is always that account, else empty
@@ -319,6 +321,166 @@ bool touches(const Posting& p, const Target& t) {
   return sideCan(p.drCode, p, t) || sideCan(p.crCode, p, t);
 }
 
+// --- kept sums ----------------------------------------------------------------------------------
+// The records that grow with the shop's trade keep their postings' sums by day in a table of the
+// file's own, changed by triggers in the same transaction as the record, so a read adds up a few
+// rows per day instead of rounding every record of all history again. Only postings whose
+// amounts and accounts come from the record's own row are kept (a sale's cost reads its lines).
+// The table holds what picks a payment's money account, never the account: a change to the chart
+// then needs no change here.
+
+const QString kKeptTable = S("book_sums");
+const QString kKeptColumns = S("src, k, day, coded, code, cash, net, pos, cnt");
+
+struct KeptSource {
+  int index = 0;  // in sources()
+  QString table;
+  QString alias;
+  QList<int> postings;
+  QStringList watched;  // the columns whose change moves the sums
+};
+
+bool isMoneySide(const QString& side, const QString& alias) { return side == moneyOf(alias); }
+
+bool keepable(const Posting& p, const QString& alias) {
+  if (!p.join.isEmpty() || p.mayMiss || !p.varyCodes.isEmpty()) return false;
+  return p.fixed() || (p.moneySide && (isMoneySide(p.dr, alias) || isMoneySide(p.cr, alias)));
+}
+
+bool isMoneyPosting(const Posting& p, const QString& alias) { return !p.fixed() && keepable(p, alias); }
+
+const QList<KeptSource>& keptSources() {
+  static const QList<KeptSource> list = [] {
+    const QStringList tables{S("sales"), S("payments"), S("purchases"), S("supplier_payments")};
+    QList<KeptSource> out;
+    const QList<Source>& all = sources();
+    for (int si = 0; si < all.size(); ++si) {
+      const Source& s = all[si];
+      const QStringList from = s.from.split(QLatin1Char(' '));
+      if (from.size() != 2 || !tables.contains(from[0]) || s.where != QLatin1String("1")) continue;
+      KeptSource k{si, from[0], from[1], {}, {}};
+      const QRegularExpression column(QStringLiteral("\\b%1\\.(\\w+)").arg(k.alias));
+      QString read = s.date;
+      for (int pk = 0; pk < s.postings.size(); ++pk) {
+        const Posting& p = s.postings[pk];
+        if (!keepable(p, k.alias)) continue;
+        k.postings << pk;
+        read += S(" ") + p.amount + S(" ") + p.dr + S(" ") + p.cr;
+      }
+      if (k.postings.isEmpty()) continue;
+      for (const QRegularExpressionMatch& m : column.globalMatch(read))
+        if (!k.watched.contains(m.captured(1))) k.watched << m.captured(1);
+      out << k;
+    }
+    return out;
+  }();
+  return list;
+}
+
+const KeptSource* keptOf(int si) {
+  for (const KeptSource& k : keptSources())
+    if (k.index == si) return &k;
+  return nullptr;
+}
+
+// A piece of the source's SQL about its row, made about the trigger's OLD or NEW row instead.
+QString aboutRow(const QString& sql, const KeptSource& k, const QString& row) {
+  QString out = sql;
+  return out.replace(QRegularExpression(QStringLiteral("\\b%1\\.").arg(k.alias)), row + S("."));
+}
+
+// One posting of a row as the kept table keys it: src, k, day, coded, code, cash and the amount
+// in cents, about `row` (the trigger's OLD or NEW, or the source's own alias).
+QStringList keptKey(const KeptSource& k, int pk, const QString& row) {
+  const Source& s = sources()[k.index];
+  const Posting& p = s.postings[pk];
+  const QString date = aboutRow(s.date, k, row);
+  const bool money = isMoneyPosting(p, k.alias);
+  return {QStringLiteral("'%1'").arg(s.refType),
+          QString::number(pk),
+          QStringLiteral("(CASE WHEN %1 THEN substr(%2, 1, 10) ELSE '' END)").arg(wellFormed(date), date),
+          money ? QStringLiteral("(%1.account_code IS NOT NULL)").arg(row) : S("0"),
+          money ? QStringLiteral("IFNULL(%1.account_code, '')").arg(row) : S("''"),
+          money ? QStringLiteral("(%1)").arg(cashOf(row)) : S("0"),
+          aboutRow(cents(p), k, row)};
+}
+
+// What one row adds to the kept sums (sign -1: what it takes away), one VALUES tuple per posting.
+QStringList keptValues(const KeptSource& k, const QString& row, int sign) {
+  const QString sg = sign < 0 ? S("-") : QString();
+  QStringList out;
+  for (int pk : k.postings) {
+    const QStringList key = keptKey(k, pk, row);
+    const QString& c = key[6];
+    out << QStringLiteral("(%1, %2%3, %2max(%3, 0), %2(%3 <> 0))").arg(key.mid(0, 6).join(S(", ")), sg, c);
+  }
+  return out;
+}
+
+QString keptUpsert(const QStringList& values) {
+  return QStringLiteral("INSERT INTO %1 (%2) VALUES %3 ON CONFLICT (src, k, day, coded, code, cash) DO UPDATE SET "
+                        "net = net + excluded.net, pos = pos + excluded.pos, cnt = cnt + excluded.cnt;")
+      .arg(kKeptTable, kKeptColumns, values.join(S(", ")));
+}
+
+// The kept table and its triggers: (type, name, SQL as the file stores it).
+struct KeptObject {
+  QString type, name, sql;
+};
+
+const QList<KeptObject>& keptObjects() {
+  static const QList<KeptObject> list = [] {
+    QList<KeptObject> out;
+    // Written on one line each and without IF NOT EXISTS, so that the text SQLite keeps is
+    // exactly this and a changed or missing piece shows by comparison.
+    out << KeptObject{S("table"), kKeptTable,
+                      QStringLiteral("CREATE TABLE %1 (src TEXT NOT NULL, k INTEGER NOT NULL, day TEXT NOT NULL, "
+                                     "coded INTEGER NOT NULL, code TEXT NOT NULL, cash INTEGER NOT NULL, "
+                                     "net REAL NOT NULL DEFAULT 0, pos REAL NOT NULL DEFAULT 0, "
+                                     "cnt INTEGER NOT NULL DEFAULT 0, "
+                                     "PRIMARY KEY (src, k, day, coded, code, cash)) WITHOUT ROWID")
+                          .arg(kKeptTable)};
+    // No sync guard: pulled records are in the books like the shop's own.
+    for (const KeptSource& k : keptSources()) {
+      const QString name = kKeptTable + S("_") + k.table;
+      out << KeptObject{S("trigger"), name + S("_ins"),
+                        QStringLiteral("CREATE TRIGGER %1_ins AFTER INSERT ON %2 BEGIN %3 END")
+                            .arg(name, k.table, keptUpsert(keptValues(k, S("NEW"), 1)))};
+      out << KeptObject{S("trigger"), name + S("_del"),
+                        QStringLiteral("CREATE TRIGGER %1_del AFTER DELETE ON %2 BEGIN %3 END")
+                            .arg(name, k.table, keptUpsert(keptValues(k, S("OLD"), -1)))};
+      out << KeptObject{S("trigger"), name + S("_upd"),
+                        QStringLiteral("CREATE TRIGGER %1_upd AFTER UPDATE OF %2 ON %3 BEGIN %4 END")
+                            .arg(name, k.watched.join(S(", ")), k.table,
+                                 keptUpsert(keptValues(k, S("OLD"), -1) + keptValues(k, S("NEW"), 1)))};
+    }
+    return out;
+  }();
+  return list;
+}
+
+// The kept sums' day bounds, as rangeCond and splitCond give them for the records' stored dates
+// (a stored date compares as its day does, the bounds being days); '' is an undated row's day.
+QString keptRange(const QString& lo, const QString& hi, Binder& b) {
+  if (lo.isEmpty() && hi.isEmpty()) return S("1");
+  QStringList parts{S("x.day <> ''")};
+  if (!lo.isEmpty()) parts << QStringLiteral("x.day >= %1").arg(b(S("lo"), lo));
+  if (!hi.isEmpty()) parts << QStringLiteral("x.day <= %1").arg(b(S("hi"), hi));
+  const QString dated = parts.join(S(" AND "));
+  if (!inBounds(BookPostings::today(), lo, hi)) return QStringLiteral("(%1)").arg(dated);
+  return QStringLiteral("((%1) OR x.day = '')").arg(dated);
+}
+
+QString keptSplit(const QString& split, Binder& b) {
+  return QStringLiteral("(CASE WHEN x.day <> '' THEN x.day >= %1 ELSE %2 END)")
+      .arg(b(S("split"), split), BookPostings::today() >= split ? S("1") : S("0"));
+}
+
+// A posting's side read from a kept row.
+QString keptSide(const QString& side, const KeptSource& k) {
+  return isMoneySide(side, k.alias) ? moneyBy(S("(CASE WHEN x.coded = 1 THEN x.code END)"), S("x.cash = 1")) : side;
+}
+
 }  // namespace
 
 const QStringList& BookPostings::derivedCodes() {
@@ -334,6 +496,44 @@ QStringList BookPostings::indexes() {
     out << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_undated ON %1(date) WHERE NOT %2")
                .arg(kt.second, wellFormed(S("date")));
   }
+  return out;
+}
+
+bool BookPostings::_fromRecords = false;
+
+bool BookPostings::keptSound(Db& db) {
+  for (const KeptObject& o : keptObjects()) {
+    const QVariant sql =
+        db.scalar(S("SELECT sql FROM main.sqlite_master WHERE type = ? AND name = ?"), {o.type, o.name});
+    if (sql.toString() != o.sql) return false;
+  }
+  return true;
+}
+
+void BookPostings::makeKept(Db& db) {
+  for (const KeptObject& o : keptObjects())
+    if (o.type == QLatin1String("trigger")) db.exec(QStringLiteral("DROP TRIGGER IF EXISTS main.%1").arg(o.name));
+  db.exec(QStringLiteral("DROP TABLE IF EXISTS main.%1").arg(kKeptTable));
+  db.exec(keptObjects().first().sql);
+  for (const KeptSource& k : keptSources()) {
+    QStringList parts;
+    for (int pk : k.postings) {
+      const QStringList key = keptKey(k, pk, k.alias);
+      parts << QStringLiteral("SELECT %1 AS src, %2 AS k, %3 AS day, %4 AS coded, %5 AS code, %6 AS cash, %7 AS c "
+                              "FROM %8 %9")
+                   .arg(key[0], key[1], key[2], key[3], key[4], key[5], key[6], k.table, k.alias);
+    }
+    db.exec(QStringLiteral("INSERT INTO %1 (%2) SELECT src, k, day, coded, code, cash, SUM(c), SUM(max(c, 0)), "
+                           "SUM(c <> 0) FROM (%3) GROUP BY src, k, day, coded, code, cash")
+                .arg(kKeptTable, kKeptColumns, parts.join(S(" UNION ALL "))));
+  }
+  for (const KeptObject& o : keptObjects())
+    if (o.type == QLatin1String("trigger")) db.exec(o.sql);
+}
+
+QStringList BookPostings::keptSchema() {
+  QStringList out;
+  for (const KeptObject& o : keptObjects()) out << o.sql;
   return out;
 }
 
@@ -365,9 +565,11 @@ BookPostings::Nets BookPostings::scan(Db& db, const Bounds& bounds) {
            (p.crCode == target.code && !sideCan(p.drCode, p, target));
   };
   const bool split = !bounds.split.isEmpty();
+  const bool kept = !_fromRecords && keptSound(db);
   const QList<Source>& all = sources();
   for (int si = 0; si < all.size(); ++si) {
     const Source& s = all[si];
+    const KeptSource* ks = kept ? keptOf(si) : nullptr;
     // One query per group of postings that read the same tables: the fixed postings of a source
     // together, every other posting alone (its accounts vary by row, so it groups by them).
     QList<QList<int>> groups;
@@ -387,15 +589,20 @@ BookPostings::Nets BookPostings::scan(Db& db, const Bounds& bounds) {
     }
     for (const QList<int>& g : groups) {
       Binder b;
+      // From the kept sums when the file keeps every posting of the group, else from the records.
+      bool fromKept = ks != nullptr;
+      for (int k : g) fromKept = fromKept && ks->postings.contains(k);
+      const auto side = [&](const QString& sql) { return fromKept ? keptSide(sql, *ks) : sql; };
       // Each row's amounts are rounded once, in a sub-select that the LIMIT keeps from being
-      // folded into the sums (which would round every amount once per sum).
+      // folded into the sums (which would round every amount once per sum). A kept row holds a
+      // day's sums of rounded amounts, their count and their positive part.
       QStringList inner, sel;
       const Posting& first = s.postings[g.first()];
       const bool grouped = !first.fixed() && !oneSided(first);
-      if (split) inner << splitCond(s.date, bounds.split, b) + S(" AS i");
+      if (split) inner << (fromKept ? keptSplit(bounds.split, b) : splitCond(s.date, bounds.split, b)) + S(" AS i");
       for (int k : g) {
         const Posting& p = s.postings[k];
-        QString dr = p.dr, cr = p.cr;
+        QString dr = side(p.dr), cr = side(p.cr);
         if (oneSided(p)) {
           if (p.drCode.isEmpty()) dr = S("-1");
           if (p.crCode.isEmpty()) cr = S("-1");
@@ -406,19 +613,38 @@ BookPostings::Nets BookPostings::scan(Db& db, const Bounds& bounds) {
         } else {
           sel << QStringLiteral("%1 AS dr%2, %3 AS cr%2").arg(dr).arg(k).arg(cr);
         }
-        inner << QStringLiteral("%1 AS a%2").arg(cents(p)).arg(k);
-        sel << QStringLiteral("SUM(a%1) AS n%1, SUM(a%1 <> 0) AS c%1").arg(k);
-        if (bounds.sides) sel << QStringLiteral("SUM(max(a%1, 0)) AS p%1").arg(k);
+        QString count = QStringLiteral("a%1 <> 0").arg(k), positive = QStringLiteral("max(a%1, 0)").arg(k);
+        if (fromKept) {
+          inner << QStringLiteral("(CASE WHEN x.k = %1 THEN x.net END) AS a%1, (CASE WHEN x.k = %1 THEN x.cnt END) AS "
+                                  "m%1, (CASE WHEN x.k = %1 THEN x.pos END) AS q%1")
+                       .arg(k);
+          count = QStringLiteral("m%1").arg(k);
+          positive = QStringLiteral("q%1").arg(k);
+        } else {
+          inner << QStringLiteral("%1 AS a%2").arg(cents(p)).arg(k);
+        }
+        sel << QStringLiteral("SUM(a%1) AS n%1, SUM(%2) AS c%1").arg(k).arg(count);
+        if (bounds.sides) sel << QStringLiteral("SUM(%2) AS p%1").arg(k).arg(positive);
         if (split) {
-          sel << QStringLiteral("SUM(CASE WHEN i THEN a%1 END) AS sn%1, SUM(CASE WHEN i THEN a%1 <> 0 END) AS sc%1").arg(k);
-          if (bounds.sides) sel << QStringLiteral("SUM(CASE WHEN i THEN max(a%1, 0) END) AS sp%1").arg(k);
+          sel << QStringLiteral("SUM(CASE WHEN i THEN a%1 END) AS sn%1, SUM(CASE WHEN i THEN %2 END) AS sc%1").arg(k).arg(count);
+          if (bounds.sides) sel << QStringLiteral("SUM(CASE WHEN i THEN %2 END) AS sp%1").arg(k).arg(positive);
         }
       }
-      QString where = QStringLiteral("%1 AND %2").arg(s.where, rangeCond(s.date, bounds.lo, bounds.hi, b));
+      QString from = s.from, join = first.join, where;
+      if (fromKept) {
+        QStringList ks2;
+        for (int k : g) ks2 << QString::number(k);
+        from = kKeptTable + S(" x");
+        join.clear();
+        where = QStringLiteral("x.src = '%1' AND x.k IN (%2) AND %3")
+                    .arg(s.refType, ks2.join(S(", ")), keptRange(bounds.lo, bounds.hi, b));
+      } else {
+        where = QStringLiteral("%1 AND %2").arg(s.where, rangeCond(s.date, bounds.lo, bounds.hi, b));
+      }
       if (grouped && bounds.account > 0)
-        where += QStringLiteral(" AND (%1 = %3 OR %2 = %3)").arg(first.dr, first.cr, b(S("acct"), bounds.account));
+        where += QStringLiteral(" AND (%1 = %3 OR %2 = %3)").arg(side(first.dr), side(first.cr), b(S("acct"), bounds.account));
       QString sql = QStringLiteral("SELECT %1 FROM (SELECT %2 FROM %3 %4 WHERE %5 LIMIT -1)")
-                        .arg(sel.join(S(", ")), inner.join(S(", ")), s.from, first.join, where);
+                        .arg(sel.join(S(", ")), inner.join(S(", ")), from, join, where);
       if (grouped) sql += QStringLiteral(" GROUP BY dr%1, cr%1").arg(g.first());
       for (const QVariant& v : db.query(sql, b.args)) {
         const Row r = v.toMap();

@@ -79,6 +79,18 @@ public:
   // The indexes that the line pages read through, made at every open (they change no row).
   static QStringList indexes();
 
+  // The records that grow with the shop's trade keep their postings' sums by day in a table of
+  // the file's own, changed by triggers in the same transaction as the record. As made here: the
+  // table first, then its triggers.
+  static QStringList keptSchema();
+  // True when the file holds that table and its triggers exactly as made here; the sums are
+  // read from the records otherwise.
+  static bool keptSound(Db& db);
+  // Makes the table and its triggers afresh, the sums from the records.
+  static void makeKept(Db& db);
+  // Tests: every sum read from the records, as for a file that keeps none.
+  static bool _fromRecords;
+
   // The codes of the accounts that the records keep.
   static const QStringList& derivedCodes();
   // The money account of a payment without a chosen one.

@@ -76,6 +76,7 @@ bool Derived::stockSound(Db& db) {
 
 void Derived::ensure(Db& db) {
   for (const QString& s : extraIndexes()) db.exec(s);
+  if (!BookPostings::keptSound(db)) BookPostings::makeKept(db);
   if (stockSound(db)) return;
   for (const auto& o : kStockObjects) {
     if (qstrcmp(o[0], "trigger") == 0) db.exec(QStringLiteral("DROP TRIGGER IF EXISTS main.%1").arg(QLatin1String(o[1])));

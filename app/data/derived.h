@@ -21,8 +21,9 @@ QStringList stockSchema();
 QStringList extraIndexes();
 
 // Brings a writable file's derived data up to date at open, inside the open transaction: the
-// extra indexes, and the stock table made afresh from the moves when it, its index or one of
-// its triggers is missing or not as stockSchema() makes it.
+// extra indexes, the books' kept sums (BookPostings::keptSchema) made afresh from the records
+// when their table or a trigger is missing or changed, and the stock table made afresh from the
+// moves when it, its index or one of its triggers is missing or not as stockSchema() makes it.
 void ensure(Db& db);
 // For a file that may not be written: when its stock table is not sound, a temporary one made
 // from the moves stands in for it on this connection, so that stock still reads right.

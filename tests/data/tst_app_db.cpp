@@ -10,6 +10,7 @@
 #include "core/api_exception.h"
 #include "core/clock.h"
 #include "data/app_db.h"
+#include "data/book_postings.h"
 #include "data/derived.h"
 #include "data/repo/parties.h"
 #include "support/future_wait.h"
@@ -124,8 +125,10 @@ private slots:
       for (const char* fixed : {"settings", "sync_flag", "sync_tombstones", "catalog_categories", "catalog_medicines",
                                 "catalog_hidden", "acc_accounts", "acc_vouchers"})
         QVERIFY2(!columnsOf(db, fixed).isEmpty(), fixed);
-      // Three per synced table and three that keep the stock table.
-      QCOMPARE(count(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 45);
+      // Three per synced table, three that keep the stock table and three per record kind whose
+      // books sums the file keeps (sales, payments, purchases, supplier payments).
+      QCOMPARE(count(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 57);
+      QVERIFY(BookPostings::keptSound(db));
       QCOMPARE(count(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'ix\\_%' ESCAPE '\\'"),
                qint64(21 + Derived::extraIndexes().size()));
       QVERIFY(Derived::stockSound(db));
@@ -274,8 +277,10 @@ private slots:
         db.run("UPDATE medicines SET pack_size = 10 WHERE uid = 'm1'");
         QCOMPARE(count(db, "SELECT dirty FROM medicines WHERE uid = 'm1'"), 1);
       }
-      // Three per synced table and three that keep the stock table.
-      QCOMPARE(count(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 45);
+      // Three per synced table, three that keep the stock table and three per record kind whose
+      // books sums the file keeps (sales, payments, purchases, supplier payments).
+      QCOMPARE(count(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 57);
+      QVERIFY(BookPostings::keptSound(db));
     });
   }
 

@@ -90,6 +90,79 @@ QStringList linesOf(const QString& refUid) {
   return out;
 }
 
+// Rows where the books' kept sums by day and the same sums made afresh from the records
+// disagree (rows that add nothing left out): none while the kept table is right. The fresh sums
+// are made inside a transaction that is rolled back, so the file's own table stays as it was.
+qint64 keptDrift() {
+  return AppDb::call([] {
+    Db& db = AppDb::db();
+    const QString rows = QStringLiteral(
+        "SELECT src, k, day, coded, code, cash, net, pos, cnt FROM main.book_sums WHERE net <> 0 OR pos <> 0 OR cnt <> 0");
+    db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.kept_held"));
+    db.exec(QStringLiteral("CREATE TEMP TABLE kept_held AS ") + rows);
+    qint64 drift = 0;
+    {
+      Transaction tx(db);
+      BookPostings::makeKept(db);
+      drift = db.scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM (SELECT * FROM temp.kept_held EXCEPT %1)) + "
+                                       "(SELECT COUNT(*) FROM (%1 EXCEPT SELECT * FROM temp.kept_held))")
+                            .arg(rows))
+                  .toLongLong();
+    }
+    db.exec(QStringLiteral("DROP TABLE temp.kept_held"));
+    return drift;
+  });
+}
+
+// Where two sets of sums by account differ, exactly ("" when they agree).
+QString netsDiffer(const BookPostings::Nets& a, const BookPostings::Nets& b) {
+  QList<qint64> ka = a.keys(), kb = b.keys();
+  std::sort(ka.begin(), ka.end());
+  std::sort(kb.begin(), kb.end());
+  if (ka != kb) return QStringLiteral("accounts %1 / %2").arg(ka.size()).arg(kb.size());
+  for (qint64 id : ka) {
+    const BookPostings::Pair& x = a.value(id);
+    const BookPostings::Pair& y = b.value(id);
+    const auto same = [](const BookPostings::Sums& u, const BookPostings::Sums& v) {
+      return u.net == v.net && u.debit == v.debit && u.credit == v.credit && u.count == v.count;
+    };
+    if (!same(x.all, y.all)) return QStringLiteral("account %1: %2 / %3").arg(id).arg(x.all.net).arg(y.all.net);
+    if (!same(x.part, y.part)) return QStringLiteral("account %1 part: %2 / %3").arg(id).arg(x.part.net).arg(y.part.net);
+  }
+  return {};
+}
+
+// Every sum that the statements and ledgers ask for, read from the kept sums and from the
+// records: where they differ ("" when they agree everywhere).
+QString keptReadsDiffer() {
+  return onWorker([] {
+    Db& db = AppDb::db();
+    Books::ensureChart(db);
+    if (!BookPostings::keptSound(db)) return QStringLiteral("the file keeps no sums");
+    QList<BookPostings::Bounds> all = {{},
+                                       {"2024-06-01", "2024-06-15", {}, 0, true},
+                                       {{}, "2024-06-14", {}, 0, true},
+                                       {{}, "2024-06-15", "2024-06-10", 0, true},
+                                       {{}, "2024-06-15", "2024-06-16", 0, true},
+                                       {"2024-06-16", {}, {}, 0, true}};
+    for (const QVariant& v : db.query("SELECT id FROM acc_accounts WHERE code IN ('1001', '1002', '1003', '2001', '1100')")) {
+      const qint64 id = v.toMap().value("id").toLongLong();
+      all << BookPostings::Bounds{{}, {}, {}, id, true} << BookPostings::Bounds{{}, "2024-06-15", "2024-06-10", id, true};
+    }
+    for (const BookPostings::Bounds& b : all) {
+      BookPostings::_fromRecords = false;
+      const BookPostings::Nets kept = BookPostings::scan(db, b);
+      BookPostings::_fromRecords = true;
+      const BookPostings::Nets records = BookPostings::scan(db, b);
+      BookPostings::_fromRecords = false;
+      if (b.lo.isEmpty() && b.hi.isEmpty() && b.account == 0 && records.isEmpty()) return QStringLiteral("no sums at all");
+      const QString d = netsDiffer(kept, records);
+      if (!d.isEmpty()) return QStringLiteral("%1..%2 split %3 account %4: %5").arg(b.lo, b.hi, b.split).arg(b.account).arg(d);
+    }
+    return QString();
+  });
+}
+
 QString refusal(const std::function<void()>& fn) {
   try {
     onWorker(fn);
@@ -438,6 +511,170 @@ private slots:
              QString("accepted"));
   }
 
+  // --- the kept sums ---------------------------------------------------------------------------
+
+  // Sales, payments, purchases and supplier payments keep their postings' sums by day in the
+  // file. After every kind of write they equal the sums made afresh from the records, and every
+  // sum read from them equals the one read from the records, to the paisa and the line.
+  void keptSumsFollowEveryWrite_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("sales, payments and vouchers")
+        << QStringList{"sale", "sale paid", "sale bank", "payment", "voucher", "loan", "sale"};
+    QTest::newRow("deletions") << QStringList{"sale",        "sale paid",        "payment",
+                                              "purchase",    "supplier payment", "delete sale",
+                                              "delete payment", "delete supplier payment", "delete purchase",
+                                              "delete sale"};
+    QTest::newRow("edits pulled from online")
+        << QStringList{"sale", "sale paid", "sale bank",
+                       "pulled UPDATE sales SET date = '2024-05-02 10:00:00', subtotal = subtotal + 0.005, "
+                       "discount = 0.004, tax = -1.115 WHERE rowid = 1",
+                       "pulled UPDATE payments SET method = 'bank', account_code = NULL WHERE rowid = 1",
+                       "pulled UPDATE payments SET amount = amount * 3 + 0.0051, account_code = '1002' WHERE rowid = 2",
+                       "pulled UPDATE sales SET note = 'seen', customer_name = 'Zara'", "purchase",
+                       "pulled UPDATE purchases SET total = 12.345, date = '2024-06-16'",
+                       "pulled UPDATE supplier_payments SET method = 'cash', account_code = '', amount = -4.555"};
+    QTest::newRow("odd stored dates")
+        << QStringList{"sale", "sale paid", "payment", "purchase",
+                       "sql UPDATE sales SET date = NULL WHERE rowid = 1",
+                       "sql UPDATE sales SET date = '2024-6-15' WHERE rowid = 2",
+                       "sql UPDATE payments SET date = 'soon' WHERE rowid = 1",
+                       "sql UPDATE payments SET date = '2024-06-14T23:59' WHERE rowid = 2",
+                       "sql UPDATE supplier_payments SET date = ''", "sale paid",
+                       "sql UPDATE sales SET date = '2024-06-16 00:00:01' WHERE rowid = 1"};
+    QTest::newRow("records pulled and removed")
+        << QStringList{"sale",
+                       "pulled INSERT INTO sales (uid, no, date, subtotal, discount, tax, total, paid) VALUES ('s-x', 90, "
+                       "'2024-06-03 09:00:00', 100.005, 0.125, 5, 104.88, 0)",
+                       "pulled INSERT INTO payments (uid, no, date, amount, method, account_code) VALUES ('p-x', 90, "
+                       "'2024-06-04', 33.335, 'easypaisa', '')",
+                       "pulled INSERT INTO payments (uid, no, date, amount, method, account_code) VALUES ('p-y', 91, "
+                       "'2024-06-04', 0.004, NULL, NULL)",
+                       "pulled DELETE FROM sales WHERE uid = 's-x'", "pulled DELETE FROM payments WHERE uid = 'p-y'",
+                       "sale paid"};
+    QTest::newRow("money accounts changed")
+        << QStringList{"wallet", "sale paid", "payment", "sql UPDATE payments SET account_code = '1100'",
+                       "sql UPDATE acc_accounts SET is_money = 0 WHERE code = '1100'", "payment",
+                       "sql UPDATE acc_accounts SET is_money = 1 WHERE code = '1100'",
+                       "sql UPDATE payments SET account_code = '1001', method = 'bank' WHERE rowid = 1"};
+  }
+  void keptSumsFollowEveryWrite() {
+    QFETCH(QStringList, steps);
+    onWorker([] { Repo::saveSettings({{"tax_percent", "5"}}); });
+    const QString sold = Seed::savedMedicine("Panadol", 10.5, {{"opening", Row{{"qty", 500}, {"cost", 3.333}}}});
+    const QString bought = Seed::savedMedicine("Brufen", 20);
+    const QString cust = Seed::customer("Ali", "0300");
+    const QString sup = onWorker([] { return Repo::saveSupplier(Row{{"name", "Sami"}}).value("uid").toString(); });
+    QStringList sales, payments, purchases, supPayments;
+    for (int i = 0; i < steps.size(); ++i) {
+      const QString step = steps[i];
+      const QString date = Seed::day(-(i % 4) * 3);
+      if (step.startsWith("sql ") || step.startsWith("pulled ")) {
+        const bool pulled = step.startsWith("pulled ");
+        onWorker([&] {
+          Db& db = AppDb::db();
+          Transaction tx(db);
+          if (pulled) db.run("UPDATE sync_flag SET applying = 1");
+          db.exec(step.section(' ', 1));
+          if (pulled) db.run("UPDATE sync_flag SET applying = 0");
+          tx.commit();
+        });
+      } else if (step.startsWith("sale")) {
+        Row body{{"lines", QVariantList{Seed::line(sold, 1 + i % 3)}}, {"date", date}, {"discount", i % 2 ? 1.5 : 0.0}};
+        if (step == "sale") {
+          body.insert("customer_uid", cust);
+          body.insert("paid", 0.0);
+        }
+        if (step == "sale bank") body.insert("method", "jazzcash");
+        sales << onWorker([&] { return Repo::createSale(body, SaleRights::all()).value("uid").toString(); });
+      } else if (step == "payment") {
+        payments << onWorker([&] {
+          return Repo::addPayment(Row{{"customer_uid", cust}, {"amount", 7.35 + i}, {"date", date}}).value("uid").toString();
+        });
+      } else if (step == "purchase") {
+        purchases << onWorker([&] {
+          return Repo::createPurchase(Row{{"lines", QVariantList{Row{{"medicine_uid", bought}, {"qty", 10}, {"cost", 4.125},
+                                                                      {"price", 20}, {"expiry", "2031-01-01"}}}},
+                                          {"date", date}, {"supplier_uid", sup}, {"paid", 10.0}})
+              .value("uid")
+              .toString();
+        });
+      } else if (step == "supplier payment") {
+        supPayments << onWorker([&] {
+          return Repo::addSupplierPayment(Row{{"supplier_uid", sup}, {"amount", 6.25}, {"date", date}, {"method", "bank"}})
+              .value("uid")
+              .toString();
+        });
+      } else if (step == "voucher") {
+        onWorker([&] {
+          Books::saveVoucher(Row{{"kind", "expense"}, {"amount", 12.5}, {"date", date}, {"debit_account_id", accountId("4003")},
+                                 {"credit_account_id", accountId("1001")}});
+        });
+      } else if (step == "loan") {
+        onWorker([&] {
+          Books::saveVoucher(Row{{"kind", "loan_taken"}, {"amount", 1000}, {"party", "Aslam"},
+                                 {"money_account_id", accountId("1002")}});
+        });
+      } else if (step == "wallet") {
+        onWorker([] { Books::saveAccount(Row{{"name", "Easypaisa"}, {"account_type", "asset"}, {"is_money", true}}); });
+      } else if (step == "delete sale") {
+        onWorker([&] { Repo::deleteSale(sales.takeLast()); });
+      } else if (step == "delete payment") {
+        onWorker([&] { Repo::deletePayment(payments.takeLast()); });
+      } else if (step == "delete supplier payment") {
+        onWorker([&] { Repo::deleteSupplierPayment(supPayments.takeLast()); });
+      } else if (step == "delete purchase") {
+        onWorker([&] { Repo::deletePurchase(purchases.takeLast()); });
+      } else {
+        QFAIL(qPrintable("unknown step " + step));
+      }
+      QVERIFY2(keptDrift() == 0, qPrintable("after " + step));
+    }
+    QCOMPARE(keptReadsDiffer(), QString());
+    QVERIFY(Seed::count("SELECT COUNT(*) FROM book_sums") > 0);
+  }
+
+  // A file whose kept table or one of its triggers is gone or changed reads its sums from the
+  // records, and gets them made afresh when it is opened again.
+  void keptSumsRebuiltAtOpen_data() {
+    QTest::addColumn<QString>("damage");
+    QString removed;
+    for (const char* t : {"sales", "payments", "purchases", "supplier_payments"})
+      for (const char* w : {"ins", "del", "upd"}) removed += QStringLiteral("DROP TRIGGER book_sums_%1_%2; ").arg(t, w);
+    QTest::newRow("removed") << removed + "DROP TABLE book_sums";
+    QTest::newRow("trigger dropped") << "DROP TRIGGER book_sums_payments_del";
+    QTest::newRow("trigger changed") << "DROP TRIGGER book_sums_sales_upd; CREATE TRIGGER book_sums_sales_upd AFTER "
+                                        "UPDATE OF date ON sales BEGIN SELECT 1; END";
+    QTest::newRow("column added") << "ALTER TABLE book_sums ADD COLUMN note TEXT";
+  }
+  void keptSumsRebuiltAtOpen() {
+    QFETCH(QString, damage);
+    const QString med = Seed::savedMedicine("Panadol", 10, {{"opening", Row{{"qty", 50}, {"cost", 4}}}});
+    const QString cust = Seed::customer("Ali", "0300");
+    QStringList payments;
+    for (int i = 0; i < 3; ++i) {
+      onWorker([&] {
+        Repo::createSale(Row{{"lines", QVariantList{Seed::line(med, 1 + i)}}, {"date", Seed::day(-i)}}, SaleRights::all());
+        payments << Repo::addPayment(Row{{"customer_uid", cust}, {"amount", 5 + i}}).value("uid").toString();
+      });
+    }
+    onWorker([&] {
+      Db& db = AppDb::db();
+      db.exec(damage);
+      // Written while the table is off: only sums made from the records know of these.
+      Repo::deletePayment(payments.first());
+      db.run("UPDATE sales SET discount = 2.5, date = '2024-06-01' WHERE rowid = 1");
+    });
+    QVERIFY(!onWorker([] { return BookPostings::keptSound(AppDb::db()); }));
+    const QPair<QVariant, QVariant> off = bothWays([] { return Books::trialBalance(); });
+    QCOMPARE(differs(off.first, off.second), QString());
+    AppDb::setFolder(_db->path());  // opened again
+    QVERIFY(onWorker([] { return BookPostings::keptSound(AppDb::db()); }));
+    QCOMPARE(keptDrift(), 0);
+    onWorker([&] { Repo::deletePayment(payments.last()); });
+    QCOMPARE(keptDrift(), 0);
+    QCOMPARE(keptReadsDiffer(), QString());
+  }
+
   void builtInAccountRules() {
     const qint64 receivable = accountId("1003"), cash = accountId("1001");
     onWorker([=] {
@@ -651,6 +888,9 @@ void TestBooks::randomHistoriesKeepTheBooksWhole() {
     });
     for (auto it = kinds.begin(); it != kinds.end(); ++it)
       QVERIFY2(it.value().toLongLong() > 0, qPrintable(why + " wrote no " + it.key()));
+    // The sums the file kept through all of it are those made afresh, and read the same.
+    QVERIFY2(keptDrift() == 0, qPrintable(why + " kept sums drifted"));
+    QVERIFY2(keptReadsDiffer().isEmpty(), qPrintable(why + " kept sums read " + keptReadsDiffer()));
 
     // Every answer is the same from the sums as from the built lines.
     const QString first = "2024-01-01", last = today.toString("yyyy-MM-dd");
