@@ -6,6 +6,7 @@
 #include <QtTest>
 #include <cstdio>
 
+#include "data/book_postings.h"
 #include "data/repo/frame.h"
 #include "data/repo/sales.h"
 #include "support/seed.h"
@@ -109,6 +110,20 @@ class TestSaleCrash : public QObject {
            "SELECT no FROM sales WHERE no IS NOT NULL GROUP BY no HAVING COUNT(*) > 1");
       none("receipt number used twice",
            "SELECT no FROM payments WHERE no IS NOT NULL GROUP BY no HAVING COUNT(*) > 1");
+      // The books' kept sums against the same sums made afresh in a transaction that is undone.
+      const QString kept = QStringLiteral("SELECT src, k, day, coded, code, cash, net, pos, cnt FROM main.book_sums "
+                                          "WHERE net <> 0 OR pos <> 0 OR cnt <> 0");
+      db.exec(QStringLiteral("DROP TABLE IF EXISTS temp.kept_held"));
+      db.exec(QStringLiteral("CREATE TEMP TABLE kept_held AS ") + kept);
+      {
+        Transaction tx(db);
+        BookPostings::makeKept(db);
+        none("books sums by day that the records do not give",
+             qPrintable(QStringLiteral("SELECT * FROM (SELECT * FROM temp.kept_held EXCEPT %1) UNION ALL "
+                                       "SELECT * FROM (%1 EXCEPT SELECT * FROM temp.kept_held)")
+                            .arg(kept)));
+      }
+      db.exec(QStringLiteral("DROP TABLE temp.kept_held"));
       return out;
     });
   }
@@ -174,6 +189,7 @@ private slots:
     QTest::newRow("payment lost") << "DELETE FROM payments";
     QTest::newRow("number twice") << "UPDATE sales SET no = 1";
     QTest::newRow("stock table off") << "UPDATE batch_stock SET qty = qty + 1";
+    QTest::newRow("books sums off") << "UPDATE book_sums SET net = net + 1 WHERE src = 'payment'";
     QTest::newRow("stray move") << "INSERT INTO stock_moves (uid, medicine_uid, batch_uid, qty_delta, reason) "
                                    "SELECT 'x', medicine_uid, batch_uid, -1, 'sale_del' FROM stock_moves LIMIT 1";
   }
