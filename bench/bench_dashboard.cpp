@@ -35,6 +35,29 @@ void wait(QFuture<T> f) {
   while (!f.isFinished()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+// The reply with every number one larger: every figure's text changes, the arrangement does not.
+QVariant movedFigures(const QVariant& v) {
+  switch (v.typeId()) {
+    case QMetaType::QVariantMap: {
+      QVariantMap m = v.toMap();
+      for (auto it = m.begin(); it != m.end(); ++it) it.value() = movedFigures(it.value());
+      return m;
+    }
+    case QMetaType::QVariantList: {
+      QVariantList l = v.toList();
+      for (QVariant& e : l) e = movedFigures(e);
+      return l;
+    }
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+      return v.toLongLong() + 1;
+    case QMetaType::Double:
+      return v.toDouble() + 1;
+    default:
+      return v;
+  }
+}
+
 void line(QTextStream& out, const char* what, const benchshop::Figures& f) {
   out << what << ": median " << f.median << " ms, p95 " << f.p95 << " ms\n";
 }
@@ -81,6 +104,23 @@ int main(int argc, char** argv) {
   out << "  the screen adds " << screenDash.median - repoDash.median << " ms of waiting and "
       << screenDashCpu.median << " ms of the user-interface thread at the median (target under 16 ms)\n";
 
+  {
+    // The same reply again changes no text; a reply whose every figure moved is the screen's
+    // most work short of a new arrangement.
+    auto* body = static_cast<DashboardBody*>(dash->body());
+    const Row reply = body->reply(), moved = asMap(movedFigures(reply));
+    const auto [fill, fillCpu] = benchshop::measureWithCpu(
+        [&](int i) {
+          body->setReply(i % 2 ? moved : reply);
+          settle();
+          window.repaint();
+        },
+        20, 2);
+    line(out, "dashboard, user-interface thread's work for a reply with every figure changed", fillCpu);
+    const auto [paint, paintCpu] = benchshop::measureWithCpu([&](int) { window.grab(); }, 20, 2);
+    line(out, "dashboard, painting the whole window once, user-interface thread", paintCpu);
+  }
+
   const auto [resize, resizeCpu] = benchshop::measureWithCpu(
       [&](int i) {
         window.resize(i % 2 ? 1366 : 820, 820);
@@ -114,6 +154,18 @@ int main(int argc, char** argv) {
   line(out, "reports, user-interface thread's work from request to painted", screenReportCpu);
   out << "  the screen adds " << screenReport.median - repoReport.median << " ms of waiting and "
       << screenReportCpu.median << " ms of the user-interface thread at the median (target under 16 ms)\n";
+  {
+    auto* body = reports->findChild<ReportBody*>();
+    const Row reply = asMap(reports->view()->data()), moved = asMap(movedFigures(reply));
+    const auto [fill, fillCpu] = benchshop::measureWithCpu(
+        [&](int i) {
+          body->setReply(i % 2 ? moved : reply);
+          settle();
+          window.repaint();
+        },
+        20, 2);
+    line(out, "reports, user-interface thread's work for a reply with every figure changed", fillCpu);
+  }
   out << "peak memory " << benchshop::peakMb() << " MB\n";
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/data_bus.h"
 #include "core/futures.h"
 #include "core/lang.h"
 #include "screens/dashboard/alert_bell.h"
@@ -221,6 +222,33 @@ private slots:
     window->resize(700, 820);
     QTRY_VERIFY(!static_cast<DashboardBody*>(dash->body())->wideArrangement());
     QTRY_VERIFY(shownTexts(dash).contains(S("Last 30 days")));
+  }
+
+  void changesWhileHiddenLoadOnceShownIntoTheSameWidgets() {
+    signIn(S("owner"));
+    const QString brufen = Seed::medicine(S("Brufen"));
+    const QString m = Seed::medicine(S("Panadol"), 1000);
+    const QString b = Seed::batch(m, 100, Seed::day(400), 0, 765.4);
+    Seed::sale({}, Seed::day(0) + S(" 09:00:00"), 1000, 1000, {{m, 1, 1000, 765.4, b}});
+    auto* dash = show(new DashboardScreen(), 1280);
+    QTRY_VERIFY(dash->body());
+    QTRY_VERIFY(!dash->view()->loading());
+    auto* body = static_cast<DashboardBody*>(dash->body());
+    QWidget* content = body->content();
+    const int generation = dash->view()->generation();
+    QVERIFY(shownTexts(dash).contains(S("1 medicine is out of stock")));
+    // Another tab in front: the changes meanwhile load nothing until the dashboard is back.
+    dash->hide();
+    Seed::batch(brufen, 50, Seed::day(400));
+    DataBus::instance().bump();
+    DataBus::instance().bump();
+    QCOMPARE(dash->view()->generation(), generation);
+    dash->show();
+    QCOMPARE(dash->view()->generation(), generation + 1);
+    QTRY_VERIFY(!shownTexts(dash).contains(S("1 medicine is out of stock")));
+    QVERIFY(shownTexts(dash).contains(S("Rs 1,000")));
+    QCOMPARE(dash->body(), body);
+    QCOMPARE(body->content(), content);
   }
 
   void reportsFollowRights_data() {

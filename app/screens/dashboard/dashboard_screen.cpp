@@ -216,6 +216,10 @@ void DashboardScreen::makeView() {
   }
   _view = new AsyncView([this] { return _load(); },
                         [this](const QVariant& v, AsyncView* view) -> QWidget* {
+                          if (auto* shown = qobject_cast<DashboardBody*>(body())) {
+                            shown->setReply(asMap(v));
+                            return shown;
+                          }
                           return new DashboardBody(this, asMap(v), view);
                         },
                         S("Loading..."));
@@ -233,7 +237,19 @@ void DashboardScreen::_setDays(int n) {
 }
 
 void DashboardScreen::onDataChanged() {
-  if (_view) _view->reload(false);
+  if (!_view) return;
+  // A view that has not loaded yet loads when first shown anyway.
+  if (!isVisible()) {
+    _changedWhileHidden = _view->generation() > 0;
+    return;
+  }
+  _view->reload(false);
+}
+
+void DashboardScreen::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (_changedWhileHidden && _view) _view->reload(false);
+  _changedWhileHidden = false;
 }
 
 void DashboardScreen::changeEvent(QEvent* e) {
@@ -249,9 +265,15 @@ DashboardBody::DashboardBody(DashboardScreen* screen, const Row& reply, QWidget*
   _col = new QVBoxLayout(this);
   _col->setContentsMargins(0, 0, 0, 0);
   _watch = new WideWatch(this, [this](bool wide) {
-    if (wide != _wide || !_content) rebuild(wide);
+    if (wide != _wide || !content()) arrange(wide);
   });
-  rebuild(screen ? isWideLayout(screen) : false);
+  arrange(screen ? isWideLayout(screen) : false);
+}
+
+void DashboardBody::setReply(const Row& reply) {
+  _reply = reply;
+  for (Arrangement& a : _arr) a.stale = true;
+  arrange(_wide);
 }
 
 void DashboardBody::changeEvent(QEvent* e) {
@@ -260,21 +282,61 @@ void DashboardBody::changeEvent(QEvent* e) {
     _pending = true;
     QTimer::singleShot(0, this, [this] {
       _pending = false;
-      rebuild(_wide);
+      for (Arrangement& a : _arr) drop(a);
+      arrange(_wide);
     });
   }
   QWidget::changeEvent(e);
 }
 
-void DashboardBody::rebuild(bool wide) {
-  _wide = wide;
-  if (_content) {
-    _col->removeWidget(_content);
-    _content->hide();
-    _content->deleteLater();
+// The arrangement of a width is built once and kept: a resize back and forth across 900 px only
+// shows the other one, and a newer reply of the same shape only changes texts and figures (a
+// built tree costs the user-interface thread far more than its texts do).
+void DashboardBody::arrange(bool wide) {
+  Arrangement& a = _arr[wide ? 1 : 0];
+  const QString shape = shapeOf(wide);
+  if (a.content && a.shape != shape) drop(a);
+  if (!a.content) {
+    a.content = wide ? _desktop(a.fills) : _narrow(a.fills);
+    a.shape = shape;
+    a.stale = true;
+    _col->addWidget(a.content);
   }
-  _content = wide ? _desktop() : _narrow();
-  _col->addWidget(_content);
+  if (a.stale) {
+    for (const Fill& fill : a.fills) fill(_reply);
+    a.stale = false;
+  }
+  if (QWidget* other = _arr[wide ? 0 : 1].content) other->hide();
+  a.content->show();
+  _wide = wide;
+}
+
+void DashboardBody::drop(Arrangement& a) {
+  if (a.content) {
+    _col->removeWidget(a.content);
+    a.content->hide();
+    a.content->deleteLater();
+  }
+  a.content = nullptr;
+  a.fills.clear();
+}
+
+// What decides which widgets an arrangement has: an equal shape can take a reply in place.
+QString DashboardBody::shapeOf(bool wide) const {
+  const Rights r = Rights::now();
+  const Session& s = Session::instance();
+  QStringList parts{s.currency(), firstWord(s.userName())};
+  for (bool b : {r.reports, r.cost, r.stock, r.salesList, r.customers, r.inventory}) parts << QString::number(b);
+  for (const Action& a : quickActions(wide)) parts << a.objectName;
+  const qsizetype top = asList(_reply.value(S("top_medicines"))).size();
+  const qsizetype recent = asList(_reply.value(S("recent"))).size();
+  if (wide)
+    parts << QString::number(top) << QString::number(recent)
+          << QString::number(asDouble(_reply.value(S("udhaar"))) > 0);
+  else
+    parts << QString::number(asList(_reply.value(S("series"))).isEmpty()) << QString::number(top == 0)
+          << QString::number(recent);
+  return parts.join(QLatin1Char('|'));
 }
 
 namespace {
@@ -297,10 +359,15 @@ QWidget* card(QWidget* child, const QMargins& pad = QMargins(12, 12, 12, 12)) {
   return c;
 }
 
-KpiTile* kpi(const char* label, const QString& value, const QString& note, std::optional<double> change,
-             const char* icon, Tone tone) {
-  auto* t = new KpiTile(S(label), value, note, change, S(icon), tone);
-  return t;
+// A key figure whose value, note and change a reply fills in.
+KpiTile* kpi(const char* label, const char* icon, Tone tone) {
+  return new KpiTile(S(label), {}, {}, std::nullopt, S(icon), tone);
+}
+
+void setKpi(KpiTile* t, const QString& value, const QString& note, std::optional<double> change) {
+  t->setValue(value);
+  t->setNote(note);
+  t->setChange(change);
 }
 
 // The series of the reply as chart labels and values.
@@ -318,13 +385,39 @@ void series(const Row& reply, bool dayNumbers, QStringList* labels, QList<double
 }
 }  // namespace
 
-QWidget* DashboardBody::_narrow() {
+QWidget* DashboardBody::alertSlot(bool compact, QList<Fill>& fills) {
+  // The box is made again only when what it says changes; it takes no space with nothing to say.
+  auto* slot = new QWidget();
+  slot->setObjectName(S("stockAlertSlot"));
+  auto* sl = new QVBoxLayout(slot);
+  sl->setContentsMargins(0, 0, 0, 0);
+  fills << [slot, sl, compact](const Row& reply) {
+    const Row inv = asMap(reply.value(S("inventory")));
+    QStringList now, was;
+    for (const StockAlertBox::AlertRow& row : StockAlertBox::rowsFor(inv)) now << row.text();
+    auto* old = slot->findChild<StockAlertBox*>(QString(), Qt::FindDirectChildrenOnly);
+    if (old)
+      for (const StockAlertBox::AlertRow& row : old->rows()) was << row.text();
+    if (old && now == was) return;
+    if (old) {
+      sl->removeWidget(old);
+      delete old;
+    }
+    slot->setVisible(!now.isEmpty());
+    if (!now.isEmpty()) sl->addWidget(new StockAlertBox(inv, compact, slot));
+  };
+  return slot;
+}
+
+void DashboardBody::openRecent(int i) {
+  const Row e = asMap(asList(_reply.value(S("recent"))).value(i));
+  DashboardScreen::openSale(this, asStr(e.value(S("uid"))), asStr(e.value(S("ref"))));
+}
+
+QWidget* DashboardBody::_narrow(QList<Fill>& fills) {
   const Rights r = Rights::now();
   const Session& s = Session::instance();
   const QString cur = s.currency();
-  const Row period = asMap(_reply.value(S("period")));
-  const Row previous = asMap(_reply.value(S("previous")));
-  const Row inv = asMap(_reply.value(S("inventory")));
   const int days = _screen ? _screen->days() : 7;
 
   auto* wrap = new QWidget();
@@ -339,11 +432,7 @@ QWidget* DashboardBody::_narrow() {
   col->setContentsMargins(12, 12, 12, 24);
   col->setSpacing(12);
 
-  if (r.stock) {
-    auto* box = new StockAlertBox(inv, false);
-    if (!box->rows().isEmpty()) col->addWidget(box);
-    else delete box;
-  }
+  if (r.stock) col->addWidget(alertSlot(false, fills));
 
   // Today card.
   auto* today = new QFrame();
@@ -357,18 +446,23 @@ QWidget* DashboardBody::_narrow() {
   auto* caption = plain(tr("TODAY'S SALES"));
   caption->setStyleSheet(S("color: rgba(255,255,255,170); font-weight: 600; font-size: 11px;"));
   tcol->addWidget(caption);
-  const qint64 bills = asInt(_reply.value(S("today_invoices")));
-  auto* big = new OneLine(r.reports ? Fmt::money(_reply.value(S("today_sales")), cur) : billCount(bills));
+  auto* big = new OneLine();
   big->setObjectName(S("todayFigure"));
   big->setStyleSheet(S("color: white; font-size: 30px; font-weight: bold;"));
   tcol->addWidget(big);
+  QLabel* count = nullptr;
   if (r.reports) {
-    auto* count = plain(billCount(bills));
+    count = plain(QString());
     count->setObjectName(S("todayBills"));
     count->setStyleSheet(S("color: rgba(255,255,255,200);"));
     tcol->addWidget(count);
   }
   col->addWidget(today);
+  fills << [big, count, r, cur](const Row& reply) {
+    const qint64 bills = asInt(reply.value(S("today_invoices")));
+    big->setText(r.reports ? Fmt::money(reply.value(S("today_sales")), cur) : billCount(bills));
+    if (count) count->setText(billCount(bills));
+  };
 
   // Quick actions.
   const QList<Action> acts = quickActions(false);
@@ -423,50 +517,65 @@ QWidget* DashboardBody::_narrow() {
     head->addWidget(picker);
     col->addLayout(head);
 
-    QList<QWidget*> tiles;
-    const double rev = asDouble(period.value(S("revenue"))), prevRev = asDouble(previous.value(S("revenue")));
-    tiles << kpi("Sales", Fmt::moneyWhole(rev, cur), billCount(asInt(period.value(S("invoices")))),
-                 Fmt::change(rev, prevRev), "cash", Tone::ok);
-    if (r.cost) {
-      const QVariant margin = period.value(S("margin"));
-      const QString note = !margin.isValid() || margin.isNull()
-                               ? tr("No sales")
-                               : ::tr(S("{n}% margin"), {{S("n"), QString::number(asDouble(margin), 'f', 1)}});
-      const double profit = asDouble(period.value(S("profit")));
-      tiles << kpi("Profit", Fmt::moneyWhole(profit, cur), note, Fmt::change(profit, asDouble(previous.value(S("profit")))),
-                   "trend_up", Tone::warn);
-    }
-    const double avg = asDouble(period.value(S("avg_bill")));
-    tiles << kpi("Average bill", Fmt::moneyWhole(avg, cur), tr("per bill"),
-                 Fmt::change(avg, asDouble(previous.value(S("avg_bill")))), "basket", Tone::neutral);
-    const double udhaar = asDouble(_reply.value(S("udhaar")));
-    tiles << kpi("Udhaar", Fmt::moneyWhole(udhaar, cur),
-                 ::tr(S("{n} customers"), {{S("n"), asInt(_reply.value(S("udhaar_customers")))}}), std::nullopt, "wallet",
-                 udhaar > 0 ? Tone::bad : Tone::neutral);
+    KpiTile* sales = kpi("Sales", "cash", Tone::ok);
+    KpiTile* profit = r.cost ? kpi("Profit", "trend_up", Tone::warn) : nullptr;
+    KpiTile* avg = kpi("Average bill", "basket", Tone::neutral);
+    KpiTile* udhaar = kpi("Udhaar", "wallet", Tone::neutral);
+    QList<QWidget*> tiles{sales};
+    if (profit) tiles << profit;
+    tiles << avg << udhaar;
     auto* grid = new FigureGrid(tiles, tileColumns);
     grid->setObjectName(S("kpiTiles"));
     col->addWidget(grid);
-
-    QStringList labels;
-    QList<double> values;
-    series(_reply, false, &labels, &values);
-    if (!values.isEmpty()) {
-      col->addWidget(new SectionHeader(S("Sales by day")));
-      col->addWidget(card(new SalesChart(labels, values, 190, cur, kLightTeal, kDarkTeal)));
-    }
-    const QVariantList top = asList(_reply.value(S("top_medicines")));
-    if (!top.isEmpty()) {
-      QList<BarItem> items;
-      for (const QVariant& v : top) {
-        const Row m = asMap(v);
-        const QString qty = Fmt::stockOf(m, S("qty"));
-        const QString caption = r.cost ? ::tr(S("{qty} sold, profit {profit}"),
-                                              {{S("qty"), qty}, {S("profit"), Fmt::moneyWhole(m.value(S("profit")), cur)}})
-                                       : ::tr(S("{qty} sold"), {{S("qty"), qty}});
-        items << BarItem{asStr(m.value(S("name"))), asDouble(m.value(S("revenue"))), caption};
+    fills << [sales, profit, avg, udhaar, cur](const Row& reply) {
+      const Row period = asMap(reply.value(S("period")));
+      const Row previous = asMap(reply.value(S("previous")));
+      const double rev = asDouble(period.value(S("revenue"))), prevRev = asDouble(previous.value(S("revenue")));
+      setKpi(sales, Fmt::moneyWhole(rev, cur), billCount(asInt(period.value(S("invoices")))), Fmt::change(rev, prevRev));
+      if (profit) {
+        const QVariant margin = period.value(S("margin"));
+        const QString note = !margin.isValid() || margin.isNull()
+                                 ? tr("No sales")
+                                 : ::tr(S("{n}% margin"), {{S("n"), QString::number(asDouble(margin), 'f', 1)}});
+        const double p = asDouble(period.value(S("profit")));
+        setKpi(profit, Fmt::moneyWhole(p, cur), note, Fmt::change(p, asDouble(previous.value(S("profit")))));
       }
+      const double a = asDouble(period.value(S("avg_bill")));
+      setKpi(avg, Fmt::moneyWhole(a, cur), tr("per bill"), Fmt::change(a, asDouble(previous.value(S("avg_bill")))));
+      const double owed = asDouble(reply.value(S("udhaar")));
+      setKpi(udhaar, Fmt::moneyWhole(owed, cur),
+             ::tr(S("{n} customers"), {{S("n"), asInt(reply.value(S("udhaar_customers")))}}), std::nullopt);
+      udhaar->setTone(owed > 0 ? Tone::bad : Tone::neutral);
+    };
+
+    if (!asList(_reply.value(S("series"))).isEmpty()) {
+      auto* chart = new SalesChart({}, {}, 190, cur, kLightTeal, kDarkTeal);
+      col->addWidget(new SectionHeader(S("Sales by day")));
+      col->addWidget(card(chart));
+      fills << [chart](const Row& reply) {
+        QStringList labels;
+        QList<double> values;
+        series(reply, false, &labels, &values);
+        chart->setData(labels, values);
+      };
+    }
+    if (!asList(_reply.value(S("top_medicines"))).isEmpty()) {
+      auto* bars = new BarList({}, cur, kTeal);
       col->addWidget(new SectionHeader(S("Top medicines")));
-      col->addWidget(card(new BarList(items, cur, kTeal)));
+      col->addWidget(card(bars));
+      fills << [bars, r, cur](const Row& reply) {
+        QList<BarItem> items;
+        for (const QVariant& v : asList(reply.value(S("top_medicines")))) {
+          const Row m = asMap(v);
+          const QString qty = Fmt::stockOf(m, S("qty"));
+          const QString caption =
+              r.cost ? ::tr(S("{qty} sold, profit {profit}"),
+                            {{S("qty"), qty}, {S("profit"), Fmt::moneyWhole(m.value(S("profit")), cur)}})
+                     : ::tr(S("{qty} sold"), {{S("qty"), qty}});
+          items << BarItem{asStr(m.value(S("name"))), asDouble(m.value(S("revenue"))), caption};
+        }
+        bars->setItems(items);
+      };
     }
   }
 
@@ -476,77 +585,97 @@ QWidget* DashboardBody::_narrow() {
     open->setProperty("kind", S("text"));
     QObject::connect(open, &QPushButton::clicked, open, [open] { openMenuPage(open, S("Stock")); });
     col->addWidget(new SectionHeader(S("Stock"), open));
+    KpiTile* value = r.cost ? kpi("Stock value", "warehouse", Tone::ok) : nullptr;
+    KpiTile* low = kpi("Low stock", "warning", Tone::neutral);
+    KpiTile* expiring = kpi("Expiring soon", "hourglass", Tone::neutral);
+    KpiTile* expired = kpi("Expired", "block", Tone::neutral);
     QList<QWidget*> tiles;
-    const qint64 alertDays =
-        inv.contains(S("alert_days")) ? asInt(inv.value(S("alert_days"))) : s.expiryAlertDays();
-    if (r.cost)
-      tiles << kpi("Stock value", Fmt::moneyWhole(inv.value(S("stock_value")), cur),
-                   ::tr(S("{n} medicines"), {{S("n"), asInt(inv.value(S("medicines")))}}), std::nullopt, "warehouse",
-                   Tone::ok);
-    const qint64 low = asInt(inv.value(S("low"))), expiring = asInt(inv.value(S("expiring"))),
-                 expired = asInt(inv.value(S("expired_batches")));
-    tiles << kpi("Low stock", QString::number(low), ::tr(S("{n} out of stock"), {{S("n"), asInt(inv.value(S("out")))}}),
-                 std::nullopt, "warning", low >= 1 ? Tone::warn : Tone::neutral);
-    tiles << kpi("Expiring soon", QString::number(expiring),
-                 ::tr(S("batches in {n} days"), {{S("n"), alertDays}}), std::nullopt, "hourglass",
-                 expiring >= 1 ? Tone::warn : Tone::neutral);
-    tiles << kpi("Expired", QString::number(expired),
-                 r.cost ? ::tr(S("worth {amount}"), {{S("amount"), Fmt::moneyWhole(inv.value(S("expired_value")), cur)}})
-                        : tr("batches to remove"),
-                 std::nullopt, "block", expired >= 1 ? Tone::bad : Tone::neutral);
+    if (value) tiles << value;
+    tiles << low << expiring << expired;
     auto* grid = new FigureGrid(tiles, tileColumns);
     grid->setObjectName(S("stockTiles"));
     col->addWidget(grid);
+    fills << [value, low, expiring, expired, r, cur](const Row& reply) {
+      const Row inv = asMap(reply.value(S("inventory")));
+      const qint64 alertDays = inv.contains(S("alert_days")) ? asInt(inv.value(S("alert_days")))
+                                                             : Session::instance().expiryAlertDays();
+      if (value)
+        setKpi(value, Fmt::moneyWhole(inv.value(S("stock_value")), cur),
+               ::tr(S("{n} medicines"), {{S("n"), asInt(inv.value(S("medicines")))}}), std::nullopt);
+      const qint64 nLow = asInt(inv.value(S("low"))), nExpiring = asInt(inv.value(S("expiring"))),
+                   nExpired = asInt(inv.value(S("expired_batches")));
+      setKpi(low, QString::number(nLow), ::tr(S("{n} out of stock"), {{S("n"), asInt(inv.value(S("out")))}}),
+             std::nullopt);
+      low->setTone(nLow >= 1 ? Tone::warn : Tone::neutral);
+      setKpi(expiring, QString::number(nExpiring), ::tr(S("batches in {n} days"), {{S("n"), alertDays}}), std::nullopt);
+      expiring->setTone(nExpiring >= 1 ? Tone::warn : Tone::neutral);
+      setKpi(expired, QString::number(nExpired),
+             r.cost ? ::tr(S("worth {amount}"), {{S("amount"), Fmt::moneyWhole(inv.value(S("expired_value")), cur)}})
+                    : tr("batches to remove"),
+             std::nullopt);
+      expired->setTone(nExpired >= 1 ? Tone::bad : Tone::neutral);
+    };
   }
 
-  const QVariantList recent = asList(_reply.value(S("recent")));
-  if (r.salesList && !recent.isEmpty()) {
+  const qsizetype recent = asList(_reply.value(S("recent"))).size();
+  if (r.salesList && recent > 0) {
     col->addWidget(new SectionHeader(S("Recent sales")));
     auto* list = new QWidget();
     list->setObjectName(S("recentSales"));
     auto* lcol = new QVBoxLayout(list);
     lcol->setContentsMargins(0, 0, 0, 0);
     lcol->setSpacing(0);
-    for (int i = 0; i < recent.size(); ++i) {
-      const Row e = asMap(recent[i]);
+    struct Line {
+      ElideLabel *first, *second;
+      QLabel* total;
+    };
+    QList<Line> lines;
+    for (int i = 0; i < recent; ++i) {
       if (i > 0) {
         auto* line = new QFrame();
         line->setProperty("look", S("divider"));
         line->setFixedHeight(1);
         lcol->addWidget(line);
       }
-      const QString uid = asStr(e.value(S("uid"))), ref = asStr(e.value(S("ref")));
-      auto* row = new ClickRow([uid, ref, list] { DashboardScreen::openSale(list, uid, ref); });
+      auto* row = new ClickRow([this, i] { openRecent(i); });
       row->setObjectName(S("recentSale"));
       auto* rl = new QHBoxLayout(row);
       rl->setContentsMargins(12, 8, 12, 8);
       auto* texts = new QVBoxLayout();
       texts->setSpacing(2);
-      QString customer = asStr(e.value(S("customer")));
-      if (customer.isEmpty()) customer = S("Walk-in");
-      auto* first = new ElideLabel(ref + S("  ") + customer);
+      auto* first = new ElideLabel();
       first->setProperty("look", S("strong"));
       texts->addWidget(first);
-      auto* second = new ElideLabel(asStr(e.value(S("items_text"))));
+      auto* second = new ElideLabel();
       second->setProperty("look", S("muted"));
       texts->addWidget(second);
       rl->addLayout(texts, 1);
-      auto* total = plain(cur + S(" ") + Fmt::number(asDouble(e.value(S("total")))), "strong");
+      auto* total = plain(QString(), "strong");
       rl->addWidget(total);
       lcol->addWidget(row);
+      lines << Line{first, second, total};
     }
     col->addWidget(card(list, QMargins(0, 4, 0, 4)));
+    fills << [lines, cur](const Row& reply) {
+      const QVariantList rows = asList(reply.value(S("recent")));
+      for (int i = 0; i < lines.size(); ++i) {
+        const Row e = asMap(rows.value(i));
+        QString customer = asStr(e.value(S("customer")));
+        if (customer.isEmpty()) customer = S("Walk-in");
+        lines[i].first->setText(asStr(e.value(S("ref"))) + S("  ") + customer);
+        lines[i].second->setText(asStr(e.value(S("items_text"))));
+        lines[i].total->setText(cur + S(" ") + Fmt::number(asDouble(e.value(S("total")))));
+      }
+    };
   }
   col->addStretch(1);
   return scroll;
 }
 
-QWidget* DashboardBody::_desktop() {
+QWidget* DashboardBody::_desktop(QList<Fill>& fills) {
   const Rights r = Rights::now();
   const Session& s = Session::instance();
   const QString cur = s.currency();
-  const Row period = asMap(_reply.value(S("period")));
-  const Row inv = asMap(_reply.value(S("inventory")));
   const int days = _screen ? _screen->days() : 7;
   QPointer<DashboardScreen> screen = _screen;
 
@@ -570,69 +699,83 @@ QWidget* DashboardBody::_desktop() {
   head->setObjectName(S("dashboardHead"));
   col->addWidget(head);
 
-  if (r.stock) {
-    auto* box = new StockAlertBox(inv, true);
-    if (!box->rows().isEmpty()) col->addWidget(box);
-    else delete box;
-  }
+  if (r.stock) col->addWidget(alertSlot(true, fills));
 
   QList<QWidget*> first;
-  const qint64 todayBills = asInt(_reply.value(S("today_invoices")));
-  first << new StatTile(S("receipt"),
-                        r.reports ? Fmt::money(_reply.value(S("today_sales")), cur) : QString::number(todayBills),
-                        S("Today's sales"), billCount(todayBills), Tone::ok);
-  if (r.reports)
-    first << new StatTile(S("trend_up"), Fmt::money(period.value(S("revenue")), cur),
-                          ::tr(S("Sales, last {n} days"), {{S("n"), days}}),
-                          billCount(asInt(period.value(S("invoices")))), Tone::info);
-  if (r.cost) {
-    const QVariant margin = period.value(S("margin"));
-    const QString note = !margin.isValid() || margin.isNull()
-                             ? tr("No sales")
-                             : ::tr(S("Margin {n}%"), {{S("n"), QString::number(asDouble(margin), 'f', 2)}});
-    first << new StatTile(S("wallet"), Fmt::money(period.value(S("profit")), cur),
-                          ::tr(S("Profit, last {n} days"), {{S("n"), days}}), note, Tone::ok);
-  }
+  auto* today = new StatTile(S("receipt"), {}, S("Today's sales"), {}, Tone::ok);
+  first << today;
+  StatTile* sales = nullptr;
+  if (r.reports) first << (sales = new StatTile(S("trend_up"), {}, ::tr(S("Sales, last {n} days"), {{S("n"), days}}), {},
+                                                Tone::info));
+  StatTile* profit = nullptr;
+  if (r.cost)
+    first << (profit = new StatTile(S("wallet"), {}, ::tr(S("Profit, last {n} days"), {{S("n"), days}}), {}, Tone::ok));
+  StatTile* udhaar = nullptr;
   if (r.customers || r.reports) {
-    const double udhaar = asDouble(_reply.value(S("udhaar")));
+    // Whether anything is owed is part of the arrangement: it colours the figure.
+    const bool owed = asDouble(_reply.value(S("udhaar"))) > 0;
     std::function<void()> tap;
     if (r.customers) tap = [page] { openMenuPage(page, S("Udhaar & payments")); };
-    auto* t = new StatTile(S("handshake"), Fmt::money(udhaar, cur), S("Udhaar to receive"),
-                           customerCount(asInt(_reply.value(S("udhaar_customers")))),
-                           udhaar > 0 ? Tone::bad : Tone::neutral, udhaar > 0 ? kUdhaarRed : QColor(), tap);
-    t->setObjectName(S("udhaarTile"));
-    first << t;
+    udhaar = new StatTile(S("handshake"), {}, S("Udhaar to receive"), {}, owed ? Tone::bad : Tone::neutral,
+                          owed ? kUdhaarRed : QColor(), tap);
+    udhaar->setObjectName(S("udhaarTile"));
+    first << udhaar;
   }
   auto* firstRow = new TileRow(first, 12);
   firstRow->setObjectName(S("firstTiles"));
   col->addWidget(firstRow);
+  fills << [today, sales, profit, udhaar, r, cur](const Row& reply) {
+    const Row period = asMap(reply.value(S("period")));
+    const qint64 todayBills = asInt(reply.value(S("today_invoices")));
+    today->setValue(r.reports ? Fmt::money(reply.value(S("today_sales")), cur) : QString::number(todayBills));
+    today->setNote(billCount(todayBills));
+    if (sales) {
+      sales->setValue(Fmt::money(period.value(S("revenue")), cur));
+      sales->setNote(billCount(asInt(period.value(S("invoices")))));
+    }
+    if (profit) {
+      const QVariant margin = period.value(S("margin"));
+      profit->setValue(Fmt::money(period.value(S("profit")), cur));
+      profit->setNote(!margin.isValid() || margin.isNull()
+                          ? tr("No sales")
+                          : ::tr(S("Margin {n}%"), {{S("n"), QString::number(asDouble(margin), 'f', 2)}}));
+    }
+    if (udhaar) {
+      udhaar->setValue(Fmt::money(asDouble(reply.value(S("udhaar"))), cur));
+      udhaar->setNote(customerCount(asInt(reply.value(S("udhaar_customers")))));
+    }
+  };
 
   if (r.stock) {
     col->addWidget(new SectionHeader(S("Stock alerts"), nullptr, QMargins(0, 6, 0, 0)));
-    const qint64 alertDays =
-        inv.contains(S("alert_days")) ? asInt(inv.value(S("alert_days"))) : s.expiryAlertDays();
     const auto inventoryAt = [page, r](int tab) -> std::function<void()> {
       if (!r.inventory) return {};
       return [page, tab] { openMenuPage(page, S("Inventory"), new InventoryScreen(tab)); };
     };
     std::function<void()> nearExpiry;
     if (r.inventory) nearExpiry = [page] { openMenuPage(page, S("Near expiry"), new NearExpiryScreen()); };
-    const double expiredValue = asDouble(inv.value(S("expired_value")));
-    QList<QWidget*> tiles{
-        new StatTile(S("warning"), QString::number(asInt(inv.value(S("low")))), S("Low stock"), {}, Tone::warn, {},
-                     inventoryAt(InventoryScreen::lowStock)),
-        new StatTile(S("block"), QString::number(asInt(inv.value(S("out")))), S("Out of stock"), {}, Tone::bad, {},
-                     inventoryAt(InventoryScreen::lowStock)),
-        new StatTile(S("alarm"), QString::number(asInt(inv.value(S("expiring")))),
-                     ::tr(S("Expiring in {n} days"), {{S("n"), alertDays}}), S("Batches"), Tone::info, {}, nearExpiry),
-        new StatTile(S("layers_off"), QString::number(asInt(inv.value(S("expired_batches")))), S("Expired stock"),
-                     r.cost && expiredValue > 0
-                         ? ::tr(S("Batches, {amount}"), {{S("amount"), Fmt::moneyWhole(expiredValue, cur)}})
-                         : S("Batches"),
-                     Tone::neutral, {}, inventoryAt(InventoryScreen::expired))};
-    auto* row = new TileRow(tiles, 12);
+    auto* low = new StatTile(S("warning"), {}, S("Low stock"), {}, Tone::warn, {}, inventoryAt(InventoryScreen::lowStock));
+    auto* out = new StatTile(S("block"), {}, S("Out of stock"), {}, Tone::bad, {}, inventoryAt(InventoryScreen::lowStock));
+    auto* expiring = new StatTile(S("alarm"), {}, {}, S("Batches"), Tone::info, {}, nearExpiry);
+    auto* expired =
+        new StatTile(S("layers_off"), {}, S("Expired stock"), {}, Tone::neutral, {}, inventoryAt(InventoryScreen::expired));
+    auto* row = new TileRow({low, out, expiring, expired}, 12);
     row->setObjectName(S("stockTiles"));
     col->addWidget(row);
+    fills << [low, out, expiring, expired, r, cur](const Row& reply) {
+      const Row inv = asMap(reply.value(S("inventory")));
+      const qint64 alertDays = inv.contains(S("alert_days")) ? asInt(inv.value(S("alert_days")))
+                                                             : Session::instance().expiryAlertDays();
+      const double expiredValue = asDouble(inv.value(S("expired_value")));
+      low->setValue(QString::number(asInt(inv.value(S("low")))));
+      out->setValue(QString::number(asInt(inv.value(S("out")))));
+      expiring->setValue(QString::number(asInt(inv.value(S("expiring")))));
+      expiring->setLabel(::tr(S("Expiring in {n} days"), {{S("n"), alertDays}}));
+      expired->setValue(QString::number(asInt(inv.value(S("expired_batches")))));
+      expired->setNote(r.cost && expiredValue > 0
+                           ? ::tr(S("Batches, {amount}"), {{S("amount"), Fmt::moneyWhole(expiredValue, cur)}})
+                           : S("Batches"));
+    };
   }
 
   if (r.reports) {
@@ -663,12 +806,15 @@ QWidget* DashboardBody::_desktop() {
       ch->addWidget(chip);
     }
     cl->addLayout(ch);
-    QStringList labels;
-    QList<double> values;
-    series(_reply, days <= 7, &labels, &values);
-    auto* chart = new SalesChart(labels, values, 220, cur, kAmber, kDarkAmber);
+    auto* chart = new SalesChart({}, {}, 220, cur, kAmber, kDarkAmber);
     cl->addWidget(chart);
     cl->addStretch(1);
+    fills << [chart, days](const Row& reply) {
+      QStringList labels;
+      QList<double> values;
+      series(reply, days <= 7, &labels, &values);
+      chart->setData(labels, values);
+    };
     auto* chartCard = card(chartBody, QMargins(14, 12, 14, 12));
     chartCard->setObjectName(S("chartCard"));
     bl->addWidget(chartCard, 3);
@@ -678,8 +824,8 @@ QWidget* DashboardBody::_desktop() {
     tl->setContentsMargins(0, 0, 0, 0);
     tl->setSpacing(6);
     tl->addWidget(plain(tr("Top medicines"), "section"));
-    const QVariantList top = asList(_reply.value(S("top_medicines")));
-    if (top.isEmpty()) {
+    const qsizetype top = asList(_reply.value(S("top_medicines"))).size();
+    if (top == 0) {
       auto* none = plain(tr("No sales in these days yet."), "muted");
       none->setObjectName(S("noTopMedicines"));
       none->setWordWrap(true);
@@ -690,8 +836,12 @@ QWidget* DashboardBody::_desktop() {
     auto* ll = new QVBoxLayout(list);
     ll->setContentsMargins(0, 0, 0, 0);
     ll->setSpacing(0);
-    for (int i = 0; i < top.size(); ++i) {
-      const Row m = asMap(top[i]);
+    struct Line {
+      ElideLabel *name, *sold;
+      QLabel* revenue;
+    };
+    QList<Line> lines;
+    for (int i = 0; i < top; ++i) {
       auto* line = new QFrame();
       line->setProperty("look", S("divider"));
       line->setFixedHeight(1);
@@ -708,17 +858,28 @@ QWidget* DashboardBody::_desktop() {
       rl->addWidget(rank);
       auto* texts = new QVBoxLayout();
       texts->setSpacing(0);
-      auto* name = new ElideLabel(asStr(m.value(S("name"))));
+      auto* name = new ElideLabel();
       name->setStyleSheet(S("font-weight: 600;"));
       texts->addWidget(name);
-      auto* sold = new ElideLabel(::tr(S("{n} sold"), {{S("n"), Fmt::levelsQty(m.value(S("qty")), Fmt::levelsOf(m))}}));
+      auto* sold = new ElideLabel();
       sold->setProperty("look", S("muted"));
       texts->addWidget(sold);
       rl->addLayout(texts, 1);
-      rl->addWidget(plain(cur + S(" ") + Fmt::number(asDouble(m.value(S("revenue"))), 0), "strong"));
+      auto* revenue = plain(QString(), "strong");
+      rl->addWidget(revenue);
       ll->addWidget(row);
+      lines << Line{name, sold, revenue};
     }
     ll->addStretch(1);
+    fills << [lines, cur](const Row& reply) {
+      const QVariantList rows = asList(reply.value(S("top_medicines")));
+      for (int i = 0; i < lines.size(); ++i) {
+        const Row m = asMap(rows.value(i));
+        lines[i].name->setText(asStr(m.value(S("name"))));
+        lines[i].sold->setText(::tr(S("{n} sold"), {{S("n"), Fmt::levelsQty(m.value(S("qty")), Fmt::levelsOf(m))}}));
+        lines[i].revenue->setText(cur + S(" ") + Fmt::number(asDouble(m.value(S("revenue"))), 0));
+      }
+    };
     auto* inner = scrolling(list, "topMedicinesScroll");
     inner->setStyleSheet(S("QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"));
     tl->addWidget(inner, 1);
@@ -728,8 +889,8 @@ QWidget* DashboardBody::_desktop() {
     col->addWidget(band);
   }
 
-  const QVariantList recent = asList(_reply.value(S("recent")));
-  if (r.salesList && !recent.isEmpty()) {
+  const qsizetype recent = asList(_reply.value(S("recent"))).size();
+  if (r.salesList && recent > 0) {
     auto* all = new QPushButton(tr("All sales"));
     all->setObjectName(S("allSales"));
     all->setProperty("kind", S("text"));
@@ -738,25 +899,34 @@ QWidget* DashboardBody::_desktop() {
     });
     col->addWidget(new SectionHeader(S("Recent sales"), all, QMargins(0, 6, 0, 0)));
     QList<WebTable::Cells> rows;
-    QList<QPair<QString, QString>> keys;
-    for (const QVariant& v : recent) {
-      const Row e = asMap(v);
-      QString customer = asStr(e.value(S("customer")));
-      if (customer.isEmpty()) customer = S("Walk-in");
-      auto* bill = WebTable::textCell(asStr(e.value(S("ref"))));
+    QList<QList<QLabel*>> cells;
+    for (int i = 0; i < recent; ++i) {
+      auto* bill = static_cast<QLabel*>(WebTable::textCell({}));
       bill->setStyleSheet(S("font-weight: 600;"));
-      auto* items = WebTable::textCell(asStr(e.value(S("items_text"))));
+      auto* customer = static_cast<QLabel*>(WebTable::textCell({}));
+      auto* items = static_cast<QLabel*>(WebTable::textCell({}));
       AppTheme::setProp(items, "look", S("muted"));
-      auto* total = WebTable::textCell(cur + S(" ") + Fmt::number(asDouble(e.value(S("total")))), true);
+      auto* total = static_cast<QLabel*>(WebTable::textCell({}, true));
       total->setStyleSheet(S("font-weight: bold;"));
-      rows << WebTable::Cells{bill, WebTable::textCell(customer), items, total};
-      keys << qMakePair(asStr(e.value(S("uid"))), asStr(e.value(S("ref"))));
+      rows << WebTable::Cells{bill, customer, items, total};
+      cells << QList<QLabel*>{bill, customer, items, total};
     }
-    WebTable* table = nullptr;
-    table = new WebTable({WebCol{S("Bill"), 2, false, {}}, WebCol{S("Customer"), 3, false, {}}, WebCol{S("Items"), 6, false, {}}, WebCol{S("Total"), 2, true, {}}},
-                         rows, [keys, page](int i) { DashboardScreen::openSale(page, keys.value(i).first, keys.value(i).second); });
+    auto* table = new WebTable({WebCol{S("Bill"), 2, false, {}}, WebCol{S("Customer"), 3, false, {}}, WebCol{S("Items"), 6, false, {}}, WebCol{S("Total"), 2, true, {}}},
+                               rows, [this](int i) { openRecent(i); });
     table->setObjectName(S("recentTable"));
     col->addWidget(table);
+    fills << [cells, cur](const Row& reply) {
+      const QVariantList recent = asList(reply.value(S("recent")));
+      for (int i = 0; i < cells.size(); ++i) {
+        const Row e = asMap(recent.value(i));
+        QString customer = asStr(e.value(S("customer")));
+        if (customer.isEmpty()) customer = S("Walk-in");
+        cells[i][0]->setText(asStr(e.value(S("ref"))));
+        cells[i][1]->setText(customer);
+        cells[i][2]->setText(asStr(e.value(S("items_text"))));
+        cells[i][3]->setText(cur + S(" ") + Fmt::number(asDouble(e.value(S("total")))));
+      }
+    };
   }
   col->addStretch(1);
   return scroll;

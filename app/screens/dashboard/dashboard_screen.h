@@ -17,8 +17,9 @@ class WideWatch;
 // before, udhaar, stock alerts and counts, the sales chart, best sellers and the latest sales,
 // with quick actions, each part only for users whose rights allow it. One request ("/dashboard")
 // feeds two arrangements: narrow (a column with its own top bar) and desktop (from 900 px). A
-// resize across 900 px lays the shown reply out again without a new request. Every data change
-// reloads the figures quietly, also while another tab is in front.
+// resize across 900 px lays the shown reply out again without a new request. A data change
+// reloads the figures quietly; while another tab is in front, the changes meanwhile are loaded
+// once when the dashboard is shown again.
 class DashboardScreen : public QWidget {
   Q_OBJECT
 public:
@@ -44,6 +45,7 @@ public:
 
 protected:
   void changeEvent(QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
 private:
   void buildTopBar();
@@ -51,6 +53,7 @@ private:
   void makeView();
 
   int _days = 7;
+  bool _changedWhileHidden = false;
   QVBoxLayout* _col;
   QWidget* _topBar = nullptr;
   AsyncView* _view = nullptr;
@@ -58,28 +61,44 @@ private:
   std::unique_ptr<DataBusReload> _reload;
 };
 
-// The shown reply in the arrangement of the window's width; built again on a resize across
-// 900 px and on a language switch.
+// The shown reply in the arrangement of the window's width. Each arrangement is built when
+// first shown and kept; a resize across 900 px shows the other one, a newer reply fills the
+// same widgets while the shape (rights, sections, rows) stays, and a language switch builds
+// them again.
 class DashboardBody : public QWidget {
   Q_OBJECT
 public:
   DashboardBody(DashboardScreen* screen, const Row& reply, QWidget* parent = nullptr);
+  // Shows a newer reply.
+  void setReply(const Row& reply);
   bool wideArrangement() const { return _wide; }
-  QWidget* content() const { return _content; }
+  QWidget* content() const { return _arr[_wide ? 1 : 0].content; }
   const Row& reply() const { return _reply; }
 
 protected:
   void changeEvent(QEvent* e) override;
 
 private:
-  void rebuild(bool wide);
-  QWidget* _narrow();
-  QWidget* _desktop();
+  // Puts one reply's texts and figures in widgets an arrangement built.
+  using Fill = std::function<void(const Row& reply)>;
+  struct Arrangement {
+    QPointer<QWidget> content;
+    QString shape;
+    QList<Fill> fills;
+    bool stale = false;
+  };
+  void arrange(bool wide);
+  void drop(Arrangement& a);
+  QString shapeOf(bool wide) const;
+  QWidget* alertSlot(bool compact, QList<Fill>& fills);
+  void openRecent(int i);
+  QWidget* _narrow(QList<Fill>& fills);
+  QWidget* _desktop(QList<Fill>& fills);
   QPointer<DashboardScreen> _screen;
   Row _reply;
   bool _wide = false;
   bool _pending = false;
   QVBoxLayout* _col;
-  QWidget* _content = nullptr;
+  Arrangement _arr[2];
   WideWatch* _watch;
 };

@@ -131,6 +131,12 @@ void ReportsScreen::makeView() {
   const DateRangeChoice range = _range;
   _view = new AsyncView([this] { return _load(); },
                         [range](const QVariant& v, AsyncView* view) -> QWidget* {
+                          const Row reply = asMap(v);
+                          if (auto* shown = qobject_cast<QScrollArea*>(view->shown()))
+                            if (auto* body = shown->findChild<ReportBody*>(); body && body->shape() == ReportBody::shapeOf(reply)) {
+                              body->setReply(reply);
+                              return shown;
+                            }
                           // Made top down under the view: a built tree moved under a new parent
                           // is restyled widget by widget, once per move.
                           auto* scroll = new QScrollArea(view);
@@ -142,7 +148,7 @@ void ReportsScreen::makeView() {
                           auto* wl = new QVBoxLayout(wrap);
                           wl->setContentsMargins(0, 0, 0, 0);
                           scroll->setWidget(wrap);
-                          auto* body = new ReportBody(asMap(v), range, wrap);
+                          auto* body = new ReportBody(reply, range, wrap);
                           wl->addWidget(new Constrained(body, std::nullopt, wrap));
                           wl->addStretch(1);
                           return scroll;
@@ -152,20 +158,34 @@ void ReportsScreen::makeView() {
   _col->addWidget(_view, 1);
 }
 
-ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* parent) : QWidget(parent) {
+QString ReportBody::shapeOf(const Row& reply) {
+  const Session& s = Session::instance();
+  const qsizetype byDay = asList(reply.value(S("by_day"))).size();
+  QStringList parts{Lang::instance().code(), s.currency(), QString::number(s.can(S("cost.view"))),
+                    QString::number(s.can(S("accounts"))),
+                    QString::number(std::min<qsizetype>(62, byDay)),
+                    QString::number(asList(reply.value(S("top_medicines"))).size()),
+                    QString::number(asList(reply.value(S("money_in"))).isEmpty()),
+                    QString::number(asList(reply.value(S("categories"))).isEmpty()),
+                    QString::number(asList(reply.value(S("staff"))).size() >= 2),
+                    QString::number(asInt(asMap(reply.value(S("totals"))).value(S("invoices"))) == 0)};
+  return parts.join(QLatin1Char('|'));
+}
+
+void ReportBody::setReply(const Row& reply) {
+  for (const auto& fill : _fills) fill(reply);
+}
+
+ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* parent)
+    : QWidget(parent), _shape(shapeOf(reply)) {
   setObjectName(S("reportBody"));
   const Session& s = Session::instance();
   const bool cost = s.can(S("cost.view"));
   const QString cur = s.currency();
-  const Row totals = asMap(reply.value(S("totals")));
-  const QVariantList byDay = asList(reply.value(S("by_day")));
-  const QVariantList top = asList(reply.value(S("top_medicines")));
-  const QVariantList moneyIn = asList(reply.value(S("money_in")));
-  const Row purchases = asMap(reply.value(S("purchases")));
-  const QVariantList categories = asList(reply.value(S("categories")));
-  const QVariantList staff = asList(reply.value(S("staff")));
-  const Row stock = asMap(reply.value(S("stock")));
-  const auto whole = [&cur](const QVariant& v) { return Fmt::moneyWhole(v, cur); };
+  const qsizetype byDay = std::min<qsizetype>(62, asList(reply.value(S("by_day"))).size());
+  const qsizetype top = asList(reply.value(S("top_medicines"))).size();
+  const auto whole = [cur](const QVariant& v) { return Fmt::moneyWhole(v, cur); };
+  auto& fills = _fills;
 
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(12, 4, 12, 24);
@@ -175,6 +195,11 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
     body->setObjectName(S(name));
     col->addWidget(body);
   };
+  const auto bars = [&fills, cur](const QColor& color, std::function<QList<BarItem>(const Row& reply)> items) {
+    auto* list = new BarList({}, cur, color);
+    fills << [list, items](const Row& reply) { list->setItems(items(reply)); };
+    return list;
+  };
 
   auto* period = plain(range.all() ? tr("All dates")
                                    : Fmt::date(range.fromYmd()) + S(" ") + tr("to") + S(" ") + Fmt::date(range.toYmd()),
@@ -183,36 +208,52 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
   col->addWidget(period);
 
   // Key figures.
-  QList<QWidget*> key;
-  const qint64 invoices = asInt(totals.value(S("invoices")));
-  key << new KpiTile(S("Sales"), whole(totals.value(S("revenue"))), bills(invoices), std::nullopt, S("cash"), Tone::ok);
-  if (cost) {
-    const QVariant margin = totals.value(S("margin"));
-    const double profit = asDouble(totals.value(S("profit")));
-    key << new KpiTile(S("Profit"), whole(profit),
-                       !margin.isValid() || margin.isNull()
-                           ? tr("No sales")
-                           : ::tr(S("{n}% margin"), {{S("n"), QString::number(asDouble(margin), 'f', 1)}}),
-                       std::nullopt, S("trend_up"), profit >= 0 ? Tone::warn : Tone::bad);
-    key << new KpiTile(S("Cost of goods"), whole(totals.value(S("cogs"))), S("what the sold stock cost"), std::nullopt,
-                       S("box"), Tone::info);
-  }
-  key << new KpiTile(S("Average bill"), whole(totals.value(S("avg_bill"))), S("per bill"), std::nullopt, S("basket"),
-                     Tone::neutral);
-  key << new KpiTile(S("Discounts"), whole(totals.value(S("discount"))), S("given on bills"), std::nullopt, S("tag"),
-                     Tone::neutral);
-  key << new KpiTile(S("Tax"), whole(totals.value(S("tax"))), S("collected"), std::nullopt, S("receipt"), Tone::neutral);
+  const auto kpi = [](const char* label, const char* note, const char* icon, Tone tone) {
+    return new KpiTile(S(label), {}, S(note), std::nullopt, S(icon), tone);
+  };
+  KpiTile* sales = kpi("Sales", "", "cash", Tone::ok);
+  KpiTile* profit = cost ? kpi("Profit", "", "trend_up", Tone::warn) : nullptr;
+  KpiTile* cogs = cost ? kpi("Cost of goods", "what the sold stock cost", "box", Tone::info) : nullptr;
+  KpiTile* avg = kpi("Average bill", "per bill", "basket", Tone::neutral);
+  KpiTile* discount = kpi("Discounts", "given on bills", "tag", Tone::neutral);
+  KpiTile* tax = kpi("Tax", "collected", "receipt", Tone::neutral);
+  QList<QWidget*> key{sales};
+  if (cost) key << profit << cogs;
+  key << avg << discount << tax;
   col->addWidget(tiles(key, "reportTiles"));
-
-  if (!byDay.isEmpty()) {
-    QStringList labels;
-    QList<double> values;
-    for (qsizetype i = std::max<qsizetype>(0, byDay.size() - 31); i < byDay.size(); ++i) {
-      const Row d = asMap(byDay[i]);
-      labels << Fmt::date(d.value(S("day"))).section(QLatin1Char(' '), 0, 0);
-      values << asDouble(d.value(S("total")));
+  fills << [=](const Row& reply) {
+    const Row totals = asMap(reply.value(S("totals")));
+    sales->setValue(whole(totals.value(S("revenue"))));
+    sales->setNote(bills(asInt(totals.value(S("invoices")))));
+    if (profit) {
+      const QVariant margin = totals.value(S("margin"));
+      const double p = asDouble(totals.value(S("profit")));
+      profit->setValue(whole(p));
+      profit->setNote(!margin.isValid() || margin.isNull()
+                          ? tr("No sales")
+                          : ::tr(S("{n}% margin"), {{S("n"), QString::number(asDouble(margin), 'f', 1)}}));
+      profit->setTone(p >= 0 ? Tone::warn : Tone::bad);
+      cogs->setValue(whole(totals.value(S("cogs"))));
     }
-    section("Sales by day", card(new SalesChart(labels, values, 190, cur, kLightTeal, kDarkTeal)), "reportChart");
+    avg->setValue(whole(totals.value(S("avg_bill"))));
+    discount->setValue(whole(totals.value(S("discount"))));
+    tax->setValue(whole(totals.value(S("tax"))));
+  };
+
+  if (byDay > 0) {
+    auto* chart = new SalesChart({}, {}, 190, cur, kLightTeal, kDarkTeal);
+    section("Sales by day", card(chart), "reportChart");
+    fills << [chart](const Row& reply) {
+      const QVariantList days = asList(reply.value(S("by_day")));
+      QStringList labels;
+      QList<double> values;
+      for (qsizetype i = std::max<qsizetype>(0, days.size() - 31); i < days.size(); ++i) {
+        const Row d = asMap(days[i]);
+        labels << Fmt::date(d.value(S("day"))).section(QLatin1Char(' '), 0, 0);
+        values << asDouble(d.value(S("total")));
+      }
+      chart->setData(labels, values);
+    };
   }
 
   if (s.can(S("accounts"))) {
@@ -225,157 +266,196 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
     col->addWidget(pl);
   }
 
-  if (!top.isEmpty()) {
-    QList<BarItem> items;
-    for (qsizetype i = 0; i < std::min<qsizetype>(8, top.size()); ++i) {
-      const Row m = asMap(top[i]);
-      items << BarItem{asStr(m.value(S("name"))), asDouble(m.value(S("revenue"))),
-                       ::tr(S("{qty} sold"), {{S("qty"), Fmt::qty(m.value(S("qty")))}})};
-    }
-    section("Best selling medicines", card(new BarList(items, cur, kTeal)), "bestSellers");
-  }
+  if (top > 0)
+    section("Best selling medicines", card(bars(kTeal, [](const Row& reply) {
+              const QVariantList top = asList(reply.value(S("top_medicines")));
+              QList<BarItem> items;
+              for (qsizetype i = 0; i < std::min<qsizetype>(8, top.size()); ++i) {
+                const Row m = asMap(top[i]);
+                items << BarItem{asStr(m.value(S("name"))), asDouble(m.value(S("revenue"))),
+                                 ::tr(S("{qty} sold"), {{S("qty"), Fmt::qty(m.value(S("qty")))}})};
+              }
+              return items;
+            })),
+            "bestSellers");
 
-  if (!moneyIn.isEmpty()) {
-    QList<BarItem> items;
-    double sum = 0;
-    for (const QVariant& v : moneyIn) {
-      const Row m = asMap(v);
-      const double amount = asDouble(m.value(S("amount")));
-      sum += amount;
-      items << BarItem{payMethodLabel(m.value(S("method"))), amount, bills(asInt(m.value(S("count"))))};
-    }
-    auto* total = new InfoRow(S("Total"), Fmt::money(sum, cur), true, kTotalGreen);
+  if (!asList(reply.value(S("money_in"))).isEmpty()) {
+    auto* total = new InfoRow(S("Total"), {}, true, kTotalGreen);
     total->setObjectName(S("moneyInTotal"));
     total->labelLabel()->setStyleSheet(S("font-weight: bold; color: %1;").arg(kTotalGreen.name()));
+    auto* list = bars(kAmber, [](const Row& reply) {
+      QList<BarItem> items;
+      for (const QVariant& v : asList(reply.value(S("money_in")))) {
+        const Row m = asMap(v);
+        items << BarItem{payMethodLabel(m.value(S("method"))), asDouble(m.value(S("amount"))),
+                         bills(asInt(m.value(S("count"))))};
+      }
+      return items;
+    });
+    fills << [total, cur](const Row& reply) {
+      double sum = 0;
+      for (const QVariant& v : asList(reply.value(S("money_in")))) sum += asDouble(asMap(v).value(S("amount")));
+      total->setValue(Fmt::money(sum, cur));
+    };
     auto* twoLines = column({divider(), divider()}, 2);
-    section("Money received", card(column({new BarList(items, cur, kAmber), twoLines, total}, 6)), "moneyIn");
+    section("Money received", card(column({list, twoLines, total}, 6)), "moneyIn");
   }
 
   {
-    auto* c = column({new InfoRow(::tr(S("Purchases ({n})"), {{S("n"), asInt(purchases.value(S("count")))}}),
-                                  Fmt::money(purchases.value(S("total")), cur)),
-                      new InfoRow(S("Paid at purchase"), Fmt::money(purchases.value(S("paid_at_purchase")), cur)),
-                      new InfoRow(S("All paid to suppliers"), Fmt::money(reply.value(S("supplier_paid")), cur), true)},
-                     6);
-    section("Purchases", card(c), "purchases");
+    auto* count = new InfoRow({}, {});
+    auto* paid = new InfoRow(S("Paid at purchase"), {});
+    auto* suppliers = new InfoRow(S("All paid to suppliers"), {}, true);
+    section("Purchases", card(column({count, paid, suppliers}, 6)), "purchases");
+    fills << [count, paid, suppliers, cur](const Row& reply) {
+      const Row purchases = asMap(reply.value(S("purchases")));
+      count->setLabel(::tr(S("Purchases ({n})"), {{S("n"), asInt(purchases.value(S("count")))}}));
+      count->setValue(Fmt::money(purchases.value(S("total")), cur));
+      paid->setValue(Fmt::money(purchases.value(S("paid_at_purchase")), cur));
+      suppliers->setValue(Fmt::money(reply.value(S("supplier_paid")), cur));
+    };
   }
 
-  if (!categories.isEmpty()) {
-    QList<BarItem> items;
-    for (const QVariant& v : categories) {
-      const Row m = asMap(v);
-      QString name = asStr(m.value(S("category")));
-      if (name.isEmpty()) name = tr("No category");
-      const QString qty = Fmt::qty(m.value(S("qty")));
-      items << BarItem{name, asDouble(m.value(S("revenue"))),
-                       cost ? ::tr(S("{qty} sold, profit {profit}"), {{S("qty"), qty}, {S("profit"), whole(m.value(S("profit")))}})
-                            : ::tr(S("{qty} sold"), {{S("qty"), qty}})};
-    }
-    section("Sales by category", card(new BarList(items, cur, kTeal)), "categories");
-  }
+  if (!asList(reply.value(S("categories"))).isEmpty())
+    section("Sales by category", card(bars(kTeal, [cost, whole](const Row& reply) {
+              QList<BarItem> items;
+              for (const QVariant& v : asList(reply.value(S("categories")))) {
+                const Row m = asMap(v);
+                QString name = asStr(m.value(S("category")));
+                if (name.isEmpty()) name = tr("No category");
+                const QString qty = Fmt::qty(m.value(S("qty")));
+                items << BarItem{name, asDouble(m.value(S("revenue"))),
+                                 cost ? ::tr(S("{qty} sold, profit {profit}"),
+                                             {{S("qty"), qty}, {S("profit"), whole(m.value(S("profit")))}})
+                                      : ::tr(S("{qty} sold"), {{S("qty"), qty}})};
+              }
+              return items;
+            })),
+            "categories");
 
-  if (!top.isEmpty()) {
+  // Rows of two lines and an amount, `n` of them under thin dividers.
+  struct Line {
+    ElideLabel *first, *second;
+    QLabel* amount;
+  };
+  const auto lines = [](qsizetype n, const char* rowName, bool ranked) {
     auto* list = new QWidget();
     auto* ll = new QVBoxLayout(list);
     ll->setContentsMargins(0, 0, 0, 0);
     ll->setSpacing(0);
-    for (int i = 0; i < top.size(); ++i) {
-      const Row m = asMap(top[i]);
+    QList<Line> out;
+    for (int i = 0; i < n; ++i) {
       if (i > 0) ll->addWidget(divider());
       auto* row = new QWidget();
-      row->setObjectName(S("topMedicineRow"));
+      row->setObjectName(S(rowName));
       auto* rl = new QHBoxLayout(row);
       rl->setContentsMargins(0, 6, 0, 6);
-      rl->setSpacing(10);
-      auto* rank = plain(QString::number(i + 1));
-      rank->setFixedSize(26, 26);
-      rank->setAlignment(Qt::AlignCenter);
-      const bool podium = i < 3;
-      rank->setStyleSheet(S("background: %1; color: %2; border-radius: 13px; font-weight: bold; font-size: 11px;")
-                              .arg(podium ? kDarkTeal.name() : AppTheme::color(AppTheme::line).name(),
-                                   podium ? S("white") : AppTheme::color(AppTheme::muted).name()));
-      rl->addWidget(rank);
+      if (ranked) {
+        rl->setSpacing(10);
+        auto* rank = plain(QString::number(i + 1));
+        rank->setFixedSize(26, 26);
+        rank->setAlignment(Qt::AlignCenter);
+        const bool podium = i < 3;
+        rank->setStyleSheet(S("background: %1; color: %2; border-radius: 13px; font-weight: bold; font-size: 11px;")
+                                .arg(podium ? kDarkTeal.name() : AppTheme::color(AppTheme::line).name(),
+                                     podium ? S("white") : AppTheme::color(AppTheme::muted).name()));
+        rl->addWidget(rank);
+      }
       auto* texts = new QVBoxLayout();
       texts->setSpacing(1);
-      texts->addWidget(new ElideLabel(asStr(m.value(S("name")))));
-      const QString qty = Fmt::levelsQty(m.value(S("qty")), Fmt::levelsOf(m));
-      auto* sub = new ElideLabel(cost ? ::tr(S("{qty} sold, profit {profit}"),
-                                             {{S("qty"), qty},
-                                              {S("profit"), cur + S(" ") + Fmt::number(asDouble(m.value(S("profit"))), 0)}})
-                                      : ::tr(S("{qty} sold"), {{S("qty"), qty}}));
-      sub->setProperty("look", S("muted"));
-      texts->addWidget(sub);
+      auto* first = new ElideLabel();
+      texts->addWidget(first);
+      auto* second = new ElideLabel();
+      second->setProperty("look", S("muted"));
+      texts->addWidget(second);
       rl->addLayout(texts, 1);
-      rl->addWidget(plain(cur + S(" ") + Fmt::number(asDouble(m.value(S("revenue"))), 0), "strong"));
+      auto* amount = plain(QString(), "strong");
+      rl->addWidget(amount);
       ll->addWidget(row);
+      out << Line{first, second, amount};
     }
+    return std::make_pair(list, out);
+  };
+
+  if (top > 0) {
+    const auto [list, rows] = lines(top, "topMedicineRow", true);
     section("Top medicines", card(list), "topMedicines");
+    fills << [rows, cost, cur](const Row& reply) {
+      const QVariantList top = asList(reply.value(S("top_medicines")));
+      for (int i = 0; i < rows.size(); ++i) {
+        const Row m = asMap(top.value(i));
+        const QString qty = Fmt::levelsQty(m.value(S("qty")), Fmt::levelsOf(m));
+        rows[i].first->setText(asStr(m.value(S("name"))));
+        rows[i].second->setText(
+            cost ? ::tr(S("{qty} sold, profit {profit}"),
+                        {{S("qty"), qty}, {S("profit"), cur + S(" ") + Fmt::number(asDouble(m.value(S("profit"))), 0)}})
+                 : ::tr(S("{qty} sold"), {{S("qty"), qty}}));
+        rows[i].amount->setText(cur + S(" ") + Fmt::number(asDouble(m.value(S("revenue"))), 0));
+      }
+    };
   }
 
-  if (staff.size() >= 2) {
-    QList<BarItem> items;
-    for (const QVariant& v : staff) {
-      const Row m = asMap(v);
-      QString name = asStr(m.value(S("staff")));
-      if (name.isEmpty()) name = asStr(m.value(S("name")));
-      if (name.isEmpty()) name = tr("Staff");
-      items << BarItem{name, asDouble(m.value(S("total"))), bills(asInt(m.value(S("invoices"))))};
-    }
-    section("Sales by staff", card(new BarList(items, cur, kAmber)), "staff");
-  }
+  if (asList(reply.value(S("staff"))).size() >= 2)
+    section("Sales by staff", card(bars(kAmber, [](const Row& reply) {
+              QList<BarItem> items;
+              for (const QVariant& v : asList(reply.value(S("staff")))) {
+                const Row m = asMap(v);
+                QString name = asStr(m.value(S("staff")));
+                if (name.isEmpty()) name = asStr(m.value(S("name")));
+                if (name.isEmpty()) name = tr("Staff");
+                items << BarItem{name, asDouble(m.value(S("total"))), bills(asInt(m.value(S("invoices"))))};
+              }
+              return items;
+            })),
+            "staff");
 
-  if (!byDay.isEmpty()) {
-    auto* list = new QWidget();
-    auto* ll = new QVBoxLayout(list);
-    ll->setContentsMargins(0, 0, 0, 0);
-    ll->setSpacing(0);
-    for (qsizetype i = 0; i < std::min<qsizetype>(62, byDay.size()); ++i) {
-      const Row d = asMap(byDay[i]);
-      if (i > 0) ll->addWidget(divider());
-      auto* row = new QWidget();
-      row->setObjectName(S("dayRow"));
-      auto* rl = new QHBoxLayout(row);
-      rl->setContentsMargins(0, 6, 0, 6);
-      auto* texts = new QVBoxLayout();
-      texts->setSpacing(1);
-      const QString weekday = Fmt::weekday(d.value(S("day")));
-      texts->addWidget(new ElideLabel((weekday.isEmpty() ? QString() : weekday + S(", ")) + Fmt::date(d.value(S("day")))));
-      const qint64 n = asInt(d.value(S("count")));
-      auto* count = new ElideLabel(::tr(n == 1 ? S("{n} bill") : S("{n} bills"), {{S("n"), n}}));
-      count->setProperty("look", S("muted"));
-      texts->addWidget(count);
-      rl->addLayout(texts, 1);
-      rl->addWidget(plain(cur + S(" ") + Fmt::number(asDouble(d.value(S("total")))), "strong"));
-      ll->addWidget(row);
-    }
+  if (byDay > 0) {
+    const auto [list, rows] = lines(byDay, "dayRow", false);
     section("Day by day", card(list), "dayByDay");
+    fills << [rows, cur](const Row& reply) {
+      const QVariantList days = asList(reply.value(S("by_day")));
+      for (int i = 0; i < rows.size(); ++i) {
+        const Row d = asMap(days.value(i));
+        const QString weekday = Fmt::weekday(d.value(S("day")));
+        rows[i].first->setText((weekday.isEmpty() ? QString() : weekday + S(", ")) + Fmt::date(d.value(S("day"))));
+        rows[i].second->setText(bills(asInt(d.value(S("count")))));
+        rows[i].amount->setText(cur + S(" ") + Fmt::number(asDouble(d.value(S("total")))));
+      }
+    };
   }
 
   {
+    KpiTile* atCost = cost ? kpi("Stock at cost", "", "warehouse", Tone::ok) : nullptr;
+    KpiTile* retail = kpi("Stock at sale price", "", "tag", Tone::info);
+    KpiTile* low = kpi("Low stock", "", "warning", Tone::warn);
+    KpiTile* expired = kpi("Expired", "", "block", Tone::neutral);
     QList<QWidget*> st;
-    if (cost)
-      st << new KpiTile(S("Stock at cost"), whole(stock.value(S("stock_value"))),
-                        ::tr(S("{n} medicines"), {{S("n"), asInt(stock.value(S("medicines")))}}), std::nullopt,
-                        S("warehouse"), Tone::ok);
-    st << new KpiTile(S("Stock at sale price"), whole(stock.value(S("retail_value"))),
-                      ::tr(S("{n} batches"), {{S("n"), asInt(stock.value(S("batches")))}}), std::nullopt, S("tag"),
-                      Tone::info);
-    st << new KpiTile(S("Low stock"), QString::number(asInt(stock.value(S("low")))),
-                      ::tr(S("{n} out of stock"), {{S("n"), asInt(stock.value(S("out")))}}), std::nullopt, S("warning"),
-                      Tone::warn);
-    const qint64 expired = asInt(stock.value(S("expired_batches")));
-    st << new KpiTile(S("Expired"), cost ? whole(stock.value(S("expired_value"))) : QString::number(expired),
-                      cost ? ::tr(S("{n} batches"), {{S("n"), expired}}) : S("batches"), std::nullopt, S("block"),
-                      expired > 0 ? Tone::bad : Tone::neutral);
+    if (atCost) st << atCost;
+    st << retail << low << expired;
     col->addWidget(new SectionHeader(S("Stock now"), nullptr, QMargins(0, 8, 0, 0)));
     col->addWidget(tiles(st, "stockNow"));
+    fills << [=](const Row& reply) {
+      const Row stock = asMap(reply.value(S("stock")));
+      if (atCost) {
+        atCost->setValue(whole(stock.value(S("stock_value"))));
+        atCost->setNote(::tr(S("{n} medicines"), {{S("n"), asInt(stock.value(S("medicines")))}}));
+      }
+      retail->setValue(whole(stock.value(S("retail_value"))));
+      retail->setNote(::tr(S("{n} batches"), {{S("n"), asInt(stock.value(S("batches")))}}));
+      low->setValue(QString::number(asInt(stock.value(S("low")))));
+      low->setNote(::tr(S("{n} out of stock"), {{S("n"), asInt(stock.value(S("out")))}}));
+      const qint64 n = asInt(stock.value(S("expired_batches")));
+      expired->setValue(cost ? whole(stock.value(S("expired_value"))) : QString::number(n));
+      expired->setNote(cost ? ::tr(S("{n} batches"), {{S("n"), n}}) : S("batches"));
+      expired->setTone(n > 0 ? Tone::bad : Tone::neutral);
+    };
   }
 
-  if (invoices == 0) {
+  if (asInt(asMap(reply.value(S("totals"))).value(S("invoices"))) == 0) {
     auto* none = new EmptyState(S("bar_chart"), S("No sales in these dates"));
     none->setObjectName(S("noSales"));
     col->addWidget(none);
   }
+  setReply(reply);
 }
 
 static const MenuPages::Registration reportsPage(QStringLiteral("Reports"), [](QWidget*) { return new ReportsScreen(); });

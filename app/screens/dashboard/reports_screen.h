@@ -3,6 +3,7 @@
 #include <QList>
 #include <QVariant>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 #include "core/values.h"
@@ -46,9 +47,17 @@ private:
   std::unique_ptr<DataBusReload> _reload;
 };
 
-// The report of one reply.
+// The report of one reply. A newer reply of the same shape (rights, language, sections and
+// rows) is put in the same widgets: building them is what costs the user-interface thread.
 class ReportBody : public QWidget {
   Q_OBJECT
 public:
   ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* parent = nullptr);
+  static QString shapeOf(const Row& reply);
+  const QString& shape() const { return _shape; }
+  void setReply(const Row& reply);
+
+private:
+  QString _shape;
+  QList<std::function<void(const Row& reply)>> _fills;
 };

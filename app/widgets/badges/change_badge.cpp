@@ -48,6 +48,9 @@ ChangeBadge::ChangeBadge(double change, QWidget* parent) : QWidget(parent) {
 }
 
 void ChangeBadge::setChange(double change) {
+  if (!_label->text().isEmpty() && textFor(change) == _label->text() && toneFor(change) == _tone &&
+      arrowUp(change) == _up)
+    return;
   _tone = toneFor(change);
   _up = arrowUp(change);
   _label->setText(textFor(change));

@@ -17,6 +17,7 @@ void IconBadge::setIcon(const QString& icon) {
 }
 
 void IconBadge::setTone(Tone tone) {
+  if (tone == _tone) return;
   _tone = tone;
   update();
 }

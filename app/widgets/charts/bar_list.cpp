@@ -106,3 +106,15 @@ void BarList::changeEvent(QEvent* e) {
   }
   QWidget::changeEvent(e);
 }
+
+void BarList::setItems(const QList<BarItem>& items) {
+  const bool same = items.size() == _items.size() &&
+                    std::equal(items.begin(), items.end(), _items.begin(), [](const BarItem& a, const BarItem& b) {
+                      return a.label == b.label && a.value == b.value && a.caption == b.caption;
+                    });
+  if (same) return;
+  const bool resized = items.size() != _items.size();
+  _items = items;
+  if (resized) updateGeometry();
+  update();
+}

@@ -18,6 +18,8 @@ class BarList : public QWidget {
 public:
   BarList(const QList<BarItem>& items, const QString& prefix, const QColor& barColor, QWidget* parent = nullptr);
   const QList<BarItem>& items() const { return _items; }
+  // New rows in place; drawn again only when they differ.
+  void setItems(const QList<BarItem>& items);
   // The filled share of each item's bar, 0..1.
   QList<double> fractions() const;
   QSize sizeHint() const override;

@@ -81,6 +81,7 @@ void AsyncView::rebuild() {
 }
 
 void AsyncView::place(QWidget* w) {
+  if (w == _shown) return;
   if (_shown) {
     _layout->removeWidget(_shown);
     // Deleted later: the old view may be running the handler that replaced it (a "Try again"

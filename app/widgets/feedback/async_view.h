@@ -18,7 +18,8 @@ class AsyncView : public QWidget {
   Q_OBJECT
 public:
   using Load = std::function<QFuture<QVariant>()>;
-  // Builds the content from a loaded value; the content may keep `view` to call reload().
+  // Builds the content from a loaded value; the content may keep `view` to call reload(). A
+  // builder may hand back the content already shown, having put the value in it: it stays.
   using Builder = std::function<QWidget*(const QVariant& value, AsyncView* view)>;
 
   AsyncView(Load load, Builder builder, const QString& loadingText = QString(), QWidget* parent = nullptr);

@@ -40,7 +40,24 @@ FigureTile::FigureTile(Arrangement arrangement, const QString& icon, Tone tone, 
   retranslate();
 }
 
-void FigureTile::setValue(const QString& value) { _value->setText(value); }
+void FigureTile::setValue(const QString& value) {
+  if (_value->text() != value) _value->setText(value);
+}
+
+void FigureTile::setLabel(const QString& label) {
+  if (label == _labelText) return;
+  _labelText = label;
+  retranslate();
+}
+
+void FigureTile::setNote(const QString& note) {
+  if (note == _noteText) return;
+  _noteText = note;
+  _note->setVisible(!note.isEmpty());
+  retranslate();
+}
+
+void FigureTile::setTone(Tone tone) { _badge->setTone(tone); }
 
 void FigureTile::retranslate() {
   const QString label = ::tr(_labelText);

@@ -13,6 +13,10 @@ class FigureTile : public AppCard {
   Q_OBJECT
 public:
   void setValue(const QString& value);
+  // The label and the note as given to the constructor (translated when shown); an empty note hides it.
+  void setLabel(const QString& label);
+  void setNote(const QString& note);
+  void setTone(Tone tone);
   OneLine* valueLabel() const { return _value; }
   ElideLabel* labelLabel() const { return _label; }
   ElideLabel* noteLabel() const { return _note; }

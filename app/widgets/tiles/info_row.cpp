@@ -51,6 +51,11 @@ InfoRow::InfoRow(Look look, const QString& label, const QString& value, bool bol
 }
 
 void InfoRow::setValue(const QString& value) { _value->setText(value); }
+void InfoRow::setLabel(const QString& label) {
+  if (label == _labelText) return;
+  _labelText = label;
+  retranslate();
+}
 void InfoRow::retranslate() { _label->setText(::tr(_labelText)); }
 
 void InfoRow::changeEvent(QEvent* e) {

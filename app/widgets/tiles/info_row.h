@@ -18,6 +18,7 @@ public:
   InfoRow(Look look, const QString& label, const QString& value, bool bold, const QColor& valueColor,
           QWidget* parent = nullptr);
   void setValue(const QString& value);
+  void setLabel(const QString& label);
   QLabel* labelLabel() const { return _label; }
   QLabel* valueLabel() const { return _value; }
 

@@ -13,6 +13,8 @@ public:
   KpiTile(const QString& label, const QString& value, const QString& note, std::optional<double> change,
           const QString& icon, Tone tone, QWidget* parent = nullptr);
   ChangeBadge* changeBadge() const { return _change; }
+  // A new change against the period before; none hides the badge.
+  void setChange(std::optional<double> change);
 
 private:
   ChangeBadge* _change = nullptr;
