@@ -182,27 +182,31 @@ void leastReport(Db& db, const QString& first, const QString& end, const QString
 }
 
 // The operation and its least work run by turns, so that a change in the machine's load while
-// measuring touches both alike.
-std::pair<Figures, Figures> measurePair(const BenchOp& op, int runs, int warmup) {
+// measuring touches both alike. Answers the times of both, in ms.
+std::pair<QJsonArray, QJsonArray> samplePair(const BenchOp& op, int runs, int warmup, int first) {
   for (int i = 0; i < warmup; ++i) {
-    op.least(i);
-    op.run(i);
+    op.least(first + i);
+    op.run(first + i);
   }
-  std::vector<double> ran, least;
+  QJsonArray ran, least;
   QElapsedTimer t;
-  for (int i = 0; i < runs; ++i) {
+  for (int i = warmup; i < warmup + runs; ++i) {
     t.start();
-    op.least(warmup + i);
-    least.push_back(double(t.nsecsElapsed()) / 1e6);
+    op.least(first + i);
+    least.append(double(t.nsecsElapsed()) / 1e6);
     t.start();
-    op.run(warmup + i);
-    ran.push_back(double(t.nsecsElapsed()) / 1e6);
+    op.run(first + i);
+    ran.append(double(t.nsecsElapsed()) / 1e6);
   }
-  auto figures = [](std::vector<double>& ms) {
-    std::sort(ms.begin(), ms.end());
-    return Figures{ms[ms.size() / 2], ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.95))]};
-  };
-  return {figures(ran), figures(least)};
+  return {ran, least};
+}
+
+Figures figuresOf(const QJsonArray& samples) {
+  std::vector<double> ms;
+  for (const QJsonValue& v : samples) ms.push_back(v.toDouble());
+  std::sort(ms.begin(), ms.end());
+  if (ms.empty()) return {};
+  return Figures{ms[ms.size() / 2], ms[std::min(ms.size() - 1, size_t(double(ms.size()) * 0.95))]};
 }
 
 // Seeds the file of one size when the folder has none, in a process of its own so that the
@@ -229,13 +233,13 @@ bool seedOnce(const QString& folder, int sales, int argc, char** argv) {
   return true;
 }
 
-// Measures every operation on one file and writes the figures to out (JSON).
-int measureSize(const QString& folder, int sales, int runs, const QString& out, int argc, char** argv) {
+// Measures every operation on one file for one round and writes the times to out (JSON). Runs
+// are numbered from first, so that each round sells from rows of its own.
+int measureSize(const QString& folder, int sales, int runs, int first, const QString& out, int argc, char** argv) {
   QCoreApplication app(argc, argv);
   AppDb::setFolder(folder);
   const Shop shop = AppDb::call([sales] { return load(sales); });
-  std::printf("\n%d sales: file %.0f MB; peak before measuring %.0f MB\n", sales,
-              double(QFileInfo(AppDb::filePath()).size()) / 1048576.0, peakMb());
+  const double fileMb = double(QFileInfo(AppDb::filePath()).size()) / 1048576.0;
 
   const QString today = Repo::todayKey();
   // Bills of five medicines, rotating over the list so that every run sells from fresh rows.
@@ -297,17 +301,11 @@ int measureSize(const QString& folder, int sales, int runs, const QString& out, 
   const QString only = qEnvironmentVariable("CALVORA_BENCH_ONLY");
   if (!only.isEmpty()) ops.removeIf([&](const BenchOp& op) { return !op.name.contains(only); });
 
-  std::printf("%-32s %9s %9s %10s %10s %6s %8s\n", "operation (ms)", "median", "p95", "least med", "least p95",
-              "ratio", "peak MB");
   QJsonArray figures;
   for (const BenchOp& op : ops) {
-    const auto [fig, least] = AppDb::call([&] { return measurePair(op, runs, 10); });
-    const double ratio = fig.median / least.median;
-    std::printf("%-32s %9.3f %9.3f %10.3f %10.3f %5.2f%s %8.0f\n", qPrintable(op.name), fig.median, fig.p95,
-                least.median, least.p95, ratio, ratio <= 1.5 ? " " : "!", peakMb());
-    std::fflush(stdout);
-    figures.append(QJsonObject{{"name", op.name}, {"growth", op.growth}, {"median", fig.median}, {"p95", fig.p95},
-                               {"least", least.median}, {"least_p95", least.p95}, {"peak", peakMb()}});
+    const auto [ran, least] = AppDb::call([&] { return samplePair(op, runs, 10, first); });
+    figures.append(QJsonObject{{"name", op.name}, {"growth", op.growth}, {"runs", ran}, {"least", least},
+                               {"peak", peakMb()}, {"file", fileMb}});
   }
   AppDb::shutdown();
   QFile f(out);
@@ -330,27 +328,70 @@ int main(int argc, char** argv) {
   }
   std::printf("%d runs per operation; a ratio above 1.5 to the least work is marked !\n", runs);
 
-  QList<QJsonArray> bySize;
   for (int sales : kSizes) {
-    const QString folder = QDir(base).filePath(QString::number(sales));
-    if (!seedOnce(folder, sales, argc, argv)) {
+    if (!seedOnce(QDir(base).filePath(QString::number(sales)), sales, argc, argv)) {
       std::fprintf(stderr, "seeding failed\n");
       return 1;
     }
-    // Each size is measured in a process of its own: no thread exists yet here, and its peak
-    // memory is its own.
-    const QString out = QDir(folder).filePath("figures.json");
-    QFile::remove(out);
-    const pid_t pid = fork();
-    if (pid == 0) std::_Exit(measureSize(folder, sales, runs, out, argc, argv));
-    int status = 0;
-    waitpid(pid, &status, 0);
-    QFile f(out);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !f.open(QIODevice::ReadOnly)) {
-      std::fprintf(stderr, "measuring %d sales failed\n", sales);
-      return 1;
+  }
+  // The sizes are measured by turns, a share of the runs at a time, so that a change in the
+  // machine's load touches both sizes alike and the growth between them stays honest. Each turn
+  // is a process of its own: no thread exists yet here, and its peak memory is its own.
+  const int rounds = 8;
+  const int perRound = (runs + rounds - 1) / rounds;
+  QList<QJsonArray> bySize(std::size(kSizes));
+  for (int round = 0; round < rounds; ++round) {
+    for (size_t k = 0; k < std::size(kSizes); ++k) {
+      const int sales = kSizes[k];
+      const QString folder = QDir(base).filePath(QString::number(sales));
+      const QString out = QDir(folder).filePath("figures.json");
+      QFile::remove(out);
+      const pid_t pid = fork();
+      if (pid == 0) std::_Exit(measureSize(folder, sales, perRound, round * (perRound + 10), out, argc, argv));
+      int status = 0;
+      waitpid(pid, &status, 0);
+      QFile f(out);
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !f.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "measuring %d sales failed\n", sales);
+        return 1;
+      }
+      const QJsonArray got = QJsonDocument::fromJson(f.readAll()).array();
+      if (bySize[k].isEmpty()) {
+        bySize[k] = got;
+        continue;
+      }
+      for (qsizetype i = 0; i < got.size(); ++i) {
+        QJsonObject o = bySize[k].at(i).toObject();
+        const QJsonObject g = got.at(i).toObject();
+        QJsonArray ran = o["runs"].toArray(), least = o["least"].toArray();
+        for (const QJsonValue& v : g["runs"].toArray()) ran.append(v);
+        for (const QJsonValue& v : g["least"].toArray()) least.append(v);
+        o["runs"] = ran;
+        o["least"] = least;
+        o["peak"] = std::max(o["peak"].toDouble(), g["peak"].toDouble());
+        o["file"] = g["file"];
+        bySize[k][i] = o;
+      }
     }
-    bySize << QJsonDocument::fromJson(f.readAll()).array();
+    std::printf("round %d of %d measured\n", round + 1, rounds);
+    std::fflush(stdout);
+  }
+
+  // Medians and 95th percentiles over all rounds.
+  for (size_t k = 0; k < std::size(kSizes); ++k) {
+    std::printf("\n%d sales: file %.0f MB\n", kSizes[k], bySize[k].first().toObject()["file"].toDouble());
+    std::printf("%-32s %9s %9s %10s %10s %6s %8s\n", "operation (ms)", "median", "p95", "least med", "least p95",
+                "ratio", "peak MB");
+    for (qsizetype i = 0; i < bySize[k].size(); ++i) {
+      QJsonObject o = bySize[k].at(i).toObject();
+      const Figures fig = figuresOf(o["runs"].toArray()), least = figuresOf(o["least"].toArray());
+      const double ratio = fig.median / least.median;
+      std::printf("%-32s %9.3f %9.3f %10.3f %10.3f %5.2f%s %8.0f\n", qPrintable(o["name"].toString()), fig.median,
+                  fig.p95, least.median, least.p95, ratio, ratio <= 1.5 ? " " : "!", o["peak"].toDouble());
+      o["median"] = fig.median;
+      o["least_median"] = least.median;
+      bySize[k][i] = o;
+    }
   }
 
   std::printf("\n%-32s %10s %10s %8s %8s %10s\n", "growth (median)", "10,000", "100,000", "growth", "target",
@@ -361,8 +402,8 @@ int main(int argc, char** argv) {
     const QJsonObject large = bySize.last().at(i).toObject();
     const double growth = large["median"].toDouble() / small["median"].toDouble();
     const double target = small["growth"].toDouble();
-    const double ratio = std::max(small["median"].toDouble() / small["least"].toDouble(),
-                                  large["median"].toDouble() / large["least"].toDouble());
+    const double ratio = std::max(small["median"].toDouble() / small["least_median"].toDouble(),
+                                  large["median"].toDouble() / large["least_median"].toDouble());
     const bool met = (target <= 0 || growth <= target) && ratio <= 1.5;
     allMet &= met;
     std::printf("%-32s %10.3f %10.3f %7.2fx %7s %9.2fx%s\n", qPrintable(small["name"].toString()),

@@ -520,6 +520,8 @@ private slots:
     QCOMPARE(b.size(), 2);
     QCOMPARE(b.at(0).toMap().value("price").toDouble(), 4.0);  // no own price: the medicine's
     QCOMPARE(b.at(1).toMap().value("price").toDouble(), 6.0);
+    QVERIFY(!b.at(0).toMap().contains("cost"));  // the counter is not shown what a batch cost
+    QCOMPARE(b.at(0).toMap().value("qty").toDouble(), 5.0);
     QCOMPARE(rows.at(1).toMap().value("batches").toList().size(), 0);
     QCOMPARE(AppDb::call([] { return Repo::products(false); }).size(), 1);
   }

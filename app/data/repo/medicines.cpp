@@ -134,15 +134,11 @@ struct MedFigures {
   double expired = 0;
   double value = 0;
   QVariantList sellable;
-  static const MedFigures& none() {
-    static const MedFigures empty;
-    return empty;
-  }
 };
 
 // Takes the batch's row over and shapes it as a sellable batch in place: building a fresh row
 // for each of thousands of batches was most of the product list's time.
-void addBatch(MedFigures& f, Row b, const QString& today) {
+void addBatch(MedFigures& f, Row b, const QString& today, bool keepCost = true) {
   const double q = Repo::num(b.value(QStringLiteral("q")));
   const QVariant expiry = b.value(QStringLiteral("expiry"));
   const QString raw = asStr(expiry);
@@ -162,12 +158,13 @@ void addBatch(MedFigures& f, Row b, const QString& today) {
   b.insert(QStringLiteral("expiry"), key.isEmpty() ? QVariant() : QVariant(key));
   b.insert(QStringLiteral("qty"), Repo::round2(q));
   b.insert(QStringLiteral("price"), Repo::num(b.value(QStringLiteral("price"))));
-  b.insert(QStringLiteral("cost"), cost);
+  if (keepCost) b.insert(QStringLiteral("cost"), cost);
+  else b.remove(QStringLiteral("cost"));
   f.sellable << QVariant(std::move(b));
 }
 
 // Figures of the given medicines, or of all when uids is null. One query either way.
-QHash<QString, MedFigures> figuresFor(Db& db, const QStringList* uids, const QString& today) {
+QHash<QString, MedFigures> figuresFor(Db& db, const QStringList* uids, const QString& today, bool keepCost = true) {
   QHash<QString, MedFigures> out;
   QVariantList rows;
   if (!uids) {
@@ -183,7 +180,7 @@ QHash<QString, MedFigures> figuresFor(Db& db, const QStringList* uids, const QSt
     Row b = v.toMap();
     v = QVariant();
     const QString medicine = b.value(QStringLiteral("medicine_uid")).toString();
-    addBatch(out[medicine], std::move(b), today);
+    addBatch(out[medicine], std::move(b), today, keepCost);
   }
   return out;
 }
@@ -200,10 +197,11 @@ struct MedicinePage {
   QVariantList rows;
   qint64 total = 0;
   qint64 own = 0;
-  QHash<QString, QVariantList> sellable;
 };
 
-MedicinePage readMedicines(const Repo::MedicineQuery& a) {
+// With forCounter each shop medicine also carries its sellable batches as the counter is shown
+// them: without what they cost, priced at the medicine's price where they have none.
+MedicinePage readMedicines(const Repo::MedicineQuery& a, bool forCounter = false) {
   Db& db = AppDb::db();
   const QString today = Repo::todayKey();
   const QString q = a.q.trimmed();
@@ -252,16 +250,34 @@ MedicinePage readMedicines(const Repo::MedicineQuery& a) {
   uids.reserve(page.rows.size());
   for (const QVariant& v : page.rows) uids << v.toMap().value(QStringLiteral("uid")).toString();
   // A very long page reads every batch in one pass instead of binding thousands of keys.
-  const QHash<QString, MedFigures> figs = figuresFor(db, uids.size() > 2000 ? nullptr : &uids, today);
+  QHash<QString, MedFigures> figs = figuresFor(db, uids.size() > 2000 ? nullptr : &uids, today, !forCounter);
   out.rows.reserve(page.rows.size());
   for (QVariant& v : page.rows) {
     Row r = v.toMap();
     v = QVariant();  // r is now the row's only holder, so its edits copy nothing
     const QString uid = r.value(QStringLiteral("uid")).toString();
-    const auto f = figs.constFind(uid);
-    const MedFigures& fig = f == figs.cend() ? MedFigures::none() : *f;
-    out.rows << Repo::medOut(std::move(r), fig.stock, fig.expired, fig.value, fig.sellable);
-    out.sellable.insert(uid, fig.sellable);
+    const auto f = figs.find(uid);
+    if (f == figs.end()) {
+      Row m = Repo::medOut(std::move(r), 0, 0, 0, {});
+      if (forCounter) m.insert(QStringLiteral("batches"), QVariantList());
+      out.rows << QVariant(std::move(m));
+      continue;
+    }
+    Row m = Repo::medOut(std::move(r), f->stock, f->expired, f->value, f->sellable);
+    if (forCounter) {
+      QVariantList list = std::move(f->sellable);
+      const double own = Repo::num(m.value(QStringLiteral("price")));
+      // The list holds each batch row alone, so this edits it in place.
+      for (QVariant& e : list) {
+        if (Repo::num(e.toMap().value(QStringLiteral("price"))) > 0) continue;
+        Row b = e.toMap();
+        e = QVariant();
+        b.insert(QStringLiteral("price"), own);
+        e = std::move(b);
+      }
+      m.insert(QStringLiteral("batches"), std::move(list));
+    }
+    out.rows << QVariant(std::move(m));
   }
   out.own = own;
   out.total = own;
@@ -367,28 +383,14 @@ QVariantList Repo::products(bool catalog) {
   q.catalog = catalog;
   q.limit = 50000;
   q.count = false;
-  MedicinePage p = readMedicines(q);
-  QVariantList out;
-  out.reserve(p.rows.size());
-  for (QVariant& v : p.rows) {
+  QVariantList out = readMedicines(q, true).rows;
+  // Catalogue rows have no batches of the shop.
+  for (QVariant& v : out) {
+    if (!v.toMap().value(QStringLiteral("catalog")).toBool()) continue;
     Row r = v.toMap();
-    v = QVariant();  // as above: no copy of the row for the one key added
-    QVariantList list;
-    if (!r.value(QStringLiteral("catalog")).toBool()) {
-      const double own = num(r.value(QStringLiteral("price")));
-      // The batch rows are taken over, not rebuilt: the list holds them alone, so each edit
-      // below changes the row in place. The counter is not shown what a batch cost.
-      list = p.sellable.take(r.value(QStringLiteral("uid")).toString());
-      for (QVariant& e : list) {
-        Row b = e.toMap();
-        e = QVariant();
-        b.remove(QStringLiteral("cost"));
-        if (num(b.value(QStringLiteral("price"))) <= 0) b.insert(QStringLiteral("price"), own);
-        e = std::move(b);
-      }
-    }
-    r.insert(QStringLiteral("batches"), list);
-    out << r;
+    v = QVariant();
+    r.insert(QStringLiteral("batches"), QVariantList());
+    v = std::move(r);
   }
   return out;
 }

@@ -155,7 +155,9 @@ Row Repo::inventorySummary() {
                      "(b.expiry IS NULL OR b.expiry = '' OR b.expiry >= ?1) AS live "
                      // Walked in the stock table's order: a batch without a row there holds nothing.
                      "FROM (SELECT batch_uid, SUM(qty) AS q FROM batch_stock GROUP BY batch_uid) s "
-                     "JOIN batches b ON b.uid = s.batch_uid) "
+                     // LIMIT -1 keeps SQLite from flattening this row source into the sums, which
+                     // would work out live and the rounding again in every sum of every batch.
+                     "JOIN batches b ON b.uid = s.batch_uid LIMIT -1) "
                      "WHERE q > 0"),
       {today, addDays(today, days)});
   // Counted as the medicine list marks its rows: stock is the unexpired batches' sum, rounded,
