@@ -217,17 +217,20 @@ int main(int argc, char** argv) {
       return Figures{v[v.size() / 2], v[std::min(v.size() - 1, size_t(double(v.size()) * 0.95))]};
     };
     const Figures between = figures(ms), leastBetween = figures(leastMs);
-    const Figures saleOnly = measure(
+    // A sale alone takes a millisecond or two, so it is timed many times; its processor time
+    // (this thread's) is what the machine's load moves least.
+    const auto [saleOnly, saleCpu] = measureWithCpu(
         [&](int i) {
           Repo::createSale(Row{{"lines", QVariantList{Row{{"medicine_uid", shop.medicines[(i + 7) % shop.medicines.size()]},
                                                            {"qty", 2}}}}},
                            rights);
         },
-        runs, 1);
-    const Figures leastSale = measure(
-        [&](int i) { leastCreateSale(db, {shop.medicines[(i + 13) % shop.medicines.size()]}, today); }, runs, 1);
+        runs * 10, 1);
+    const auto [leastSale, leastSaleCpu] = measureWithCpu(
+        [&](int i) { leastCreateSale(db, {shop.medicines[(i + 13) % shop.medicines.size()]}, today); }, runs * 10, 1);
     report("createSale between books reads", between, leastBetween, 1.5);
     report("createSale alone", saleOnly, leastSale, 1.5);
+    report("createSale alone, processor time", saleCpu, leastSaleCpu, 1.5);
     std::printf("peak memory %.1f MB\n", peakMb());
   });
   AppDb::shutdown();

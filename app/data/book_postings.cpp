@@ -502,10 +502,17 @@ QStringList BookPostings::indexes() {
 bool BookPostings::_fromRecords = false;
 
 bool BookPostings::keptSound(Db& db) {
+  // Asked before every sum from the records, so one read of the schema answers for all pieces.
+  QHash<QString, QString> held;
+  for (const QVariant& v : db.query(QStringLiteral("SELECT type, name, sql FROM main.sqlite_master WHERE name = ?1 OR "
+                                                   "name LIKE ?1 || '\\_%' ESCAPE '\\'"),
+                                    {kKeptTable})) {
+    const Row r = v.toMap();
+    held.insert(asStr(r.value(S("type"))) + S(" ") + asStr(r.value(S("name"))), asStr(r.value(S("sql"))));
+  }
   for (const KeptObject& o : keptObjects()) {
-    const QVariant sql =
-        db.scalar(S("SELECT sql FROM main.sqlite_master WHERE type = ? AND name = ?"), {o.type, o.name});
-    if (sql.toString() != o.sql) return false;
+    const auto it = held.constFind(o.type + S(" ") + o.name);
+    if (it == held.constEnd() || *it != o.sql) return false;
   }
   return true;
 }
