@@ -35,7 +35,8 @@ void wait(QFuture<T> f) {
   while (!f.isFinished()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
-// The reply with every number one larger: every figure's text changes, the arrangement does not.
+// The reply with every number but the zeros one larger: every figure's text changes, and what
+// a zero leaves out (an alert, a badge) stays out, as between two replies of a working day.
 QVariant movedFigures(const QVariant& v) {
   switch (v.typeId()) {
     case QMetaType::QVariantMap: {
@@ -50,9 +51,9 @@ QVariant movedFigures(const QVariant& v) {
     }
     case QMetaType::Int:
     case QMetaType::LongLong:
-      return v.toLongLong() + 1;
+      return v.toLongLong() == 0 ? v : QVariant(v.toLongLong() + 1);
     case QMetaType::Double:
-      return v.toDouble() + 1;
+      return v.toDouble() == 0 ? v : QVariant(v.toDouble() + 1);
     default:
       return v;
   }
@@ -132,6 +133,19 @@ int main(int argc, char** argv) {
   line(out, "dashboard, user-interface thread's work of that resize (target under 16 ms)", resizeCpu);
   window.resize(1366, 820);
   settle();
+  {
+    // A period chosen anew builds the arrangement afresh (as do a language switch and a reply
+    // with other sections or rows); not what the targets are about, printed to show the difference.
+    const auto [fresh, freshCpu] = benchshop::measureWithCpu(
+        [&](int) {
+          dash->_setDays(7);
+          wait(dash->view()->reload(false));
+          settle();
+          window.repaint();
+        },
+        10, 1);
+    line(out, "dashboard, user-interface thread's work from a new period's request to painted, built afresh", freshCpu);
+  }
 
   auto* reports = new ReportsScreen();
   nav->push(reports);

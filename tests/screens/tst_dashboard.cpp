@@ -65,6 +65,34 @@ public:
   QList<Notification> shown;
 };
 
+// The reply with every number but the zeros one larger: new figures in the same arrangement.
+QVariant movedFigures(const QVariant& v) {
+  switch (v.typeId()) {
+    case QMetaType::QVariantMap: {
+      QVariantMap m = v.toMap();
+      for (auto it = m.begin(); it != m.end(); ++it) it.value() = movedFigures(it.value());
+      return m;
+    }
+    case QMetaType::QVariantList: {
+      QVariantList l = v.toList();
+      for (QVariant& e : l) e = movedFigures(e);
+      return l;
+    }
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+      return v.toLongLong() == 0 ? v : QVariant(v.toLongLong() + 1);
+    case QMetaType::Double:
+      return v.toDouble() == 0 ? v : QVariant(v.toDouble() + 1);
+    default:
+      return v;
+  }
+}
+
+// Two shown widgets draw the same picture.
+bool samePicture(QWidget* a, QWidget* b) {
+  return a->size() == b->size() && a->grab().toImage() == b->grab().toImage();
+}
+
 const QStringList kCashier{"sales", "sales.add", "customers"};
 const QStringList kReportsNoCost{"reports", "inventory"};
 }  // namespace
@@ -249,6 +277,59 @@ private slots:
     QVERIFY(shownTexts(dash).contains(S("Rs 1,000")));
     QCOMPARE(dash->body(), body);
     QCOMPARE(body->content(), content);
+  }
+
+  void aNewerReplyInPlaceLooksAsBuiltAfresh_data() {
+    QTest::addColumn<bool>("reports");
+    QTest::addColumn<int>("width");
+    QTest::newRow("dashboard narrow") << false << 700;
+    QTest::newRow("dashboard wide") << false << 1280;
+    QTest::newRow("reports") << true << 1280;
+  }
+  void aNewerReplyInPlaceLooksAsBuiltAfresh() {
+    QFETCH(bool, reports);
+    QFETCH(int, width);
+    signIn(S("owner"));
+    seedShop();
+    Seed::medicine(S("Disprin"));  // two out of stock: the alert's figure moves too
+    QWidget other;
+    auto* lay = new QVBoxLayout(&other);
+    lay->setContentsMargins(0, 0, 0, 0);
+    if (reports) {
+      auto* page = show(new ReportsScreen(), width);
+      QTRY_VERIFY(page->view()->hasData());
+      auto* body = page->findChild<ReportBody*>();
+      const Row moved = asMap(movedFigures(page->view()->data()));
+      QCOMPARE(ReportBody::shapeOf(moved), body->shape());
+      body->setReply(moved);
+      QVERIFY(shownTexts(page).contains(S("Rs 1,001")));
+      // The same screen whose first reply is the newer one.
+      auto* fresh = new ReportsScreen();
+      fresh->view()->setLoad([moved] { return QtFuture::makeReadyFuture(QVariant(moved)); });
+      lay->addWidget(fresh);
+      other.resize(window->size());
+      other.show();
+      QTRY_VERIFY(fresh->view()->hasData());
+      runQueued();
+      QVERIFY(samePicture(body, fresh->findChild<ReportBody*>()));
+      return;
+    }
+    auto* dash = show(new DashboardScreen(), width);
+    QTRY_VERIFY(dash->body());
+    auto* body = static_cast<DashboardBody*>(dash->body());
+    QWidget* content = body->content();
+    const Row moved = asMap(movedFigures(body->reply()));
+    body->setReply(moved);
+    QCOMPARE(body->content(), content);
+    QVERIFY(shownTexts(dash).contains(S("Rs 1,001")));
+    QVERIFY(shownTexts(dash).contains(S("3 medicines are out of stock")));
+    auto* fresh = new DashboardBody(dash, moved);
+    lay->addWidget(fresh);
+    other.resize(body->size());
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    runQueued();
+    QVERIFY(samePicture(body, fresh));
   }
 
   void reportsFollowRights_data() {

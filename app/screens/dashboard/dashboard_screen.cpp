@@ -386,25 +386,23 @@ void series(const Row& reply, bool dayNumbers, QStringList* labels, QList<double
 }  // namespace
 
 QWidget* DashboardBody::alertSlot(bool compact, QList<Fill>& fills) {
-  // The box is made again only when what it says changes; it takes no space with nothing to say.
+  // The box is made again only when the kinds of problem change; it takes no space with
+  // nothing to say.
   auto* slot = new QWidget();
   slot->setObjectName(S("stockAlertSlot"));
   auto* sl = new QVBoxLayout(slot);
   sl->setContentsMargins(0, 0, 0, 0);
   fills << [slot, sl, compact](const Row& reply) {
     const Row inv = asMap(reply.value(S("inventory")));
-    QStringList now, was;
-    for (const StockAlertBox::AlertRow& row : StockAlertBox::rowsFor(inv)) now << row.text();
     auto* old = slot->findChild<StockAlertBox*>(QString(), Qt::FindDirectChildrenOnly);
-    if (old)
-      for (const StockAlertBox::AlertRow& row : old->rows()) was << row.text();
-    if (old && now == was) return;
+    if (old && old->setFigures(inv)) return;
     if (old) {
       sl->removeWidget(old);
       delete old;
     }
-    slot->setVisible(!now.isEmpty());
-    if (!now.isEmpty()) sl->addWidget(new StockAlertBox(inv, compact, slot));
+    const bool any = !StockAlertBox::rowsFor(inv).isEmpty();
+    slot->setVisible(any);
+    if (any) sl->addWidget(new StockAlertBox(inv, compact, slot));
   };
   return slot;
 }

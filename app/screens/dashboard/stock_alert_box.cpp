@@ -43,7 +43,7 @@ public:
     dot->setFixedSize(d, d);
     dot->setStyleSheet(S("background: %1; border-radius: %2px;").arg((row.urgent ? kRed : kAmberDot).name()).arg(d / 2));
     lay->addWidget(dot, 0, Qt::AlignVCenter);
-    QLabel* text;
+    QLabel*& text = _text;
     if (compact) {
       text = new ElideLabel(row.shown());
     } else {
@@ -70,6 +70,8 @@ public:
     }
   }
 
+  void setRow(const StockAlertBox::AlertRow& row) { _text->setText(row.shown()); }
+
 protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
@@ -85,6 +87,7 @@ protected:
 private:
   bool _urgent;
   std::function<void()> _onTap;
+  QLabel* _text = nullptr;
 };
 }  // namespace
 
@@ -162,6 +165,17 @@ StockAlertBox::StockAlertBox(const Row& inventory, bool compact, QWidget* parent
     if (grid) grid->addWidget(line, i / 2, i % 2);
     else col->addWidget(line);
   }
+}
+
+bool StockAlertBox::setFigures(const Row& inventory) {
+  const QList<AlertRow> rows = rowsFor(inventory);
+  if (rows.size() != _rows.size() || _rows.isEmpty()) return false;
+  for (int i = 0; i < rows.size(); ++i)
+    if (rows[i].target != _rows[i].target || rows[i].urgent != _rows[i].urgent) return false;
+  for (int i = 0; i < rows.size(); ++i)
+    if (rows[i].text() != _rows[i].text()) static_cast<AlertLine*>(_rowWidgets[i])->setRow(rows[i]);
+  _rows = rows;
+  return true;
 }
 
 void StockAlertBox::open(int target) {

@@ -24,6 +24,9 @@ public:
     QString shown() const;  // translated, filled
   };
   static QList<AlertRow> rowsFor(const Row& inventory);
+  // Newer figures with the same kinds of row, in place; false (nothing changed) when the rows
+  // differ in kind and the box must be made again.
+  bool setFigures(const Row& inventory);
   const QList<AlertRow>& rows() const { return _rows; }
   // The shown row widgets, in order (they answer clicks when rows can be opened).
   QList<QWidget*> rowWidgets() const { return _rowWidgets; }
