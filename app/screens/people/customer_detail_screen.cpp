@@ -32,17 +32,11 @@ CustomerDetailScreen::CustomerDetailScreen(const QString& uid, QWidget* parent) 
 }
 
 QWidget* CustomerDetailScreen::build(const QVariant& reply) {
-  auto* holder = new QWidget();
-  new QVBoxLayout(holder);
-  fill(holder, reply);
-  _holder = holder;
-  return detailScroll(holder, QStringLiteral("customerScroll"));
+  return detailScroll(_holder, [this, reply](QWidget* holder) { fill(holder, reply); }, QStringLiteral("customerScroll"));
 }
 
 void CustomerDetailScreen::fill(QWidget* holder, const QVariant& reply) {
   QVBoxLayout* column = emptiedColumn(holder);
-  column->setContentsMargins(AppTheme::spaceL, AppTheme::spaceM, AppTheme::spaceL, AppTheme::spaceL);
-  column->setSpacing(AppTheme::spaceM);
   const Row data = asMap(reply);
   _customer = asMap(data.value(QStringLiteral("customer")));
   const Session& s = Session::instance();

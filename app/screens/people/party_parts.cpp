@@ -185,13 +185,18 @@ LiveView* PartyParts::detailFrame(QWidget* page, const QString& right, const QSt
   return live;
 }
 
-QScrollArea* PartyParts::detailScroll(QWidget* holder, const QString& name) {
+QScrollArea* PartyParts::detailScroll(QPointer<QWidget>& holder, const std::function<void(QWidget*)>& fill,
+                                      const QString& name) {
+  auto* made = new QWidget();
+  new QVBoxLayout(made);
+  holder = made;
+  fill(made);
   auto* scroll = new QScrollArea();
   if (!name.isEmpty()) scroll->setObjectName(name);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidget(holder);
+  scroll->setWidget(made);
   return scroll;
 }
 
@@ -201,5 +206,7 @@ QVBoxLayout* PartyParts::emptiedColumn(QWidget* holder) {
     delete item->widget();
     delete item;
   }
+  column->setContentsMargins(AppTheme::spaceL, AppTheme::spaceM, AppTheme::spaceL, AppTheme::spaceL);
+  column->setSpacing(AppTheme::spaceM);
   return column;
 }

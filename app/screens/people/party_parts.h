@@ -1,6 +1,7 @@
 #pragma once
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QVariantList>
 #include <functional>
@@ -43,9 +44,12 @@ QWidget* buttonRow(const QList<QPushButton*>& buttons);
 LiveView* detailFrame(QWidget* page, const QString& right, const QString& title, const QString& section,
                       const QString& path, std::function<QWidget*(const QVariant&)> build);
 
-// A detail page's scrolling frame around `holder` (which has a QVBoxLayout), named `name`.
-QScrollArea* detailScroll(QWidget* holder, const QString& name = {});
-// The holder's column, emptied for a fresh fill after a reload.
+// A detail page's scrolling frame, named `name`, around a new holder that `fill` fills; `holder`
+// is set to it, so that a newer reply can fill it again in place.
+QScrollArea* detailScroll(QPointer<QWidget>& holder, const std::function<void(QWidget*)>& fill,
+                          const QString& name = {});
+// The holder's column, emptied for a fresh fill after a reload, with the detail pages' margins
+// and spacing.
 QVBoxLayout* emptiedColumn(QWidget* holder);
 
 }  // namespace PartyParts

@@ -36,17 +36,11 @@ PaymentDetailScreen::PaymentDetailScreen(const QString& uid, QWidget* parent) : 
 }
 
 QWidget* PaymentDetailScreen::build(const QVariant& reply) {
-  auto* holder = new QWidget();
-  new QVBoxLayout(holder);
-  fill(holder, reply);
-  _holder = holder;
-  return PartyParts::detailScroll(holder);
+  return PartyParts::detailScroll(_holder, [this, reply](QWidget* holder) { fill(holder, reply); });
 }
 
 void PaymentDetailScreen::fill(QWidget* holder, const QVariant& reply) {
   QVBoxLayout* column = PartyParts::emptiedColumn(holder);
-  column->setContentsMargins(AppTheme::spaceL, AppTheme::spaceM, AppTheme::spaceL, AppTheme::spaceL);
-  column->setSpacing(AppTheme::spaceM);
   const Row p = asMap(reply);
   const QString currency = Session::instance().currency();
   auto* card = new AppCard();

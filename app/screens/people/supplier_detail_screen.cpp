@@ -33,17 +33,11 @@ SupplierDetailScreen::SupplierDetailScreen(const QString& uid, QWidget* parent) 
 }
 
 QWidget* SupplierDetailScreen::build(const QVariant& reply) {
-  auto* holder = new QWidget();
-  new QVBoxLayout(holder);
-  fill(holder, reply);
-  _holder = holder;
-  return detailScroll(holder, QStringLiteral("supplierScroll"));
+  return detailScroll(_holder, [this, reply](QWidget* holder) { fill(holder, reply); }, QStringLiteral("supplierScroll"));
 }
 
 void SupplierDetailScreen::fill(QWidget* holder, const QVariant& reply) {
   QVBoxLayout* column = emptiedColumn(holder);
-  column->setContentsMargins(AppTheme::spaceL, AppTheme::spaceM, AppTheme::spaceL, AppTheme::spaceL);
-  column->setSpacing(AppTheme::spaceM);
   const Row data = asMap(reply);
   _supplier = asMap(data.value(QStringLiteral("supplier")));
   const Session& s = Session::instance();
