@@ -201,7 +201,7 @@ QPushButton* outlinedRed(const QString& text, const QString& name) {
 }
 }  // namespace
 
-QuotationDetailScreen::QuotationDetailScreen(const QString& uid, QWidget* parent) : QWidget(parent), _uid(uid) {
+QuotationDetailScreen::QuotationDetailScreen(const QString& uid, QWidget* parent) : RecordPage(uid, parent) {
   setObjectName(S("quotationDetailScreen"));
   setProperty("look", S("surface"));
   setAttribute(Qt::WA_StyledBackground);
@@ -361,35 +361,9 @@ QFuture<void> QuotationDetailScreen::convert() {
 }
 
 QFuture<void> QuotationDetailScreen::remove() {
-  if (_deleteRunning || _busy || !_view->hasData()) return Futures::done();
-  _deleteRunning = true;
   const QString ref = asStr(asMap(_view->data()).value(S("ref")));
-  return askAndDelete(this, ::tr(S("Delete {ref}?"), {{"ref", ref}}),
-                      S("The quotation will be removed. Stock does not change."), S("/quotations/") + _uid,
-                      S("Quotation deleted."),
-                      [this](DeleteStep step) {
-                        // Busy while the request runs; a deleted record stays "deleting" as it leaves.
-                        _deleting = step == DeleteStep::Sent || step == DeleteStep::Deleted;
-                        _deleteRunning = step == DeleteStep::Sent;
-                        setBusy(step == DeleteStep::Sent);
-                        if (step != DeleteStep::Deleted) return;
-                        emit deleted();
-                        leaveDetail(this);
-                      });
-}
-
-void QuotationDetailScreen::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Escape) {
-    leaveDetail(this);
-    e->accept();
-    return;
-  }
-  QWidget::keyPressEvent(e);
-}
-
-void QuotationDetailScreen::changeEvent(QEvent* e) {
-  if (e->type() == QEvent::LanguageChange && !_deleting && _view->hasData()) _view->reload(false);
-  QWidget::changeEvent(e);
+  return askDelete(::tr(S("Delete {ref}?"), {{"ref", ref}}), S("The quotation will be removed. Stock does not change."),
+                   S("/quotations/") + _uid, S("Quotation deleted."));
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/values.h"
+#include "screens/selling/sales_common.h"
 #include "widgets/buttons/busy_button.h"
 
 class AsyncView;
@@ -76,16 +77,12 @@ private:
 
 // One quotation as a document: whether it is still open or sold, a warning when the stock does not
 // cover it, turning it into a sale, the way to the sale made from it, and deleting it.
-class QuotationDetailScreen : public QWidget {
+class QuotationDetailScreen : public RecordPage {
   Q_OBJECT
 public:
   explicit QuotationDetailScreen(const QString& uid, QWidget* parent = nullptr);
   ~QuotationDetailScreen() override;
 
-  QString uid() const { return _uid; }
-  AsyncView* view() const { return _view; }
-  bool busy() const { return _busy; }
-  bool deleting() const { return _deleting; }
   BusyButton* convertButton() const { return _convertButton; }
   QPushButton* viewSaleButton() const { return _viewSale; }
   QPushButton* deleteButton() const { return _deleteButton; }
@@ -101,26 +98,14 @@ public:
   QFuture<void> convert();
   QFuture<void> remove();
 
-signals:
-  void deleted();
-
-protected:
-  void keyPressEvent(QKeyEvent* e) override;
-  void changeEvent(QEvent* e) override;
-
 private:
   QWidget* build(const QVariant& value);
-  void setBusy(bool busy);
+  void setBusy(bool busy) override;
 
-  QString _uid;
   BackBar* _bar;
-  AsyncView* _view;
   std::unique_ptr<DataBusReload> _reload;
   QPointer<BusyButton> _convertButton;
   QPointer<QPushButton> _viewSale;
   QPointer<QPushButton> _deleteButton;
   QPointer<ConvertSheet> _sheet;
-  bool _busy = false;
-  bool _deleting = false;
-  bool _deleteRunning = false;
 };

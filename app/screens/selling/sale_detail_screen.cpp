@@ -43,7 +43,7 @@ SaleDetailScreen::ReceivePayment& SaleDetailScreen::receivePayment() {
 }
 
 SaleDetailScreen::SaleDetailScreen(const QString& uid, std::function<QFuture<QVariant>()> load, QWidget* parent)
-    : QWidget(parent), _uid(uid) {
+    : RecordPage(uid, parent) {
   setObjectName(S("saleDetailScreen"));
   setProperty("look", S("surface"));
   setAttribute(Qt::WA_StyledBackground);
@@ -142,37 +142,9 @@ QFuture<void> SaleDetailScreen::receive() {
 }
 
 QFuture<void> SaleDetailScreen::remove() {
-  // From the first press to the end of the deletion, the confirmation included, presses count once.
-  if (_deleteRunning || _busy) return Futures::done();
-  _deleteRunning = true;
-  const Row sale = asMap(_view->data());
-  const QString ref = asStr(sale.value(S("ref")));
-  return askAndDelete(this, ::tr(S("Delete {ref}?"), {{"ref", ref}}),
-                      S("The items go back into stock (the same batches) and the payment of this sale is removed. "
-                        "This cannot be undone."),
-                      S("/sales/") + _uid, S("Sale deleted. Stock is back."),
-                      [this](DeleteStep step) {
-                        // Busy while the request runs; a deleted record stays "deleting" as it leaves.
-                        _deleting = step == DeleteStep::Sent || step == DeleteStep::Deleted;
-                        _deleteRunning = step == DeleteStep::Sent;
-                        setBusy(step == DeleteStep::Sent);
-                        if (step != DeleteStep::Deleted) return;
-                        emit deleted();
-                        leaveDetail(this);
-                      });
-}
-
-void SaleDetailScreen::keyPressEvent(QKeyEvent* e) {
-  if (e->key() == Qt::Key_Escape) {
-    leaveDetail(this);
-    e->accept();
-    return;
-  }
-  QWidget::keyPressEvent(e);
-}
-
-void SaleDetailScreen::changeEvent(QEvent* e) {
-  // The notice and the buttons are built from values: build them again in the new language.
-  if (e->type() == QEvent::LanguageChange && !_deleting && _view->hasData()) _view->reload(false);
-  QWidget::changeEvent(e);
+  const QString ref = asStr(asMap(_view->data()).value(S("ref")));
+  return askDelete(::tr(S("Delete {ref}?"), {{"ref", ref}}),
+                   S("The items go back into stock (the same batches) and the payment of this sale is removed. "
+                     "This cannot be undone."),
+                   S("/sales/") + _uid, S("Sale deleted. Stock is back."));
 }

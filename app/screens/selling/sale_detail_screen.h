@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/values.h"
+#include "screens/selling/sales_common.h"
 
 class AsyncView;
 class BackBar;
@@ -16,7 +17,7 @@ class QPushButton;
 // One saved sale as its receipt, with print, share and copy, the udhaar still owed on it, taking
 // a payment from its customer, and deleting it (its items go back into the same batches). It
 // follows every change of the shop's data until the moment its own deletion is asked for.
-class SaleDetailScreen : public QWidget {
+class SaleDetailScreen : public RecordPage {
   Q_OBJECT
 public:
   // load: where the sale comes from, GET "/sales/" + uid unless given.
@@ -24,10 +25,6 @@ public:
                             QWidget* parent = nullptr);
   ~SaleDetailScreen() override;
 
-  QString uid() const { return _uid; }
-  AsyncView* view() const { return _view; }
-  bool busy() const { return _busy; }
-  bool deleting() const { return _deleting; }
   QPushButton* deleteButton() const { return _deleteButton; }
   QPushButton* receiveButton() const { return _receiveButton; }
 
@@ -42,25 +39,12 @@ public:
   using ReceivePayment = std::function<QFuture<bool>(QWidget* context, const Row& customer)>;
   static ReceivePayment& receivePayment();
 
-signals:
-  // The sale was deleted here; the page is closing.
-  void deleted();
-
-protected:
-  void keyPressEvent(QKeyEvent* e) override;
-  void changeEvent(QEvent* e) override;
-
 private:
   QWidget* build(const QVariant& value);
-  void setBusy(bool busy);
+  void setBusy(bool busy) override;
 
-  QString _uid;
   BackBar* _bar;
-  AsyncView* _view;
   std::unique_ptr<DataBusReload> _reload;
   QPointer<QPushButton> _deleteButton;
   QPointer<QPushButton> _receiveButton;
-  bool _busy = false;
-  bool _deleting = false;
-  bool _deleteRunning = false;
 };

@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QPromise>
@@ -14,6 +15,7 @@
 #include "screens/root/navigator.h"
 #include "services/api_client.h"
 #include "widgets/dialogs/confirm_dialog.h"
+#include "widgets/feedback/async_view.h"
 #include "widgets/feedback/toast_host.h"
 #include "widgets/layout/app_card.h"
 #include "widgets/theme/app_icons.h"
@@ -138,6 +140,35 @@ QFuture<void> askAndDelete(QWidget* page, const QString& question, const QString
         });
       });
   return ended->future();
+}
+
+QFuture<void> RecordPage::askDelete(const QString& question, const QString& message, const QString& path,
+                                     const QString& doneText) {
+  if (_deleteRunning || _busy || !_view || !_view->hasData()) return Futures::done();
+  _deleteRunning = true;
+  return askAndDelete(this, question, message, path, doneText, [this](DeleteStep step) {
+    // Busy while the request runs; a deleted record stays "deleting" as it leaves.
+    _deleting = step == DeleteStep::Sent || step == DeleteStep::Deleted;
+    _deleteRunning = step == DeleteStep::Sent;
+    setBusy(step == DeleteStep::Sent);
+    if (step != DeleteStep::Deleted) return;
+    emit deleted();
+    leaveDetail(this);
+  });
+}
+
+void RecordPage::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape) {
+    leaveDetail(this);
+    e->accept();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
+
+void RecordPage::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange && !_deleting && _view && _view->hasData()) _view->reload(false);
+  QWidget::changeEvent(e);
 }
 
 BackBar::BackBar(const QString& title, QWidget* page, QWidget* parent)

@@ -1,6 +1,7 @@
 #pragma once
 #include <QFrame>
 #include <QFuture>
+#include <QWidget>
 #include <QString>
 #include <QVariant>
 #include <exception>
@@ -8,6 +9,7 @@
 
 #include "core/values.h"
 
+class AsyncView;
 class QLabel;
 class QScrollArea;
 class QToolButton;
@@ -48,6 +50,38 @@ enum class DeleteStep { Declined, Sent, Failed, Deleted };
 // while the page exists. Completes when the question was declined or the request has ended.
 QFuture<void> askAndDelete(QWidget* page, const QString& question, const QString& message, const QString& path,
                            const QString& doneText, std::function<void(DeleteStep)> step);
+
+// A page of one saved record, shown by its view: it deletes the record through askAndDelete,
+// is busy while the request runs and "deleting" from then until it has left, leaves on Escape,
+// and has its view build it again in a new language (its texts are made from values).
+class RecordPage : public QWidget {
+  Q_OBJECT
+public:
+  QString uid() const { return _uid; }
+  AsyncView* view() const { return _view; }
+  bool busy() const { return _busy; }
+  bool deleting() const { return _deleting; }
+
+signals:
+  // The record was deleted here; the page is closing.
+  void deleted();
+
+protected:
+  RecordPage(const QString& uid, QWidget* parent) : QWidget(parent), _uid(uid) {}
+  virtual void setBusy(bool busy) = 0;
+  // From the first press to the end of the deletion, the confirmation included, presses count
+  // once; nothing is asked while the page is busy or has no record shown.
+  QFuture<void> askDelete(const QString& question, const QString& message, const QString& path,
+                          const QString& doneText);
+  void keyPressEvent(QKeyEvent* e) override;
+  void changeEvent(QEvent* e) override;
+
+  QString _uid;
+  AsyncView* _view = nullptr;
+  bool _busy = false;
+  bool _deleting = false;
+  bool _deleteRunning = false;
+};
 
 // The bar of a pushed record page: a back button that always leads back (also where the shell's
 // side menu stands beside the page), and the translated title.
