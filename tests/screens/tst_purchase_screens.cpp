@@ -19,6 +19,7 @@
 #include "services/api_client.h"
 #include "support/clip_check.h"
 #include "support/future_wait.h"
+#include "support/screen_fixture.h"
 #include "support/seed.h"
 #include "support/sign_in.h"
 #include "support/temp_db.h"
@@ -89,29 +90,8 @@ QString boxed() {
 }
 }  // namespace
 
-class TstPurchaseScreens : public QObject {
+class TstPurchaseScreens : public QObject, ScreenFixture {
   Q_OBJECT
-  std::unique_ptr<TempDb> _db;
-  std::unique_ptr<QWidget> _window;
-  Navigator* _nav = nullptr;
-
-  void windowOf(int w, int h) {
-    _window = std::make_unique<QWidget>();
-    auto* col = new QVBoxLayout(_window.get());
-    col->setContentsMargins(0, 0, 0, 0);
-    _nav = new Navigator();
-    col->addWidget(_nav);
-    _window->resize(w, h);
-    ToastHost::install(_window.get());
-    _window->show();
-  }
-
-  template <typename T>
-  T* host(T* screen) {
-    _nav->push(screen);
-    (void)QTest::qWaitForWindowExposed(_window.get());
-    return screen;
-  }
 
   PurchaseDetailScreen* openDetail(const QString& uid) {
     auto* page = host(new PurchaseDetailScreen(uid));
@@ -130,26 +110,11 @@ class TstPurchaseScreens : public QObject {
 private slots:
   void initTestCase() { AppTheme::apply(*qApp); }
 
-  void init() {
-    _db = std::make_unique<TempDb>();
-    startSignedOut();
-    Seed::fixToday(QDate(2025, 6, 15));
-    signInAs(S("owner"));
-    Repo::onChange = [] { DataBus::instance().bump(); };
-    windowOf(420, 600);
-  }
+  void init() { startShop(); }
 
   void cleanup() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
-    runQueued();
-    _window.reset();
-    Lang::instance().set(S("en")).waitForFinished();
-    endSession();
-    Clock::setNow({});
-    Repo::onChange = nullptr;
     StockPages::setPurchasePage({});
-    _db.reset();
+    stopShop();
   }
 
   // --- periods --------------------------------------------------------------------------------
