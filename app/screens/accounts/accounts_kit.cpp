@@ -1,15 +1,19 @@
 #include "screens/accounts/accounts_kit.h"
 
+#include <QDialog>
 #include <QPointer>
 #include <QPromise>
 #include <QWidget>
 #include <memory>
 
+#include "core/api_exception.h"
 #include "core/fmt.h"
+#include "core/futures.h"
 #include "core/values.h"
 #include "screens/root/navigator.h"
 #include "services/api_client.h"
 #include "services/session.h"
+#include "widgets/feedback/toast_host.h"
 
 namespace {
 QString S(const char* s) { return QString::fromLatin1(s); }
@@ -67,4 +71,37 @@ QString typeLabel(const QString& type) {
   if (type == QLatin1String("income")) return S("Income");
   if (type == QLatin1String("expense")) return S("Expenses");
   return type;
+}
+
+QFuture<void> AccountsKit::openWithChart(QWidget* context,
+                                         std::function<QDialog*(QWidget* window, const QVariantList& chart)> make) {
+  auto promise = std::make_shared<QPromise<void>>();
+  promise->start();
+  QPointer<QWidget> ctx(context);
+  Futures::whenDone(loadChart(), context, [promise, ctx, make](QFuture<QVariantList> f) {
+    QVariantList chart;
+    try {
+      chart = f.result();
+    } catch (const ApiException& e) {
+      if (stillShown(ctx)) showToast(ctx, e.message(), true);
+      promise->finish();
+      return;
+    } catch (...) {
+      // Only the request's own refusals are told here; anything else is the caller's to see.
+      promise->setException(std::current_exception());
+      promise->finish();
+      return;
+    }
+    if (!stillShown(ctx)) {
+      promise->finish();
+      return;
+    }
+    QDialog* dialog = make(ctx->window(), chart);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(dialog, &QObject::destroyed, [promise] {
+      if (!promise->future().isFinished()) promise->finish();
+    });
+    dialog->open();
+  });
+  return promise->future();
 }

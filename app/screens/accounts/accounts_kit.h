@@ -5,6 +5,10 @@
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+
+class QDialog;
+class QWidget;
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -38,6 +42,10 @@ QFuture<void> push(QWidget* context, QWidget* screen);
 QFuture<QVariantList> loadChart();
 // Whether `w` is still on screen: a step that waited checks this before it touches a dialog.
 bool stillShown(const QWidget* w);
+// Loads the chart, then opens the dialog `make` builds from it over `context`'s window while
+// `context` is still shown. The request's own refusal is a toast on `context`; any other failure
+// fails the future. Completes when the dialog has closed, or when none opened.
+QFuture<void> openWithChart(QWidget* context, std::function<QDialog*(QWidget* window, const QVariantList& chart)> make);
 }  // namespace AccountsKit
 
 // "Assets", "Liabilities", "Equity", "Income" or "Expenses"; any other key unchanged.

@@ -312,33 +312,7 @@ void LoanDialog::changeEvent(QEvent* event) {
 
 QFuture<void> showLoanForm(QWidget* context, const QString& kind, std::optional<double> max,
                            const std::optional<QString>& party, const QVariantList& people) {
-  auto promise = std::make_shared<QPromise<void>>();
-  promise->start();
-  QPointer<QWidget> ctx(context);
-  Futures::whenDone(AccountsKit::loadChart(), context,
-                    [promise, ctx, kind, max, party, people](QFuture<QVariantList> f) {
-                      QVariantList chart;
-                      try {
-                        chart = f.result();
-                      } catch (const ApiException& e) {
-                        if (AccountsKit::stillShown(ctx)) showToast(ctx, e.message(), true);
-                        promise->finish();
-                        return;
-                      } catch (...) {
-                        promise->setException(std::current_exception());
-                        promise->finish();
-                        return;
-                      }
-                      if (!AccountsKit::stillShown(ctx)) {
-                        promise->finish();
-                        return;
-                      }
-                      auto* dialog = new LoanDialog(kind, party, max, chart, people, ctx->window());
-                      dialog->setAttribute(Qt::WA_DeleteOnClose);
-                      QObject::connect(dialog, &QObject::destroyed, [promise] {
-                        if (!promise->future().isFinished()) promise->finish();
-                      });
-                      dialog->open();
-                    });
-  return promise->future();
+  return AccountsKit::openWithChart(context, [kind, max, party, people](QWidget* window, const QVariantList& chart) {
+    return new LoanDialog(kind, party, max, chart, people, window);
+  });
 }

@@ -439,33 +439,7 @@ void VoucherDialog::changeEvent(QEvent* event) {
 }
 
 QFuture<void> showVoucherForm(QWidget* context, const QString& kind, const std::optional<Row>& voucher) {
-  auto promise = std::make_shared<QPromise<void>>();
-  promise->start();
-  QPointer<QWidget> ctx(context);
-  Futures::whenDone(AccountsKit::loadChart(), context, [promise, ctx, kind, voucher](QFuture<QVariantList> f) {
-    QVariantList chart;
-    try {
-      chart = f.result();
-    } catch (const ApiException& e) {
-      if (AccountsKit::stillShown(ctx)) showToast(ctx, e.message(), true);
-      promise->finish();
-      return;
-    } catch (...) {
-      // Only the request's own refusals are told here; anything else is the caller's to see.
-      promise->setException(std::current_exception());
-      promise->finish();
-      return;
-    }
-    if (!AccountsKit::stillShown(ctx)) {
-      promise->finish();
-      return;
-    }
-    auto* dialog = new VoucherDialog(kind, voucher, chart, ctx->window());
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &QObject::destroyed, [promise] {
-      if (!promise->future().isFinished()) promise->finish();
-    });
-    dialog->open();
+  return AccountsKit::openWithChart(context, [kind, voucher](QWidget* window, const QVariantList& chart) {
+    return new VoucherDialog(kind, voucher, chart, window);
   });
-  return promise->future();
 }
