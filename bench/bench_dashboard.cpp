@@ -4,9 +4,12 @@
 // call alone in the same run (what the screen adds should stay under 16 ms), and the time a
 // resize across 900 px takes to lay out and paint the reply already shown (target under 16 ms).
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QVBoxLayout>
+#include <functional>
+#include <vector>
 
 #include "bench_shop.h"
 #include "data/app_db.h"
@@ -62,6 +65,32 @@ QVariant movedFigures(const QVariant& v) {
 void line(QTextStream& out, const char* what, const benchshop::Figures& f) {
   out << what << ": median " << f.median << " ms, p95 " << f.p95 << " ms\n";
 }
+// The repository call alone and the screen's request to painted, by turns, so that a change in
+// the machine's load while measuring touches both alike; what the screen adds is taken turn by turn.
+struct ByTurns {
+  benchshop::Figures call, screen, screenCpu, added;
+};
+ByTurns byTurns(const std::function<void()>& call, const std::function<void()>& screen, int runs, int warmup) {
+  for (int i = 0; i < warmup; ++i) {
+    call();
+    screen();
+  }
+  std::vector<double> c, s, cpu, added;
+  QElapsedTimer t;
+  for (int i = 0; i < runs; ++i) {
+    t.start();
+    call();
+    c.push_back(double(t.nsecsElapsed()) / 1e6);
+    const double c0 = benchshop::threadCpuMs();
+    t.start();
+    screen();
+    s.push_back(double(t.nsecsElapsed()) / 1e6);
+    cpu.push_back(benchshop::threadCpuMs() - c0);
+    added.push_back(s.back() - c.back());
+  }
+  return {benchshop::figuresOf(c), benchshop::figuresOf(s), benchshop::figuresOf(cpu), benchshop::figuresOf(added)};
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,19 +120,18 @@ int main(int argc, char** argv) {
   settle();
   out << "dashboard widgets: " << dash->findChildren<QWidget*>().size() << "\n";
 
-  const auto repoDash = benchshop::measure([](int) { AppDb::call([] { return Repo::dashboard(7); }); }, 20, 2);
-  const auto [screenDash, screenDashCpu] = benchshop::measureWithCpu(
-      [&](int) {
-        wait(dash->view()->reload(false));
-        settle();
-        window.repaint();
-      },
-      20, 2);
-  line(out, "dashboard, repository call alone (7 days)", repoDash);
-  line(out, "dashboard, request to painted (7 days)", screenDash);
-  line(out, "dashboard, user-interface thread's work from request to painted", screenDashCpu);
-  out << "  the screen adds " << screenDash.median - repoDash.median << " ms of waiting and "
-      << screenDashCpu.median << " ms of the user-interface thread at the median (target under 16 ms)\n";
+  const ByTurns dashTurns = byTurns([] { AppDb::call([] { return Repo::dashboard(7); }); },
+                                    [&] {
+                                      wait(dash->view()->reload(false));
+                                      settle();
+                                      window.repaint();
+                                    },
+                                    20, 2);
+  line(out, "dashboard, repository call alone (7 days)", dashTurns.call);
+  line(out, "dashboard, request to painted (7 days)", dashTurns.screen);
+  line(out, "dashboard, user-interface thread's work from request to painted", dashTurns.screenCpu);
+  out << "  the screen adds " << dashTurns.added.median << " ms of waiting and " << dashTurns.screenCpu.median
+      << " ms of the user-interface thread at the median (target under 16 ms)\n";
 
   {
     // The same reply again changes no text; a reply whose every figure moved is the screen's
@@ -155,19 +183,18 @@ int main(int argc, char** argv) {
   settle();
   const DateRangeChoice month = reports->range();
   const QString from = month.fromYmd(), to = month.toYmd();
-  const auto repoReport = benchshop::measure([&](int) { AppDb::call([&] { return Repo::report(from, to); }); }, 20, 2);
-  const auto [screenReport, screenReportCpu] = benchshop::measureWithCpu(
-      [&](int) {
-        wait(reports->view()->reload(false));
-        settle();
-        window.repaint();
-      },
-      20, 2);
-  line(out, "reports, repository call alone (30 days)", repoReport);
-  line(out, "reports, request to painted (30 days)", screenReport);
-  line(out, "reports, user-interface thread's work from request to painted", screenReportCpu);
-  out << "  the screen adds " << screenReport.median - repoReport.median << " ms of waiting and "
-      << screenReportCpu.median << " ms of the user-interface thread at the median (target under 16 ms)\n";
+  const ByTurns reportTurns = byTurns([&] { AppDb::call([&] { return Repo::report(from, to); }); },
+                                      [&] {
+                                        wait(reports->view()->reload(false));
+                                        settle();
+                                        window.repaint();
+                                      },
+                                      20, 2);
+  line(out, "reports, repository call alone (30 days)", reportTurns.call);
+  line(out, "reports, request to painted (30 days)", reportTurns.screen);
+  line(out, "reports, user-interface thread's work from request to painted", reportTurns.screenCpu);
+  out << "  the screen adds " << reportTurns.added.median << " ms of waiting and " << reportTurns.screenCpu.median
+      << " ms of the user-interface thread at the median (target under 16 ms)\n";
   {
     auto* body = reports->findChild<ReportBody*>();
     const Row reply = asMap(reports->view()->data()), moved = asMap(movedFigures(reply));
