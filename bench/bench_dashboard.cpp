@@ -91,6 +91,37 @@ ByTurns byTurns(const std::function<void()>& call, const std::function<void()>& 
   return {benchshop::figuresOf(c), benchshop::figuresOf(s), benchshop::figuresOf(cpu), benchshop::figuresOf(added)};
 }
 
+// Prints the user-interface thread's work of putting replies whose every figure changed, by
+// turns with the shown one, into a screen's body. The reply is a copy: the body's own changes.
+template <typename Body>
+void everyFigureChanged(QTextStream& out, const char* screen, Body* body, Row reply, QWidget& window) {
+  const Row moved = asMap(movedFigures(reply));
+  const auto [fill, fillCpu] = benchshop::measureWithCpu(
+      [&](int i) {
+        body->setReply(i % 2 ? moved : reply);
+        settle();
+        window.repaint();
+      },
+      20, 2);
+  out << screen << ", user-interface thread's work for a reply with every figure changed: median " << fillCpu.median
+      << " ms, p95 " << fillCpu.p95 << " ms\n";
+}
+
+// Prints a screen's request to painted beside its repository call alone, timed by turns.
+void requestToPainted(QTextStream& out, const char* screen, const char* period, const std::function<void()>& call,
+                      const std::function<void()>& reload) {
+  const ByTurns t = byTurns(call, reload, 20, 2);
+  const QString s = QString::fromLatin1(screen);
+  out << s << ", repository call alone (" << period << "): median " << t.call.median << " ms, p95 " << t.call.p95
+      << " ms\n";
+  out << s << ", request to painted (" << period << "): median " << t.screen.median << " ms, p95 " << t.screen.p95
+      << " ms\n";
+  out << s << ", user-interface thread's work from request to painted: median " << t.screenCpu.median << " ms, p95 "
+      << t.screenCpu.p95 << " ms\n";
+  out << "  the screen adds " << t.added.median << " ms of waiting and " << t.screenCpu.median
+      << " ms of the user-interface thread at the median (target under 16 ms)\n";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -120,32 +151,17 @@ int main(int argc, char** argv) {
   settle();
   out << "dashboard widgets: " << dash->findChildren<QWidget*>().size() << "\n";
 
-  const ByTurns dashTurns = byTurns([] { AppDb::call([] { return Repo::dashboard(7); }); },
-                                    [&] {
-                                      wait(dash->view()->reload(false));
-                                      settle();
-                                      window.repaint();
-                                    },
-                                    20, 2);
-  line(out, "dashboard, repository call alone (7 days)", dashTurns.call);
-  line(out, "dashboard, request to painted (7 days)", dashTurns.screen);
-  line(out, "dashboard, user-interface thread's work from request to painted", dashTurns.screenCpu);
-  out << "  the screen adds " << dashTurns.added.median << " ms of waiting and " << dashTurns.screenCpu.median
-      << " ms of the user-interface thread at the median (target under 16 ms)\n";
+  requestToPainted(out, "dashboard", "7 days", [] { AppDb::call([] { return Repo::dashboard(7); }); }, [&] {
+    wait(dash->view()->reload(false));
+    settle();
+    window.repaint();
+  });
 
   {
     // The same reply again changes no text; a reply whose every figure moved is the screen's
     // most work short of a new arrangement.
     auto* body = static_cast<DashboardBody*>(dash->body());
-    const Row reply = body->reply(), moved = asMap(movedFigures(reply));
-    const auto [fill, fillCpu] = benchshop::measureWithCpu(
-        [&](int i) {
-          body->setReply(i % 2 ? moved : reply);
-          settle();
-          window.repaint();
-        },
-        20, 2);
-    line(out, "dashboard, user-interface thread's work for a reply with every figure changed", fillCpu);
+    everyFigureChanged(out, "dashboard", body, body->reply(), window);
     const auto [paint, paintCpu] = benchshop::measureWithCpu([&](int) { window.grab(); }, 20, 2);
     line(out, "dashboard, painting the whole window once, user-interface thread", paintCpu);
   }
@@ -183,30 +199,12 @@ int main(int argc, char** argv) {
   settle();
   const DateRangeChoice month = reports->range();
   const QString from = month.fromYmd(), to = month.toYmd();
-  const ByTurns reportTurns = byTurns([&] { AppDb::call([&] { return Repo::report(from, to); }); },
-                                      [&] {
-                                        wait(reports->view()->reload(false));
-                                        settle();
-                                        window.repaint();
-                                      },
-                                      20, 2);
-  line(out, "reports, repository call alone (30 days)", reportTurns.call);
-  line(out, "reports, request to painted (30 days)", reportTurns.screen);
-  line(out, "reports, user-interface thread's work from request to painted", reportTurns.screenCpu);
-  out << "  the screen adds " << reportTurns.added.median << " ms of waiting and " << reportTurns.screenCpu.median
-      << " ms of the user-interface thread at the median (target under 16 ms)\n";
-  {
-    auto* body = reports->findChild<ReportBody*>();
-    const Row reply = asMap(reports->view()->data()), moved = asMap(movedFigures(reply));
-    const auto [fill, fillCpu] = benchshop::measureWithCpu(
-        [&](int i) {
-          body->setReply(i % 2 ? moved : reply);
-          settle();
-          window.repaint();
-        },
-        20, 2);
-    line(out, "reports, user-interface thread's work for a reply with every figure changed", fillCpu);
-  }
+  requestToPainted(out, "reports", "30 days", [&] { AppDb::call([&] { return Repo::report(from, to); }); }, [&] {
+    wait(reports->view()->reload(false));
+    settle();
+    window.repaint();
+  });
+  everyFigureChanged(out, "reports", reports->findChild<ReportBody*>(), asMap(reports->view()->data()), window);
   out << "peak memory " << benchshop::peakMb() << " MB\n";
   return 0;
 }
