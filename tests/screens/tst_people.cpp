@@ -20,6 +20,7 @@
 #include "services/api_client.h"
 #include "support/clip_check.h"
 #include "support/future_wait.h"
+#include "support/screen_fixture.h"
 #include "support/seed.h"
 #include "support/sign_in.h"
 #include "support/temp_db.h"
@@ -56,11 +57,6 @@ T* openWindow() {
 RecordSheet* openSheet() {
   auto* sheet = openWindow<SheetDialog>();
   return sheet ? sheet->findChild<RecordSheet*>() : nullptr;
-}
-
-QString toastOn(QWidget* w) {
-  ToastHost* host = ToastHost::of(w);
-  return host && host->current() ? host->current()->text() : QString();
 }
 
 void type(RecordSheet* sheet, const QString& key, const QString& text) {
@@ -136,11 +132,8 @@ void click(QWidget* w) {
 }
 }  // namespace
 
-class TstPeople : public QObject {
+class TstPeople : public QObject, ScreenFixture {
   Q_OBJECT
-  std::unique_ptr<TempDb> _db;
-  std::unique_ptr<QWidget> _window;
-  Navigator* _nav = nullptr;
 
   // Shows `page` as the first page of a stack in the test window, as the shell does.
   template <typename T>
@@ -162,16 +155,14 @@ class TstPeople : public QObject {
   }
 
 private slots:
-  void initTestCase() {
-    AppTheme::apply(*qApp);
-    // Open lists and pages reload on a data change, as in the program.
-    Repo::onChange = [] { DataBus::instance().bump(); };
-  }
+  void initTestCase() { AppTheme::apply(*qApp); }
 
   void init() {
     _db = std::make_unique<TempDb>();
     startSignedOut();
     signInAs(QStringLiteral("owner"));
+    // Open lists and pages reload on a data change, as in the program.
+    Repo::onChange = [] { DataBus::instance().bump(); };
     _window = std::make_unique<QWidget>();
     _window->resize(1366, 820);
     ToastHost::install(_window.get());
@@ -179,14 +170,7 @@ private slots:
   }
 
   void cleanup() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
-    runQueued();
-    _nav = nullptr;
-    _window.reset();
-    Lang::instance().set(QStringLiteral("en")).waitForFinished();
-    endSession();
-    _db.reset();
+    stopShop();
   }
 
   // --- record sheet ---------------------------------------------------------------------------

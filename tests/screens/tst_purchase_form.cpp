@@ -27,6 +27,7 @@
 #include "services/api_client.h"
 #include "support/clip_check.h"
 #include "support/future_wait.h"
+#include "support/screen_fixture.h"
 #include "support/seed.h"
 #include "support/sign_in.h"
 #include "support/temp_db.h"
@@ -77,12 +78,6 @@ void typeInto(QLineEdit* e, const QString& text) {
   else QTest::keyClicks(e, text);
 }
 
-ConfirmDialog* openConfirm() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = qobject_cast<ConfirmDialog*>(w); d && d->isVisible()) return d;
-  return nullptr;
-}
-
 QPushButton* chip(FilterChipsRow* row, const QString& key) {
   for (QPushButton* c : row->chips())
     if (c->objectName() == S("chip_") + key) return c;
@@ -96,11 +91,8 @@ QStringList names(const QList<PurchaseRow*>& rows) {
 }
 }  // namespace
 
-class TstPurchaseForm : public QObject {
+class TstPurchaseForm : public QObject, ScreenFixture {
   Q_OBJECT
-  std::unique_ptr<TempDb> _db;
-  std::unique_ptr<QWidget> _window;
-  Navigator* _nav = nullptr;
   QList<Sent> _sent;
   int _pending = 0;
   QString _boxed, _syrup, _supplier;
@@ -204,16 +196,9 @@ private slots:
   }
 
   void cleanup() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
-    runQueued();
-    _window.reset();
+    stopShop();
     PurchaseFormScreen::_send = {};
     MoneyAccountField::_drop();
-    Lang::instance().set(QStringLiteral("en")).waitForFinished();
-    endSession();
-    Clock::setNow({});
-    _db.reset();
   }
 
   void theProgramOpensTheForm() {

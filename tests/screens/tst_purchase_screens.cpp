@@ -46,30 +46,6 @@
 namespace {
 #define S QStringLiteral
 
-QString toastOn(QWidget* w) {
-  ToastHost* host = ToastHost::of(w);
-  return host && host->current() ? host->current()->text() : QString();
-}
-
-bool toastIsError(QWidget* w) {
-  ToastHost* host = ToastHost::of(w);
-  return host && host->current() && host->current()->isError();
-}
-
-template <typename T>
-QList<T*> shown(QWidget* root, const QString& name = {}) {
-  QList<T*> out;
-  for (T* w : root->findChildren<T*>(name))
-    if (w->isVisibleTo(root)) out << w;
-  return out;
-}
-
-ConfirmDialog* openConfirm() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = qobject_cast<ConfirmDialog*>(w); d && d->isVisible()) return d;
-  return nullptr;
-}
-
 // A page source that answers every request with no rows and keeps what was asked.
 struct FakePurchases {
   QList<Query> queries;

@@ -49,24 +49,6 @@ namespace {
 
 QString money(double v) { return Fmt::money(v, S("Rs")); }
 
-QString toastOn(QWidget* w) {
-  ToastHost* host = ToastHost::of(w);
-  return host && host->current() ? host->current()->text() : QString();
-}
-
-bool toastIsError(QWidget* w) {
-  ToastHost* host = ToastHost::of(w);
-  return host && host->current() && host->current()->isError();
-}
-
-template <typename T>
-QList<T*> shown(QWidget* root, const QString& name = {}) {
-  QList<T*> out;
-  for (T* w : root->findChildren<T*>(name))
-    if (w->isVisibleTo(root)) out << w;
-  return out;
-}
-
 QString textOf(QWidget* root, const QString& name) {
   const QList<QLabel*> labels = shown<QLabel>(root, name);
   return labels.isEmpty() ? QString() : labels.first()->text();
@@ -99,12 +81,6 @@ struct FakeSales {
     };
   }
 };
-
-ConfirmDialog* openConfirm() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = qobject_cast<ConfirmDialog*>(w); d && d->isVisible()) return d;
-  return nullptr;
-}
 
 int openConfirms() {
   int n = 0;

@@ -16,6 +16,7 @@
 #include "services/api_client.h"
 #include "support/clip_check.h"
 #include "support/future_wait.h"
+#include "support/screen_fixture.h"
 #include "support/seed.h"
 #include "support/sign_in.h"
 #include "support/temp_db.h"
@@ -47,11 +48,6 @@ Row batchRow(const QString& batchNo) {
   return {};
 }
 
-QString toastOn(QWidget* w) {
-  ToastHost* host = ToastHost::of(w);
-  return host && host->current() ? host->current()->text() : QString();
-}
-
 template <typename T>
 T* openWindow() {
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -79,10 +75,8 @@ QString boxed(const QString& name) {
 }
 }  // namespace
 
-class TstStockScreens : public QObject {
+class TstStockScreens : public QObject, ScreenFixture {
   Q_OBJECT
-  std::unique_ptr<TempDb> _db;
-  std::unique_ptr<QWidget> _window;
 
   void alertDays(int n) {
     QVERIFY(finish(Session::instance().saveSettings({{"expiry_alert_days", QString::number(n)}})));
@@ -107,14 +101,7 @@ private slots:
   }
 
   void cleanup() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
-    runQueued();
-    _window.reset();
-    Lang::instance().set(QStringLiteral("en")).waitForFinished();
-    endSession();
-    Clock::setNow({});
-    _db.reset();
+    stopShop();
   }
 
   // --- cards ----------------------------------------------------------------------------------

@@ -15,7 +15,35 @@
 #include "support/seed.h"
 #include "support/sign_in.h"
 #include "support/temp_db.h"
+#include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/feedback/toast_host.h"
+
+// The text of the toast shown over w's window, empty when none is.
+inline QString toastOn(QWidget* w) {
+  ToastHost* host = ToastHost::of(w);
+  return host && host->current() ? host->current()->text() : QString();
+}
+
+inline bool toastIsError(QWidget* w) {
+  ToastHost* host = ToastHost::of(w);
+  return host && host->current() && host->current()->isError();
+}
+
+// root's children of type T (named name, when given) that are shown.
+template <typename T>
+QList<T*> shown(QWidget* root, const QString& name = {}) {
+  QList<T*> out;
+  for (T* w : root->findChildren<T*>(name))
+    if (w->isVisibleTo(root)) out << w;
+  return out;
+}
+
+// The confirmation dialog that is open, if any.
+inline ConfirmDialog* openConfirm() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<ConfirmDialog*>(w); d && d->isVisible()) return d;
+  return nullptr;
+}
 
 class ScreenFixture {
 protected:
