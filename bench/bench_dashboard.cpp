@@ -19,6 +19,7 @@
 #include "screens/root/navigator.h"
 #include "selling/date_range_choice.h"
 #include "services/session.h"
+#include "support/moved_figures.h"
 #include "services/token_store.h"
 #include "widgets/feedback/async_view.h"
 #include "widgets/feedback/toast_host.h"
@@ -36,30 +37,6 @@ void settle() {
 template <typename T>
 void wait(QFuture<T> f) {
   while (!f.isFinished()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
-// The reply with every number but the zeros one larger: every figure's text changes, and what
-// a zero leaves out (an alert, a badge) stays out, as between two replies of a working day.
-QVariant movedFigures(const QVariant& v) {
-  switch (v.typeId()) {
-    case QMetaType::QVariantMap: {
-      QVariantMap m = v.toMap();
-      for (auto it = m.begin(); it != m.end(); ++it) it.value() = movedFigures(it.value());
-      return m;
-    }
-    case QMetaType::QVariantList: {
-      QVariantList l = v.toList();
-      for (QVariant& e : l) e = movedFigures(e);
-      return l;
-    }
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-      return v.toLongLong() == 0 ? v : QVariant(v.toLongLong() + 1);
-    case QMetaType::Double:
-      return v.toDouble() == 0 ? v : QVariant(v.toDouble() + 1);
-    default:
-      return v;
-  }
 }
 
 void line(QTextStream& out, const char* what, const benchshop::Figures& f) {

@@ -23,6 +23,7 @@
 #include "services/stock_alerts.h"
 #include "support/clip_check.h"
 #include "support/future_wait.h"
+#include "support/moved_figures.h"
 #include "support/recording_notify_backend.h"
 #include "support/seed.h"
 #include "support/sign_in.h"
@@ -64,29 +65,6 @@ public:
   std::shared_ptr<QPromise<bool>> promise;
   QList<Notification> shown;
 };
-
-// The reply with every number but the zeros one larger: new figures in the same arrangement.
-QVariant movedFigures(const QVariant& v) {
-  switch (v.typeId()) {
-    case QMetaType::QVariantMap: {
-      QVariantMap m = v.toMap();
-      for (auto it = m.begin(); it != m.end(); ++it) it.value() = movedFigures(it.value());
-      return m;
-    }
-    case QMetaType::QVariantList: {
-      QVariantList l = v.toList();
-      for (QVariant& e : l) e = movedFigures(e);
-      return l;
-    }
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-      return v.toLongLong() == 0 ? v : QVariant(v.toLongLong() + 1);
-    case QMetaType::Double:
-      return v.toDouble() == 0 ? v : QVariant(v.toDouble() + 1);
-    default:
-      return v;
-  }
-}
 
 // Two shown widgets draw the same picture.
 bool samePicture(QWidget* a, QWidget* b) {
