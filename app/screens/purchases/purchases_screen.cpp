@@ -60,16 +60,6 @@ QString joined(const QStringList& parts) {
   return kept.join(S(" · "));
 }
 
-QScrollArea* scrollOf(QWidget* body) {
-  auto* scroll = new QScrollArea();
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidget(body);
-  body->setAutoFillBackground(false);
-  return scroll;
-}
-
 QLabel* strongText(const QString& text, const QString& name) {
   auto* l = new QLabel(text);
   l->setObjectName(name);
@@ -137,10 +127,7 @@ Query PurchasesScreen::query(const DayRange& range, const QString& q) {
   return Query{{S("from"), range.fromYmd()}, {S("to"), range.toYmd()}, {S("q"), q}, {S("supplier"), QString()}};
 }
 
-QString PurchasesScreen::listKey() const {
-  return S("purchases|") + _range.label() + QLatin1Char('|') + _range.fromYmd() + QLatin1Char('|') + _range.toYmd() +
-         QLatin1Char('|') + _q;
-}
+QString PurchasesScreen::listKey() const { return periodListKey(S("purchases"), _range, _q); }
 
 void PurchasesScreen::setRange(const DayRange& range) {
   _range = range;
@@ -167,21 +154,8 @@ QPushButton* PurchasesScreen::addButton() const {
 }
 
 void PurchasesScreen::remakeList() {
-  if (_list) {
-    _page->removeWidget(_list);
-    _list->hide();
-    _list->deleteLater();
-  }
-  QPointer<PurchasesScreen> self(this);
-  auto fetch = [self](int limit, int offset) -> QFuture<PageResult> {
-    if (!self) return QtFuture::makeReadyFuture(PageResult{});
-    const Query q = query(self->_range, self->_q);
-    if (self->_source) return self->_source(q, limit, offset);
-    return PageResult::get(S("/purchases"), q, limit, offset);
-  };
-  _list = new PagedView(fetch, [this](const PagedData& d) { return build(d); }, 50, S("purchases"), true);
-  _list->setObjectName(S("purchasesList"));
-  _page->addWidget(_list, 1);
+  remakePeriodList(_page, _list, this, S("/purchases"), [this] { return query(_range, _q); }, _source,
+                   [this](const PagedData& d) { return build(d); }, S("purchasesList"));
   if (_floating) _floating->raise();
 }
 
@@ -194,26 +168,8 @@ void PurchasesScreen::arrange(bool wide) {
     _floating->setVisible(!wide);
     placeFloating();
   }
-  _controlsLayout->removeWidget(_search);
-  _controlsLayout->removeWidget(_chips);
-  if (wide) {
-    _controlsLayout->setDirection(QBoxLayout::LeftToRight);
-    _controlsLayout->setContentsMargins(AppTheme::spaceXl, AppTheme::spaceM, AppTheme::spaceXl, AppTheme::spaceS);
-    _controlsLayout->setSpacing(AppTheme::spaceM);
-    _controlsLayout->addWidget(_chips, 1);
-    _controlsLayout->addWidget(_search, 0);
-    _search->setFixedWidth(300);
-    _search->setHint(S("Search supplier or invoice"));
-  } else {
-    _controlsLayout->setDirection(QBoxLayout::TopToBottom);
-    _controlsLayout->setContentsMargins(AppTheme::spaceM, AppTheme::spaceS, AppTheme::spaceM, AppTheme::spaceXs);
-    _controlsLayout->setSpacing(AppTheme::spaceS);
-    _search->setMinimumWidth(0);
-    _search->setMaximumWidth(QWIDGETSIZE_MAX);
-    _controlsLayout->addWidget(_search, 0);
-    _controlsLayout->addWidget(_chips, 0);
-    _search->setHint(S("Invoice no or supplier"));
-  }
+  arrangePeriodControls(_controlsLayout, _search, _chips, wide, S("Search supplier or invoice"),
+                        S("Invoice no or supplier"));
 }
 
 void PurchasesScreen::retranslate() {
@@ -278,7 +234,7 @@ QWidget* PurchasesScreen::narrowList(const PagedData& d) {
     if (d.footer) column->addWidget(new Constrained(d.footer));
   }
   column->addStretch(1);
-  QScrollArea* scroll = scrollOf(body);
+  QScrollArea* scroll = listScroll(body);
   d.view->attachScroll(scroll);
   return scroll;
 }
@@ -345,7 +301,7 @@ QWidget* PurchasesScreen::wideList(const PagedData& d) {
   column->addWidget(rowsCard(rows, empty, S("purchasesCard")));
   if (d.footer) column->addWidget(d.footer);
   column->addStretch(1);
-  QScrollArea* scroll = scrollOf(body);
+  QScrollArea* scroll = listScroll(body);
   d.view->attachScroll(scroll);
   return scroll;
 }

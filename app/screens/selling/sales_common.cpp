@@ -1,6 +1,7 @@
 #include "screens/selling/sales_common.h"
 
 #include <QEvent>
+#include <QBoxLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,6 +17,8 @@
 #include "services/api_client.h"
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/feedback/async_view.h"
+#include "widgets/forms/search_field.h"
+#include "widgets/paging/paged_view.h"
 #include "widgets/feedback/toast_host.h"
 #include "widgets/layout/app_card.h"
 #include "widgets/theme/app_icons.h"
@@ -140,6 +143,66 @@ QFuture<void> askAndDelete(QWidget* page, const QString& question, const QString
         });
       });
   return ended->future();
+}
+
+QScrollArea* listScroll(QWidget* body) {
+  auto* scroll = new QScrollArea();
+  scroll->setWidgetResizable(true);
+  scroll->setFrameShape(QFrame::NoFrame);
+  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setWidget(body);
+  body->setAutoFillBackground(false);
+  return scroll;
+}
+
+QString periodListKey(const QString& name, const DateRangeChoice& range, const QString& q) {
+  return name + QLatin1Char('|') + range.label() + QLatin1Char('|') + range.fromYmd() + QLatin1Char('|') +
+         range.toYmd() + QLatin1Char('|') + q;
+}
+
+void arrangePeriodControls(QBoxLayout* controls, SearchField* search, QWidget* chips, bool wide,
+                           const QString& wideHint, const QString& narrowHint) {
+  controls->removeWidget(search);
+  controls->removeWidget(chips);
+  if (wide) {
+    controls->setDirection(QBoxLayout::LeftToRight);
+    controls->setContentsMargins(AppTheme::spaceXl, AppTheme::spaceM, AppTheme::spaceXl, AppTheme::spaceS);
+    controls->setSpacing(AppTheme::spaceM);
+    controls->addWidget(chips, 1);
+    controls->addWidget(search, 0);
+    search->setFixedWidth(300);
+    search->setHint(wideHint);
+  } else {
+    controls->setDirection(QBoxLayout::TopToBottom);
+    controls->setContentsMargins(AppTheme::spaceM, AppTheme::spaceS, AppTheme::spaceM, AppTheme::spaceXs);
+    controls->setSpacing(AppTheme::spaceS);
+    search->setMinimumWidth(0);
+    search->setMaximumWidth(QWIDGETSIZE_MAX);
+    controls->addWidget(search, 0);
+    controls->addWidget(chips, 0);
+    search->setHint(narrowHint);
+  }
+}
+
+void remakePeriodList(QBoxLayout* page, QPointer<PagedView>& list, QWidget* owner, const QString& path,
+                      std::function<Query()> query,
+                      std::function<QFuture<PageResult>(const Query& query, int limit, int offset)> source,
+                      std::function<QWidget*(const PagedData&)> build, const QString& objectName) {
+  if (list) {
+    page->removeWidget(list);
+    list->hide();
+    list->deleteLater();
+  }
+  QPointer<QWidget> alive(owner);
+  auto fetch = [alive, path, query, source](int limit, int offset) -> QFuture<PageResult> {
+    if (!alive) return QtFuture::makeReadyFuture(PageResult{});
+    const Query q = query();
+    if (source) return source(q, limit, offset);
+    return PageResult::get(path, q, limit, offset);
+  };
+  list = new PagedView(fetch, std::move(build), 50, path.mid(1), true);
+  list->setObjectName(objectName);
+  page->addWidget(list, 1);
 }
 
 QFuture<void> RecordPage::askDelete(const QString& question, const QString& message, const QString& path,

@@ -1,6 +1,7 @@
 #pragma once
 #include <QFrame>
 #include <QFuture>
+#include <QPointer>
 #include <QWidget>
 #include <QString>
 #include <QVariant>
@@ -8,9 +9,15 @@
 #include <functional>
 
 #include "core/values.h"
+#include "selling/date_range_choice.h"
+#include "widgets/paging/page_result.h"
 
 class AsyncView;
+class PagedView;
+class QBoxLayout;
 class QLabel;
+class SearchField;
+struct PagedData;
 class QScrollArea;
 class QToolButton;
 
@@ -42,6 +49,22 @@ void leaveDetail(QWidget* page);
 // A wide list's rows in one card named `name`, a divider between each two; `empty` stands in
 // when there are none (it may be null while there are rows).
 QWidget* rowsCard(const QList<QWidget*>& rows, QWidget* empty, const QString& name);
+
+// A narrow list's scrolling frame around `body`, which shows the page's own background.
+QScrollArea* listScroll(QWidget* body);
+// A period list's key, "name|label|from|to|q": a new key makes a new list from its first page.
+// The dates are read now, so a list kept open past midnight moves to the new day.
+QString periodListKey(const QString& name, const DateRangeChoice& range, const QString& q);
+// The search field and the period chips of a period list in `controls`: one row with the chips
+// first in a wide window, the search over the chips in a narrow one, each with its hint.
+void arrangePeriodControls(QBoxLayout* controls, SearchField* search, QWidget* chips, bool wide,
+                           const QString& wideHint, const QString& narrowHint);
+// Puts a new paged list of `path` ("/sales") in `page` in place of `list`: pages of 50, each from
+// `source` when given, with the period's dates and the search as they read at each request.
+void remakePeriodList(QBoxLayout* page, QPointer<PagedView>& list, QWidget* owner, const QString& path,
+                      std::function<Query()> query,
+                      std::function<QFuture<PageResult>(const Query& query, int limit, int offset)> source,
+                      std::function<QWidget*(const PagedData&)> build, const QString& objectName);
 
 // What a record page is told while its record is being deleted.
 enum class DeleteStep { Declined, Sent, Failed, Deleted };

@@ -48,16 +48,6 @@ QString whenOf(const Row& row) {
   return time.isEmpty() ? Fmt::shortDate(date) : Fmt::shortDate(date) + QLatin1Char(' ') + time;
 }
 
-QScrollArea* scrollOf(QWidget* body) {
-  auto* scroll = new QScrollArea();
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidget(body);
-  body->setAutoFillBackground(false);
-  return scroll;
-}
-
 // One line of the wide list; a click opens the sale.
 class SaleLine : public QFrame {
 public:
@@ -156,10 +146,7 @@ Query SalesScreen::query(const DateRangeChoice& range, const QString& q) {
   return Query{{S("from"), range.fromYmd()}, {S("to"), range.toYmd()}, {S("q"), q}};
 }
 
-QString SalesScreen::listKey() const {
-  return S("sales|") + _range.label() + QLatin1Char('|') + _range.fromYmd() + QLatin1Char('|') + _range.toYmd() +
-         QLatin1Char('|') + _q;
-}
+QString SalesScreen::listKey() const { return periodListKey(S("sales"), _range, _q); }
 
 double SalesScreen::sum(const PageResult& result, const QList<Row>& rows, const QString& key, bool* fromAnswer) {
   if (const std::optional<double> s = result.sum(key)) {
@@ -200,22 +187,9 @@ void SalesScreen::refreshKey() {
 }
 
 void SalesScreen::remakeList() {
-  if (_list) {
-    _page->removeWidget(_list);
-    _list->hide();
-    _list->deleteLater();
-  }
-  QPointer<SalesScreen> self(this);
   // The period's days are read at each request: "Today" after midnight is the new day.
-  auto fetch = [self](int limit, int offset) -> QFuture<PageResult> {
-    if (!self) return QtFuture::makeReadyFuture(PageResult{});
-    const Query q = query(self->_range, self->_q);
-    if (self->_source) return self->_source(q, limit, offset);
-    return PageResult::get(S("/sales"), q, limit, offset);
-  };
-  _list = new PagedView(fetch, [this](const PagedData& d) { return build(d); }, 50, S("sales"), true);
-  _list->setObjectName(S("salesList"));
-  _page->addWidget(_list, 1);
+  remakePeriodList(_page, _list, this, S("/sales"), [this] { return query(_range, _q); }, _source,
+                   [this](const PagedData& d) { return build(d); }, S("salesList"));
 }
 
 void SalesScreen::arrange(bool wide) {
@@ -242,26 +216,8 @@ void SalesScreen::arrange(bool wide) {
     }
     head->addWidget(new PageHead(S("Sales"), QString(), actions));
   }
-  _controlsLayout->removeWidget(_search);
-  _controlsLayout->removeWidget(_chips);
-  if (wide) {
-    _controlsLayout->setDirection(QBoxLayout::LeftToRight);
-    _controlsLayout->setContentsMargins(AppTheme::spaceXl, AppTheme::spaceM, AppTheme::spaceXl, AppTheme::spaceS);
-    _controlsLayout->setSpacing(AppTheme::spaceM);
-    _controlsLayout->addWidget(_chips, 1);
-    _controlsLayout->addWidget(_search, 0);
-    _search->setFixedWidth(300);
-    _search->setHint(S("Search customer or bill no."));
-  } else {
-    _controlsLayout->setDirection(QBoxLayout::TopToBottom);
-    _controlsLayout->setContentsMargins(AppTheme::spaceM, AppTheme::spaceS, AppTheme::spaceM, AppTheme::spaceXs);
-    _controlsLayout->setSpacing(AppTheme::spaceS);
-    _search->setMinimumWidth(0);
-    _search->setMaximumWidth(QWIDGETSIZE_MAX);
-    _controlsLayout->addWidget(_search, 0);
-    _controlsLayout->addWidget(_chips, 0);
-    _search->setHint(S("Invoice no, customer or phone"));
-  }
+  arrangePeriodControls(_controlsLayout, _search, _chips, wide, S("Search customer or bill no."),
+                        S("Invoice no, customer or phone"));
 }
 
 void SalesScreen::showEvent(QShowEvent* e) {
@@ -330,7 +286,7 @@ QWidget* SalesScreen::narrowList(const PagedData& d) {
     if (d.footer) column->addWidget(new Constrained(d.footer));
   }
   column->addStretch(1);
-  QScrollArea* scroll = scrollOf(body);
+  QScrollArea* scroll = listScroll(body);
   d.view->attachScroll(scroll);
   return scroll;
 }
@@ -399,7 +355,7 @@ QWidget* SalesScreen::wideList(const PagedData& d) {
   column->addWidget(rowsCard(rows, d.rows.isEmpty() ? emptyState() : nullptr, S("salesCard")));
   if (d.footer) column->addWidget(d.footer);
   column->addStretch(1);
-  QScrollArea* scroll = scrollOf(body);
+  QScrollArea* scroll = listScroll(body);
   d.view->attachScroll(scroll);
   return scroll;
 }
