@@ -1,5 +1,6 @@
 #include "screens/selling/product_delegate.h"
 
+#include <QAbstractItemView>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -7,6 +8,7 @@
 
 #include "core/fmt.h"
 #include "screens/selling/product_list_model.h"
+#include "widgets/text/drawn_text.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
 
@@ -28,10 +30,16 @@ QColor stockInk(bool out, bool low, bool card) {
   return card ? AppTheme::toneInk(Tone::ok) : AppTheme::color(AppTheme::muted);
 }
 
-void text(QPainter* p, const QRect& r, const QString& s, const QFont& f, const QColor& c, int align) {
+// The list's viewport while a row paints, for the report of what its cells drew.
+const QWidget* paintedOn = nullptr;
+
+void text(QPainter* p, const QRect& r, const QString& s, const QFont& f, const QColor& c, int align,
+          bool mayElide = false) {
   p->setFont(f);
   p->setPen(c);
-  p->drawText(r, align | Qt::TextSingleLine, QFontMetrics(f).elidedText(s, Qt::ElideRight, r.width()));
+  const QString shown = QFontMetrics(f).elidedText(s, Qt::ElideRight, r.width());
+  p->drawText(r, align | Qt::TextSingleLine, shown);
+  if (paintedOn) DrawnText::report(paintedOn, f, r, align | Qt::TextSingleLine, s, shown, mayElide);
 }
 }  // namespace
 
@@ -55,8 +63,11 @@ QRect ProductDelegate::plusRect(const QRect& row) {
 void ProductDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const {
   p->save();
   p->setRenderHint(QPainter::Antialiasing);
+  const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
+  paintedOn = view ? view->viewport() : option.widget;
   if (_wide) paintWide(p, option.rect, index);
   else paintCard(p, option.rect, index);
+  paintedOn = nullptr;
   p->restore();
 }
 

@@ -1,9 +1,11 @@
 #include "screens/selling/save_bill_button.h"
 
 #include <QEvent>
+#include <QStyleOptionButton>
 
 #include "core/lang.h"
 #include "widgets/feedback/spinner.h"
+#include "widgets/text/drawn_text.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
 
@@ -74,4 +76,12 @@ void SaveBillButton::resizeEvent(QResizeEvent* e) {
 void SaveBillButton::changeEvent(QEvent* e) {
   if (e->type() == QEvent::LanguageChange) refresh();
   QPushButton::changeEvent(e);
+}
+
+void SaveBillButton::paintEvent(QPaintEvent* e) {
+  QPushButton::paintEvent(e);
+  if (_busy || !DrawnText::recording()) return;
+  QStyleOptionButton opt;
+  initStyleOption(&opt);
+  DrawnText::reportButton(this, opt, label(), text());
 }

@@ -24,6 +24,7 @@ public:
 protected:
   void changeEvent(QEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;
 
 private:
   void refresh();

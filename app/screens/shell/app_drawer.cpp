@@ -24,6 +24,7 @@
 #include "widgets/feedback/spinner.h"
 #include "widgets/layout/layout_kit.h"
 #include "widgets/layout/wide_watch.h"
+#include "widgets/text/drawn_text.h"
 #include "widgets/text/elide_label.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
@@ -192,14 +193,16 @@ void DrawerTile::paintEvent(QPaintEvent*) {
     p.setPen(_highlighted ? kMenuGreen : whiteAt(0.5));
     const int w = QFontMetrics(hf).horizontalAdvance(hint);
     p.drawText(QRect(right - w, 0, w, height()), Qt::AlignVCenter | Qt::AlignRight, hint);
+    DrawnText::report(this, hf, QRect(right - w, 0, w, height()), Qt::AlignVCenter | Qt::AlignRight, hint, hint);
     right -= w + 6;
   }
   f.setWeight(_highlighted ? QFont::DemiBold : QFont::Medium);
   p.setFont(f);
   p.setPen(ink);
   const QFontMetrics fm(f);
-  p.drawText(QRect(x, 0, right - x, height()), Qt::AlignVCenter | Qt::AlignLeft,
-             fm.elidedText(::tr(_label), Qt::ElideRight, right - x));
+  const QString label = ::tr(_label), shown = fm.elidedText(label, Qt::ElideRight, right - x);
+  p.drawText(QRect(x, 0, right - x, height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
+  DrawnText::report(this, f, QRect(x, 0, right - x, height()), Qt::AlignVCenter | Qt::AlignLeft, label, shown);
 }
 
 void DrawerTile::changeEvent(QEvent* e) {

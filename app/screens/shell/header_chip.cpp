@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include "core/lang.h"
+#include "widgets/text/drawn_text.h"
 #include "widgets/layout/layout_kit.h"
 #include "widgets/layout/wide_watch.h"
 #include "widgets/theme/app_icons.h"
@@ -63,6 +64,7 @@ void CountBadge::paintEvent(QPaintEvent*) {
   p.setPen(Qt::white);
   p.setFont(badgeFont(font()));
   p.drawText(rect(), Qt::AlignCenter, shownText());
+  DrawnText::report(this, badgeFont(font()), rect(), Qt::AlignCenter, shownText(), shownText());
 }
 
 // --- HeaderChip -----------------------------------------------------------------------------
@@ -150,6 +152,11 @@ void HeaderChip::paintEvent(QPaintEvent*) {
   const QFontMetrics fm(p.font());
   const int textW = fm.horizontalAdvance(shownText());
   p.drawText(QRect(x, 0, textW + 1, rect().height()), Qt::AlignVCenter | Qt::AlignLeft, shownText());
+  if (DrawnText::recording()) {
+    const int badge = _count > 0 ? kGap + CountBadge(_count).sizeHint().width() : 0;
+    DrawnText::report(this, p.font(), QRect(x, 0, width() - kPad - badge - x, rect().height()),
+                      Qt::AlignVCenter | Qt::AlignLeft, shownText(), shownText());
+  }
   if (_count > 0) {
     x += textW + kGap;
     const QString n = CountBadge::textFor(_count);

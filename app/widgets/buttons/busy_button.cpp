@@ -8,6 +8,7 @@
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
 #include "widgets/feedback/spinner.h"
+#include "widgets/text/drawn_text.h"
 
 BusyButton::BusyButton(const QString& label, std::function<void()> onPressed, const QString& icon, QWidget* parent)
     : QPushButton(parent), _label(label), _iconName(icon), _spinner(new Spinner(18, this)) {
@@ -70,8 +71,13 @@ void BusyButton::refresh() {
     setIconSize(QSize(18, 18));
   }
   const QString full = ::tr(_label);
-  // The label ends in an ellipsis when the button is narrower than the text.
-  const int room = width() - 40 - (icon().isNull() ? 0 : iconSize().width() + 6);
+  // The label ends in an ellipsis only when the room the style leaves inside the button's
+  // border and padding, beside the icon, is narrower than the text.
+  ensurePolished();
+  QStyleOptionButton opt;
+  initStyleOption(&opt);
+  const QRect box = style()->subElementRect(QStyle::SE_PushButtonContents, &opt, this);
+  const int room = box.width() - (icon().isNull() ? 0 : iconSize().width() + 4);
   const bool laidOut = width() > 0 && testAttribute(Qt::WA_Resized);
   setText(laidOut && fontMetrics().horizontalAdvance(full) > room
               ? fontMetrics().elidedText(full, Qt::ElideRight, qMax(0, room))
@@ -86,4 +92,12 @@ void BusyButton::changeEvent(QEvent* e) {
 void BusyButton::resizeEvent(QResizeEvent* e) {
   QPushButton::resizeEvent(e);
   refresh();
+}
+
+void BusyButton::paintEvent(QPaintEvent* e) {
+  QPushButton::paintEvent(e);
+  if (_busy || !DrawnText::recording()) return;
+  QStyleOptionButton opt;
+  initStyleOption(&opt);
+  DrawnText::reportButton(this, opt, ::tr(_label), text());
 }

@@ -7,6 +7,7 @@
 
 #include "core/fmt.h"
 #include "core/lang.h"
+#include "widgets/text/drawn_text.h"
 #include "widgets/theme/app_theme.h"
 
 namespace {
@@ -74,12 +75,17 @@ void BarList::paintEvent(QPaintEvent*) {
     const int valueW = std::min(vm.horizontalAdvance(value) + 2, w);
     p.setPen(AppTheme::color(AppTheme::ink));
     p.setFont(vf);
-    p.drawText(QRect(w - valueW, top, valueW, vm.height()), Qt::AlignRight | Qt::AlignVCenter,
-               vm.elidedText(value, Qt::ElideLeft, valueW));
+    const QRect valueBox(w - valueW, top, valueW, vm.height());
+    const QString valueShown = vm.elidedText(value, Qt::ElideLeft, valueW);
+    p.drawText(valueBox, Qt::AlignRight | Qt::AlignVCenter, valueShown);
+    DrawnText::report(this, vf, valueBox, Qt::AlignRight | Qt::AlignVCenter, value, valueShown);
     p.setFont(lf);
     const int labelW = std::max(0, w - valueW - 8);
-    p.drawText(QRect(0, top, labelW, vm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               lm.elidedText(item.label, Qt::ElideRight, labelW));
+    const QRect labelBox(0, top, labelW, vm.height());
+    const QString labelShown = lm.elidedText(item.label, Qt::ElideRight, labelW);
+    p.drawText(labelBox, Qt::AlignLeft | Qt::AlignVCenter, labelShown);
+    // A label cut with an ellipsis is what the list does with a long name.
+    DrawnText::report(this, lf, labelBox, Qt::AlignLeft | Qt::AlignVCenter, item.label, labelShown, true);
     top += vm.height() + kBarGap;
     const QRectF track(0, top, w, kBarHeight);
     p.setPen(Qt::NoPen);
@@ -93,8 +99,10 @@ void BarList::paintEvent(QPaintEvent*) {
     top += kBarHeight + kCaptionGap;
     p.setFont(cf);
     p.setPen(AppTheme::color(AppTheme::muted));
-    p.drawText(QRect(0, top, w, cm.height()), Qt::AlignLeft | Qt::AlignVCenter,
-               cm.elidedText(::tr(item.caption), Qt::ElideRight, w));
+    const QRect captionBox(0, top, w, cm.height());
+    const QString caption = ::tr(item.caption), captionShown = cm.elidedText(caption, Qt::ElideRight, w);
+    p.drawText(captionBox, Qt::AlignLeft | Qt::AlignVCenter, captionShown);
+    DrawnText::report(this, cf, captionBox, Qt::AlignLeft | Qt::AlignVCenter, caption, captionShown);
     y += rowHeight();
   }
 }

@@ -10,6 +10,7 @@
 #include "core/fmt.h"
 #include "core/lang.h"
 #include "widgets/text/elide_label.h"
+#include "widgets/text/drawn_text.h"
 #include "widgets/theme/app_theme.h"
 
 double Chart::_nice(double x) {
@@ -91,8 +92,10 @@ protected:
       p.setPen(ink);
       // The top line's label is kept inside the widget rather than half cut off above it.
       const QRectF box(0, std::max(0.0, y - 6), Chart::valueBoxWidth, 14);
-      p.drawText(box, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine,
-                 p.fontMetrics().elidedText(l.valueLabels.value(i), Qt::ElideRight, Chart::valueBoxWidth));
+      const QString label = l.valueLabels.value(i);
+      const QString shown = p.fontMetrics().elidedText(label, Qt::ElideRight, Chart::valueBoxWidth);
+      p.drawText(box, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, shown);
+      DrawnText::report(this, f, box.toRect(), Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, label, shown);
     }
     p.setPen(Qt::NoPen);
     for (const SalesChart::Bar& b : l.bars) {
@@ -112,8 +115,10 @@ protected:
     const double slot = (width() - Chart::gutter) / double(l.bars.size());
     for (int i : l.labelledBars) {
       const QRectF box(Chart::gutter + i * slot + slot / 2 - Chart::dayBoxWidth / 2.0, plot + 5, Chart::dayBoxWidth, 14);
-      p.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine,
-                 p.fontMetrics().elidedText(_chart->_labels.value(i), Qt::ElideRight, Chart::dayBoxWidth));
+      const QString label = _chart->_labels.value(i);
+      const QString shown = p.fontMetrics().elidedText(label, Qt::ElideRight, Chart::dayBoxWidth);
+      p.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, shown);
+      DrawnText::report(this, f, box.toRect(), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, label, shown);
     }
   }
   void mousePressEvent(QMouseEvent* e) override {

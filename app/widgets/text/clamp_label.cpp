@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QTextLayout>
 
+#include "widgets/text/drawn_text.h"
+
 ClampLabel::ClampLabel(int maxLines, QWidget* parent) : QLabel(parent), _maxLines(qMax(1, maxLines)) {
   setTextFormat(Qt::PlainText);
   setWordWrap(true);
@@ -59,8 +61,14 @@ void ClampLabel::paintEvent(QPaintEvent*) {
   const QRect r = contentsRect();
   int y = r.top();
   const int step = fontMetrics().lineSpacing();
-  for (const QString& line : shownLines()) {
+  const QStringList lines = shownLines();
+  int widest = 0;
+  for (const QString& line : lines) {
     p.drawText(QRect(r.left(), y, r.width(), step), Qt::AlignLeft | Qt::AlignVCenter, line);
+    widest = qMax(widest, fontMetrics().horizontalAdvance(line));
     y += step;
   }
+  if (DrawnText::recording())
+    DrawnText::reportAt(this, font(), r, QRect(r.left(), r.top(), widest, y - r.top()), text().simplified(),
+                        lines.join(QLatin1Char(' ')).simplified(), true);
 }

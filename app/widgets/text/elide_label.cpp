@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include "widgets/text/drawn_text.h"
+
 ElideLabel::ElideLabel(QWidget* parent) : ElideLabel(QString(), parent) {}
 
 ElideLabel::ElideLabel(const QString& text, QWidget* parent) : QLabel(text, parent) {
@@ -27,7 +29,12 @@ void ElideLabel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setFont(font());
   p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
-  p.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, shownText());
+  const QString shown = shownText();
+  const int flags = int(alignment()) | Qt::TextSingleLine;
+  p.drawText(contentsRect(), flags, shown);
+  QString one = text();
+  one.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  DrawnText::report(this, font(), contentsRect(), flags, one, shown);
 }
 
 bool ElideLabel::event(QEvent* e) {

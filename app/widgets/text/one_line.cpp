@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "widgets/text/drawn_text.h"
+
 OneLine::OneLine(const QString& text, QWidget* parent) : QLabel(text, parent) {
   setTextFormat(Qt::PlainText);
   setWordWrap(false);
@@ -26,5 +28,7 @@ void OneLine::paintEvent(QPaintEvent*) {
   if (size < QFontInfo(font()).pixelSize()) f.setPixelSize(qMax(1, int(size)));
   p.setFont(f);
   p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
-  p.drawText(contentsRect(), int(alignment()) | Qt::TextSingleLine, text());
+  const int flags = int(alignment()) | Qt::TextSingleLine;
+  p.drawText(contentsRect(), flags, text());
+  DrawnText::report(this, f, contentsRect(), flags, text(), text(), false, size / qMax<qreal>(1, QFontInfo(font()).pixelSize()));
 }

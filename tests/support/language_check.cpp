@@ -1,0 +1,197 @@
+#include "support/language_check.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QHash>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QSet>
+#include <QWidget>
+
+#include "core/lang.h"
+#include "support/shown_texts.h"
+
+const QList<StayEnglish>& stayEnglish() {
+  // Each with the words that keep it English; a text listed here is never a fault, a phrase or
+  // word listed here is no fault inside a longer text.
+  static const QList<StayEnglish> list{
+      {QStringLiteral("Last seen"), QStringLiteral("the words \"Last seen \" and \" device(s)\" are not translated")},
+      {QStringLiteral("device(s)"), QStringLiteral("the words \"Last seen \" and \" device(s)\" are not translated")},
+      {QStringLiteral("item"), QStringLiteral("a bill tab's second line is shown without translation")},
+      {QStringLiteral("items"), QStringLiteral("a bill tab's second line is shown without translation")},
+      {QStringLiteral("Empty"), QStringLiteral("a bill tab's second line is shown without translation")},
+      {QStringLiteral("Quotation"), QStringLiteral("a bill tab's second line is shown without translation")},
+      {QStringLiteral("ASSETS"), QStringLiteral("the type heading of an account list is in capitals and untranslated")},
+      {QStringLiteral("LIABILITIES"), QStringLiteral("the type heading of an account list is in capitals and untranslated")},
+      {QStringLiteral("EQUITY"), QStringLiteral("the type heading of an account list is in capitals and untranslated")},
+      {QStringLiteral("INCOME"), QStringLiteral("the type heading of an account list is in capitals and untranslated")},
+      {QStringLiteral("EXPENSES"), QStringLiteral("the type heading of an account list is in capitals and untranslated")},
+      {QStringLiteral("added)"), QStringLiteral("after that \"Done (\" followed by the count and \" added)\" (not through tr)")},
+  };
+  return list;
+}
+
+namespace {
+
+// Words of a text: letters and digits with what joins them, punctuation at their edges dropped.
+QStringList wordsOf(const QString& text) {
+  static const QRegularExpression space(QStringLiteral("\\s+"));
+  static const QRegularExpression edges(QStringLiteral("^[^\\w&%#+]+|[^\\w&%#+)]+$"));
+  QStringList out;
+  for (QString w : text.split(space, Qt::SkipEmptyParts)) {
+    w.remove(edges);
+    if (!w.isEmpty()) out << w;
+  }
+  return out;
+}
+
+QString normal(const QString& text) { return wordsOf(text).join(QLatin1Char(' ')); }
+
+QStringList lettersWords(const QString& text) {
+  static const QRegularExpression letters(QStringLiteral("[A-Za-z]+"));
+  static const QRegularExpression braces(QStringLiteral("\\{[^}]*\\}"));
+  QString t = text;
+  t.remove(braces);
+  QStringList out;
+  for (auto it = letters.globalMatch(t); it.hasNext();) out << it.next().captured().toLower();
+  return out;
+}
+
+constexpr int kMostPhraseWords = 12;
+
+struct Index {
+  QHash<QString, QString> exact;    // a translated English text (as normal()) to its Roman Urdu
+  struct Template {
+    QRegularExpression english, urdu;
+    QString key;
+  };
+  QList<Template> templates;
+  QHash<QString, QString> phrases;  // translated English phrases that no Roman Urdu text holds
+  QSet<QString> words;              // English words that no Roman Urdu text uses
+  QSet<QString> stay;               // normal() of texts that stay English
+  QSet<QString> stayWords;          // lower-case words that stay English
+};
+
+QRegularExpression templateRe(const QString& text) {
+  static const QRegularExpression braces(QStringLiteral("\\{[^}]*\\}"));
+  QString re;
+  qsizetype at = 0;
+  for (auto it = braces.globalMatch(text); it.hasNext();) {
+    const auto m = it.next();
+    re += QRegularExpression::escape(text.mid(at, m.capturedStart() - at));
+    re += QStringLiteral("(.+?)");
+    at = m.capturedEnd();
+  }
+  re += QRegularExpression::escape(text.mid(at));
+  return QRegularExpression(QLatin1Char('^') + re + QLatin1Char('$'));
+}
+
+const Index& index() {
+  static const Index idx = [] {
+    Index x;
+    const QHash<QString, QString>& dict = Lang::dictionary();
+    QSet<QString> urduWords;
+    for (auto it = dict.cbegin(); it != dict.cend(); ++it)
+      for (const QString& l : lettersWords(it.value())) urduWords.insert(l);
+    for (const StayEnglish& s : stayEnglish()) {
+      x.stay.insert(normal(s.text));
+      if (!s.text.contains(QLatin1Char(' '))) x.stayWords.insert(s.text.toLower().remove(QRegularExpression(QStringLiteral("[^a-z]"))));
+    }
+    for (auto it = dict.cbegin(); it != dict.cend(); ++it) {
+      const QString& en = it.key();
+      const QString& ur = it.value();
+      if (normal(en) == normal(ur) || x.stay.contains(normal(en))) continue;
+      for (const QString& l : lettersWords(en))
+        if (l.size() >= 4 && !urduWords.contains(l)) x.words.insert(l);
+      if (en.contains(QLatin1Char('{'))) {
+        // Only templates with a few letters of their own: "{a} {b}" would match any text.
+        QString literal = en;
+        literal.remove(QRegularExpression(QStringLiteral("\\{[^}]*\\}")));
+        if (literal.count(QRegularExpression(QStringLiteral("[A-Za-z]"))) >= 4)
+          x.templates << Index::Template{templateRe(en.simplified()), templateRe(ur.simplified()), en};
+        continue;
+      }
+      const QString n = normal(en);
+      // "Sign out?" reads as "Sign out", which the dictionary keeps as it is.
+      if (n.isEmpty() || dict.value(n) == n) continue;
+      // "Sign out?" and "Sign out" read alike; the text as written decides first.
+      if (!x.exact.contains(n) || n == en.simplified()) x.exact.insert(n, ur);
+      const int count = int(n.count(QLatin1Char(' '))) + 1;
+      if (count >= 2 && count <= kMostPhraseWords) x.phrases.insert(n, ur);
+    }
+    for (const QString& w : x.stayWords) x.words.remove(w);
+    return x;
+  }();
+  return idx;
+}
+
+QString quoted(const QString& s) {
+  QString one = s.simplified();
+  if (one.size() > 70) one = one.left(67) + QStringLiteral("...");
+  return QLatin1Char('"') + one + QLatin1Char('"');
+}
+
+}  // namespace
+
+QStringList languageFaultsOf(const QString& text) {
+  QStringList out;
+  const Index& x = index();
+  const QString n = normal(text);
+  if (n.isEmpty() || x.stay.contains(n)) return out;
+  // A text the dictionary keeps as it is, as written, is Roman Urdu too.
+  if (auto same = Lang::dictionary().constFind(text.simplified());
+      same != Lang::dictionary().cend() && same.value() == same.key())
+    return out;
+  if (auto it = x.exact.constFind(n); it != x.exact.cend()) {
+    out << QStringLiteral("%1 is English (Roman Urdu: %2)").arg(quoted(text), quoted(it.value()));
+    return out;
+  }
+  const QString simple = text.simplified();
+  for (const Index::Template& t : x.templates)
+    if (t.english.match(simple).hasMatch() && !t.urdu.match(simple).hasMatch()) {
+      out << QStringLiteral("%1 is English, made from %2").arg(quoted(text), quoted(t.key));
+      return out;
+    }
+  const QStringList w = wordsOf(text);
+  QSet<QString> found;
+  for (int i = 0; i < w.size(); ++i)
+    for (int len = qMin(kMostPhraseWords, int(w.size()) - i); len >= 2; --len) {
+      const QString gram = w.mid(i, len).join(QLatin1Char(' '));
+      if (x.phrases.contains(gram) && !x.stay.contains(gram)) {
+        found.insert(gram);
+        out << QStringLiteral("%1 holds the English %2 (Roman Urdu: %3)").arg(quoted(text), quoted(gram), quoted(x.phrases.value(gram)));
+        i += len - 1;
+        break;
+      }
+    }
+  if (!out.isEmpty()) return out;
+  QStringList english;
+  for (const QString& l : lettersWords(text))
+    if (x.words.contains(l) && !english.contains(l)) english << l;
+  if (!english.isEmpty())
+    out << QStringLiteral("%1 has English words: %2").arg(quoted(text), english.join(QStringLiteral(", ")));
+  return out;
+}
+
+QStringList languageFaults(QWidget* root) {
+  QStringList out;
+  const auto judge = [&out](const QString& where, const QString& text) {
+    for (const QString& f : languageFaultsOf(text)) out << where + QStringLiteral(": ") + f;
+  };
+  for (QWidget* window : shownWindows(root)) {
+    if (!window->windowTitle().isEmpty()) judge(widgetPath(window) + QStringLiteral(" title"), window->windowTitle());
+    for (const ShownText& t : shownTexts(window))
+      if (t.kind != QLatin1String("field")) judge(widgetPath(t.widget), t.full);
+    for (const ShownWidget& sw : shownWidgets(window)) {
+      const QWidget* w = sw.widget;
+      if (!w->toolTip().isEmpty()) judge(widgetPath(w) + QStringLiteral(" tooltip"), w->toolTip());
+      if (const auto* c = qobject_cast<const QComboBox*>(w))
+        for (int i = 0; i < c->count(); ++i) judge(widgetPath(w) + QStringLiteral(" entry"), c->itemText(i));
+      if (const auto* m = qobject_cast<const QMenu*>(w))
+        for (const QAction* a : m->actions())
+          if (a->isVisible() && !a->isSeparator()) judge(widgetPath(w) + QStringLiteral(" entry"), a->text());
+    }
+  }
+  out.removeDuplicates();
+  return out;
+}

@@ -1,0 +1,145 @@
+#include "support/look_check.h"
+
+#include <QFontInfo>
+#include <QFontMetrics>
+#include <QSet>
+#include <QWidget>
+
+#include "support/shown_texts.h"
+
+namespace {
+
+// Slack for rounding between the font's measure and the style's metrics.
+constexpr int kSlack = 2;
+// Smaller than this share of its own size, or than this many pixels, a shrunk text is hard to read.
+constexpr qreal kLeastScale = 0.7;
+constexpr int kLeastPixels = 9;
+
+QString quoted(const QString& s) {
+  QString one = s.simplified();
+  if (one.size() > 60) one = one.left(57) + QStringLiteral("...");
+  return QLatin1Char('"') + one + QLatin1Char('"');
+}
+
+int widthOf(const ShownText& t, const QString& text) {
+  int most = 0;
+  const QFontMetrics fm(t.font);
+  for (const QString& line : text.split(QLatin1Char('\n'))) most = qMax(most, fm.horizontalAdvance(line));
+  return most;
+}
+
+// The faults of one text on its own.
+void judge(const ShownText& t, QStringList& out) {
+  const QString path = widgetPath(t.widget);
+  const QRect seen = t.rect & t.visible;
+  // Scrolled out of sight: nothing of it is seen, nothing to judge.
+  if (t.visible.isEmpty() || (t.scrolled && seen.isEmpty())) return;
+  const bool elided = t.shown != t.full && !t.shown.isEmpty();
+  const bool oneLine = !t.full.contains(QLatin1Char('\n'));
+  if (elided && oneLine && widthOf(t, t.full) <= t.box.width()) {
+    out << QStringLiteral("%1: %2 shows %3 though the whole text fits (%4 px of %5)")
+               .arg(path, t.kind, quoted(t.shown), QString::number(widthOf(t, t.full)), QString::number(t.box.width()));
+  } else if (elided && !t.mayElide) {
+    out << QStringLiteral("%1: %2 %3 is cut to %4 (needs %5 px of width, has %6)")
+               .arg(path, t.kind, quoted(t.full), quoted(t.shown), QString::number(widthOf(t, t.full)),
+                    QString::number(t.box.width()));
+  } else if (!elided && !t.mayElide && t.rect.width() > t.box.width() + kSlack) {
+    out << QStringLiteral("%1: %2 %3 needs %4 px of width, has %5")
+               .arg(path, t.kind, quoted(t.full), QString::number(t.rect.width()), QString::number(t.box.width()));
+  }
+  if (t.rect.height() > t.box.height() + kSlack)
+    out << QStringLiteral("%1: %2 %3 needs %4 px of height, has %5")
+               .arg(path, t.kind, quoted(t.full), QString::number(t.rect.height()), QString::number(t.box.height()));
+  if (t.scale < 1.0) {
+    const qreal pixels = QFontInfo(t.font).pixelSize();
+    if (t.scale < kLeastScale || pixels < kLeastPixels)
+      out << QStringLiteral("%1: %2 %3 is shrunk to %4 px (%5 % of its size)")
+                 .arg(path, t.kind, quoted(t.full), QString::number(qRound(pixels)),
+                      QString::number(qRound(t.scale * 100)));
+  }
+  if (!t.scrolled && !t.cutBy.isEmpty()) {
+    if (seen.isEmpty())
+      out << QStringLiteral("%1: %2 %3 lies outside %4, where none of it shows").arg(path, t.kind, quoted(t.full), t.cutBy);
+    else
+      out << QStringLiteral("%1: %2 %3 is cut by the edge of %4").arg(path, t.kind, quoted(t.full), t.cutBy);
+  }
+}
+
+bool inside(const QWidget* w, const QWidget* ancestor) {
+  for (const QWidget* a = w; a; a = a->parentWidget())
+    if (a == ancestor) return true;
+  return false;
+}
+
+// Two texts may meet when one lies in an overlay the other is not in: the overlay is over it on
+// purpose (a toast, a floating button).
+bool mayMeet(const ShownText& a, const ShownText& b) { return a.overlay != b.overlay; }
+
+void overlaps(const QList<ShownText>& texts, QStringList& out) {
+  for (int i = 0; i < texts.size(); ++i) {
+    const ShownText& a = texts[i];
+    const QRect va = a.rect & a.visible;
+    if (va.isEmpty()) continue;
+    for (int j = i + 1; j < texts.size(); ++j) {
+      const ShownText& b = texts[j];
+      if (mayMeet(a, b)) continue;
+      const QRect both = va & (b.rect & b.visible);
+      if (both.width() > kSlack && both.height() > kSlack)
+        out << QStringLiteral("%1: %2 and %3 (%4) overlap by %5 x %6 px")
+                   .arg(widgetPath(a.widget), quoted(a.full), quoted(b.full), widgetPath(b.widget))
+                   .arg(both.width())
+                   .arg(both.height());
+    }
+  }
+}
+
+// A widget paints over what lies below it when it fills its background or is a control.
+bool paintsOver(const QWidget* w) {
+  return w->autoFillBackground() || w->testAttribute(Qt::WA_StyledBackground) ||
+         w->inherits("QAbstractButton") || w->inherits("QFrame");
+}
+
+// A text under a later sibling of the widget or of one of its parents (later siblings are drawn
+// over earlier ones).
+void covered(const QList<ShownText>& texts, const QWidget* window, QStringList& out) {
+  for (const ShownText& t : texts) {
+    if (!t.widget) continue;
+    const QRect seen = t.rect & t.visible;
+    if (seen.isEmpty() || t.overlay) continue;
+    QSet<const QWidget*> named;
+    for (const QWidget* x = t.widget; x && x != window; x = x->parentWidget()) {
+      const QWidget* parent = x->parentWidget();
+      if (!parent) break;
+      const QObjectList& kids = parent->children();
+      for (qsizetype k = kids.indexOf(const_cast<QWidget*>(x)) + 1; k < kids.size(); ++k) {
+        const auto* s = qobject_cast<const QWidget*>(kids[k]);
+        if (!s || s->isWindow() || !s->isVisible() || liesOverOthers(s) || inside(t.widget, s))
+          continue;
+        if (!paintsOver(s) || named.contains(s)) continue;
+        const QRect sr(s->mapTo(window, QPoint(0, 0)), s->size());
+        const QRect both = seen & sr;
+        if (both.width() > kSlack && both.height() > kSlack) {
+          named.insert(s);
+          out << QStringLiteral("%1: %2 %3 lies under %4 (%5 x %6 px)")
+                     .arg(widgetPath(t.widget), t.kind, quoted(t.full), widgetPath(s))
+                     .arg(both.width())
+                     .arg(both.height());
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+QStringList lookFaults(QWidget* root) {
+  QStringList out;
+  for (QWidget* window : shownWindows(root)) {
+    const QList<ShownText> texts = shownTexts(window);
+    for (const ShownText& t : texts) judge(t, out);
+    overlaps(texts, out);
+    covered(texts, window, out);
+  }
+  out.removeDuplicates();
+  return out;
+}

@@ -1,0 +1,18 @@
+#pragma once
+#include <QStringList>
+
+class QWidget;
+
+// Judges what is drawn in root's window and its open dialogs, sheets and menus, as a person sees
+// it, and names each fault with the widget's path:
+// - a text cut: narrower or lower than its text, hidden by padding, or ending in an ellipsis where
+//   its owner does not allow one (the widget's "mayElide" property), or shortened though the
+//   whole text fits;
+// - a text shrunk until it is hard to read;
+// - two texts drawn over each other, or a text under another widget (a widget with "mayOverlap"
+//   may lie over others: toasts, floating buttons, the side menu's overlay);
+// - a text drawn outside the visible part of its parents (beyond a scroll area's edge it is
+//   scrolled away, which is no fault).
+// Widgets that elide or paint their own text report what they drew (widgets/text/drawn_text.h).
+// Call it after the layout settled.
+QStringList lookFaults(QWidget* root);

@@ -1,0 +1,204 @@
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "core/lang.h"
+#include "support/clip_check.h"
+#include "support/language_check.h"
+#include "support/look_check.h"
+#include "widgets/buttons/busy_button.h"
+#include "widgets/feedback/toast_host.h"
+#include "widgets/text/drawn_text.h"
+#include "widgets/text/elide_label.h"
+#include "widgets/theme/app_theme.h"
+
+namespace {
+
+QString faultsOf(QWidget* w) { return lookFaults(w).join(QLatin1Char('\n')); }
+
+// A tile that paints its caption and figure itself, as charts and tiles of the kit do, and says
+// what it drew. Its figure is drawn where it is told, over the caption when told so.
+class PaintedTile : public QWidget {
+public:
+  PaintedTile(int figureX, int width) : _figureX(figureX), _width(width) { setFixedSize(220, 40); }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    const QFontMetrics fm(font());
+    const QRect captionBox(0, 0, 120, 20);
+    const QString caption = QStringLiteral("Today's sales");
+    p.drawText(captionBox, Qt::AlignLeft | Qt::AlignVCenter, caption);
+    DrawnText::report(this, font(), captionBox, Qt::AlignLeft | Qt::AlignVCenter, caption, caption);
+    const QRect figureBox(_figureX, 0, _width, 20);
+    const QString figure = QStringLiteral("Rs 12,450");
+    const QString shown = fm.elidedText(figure, Qt::ElideRight, _width);
+    p.drawText(figureBox, Qt::AlignLeft | Qt::AlignVCenter, shown);
+    DrawnText::report(this, font(), figureBox, Qt::AlignLeft | Qt::AlignVCenter, figure, shown);
+  }
+
+private:
+  int _figureX, _width;
+};
+
+struct Page {
+  QWidget window;
+  Page() { window.setObjectName(QStringLiteral("page")); }
+  void show(QSize size = QSize(400, 200)) {
+    window.resize(size);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCoreApplication::processEvents();
+  }
+};
+
+}  // namespace
+
+// The look check judges what is drawn, where the clipped-text check reads size hints: each case
+// below is a widget the old check passes while a person sees it wrong, and the check must name it.
+class TstLookCheck : public QObject {
+  Q_OBJECT
+
+private slots:
+  void initTestCase() { AppTheme::apply(*qApp); }
+
+  void fieldTooLowForItsTextIsNamed_data() {
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<int>("height");
+    // Padding of the style sheet eats the room that the widget's height seems to give.
+    QTest::newRow("padding") << QStringLiteral("QLineEdit { padding: 9px 8px; }") << 30;
+    QTest::newRow("low") << QString() << 12;
+  }
+  void fieldTooLowForItsTextIsNamed() {
+    QFETCH(QString, sheet);
+    QFETCH(int, height);
+    Page page;
+    auto* col = new QVBoxLayout(&page.window);
+    auto* field = new QLineEdit(QStringLiteral("25"));
+    field->setObjectName(QStringLiteral("lowStockField"));
+    field->setStyleSheet(sheet);
+    field->setFixedHeight(height);
+    col->addWidget(field);
+    col->addStretch();
+    page.show();
+    const QString faults = faultsOf(&page.window);
+    QVERIFY2(faults.contains(QStringLiteral("lowStockField")) && faults.contains(QStringLiteral("of height")),
+             qPrintable(faults));
+    field->setStyleSheet(QString());
+    field->setMinimumHeight(0);
+    field->setMaximumHeight(QWIDGETSIZE_MAX);
+    field->setFixedHeight(field->sizeHint().height());
+    QCoreApplication::processEvents();
+    QCOMPARE(faultsOf(&page.window), QString());
+  }
+
+  void buttonTextHiddenByPaddingIsNamed() {
+    Page page;
+    auto* row = new QHBoxLayout(&page.window);
+    auto* b = new QPushButton(QStringLiteral("Save"));
+    b->setObjectName(QStringLiteral("paddedButton"));
+    b->setStyleSheet(QStringLiteral("QPushButton { padding: 4px 40px; }"));
+    b->setFixedWidth(110);
+    row->addWidget(b);
+    row->addStretch();
+    page.show();
+    const QString faults = faultsOf(&page.window);
+    QVERIFY2(faults.contains(QStringLiteral("paddedButton")) && faults.contains(QStringLiteral("\"Save\"")),
+             qPrintable(faults));
+  }
+
+  // Texts of a widget and its child, and two texts of one painted widget: no two siblings meet.
+  void overlappingTextsAreNamed() {
+    Page page;
+    auto* save = new QPushButton(QStringLiteral("Save sale"), &page.window);
+    save->setObjectName(QStringLiteral("saveButton"));
+    save->setGeometry(0, 0, 200, 40);
+    auto* total = new QLabel(QStringLiteral("Rs 1,250"), save);
+    total->setObjectName(QStringLiteral("totalLabel"));
+    total->setGeometry(70, 0, 100, 40);
+    auto* tile = new PaintedTile(40, 100);
+    tile->setParent(&page.window);
+    tile->setObjectName(QStringLiteral("salesTile"));
+    tile->move(0, 100);
+    page.show();
+    const QString faults = faultsOf(&page.window);
+    QVERIFY2(faults.contains(QStringLiteral("\"Save sale\" and \"Rs 1,250\"")), qPrintable(faults));
+    QVERIFY2(faults.contains(QStringLiteral("\"Today's sales\" and \"Rs 12,450\"")), qPrintable(faults));
+    QVERIFY(!clippedTextFaults(&page.window).join(QLatin1Char('\n')).contains(QStringLiteral("overlap")));
+  }
+
+  void textCutByItsParentIsNamedAndScrolledTextIsNot() {
+    Page page;
+    auto* col = new QVBoxLayout(&page.window);
+    auto* bar = new QWidget();
+    bar->setObjectName(QStringLiteral("cartBar"));
+    bar->setFixedSize(150, 40);
+    auto* total = new QLabel(QStringLiteral("Total Rs 1,250"), bar);
+    total->setObjectName(QStringLiteral("totalLabel"));
+    total->setGeometry(90, 0, total->sizeHint().width(), 40);
+    col->addWidget(bar);
+    auto* scroll = new QScrollArea();
+    scroll->setFixedHeight(60);
+    auto* body = new QWidget();
+    auto* bodyCol = new QVBoxLayout(body);
+    for (int i = 0; i < 12; ++i) bodyCol->addWidget(new QLabel(QStringLiteral("Row %1").arg(i)));
+    scroll->setWidget(body);
+    scroll->setWidgetResizable(true);
+    col->addWidget(scroll);
+    page.show(QSize(400, 300));
+    const QStringList faults = lookFaults(&page.window);
+    QVERIFY2(faults.join(QLatin1Char('\n')).contains(QStringLiteral("totalLabel")) &&
+                 faults.join(QLatin1Char('\n')).contains(QStringLiteral("cut by the edge of page/cartBar")),
+             qPrintable(faults.join(QLatin1Char('\n'))));
+    QVERIFY2(!faults.join(QLatin1Char('\n')).contains(QStringLiteral("Row ")), qPrintable(faults.join(QLatin1Char('\n'))));
+    QVERIFY(!clippedTextFaults(&page.window).join(QLatin1Char('\n')).contains(QStringLiteral("totalLabel")));
+  }
+
+  // Widgets that elide or paint their own text: the check reads what they report.
+  void selfElidedTextIsNamedUnlessItsOwnerAllowsIt() {
+    Page page;
+    auto* col = new QVBoxLayout(&page.window);
+    auto* tab = new ElideLabel(QStringLiteral("2 items, Rs 1,450"));
+    tab->setObjectName(QStringLiteral("billTabLine"));
+    tab->setFixedWidth(60);
+    auto* name = new ElideLabel(QStringLiteral("Ibuprofen + Pseudoephedrine"));
+    name->setObjectName(QStringLiteral("longName"));
+    name->setProperty("mayElide", true);
+    name->setFixedWidth(60);
+    auto* tile = new PaintedTile(130, 30);
+    tile->setObjectName(QStringLiteral("salesTile"));
+    col->addWidget(tab);
+    col->addWidget(name);
+    col->addWidget(tile);
+    page.show();
+    const QString faults = faultsOf(&page.window);
+    QVERIFY2(faults.contains(QStringLiteral("billTabLine")) && faults.contains(QStringLiteral("is cut to")),
+             qPrintable(faults));
+    QVERIFY2(faults.contains(QStringLiteral("salesTile")) && faults.contains(QStringLiteral("\"Rs 12,450\" is cut to")),
+             qPrintable(faults));
+    QVERIFY2(!faults.contains(QStringLiteral("longName")), qPrintable(faults));
+    QVERIFY(!clippedTextFaults(&page.window).join(QLatin1Char('\n')).contains(QStringLiteral("billTabLine")));
+  }
+
+  void toastOverTheScreenIsNoOverlap() {
+    Page page;
+    auto* col = new QVBoxLayout(&page.window);
+    col->addStretch();
+    col->addWidget(new QLabel(QStringLiteral("Customers")));
+    ToastHost::install(&page.window);
+    page.show(QSize(420, 200));
+    showToast(&page.window, QStringLiteral("Payment saved (R-00012)"));
+    QCoreApplication::processEvents();
+    QVERIFY(ToastHost::of(&page.window)->current());
+    QCOMPARE(faultsOf(&page.window), QString());
+  }
+};
+
+QTEST_MAIN(TstLookCheck)
+#include "tst_look_check.moc"

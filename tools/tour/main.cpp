@@ -1,0 +1,78 @@
+// Visits the program's pages, sheets and dialogs as a person would, at 1366 x 820 and 420 x 600,
+// in English and Roman Urdu, in the program's own window against the development stand-in of the
+// online service with the demo shop. Saves one picture per page, size and language into --out,
+// runs the look and language checks on each, prints every finding on its own line and, last,
+// "N pages, M pictures, K findings". Exits 0 only with no finding. Never shipped.
+#include <QCommandLineParser>
+#include <QDir>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <cstdio>
+
+#include "core/lang.h"
+#include "data/app_db.h"
+#include "host/host_window.h"
+#include "screens/root/calvora_app.h"
+#include "services/session.h"
+#include "services/token_store.h"
+#include "support/fake_service.h"
+#include "tour/tour.h"
+
+int main(int argc, char** argv) {
+  // A tour needs no screen: it draws into pictures.
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  CalvoraApplication app(argc, argv);
+  QCommandLineParser parser;
+  parser.setApplicationDescription(QStringLiteral("Visits every page and checks what it shows."));
+  parser.addHelpOption();
+  const QCommandLineOption outOpt(QStringLiteral("out"), QStringLiteral("Folder for the pictures."),
+                                  QStringLiteral("folder"));
+  const QCommandLineOption onlyOpt(QStringLiteral("only"),
+                                   QStringLiteral("Visit only the pages whose name contains this text."),
+                                   QStringLiteral("text"));
+  const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("The demo shop's seeding program."),
+                                   QStringLiteral("program"), QStringLiteral(CALVORA_DEVSEED));
+  parser.addOptions({outOpt, onlyOpt, seedOpt});
+  parser.process(app);
+  QTextStream err(stderr);
+  if (!parser.isSet(outOpt)) {
+    err << "Give the folder for the pictures with --out.\n";
+    return 2;
+  }
+
+  // Everything the program writes goes into a folder of its own that goes with the tour.
+  QStandardPaths::setTestModeEnabled(true);
+  QTemporaryDir home;
+  if (!home.isValid()) {
+    err << "Could not make a folder for the tour's data.\n";
+    return 2;
+  }
+  AppDb::setFolder(QDir(home.path()).filePath(QStringLiteral("data")));
+
+  FakeService service;
+  if (!service.start()) {
+    err << "Could not start the stand-in service on 127.0.0.1.\n";
+    return 2;
+  }
+  const QString email = QStringLiteral("owner@example.com"), password = QStringLiteral("tour-password-1");
+  service.addOwner(email, password, QStringLiteral("Shop Owner"), QStringLiteral("My Pharmacy"),
+                   QStringLiteral("offline"));
+  qputenv("CALVORA_API_BASE", service.base().toUtf8());
+  // No keychain offscreen: the sign-in is kept in memory for the tour's run.
+  Session::instance().setTokenStore(std::make_unique<MemoryTokenStore>());
+
+  CalvoraApp* root = startApplication(app);
+  HostWindow window(root);
+  window.open(QStringLiteral("Calvora"), HostWindow::defaultOrigin, HostWindow::defaultSize);
+
+  Tour tour(&window, root, parser.value(outOpt), parser.value(onlyOpt));
+  if (!tour.signIn(email, password)) {
+    err << "Could not sign in: " << tour.lastError() << "\n";
+    return 2;
+  }
+  // A shop the seed could not fill completely is a finding; the tour goes on with what it holds.
+  tour.seed(parser.value(seedOpt), AppDb::folder());
+  return tour.run() ? 0 : 1;
+}

@@ -1,0 +1,319 @@
+#include "tour/tour.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QProcess>
+#include <QTest>
+#include <QTextStream>
+#include <QThread>
+#include <cstdio>
+#include <iterator>
+
+#include "core/data_bus.h"
+#include "core/lang.h"
+#include "screens/root/calvora_app.h"
+#include "screens/root/navigator.h"
+#include "screens/root/root_gate.h"
+#include "screens/shell/app_drawer.h"
+#include "screens/shell/home_shell.h"
+#include "services/session.h"
+#include "support/language_check.h"
+#include "support/look_check.h"
+#include "support/shown_texts.h"
+#include "widgets/feedback/loading_view.h"
+
+namespace {
+void say(const QString& line) {
+  std::fprintf(stdout, "%s\n", line.toLocal8Bit().constData());
+  std::fflush(stdout);
+}
+
+// A file name from a page's name: letters, digits and dashes.
+QString fileName(QString name) {
+  name = name.toLower();
+  for (QChar& c : name)
+    if (!c.isLetterOrNumber()) c = QLatin1Char('-');
+  while (name.contains(QStringLiteral("--"))) name.replace(QStringLiteral("--"), QStringLiteral("-"));
+  return name;
+}
+
+QList<QWidget*> openDialogs() {
+  QList<QWidget*> out;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && (qobject_cast<QDialog*>(w) || qobject_cast<QMenu*>(w))) out << w;
+  return out;
+}
+}  // namespace
+
+Tour::Tour(QWidget* window, CalvoraApp* root, const QString& outDir, const QString& only)
+    : _window(window), _root(root), _out(outDir), _only(only) {
+  QDir().mkpath(_out);
+}
+
+void Tour::settle(int leastMs) const {
+  QElapsedTimer clock;
+  clock.start();
+  // Loads run on the database worker and come back as queued events; a page is ready once no
+  // loading view shows, and it is given at most two seconds.
+  while (clock.elapsed() < 2000) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    if (clock.elapsed() < leastMs) {
+      QThread::msleep(2);
+      continue;
+    }
+    bool loading = false;
+    for (const LoadingView* l : _window->findChildren<LoadingView*>())
+      if (l->isVisible()) loading = true;
+    if (!loading) break;
+    QThread::msleep(5);
+  }
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::processEvents();
+}
+
+HomeShell* Tour::shell() const {
+  return _root && _root->gate() ? qobject_cast<HomeShell*>(_root->gate()->current()) : nullptr;
+}
+
+bool Tour::signIn(const QString& email, const QString& password) {
+  settle(200);
+  QElapsedTimer clock;
+  clock.start();
+  QLineEdit* mail = nullptr;
+  while (!(mail = _window->findChild<QLineEdit*>(QStringLiteral("emailField"))) && clock.elapsed() < 10000) settle(20);
+  auto* passBlock = _window->findChild<QWidget*>(QStringLiteral("passwordField"));
+  auto* pass = passBlock ? passBlock->findChild<QLineEdit*>() : nullptr;
+  auto* go = _window->findChild<QAbstractButton*>(QStringLiteral("signInButton"));
+  if (!mail || !pass || !go) {
+    _error = QStringLiteral("the sign-in page did not show");
+    return false;
+  }
+  // The sign-in page is a page of the tour too, before anything is typed and after a refusal.
+  const QList<Step> before{
+      {QStringLiteral("Sign in"), [](Tour&) { return true; }},
+      {QStringLiteral("Sign in, wrong password"),
+       [mail, pass, go, email](Tour& t) {
+         mail->setText(email);
+         pass->setText(QStringLiteral("not-the-password"));
+         QTest::mouseClick(go, Qt::LeftButton);
+         t.settle(300);
+         return true;
+       }},
+  };
+  for (const char* lang : {"en", "ur"}) {
+    Lang::instance().set(QString::fromLatin1(lang)).waitForFinished();
+    for (const QSize size : {QSize(1366, 820), QSize(420, 600)})
+      for (const Step& s : before)
+        if (_only.isEmpty() || s.name.contains(_only, Qt::CaseInsensitive)) visit(s, size, QString::fromLatin1(lang));
+  }
+  Lang::instance().set(QStringLiteral("en")).waitForFinished();
+  _window->resize(1366, 820);
+  mail = _window->findChild<QLineEdit*>(QStringLiteral("emailField"));
+  passBlock = _window->findChild<QWidget*>(QStringLiteral("passwordField"));
+  pass = passBlock ? passBlock->findChild<QLineEdit*>() : nullptr;
+  go = _window->findChild<QAbstractButton*>(QStringLiteral("signInButton"));
+  mail->setText(email);
+  pass->setText(password);
+  QTest::mouseClick(go, Qt::LeftButton);
+  clock.restart();
+  while (!shell() && clock.elapsed() < 15000) settle(20);
+  if (!shell()) {
+    _error = QStringLiteral("the signed-in frame did not show");
+    return false;
+  }
+  settle(300);
+  return true;
+}
+
+bool Tour::seed(const QString& program, const QString& folder) {
+  QProcess p;
+  p.start(program, {QStringLiteral("--folder"), folder});
+  if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    _error = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
+    say(QStringLiteral("Demo shop | - | - | the seed stopped: ") + _error);
+    ++_findings;
+  }
+  // The screens read the database again, as after any write.
+  DataBus::instance().bump();
+  settle(200);
+  return _error.isEmpty();
+}
+
+void Tour::home() {
+  for (QWidget* d : openDialogs()) {
+    if (auto* dialog = qobject_cast<QDialog*>(d)) dialog->reject();
+    else d->close();
+  }
+  settle(10);
+  if (Navigator* nav = rootNavigator())
+    while (nav->depth() > 1) nav->pop();
+  if (HomeShell* s = shell()) {
+    s->closeMenu();
+    if (Navigator* inner = s->pageNavigator())
+      while (inner->depth() > 1) inner->pop();
+    s->goTo(QStringLiteral("home"));
+  }
+  settle(10);
+}
+
+bool Tour::openMenuEntry(const QString& label) {
+  HomeShell* s = shell();
+  if (!s) return false;
+  AppDrawer* drawer = s->wide() ? s->sideMenu() : s->drawer();
+  if (!s->wide()) {
+    s->openMenu();
+    settle(350);
+  }
+  DrawerTile* tile = drawer ? drawer->tile(label) : nullptr;
+  if (!tile || !tile->isVisible()) return false;
+  QTest::mouseClick(tile, Qt::LeftButton);
+  settle(150);
+  return true;
+}
+
+bool Tour::click(const QString& name) {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible()) continue;
+    for (QAbstractButton* b : top->findChildren<QAbstractButton*>(name))
+      if (b->isVisible() && b->isEnabled()) {
+        QTest::mouseClick(b, Qt::LeftButton);
+        settle(150);
+        return true;
+      }
+  }
+  return false;
+}
+
+bool Tour::clickText(const QString& englishText) {
+  const QString shown = ::tr(englishText);
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible()) continue;
+    for (QAbstractButton* b : top->findChildren<QAbstractButton*>())
+      if (b->isVisible() && b->isEnabled() && (b->text() == shown || b->text() == englishText)) {
+        QTest::mouseClick(b, Qt::LeftButton);
+        settle(150);
+        return true;
+      }
+  }
+  return false;
+}
+
+void Tour::picture(const QString& name, QSize size, const QString& lang) {
+  // The window with the dialogs and sheets open over it, where they stand.
+  QPixmap shot = _window->grab();
+  QPainter p(&shot);
+  for (QWidget* d : openDialogs()) {
+    const QPoint at = d->mapToGlobal(QPoint(0, 0)) - _window->mapToGlobal(QPoint(0, 0));
+    p.drawPixmap(at, d->grab());
+  }
+  p.end();
+  const QString file = QStringLiteral("%1-%2x%3-%4.png").arg(fileName(name)).arg(size.width()).arg(size.height()).arg(lang);
+  if (shot.save(QDir(_out).filePath(file))) ++_pictures;
+}
+
+void Tour::visit(const Step& step, QSize size, const QString& lang) {
+  const QString at = QStringLiteral("%1 | %2x%3 | %4 | ").arg(step.name).arg(size.width()).arg(size.height()).arg(lang);
+  if (!_pageNames.contains(step.name)) {
+    _pageNames << step.name;
+    ++_pages;
+  }
+  _window->resize(size);
+  settle(20);
+  if (!step.open(*this)) {
+    say(at + QStringLiteral("the tour could not reach this page"));
+    ++_findings;
+    return;
+  }
+  settle(60);
+  picture(step.name, size, lang);
+  QStringList found = lookFaults(_window);
+  if (lang == QLatin1String("ur")) found << languageFaults(_window);
+  found.removeDuplicates();
+  for (const QString& f : found) say(at + f);
+  _findings += int(found.size());
+}
+
+bool Tour::run() {
+  const QList<Step> all = steps();
+  for (const char* lang : {"en", "ur"}) {
+    Lang::instance().set(QString::fromLatin1(lang)).waitForFinished();
+    settle(50);
+    for (const QSize size : {QSize(1366, 820), QSize(420, 600)}) {
+      _window->resize(size);
+      settle(50);
+      for (const Step& s : all) {
+        if (!_only.isEmpty() && !s.name.contains(_only, Qt::CaseInsensitive)) continue;
+        home();
+        visit(s, size, QString::fromLatin1(lang));
+      }
+    }
+  }
+  home();
+  say(QStringLiteral("%1 pages, %2 pictures, %3 findings").arg(_pages).arg(_pictures).arg(_findings));
+  return _findings == 0;
+}
+
+bool Tour::clickFirst(const QString& name) {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible()) continue;
+    for (QWidget* w : top->findChildren<QWidget*>(name))
+      if (w->isVisible()) {
+        QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(qMin(40, w->width() / 2), w->height() / 2));
+        settle(150);
+        return true;
+      }
+  }
+  return false;
+}
+
+bool Tour::sellBill(int lines) {
+  HomeShell* s = shell();
+  if (!s) return false;
+  s->goTo(QStringLiteral("sell"));
+  settle(200);
+  static const char* const names[] = {"Panadol", "Brufen", "Augmentin", "Risek", "Flagyl", "Cac-1000", "Hydryllin"};
+  auto* search = _window->findChild<QLineEdit*>(QStringLiteral("posSearch"));
+  if (!search || !search->isVisible()) return false;
+  for (int i = 0; i < lines && i < int(std::size(names)); ++i) {
+    search->setFocus();
+    search->setText(QString::fromLatin1(names[i]));
+    settle(120);
+    QTest::keyClick(search, Qt::Key_Return);
+    settle(60);
+  }
+  return true;
+}
+
+QList<Tour::Step> Tour::steps() {
+  QList<Step> out;
+  out << Step{QStringLiteral("Home"), [](Tour&) { return true; }};
+  // Every side-menu entry of the owner, as the wide menu lists them.
+  HomeShell* s = shell();
+  const QStringList entries = s && s->sideMenu() ? s->sideMenu()->entries() : QStringList();
+  for (const QString& e : entries) {
+    if (e == QLatin1String("Home") || e == QLatin1String("Open web app")) continue;
+    out << Step{e, [e](Tour& t) { return t.openMenuEntry(e); }};
+  }
+  out << Step{QStringLiteral("Sale, six-line bill"), [](Tour& t) { return t.sellBill(6); }};
+  out << Step{QStringLiteral("Sale saved"), [](Tour& t) {
+                if (!t.sellBill(3)) return false;
+                QTest::keyClick(t.window()->focusWidget() ? t.window()->focusWidget() : t.window(), Qt::Key_Return,
+                                Qt::ControlModifier);
+                t.settle(400);
+                return true;
+              }};
+  out << Step{QStringLiteral("Customers > a customer"), [](Tour& t) {
+                return t.openMenuEntry(QStringLiteral("Customers")) && t.clickFirst(QStringLiteral("customerRow"));
+              }};
+  out << Step{QStringLiteral("Customers > Add customer"), [](Tour& t) {
+                return t.openMenuEntry(QStringLiteral("Customers")) && t.click(QStringLiteral("addCustomer"));
+              }};
+  return out;
+}

@@ -1,0 +1,57 @@
+#pragma once
+#include <QList>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class CalvoraApp;
+class HomeShell;
+class QWidget;
+
+// The tour of the program's window: each step reaches one page, sheet or dialog from the home
+// page as a person would (a menu entry, a button), and the tour checks what it shows.
+class Tour {
+public:
+  Tour(QWidget* window, CalvoraApp* root, const QString& outDir, const QString& only);
+
+  bool signIn(const QString& email, const QString& password);
+  // Runs the demo shop's seeding program on the shop's database folder.
+  bool seed(const QString& program, const QString& folder);
+  // Visits every step at both sizes in both languages; true when nothing was found.
+  bool run();
+  QString lastError() const { return _error; }
+
+  // --- for the steps ---
+  HomeShell* shell() const;
+  QWidget* window() const { return _window; }
+  // Lets the program's queued work run until the page's loads are over (at most a while).
+  void settle(int leastMs = 40) const;
+  // Opens a side-menu entry by its (English) label as a click on it does.
+  bool openMenuEntry(const QString& label);
+  // Clicks the shown button (any kind) whose object name is name, or whose English text is text.
+  bool click(const QString& name);
+  bool clickText(const QString& englishText);
+  // Clicks the first shown widget named name (a row, a card).
+  bool clickFirst(const QString& name);
+  // On the sell tab, adds the first `lines` medicines of the demo shop to the bill as a cashier
+  // does: the name typed into the search, then Enter.
+  bool sellBill(int lines);
+
+  struct Step {
+    QString name;
+    std::function<bool(Tour&)> open;
+  };
+
+private:
+  void home();
+  void visit(const Step& step, QSize size, const QString& lang);
+  void picture(const QString& name, QSize size, const QString& lang);
+  QList<Step> steps();
+
+  QWidget* _window;
+  CalvoraApp* _root;
+  QString _out, _only, _error;
+  int _pages = 0, _pictures = 0, _findings = 0;
+  QStringList _pageNames;
+};
