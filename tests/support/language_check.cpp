@@ -91,6 +91,7 @@ const Index& index() {
     Index x;
     const QHash<QString, QString>& dict = Lang::dictionary();
     QSet<QString> urduWords;
+    QList<QPair<QString, QString>> templates;
     for (auto it = dict.cbegin(); it != dict.cend(); ++it)
       for (const QString& l : lettersWords(it.value())) urduWords.insert(l);
     for (const StayEnglish& s : stayEnglish()) {
@@ -104,11 +105,7 @@ const Index& index() {
       for (const QString& l : lettersWords(en))
         if (l.size() >= 4 && !urduWords.contains(l)) x.words.insert(l);
       if (en.contains(QLatin1Char('{'))) {
-        // Only templates with a few letters of their own: "{a} {b}" would match any text.
-        QString literal = en;
-        literal.remove(QRegularExpression(QStringLiteral("\\{[^}]*\\}")));
-        if (literal.count(QRegularExpression(QStringLiteral("[A-Za-z]"))) >= 4)
-          x.templates << Index::Template{templateRe(en.simplified()), templateRe(ur.simplified()), en};
+        templates << qMakePair(en, ur);
         continue;
       }
       const QString n = normal(en);
@@ -120,6 +117,13 @@ const Index& index() {
       if (count >= 2 && count <= kMostPhraseWords) x.phrases.insert(n, ur);
     }
     for (const QString& w : x.stayWords) x.words.remove(w);
+    // Only templates whose own words are English that Roman Urdu never uses: "{a} {b}" would
+    // match any text, and "{n} sales" a Roman Urdu sentence that ends in the loanword.
+    for (const auto& [en, ur] : templates) {
+      bool english = false;
+      for (const QString& l : lettersWords(en)) english = english || x.words.contains(l);
+      if (english) x.templates << Index::Template{templateRe(en.simplified()), templateRe(ur.simplified()), en};
+    }
     return x;
   }();
   return idx;

@@ -57,7 +57,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   const QString email = QStringLiteral("owner@example.com"), password = QStringLiteral("tour-password-1");
-  service.addOwner(email, password, QStringLiteral("Shop Owner"), QStringLiteral("My Pharmacy"),
+  // Names that are no English words: the language check cannot tell a shop's data from the
+  // program's own texts.
+  service.addOwner(email, password, QStringLiteral("Amina Shah"), QStringLiteral("Al-Shifa Dawakhana"),
                    QStringLiteral("offline"));
   qputenv("CALVORA_API_BASE", service.base().toUtf8());
   // No keychain offscreen: the sign-in is kept in memory for the tour's run.

@@ -9,6 +9,8 @@
 #include <QMenu>
 #include <QPainter>
 #include <QProcess>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextStream>
 #include <QThread>
@@ -279,12 +281,16 @@ bool Tour::sellBill(int lines) {
   s->goTo(QStringLiteral("sell"));
   settle(200);
   static const char* const names[] = {"Panadol", "Brufen", "Augmentin", "Risek", "Flagyl", "Cac-1000", "Hydryllin"};
-  auto* search = _window->findChild<QLineEdit*>(QStringLiteral("posSearch"));
-  if (!search || !search->isVisible()) return false;
+  QLineEdit* search = nullptr;
+  for (QWidget* box : _window->findChildren<QWidget*>(QStringLiteral("posSearch")))
+    if (box->isVisible()) search = box->findChild<QLineEdit*>();
+  if (!search) return false;
   for (int i = 0; i < lines && i < int(std::size(names)); ++i) {
     search->setFocus();
-    search->setText(QString::fromLatin1(names[i]));
-    settle(120);
+    search->clear();
+    // Typed, as a cashier types, so the search runs as it does for them.
+    QTest::keyClicks(search, QString::fromLatin1(names[i]));
+    settle(200);
     QTest::keyClick(search, Qt::Key_Return);
     settle(60);
   }
@@ -301,6 +307,21 @@ QList<Tour::Step> Tour::steps() {
     if (e == QLatin1String("Home") || e == QLatin1String("Open web app")) continue;
     out << Step{e, [e](Tour& t) { return t.openMenuEntry(e); }};
   }
+  // The side menu scrolled to its end: its last entries must clear what stands below it.
+  out << Step{QStringLiteral("Side menu, scrolled to the end"), [](Tour& t) {
+                HomeShell* s = t.shell();
+                if (!s) return false;
+                if (!s->wide()) {
+                  s->openMenu();
+                  t.settle(350);
+                }
+                AppDrawer* drawer = s->wide() ? s->sideMenu() : s->drawer();
+                if (!drawer) return false;
+                for (QScrollArea* area : drawer->findChildren<QScrollArea*>())
+                  if (area->isVisible()) area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                t.settle(60);
+                return true;
+              }};
   out << Step{QStringLiteral("Sale, six-line bill"), [](Tour& t) { return t.sellBill(6); }};
   out << Step{QStringLiteral("Sale saved"), [](Tour& t) {
                 if (!t.sellBill(3)) return false;
