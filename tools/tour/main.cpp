@@ -34,7 +34,10 @@ int main(int argc, char** argv) {
                                    QStringLiteral("text"));
   const QCommandLineOption seedOpt(QStringLiteral("seed"), QStringLiteral("The demo shop's seeding program."),
                                    QStringLiteral("program"), QStringLiteral(CALVORA_DEVSEED));
-  parser.addOptions({outOpt, onlyOpt, seedOpt});
+  const QCommandLineOption skipOpt(QStringLiteral("skip"),
+                                   QStringLiteral("Leave out the pages whose name contains this text."),
+                                   QStringLiteral("text"));
+  parser.addOptions({outOpt, onlyOpt, skipOpt, seedOpt});
   parser.process(app);
   QTextStream err(stderr);
   if (!parser.isSet(outOpt)) {
@@ -56,7 +59,7 @@ int main(int argc, char** argv) {
     err << "Could not start the stand-in service on 127.0.0.1.\n";
     return 2;
   }
-  const QString email = QStringLiteral("owner@example.com"), password = QStringLiteral("tour-password-1");
+  const QString email = QStringLiteral("amina@alshifa.pk"), password = QStringLiteral("tour-password-1");
   // Names that are no English words: the language check cannot tell a shop's data from the
   // program's own texts.
   service.addOwner(email, password, QStringLiteral("Amina Shah"), QStringLiteral("Al-Shifa Dawakhana"),
@@ -69,7 +72,7 @@ int main(int argc, char** argv) {
   HostWindow window(root);
   window.open(QStringLiteral("Calvora"), HostWindow::defaultOrigin, HostWindow::defaultSize);
 
-  Tour tour(&window, root, parser.value(outOpt), parser.value(onlyOpt));
+  Tour tour(&window, root, parser.value(outOpt), parser.value(onlyOpt), parser.values(skipOpt));
   if (!tour.signIn(email, password)) {
     err << "Could not sign in: " << tour.lastError() << "\n";
     return 2;

@@ -53,9 +53,16 @@ QList<QWidget*> openDialogs() {
 }
 }  // namespace
 
-Tour::Tour(QWidget* window, CalvoraApp* root, const QString& outDir, const QString& only)
-    : _window(window), _root(root), _out(outDir), _only(only) {
+Tour::Tour(QWidget* window, CalvoraApp* root, const QString& outDir, const QString& only, const QStringList& skip)
+    : _window(window), _root(root), _out(outDir), _only(only), _skip(skip) {
   QDir().mkpath(_out);
+}
+
+bool Tour::wanted(const QString& name) const {
+  if (!_only.isEmpty() && !name.contains(_only, Qt::CaseInsensitive)) return false;
+  for (const QString& s : _skip)
+    if (name.contains(s, Qt::CaseInsensitive)) return false;
+  return true;
 }
 
 void Tour::settle(int leastMs) const {
@@ -113,7 +120,7 @@ bool Tour::signIn(const QString& email, const QString& password) {
     Lang::instance().set(QString::fromLatin1(lang)).waitForFinished();
     for (const QSize size : {QSize(1366, 820), QSize(420, 600)})
       for (const Step& s : before)
-        if (_only.isEmpty() || s.name.contains(_only, Qt::CaseInsensitive)) visit(s, size, QString::fromLatin1(lang));
+        if (wanted(s.name)) visit(s, size, QString::fromLatin1(lang));
   }
   Lang::instance().set(QStringLiteral("en")).waitForFinished();
   _window->resize(1366, 820);
@@ -251,7 +258,7 @@ bool Tour::run() {
       _window->resize(size);
       settle(50);
       for (const Step& s : all) {
-        if (!_only.isEmpty() && !s.name.contains(_only, Qt::CaseInsensitive)) continue;
+        if (!wanted(s.name)) continue;
         home();
         visit(s, size, QString::fromLatin1(lang));
       }

@@ -13,7 +13,7 @@ class QWidget;
 // page as a person would (a menu entry, a button), and the tour checks what it shows.
 class Tour {
 public:
-  Tour(QWidget* window, CalvoraApp* root, const QString& outDir, const QString& only);
+  Tour(QWidget* window, CalvoraApp* root, const QString& outDir, const QString& only, const QStringList& skip = {});
 
   bool signIn(const QString& email, const QString& password);
   // Runs the demo shop's seeding program on the shop's database folder.
@@ -51,7 +51,9 @@ private:
 
   QWidget* _window;
   CalvoraApp* _root;
+  bool wanted(const QString& name) const;
   QString _out, _only, _error;
+  QStringList _skip;
   int _pages = 0, _pictures = 0, _findings = 0;
   QStringList _pageNames;
 };
