@@ -503,6 +503,35 @@ void FakeService::addCatalogRow(const QString& kind, const QVariantMap& row) {
   _catalogIndex.insert(key, v);
 }
 
+void FakeService::addDevCatalog(qint64 nowMs) {
+  static const char* const categories[][2] = {{"devcat01", "Pain relief"}, {"devcat02", "Antibiotics"}};
+  for (const auto& c : categories)
+    addCatalogRow(QStringLiteral("categories"), {{QStringLiteral("uid"), QLatin1String(c[0])},
+                                                 {QStringLiteral("name"), QLatin1String(c[1])},
+                                                 {QStringLiteral("updated_at"), nowMs}});
+  static const struct {
+    const char* uid;
+    const char* name;
+    const char* generic;
+    const char* category;
+    double price;
+  } medicines[] = {
+      {"devmed01", "Panadol 500mg", "Paracetamol", "devcat01", 35},
+      {"devmed02", "Brufen 400mg", "Ibuprofen", "devcat01", 60},
+      {"devmed03", "Augmentin 625mg", "Co-amoxiclav", "devcat02", 420},
+      {"devmed04", "Flagyl 400mg", "Metronidazole", "devcat02", 55},
+  };
+  for (const auto& m : medicines)
+    addCatalogRow(QStringLiteral("medicines"), {{QStringLiteral("uid"), QLatin1String(m.uid)},
+                                                {QStringLiteral("name"), QLatin1String(m.name)},
+                                                {QStringLiteral("generic"), QLatin1String(m.generic)},
+                                                {QStringLiteral("category_uid"), QLatin1String(m.category)},
+                                                {QStringLiteral("unit"), QStringLiteral("Tablet")},
+                                                {QStringLiteral("price"), m.price},
+                                                {QStringLiteral("active"), true},
+                                                {QStringLiteral("updated_at"), nowMs}});
+}
+
 const FakeService::User* FakeService::_syncUser(const Request& r, Reply* refusal) const {
   const User* u = _bearer(r);
   if (!u) *refusal = Reply::error(401, QStringLiteral("Please sign in again."), QStringLiteral("UNAUTHORIZED"));

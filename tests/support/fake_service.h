@@ -150,6 +150,8 @@ public:
   // The shared catalogue: kind "categories" or "medicines"; each row gets the next version.
   void addCatalogRow(const QString& kind, const QVariantMap& row);
   qint64 catalogVersion() const { return _catalogVersion; }
+  // The few categories and medicines the development stand-in offers, stamped nowMs.
+  void addDevCatalog(qint64 nowMs);
   // Empties the catalogue and starts its versions again from 0.
   void clearCatalog() {
     _catalogRows.clear();

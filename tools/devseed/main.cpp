@@ -1,7 +1,9 @@
-// Fills an empty local database with a few medicines sold by the box, strip or tablet, each with
-// dated batches, and a few customers, so that a person can sell before any stock was bought.
-// Never shipped. Run it with the program closed: it writes the database the program would open
-// (or the one in --folder) and refuses a database that already holds medicines.
+// Fills an empty local database with medicines sold by the box, strip or tablet, each with dated
+// batches, a few customers (one of them owing) and a supplier, so that a person can sell before
+// any stock was bought. Never shipped. Run it with the program closed: it writes the database the
+// program would open (or the one in --folder) and refuses a database that already holds medicines.
+// A medicine of the shared catalogue that the first sign-in brought is taken as the shop's own,
+// as the counter takes one when it is first sold, rather than added a second time.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDate>
@@ -36,27 +38,46 @@ struct Medicine {
   int expiryDays;
 };
 
+// Packing: strip_size units in a strip, pack_size units in a box (a whole number of strips); a
+// size of 1 leaves that level out.
 const Medicine kMedicines[] = {
     {"Panadol 500mg", "Paracetamol", "Tablet", 10, "Strip", 200, "Box", "strip", 2.5, 1.8, "8964000100015", 600, 400},
     {"Brufen 400mg", "Ibuprofen", "Tablet", 10, "Strip", 100, "Box", "strip", 5.5, 4.1, "8964000100022", 300, 250},
     {"Augmentin 625mg", "Co-amoxiclav", "Tablet", 6, "Strip", 12, "Box", "pack", 45, 36, "8964000100039", 48, 180},
-    {"Risek 20mg", "Omeprazole", "Capsule", 14, "Strip", 14, "", "strip", 21, 16, "8964000100046", 140, 300},
+    {"Risek 20mg", "Omeprazole", "Capsule", 14, "Strip", 1, "", "strip", 21, 16, "8964000100046", 140, 300},
     {"Flagyl 400mg", "Metronidazole", "Tablet", 10, "Strip", 200, "Box", "strip", 3.2, 2.2, "8964000100053", 15, 20},
-    {"Cac-1000 Plus", "Calcium", "Tablet", 10, "Tube", 10, "", "strip", 32, 25, "8964000100060", 60, 500},
+    {"Cac-1000 Plus", "Calcium", "Tablet", 10, "Tube", 1, "", "strip", 32, 25, "8964000100060", 60, 500},
     {"Hydryllin Syrup", "Diphenhydramine", "Bottle", 1, "", 1, "", "unit", 145, 110, "8964000100077", 24, 365},
     {"Arinac Forte", "Ibuprofen + Pseudoephedrine", "Tablet", 10, "Strip", 100, "Box", "strip", 9, 7, "8964000100084", 0, 200},
+    {"Ponstan 500mg", "Mefenamic acid", "Tablet", 10, "Strip", 200, "Box", "unit", 4, 3, "8964000100091", 400, 300},
+    {"Softin 10mg", "Loratadine", "Tablet", 10, "Strip", 20, "Box", "pack", 12, 9, "8964000100107", 80, 270},
+    {"ORS Sachet", "Oral rehydration salts", "Sachet", 1, "", 20, "Box", "unit", 18, 13, "8964000100114", 100, 540},
+    {"Ventolin Inhaler", "Salbutamol", "Inhaler", 1, "", 1, "", "unit", 390, 320, "8964000100121", 12, 420},
 };
 
 const char* kCustomers[][3] = {{"Ahmed Khan", "03001234567", "500"},
                                {"Sana Tariq", "03211234567", "0"},
                                {"Bilal Ahmad", "03331234567", "1200"}};
+
+const char* kSupplier[] = {"Madina Medicine Distributors", "04237654321", "15000"};
+
+// The uid of the shared catalogue's medicine of this name that the shop has not taken yet, else empty.
+QString sharedMedicine(const QString& name) {
+  return AppDb::call([&] {
+    return AppDb::db()
+        .scalar(S("SELECT cm.uid FROM catalog_medicines cm WHERE cm.name = ? COLLATE NOCASE "
+                  "AND NOT EXISTS (SELECT 1 FROM medicines m WHERE m.uid = cm.uid) LIMIT 1"),
+                {name})
+        .toString();
+  });
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCoreApplication::setApplicationName(S("Calvora"));
   QCommandLineParser parser;
-  parser.setApplicationDescription(S("Fills an empty local database with medicines, batches and customers."));
+  parser.setApplicationDescription(S("Fills an empty local database with medicines, batches, customers and a supplier."));
   parser.addHelpOption();
   QCommandLineOption folderOpt(S("folder"), S("The database folder (default: the program's own)."), S("folder"));
   parser.addOption(folderOpt);
@@ -81,25 +102,39 @@ int main(int argc, char** argv) {
                {S("strip_size"), m.stripSize},   {S("strip_unit"), S(m.stripUnit)}, {S("pack_size"), m.packSize},
                {S("pack_unit"), S(m.packUnit)},  {S("sell_unit"), S(m.sellUnit)}, {S("buy_unit"), S(m.sellUnit)},
                {S("price"), m.price},            {S("cost"), m.cost},            {S("reorder_level"), 20}};
-      const QString level = S(m.packUnit).isEmpty() ? (S(m.stripUnit).isEmpty() ? S("sku") : S("strip_barcode")) : S("pack_barcode");
+      const QString level = m.packSize > 1 ? S("pack_barcode") : (m.stripSize > 1 ? S("strip_barcode") : S("sku"));
       body.insert(level, S(m.barcode));
-      if (m.stock > 0)
-        body.insert(S("opening"), Row{{S("qty"), m.stock / 2},
-                                      {S("expiry"), today.addDays(m.expiryDays).toString(Qt::ISODate)},
-                                      {S("cost"), m.cost},
-                                      {S("batch_no"), S("A-") + QString::number(today.year() % 100)}});
-      const QString uid = AppDb::call([&] { return Repo::saveMedicine(body).value(S("uid")).toString(); });
-      // A second, later batch, so a bill can split over two.
+      const QString shared = sharedMedicine(S(m.name));
+      QString uid;
+      if (shared.isEmpty()) {
+        uid = AppDb::call([&] { return Repo::saveMedicine(body).value(S("uid")).toString(); });
+      } else {
+        // The shop's packing and prices go over the catalogue's entry; its category stays.
+        uid = AppDb::call([&] { return Repo::adoptMedicine(shared).value(S("uid")).toString(); });
+        body.insert(S("category_uid"), AppDb::call([&] {
+                      return AppDb::db().scalar(S("SELECT category_uid FROM medicines WHERE uid = ?"), {uid});
+                    }));
+        AppDb::call([&] { Repo::saveMedicine(body, uid); });
+      }
+      // Two batches, the later one half a year after the first, so that a bill can split over two.
       if (m.stock > 0)
         AppDb::call([&] {
           Repo::_write([&](Txn& t) {
-            const QString batch = t.insert(S("batches"), Row{{S("medicine_uid"), uid},
-                                                             {S("batch_no"), S("B-") + QString::number(today.year() % 100)},
-                                                             {S("expiry"), today.addDays(m.expiryDays + 180).toString(Qt::ISODate)},
-                                                             {S("cost"), m.cost},
-                                                             {S("price"), m.price},
-                                                             {S("received_at"), Repo::toDb()}});
-            Repo::detail::_move(t, uid, batch, S("opening"), Repo::toDb(), S("Opening stock"), m.stock - m.stock / 2);
+            const double firstQty = m.stock / 2;
+            const struct {
+              const char* prefix;
+              int days;
+              double qty;
+            } batches[] = {{"A-", m.expiryDays, firstQty}, {"B-", m.expiryDays + 180, m.stock - firstQty}};
+            for (const auto& b : batches) {
+              const QString batch = t.insert(S("batches"), Row{{S("medicine_uid"), uid},
+                                                               {S("batch_no"), S(b.prefix) + QString::number(today.year() % 100)},
+                                                               {S("expiry"), today.addDays(b.days).toString(Qt::ISODate)},
+                                                               {S("cost"), m.cost},
+                                                               {S("price"), m.price},
+                                                               {S("received_at"), Repo::toDb()}});
+              Repo::detail::_move(t, uid, batch, S("opening"), Repo::toDb(), S("Opening stock"), b.qty);
+            }
           });
         });
       out << "medicine " << m.name << "\n";
@@ -110,6 +145,10 @@ int main(int argc, char** argv) {
       });
       out << "customer " << c[0] << "\n";
     }
+    AppDb::call([] {
+      Repo::saveSupplier(Row{{S("name"), S(kSupplier[0])}, {S("phone"), S(kSupplier[1])}, {S("opening_balance"), S(kSupplier[2])}});
+    });
+    out << "supplier " << kSupplier[0] << "\n";
   } catch (const ApiException& e) {
     err << "Could not fill the database: " << e.message() << "\n";
     return 1;

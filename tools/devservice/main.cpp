@@ -43,33 +43,7 @@ int main(int argc, char** argv) {
   });
   service.addOwner(parser.value(emailOpt), password, QStringLiteral("Shop Owner"), QStringLiteral("My Pharmacy"), mode);
   // A few entries of the shared catalogue, so the catalogue pull has something to bring.
-  const qint64 now = QDateTime::currentMSecsSinceEpoch();
-  static const char* const categories[][2] = {{"devcat01", "Pain relief"}, {"devcat02", "Antibiotics"}};
-  for (const auto& c : categories)
-    service.addCatalogRow(QStringLiteral("categories"), {{QStringLiteral("uid"), QLatin1String(c[0])},
-                                                         {QStringLiteral("name"), QLatin1String(c[1])},
-                                                         {QStringLiteral("updated_at"), now}});
-  static const struct {
-    const char* uid;
-    const char* name;
-    const char* generic;
-    const char* category;
-    double price;
-  } medicines[] = {
-      {"devmed01", "Panadol 500mg", "Paracetamol", "devcat01", 35},
-      {"devmed02", "Brufen 400mg", "Ibuprofen", "devcat01", 60},
-      {"devmed03", "Augmentin 625mg", "Co-amoxiclav", "devcat02", 420},
-      {"devmed04", "Flagyl 400mg", "Metronidazole", "devcat02", 55},
-  };
-  for (const auto& m : medicines)
-    service.addCatalogRow(QStringLiteral("medicines"), {{QStringLiteral("uid"), QLatin1String(m.uid)},
-                                                        {QStringLiteral("name"), QLatin1String(m.name)},
-                                                        {QStringLiteral("generic"), QLatin1String(m.generic)},
-                                                        {QStringLiteral("category_uid"), QLatin1String(m.category)},
-                                                        {QStringLiteral("unit"), QStringLiteral("Tablet")},
-                                                        {QStringLiteral("price"), m.price},
-                                                        {QStringLiteral("active"), true},
-                                                        {QStringLiteral("updated_at"), now}});
+  service.addDevCatalog(QDateTime::currentMSecsSinceEpoch());
   QTextStream out(stdout);
   out << "base " << service.base() << "\n"
       << "email " << parser.value(emailOpt) << "\n"

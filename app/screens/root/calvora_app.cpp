@@ -175,7 +175,8 @@ double clampTextScale(double s) {
 }
 
 CalvoraApp* startApplication(QApplication& app) {
-  previousHandler = qInstallMessageHandler(messageHook);
+  // A second start in one process must not chain the hook to itself.
+  if (QtMessageHandler before = qInstallMessageHandler(messageHook); before != messageHook) previousHandler = before;
   QApplication::setApplicationName(QStringLiteral("Calvora"));
   AppTheme::apply(app);
 

@@ -1,0 +1,192 @@
+// The demo shop of the README: its seeding program fills the database the program works on, both
+// after the first sign-in (when the shared catalogue already holds some of its medicines) and on a
+// database no one signed in to yet, and the counter then sells what it added.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QListView>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+#include <memory>
+
+#include "core/data_bus.h"
+#include "data/app_db.h"
+#include "data/repo/medicines.h"
+#include "data/repo/parties.h"
+#include "host/host_window.h"
+#include "screens/root/calvora_app.h"
+#include "screens/root/root_gate.h"
+#include "screens/selling/pos_screen.h"
+#include "screens/selling/product_list_model.h"
+#include "screens/shell/home_shell.h"
+#include "services/session.h"
+#include "services/token_store.h"
+#include "support/fake_service.h"
+#include "support/temp_db.h"
+#include "sync/sync_service.h"
+
+namespace {
+const QString kEmail = QStringLiteral("amina@example.com");
+const QString kPassword = QStringLiteral("demo-password-1");
+
+struct SeedRun {
+  int exitCode = -1;
+  QString out;
+  QString err;
+};
+
+SeedRun runSeed(const QString& folder) {
+  QProcess p;
+  p.start(QStringLiteral(CALVORA_DEVSEED), {QStringLiteral("--folder"), folder});
+  SeedRun r;
+  if (!p.waitForFinished(120000)) return r;
+  r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+  r.out = QString::fromLocal8Bit(p.readAllStandardOutput());
+  r.err = QString::fromLocal8Bit(p.readAllStandardError());
+  return r;
+}
+
+// The names of the "medicine <name>" lines of the seed's report.
+QStringList seededMedicines(const QString& out) {
+  QStringList names;
+  for (const QString& line : out.split(QLatin1Char('\n')))
+    if (line.startsWith(QLatin1String("medicine "))) names << line.mid(9);
+  return names;
+}
+}  // namespace
+
+class TstDemoShop : public QObject {
+  Q_OBJECT
+  std::unique_ptr<FakeService> _service;
+  std::unique_ptr<TempDb> _db;
+  std::unique_ptr<HostWindow> _window;
+  CalvoraApp* _root = nullptr;
+
+  HomeShell* shell() const {
+    return _root && _root->gate() ? qobject_cast<HomeShell*>(_root->gate()->current()) : nullptr;
+  }
+
+  // The program as it starts, in its window, on the sign-in page.
+  void startProgram() {
+    Session::instance()._resetForTest();
+    Session::instance().setTokenStore(std::make_unique<MemoryTokenStore>());
+    SyncService::instance()._resetForTest();
+    _root = startApplication(*qApp);
+    _window = std::make_unique<HostWindow>(_root);
+    QVERIFY(_window->open(QStringLiteral("Calvora"), HostWindow::defaultOrigin, HostWindow::defaultSize));
+    QTRY_VERIFY_WITH_TIMEOUT(_window->isVisible(), 10000);
+  }
+
+  void signIn() {
+    QLineEdit* mail = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((mail = _window->findChild<QLineEdit*>(QStringLiteral("emailField"))), 10000);
+    auto* passBlock = _window->findChild<QWidget*>(QStringLiteral("passwordField"));
+    QVERIFY(passBlock);
+    auto* pass = passBlock->findChild<QLineEdit*>();
+    QVERIFY(pass);
+    mail->setFocus();
+    QTest::keyClicks(mail, kEmail);
+    pass->setFocus();
+    QTest::keyClicks(pass, kPassword);
+    QTest::keyClick(pass, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(shell(), 15000);
+    // The first sign-in brings the shared catalogue down.
+    QTRY_VERIFY_WITH_TIMEOUT(!SyncService::instance().running() && !SyncService::instance().catalogRunning(), 15000);
+  }
+
+private slots:
+  void init() {
+    QStandardPaths::setTestModeEnabled(true);
+    _service = std::make_unique<FakeService>();
+    QVERIFY(_service->start());
+    _service->addOwner(kEmail, kPassword, QStringLiteral("Amina Shah"), QStringLiteral("Al-Shifa Dawakhana"),
+                       QStringLiteral("offline"));
+    _service->addDevCatalog(QDateTime::currentMSecsSinceEpoch());
+    qputenv("CALVORA_API_BASE", _service->base().toUtf8());
+    _db = std::make_unique<TempDb>();
+  }
+
+  void cleanup() {
+    _window.reset();
+    _root = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(!SyncService::instance().running() && !SyncService::instance().catalogRunning(), 10000);
+    SyncService::instance()._resetForTest();
+    Session::instance()._resetForTest();
+    _db.reset();
+    _service.reset();
+  }
+
+  void counterSellsTheSeededShop_data() {
+    QTest::addColumn<bool>("signInFirst");
+    QTest::newRow("after the first sign-in") << true;
+    QTest::newRow("before any sign-in") << false;
+  }
+  void counterSellsTheSeededShop() {
+    QFETCH(bool, signInFirst);
+    const QString folder = AppDb::folder();
+    if (signInFirst) {
+      startProgram();
+      signIn();
+      QVERIFY(AppDb::call([] {
+                return AppDb::db().scalar(QStringLiteral("SELECT COUNT(*) FROM catalog_medicines")).toInt();
+              }) > 0);
+    }
+    const SeedRun seed = runSeed(folder);
+    QVERIFY2(seed.exitCode == 0, qPrintable(seed.err));
+    const QStringList names = seededMedicines(seed.out);
+    QVERIFY2(names.size() >= 10, qPrintable(seed.out));
+    if (!signInFirst) {
+      startProgram();
+      signIn();
+    }
+
+    // What the shop holds: every level sold, dated batches, customers of whom one owes, a supplier.
+    const QVariantList shop = AppDb::call([] {
+      return AppDb::db().query(QStringLiteral(
+          "SELECT m.name, m.sell_unit, (SELECT COUNT(*) FROM batches b WHERE b.medicine_uid = m.uid AND "
+          "b.expiry <> '') AS dated, (SELECT COUNT(*) FROM batches b WHERE b.medicine_uid = m.uid AND "
+          "IFNULL(b.expiry, '') = '') AS undated FROM medicines m"));
+    });
+    QSet<QString> levels;
+    QStringList stocked;
+    for (const QVariant& v : shop) {
+      const Row m = v.toMap();
+      levels << m.value(QStringLiteral("sell_unit")).toString();
+      QCOMPARE(m.value(QStringLiteral("undated")).toInt(), 0);
+      if (m.value(QStringLiteral("dated")).toInt() > 0) stocked << m.value(QStringLiteral("name")).toString();
+    }
+    QCOMPARE(levels, (QSet<QString>{QStringLiteral("pack"), QStringLiteral("strip"), QStringLiteral("unit")}));
+    QVERIFY(stocked.size() >= 10);
+    const QVariantList customers = AppDb::call([] { return Repo::customers(); });
+    QCOMPARE(customers.size(), 3);
+    bool owing = false;
+    for (const QVariant& c : customers) owing = owing || c.toMap().value(QStringLiteral("balance")).toDouble() > 0;
+    QVERIFY(owing);
+    QCOMPARE(AppDb::call([] { return Repo::suppliers({}); }).size(), 1);
+
+    // The counter, opened with its key, lists each medicine with its stock.
+    DataBus::instance().bump();
+    QTest::keyClick(_window.get(), Qt::Key_F2);
+    QTRY_COMPARE(shell()->currentTab(), QStringLiteral("sell"));
+    auto* pos = qobject_cast<PosScreen*>(shell()->tabPage(QStringLiteral("sell")));
+    QVERIFY(pos);
+    for (const QString& name : std::as_const(names)) {
+      const bool inStock = stocked.contains(name);
+      QTRY_VERIFY2_WITH_TIMEOUT(
+          [&] {
+            for (const QVariant& v : pos->listModel()->products()) {
+              const Row p = v.toMap();
+              if (p.value(QStringLiteral("name")).toString() == name)
+                return !inStock || p.value(QStringLiteral("stock")).toDouble() > 0;
+            }
+            return false;
+          }(),
+          qPrintable(name), 10000);
+    }
+  }
+};
+
+QTEST_MAIN(TstDemoShop)
+#include "tst_demo_shop.moc"
