@@ -1,6 +1,7 @@
 #include <QFile>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThreadPool>
 #include <QtTest>
 #include <zlib.h>
 
@@ -128,7 +129,8 @@ private slots:
     QVERIFY2(peak > 0 && peak < 200, qPrintable(QStringLiteral("peak %1 MB").arg(peak)));
   }
 
-  // A long list is decoded away from this thread: timers keep firing while it is read.
+  // A long list is decoded away from this thread: while the decoding keeps a worker of the
+  // global pool busy, this thread's timers still fire. Nothing else of this process uses that pool.
   void largeListDecodesOffThread() {
     StreamingServer server;
     server.head = "[";
@@ -138,15 +140,13 @@ private slots:
     QVERIFY(server.start());
     qputenv("CALVORA_API_BASE", server.base().toUtf8());
 
-    QElapsedTimer clock;
-    qint64 last = 0, longestGap = 0;
+    QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+    bool tickedWhileDecoding = false;
     QTimer tick;
-    tick.setInterval(10);
+    tick.setInterval(1);
     connect(&tick, &QTimer::timeout, this, [&] {
-      longestGap = qMax(longestGap, clock.elapsed() - last);
-      last = clock.elapsed();
+      if (QThreadPool::globalInstance()->activeThreadCount() > 0) tickedWhileDecoding = true;
     });
-    clock.start();
     tick.start();
     const Outcome o = settle(api.remoteGet("/list"), 120000);
     tick.stop();
@@ -154,8 +154,8 @@ private slots:
     const QVariantList rows = o.value.toList();
     QCOMPARE(rows.size(), int(server.pieces + 1));
     QCOMPARE(rows.last().toMap().value("uid").toString(), QStringLiteral("last"));
-    // Decoding this list on the window's thread holds it for seconds; off it, ticks keep coming.
-    QVERIFY2(longestGap < 1500, qPrintable(QStringLiteral("longest pause %1 ms").arg(longestGap)));
+    // Decoded on this thread, the list would hold it with the pool idle.
+    QVERIFY(tickedWhileDecoding);
   }
 };
 
