@@ -49,6 +49,14 @@ Tone expiryTone(std::optional<int> days);
 // a year from today when there is none or it has passed. None when the user backs out.
 QFuture<std::optional<QDate>> pickExpiryDate(QWidget* context, const QDate& current);
 
-// Number fields: only 0-9 and "." (signed: also "-") get in; a paste keeps the good characters.
+// Number fields: only 0-9 and "." (signed: also "-") get in; a paste keeps the good characters,
+// and no key or paste makes a figure above 1,000,000,000. A text that still reads as no number
+// ("35.5.0") is told at once under the field, in its frame.
 void decimalInput(QLineEdit* field);
 void signedDecimalInput(QLineEdit* field);
+// A count field: only 0-9 get in, and a refused character is told under the field at once.
+void wholeInput(QLineEdit* field);
+// Every field above takes figures up to 1,000,000,000, as the service does; this sets a field's
+// own largest figure (read at each key), such as the count of a level whose smallest units must
+// stay within that.
+void capInput(QLineEdit* field, std::function<double()> largest);

@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
@@ -89,6 +91,15 @@ void boxOfStrips(PackingCard* p) {
   type(p->stripSizeEdit(), QStringLiteral("10"));
   QTest::mouseClick(p->addBoxTile(), Qt::LeftButton);
   type(p->boxCountEdit(), QStringLiteral("10"));
+}
+
+// Keys as a person types them: each goes to whichever field has the focus at that moment.
+void typeAtFocus(const QString& text) {
+  for (const QChar c : text) {
+    QWidget* at = QApplication::focusWidget();
+    QVERIFY(at);
+    QTest::keyClick(at, c.toLatin1());
+  }
 }
 
 // Every request the form sends, answered by the request client unless a test answers it.
@@ -201,6 +212,30 @@ private slots:
     QCOMPARE(stored.value("price").toDouble(), 12.0);
   }
 
+  // Typing a quantity keeps the focus in its field, whatever levels the medicine has.
+  void openingQuantityKeepsTheFocus_data() {
+    QTest::addColumn<bool>("strips");
+    QTest::addColumn<QString>("level");
+    QTest::newRow("tablets only") << false << "unit";
+    QTest::newRow("box of strips") << true << "strip";
+  }
+  void openingQuantityKeepsTheFocus() {
+    QFETCH(bool, strips);
+    QFETCH(QString, level);
+    MedicineFormScreen* f = form();
+    if (strips) boxOfStrips(f->packing());
+    _nav->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(_nav.get()));
+    QTest::mouseClick(f->batchNoEdit(), Qt::LeftButton);
+    typeAtFocus(QStringLiteral("B-7"));
+    QTest::mouseClick(f->openQty(level), Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), f->openQty(level));
+    typeAtFocus(QStringLiteral("25"));
+    QCOMPARE(f->openQty(level)->text(), QStringLiteral("25"));
+    QCOMPARE(f->batchNoEdit()->text(), QStringLiteral("B-7"));
+    QCOMPARE(QApplication::focusWidget(), f->openQty(level));
+  }
+
   void storedPacking_data() {
     QTest::addColumn<int>("pack");
     QTest::addColumn<int>("strip");
@@ -272,6 +307,30 @@ private slots:
     QVERIFY(r->costBox()->hintLabel()->isHidden());
   }
 
+  // Amounts typed before the packing is set keep what they mean as levels come and go.
+  void amountsKeepTheirMeaningAcrossLevels() {
+    MedicineFormScreen* f = form();
+    PackingCard* p = f->packing();
+    PriceRow* r = f->prices();
+    type(r->priceEdit(), QStringLiteral("3.5"));
+    type(r->costEdit(), QStringLiteral("2"));
+    boxOfStrips(p);
+    QCOMPARE(r->priceBox()->labelLabel()->text(), QStringLiteral("Sale price per Strip (Rs) *"));
+    QCOMPARE(r->priceEdit()->text(), QStringLiteral("35"));
+    QCOMPARE(r->unitPrice(), 3.5);
+    QCOMPARE(r->costEdit()->text(), QStringLiteral("200"));
+    QCOMPARE(r->unitCost(), 2.0);
+    // A price typed per strip stays per strip while the strip's size is typed again.
+    type(r->priceEdit(), QStringLiteral("40"));
+    type(p->stripSizeEdit(), QStringLiteral("12"));
+    QCOMPARE(r->priceEdit()->text(), QStringLiteral("40"));
+    QTest::mouseClick(p->findChild<LevelBlock*>(QStringLiteral("stripBlock"))->removeButton(), Qt::LeftButton);
+    QCOMPARE(r->priceBox()->labelLabel()->text(), QStringLiteral("Sale price per Tablet (Rs) *"));
+    QCOMPARE(r->priceEdit()->text(), QStringLiteral("3.3333"));
+    QCOMPARE(r->costEdit()->text(), QStringLiteral("20"));
+    QCOMPARE(r->unitCost(), 2.0);
+  }
+
   void storedAmountsOpen_data() {
     QTest::addColumn<double>("price");
     QTest::addColumn<double>("cost");
@@ -340,6 +399,75 @@ private slots:
     const bool passes = priceError.isEmpty() && stripError.isEmpty() && boxError.isEmpty();
     runQueued();
     QCOMPARE(sent, passes ? 1 : 0);
+  }
+
+  // A number field that cannot read its text says so under the field while it is typed.
+  void unreadableNumbersAreToldAtOnce_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("note");
+    QTest::newRow("price with two points") << "price" << "35.5.0" << "35.5.0" << "Enter a number, like 35.50";
+    QTest::newRow("strip size with a fraction") << "stripSize" << "1.5" << "15" << "Enter a whole number";
+  }
+  void unreadableNumbersAreToldAtOnce() {
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    QFETCH(QString, note);
+    MedicineFormScreen* f = form();
+    QTest::mouseClick(f->packing()->addStripTile(), Qt::LeftButton);
+    auto* edit = f->findChild<QLineEdit*>(field);
+    QVERIFY(edit);
+    auto* box = qobject_cast<FieldBox*>(edit->parentWidget());
+    QVERIFY(box);
+    QTest::keyClicks(edit, typed);
+    QCOMPARE(edit->text(), shown);
+    QTRY_COMPARE(box->error(), note);
+    QVERIFY(box->errorLabel()->isVisibleTo(f));
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    runQueued();
+    QCOMPARE(box->error(), QString());
+  }
+
+  // A refused save scrolls its first error into view and puts the focus in that field, at the
+  // narrow width where the form is one long column and "Add medicine" is at its end.
+  void refusedSaveShowsTheFirstError_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("boxCount");
+    QTest::addColumn<QString>("field");
+    QTest::newRow("box of one") << "Panadol" << "1" << "boxCount";
+    QTest::newRow("no name") << "" << "1" << "name";
+  }
+  void refusedSaveShowsTheFirstError() {
+    QFETCH(QString, name);
+    QFETCH(QString, boxCount);
+    QFETCH(QString, field);
+    _nav->resize(420, 700);
+    MedicineFormScreen* f = form();
+    _nav->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(_nav.get()));
+    PackingCard* p = f->packing();
+    type(f->nameEdit(), name);
+    type(f->prices()->priceEdit(), QStringLiteral("5"));
+    QTest::mouseClick(p->addStripTile(), Qt::LeftButton);
+    type(p->stripSizeEdit(), QStringLiteral("10"));
+    QTest::mouseClick(p->addBoxTile(), Qt::LeftButton);
+    type(p->boxCountEdit(), boxCount);
+    auto* scroll = f->findChild<QScrollArea*>(QStringLiteral("formScroll"));
+    QVERIFY(scroll);
+    QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QTest::mouseClick(f->saveButton(), Qt::LeftButton);
+    auto* edit = f->findChild<QLineEdit*>(field);
+    auto* box = qobject_cast<FieldBox*>(edit->parentWidget());
+    QVERIFY(!box->error().isEmpty());
+    QTRY_COMPARE(QApplication::focusWidget(), edit);
+    const QRect shownPart = scroll->viewport()->rect();
+    const QRect boxAt(box->mapTo(scroll->viewport(), QPoint(0, 0)), box->size());
+    QVERIFY2(shownPart.contains(boxAt), qPrintable(QStringLiteral("box at %1,%2 %3x%4")
+                                                       .arg(boxAt.x()).arg(boxAt.y()).arg(boxAt.width()).arg(boxAt.height())));
   }
 
   void nameClashes() {
@@ -484,6 +612,20 @@ private slots:
     QCOMPARE(f->body().value("category_uid").toString(), f->categoryBox()->currentData().toString());
   }
 
+  // A shared category's name is taken, in any case, as a shop category's is.
+  void sharedCategoryNameIsTaken() {
+    Seed::catalogCategory(QStringLiteral("cc1"), QStringLiteral("Antibiotics"));
+    MedicineFormScreen* f = form();
+    categoriesLoaded(f);
+    QTest::mouseClick(f->newCategoryButton(), Qt::LeftButton);
+    QTRY_VERIFY(shownDialog<QDialog>());
+    auto* field = shownDialog<QDialog>()->findChild<QLineEdit*>(QStringLiteral("categoryName"));
+    QTest::keyClicks(field, QStringLiteral("antibiotics"));
+    QTest::keyClick(field, Qt::Key_Return);
+    QTRY_COMPARE(toastOn(_nav.get()), QStringLiteral("A category with this name already exists"));
+    QCOMPARE(Seed::count(QStringLiteral("SELECT COUNT(*) FROM categories WHERE name = 'antibiotics' COLLATE NOCASE")), 0);
+  }
+
   // --- the list and barcodes ------------------------------------------------------------------
 
   void lookupForms_data() {
@@ -610,6 +752,31 @@ private slots:
     QCOMPARE(screen->medicines(), view);
     QCOMPARE(view->filter(), QStringLiteral("low"));
     QCOMPARE(view->search()->text(), QStringLiteral("pan"));
+  }
+
+  // In the wide table the figures keep to the right of their cells, under their right-aligned
+  // headings, for a medicine sold in levels and for one sold loose.
+  void wideTableFiguresKeepRight() {
+    const QString boxed = Seed::medicine(QStringLiteral("Amoxil"), 1.5,
+                                         {{"pack_unit", "Box"}, {"pack_size", 100}, {"strip_unit", "Strip"}, {"strip_size", 10}, {"cost", 1.0}});
+    const QString loose = Seed::medicine(QStringLiteral("Panadol"), 2, {{"cost", 1.2}});
+    Seed::batch(boxed, 250, Seed::day(200), 1.5, 1.0, QStringLiteral("A1"));
+    Seed::batch(loose, 40, Seed::day(200), 2, 1.2, QStringLiteral("P1"));
+    auto* screen = new StockScreen();
+    host(screen);
+    QTRY_VERIFY(screen->medicines()->wide());
+    QTRY_COMPARE(screen->findChildren<QWidget*>(QStringLiteral("valueCell")).size(), 2);
+    QList<QLabel*> figures;
+    for (QWidget* price : screen->findChildren<QWidget*>(QStringLiteral("priceCell"))) {
+      if (auto* l = qobject_cast<QLabel*>(price)) figures << l;
+      figures << price->findChildren<QLabel*>();
+    }
+    for (const char* name : {"costCell", "valueCell"}) figures << screen->findChildren<QLabel*>(QLatin1String(name));
+    QVERIFY(figures.size() >= 7);
+    for (QLabel* l : figures) {
+      QVERIFY2(l->isVisibleTo(screen), qPrintable(l->text()));
+      QVERIFY2(l->alignment() & Qt::AlignRight, qPrintable(l->text()));
+    }
   }
 
   // --- the detail -----------------------------------------------------------------------------

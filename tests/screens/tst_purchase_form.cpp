@@ -246,6 +246,25 @@ private slots:
     QCOMPARE(purchases(), 1);
   }
 
+  // A quantity stops at what the service takes, counted in smallest units, as it is typed.
+  void quantityStopsAtTheLargestFigure_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("tablets") << 1 << "999999999";
+    QTest::newRow("boxes of 100") << 100 << "9999999";
+  }
+  void quantityStopsAtTheLargestFigure() {
+    QFETCH(int, size);
+    QFETCH(QString, kept);
+    PurchaseFormScreen* form = open(QString(), _supplier);
+    PurchaseRow* r = row(form, S("Panadol"));
+    QVERIFY(r);
+    chooseLevel(r, size);
+    typeInto(r->qtyField(), S("99999999999999"));
+    QCOMPARE(r->qtyField()->text(), kept);
+    QVERIFY(r->line()->total() <= 1e9 * 0.25 + 0.01);
+  }
+
   void clearStartsTheLineAfresh() {
     PurchaseFormScreen* form = open();
     PurchaseRow* r = row(form, S("Cough Syrup"));

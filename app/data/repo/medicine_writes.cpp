@@ -219,6 +219,15 @@ Row Repo::saveCategory(const Row& body, const std::optional<QString>& uid) {
                  {name, uid.value_or(QString())})
             .isValid())
       throw conflict(QStringLiteral("A category with this name already exists"));
+    // The shared list's categories stand in the same list as the shop's own, so their names are
+    // taken too.
+    if (t.scalar(QStringLiteral("SELECT 1 FROM catalog_categories cc WHERE cc.name = ? COLLATE NOCASE AND cc.uid <> ? "
+                                "AND NOT EXISTS (SELECT 1 FROM categories c WHERE c.uid = cc.uid) "
+                                "AND NOT EXISTS (SELECT 1 FROM catalog_hidden h WHERE h.tbl = 'categories' "
+                                "AND h.uid = cc.uid) LIMIT 1"),
+                 {name, uid.value_or(QString())})
+            .isValid())
+      throw conflict(QStringLiteral("A category with this name already exists"));
     if (!uid) {
       const QString made = t.insert(QStringLiteral("categories"), Row{{QStringLiteral("name"), name},
                                                                       {QStringLiteral("description"), description},

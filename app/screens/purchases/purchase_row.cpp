@@ -131,6 +131,8 @@ PurchaseRow::PurchaseRow(const Row& medicine, PurchaseLines::Line line, Hooks ho
 
   _qty = numberField(this);
   _qty->setObjectName(S("purchaseRowQty"));
+  // The service takes a line of up to 1,000,000,000 smallest units.
+  capInput(_qty, [this] { return 1e9 / qMax(1, _line->size); });
   connect(_qty, &QLineEdit::textEdited, this, [this](const QString& t) {
     _line->qty = t;
     typed();

@@ -13,6 +13,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/fmt.h"
 #include "core/futures.h"
@@ -148,6 +149,11 @@ MedicineFormScreen::MedicineFormScreen(const Options& o, QWidget* parent)
     for (const char* key : kLevelKeys) {
       QLineEdit* q = edit(QStringLiteral("open_") + QLatin1String(key));
       decimalInput(q);
+      // The opening stock, all levels together, stays within what the service takes.
+      capInput(q, [this, q, key] {
+        const int size = qMax(1, _packing->levelOf(QLatin1String(key), QStringLiteral("sell_unit")).size);
+        return (1e9 - (openingTotal() - numOf(q) * size)) / size;
+      });
       auto* box = new FieldBox(QString(), q);
       _openQty.insert(QLatin1String(key), q);
       _openQtyBoxes.insert(QLatin1String(key), box);
@@ -393,11 +399,13 @@ void MedicineFormScreen::refreshLines() {
   _reorderBox->setHint(reorderLine());
   if (!_openingCard) return;
   const PackLevels ls = _packing->levels();
-  for (const char* key : kLevelKeys) _openQtyBoxes.value(QLatin1String(key))->hide();
-  for (const PackLevel& l : ls) {
-    FieldBox* box = _openQtyBoxes.value(l.key);
-    box->setLabel(ls.size() > 1 ? l.name : ::tr("Quantity ({unit})", {{"unit", l.name}}));
-    box->show();
+  // Only a box whose level comes or goes changes its visibility: hiding the box being typed in,
+  // even for a moment, would send the next key to another field.
+  for (const char* key : kLevelKeys) {
+    FieldBox* box = _openQtyBoxes.value(QLatin1String(key));
+    const auto it = std::find_if(ls.begin(), ls.end(), [key](const PackLevel& l) { return l.key == QLatin1String(key); });
+    if (it != ls.end()) box->setLabel(ls.size() > 1 ? it->name : ::tr("Quantity ({unit})", {{"unit", it->name}}));
+    box->setVisible(it != ls.end());
   }
   const QString line = openingLine();
   _openingTotal->setText(line);
@@ -463,7 +471,11 @@ void MedicineFormScreen::save(bool andStock) {
   }
   ok = _prices->check() && ok;
   ok = _packing->check() && ok;
-  if (!ok) return;
+  if (!ok) {
+    // The first error may be far down the form; a save that seems to do nothing is no answer.
+    FieldBox::revealFirstError(this);
+    return;
+  }
   QString clash = _packing->stripNameErr();
   if (clash.isEmpty()) clash = _packing->boxNameErr();
   if (!clash.isEmpty()) {

@@ -8,7 +8,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 #include <optional>
 
@@ -19,6 +18,7 @@
 #include "widgets/forms/field_box.h"
 #include "widgets/forms/filter_chips_row.h"
 #include "widgets/layout/flow_layout.h"
+#include "widgets/stock_kit.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
 
@@ -207,7 +207,8 @@ PackingCard::PackingCard(const Row& m, const QString& initialBarcode, QWidget* p
   _boxCount = lineEdit(QStringLiteral("boxCount"), boxCount, 0);
   _packBarcode = lineEdit(QStringLiteral("packBarcode"), asStr(m.value(QStringLiteral("pack_barcode"))), 0);
   for (QLineEdit* e : {_stripSize, _boxCount}) {
-    e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("\\d{0,6}")), e));
+    wholeInput(e);
+    e->setMaxLength(6);
     e->setPlaceholderText(QStringLiteral("10"));
   }
 
@@ -292,8 +293,11 @@ PackingCard::PackingCard(const Row& m, const QString& initialBarcode, QWidget* p
 
   for (QLineEdit* e : {_stripUnit, _stripSize, _packUnit, _boxCount})
     connect(e, &QLineEdit::textChanged, this, [this] { edited(); });
-  connect(_stripSize, &QLineEdit::textEdited, this, [this] { _stripSizeBox->setError(QString()); });
-  connect(_boxCount, &QLineEdit::textEdited, this, [this] { _boxCountBox->setError(QString()); });
+  // Typing takes back the save's verdict; the note on a refused character stays (wholeInput).
+  for (FieldBox* box : {_stripSizeBox, _boxCountBox})
+    connect(qobject_cast<QLineEdit*>(box->input()), &QLineEdit::textEdited, this, [box] {
+      if (box->error() != ::tr("Enter a whole number")) box->setError(QString());
+    });
   refresh();
 }
 

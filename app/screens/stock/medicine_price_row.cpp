@@ -41,9 +41,35 @@ PriceRow::PriceRow(const Row& m, PackingCard* packing, bool showCost, QWidget* p
       refresh();
       emit changed();
     });
-  connect(_price, &QLineEdit::textEdited, this, [this] { _priceBox->setError(QString()); });
-  connect(_packing, &PackingCard::changed, this, &PriceRow::refresh);
+  connect(_price, &QLineEdit::textEdited, this, [this] {
+    _priceBox->setError(QString());
+    keep(_givenPrice, _price, _packing->sellLevel());
+  });
+  connect(_cost, &QLineEdit::textEdited, this, [this] { keep(_givenCost, _cost, _packing->buyLevel()); });
+  connect(_packing, &PackingCard::changed, this, [this] {
+    follow(_givenPrice, _price, _packing->sellLevel());
+    follow(_givenCost, _cost, _packing->buyLevel());
+    refresh();
+  });
+  keep(_givenPrice, _price, _packing->sellLevel());
+  keep(_givenCost, _cost, _packing->buyLevel());
   refresh();
+}
+
+void PriceRow::keep(Given& given, const QLineEdit* field, const PackLevel& level) {
+  given = Given{numOf(field), level.key, qMax(1, level.size)};
+}
+
+void PriceRow::follow(Given& given, QLineEdit* field, const PackLevel& level) {
+  double v = 0;
+  if (!parseNumber(field->text(), &v)) return;
+  // While its level stands the amount is shown as given, whatever that level now holds; the
+  // level's size as last seen is what the amount is worth per smallest unit.
+  const bool same = level.key == given.key;
+  if (same) given.size = qMax(1, level.size);
+  const double amount = same ? given.amount : given.amount / given.size * level.size;
+  const QString text = rate(amount);
+  if (text != field->text()) field->setText(text);
 }
 
 QString PriceRow::rate(double x) {
@@ -59,15 +85,19 @@ double PriceRow::unitCost() const { return numOf(_cost) / _packing->buyLevel().s
 void PriceRow::setSell(const QString& key) {
   const double unit = unitPrice();
   const bool empty = _price->text().trimmed().isEmpty();
+  _givenPrice = Given{unit, QString(), 1};
   _packing->setSellKey(key);
   if (!empty) _price->setText(rate(unit * _packing->sellLevel().size));
+  keep(_givenPrice, _price, _packing->sellLevel());
 }
 
 void PriceRow::setBuy(const QString& key) {
   const double unit = unitCost();
   const bool empty = _cost->text().trimmed().isEmpty();
+  _givenCost = Given{unit, QString(), 1};
   _packing->setBuyKey(key);
   if (!empty) _cost->setText(rate(unit * _packing->buyLevel().size));
+  keep(_givenCost, _cost, _packing->buyLevel());
 }
 
 bool PriceRow::check() {

@@ -11,7 +11,7 @@ class QLineEdit;
 // The sale price and cost of the medicine form. The price is typed per the level it is sold in
 // and the cost per the level it is bought in; the line under each tells what that comes to in the
 // other levels. Switching the sell or buy level keeps the amount per smallest unit and writes it
-// out again in the new level.
+// out again in the new level; so does a change of packing that moves the field to another level.
 class PriceRow : public QWidget {
   Q_OBJECT
 public:
@@ -44,7 +44,18 @@ protected:
   void changeEvent(QEvent* e) override;
 
 private:
+  // An amount as the user last gave it: the number, the level it was given in and that level's
+  // size. It keeps that meaning while the levels change: shown as given while its level is the
+  // field's level, else converted through the smallest unit.
+  struct Given {
+    double amount = 0;
+    QString key;
+    int size = 1;
+  };
   void refresh();
+  void keep(Given& given, const QLineEdit* field, const PackLevel& level);
+  void follow(Given& given, QLineEdit* field, const PackLevel& level);
+  Given _givenPrice, _givenCost;
   PackingCard* _packing;
   bool _showCost;
   QLineEdit* _price;

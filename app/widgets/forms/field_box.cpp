@@ -1,10 +1,12 @@
 #include "widgets/forms/field_box.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/lang.h"
@@ -126,4 +128,32 @@ void FieldBox::retranslate() {
 void FieldBox::changeEvent(QEvent* event) {
   if (event->type() == QEvent::LanguageChange) retranslate();
   QWidget::changeEvent(event);
+}
+
+FieldBox* FieldBox::revealFirstError(QWidget* root) {
+  // Errors just shown have grown their boxes: the layouts settle first, inner ones before outer.
+  for (int pass = 0; pass < 4; ++pass) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  FieldBox* first = nullptr;
+  QPoint firstAt;
+  for (FieldBox* box : root->findChildren<FieldBox*>()) {
+    if (box->_error.isEmpty() || !box->isVisibleTo(root)) continue;
+    const QPoint at = box->mapTo(root, QPoint(0, 0));
+    if (!first || at.y() < firstAt.y() || (at.y() == firstAt.y() && at.x() < firstAt.x())) {
+      first = box;
+      firstAt = at;
+    }
+  }
+  if (!first) return nullptr;
+  // The error line sits under the input: the whole box is brought in, not just the input.
+  for (QWidget* w = first->parentWidget(); w && w != root->parentWidget(); w = w->parentWidget())
+    if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
+      if (scroll->widget() && scroll->widget()->isAncestorOf(first)) {
+        const QPoint inContent = first->mapTo(scroll->widget(), QPoint(0, 0));
+        const QRect r(inContent, first->size());
+        scroll->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 8, r.height() / 2 + 8);
+      }
+      break;
+    }
+  first->_input->setFocus(Qt::OtherFocusReason);
+  return first;
 }

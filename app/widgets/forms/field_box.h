@@ -23,6 +23,9 @@ public:
   // Keeps the text within max characters and, when shown, tells "typed/max" under the input.
   void setCounter(int max, bool shown = true);
   QString error() const { return _error; }
+  // Of root's shown fields with an error, the first as read (top to bottom, then left to right)
+  // is scrolled into view in its scroll area and gets the focus; none when no field has one.
+  static FieldBox* revealFirstError(QWidget* root);
   QWidget* input() const { return _input; }
   QLabel* labelLabel() const { return _label; }
   QLabel* errorLabel() const { return _errorLabel; }
