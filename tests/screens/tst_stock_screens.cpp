@@ -294,6 +294,7 @@ private slots:
     QTest::newRow("empty shelf") << "0" << "Stock count saved." << 1 << 0.0 << true;
     QTest::newRow("more found") << "14.5" << "Stock count saved." << 1 << 14.5 << true;
     QTest::newRow("no number") << "." << "Enter the units on the shelf." << 0 << 12.0 << false;
+    QTest::newRow("two points") << "1.2.3" << "Enter the units on the shelf." << 0 << 12.0 << false;
   }
   void count() {
     QFETCH(QString, typed);
@@ -320,6 +321,11 @@ private slots:
     } else {
       QTRY_COMPARE(toastOn(sheet), toast);
       QVERIFY(openWindow<SheetDialog>());
+      // The count stays open with what was typed, the trouble written under the field.
+      QCOMPARE(openWindow<CountDialog>(), dialog);
+      QCOMPARE(dialog->qtyField()->text(), typed);
+      QVERIFY(dialog->errorLabel()->isVisible());
+      QCOMPARE(dialog->errorLabel()->text(), toast);
     }
     QCOMPARE(Seed::stockOf(b), left);
     QCOMPARE(Seed::count(QStringLiteral("SELECT COUNT(*) FROM stock_moves WHERE batch_uid = ? AND reason = 'adjust' "
@@ -450,6 +456,12 @@ private slots:
     QCOMPARE(screen.body()->shown().size(), 3);
     runQueued();
     QCOMPARE(screen.view()->view()->generation(), loads);
+    // A search that finds none of them does not claim that nothing expires.
+    QTest::keyClicks(screen.search(), QStringLiteral("zzz"));
+    runQueued();
+    auto* empty = screen.findChild<EmptyState*>(QStringLiteral("nearExpiryEmpty"));
+    QVERIFY(empty && empty->isVisibleTo(&screen));
+    QCOMPARE(empty->titleLabel()->text(), QStringLiteral("No match"));
   }
 
   // --- looks ----------------------------------------------------------------------------------

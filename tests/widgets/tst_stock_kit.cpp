@@ -6,6 +6,7 @@
 #include <QPromise>
 #include <QPushButton>
 #include <QTest>
+#include <QTextCharFormat>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
@@ -150,6 +151,12 @@ private slots:
       QCOMPARE(dialog->calendar()->minimumDate(), QDate(2025, 6, 15));
       QCOMPARE(dialog->calendar()->maximumDate(), QDate(2045, 1, 1));
       QCOMPARE(dialog->date(), start);
+      // Days before today on today's page are drawn as disabled, today and later as usual.
+      const QColor disabled = dialog->calendar()->palette().color(QPalette::Disabled, QPalette::Text);
+      QVERIFY(disabled != dialog->calendar()->palette().color(QPalette::Active, QPalette::Text));
+      for (const QDate& past : {QDate(2025, 5, 28), QDate(2025, 6, 1), QDate(2025, 6, 14)})
+        QCOMPARE(dialog->calendar()->dateTextFormat(past).foreground().color(), disabled);
+      QVERIFY(!dialog->calendar()->dateTextFormat(QDate(2025, 6, 15)).hasProperty(QTextFormat::ForegroundBrush));
       dialog->calendar()->setSelectedDate(QDate(2025, 6, 1));  // before today: refused by the calendar
       QCOMPARE(dialog->date(), QDate(2025, 6, 15));
       QTest::mouseClick(dialog->okButton(), Qt::LeftButton);

@@ -226,6 +226,13 @@ CountDialog::CountDialog(const Row& batch, QWidget* parent) : QDialog(parent), _
   decimalInput(_qty);
   _qty->setText(Fmt::qty(batch.value(QStringLiteral("qty"))));
   addLabelled(this, column, _qty, QStringLiteral("qtyLabel"));
+  _error = new QLabel(this);
+  _error->setObjectName(QStringLiteral("countError"));
+  _error->setProperty("tone", QStringLiteral("bad"));
+  _error->setWordWrap(true);
+  _error->hide();
+  column->addWidget(_error);
+  connect(_qty, &QLineEdit::textEdited, _error, &QLabel::hide);
   _note = makeNoteField(this);
   addLabelled(this, column, _note, QStringLiteral("noteLabel"));
   _cancel = new QPushButton(this);
@@ -245,6 +252,20 @@ void CountDialog::retranslate() {
   _confirm->setText(::tr("Save"));
 }
 
+void CountDialog::accept() {
+  double counted = 0;
+  if (parseNumber(_qty->text().trimmed(), &counted) && counted >= 0) {
+    QDialog::accept();
+    return;
+  }
+  const QString message = ::tr("Enter the units on the shelf.");
+  _error->setText(message);
+  _error->show();
+  if (_context) showToast(_context, message, true);
+  _qty->setFocus(Qt::OtherFocusReason);
+  _qty->selectAll();
+}
+
 void CountDialog::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
   _qty->setFocus(Qt::OtherFocusReason);
@@ -258,6 +279,7 @@ void CountDialog::changeEvent(QEvent* e) {
 
 QFuture<bool> countBatch(QWidget* context, const Row& batch) {
   auto* dialog = new CountDialog(batch, context ? context->window() : nullptr);
+  dialog->setToastContext(context);
   QPointer<QWidget> screen(context);
   return afterDialog(dialog, context, [screen, batch](QDialog* d) {
     auto* c = static_cast<CountDialog*>(d);

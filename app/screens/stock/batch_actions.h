@@ -1,5 +1,6 @@
 #pragma once
 #include <QDialog>
+#include <QPointer>
 #include <QFuture>
 #include <functional>
 
@@ -91,6 +92,12 @@ public:
   QLineEdit* noteField() const { return _note; }
   QPushButton* confirmButton() const { return _confirm; }
   QLabel* messageLabel() const { return _message; }
+  QLabel* errorLabel() const { return _error; }
+  // Where the toast of a count that cannot be read is shown.
+  void setToastContext(QWidget* context) { _context = context; }
+  // Closes with Save only for a count that reads as a number of 0 or more; otherwise it stays
+  // open with what was typed and says what is wrong.
+  void accept() override;
 
 protected:
   void showEvent(QShowEvent* e) override;
@@ -99,6 +106,8 @@ protected:
 private:
   void retranslate();
   Row _batch;
+  QPointer<QWidget> _context;
+  QLabel* _error;
   QLabel* _title;
   QPushButton* _cancel;
   QLabel* _message;

@@ -60,6 +60,12 @@ QLabel* cellLabel(const QString& text, const QString& look = QString()) {
   if (!look.isEmpty()) l->setProperty("look", look);
   return l;
 }
+// A figure of a right-aligned column: its cell takes the column's whole width, so the text
+// itself keeps to the right, under its heading.
+QLabel* figure(QLabel* l) {
+  l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+  return l;
+}
 }  // namespace
 
 QString medicinePriceText(const Row& medicine, const QString& currency) {
@@ -196,24 +202,27 @@ QList<QWidget*> medicineRowCells(const Row& m, const QString& currency, bool see
     auto* priceColumn = new QVBoxLayout(price);
     priceColumn->setContentsMargins(0, 0, 0, 0);
     priceColumn->setSpacing(2);
-    priceColumn->addWidget(cellLabel(Fmt::priceRange(m, currency)));
+    price->setObjectName(QStringLiteral("priceCell"));
+    priceColumn->addWidget(figure(cellLabel(Fmt::priceRange(m, currency))));
     QStringList each;
     const double unitPrice = asDouble(m.value(QStringLiteral("price")));
     for (const PackLevel& l : Fmt::levelsOf(m))
       if (l.size > 1) each << ::tr("{price} a {level}", {{"price", Fmt::money(unitPrice * l.size, currency)}, {"level", l.name}});
-    priceColumn->addWidget(cellLabel(each.join(kDot), QStringLiteral("caption")));
+    priceColumn->addWidget(figure(cellLabel(each.join(kDot), QStringLiteral("caption"))));
     cells << price;
   } else {
-    cells << cellLabel(medicinePriceText(m, currency));
+    QLabel* price = figure(cellLabel(medicinePriceText(m, currency)));
+    price->setObjectName(QStringLiteral("priceCell"));
+    cells << price;
   }
 
   if (seeCost) {
-    QLabel* cost = cellLabel(k.catalog ? QStringLiteral("-") : Fmt::money(m.value(QStringLiteral("cost")), currency),
-                             QStringLiteral("muted"));
+    QLabel* cost = figure(cellLabel(k.catalog ? QStringLiteral("-") : Fmt::money(m.value(QStringLiteral("cost")), currency),
+                                    QStringLiteral("muted")));
     cost->setObjectName(QStringLiteral("costCell"));
     cells << cost;
     const double s = k.stock > 0 ? k.stock : 0;
-    QLabel* value = cellLabel(Fmt::money(s * asDouble(m.value(QStringLiteral("cost"))), currency));
+    QLabel* value = figure(cellLabel(Fmt::money(s * asDouble(m.value(QStringLiteral("cost"))), currency)));
     value->setObjectName(QStringLiteral("valueCell"));
     cells << value;
   }

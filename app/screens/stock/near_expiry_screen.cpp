@@ -191,8 +191,10 @@ void NearExpiryBody::rebuild() {
     _empty = nullptr;
   }
   if (_shown.isEmpty()) {
-    _empty = new EmptyState(QStringLiteral("check_circle"),
-                            ::tr("Nothing expires within {n} days", {{"n", QString::number(n)}}));
+    // Rows the search leaves out still expire: only a shop with none may be told nothing does.
+    _empty = _all.isEmpty() ? new EmptyState(QStringLiteral("check_circle"),
+                                             ::tr("Nothing expires within {n} days", {{"n", QString::number(n)}}))
+                            : new EmptyState(QStringLiteral("search_off"), QStringLiteral("No match"));
     _empty->setObjectName(QStringLiteral("nearExpiryEmpty"));
     list->addWidget(_empty);
   } else {

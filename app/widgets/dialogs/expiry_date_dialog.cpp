@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextCharFormat>
 #include <QVBoxLayout>
 
 #include "core/lang.h"
@@ -25,6 +26,13 @@ ExpiryDateDialog::ExpiryDateDialog(const QDate& first, const QDate& last, const 
   _calendar->setDateRange(first, last);
   _calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
   _calendar->setSelectedDate(start);
+  // Days before the first that can be picked still show in its month's page (and the week
+  // before it); they are drawn as disabled so they do not look like a choice. Pages before that
+  // month cannot be reached.
+  QTextCharFormat past;
+  past.setForeground(_calendar->palette().brush(QPalette::Disabled, QPalette::Text));
+  for (QDate d = first.addDays(1 - first.day()).addDays(-14); d.isValid() && d < first; d = d.addDays(1))
+    _calendar->setDateTextFormat(d, past);
   layout->addWidget(_calendar, 1);
   addCancelOkRow(this, layout, _cancel, _ok);
   connect(_calendar, &QCalendarWidget::activated, this, &QDialog::accept);
