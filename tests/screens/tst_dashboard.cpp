@@ -2,6 +2,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
@@ -228,6 +230,34 @@ private slots:
     window->resize(700, 820);
     QTRY_VERIFY(!static_cast<DashboardBody*>(dash->body())->wideArrangement());
     QTRY_VERIFY(shownTexts(dash).contains(S("Last 30 days")));
+  }
+
+  // Changing the period keeps the page where the user was reading: the chart's chips sit well
+  // down the desktop arrangement.
+  void periodChangeKeepsTheScroll() {
+    signIn(S("owner"));
+    seedShop();
+    auto* dash = show(new DashboardScreen(), 1280, 600);
+    QTRY_VERIFY(dash->body());
+    QScrollArea* scroll = nullptr;
+    for (QScrollArea* s : dash->body()->findChildren<QScrollArea*>(S("dashboardScroll")))
+      if (s->isVisible()) scroll = s;
+    QVERIFY(scroll);
+    auto* chip30 = dash->findChild<QPushButton*>(S("daysChip30"));
+    QVERIFY(chip30 && chip30->isVisible());
+    QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    // Scrolled so far that the chip stands at the top of the page.
+    scroll->verticalScrollBar()->setValue(chip30->mapTo(scroll->widget(), QPoint(0, 0)).y());
+    const int kept = scroll->verticalScrollBar()->value();
+    QVERIFY(kept > 0);
+    QTest::mouseClick(chip30, Qt::LeftButton);
+    QCOMPARE(dash->days(), 30);
+    QTRY_VERIFY(dash->body() && dash->findChild<SalesChart*>() && dash->findChild<SalesChart*>()->values().size() == 30);
+    QScrollArea* now = nullptr;
+    for (QScrollArea* s : dash->body()->findChildren<QScrollArea*>(S("dashboardScroll")))
+      if (s->isVisible()) now = s;
+    QVERIFY(now);
+    QTRY_COMPARE(now->verticalScrollBar()->value(), kept);
   }
 
   void changesWhileHiddenLoadOnceShownIntoTheSameWidgets() {

@@ -6,8 +6,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "core/fmt.h"
 #include "core/lang.h"
@@ -209,6 +211,27 @@ void DashboardScreen::retranslate() {
     hi->setText(::tr(S("Hi {name}"), {{S("name"), firstWord(s.userName())}}));
 }
 
+namespace {
+// Puts the shown page of `body` at `keep` once its content is tall enough, unless the user
+// scrolls first.
+void holdScroll(QWidget* body, int keep) {
+  QTimer::singleShot(0, body, [body, keep] {
+    for (QScrollArea* s : body->findChildren<QScrollArea*>(S("dashboardScroll"))) {
+      if (!s->isVisible()) continue;
+      QScrollBar* bar = s->verticalScrollBar();
+      auto held = std::make_shared<QMetaObject::Connection>();
+      *held = QObject::connect(bar, &QScrollBar::rangeChanged, bar, [bar, keep, held](int, int max) {
+        bar->setValue(keep);
+        if (max >= keep) QObject::disconnect(*held);
+      });
+      QObject::connect(bar, &QScrollBar::actionTriggered, bar, [held] { QObject::disconnect(*held); });
+      bar->setValue(keep);
+      if (bar->maximum() >= keep) QObject::disconnect(*held);
+    }
+  });
+}
+}  // namespace
+
 void DashboardScreen::makeView() {
   if (_view) {
     _col->removeWidget(_view);
@@ -220,7 +243,9 @@ void DashboardScreen::makeView() {
                             shown->setReply(asMap(v));
                             return shown;
                           }
-                          return new DashboardBody(this, asMap(v), view);
+                          auto* made = new DashboardBody(this, asMap(v), view);
+                          if (_keepScroll > 0) holdScroll(made, std::exchange(_keepScroll, 0));
+                          return made;
                         },
                         S("Loading..."));
   _view->setObjectName(S("dashboardView"));
@@ -233,8 +258,14 @@ QFuture<QVariant> DashboardScreen::_load() {
 
 void DashboardScreen::_setDays(int n) {
   _days = n;
+  // The page of the new period opens where the user was reading, not back at its top.
+  _keepScroll = 0;
+  if (QWidget* shown = body())
+    for (QScrollArea* s : shown->findChildren<QScrollArea*>(S("dashboardScroll")))
+      if (s->isVisible()) _keepScroll = s->verticalScrollBar()->value();
   makeView();
 }
+
 
 void DashboardScreen::onDataChanged() {
   if (!_view) return;

@@ -53,6 +53,7 @@ private:
   void makeView();
 
   int _days = 7;
+  int _keepScroll = 0;  // the scroll position a change of period brings to the new page
   bool _changedWhileHidden = false;
   QVBoxLayout* _col;
   QWidget* _topBar = nullptr;
