@@ -33,6 +33,9 @@ private slots:
     QTest::newRow("three words") << "green leaf medical store" << "GL";
     QTest::newRow("messy blanks") << "  green   leaf " << "GL";
     QTest::newRow("tabs and newlines") << "ali\n\tkhan" << "AK";
+    QTest::newRow("marks between letters") << "M&P Traders" << "MT";
+    QTest::newRow("marks in one word") << "M&P" << "MP";
+    QTest::newRow("a word of marks only") << "& Sons" << "SO";
     QTest::newRow("outside the basic plane") << QString::fromUtf8("\xF0\x9D\x90\x80\xF0\x9D\x90\x81x") << QString::fromUtf8("\xF0\x9D\x90\x80\xF0\x9D\x90\x81");
   }
   void initials() {

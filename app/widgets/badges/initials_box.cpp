@@ -21,7 +21,15 @@ QString leading(const QString& word, int n) {
 
 QString initialsOf(const QString& name) {
   static const QRegularExpression blanks(QStringLiteral("\\s+"));
-  const QStringList words = name.trimmed().split(blanks, Qt::SkipEmptyParts);
+  // Marks such as "&" or "." stand for no one: only letters and digits make initials, so
+  // "M&P Traders" gives MT rather than M&.
+  QStringList words;
+  for (const QString& w : name.trimmed().split(blanks, Qt::SkipEmptyParts)) {
+    QString kept;
+    for (const char32_t c : w.toUcs4())
+      if (QChar::isLetterOrNumber(c)) kept += QString::fromUcs4(&c, 1);
+    if (!kept.isEmpty()) words << kept;
+  }
   if (words.isEmpty()) return QStringLiteral("?");
   if (words.size() == 1) return leading(words.first(), 2).toUpper();
   return (leading(words.at(0), 1) + leading(words.at(1), 1)).toUpper();
