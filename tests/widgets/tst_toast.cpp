@@ -1,3 +1,4 @@
+#include <QDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -6,6 +7,8 @@
 #include "core/lang.h"
 #include "support/short_delays.h"
 #include "support/temp_db.h"
+#include "widgets/dialogs/sheet_dialog.h"
+#include "widgets/feedback/program_toasts.h"
 #include "widgets/feedback/toast.h"
 #include "widgets/feedback/toast_host.h"
 
@@ -83,11 +86,67 @@ private slots:
   }
 
   void noHostNoToast() {
+    QVERIFY(!ProgramToasts::host());
     QWidget lone;
     lone.show();
     showToast(&lone, QStringLiteral("Saved"));
     showToast(nullptr, QStringLiteral("Saved"));
     QVERIFY(lone.findChildren<Toast*>().isEmpty());
+  }
+
+  // Where a toast lands: a shown window's own host first, else the program's host, whatever
+  // window the widget that hands it over is in.
+  void reachesTheProgramsHost_data() {
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<bool>("onSheet");
+    QTest::newRow("open sheet") << QStringLiteral("open sheet") << true;
+    QTest::newRow("sheet closed before its message") << QStringLiteral("closed sheet") << false;
+    QTest::newRow("sheet closing under its message") << QStringLiteral("closing sheet") << false;
+    QTest::newRow("dialog over the top window") << QStringLiteral("dialog") << false;
+    QTest::newRow("page already replaced") << QStringLiteral("page") << false;
+    QTest::newRow("the top window itself") << QStringLiteral("top") << false;
+  }
+  void reachesTheProgramsHost() {
+    QFETCH(QString, from);
+    QFETCH(bool, onSheet);
+    // The program's shape: a top window holding the root, which carries the program's host.
+    QWidget top;
+    auto* root = new QWidget(&top);
+    root->setGeometry(0, 0, 1000, 700);
+    top.resize(1000, 700);
+    ToastHost* program = ProgramToasts::install(root);
+    QCOMPARE(ProgramToasts::host(), program);
+    top.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&top));
+    auto* content = new QWidget();
+    auto* sheet = new SheetDialog(content, &top);
+    QDialog dialog(&top);
+    auto* page = new QWidget();
+    QWidget* context = nullptr;
+    if (from.endsWith(QLatin1String("sheet"))) {
+      sheet->show();
+      context = content;
+      if (from == QLatin1String("closed sheet")) sheet->closeWith({});
+    } else if (from == QLatin1String("dialog")) {
+      dialog.show();
+      context = &dialog;
+    } else if (from == QLatin1String("page")) {
+      context = page;
+    } else {
+      context = &top;
+    }
+    showToast(context, QStringLiteral("Added."));
+    if (from == QLatin1String("closing sheet")) sheet->closeWith({});
+    ToastHost* own = ProgramToasts::on(sheet);
+    QVERIFY(own);
+    ToastHost* shownOn = onSheet ? own : program;
+    ToastHost* other = onSheet ? program : own;
+    QVERIFY(shownOn->current());
+    QCOMPARE(shownOn->current()->text(), QStringLiteral("Added."));
+    QVERIFY(shownOn->current()->isVisible());
+    QVERIFY(!other->current() || !other->current()->isVisible());
+    delete page;
+    delete sheet;
   }
 
   void placeFollowsLayout() {

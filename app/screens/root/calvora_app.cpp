@@ -26,6 +26,7 @@
 #include "sync/sync_service.h"
 #include "widgets/theme/app_theme.h"
 #include "widgets/feedback/notice_box.h"
+#include "widgets/feedback/program_toasts.h"
 #include "widgets/feedback/toast_host.h"
 
 namespace {
@@ -72,7 +73,7 @@ CalvoraApp::CalvoraApp(QWidget* parent) : QWidget(parent) {
   QPalette p = palette();
   p.setColor(QPalette::Window, Qt::white);
   setPalette(p);
-  ToastHost::install(this);
+  ProgramToasts::install(this);
   Scanner::install();
   CheckoutScreen::install();
 

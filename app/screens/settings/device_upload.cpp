@@ -70,7 +70,8 @@ QFuture<bool> sendDeviceDataOnline(QWidget* context) {
                   ok = false;
                   text = S("Could not send the data. Please try again.");
                 }
-                if (ctx && ctx->isVisible()) showToast(ctx, ::tr(text), !ok);
+                // The banner that asked goes once the data is online; the message still shows.
+                showToast(ctx, ::tr(text), !ok);
                 result->addResult(ok);
                 result->finish();
               });

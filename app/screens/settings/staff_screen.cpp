@@ -114,7 +114,10 @@ StaffScreen::StaffScreen(QWidget* parent) : QWidget(parent) {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
-  if (owner && online) _addWide = new WebButton(S("Add person"), S("person"), WebButtonKind::primary, [this] { _edit(); });
+  if (owner && online) {
+    _addWide = new WebButton(S("Add person"), S("person"), WebButtonKind::primary, [this] { _edit(); });
+    _addWide->setObjectName(S("addPerson"));
+  }
   outer->addWidget(new MenuPageBar(S("Team"), _addWide ? QList<QWidget*>{_addWide} : QList<QWidget*>{}));
 
   if (!owner) {

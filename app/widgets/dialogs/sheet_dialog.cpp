@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "widgets/feedback/program_toasts.h"
 #include "widgets/feedback/toast_host.h"
 #include "widgets/layout/layout_kit.h"
 #include "widgets/theme/app_theme.h"
@@ -57,10 +58,11 @@ SheetDialog::SheetDialog(QWidget* content, QWidget* window)
   // ("Batch written off.") moves to the window below, so closing does not cut it short.
   ToastHost::install(this);
   connect(this, &QDialog::finished, this, [this] {
-    ToastHost* own = ToastHost::of(this);
+    ToastHost* own = ProgramToasts::on(this);
     Toast* shown = own ? own->current() : nullptr;
-    if (shown && !shown->isHidden() && _window) {
-      if (ToastHost* below = ToastHost::of(_window)) below->show(shown->text(), shown->isError(), {}, {});
+    if (shown && !shown->isHidden()) {
+      if (ToastHost* below = ToastHost::of(_window); below && below != own)
+        below->show(shown->text(), shown->isError(), {}, {});
     }
   });
   follow();

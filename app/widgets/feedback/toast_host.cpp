@@ -1,10 +1,12 @@
 #include "widgets/feedback/toast_host.h"
 
 #include <QEvent>
+#include <QPointer>
 #include <QWidget>
 
 #include "widgets/theme/app_theme.h"
 #include "widgets/layout/layout_kit.h"
+#include "widgets/feedback/program_toasts.h"
 #include "widgets/feedback/toast.h"
 
 ToastHost::ToastHost(QWidget* window) : QObject(window), _window(window) {
@@ -17,11 +19,28 @@ ToastHost* ToastHost::install(QWidget* window) {
   return new ToastHost(window);
 }
 
+namespace {
+QPointer<ToastHost> theProgramHost;
+}
+
+ToastHost* ProgramToasts::install(QWidget* root) {
+  theProgramHost = ToastHost::install(root);
+  return theProgramHost;
+}
+
+ToastHost* ProgramToasts::host() { return theProgramHost.data(); }
+
+ToastHost* ProgramToasts::on(const QWidget* window) {
+  return window ? window->findChild<ToastHost*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+// The nearest host at or above `context` whose window is shown, else the program's: a host over
+// a window nobody sees any more would swallow the message.
 ToastHost* ToastHost::of(const QWidget* context) {
   for (const QWidget* w = context; w; w = w->parentWidget()) {
-    if (auto* host = w->findChild<ToastHost*>(QString(), Qt::FindDirectChildrenOnly)) return host;
+    if (ToastHost* host = ProgramToasts::on(w); host && host->_window->isVisible()) return host;
   }
-  return nullptr;
+  return theProgramHost.data();
 }
 
 Toast* ToastHost::show(const QString& text, bool error, const QString& actionLabel, std::function<void()> onAction) {

@@ -1,0 +1,290 @@
+#include "support/app_window.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+
+#include "core/clock.h"
+#include "core/data_bus.h"
+#include "core/lang.h"
+#include "data/repo/frame.h"
+#include "host/host_window.h"
+#include "screens/root/calvora_app.h"
+#include "screens/root/login_screen.h"
+#include "screens/root/navigator.h"
+#include "screens/root/root_gate.h"
+#include "screens/shell/app_drawer.h"
+#include "screens/shell/home_shell.h"
+#include "services/session.h"
+#include "services/token_store.h"
+#include "support/future_wait.h"
+#include "support/seed.h"
+#include "sync/sync_service.h"
+#include "widgets/feedback/toast_host.h"
+#include "widgets/forms/password_field.h"
+#include "widgets/theme/app_theme.h"
+
+namespace {
+constexpr int kWaitMs = 15000;
+
+// The windows a person sees now: the program's window and what is open over it.
+QList<QWidget*> shownWindows() {
+  QList<QWidget*> out;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) out << w;
+  return out;
+}
+}  // namespace
+
+AppWindow::AppWindow(QSize size, const QString& shopMode, QDate today) {
+  AppTheme::apply(*qApp);
+  _db = std::make_unique<TempDb>();
+  _service = std::make_unique<FakeService>();
+  if (!_service->start()) qFatal("the fake service could not listen on 127.0.0.1");
+  qputenv("CALVORA_API_BASE", _service->base().toUtf8());
+  const FakeService::User owner =
+      _service->addOwner(kOwnerEmail, kPassword, QStringLiteral("Ali Raza"), QStringLiteral("Shifa"), shopMode);
+  _shopId = owner.shopId;
+  Session::instance()._resetForTest();
+  Session::instance().setTokenStore(std::make_unique<MemoryTokenStore>());
+  SyncService::instance()._resetForTest();
+  if (today.isValid()) Seed::fixToday(today);
+  // The program's entry wires the shop's writes to the data bus the same way.
+  Repo::onChange = [] {
+    DataBus::instance().bump();
+    SyncService::instance().changed();
+  };
+  _app = new CalvoraApp();
+  _window = std::make_unique<HostWindow>(_app);
+  _window->open(QStringLiteral("Calvora"), HostWindow::defaultOrigin, size);
+  Session::instance().restore();
+  QTest::qWaitFor([this] { return _window->isVisible(); }, kWaitMs);
+  (void)QTest::qWaitForWindowExposed(_window.get());
+}
+
+AppWindow::~AppWindow() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
+  // The window goes before queued events run: a language switch on its way would otherwise
+  // reach screens whose data is already gone.
+  _window.reset();
+  _app = nullptr;
+  runQueued();
+  Lang::instance().set(QStringLiteral("en")).waitForFinished();
+  QTest::qWaitFor(
+      [] { return !SyncService::instance().running() && !SyncService::instance().catalogRunning() &&
+                  !Session::instance().refreshing(); },
+      10000);
+  SyncService::instance()._resetForTest();
+  Session::instance()._resetForTest();
+  Clock::setNow({});
+  Repo::onChange = nullptr;
+  runQueued();
+  _db.reset();
+  _service.reset();
+}
+
+HomeShell* AppWindow::shell() const {
+  return _app && _app->gate() ? qobject_cast<HomeShell*>(_app->gate()->current()) : nullptr;
+}
+
+QWidget* AppWindow::focus() const {
+  // An open menu takes the keys while it is up.
+  if (QWidget* popup = QApplication::activePopupWidget()) return popup;
+  QWidget* f = QApplication::focusWidget();
+  return f ? f : _window.get();
+}
+
+bool AppWindow::signIn(const QString& email, const QString& password) {
+  if (!QTest::qWaitFor([this] { return _app->gate()->screen() == RootGate::Screen::login; }, kWaitMs)) return false;
+  auto* login = qobject_cast<LoginScreen*>(_app->gate()->current());
+  if (!login) return false;
+  QLineEdit* mail = login->emailEdit();
+  QLineEdit* pass = login->passwordField()->edit();
+  mail->clear();
+  QTest::keyClicks(mail, email);
+  pass->clear();
+  QTest::keyClicks(pass, password);
+  QTest::keyClick(pass, Qt::Key_Return);
+  if (!QTest::qWaitFor([this] { return shell() != nullptr && shell()->isVisible(); }, kWaitMs)) return false;
+  // The shell's first pages load on the database worker.
+  runQueued();
+  return true;
+}
+
+void AppWindow::addStaff(const QString& email, const QString& role) {
+  FakeService::User u;
+  u.email = email;
+  u.password = kPassword;
+  u.name = QStringLiteral("Sana");
+  u.role = role;
+  u.shopId = _shopId;
+  _service->addUser(u);
+}
+
+void AppWindow::resize(QSize size) {
+  _window->resize(size);
+  runQueued();
+}
+
+QWidget* AppWindow::openMenuEntry(const QString& label) {
+  HomeShell* s = shell();
+  if (!s) return nullptr;
+  if (!s->wide()) {
+    s->openMenu();
+    if (!QTest::qWaitFor([s] { return s->drawerOpen(); }, kWaitMs)) return nullptr;
+  }
+  AppDrawer* menu = s->wide() ? s->sideMenu() : s->drawer();
+  DrawerTile* tile = menu ? menu->tile(label) : nullptr;
+  if (!tile) {
+    _miss = QStringLiteral("the side menu has no \"%1\"").arg(label);
+    return nullptr;
+  }
+  QTest::qWaitFor([tile] { return tile->isVisible(); }, kWaitMs);
+  if (!tile->isVisible()) return nullptr;
+  const QWidget* before = topPage();
+  QTest::mouseClick(tile, Qt::LeftButton);
+  QTest::qWaitFor([this, before] { return topPage() != before; }, kWaitMs);
+  runQueued();
+  return topPage();
+}
+
+QWidget* AppWindow::topPage() const {
+  Navigator* root = _app ? _app->navigator() : nullptr;
+  if (root && root->depth() > 1) return root->top();
+  HomeShell* s = shell();
+  if (!s) return root ? root->top() : nullptr;
+  Navigator* inner = s->pageNavigator();
+  if (s->wide() && inner && inner->depth() > 1) return inner->top();
+  return s->tabPage(s->currentTab());
+}
+
+QWidget* AppWindow::find(const QString& name) const {
+  QWidget* found = nullptr;
+  QTest::qWaitFor(
+      [&found, &name] {
+        // The last shown window is the one on top: a sheet or dialog over the program's window.
+        for (QWidget* top : shownWindows()) {
+          if (top->objectName() == name) found = top;
+          for (QWidget* w : top->findChildren<QWidget*>(name))
+            if (w->isVisible()) {
+              found = w;
+              break;
+            }
+        }
+        return found != nullptr;
+      },
+      kWaitMs);
+  if (!found) _miss = QStringLiteral("nothing named \"%1\" shows").arg(name);
+  return found;
+}
+
+namespace {
+// Clicks w at `at` once a press there reaches it: a sheet that is still being laid out, or a
+// page still loading, would otherwise take the press somewhere else.
+bool clickWhenReachable(QWidget* w, QPoint at) {
+  const bool reachable = QTest::qWaitFor(
+      [w, at] {
+        // Scrolled to first, as a person scrolls a long sheet or page to its button.
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+          if (auto* area = qobject_cast<QScrollArea*>(p)) area->ensureWidgetVisible(w, 0, 0);
+        QWidget* top = w->window();
+        QWidget* hit = top->childAt(w->mapTo(top, at));
+        return w->isVisible() && w->isEnabled() && (hit == w || w->isAncestorOf(hit));
+      },
+      kWaitMs);
+  if (!reachable) return false;
+  QTest::mouseClick(w, Qt::LeftButton, {}, at);
+  return true;
+}
+}  // namespace
+
+bool AppWindow::clickOn(const QString& name) {
+  QWidget* w = find(name);
+  if (!w) return false;
+  if (!clickWhenReachable(w, QPoint(qMin(40, w->width() / 2), w->height() / 2))) {
+    _miss = QStringLiteral("\"%1\" cannot be pressed").arg(name);
+    return false;
+  }
+  return true;
+}
+
+bool AppWindow::fill(const QString& name, const QString& text) {
+  QWidget* w = find(name);
+  auto* edit = qobject_cast<QLineEdit*>(w);
+  if (!edit && w) edit = w->findChild<QLineEdit*>();
+  if (!edit) {
+    if (w) _miss = QStringLiteral("\"%1\" is no text field").arg(name);
+    return false;
+  }
+  edit->setFocus(Qt::TabFocusReason);
+  edit->selectAll();
+  QTest::keyClick(edit, Qt::Key_Backspace);
+  QTest::keyClicks(edit, text);
+  return true;
+}
+
+QAbstractButton* AppWindow::button(const QString& name) const {
+  QAbstractButton* found = nullptr;
+  // The last shown window is the one on top: a sheet or dialog over the program's window.
+  for (QWidget* top : shownWindows())
+    for (QAbstractButton* b : top->findChildren<QAbstractButton*>(name))
+      if (b->isVisible()) found = b;
+  return found;
+}
+
+bool AppWindow::click(const QString& name) {
+  QAbstractButton* b = nullptr;
+  QTest::qWaitFor([&] { return (b = button(name)) && b->isEnabled(); }, kWaitMs);
+  if (!b || !b->isEnabled()) {
+    _miss = (b ? QStringLiteral("the button \"%1\" stays disabled") : QStringLiteral("no button named \"%1\" shows"))
+                .arg(name);
+    return false;
+  }
+  if (!clickWhenReachable(b, QPoint(b->width() / 2, b->height() / 2))) {
+    _miss = QStringLiteral("the button \"%1\" cannot be pressed").arg(name);
+    return false;
+  }
+  return true;
+}
+
+void AppWindow::type(const QString& text) { QTest::keyClicks(focus(), text); }
+
+void AppWindow::key(Qt::Key k, Qt::KeyboardModifiers mods) { QTest::keyClick(focus(), k, mods); }
+
+Toast* AppWindow::toast() const {
+  auto* host = _app ? _app->findChild<ToastHost*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+  Toast* t = host ? host->current() : nullptr;
+  return t && t->isVisible() && t->window() == _window.get() ? t : nullptr;
+}
+
+QString AppWindow::toastText() const {
+  Toast* t = toast();
+  return t ? t->text() : QString();
+}
+
+bool AppWindow::toastIsError() const {
+  Toast* t = toast();
+  return t && t->isError();
+}
+
+QString AppWindow::lastMiss() const {
+  QStringList open;
+  for (QWidget* w : shownWindows()) {
+    if (w == _window.get()) continue;
+    QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+    // A toast over a sheet or dialog still open says why it stays.
+    if (auto* host = w->findChild<ToastHost*>(QString(), Qt::FindDirectChildrenOnly); host && host->current())
+      name += QStringLiteral(" (toast \"%1\")").arg(host->current()->text());
+    for (QLabel* error : w->findChildren<QLabel*>(QStringLiteral("fieldError")))
+      if (error->isVisible() && !error->text().isEmpty()) name += QStringLiteral(" (\"%1\")").arg(error->text());
+    open << name;
+  }
+  const QWidget* page = topPage();
+  return QStringLiteral("%1; page: %2; open: %3; toast: \"%4\"")
+      .arg(_miss.isEmpty() ? QStringLiteral("-") : _miss,
+           page ? (page->objectName().isEmpty() ? QString::fromLatin1(page->metaObject()->className()) : page->objectName())
+                : QStringLiteral("none"),
+           open.isEmpty() ? QStringLiteral("nothing") : open.join(QStringLiteral(", ")), toastText());
+}

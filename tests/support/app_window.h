@@ -1,0 +1,118 @@
+#pragma once
+// The program's own window for a screen test: HostWindow holding CalvoraApp on a fresh data
+// folder, against the fake online service with one shop and its owner, signed in through the
+// sign-in page as a person signs in. Pages open as the shell opens them; toasts, sheets and
+// dialogs are found where the program shows them.
+#include <QApplication>
+#include <QDate>
+#include <QDialog>
+#include <QKeySequence>
+#include <QSize>
+#include <QString>
+#include <QTest>
+#include <memory>
+
+#include "support/fake_service.h"
+#include "support/temp_db.h"
+
+class CalvoraApp;
+class HomeShell;
+class HostWindow;
+class Navigator;
+class QAbstractButton;
+class Toast;
+
+class AppWindow {
+public:
+  static inline const QString kOwnerEmail = QStringLiteral("owner@shifa.pk");
+  static inline const QString kPassword = QStringLiteral("shifa-pass-1");
+
+  // The shop's working mode is "offline" (its data on this computer) or "online". `today` fixes
+  // the program's clock at 10:00 of that day; an invalid date leaves the clock alone.
+  explicit AppWindow(QSize size = QSize(1366, 820), const QString& shopMode = QStringLiteral("offline"),
+                     QDate today = QDate(2025, 6, 15));
+  ~AppWindow();
+  AppWindow(const AppWindow&) = delete;
+  AppWindow& operator=(const AppWindow&) = delete;
+
+  FakeService& service() { return *_service; }
+  HostWindow* window() const { return _window.get(); }
+  CalvoraApp* app() const { return _app; }
+  // The signed-in frame, or none while signed out.
+  HomeShell* shell() const;
+  // The widget with the keyboard focus, else the window.
+  QWidget* focus() const;
+
+  // Signs in through the sign-in page: the address and password typed, then Enter. True once
+  // the signed-in frame shows. A staff user is added to the shop first with addStaff.
+  bool signIn(const QString& email = kOwnerEmail, const QString& password = kPassword);
+  // Adds a user of this role ("manager", "cashier") to the shop, with the owner's password.
+  void addStaff(const QString& email, const QString& role);
+  void resize(QSize size);
+
+  // Opens a side-menu entry by its English label with a click on it, as a person does (the
+  // narrow layout opens the drawer first). Returns the page shown then, or none.
+  QWidget* openMenuEntry(const QString& label);
+  // The page on top of the page area (the wide layout's inner stack, else the root stack).
+  QWidget* topPage() const;
+  template <typename T>
+  T* page() const {
+    return qobject_cast<T*>(topPage());
+  }
+
+  // The first shown widget named name in the program's window or in a sheet or dialog open over
+  // it, waited for while a page loads; none when it does not show.
+  QWidget* find(const QString& name) const;
+  template <typename T>
+  T* find(const QString& name) const {
+    return qobject_cast<T*>(find(name));
+  }
+  // Clicks the middle of that widget (a row, a card, a button); false when it does not show or
+  // is disabled.
+  bool clickOn(const QString& name);
+  // Types text into the widget named name (a field, or the line edit inside it), after clearing it.
+  bool fill(const QString& name, const QString& text);
+
+  // The shown button (any kind) named name in the program's window or one of its open sheets
+  // and dialogs; none when there is none.
+  QAbstractButton* button(const QString& name) const;
+  // Clicks that button; false when there is none or it is disabled.
+  bool click(const QString& name);
+  // Types text where the focus is, then presses the key sequence given (if any).
+  void type(const QString& text);
+  void key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier);
+
+  // The open dialog or sheet of type T (the topmost when several are), or none.
+  template <typename T>
+  T* dialog() const {
+    T* found = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) found = t;
+    return found;
+  }
+  // The content of type T of the sheet shown now, or none.
+  template <typename T>
+  T* sheetContent() const {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible() && w->objectName() == QLatin1String("sheet"))
+        if (T* t = w->findChild<T*>()) return t;
+    return nullptr;
+  }
+
+  // The toast shown in the program's window, or none: only a toast the user can see counts.
+  Toast* toast() const;
+  QString toastText() const;
+  bool toastIsError() const;
+
+  // What the last helper that gave up could not find or do, and what shows now: for the
+  // message of a failed check.
+  QString lastMiss() const;
+
+private:
+  std::unique_ptr<TempDb> _db;
+  std::unique_ptr<FakeService> _service;
+  std::unique_ptr<HostWindow> _window;
+  CalvoraApp* _app = nullptr;
+  QString _shopId;
+  mutable QString _miss;
+};
