@@ -26,11 +26,9 @@
 #include "support/fake_service.h"
 #include "support/temp_db.h"
 #include "sync/sync_service.h"
+#include "signed_in_program.h"
 
 namespace {
-const QString kEmail = QStringLiteral("amina@example.com");
-const QString kPassword = QStringLiteral("demo-password-1");
-
 struct SeedRun {
   int exitCode = -1;
   QString out;
@@ -59,64 +57,11 @@ QStringList seededMedicines(const QString& out) {
 
 class TstDemoShop : public QObject {
   Q_OBJECT
-  std::unique_ptr<FakeService> _service;
-  std::unique_ptr<TempDb> _db;
-  std::unique_ptr<HostWindow> _window;
-  CalvoraApp* _root = nullptr;
-
-  HomeShell* shell() const {
-    return _root && _root->gate() ? qobject_cast<HomeShell*>(_root->gate()->current()) : nullptr;
-  }
-
-  // The program as it starts, in its window, on the sign-in page.
-  void startProgram() {
-    Session::instance()._resetForTest();
-    Session::instance().setTokenStore(std::make_unique<MemoryTokenStore>());
-    SyncService::instance()._resetForTest();
-    _root = startApplication(*qApp);
-    _window = std::make_unique<HostWindow>(_root);
-    QVERIFY(_window->open(QStringLiteral("Calvora"), HostWindow::defaultOrigin, HostWindow::defaultSize));
-    QTRY_VERIFY_WITH_TIMEOUT(_window->isVisible(), 10000);
-  }
-
-  void signIn() {
-    QLineEdit* mail = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT((mail = _window->findChild<QLineEdit*>(QStringLiteral("emailField"))), 10000);
-    auto* passBlock = _window->findChild<QWidget*>(QStringLiteral("passwordField"));
-    QVERIFY(passBlock);
-    auto* pass = passBlock->findChild<QLineEdit*>();
-    QVERIFY(pass);
-    mail->setFocus();
-    QTest::keyClicks(mail, kEmail);
-    pass->setFocus();
-    QTest::keyClicks(pass, kPassword);
-    QTest::keyClick(pass, Qt::Key_Return);
-    QTRY_VERIFY_WITH_TIMEOUT(shell(), 15000);
-    // The first sign-in brings the shared catalogue down.
-    QTRY_VERIFY_WITH_TIMEOUT(!SyncService::instance().running() && !SyncService::instance().catalogRunning(), 15000);
-  }
+  SignedInProgram program;
 
 private slots:
-  void init() {
-    QStandardPaths::setTestModeEnabled(true);
-    _service = std::make_unique<FakeService>();
-    QVERIFY(_service->start());
-    _service->addOwner(kEmail, kPassword, QStringLiteral("Amina Shah"), QStringLiteral("Al-Shifa Dawakhana"),
-                       QStringLiteral("offline"));
-    _service->addDevCatalog(QDateTime::currentMSecsSinceEpoch());
-    qputenv("CALVORA_API_BASE", _service->base().toUtf8());
-    _db = std::make_unique<TempDb>();
-  }
-
-  void cleanup() {
-    _window.reset();
-    _root = nullptr;
-    QTRY_VERIFY_WITH_TIMEOUT(!SyncService::instance().running() && !SyncService::instance().catalogRunning(), 10000);
-    SyncService::instance()._resetForTest();
-    Session::instance()._resetForTest();
-    _db.reset();
-    _service.reset();
-  }
+  void init() { program.prepare(); }
+  void cleanup() { program.stop(); }
 
   void counterSellsTheSeededShop_data() {
     QTest::addColumn<bool>("signInFirst");
@@ -127,8 +72,8 @@ private slots:
     QFETCH(bool, signInFirst);
     const QString folder = AppDb::folder();
     if (signInFirst) {
-      startProgram();
-      signIn();
+      program.start();
+      program.signIn();
       QVERIFY(AppDb::call([] {
                 return AppDb::db().scalar(QStringLiteral("SELECT COUNT(*) FROM catalog_medicines")).toInt();
               }) > 0);
@@ -138,8 +83,8 @@ private slots:
     const QStringList names = seededMedicines(seed.out);
     QVERIFY2(names.size() >= 10, qPrintable(seed.out));
     if (!signInFirst) {
-      startProgram();
-      signIn();
+      program.start();
+      program.signIn();
     }
 
     // What the shop holds: every level sold, dated batches, customers of whom one owes, a supplier.
@@ -168,9 +113,9 @@ private slots:
 
     // The counter, opened with its key, lists each medicine with its stock.
     DataBus::instance().bump();
-    QTest::keyClick(_window.get(), Qt::Key_F2);
-    QTRY_COMPARE(shell()->currentTab(), QStringLiteral("sell"));
-    auto* pos = qobject_cast<PosScreen*>(shell()->tabPage(QStringLiteral("sell")));
+    QTest::keyClick(program.window.get(), Qt::Key_F2);
+    QTRY_COMPARE(program.shell()->currentTab(), QStringLiteral("sell"));
+    auto* pos = qobject_cast<PosScreen*>(program.shell()->tabPage(QStringLiteral("sell")));
     QVERIFY(pos);
     for (const QString& name : std::as_const(names)) {
       const bool inStock = stocked.contains(name);

@@ -37,6 +37,7 @@
 #include "support/clip_check.h"
 #include "support/fake_site.h"
 #include "support/future_wait.h"
+#include "support/language_check.h"
 #include "support/seed.h"
 #include "support/sign_in.h"
 #include "support/temp_db.h"
@@ -494,6 +495,10 @@ private slots:
     HeaderChip* chip = shell->header()->syncChip();
     QCOMPARE(chip->label(), label);
     QCOMPARE(int(chip->tone()), tone);
+    // In Roman Urdu the chip shows the label translated, its count filled in.
+    Lang::instance().set(S("ur")).waitForFinished();
+    QCOMPARE(languageFaultsOf(chip->shownText()), QStringList());
+    Lang::instance().set(S("en")).waitForFinished();
     // An empty error text falls back to the last-sync line.
     if (label == QLatin1String("Not synced")) QVERIFY(chip->toolTip().startsWith(S("Last sync ")));
   }

@@ -104,8 +104,11 @@ QColor HeaderChip::light(Tone t) {
   return QColor(0xED, 0xF3, 0xF2);
 }
 
-void HeaderChip::set(const QString& label, const QString& icon, Tone tone, int count) {
+void HeaderChip::set(const QString& label, const QString& icon, Tone tone, int count, const QString& pattern,
+                     const TrArgs& args) {
   _label = label;
+  _pattern = pattern;
+  _args = args;
   _icon = icon;
   _tone = tone;
   _count = count;
@@ -122,7 +125,7 @@ void HeaderChip::setOnTap(std::function<void()> onTap) {
   setAttribute(Qt::WA_TransparentForMouseEvents, false);
 }
 
-QString HeaderChip::shownText() const { return ::tr(_label); }
+QString HeaderChip::shownText() const { return _pattern.isEmpty() ? ::tr(_label) : ::tr(_pattern, _args); }
 
 int HeaderChip::height() const { return isWideLayout(this) ? 40 : 30; }
 

@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <functional>
 
+#include "core/lang.h"
 #include "widgets/theme/tone.h"
 
 // The red count of a menu entry or a chip: the number, or "99+" from 100 on.
@@ -33,7 +34,10 @@ public:
   HeaderChip(const QString& label, const QString& icon, Tone tone, std::function<void()> onTap = {}, int count = 0,
              QWidget* parent = nullptr);
 
-  void set(const QString& label, const QString& icon, Tone tone, int count = 0);
+  // pattern, when given, is the dictionary text the label was filled from with args; the chip
+  // shows it translated and filled, so a label with a number in it follows the language too.
+  void set(const QString& label, const QString& icon, Tone tone, int count = 0, const QString& pattern = {},
+           const TrArgs& args = {});
   void setOnTap(std::function<void()> onTap);
   // The label as given (English); shownText() is what the chip shows.
   QString label() const { return _label; }
@@ -56,7 +60,8 @@ protected:
 
 private:
   int height() const;
-  QString _label, _icon;
+  QString _label, _icon, _pattern;
+  TrArgs _args;
   Tone _tone;
   int _count = 0;
   std::function<void()> _onTap;

@@ -46,6 +46,12 @@ QString fill(const Short& s, bool translate) {
 
 QString syncShort() { return fill(shortStatus(), false); }
 
+QString syncShortPattern(qint64* count) {
+  const Short s = shortStatus();
+  if (count) *count = s.count;
+  return s.text;
+}
+
 QString syncShortShown() { return fill(shortStatus(), true); }
 
 QString syncLine() {

@@ -13,6 +13,8 @@ class QWidget;
 // The short status, in English: "Offline", "Data not sent", "Sign in again", "Not synced",
 // "3 not sent", "Syncing", "Sync off", "Synced" or "3 waiting".
 QString syncShort();
+// syncShort() as the dictionary text it is filled from ("{count} waiting"), with the count.
+QString syncShortPattern(qint64* count);
 // syncShort() in the language in force.
 QString syncShortShown();
 // One line of detail, in the language in force: the mode, the upload reminder, the last error or

@@ -82,8 +82,11 @@ SyncChip::SyncChip(QWidget* parent) : HeaderChip(S("Synced"), S("cloud_check"), 
 
 void SyncChip::refresh() {
   const QString s = syncShort();
-  // The count of "3 waiting" is not a dictionary text: the chip shows the translated form.
-  set(s == QLatin1String("Synced") ? S("Online") : s, syncIcon(), syncTone());
+  qint64 count = 0;
+  const QString pattern = syncShortPattern(&count);
+  // "3 waiting" is no dictionary text; the chip shows "{count} waiting" translated and filled.
+  if (s == QLatin1String("Synced")) set(S("Online"), syncIcon(), syncTone());
+  else set(s, syncIcon(), syncTone(), 0, pattern, {{S("count"), QString::number(count)}});
   setToolTip(syncLine());
   const Session& session = Session::instance();
   if (session.isManager()) {
@@ -93,6 +96,12 @@ void SyncChip::refresh() {
   } else {
     setOnTap({});
   }
+}
+
+void SyncChip::changeEvent(QEvent* e) {
+  HeaderChip::changeEvent(e);
+  // The detail line is held translated; a language switch writes it again.
+  if (e->type() == QEvent::LanguageChange) setToolTip(syncLine());
 }
 
 // --- UserMenuButton -------------------------------------------------------------------------

@@ -20,6 +20,9 @@ class SyncChip : public HeaderChip {
 public:
   explicit SyncChip(QWidget* parent = nullptr);
   void refresh();
+
+protected:
+  void changeEvent(QEvent* e) override;
 };
 
 // The account button with the user's initials (a square on the desktop header, a round avatar in
