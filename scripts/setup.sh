@@ -6,6 +6,8 @@ pkgs=(
   qt6-base-dev qt6-multimedia-dev qt6-httpserver-dev qt6-websockets-dev qt6-svg-dev
   libsqlite3-dev sqlite3 libzxing-dev qtkeychain-qt6-dev libsecret-1-0 zlib1g-dev zint imagemagick exiv2
   gstreamer1.0-plugins-base fonts-dejavu-core poppler-utils xvfb xauth
+  # The barcode benchmark's second reader to compare with; the program does not use it.
+  zbar-tools
 )
 missing=()
 for p in "${pkgs[@]}"; do

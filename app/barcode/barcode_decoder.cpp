@@ -27,11 +27,13 @@ QImage limitWidth(const QImage& img) {
   return img.scaled(kMaxWidth, std::max(1, h), Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
-std::optional<QString> qr(const QImage& rgb32) {
+// A picture in Format_RGB32 or Format_Grayscale8.
+std::optional<QString> qr(const QImage& img) {
   try {
     // Format_RGB32 is 0xffRRGGBB in native order: blue, green, red, padding in memory here.
-    const ZXing::ImageView view(rgb32.constBits(), rgb32.width(), rgb32.height(), ZXing::ImageFormat::BGRX,
-                                int(rgb32.bytesPerLine()));
+    const bool grey = img.format() == QImage::Format_Grayscale8;
+    const ZXing::ImageView view(img.constBits(), img.width(), img.height(),
+                                grey ? ZXing::ImageFormat::Lum : ZXing::ImageFormat::BGRX, int(img.bytesPerLine()));
     const ZXing::DecodeHints hints = ZXing::DecodeHints()
                                          .setFormats(ZXing::BarcodeFormat::QRCode)
                                          .setTryHarder(true)
@@ -52,7 +54,8 @@ QList<int> scanRows(int height) {
   QList<int> rows;
   if (height <= 0) return rows;
   const int span = int(0.4 * height);
-  const int step = std::clamp(int(std::ceil(span / 12.0)), 1, 1048576);
+  // A short symbol in a tall picture must still be crossed by two rows.
+  const int step = std::clamp(int(std::ceil(span / 12.0)), 1, kMaxRowStep);
   const int mid = height / 2;
   rows << mid;
   for (int off = step; off <= span; off += step) {
@@ -85,37 +88,84 @@ std::optional<BarRuns> localRuns(const uchar* line, int width) {
   return BarRuns::of(dark);
 }
 
+std::optional<BarRuns> nearRuns(const uchar* line, int width) {
+  if (width <= 0 || !hasContrast(line, width)) return std::nullopt;
+  const int r = std::max(6, width / 48);
+  // The middle of the darkest and lightest pixel within r either side, kept in two queues of
+  // indices whose values only rise (minimum) or only fall (maximum) from front to back.
+  std::vector<int> lowQ(static_cast<size_t>(width)), highQ(static_cast<size_t>(width));
+  size_t lowFront = 0, lowBack = 0, highFront = 0, highBack = 0;
+  std::vector<bool> dark(static_cast<size_t>(width));
+  int next = 0;
+  for (int x = 0; x < width; ++x) {
+    for (; next < width && next <= x + r; ++next) {
+      while (lowBack > lowFront && line[lowQ[lowBack - 1]] >= line[next]) --lowBack;
+      lowQ[lowBack++] = next;
+      while (highBack > highFront && line[highQ[highBack - 1]] <= line[next]) --highBack;
+      highQ[highBack++] = next;
+    }
+    while (lowQ[lowFront] < x - r) ++lowFront;
+    while (highQ[highFront] < x - r) ++highFront;
+    const int lo = line[lowQ[lowFront]], hi = line[highQ[highFront]];
+    // Where the window holds no edge it holds no bar either: a flat stretch counts as light.
+    dark[size_t(x)] = hi - lo >= kMinContrast / 2 && line[x] * 2 < lo + hi;
+  }
+  return BarRuns::of(dark);
+}
+
 std::optional<QString> decodeLuminance(const uchar* lum, int width, int height) {
   if (width < 40 || height <= 0 || !lum) return std::nullopt;
   std::vector<uchar> line(static_cast<size_t>(width));
   // Code 39 and Interleaved 2 of 5 carry no check that catches a misread, and a single line of a
   // photo can fit an EAN/UPC with its check digit right by chance, so a text counts only when a
-  // second row reads it too. Both thresholds of one row see the same bars and make the same
+  // second row reads it too. The thresholds of one row see the same bars and make the same
   // mistake: a line that leaves a tilted symbol through its top edge reads a shorter number that
   // seems to end in a stop pattern and a quiet zone.
   QHash<QString, int> firstRow;
-  for (const int y : scanRows(height)) {
+  QList<int> rows = scanRows(height);
+  std::vector<bool> read(size_t(height), false);
+  for (qsizetype k = 0; k < rows.size(); ++k) {
+    const int y = rows[k];
+    if (read[size_t(y)]) continue;
+    read[size_t(y)] = true;
     const uchar* row = lum + qsizetype(y) * width;
     const uchar* above = y > 0 ? row - width : row;
     const uchar* below = y + 1 < height ? row + width : row;
     for (int x = 0; x < width; ++x) line[size_t(x)] = uchar((above[x] + 2 * row[x] + below[x]) >> 2);
-    for (int method = 0; method < 2; ++method) {
-      const std::optional<BarRuns> runs =
-          method == 0 ? localRuns(line.data(), width) : globalRuns(line.data(), width);
+    // A text read once sends the next rows close by, as the symbol may be too short for the
+    // next row of the usual spacing to cross it.
+    bool closer = false;
+    const auto secondRow = [&](const QString& text) {
+      const auto seen = firstRow.constFind(text);
+      if (seen == firstRow.cend()) {
+        firstRow.insert(text, y);
+        closer = true;
+      }
+      return seen != firstRow.cend() && *seen != y;
+    };
+    for (int method = 0; method < 3; ++method) {
+      // The moving mean first; the one threshold across the line; then the short window, for a
+      // glare spot that lifts the bars under it above the mean of the wider window.
+      const std::optional<BarRuns> runs = method == 0   ? localRuns(line.data(), width)
+                                          : method == 1 ? globalRuns(line.data(), width)
+                                                        : nearRuns(line.data(), width);
       if (!runs) continue;
       const BarRuns back = runs->reversed();
       for (const BarRuns* r : {&*runs, &back}) {
-        const auto secondRow = [&](const QString& text) {
-          const auto seen = firstRow.constFind(text);
-          if (seen == firstRow.cend()) firstRow.insert(text, y);
-          return seen != firstRow.cend() && *seen != y;
-        };
         if (const auto t = SymbolReaders::ean(*r); t && secondRow(*t)) return t;
-        if (const auto t = SymbolReaders::code128(*r)) return t;
+        bool poor = false;
+        if (const auto t = SymbolReaders::code128(*r, &poor); t && (!poor || secondRow(*t))) return t;
         std::optional<QString> t = SymbolReaders::code39(*r);
         if (!t) t = SymbolReaders::itf(*r);
         if (t && secondRow(*t)) return t;
       }
+    }
+    if (closer) {
+      QList<int> near;
+      for (const int d : {kMaxRowStep / 4, -kMaxRowStep / 4, kMaxRowStep / 2, -kMaxRowStep / 2})
+        if (y + d >= 0 && y + d < height && !read[size_t(y + d)]) near << y + d;
+      rows.insert(k + 1, near.size(), 0);
+      std::copy(near.cbegin(), near.cend(), rows.begin() + k + 1);
     }
   }
   return std::nullopt;
@@ -123,19 +173,25 @@ std::optional<QString> decodeLuminance(const uchar* lum, int width, int height) 
 
 std::optional<QString> decodeImage(const QImage& picture) {
   if (picture.isNull()) return std::nullopt;
-  const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
-  const int w = rgb.width(), h = rgb.height();
+  // A grey picture (as a grey JPEG decodes) is its own luminance.
+  const bool grey = picture.format() == QImage::Format_Grayscale8;
+  const QImage img = grey ? picture : picture.convertToFormat(QImage::Format_RGB32);
+  const int w = img.width(), h = img.height();
   std::vector<uchar> lum(size_t(w) * size_t(h));
   for (int y = 0; y < h; ++y) {
-    const QRgb* px = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
     uchar* out = lum.data() + size_t(y) * size_t(w);
+    if (grey) {
+      std::copy_n(img.constScanLine(y), w, out);
+      continue;
+    }
+    const QRgb* px = reinterpret_cast<const QRgb*>(img.constScanLine(y));
     for (int x = 0; x < w; ++x) {
       const int v = (299 * qRed(px[x]) + 587 * qGreen(px[x]) + 114 * qBlue(px[x])) / 1000;
       out[x] = uchar(std::clamp(v, 0, 255));
     }
   }
   if (const auto t = decodeLuminance(lum.data(), w, h)) return t;
-  return qr(rgb);
+  return qr(img);
 }
 
 std::optional<QString> decodePhoto(const QByteArray& bytes) {
@@ -156,6 +212,9 @@ std::optional<QString> decodePhoto(const QByteArray& bytes) {
   const QImage picture = reader.read();
   if (picture.isNull()) return std::nullopt;
   if (const auto t = decodeImage(limitWidth(picture))) return t;
+  // At its own size the centre holds no bar the whole picture did not show as wide; only a
+  // picture read shrunk has finer bars to find there.
+  if (picture.width() <= kMaxWidth) return std::nullopt;
   const int w = picture.width(), h = picture.height();
   const QImage centre = picture.copy((w - w / 2) / 2, (h - h / 2) / 2, w / 2, h / 2);
   return decodeImage(limitWidth(centre));

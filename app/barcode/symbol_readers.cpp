@@ -157,24 +157,30 @@ std::optional<QString> ean8At(const BarRuns& runs, int at) {
   return text;
 }
 
-Best bestC128(const BarRuns& runs, int at) {
+constexpr double kC128Good = 1.4;
+// A character this far off still reads when the line's other characters fit well: the check value
+// catches any one character read wrong, and a second row must read the same text.
+constexpr double kC128Poor = 2.2;
+
+Best bestC128(const BarRuns& runs, int at, double limit = kC128Good) {
   Best best;
   for (int v = 0; v < 106; ++v) {
     const double m = misfit(runs, at, kC128[v], 6);
     if (m < best.misfit) best = {v, m};
   }
-  if (best.misfit >= 1.4) best.index = -1;
+  if (best.misfit >= limit) best.index = -1;
   return best;
 }
 
 // The nine elements of a Code 39 character with its three wide ones marked, or nothing when no
-// three stand out.
+// three stand out. Wide elements are two to three narrow ones wide; in whole pixels, blurred, the
+// narrowest wide one can come out only half as wide again as the widest narrow one.
 std::optional<int> c39Bits(const BarRuns& runs, int at) {
   std::array<int, 9> sorted;
   for (int k = 0; k < 9; ++k) sorted[size_t(k)] = width(runs, at + k);
   std::sort(sorted.begin(), sorted.end());
   const int t = sorted[6], s = sorted[5];
-  if (t < 1.6 * s) return std::nullopt;
+  if (t < 1.5 * s) return std::nullopt;
   int bits = 0;
   for (int k = 0; k < 9; ++k) bits = (bits << 1) | (width(runs, at + k) >= t ? 1 : 0);
   return bits;
@@ -278,35 +284,51 @@ QString code128Text(const QList<int>& values) {
   return out;
 }
 
-std::optional<QString> code128(const BarRuns& runs) {
+std::optional<QString> code128(const BarRuns& runs, bool* poor) {
   const int n = runs.size();
+  std::optional<QString> withPoor;
   for (int i = 1; i + 6 < n; ++i) {
     if (!runs.dark[size_t(i)]) continue;
+    // Most runs begin no start character: the three start patterns turn them away before all
+    // 106 values are tried.
+    if (std::min({misfit(runs, i, kC128[kStartA], 6), misfit(runs, i, kC128[kStartB], 6),
+                  misfit(runs, i, kC128[kStartC], 6)}) >= kC128Good)
+      continue;
     const Best start = bestC128(runs, i);
     if (start.index < kStartA) continue;
     int startWidth = 0;
     for (int k = 0; k < 6; ++k) startWidth += width(runs, i + k);
     if (width(runs, i - 1) < 4.0 * startWidth / 11) continue;
     QList<int> values{start.index};
-    int j = i + 6;
+    int j = i + 6, poorCount = 0;
     while (n >= j + 7) {
-      if (misfit(runs, j, kC128Stop, 7) < 1.4) {
+      if (misfit(runs, j, kC128Stop, 7) < kC128Good) {
         if (values.size() < 3) break;
         const int check = values.takeLast();
         int sum = values.first();
         for (int p = 1; p < values.size(); ++p) sum += p * values.at(p);
         if (sum % 103 != check) break;
         const QString text = code128Text(values);
-        if (!text.isEmpty()) return text;
+        if (text.isEmpty()) break;
+        if (poorCount == 0) {
+          if (poor) *poor = false;
+          return text;
+        }
+        if (!withPoor) withPoor = text;
         break;
       }
-      const Best b = bestC128(runs, j);
+      Best b = bestC128(runs, j);
+      if (b.index < 0 && poor && poorCount == 0) {
+        b = bestC128(runs, j, kC128Poor);
+        if (b.index >= 0) ++poorCount;
+      }
       if (b.index < 0 || b.index >= kStartA) break;
       values << b.index;
       j += 6;
     }
   }
-  return std::nullopt;
+  if (withPoor && poor) *poor = true;
+  return withPoor;
 }
 
 std::optional<QString> code39(const BarRuns& runs) {
@@ -324,7 +346,15 @@ std::optional<QString> code39(const BarRuns& runs) {
     if (width(runs, i - 1) < 3 * narrow) continue;
     QString text;
     int p = i + 10;
+    // Every character is as wide as the start character: a tilt or a pull changes that only
+    // slowly along the line, while a misread taken from noise rarely keeps to it.
+    int last = 0;
+    for (int k = 0; k < 9; ++k) last += width(runs, i + k);
     while (n >= p + 9) {
+      int here = 0;
+      for (int k = 0; k < 9; ++k) here += width(runs, p + k);
+      if (std::abs(here - last) > 0.2 * last) break;
+      last = here;
       const auto bits = c39Bits(runs, p);
       if (!bits) break;
       if (*bits == kC39Star) {

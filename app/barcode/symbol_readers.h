@@ -32,7 +32,9 @@ bool guard(const BarRuns& runs, int start, int n);
 
 // EAN-13 (a leading 0 dropped: the 12-digit UPC-A number) and EAN-8.
 std::optional<QString> ean(const BarRuns& runs);
-std::optional<QString> code128(const BarRuns& runs);
+// Given `poor`, one character that fits only loosely may be taken as well, and *poor tells whether
+// the text read needed one.
+std::optional<QString> code128(const BarRuns& runs, bool* poor = nullptr);
 std::optional<QString> code39(const BarRuns& runs);
 std::optional<QString> itf(const BarRuns& runs);
 

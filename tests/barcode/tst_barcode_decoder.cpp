@@ -22,20 +22,26 @@ using namespace BarcodeDecoder;
 namespace {
 const char* kEan13 = "10100010110100111011001100100110111101001110101010110011011011001000010101110010011101000100101";  // 5901234123457
 const char* kCode39 = "100101101101011010100101101011010010110100101101101";  // *AB*
+const char* kCode39P = "10010110110101011011010010110100101011010110010101101001011010110100101101101";  // *P12X*
+const char* kCode128Long = "110100100001000100011010100011000100011011101110101100010001110110110001011101010001100010011011100101110111101100100111011101001100101111011101100011101011";  // CALVORA-2024
+const char* kItf14 = "101011101000101011100011101110100010100011101000111000101010001010111000111010111010001110001011101000101011100011100011101010100011101";  // 12345678901231
 
 QString corpusDir() { return QStringLiteral(BARCODE_CORPUS_DIR); }
 
 struct Sample {
-  QString file, format, level, code;
+  QString file, format, level, code, path;
 };
 
+// The general pictures and the hard ones of particular kinds.
 QList<Sample> corpus() {
   QList<Sample> out;
-  QFile f(corpusDir() + "/manifest.tsv");
-  if (!f.open(QIODevice::ReadOnly)) return out;
-  for (const QByteArray& raw : f.readAll().split('\n')) {
-    const QStringList cols = QString::fromUtf8(raw).split('\t');
-    if (cols.size() >= 4) out.append({cols[0], cols[1], cols[2], cols[3]});
+  for (const QString& dir : {corpusDir(), QStringLiteral(BARCODE_HARD_CORPUS_DIR)}) {
+    QFile f(dir + "/manifest.tsv");
+    if (!f.open(QIODevice::ReadOnly)) continue;
+    for (const QByteArray& raw : f.readAll().split('\n')) {
+      const QStringList cols = QString::fromUtf8(raw).split('\t');
+      if (cols.size() >= 4) out.append({cols[0], cols[1], cols[2], cols[3], dir + "/" + cols[0]});
+    }
   }
   return out;
 }
@@ -54,6 +60,44 @@ QImage bars(const QString& modules, int scale, int width, int height, int top = 
   if (top < 0) top = height / 6, rows = height * 2 / 3;
   for (int i = 0; i < modules.size(); ++i)
     if (modules.at(i) == '1') p.fillRect(x0 + i * scale, top, scale, rows, QColor(25, 25, 25));
+  return img;
+}
+
+// How dark each pixel of a line is (0 to 1) with the modules `scale` pixels wide, a fraction
+// giving edge pixels partly covered, as a camera sees them.
+std::vector<double> coverage(const QString& modules, double scale) {
+  std::vector<double> out(size_t(std::ceil(modules.size() * scale)), 0.0);
+  for (int i = 0; i < modules.size(); ++i) {
+    if (modules.at(i) != '1') continue;
+    const double from = i * scale, to = (i + 1) * scale;
+    for (int x = int(from); x < to; ++x) out[size_t(x)] += std::min<double>(x + 1, to) - std::max<double>(x, from);
+  }
+  return out;
+}
+
+// A grey photo of a white label with a symbol on it, the bars 30 and the label 245 bright,
+// `rows` pixels tall from `top`, and a lamp's round reflection of `glare` strength (0 to 1)
+// screened over the middle of the symbol: under it the bars lift towards the spaces.
+QImage label(const QString& modules, double scale, int width, int height, int top, int rows, double glare = 0,
+             int glareRadius = 70) {
+  const std::vector<double> dark = coverage(modules, scale);
+  const int x0 = (width - int(dark.size())) / 2, cx = width / 2, cy = top + rows / 2;
+  const int margin = int(12 * scale);
+  QImage img(width, height, QImage::Format_Grayscale8);
+  for (int y = 0; y < height; ++y) {
+    uchar* px = img.scanLine(y);
+    for (int x = 0; x < width; ++x) {
+      double v = 110;
+      if (x >= x0 - margin && x < x0 + int(dark.size()) + margin && y >= top - 10 && y < top + rows + 10) {
+        const int i = x - x0;
+        const double d = y >= top && y < top + rows && i >= 0 && i < int(dark.size()) ? dark[size_t(i)] : 0;
+        v = 245 - d * (245 - 30);
+      }
+      const double r2 = double((x - cx) * (x - cx) + (y - cy) * (y - cy)) / (glareRadius * glareRadius);
+      const double spot = glare * std::exp(-r2);
+      px[x] = uchar(std::lround(255 - (255 - v) * (1 - spot)));
+    }
+  }
   return img;
 }
 
@@ -90,6 +134,10 @@ private slots:
     QCOMPARE(*std::min_element(rows.begin(), rows.end()), 72);
     QCOMPARE(*std::max_element(rows.begin(), rows.end()), 648);
     QCOMPARE(scanRows(1), QList<int>{0});
+    // In a tall picture the rows stay close enough for a short symbol to be crossed twice.
+    const QList<int> tall = scanRows(1920);
+    QCOMPARE(tall.mid(0, 3), (QList<int>{960, 928, 992}));
+    QCOMPARE(*std::min_element(tall.begin(), tall.end()), 192);
   }
 
   void uniformGreyGivesNothing() {
@@ -164,6 +212,80 @@ private slots:
     QCOMPARE(orNothing(decodeLuminance(img.constBits(), w, h)), expected);
   }
 
+  void glareSpotOverTheBars_data() {
+    QTest::addColumn<QString>("modules");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("EAN-13") << kEan13 << 3.0 << "5901234123457";
+    QTest::newRow("Code 128, small modules") << kCode128Long << 2.8 << "CALVORA-2024";
+    QTest::newRow("Code 39") << kCode39P << 3.0 << "P12X";
+    QTest::newRow("ITF, small modules") << kItf14 << 2.7 << "12345678901231";
+  }
+  void glareSpotOverTheBars() {
+    QFETCH(QString, modules);
+    QFETCH(double, scale);
+    QFETCH(QString, text);
+    // Under the middle of the spot the bars are about 200 bright against 250 for the spaces,
+    // while the bars either side of it stay dark.
+    const QImage img = label(modules, scale, 1280, 720, 330, 60, 0.78);
+    const uchar* middle = img.constScanLine(360);
+    QVERIFY(*std::min_element(middle + 620, middle + 660) > 190);
+    QVERIFY(*std::min_element(middle, middle + 1280) < 60);
+    QCOMPARE(orNothing(decodeImage(img)), text);
+  }
+
+  void shortSymbolInATallPortraitPhoto_data() {
+    QTest::addColumn<QString>("modules");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<QString>("text");
+    // 40 pixels tall, between the rows 64 pixels apart that once were read, and low in the
+    // picture, outside its centre.
+    QTest::newRow("EAN-13") << kEan13 << 1485 << "5901234123457";
+    QTest::newRow("Code 39") << kCode39P << 1485 << "P12X";
+    QTest::newRow("Code 128, higher") << kCode128Long << 390 << "CALVORA-2024";
+  }
+  void shortSymbolInATallPortraitPhoto() {
+    QFETCH(QString, modules);
+    QFETCH(int, top);
+    QFETCH(QString, text);
+    const QImage img = label(modules, 3, 1080, 1920, top, 40);
+    QCOMPARE(orNothing(decodePhoto(jpeg(img))), text);
+  }
+
+  void poorCode128CharacterNeedsASecondRow_data() {
+    QTest::addColumn<bool>("smeared");
+    QTest::addColumn<int>("symbolRows");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("sharp, one row") << false << 1 << "CALVORA-2024";
+    QTest::newRow("smeared, one row") << true << 1 << "-";
+    QTest::newRow("smeared, two rows") << true << 2 << "CALVORA-2024";
+  }
+  void poorCode128CharacterNeedsASecondRow() {
+    QFETCH(bool, smeared);
+    QFETCH(int, symbolRows);
+    QFETCH(QString, expected);
+    // Three pixels a module; smeared, the fourth character's first space runs a module into the
+    // bar after it.
+    QString px;
+    for (const QChar m : QString(kCode128Long)) px += QString(3, m);
+    if (smeared) {
+      int x = 3 * 11 * 3;  // the fourth character's first bar
+      while (px.at(x) == '1') ++x;
+      while (px.at(x) == '0') ++x;
+      px.replace(x, 3, "000");
+    }
+    const int w = 800, h = 200;
+    const QList<int> rows = scanRows(h);
+    QList<int> on;
+    for (int k = 0; k < symbolRows; ++k) on << rows[k] - 1 << rows[k] << rows[k] + 1;
+    QImage img(w, h, QImage::Format_Grayscale8);
+    img.fill(220);
+    for (const int y : on)
+      for (int i = 0; i < px.size(); ++i)
+        if (px.at(i) == '1') img.scanLine(y)[100 + i] = 40;
+    QCOMPARE(orNothing(decodeLuminance(img.constBits(), w, h)), expected);
+  }
+
   void exifOrientationIsApplied() {
     QFile f(corpusDir() + "/exif-ean13.jpg");
     QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
@@ -202,8 +324,8 @@ private slots:
     QMap<QString, int> total, read, reference;
     QStringList misreads;
     for (const Sample& s : all) {
-      QFile f(corpusDir() + "/" + s.file);
-      QVERIFY(f.open(QIODevice::ReadOnly));
+      QFile f(s.path);
+      QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(s.path));
       const QByteArray bytes = f.readAll();
       const std::optional<QString> got = decodePhoto(bytes);
       if (s.level == "none") {

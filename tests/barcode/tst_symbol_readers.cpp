@@ -34,6 +34,41 @@ BarRuns line(const QString& modules, double scale = 3, int quiet = 12, int trail
 }
 
 QString orNothing(const std::optional<QString>& t) { return t.value_or("-"); }
+
+// A symbol's elements (runs of equal modules) drawn again at the pixel widths given: the narrow
+// ones (one module) taking the widths of `narrow` in turn, the wide ones those of `wide`; the
+// elements from `from` to `to` grown by `grow` times. Quiet zones of 40 pixels.
+BarRuns redrawn(const QString& modules, const QList<int>& narrow, const QList<int>& wide, int from = 0,
+                int to = 0, double grow = 1) {
+  BarRuns r;
+  r.widths.push_back(40);
+  r.dark.push_back(0);
+  int n = 0, w = 0;
+  for (int i = 0; i < modules.size();) {
+    int j = i;
+    while (j < modules.size() && modules.at(j) == modules.at(i)) ++j;
+    int px = j - i == 1 ? narrow[n++ % narrow.size()] : wide[w++ % wide.size()];
+    const int element = r.size() - 1;
+    if (element >= from && element < to) px = int(std::lround(px * grow));
+    r.widths.push_back(px);
+    r.dark.push_back(modules.at(i) == '1');
+    i = j;
+  }
+  r.widths.push_back(40);
+  r.dark.push_back(0);
+  return r;
+}
+
+// A line at three pixels a module with the given elements (counted from the symbol's first bar)
+// grown by one module into the element after them, as a blur can smear an edge.
+BarRuns smeared(const QString& modules, const QList<int>& elements) {
+  BarRuns r = line(modules, 3);
+  for (const int e : elements) {
+    r.widths[size_t(e + 1)] += 3;
+    r.widths[size_t(e + 2)] -= 3;
+  }
+  return r;
+}
 }  // namespace
 
 class TstSymbolReaders : public QObject {
@@ -151,6 +186,56 @@ private slots:
         QVERIFY2(t == "-" || t == "P12X", qPrintable(t));
       }
     }
+  }
+
+  void code39WideElementsOfOtherProportions_data() {
+    QTest::addColumn<QList<int>>("narrow");
+    QTest::addColumn<QList<int>>("wide");
+    QTest::addColumn<QString>("text");
+    // Whole pixels of a symbol whose wide elements are 2.2 narrow ones wide: 3.2 and 7 pixels.
+    QTest::newRow("2.2 times, narrow 3 or 4, wide 6 or 7") << QList<int>{3, 4, 3} << QList<int>{6, 7} << "P12X";
+    QTest::newRow("2.5 times, narrow 2 or 3, wide 6") << QList<int>{2, 3} << QList<int>{6} << "P12X";
+    QTest::newRow("3 times") << QList<int>{3} << QList<int>{9} << "P12X";
+    QTest::newRow("wide hardly wider") << QList<int>{4} << QList<int>{5} << "-";
+  }
+  void code39WideElementsOfOtherProportions() {
+    QFETCH(QList<int>, narrow);
+    QFETCH(QList<int>, wide);
+    QTEST(orNothing(code39(redrawn(kCode39P, narrow, wide))), "text");
+  }
+
+  void code39CharacterOfAnotherWidthEndsTheRead_data() {
+    QTest::addColumn<double>("grow");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("as wide") << 1.0 << "P12X";
+    QTest::newRow("a tenth wider") << 1.1 << "P12X";
+    QTest::newRow("a third wider") << 1.34 << "-";
+    QTest::newRow("a third narrower") << 0.66 << "-";
+  }
+  void code39CharacterOfAnotherWidthEndsTheRead() {
+    QFETCH(double, grow);
+    // The third character, "1", is elements 20 to 28: nine elements and a gap a character.
+    QTEST(orNothing(code39(redrawn(kCode39P, {3}, {6}, 20, 29, grow))), "text");
+  }
+
+  void code128TakesOnePoorCharacterOnlyWhenAsked_data() {
+    QTest::addColumn<QList<int>>("smears");
+    QTest::addColumn<QString>("strict");
+    QTest::addColumn<QString>("lenient");
+    QTest::addColumn<bool>("poor");
+    QTest::newRow("sharp") << QList<int>{} << "CALVORA-2024" << "CALVORA-2024" << false;
+    // The fourth character's first space (element 19) runs a module into its next bar.
+    QTest::newRow("one smeared character") << QList<int>{19} << "-" << "CALVORA-2024" << true;
+    QTest::newRow("two smeared characters") << QList<int>{19, 45} << "-" << "-" << false;
+  }
+  void code128TakesOnePoorCharacterOnlyWhenAsked() {
+    QFETCH(QList<int>, smears);
+    QFETCH(bool, poor);
+    const BarRuns r = smeared(kCode128Long, smears);
+    QTEST(orNothing(code128(r)), "strict");
+    bool wasPoor = false;
+    QTEST(orNothing(code128(r, &wasPoor)), "lenient");
+    QCOMPARE(wasPoor, poor);
   }
 
   void misfitAndGuard() {
