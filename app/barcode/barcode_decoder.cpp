@@ -27,22 +27,26 @@ QImage limitWidth(const QImage& img) {
   return img.scaled(kMaxWidth, std::max(1, h), Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
-// A picture in Format_RGB32 or Format_Grayscale8.
-std::optional<QString> qr(const QImage& img) {
+// The QR decoder on the picture's luminance. A QR code reads the same turned any way, so the
+// library need not try the picture turned, nor shrunk: the picture is at most 1280 wide already.
+// The moving threshold first; one threshold across the picture reads a code whose light and dark
+// areas the moving one breaks up.
+std::optional<QString> qr(const uchar* luminance, int width, int height) {
   try {
-    // Format_RGB32 is 0xffRRGGBB in native order: blue, green, red, padding in memory here.
-    const bool grey = img.format() == QImage::Format_Grayscale8;
-    const ZXing::ImageView view(img.constBits(), img.width(), img.height(),
-                                grey ? ZXing::ImageFormat::Lum : ZXing::ImageFormat::BGRX, int(img.bytesPerLine()));
-    const ZXing::DecodeHints hints = ZXing::DecodeHints()
-                                         .setFormats(ZXing::BarcodeFormat::QRCode)
-                                         .setTryHarder(true)
-                                         .setBinarizer(ZXing::Binarizer::LocalAverage);
-    const ZXing::Result r = ZXing::ReadBarcode(view, hints);
-    if (!r.isValid()) return std::nullopt;
-    const QString text = QString::fromStdString(r.text()).trimmed();
-    if (text.isEmpty()) return std::nullopt;
-    return text;
+    const ZXing::ImageView view(luminance, width, height, ZXing::ImageFormat::Lum);
+    for (const ZXing::Binarizer binarizer : {ZXing::Binarizer::LocalAverage, ZXing::Binarizer::FixedThreshold}) {
+      const ZXing::DecodeHints hints = ZXing::DecodeHints()
+                                           .setFormats(ZXing::BarcodeFormat::QRCode)
+                                           .setTryHarder(true)
+                                           .setTryRotate(false)
+                                           .setTryDownscale(false)
+                                           .setBinarizer(binarizer);
+      const ZXing::Result r = ZXing::ReadBarcode(view, hints);
+      if (!r.isValid()) continue;
+      const QString text = QString::fromStdString(r.text()).trimmed();
+      if (!text.isEmpty()) return text;
+    }
+    return std::nullopt;
   } catch (...) {
     return std::nullopt;
   }
@@ -143,15 +147,23 @@ std::optional<QString> decodeLuminance(const uchar* lum, int width, int height) 
       }
       return seen != firstRow.cend() && *seen != y;
     };
+    std::optional<BarRuns> seen[3];
     for (int method = 0; method < 3; ++method) {
       // The moving mean first; the one threshold across the line; then the short window, for a
       // glare spot that lifts the bars under it above the mean of the wider window.
-      const std::optional<BarRuns> runs = method == 0   ? localRuns(line.data(), width)
-                                          : method == 1 ? globalRuns(line.data(), width)
-                                                        : nearRuns(line.data(), width);
+      std::optional<BarRuns>& runs = seen[method];
+      runs = method == 0   ? localRuns(line.data(), width)
+             : method == 1 ? globalRuns(line.data(), width)
+                           : nearRuns(line.data(), width);
       if (!runs) continue;
-      const BarRuns back = runs->reversed();
-      for (const BarRuns* r : {&*runs, &back}) {
+      // On an evenly lit line the thresholds often agree; the same runs read the same again.
+      if (std::any_of(seen, seen + method, [&](const std::optional<BarRuns>& other) {
+            return other && other->widths == runs->widths && other->dark == runs->dark;
+          }))
+        continue;
+      const BarRuns& ahead = *runs;
+      const BarRuns back = ahead.reversed();
+      for (const BarRuns* r : {&ahead, &back}) {
         if (const auto t = SymbolReaders::ean(*r); t && secondRow(*t)) return t;
         bool poor = false;
         if (const auto t = SymbolReaders::code128(*r, &poor); t && (!poor || secondRow(*t))) return t;
@@ -186,12 +198,11 @@ std::optional<QString> decodeImage(const QImage& picture) {
     }
     const QRgb* px = reinterpret_cast<const QRgb*>(img.constScanLine(y));
     for (int x = 0; x < w; ++x) {
-      const int v = (299 * qRed(px[x]) + 587 * qGreen(px[x]) + 114 * qBlue(px[x])) / 1000;
-      out[x] = uchar(std::clamp(v, 0, 255));
+      out[x] = uchar((77 * qRed(px[x]) + 150 * qGreen(px[x]) + 29 * qBlue(px[x])) >> 8);
     }
   }
   if (const auto t = decodeLuminance(lum.data(), w, h)) return t;
-  return qr(img);
+  return qr(lum.data(), w, h);
 }
 
 std::optional<QString> decodePhoto(const QByteArray& bytes) {

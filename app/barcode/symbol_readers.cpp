@@ -235,9 +235,10 @@ bool eanCheck(const QString& digits) {
 std::optional<QString> ean(const BarRuns& runs) {
   const int n = runs.size();
   for (int i = 1; i + 3 < n; ++i) {
-    if (!runs.dark[size_t(i)] || !guard(runs, i, 3)) continue;
+    // The quiet zone first: it turns away most runs for the price of a few additions.
+    if (!runs.dark[size_t(i)]) continue;
     const double m = (width(runs, i) + width(runs, i + 1) + width(runs, i + 2)) / 3.0;
-    if (width(runs, i - 1) < 2.5 * m) continue;
+    if (width(runs, i - 1) < 2.5 * m || !guard(runs, i, 3)) continue;
     if (n >= i + 59) {
       const auto t = ean13At(runs, i + 3);
       if (t && (n == i + 59 || width(runs, i + 59) >= 2 * m))
@@ -289,6 +290,9 @@ std::optional<QString> code128(const BarRuns& runs, bool* poor) {
   std::optional<QString> withPoor;
   for (int i = 1; i + 6 < n; ++i) {
     if (!runs.dark[size_t(i)]) continue;
+    int startWidth = 0;
+    for (int k = 0; k < 6; ++k) startWidth += width(runs, i + k);
+    if (width(runs, i - 1) < 4.0 * startWidth / 11) continue;
     // Most runs begin no start character: the three start patterns turn them away before all
     // 106 values are tried.
     if (std::min({misfit(runs, i, kC128[kStartA], 6), misfit(runs, i, kC128[kStartB], 6),
@@ -296,9 +300,6 @@ std::optional<QString> code128(const BarRuns& runs, bool* poor) {
       continue;
     const Best start = bestC128(runs, i);
     if (start.index < kStartA) continue;
-    int startWidth = 0;
-    for (int k = 0; k < 6; ++k) startWidth += width(runs, i + k);
-    if (width(runs, i - 1) < 4.0 * startWidth / 11) continue;
     QList<int> values{start.index};
     int j = i + 6, poorCount = 0;
     while (n >= j + 7) {
@@ -335,6 +336,11 @@ std::optional<QString> code39(const BarRuns& runs) {
   const int n = runs.size();
   for (int i = 1; i + 9 < n; ++i) {
     if (!runs.dark[size_t(i)]) continue;
+    // No narrow element is narrower than the narrowest: a run before them under three of those
+    // cannot be the quiet zone checked below.
+    int narrowest = width(runs, i);
+    for (int k = 1; k < 9; ++k) narrowest = std::min(narrowest, width(runs, i + k));
+    if (width(runs, i - 1) < 3 * narrowest) continue;
     const auto star = c39Bits(runs, i);
     if (!star || *star != kC39Star) continue;
     // A quiet zone of three narrow widths: without it an upside-down symbol can begin inside
@@ -373,9 +379,9 @@ std::optional<QString> code39(const BarRuns& runs) {
 std::optional<QString> itf(const BarRuns& runs) {
   const int n = runs.size();
   for (int i = 1; i + 14 < n; ++i) {
-    if (!runs.dark[size_t(i)] || !guard(runs, i, 4)) continue;
+    if (!runs.dark[size_t(i)]) continue;
     const double nw = (width(runs, i) + width(runs, i + 1) + width(runs, i + 2) + width(runs, i + 3)) / 4.0;
-    if (width(runs, i - 1) < 4 * nw) continue;
+    if (width(runs, i - 1) < 4 * nw || !guard(runs, i, 4)) continue;
     QString digits;
     int j = i + 4;
     bool finished = false;
