@@ -15,6 +15,8 @@ namespace BarcodeDecoder {
 namespace {
 
 constexpr int kMinContrast = 30;
+// Qt's JPEG reader decodes the fast way below a quality of 50.
+constexpr int kFastDecoding = 40;
 
 bool hasContrast(const uchar* line, int width) {
   const auto [lo, hi] = std::minmax_element(line, line + width);
@@ -37,7 +39,7 @@ std::optional<QString> qr(const uchar* luminance, int width, int height) {
     for (const ZXing::Binarizer binarizer : {ZXing::Binarizer::LocalAverage, ZXing::Binarizer::FixedThreshold}) {
       const ZXing::DecodeHints hints = ZXing::DecodeHints()
                                            .setFormats(ZXing::BarcodeFormat::QRCode)
-                                           .setTryHarder(true)
+                                           .setTryHarder(binarizer == ZXing::Binarizer::LocalAverage)
                                            .setTryRotate(false)
                                            .setTryDownscale(false)
                                            .setBinarizer(binarizer);
@@ -128,10 +130,17 @@ std::optional<QString> decodeLuminance(const uchar* lum, int width, int height) 
   QHash<QString, int> firstRow;
   QList<int> rows = scanRows(height);
   std::vector<bool> read(size_t(height), false);
+  // Rows sent close to a first read, and the usual rows counted in their order.
+  std::vector<bool> close(size_t(height), false);
+  int usual = 0;
   for (qsizetype k = 0; k < rows.size(); ++k) {
     const int y = rows[k];
     if (read[size_t(y)]) continue;
     read[size_t(y)] = true;
+    // A glare spot is taller than two rows' spacing: the short window on every other distance
+    // from the middle finds it, and the rows close to a first read all use it.
+    const bool glare = close[size_t(y)] || (usual + 1) / 2 % 2 == 0;
+    if (!close[size_t(y)]) ++usual;
     const uchar* row = lum + qsizetype(y) * width;
     const uchar* above = y > 0 ? row - width : row;
     const uchar* below = y + 1 < height ? row + width : row;
@@ -147,17 +156,17 @@ std::optional<QString> decodeLuminance(const uchar* lum, int width, int height) 
       }
       return seen != firstRow.cend() && *seen != y;
     };
-    std::optional<BarRuns> seen[3];
-    for (int method = 0; method < 3; ++method) {
+    std::optional<BarRuns> tried[3];
+    for (int method = 0; method < (glare ? 3 : 2); ++method) {
       // The moving mean first; the one threshold across the line; then the short window, for a
       // glare spot that lifts the bars under it above the mean of the wider window.
-      std::optional<BarRuns>& runs = seen[method];
+      std::optional<BarRuns>& runs = tried[method];
       runs = method == 0   ? localRuns(line.data(), width)
              : method == 1 ? globalRuns(line.data(), width)
                            : nearRuns(line.data(), width);
       if (!runs) continue;
       // On an evenly lit line the thresholds often agree; the same runs read the same again.
-      if (std::any_of(seen, seen + method, [&](const std::optional<BarRuns>& other) {
+      if (std::any_of(tried, tried + method, [&](const std::optional<BarRuns>& other) {
             return other && other->widths == runs->widths && other->dark == runs->dark;
           }))
         continue;
@@ -175,7 +184,10 @@ std::optional<QString> decodeLuminance(const uchar* lum, int width, int height) 
     if (closer) {
       QList<int> near;
       for (const int d : {kMaxRowStep / 4, -kMaxRowStep / 4, kMaxRowStep / 2, -kMaxRowStep / 2})
-        if (y + d >= 0 && y + d < height && !read[size_t(y + d)]) near << y + d;
+        if (y + d >= 0 && y + d < height && !read[size_t(y + d)]) {
+          near << y + d;
+          close[size_t(y + d)] = true;
+        }
       rows.insert(k + 1, near.size(), 0);
       std::copy(near.cbegin(), near.cend(), rows.begin() + k + 1);
     }
@@ -185,7 +197,7 @@ std::optional<QString> decodeLuminance(const uchar* lum, int width, int height) 
 
 std::optional<QString> decodeImage(const QImage& picture) {
   if (picture.isNull()) return std::nullopt;
-  // A grey picture (as a grey JPEG decodes) is its own luminance.
+  // A grey picture is its own luminance.
   const bool grey = picture.format() == QImage::Format_Grayscale8;
   const QImage img = grey ? picture : picture.convertToFormat(QImage::Format_RGB32);
   const int w = img.width(), h = img.height();
@@ -218,6 +230,9 @@ std::optional<QString> decodePhoto(const QByteArray& bytes) {
   QImageReader reader(&buffer);
   // Turned upright by the orientation the camera recorded, whatever its size.
   reader.setAutoTransform(true);
+  // A JPEG's fast decoding (integer transform, plain chroma upsampling) is a little coarser than
+  // the careful one but finer than any bar a line reads, and quicker.
+  reader.setQuality(kFastDecoding);
   const QSize size = reader.size();
   if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels) return std::nullopt;
   const QImage picture = reader.read();

@@ -200,6 +200,20 @@ std::optional<int> itfDigit(const BarRuns& runs, int at) {
   return int(d - std::begin(kItf));
 }
 
+// Whether the runs from `from` on, `step` (1 or -1) at a time, go on as bars and spaces of the
+// symbol's own size: a quiet zone with the symbol going on beyond it is a washed-out stretch
+// inside the symbol, as a glare spot leaves, and the text read up to it is only part.
+bool barsGoOn(const BarRuns& runs, int from, int step, double narrow) {
+  int alike = 0;
+  for (int k = 0; k < 6; ++k) {
+    const int at = from + step * k;
+    if (at < 0 || at >= runs.size()) return false;
+    const int w = width(runs, at);
+    if (w >= 0.5 * narrow && w <= 3.5 * narrow) ++alike;
+  }
+  return alike >= 5;
+}
+
 }  // namespace
 
 double misfit(const BarRuns& runs, int start, const int* pattern, int count) {
@@ -400,7 +414,8 @@ std::optional<QString> itf(const BarRuns& runs) {
       digits += QChar(u'0' + *b);
       j += 10;
     }
-    if (finished && digits.size() >= 6) return digits;
+    if (finished && digits.size() >= 6 && !barsGoOn(runs, j + 4, 1, nw) && !barsGoOn(runs, i - 2, -1, nw))
+      return digits;
   }
   return std::nullopt;
 }

@@ -175,6 +175,20 @@ private slots:
     }
   }
 
+  void itfQuietZoneMustEndTheSymbol_data() {
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<QString>("text");
+    // Bars of the same size going on past the quiet zone: the gap is a stretch a glare spot
+    // washed out inside a longer symbol, and what was read is only its first part.
+    QTest::newRow("bars go on") << QString(12, '0') + kItf4 << "-";
+    QTest::newRow("nothing after") << QString() << "123456";
+    QTest::newRow("a broad edge after") << QString(12, '0') + QString(30, '1') + QString(20, '0') << "123456";
+  }
+  void itfQuietZoneMustEndTheSymbol() {
+    QFETCH(QString, after);
+    QTEST(orNothing(itf(line(kItf6 + after))), "text");
+  }
+
   void code39UpsideDownGivesNothingOrItsText() {
     // Read from its other end, a symbol's characters are other characters' patterns; the "P"
     // among them once made up a start "*" inside the symbol.
