@@ -15,6 +15,8 @@ namespace BarcodeDecoder {
 namespace {
 
 constexpr int kMinContrast = 30;
+// How far from a row that read a text once the next rows are read.
+constexpr int kCloseRow = 8;
 // Qt's JPEG reader decodes the fast way below a quality of 50.
 constexpr int kFastDecoding = 40;
 
@@ -183,7 +185,7 @@ std::optional<QString> decodeLuminance(const uchar* lum, int width, int height) 
     }
     if (closer) {
       QList<int> near;
-      for (const int d : {kMaxRowStep / 4, -kMaxRowStep / 4, kMaxRowStep / 2, -kMaxRowStep / 2})
+      for (const int d : {kCloseRow, -kCloseRow, 2 * kCloseRow, -2 * kCloseRow})
         if (y + d >= 0 && y + d < height && !read[size_t(y + d)]) {
           near << y + d;
           close[size_t(y + d)] = true;

@@ -17,7 +17,7 @@ constexpr qint64 kMaxPixels = 64LL * 1000 * 1000;
 // Lines are read at most this wide.
 constexpr int kMaxWidth = 1280;
 // Rows are read at most this far apart.
-constexpr int kMaxRowStep = 32;
+constexpr int kMaxRowStep = 24;
 
 // A whole picture file in any format the image codec knows, turned upright by its recorded
 // orientation; read at most 1280 wide, then, when that shrank it, its centre quarter.

@@ -136,7 +136,7 @@ private slots:
     QCOMPARE(scanRows(1), QList<int>{0});
     // In a tall picture the rows stay close enough for a short symbol to be crossed twice.
     const QList<int> tall = scanRows(1920);
-    QCOMPARE(tall.mid(0, 3), (QList<int>{960, 928, 992}));
+    QCOMPARE(tall.mid(0, 3), (QList<int>{960, 936, 984}));
     QCOMPARE(*std::min_element(tall.begin(), tall.end()), 192);
   }
 
