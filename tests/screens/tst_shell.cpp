@@ -413,22 +413,29 @@ private slots:
     QCOMPARE(shell->pageTitle(), QString());
   }
 
-  void narrowingDropsThePageAndKeepsTheTabs() {
+  void narrowingKeepsThePageAndTheTabs() {
     signIn(S("owner"));
     showShell();
     shell->goTo(S("sales"));
     QWidget* sales = shell->tabPage(S("sales"));
     QVERIFY(sales);
     QFuture<void> page = openMenuPage(shell, S("Reports"));
+    QWidget* reports = shell->pageNavigator()->top();
     const int generation = shell->pageGeneration();
     QSignalSpy told(shell->nav(), &ShellNav::changed);
     resize(420, 600);
-    QVERIFY(finish(page));
+    // The page goes over the whole window as it is; the tabs stay below it.
+    QVERIFY(!page.isFinished());
+    QCOMPARE(root->top(), reports);
+    QVERIFY(reports->isVisible());
     QCOMPARE(shell->pageTitle(), QString());
     QVERIFY(shell->pageGeneration() > generation);
     QCOMPARE(told.size(), 1);
     QVERIFY(shell->nav()->dockedSell());
     QCOMPARE(shell->tabPage(S("sales")), sales);
+    QVERIFY(root->pop());
+    QVERIFY(finish(page));
+    runQueued();
     QVERIFY(sales->isVisible());
     // The narrow menu is a drawer; its page entries open over the whole window.
     shell->nav()->openMenu();

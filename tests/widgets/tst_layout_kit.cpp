@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStackedWidget>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -61,11 +62,14 @@ public:
   int opened = 0;
 };
 
-class FakeNavigator : public QWidget {
+class FakeNavigator : public QStackedWidget {
   Q_OBJECT
 public:
-  FakeNavigator() { setProperty("navigator", true); }
-  Q_INVOKABLE void pop() { ++pops; }
+  FakeNavigator() {
+    setProperty("navigator", true);
+    addWidget(new QWidget);
+  }
+  Q_INVOKABLE void requestPop() { ++pops; }
   int pops = 0;
 };
 
@@ -258,8 +262,10 @@ private slots:
   void menuButtonAboveShell() {
     FakeNavigator nav;
     nav.resize(500, 700);
-    auto* page = new QWidget(&nav);
+    auto* page = new QWidget;
     auto* m = new MenuButton(page);
+    nav.addWidget(page);
+    nav.setCurrentWidget(page);
     QSignalSpy back(m, &MenuButton::backRequested);
     nav.show();
     QVERIFY(!m->inShell());

@@ -612,7 +612,7 @@ QWidget* DashboardBody::_narrow(QList<Fill>& fills) {
     auto* open = new QPushButton(tr("Open"));
     open->setObjectName(S("stockOpen"));
     open->setProperty("kind", S("text"));
-    QObject::connect(open, &QPushButton::clicked, open, [open] { openMenuPage(open, S("Stock")); });
+    QObject::connect(open, &QPushButton::clicked, open, [open] { openMenuPage(open, S("Medicines")); });
     col->addWidget(new SectionHeader(S("Stock"), open));
     KpiTile* value = r.cost ? kpi("Stock value", "warehouse", Tone::ok) : nullptr;
     KpiTile* low = kpi("Low stock", "warning", Tone::neutral);

@@ -34,6 +34,8 @@
 #include "screens/stock/stock_pages.h"
 #include "services/api_client.h"
 #include "services/session.h"
+#include "widgets/dialogs/confirm_dialog.h"
+#include "widgets/forms/enter_moves_focus.h"
 #include "widgets/dialogs/day_picker_dialog.h"
 #include "widgets/feedback/empty_state.h"
 #include "widgets/feedback/loading_view.h"
@@ -149,10 +151,12 @@ PurchaseFormScreen::PurchaseFormScreen(const QString& medicineUid, const QString
   _back->setIconSize(QSize(22, 22));
   _back->setFixedSize(40, 40);
   connect(_back, &QToolButton::clicked, this, [this] {
-    if (Navigator* nav = Navigator::of(this); nav && nav->currentWidget() == this) nav->pop();
+    if (Navigator* nav = Navigator::of(this); nav && nav->currentWidget() == this) nav->requestPop();
   });
   wh->addWidget(_back, 0, Qt::AlignTop);
   _pageHead = new PageHead(S("Add stock"), S("Medicines received from a supplier, with batch and expiry"));
+  // The form's own back control stands beside the heading.
+  _pageHead->dropBackButton();
   wh->addWidget(_pageHead, 1);
   page->addWidget(_wideHead);
 
@@ -231,6 +235,8 @@ QWidget* PurchaseFormScreen::buildRowsPanel() {
   _search->setObjectName(S("purchaseSearch"));
   connect(_search, &SearchField::changed, this, [this](const QString& text) { setQuery(text, false); });
   connect(_search, &SearchField::submitted, this, [this](const QString& text) { handleCode(text, true); });
+  // Enter goes to the line found, not to the next control.
+  EnterMovesFocus::setEnterAction(_search->edit(), S("search"));
   top->addWidget(_search, 1);
   _scanButton = new QToolButton(panel);
   _scanButton->setObjectName(S("purchaseScan"));
@@ -440,7 +446,28 @@ void PurchaseFormScreen::relist() {
   _rowsLayout->addWidget(_loadingMore);
   _loadingMore->setVisible(list.size() > _shown);
   _rowsLayout->addStretch(1);
+  orderTabs();
   QTimer::singleShot(0, this, [this] { showMore(); });
+}
+
+void PurchaseFormScreen::orderTabs() {
+  QList<QWidget*> chain{_search->edit()};
+  for (int i = 0; i < _rowsLayout->count(); ++i) {
+    auto* row = qobject_cast<PurchaseRow*>(_rowsLayout->itemAt(i)->widget());
+    if (!row) continue;
+    for (QWidget* w : row->findChildren<QWidget*>())
+      if (w->focusPolicy() & Qt::TabFocus) chain << w;
+  }
+  chain << _scanButton << _newMedicine;
+  for (QWidget* w : _chips->findChildren<QWidget*>())
+    if (w->focusPolicy() & Qt::TabFocus) chain << w;
+  for (int i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+QFuture<bool> PurchaseFormScreen::mayLeave() {
+  if (_closed || _draft.saving || _lines.used(_medicines.value_or(QVariantList())).isEmpty())
+    return QtFuture::makeReadyFuture(true);
+  return confirmDialog(this, S("Discard changes?"), S("Your changes are not saved yet."), S("Discard"), true);
 }
 
 void PurchaseFormScreen::showMore() {
@@ -705,7 +732,14 @@ void PurchaseFormScreen::handleCode(const QString& raw, bool fromBox) {
   }
   // Enter in the search box stays quiet while the text found something by name; a scanner's
   // code that matched nothing always says so, or it would look like a success.
-  if (fromBox && !listed().isEmpty()) return;
+  if (fromBox && !listed().isEmpty()) {
+    // The person goes on at the quantity of the first line found, once Enter has done its turn.
+    QPointer<PurchaseRow> first = _rows.value(asStr(asMap(listed().first()).value(S("uid"))));
+    QTimer::singleShot(0, this, [first] {
+      if (first && first->isVisible() && first->qtyField()) first->qtyField()->setFocus(Qt::TabFocusReason);
+    });
+    return;
+  }
   if (fromBox && !looksLikeBarcode(code)) return;
   Beep::bad();
   QPointer<PurchaseFormScreen> self(this);

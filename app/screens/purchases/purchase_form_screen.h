@@ -8,6 +8,7 @@
 #include "barcode/scan_result.h"
 #include "screens/purchases/purchase_details.h"
 #include "screens/purchases/purchase_entry.h"
+#include "screens/root/leave_guard.h"
 
 class EmptyState;
 class FilterChipsRow;
@@ -32,7 +33,7 @@ class WideWatch;
 // Wide windows show both panels side by side; narrow ones show the rows with a bottom bar whose
 // "Save stock" opens the details in a sheet. A keyboard scanner or the camera adds one of the
 // scanned level to the medicine's line.
-class PurchaseFormScreen : public QWidget {
+class PurchaseFormScreen : public QWidget, public LeaveGuard {
   Q_OBJECT
 public:
   explicit PurchaseFormScreen(const QString& medicineUid = {}, const QString& supplierUid = {},
@@ -76,12 +77,18 @@ public:
   // (GET) or body (POST).
   static std::function<QFuture<QVariant>(const QString& method, const QString& path, const QVariant& value)> _send;
 
+  // Asks "Discard changes?" first while the purchase holds lines not saved.
+  QFuture<bool> mayLeave() override;
+
 protected:
   void changeEvent(QEvent* e) override;
   void showEvent(QShowEvent* e) override;
 
 private:
   QWidget* buildRowsPanel();
+  // The keyboard's order: the search, then the lines shown, then the scanner, "New medicine"
+  // and the chips.
+  void orderTabs();
   void setWide(bool wide);
   void retranslate();
   // The totals, counts, chips, bottom bar and details follow the lines and the draft.

@@ -66,6 +66,7 @@ CalvoraApp::CalvoraApp(QWidget* parent) : QWidget(parent) {
   _gate = new RootGate();
   _nav->push(_gate);
   theRootNavigator = _nav;
+  new BackKeys(this);
   auto* lay = new QVBoxLayout(this);
   lay->setContentsMargins(0, 0, 0, 0);
   lay->addWidget(_nav);

@@ -2,19 +2,45 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QPointer>
 
 #include "screens/root/leave_guard.h"
 
 #include "widgets/forms/enter_moves_focus.h"
 
-Navigator::Navigator(QWidget* parent) : QStackedWidget(parent) { setObjectName(QStringLiteral("navigator")); }
+Navigator::Navigator(QWidget* parent) : QStackedWidget(parent) {
+  setObjectName(QStringLiteral("navigator"));
+  // MenuButton finds its way back by this mark.
+  setProperty("navigator", true);
+}
+
+namespace {
+// Enter moves to the next field on every page.
+void enterMovesFocus(QWidget* page) {
+  if (!page->findChild<EnterMovesFocus*>(QString(), Qt::FindDirectChildrenOnly)) new EnterMovesFocus(page);
+}
+}  // namespace
 
 void Navigator::push(QWidget* page) {
-  // Enter moves to the next field on every page.
-  new EnterMovesFocus(page);
+  enterMovesFocus(page);
   addWidget(page);
   setCurrentWidget(page);
+}
+
+void Navigator::insert(int index, QWidget* page) {
+  enterMovesFocus(page);
+  insertWidget(index, page);
+  setCurrentIndex(count() - 1);
+}
+
+QWidget* Navigator::take(int index) {
+  QWidget* page = widget(index);
+  if (!page) return nullptr;
+  removeWidget(page);
+  page->setParent(nullptr);
+  if (count() > 0) setCurrentIndex(count() - 1);
+  return page;
 }
 
 void Navigator::replaceTop(QWidget* page) {
@@ -58,4 +84,41 @@ Navigator* Navigator::of(const QWidget* w) {
     if (auto* n = qobject_cast<Navigator*>(const_cast<QWidget*>(p))) return n;
   }
   return nullptr;
+}
+
+Navigator* Navigator::topmost(const QWidget* window) {
+  Navigator* best = nullptr;
+  int bestDepth = -1;
+  for (Navigator* n : window->findChildren<Navigator*>()) {
+    if (n->depth() <= 1 || !n->isVisible()) continue;
+    int depth = 0;
+    for (const QWidget* p = n; p; p = p->parentWidget()) ++depth;
+    if (depth > bestDepth) {
+      best = n;
+      bestDepth = depth;
+    }
+  }
+  return best;
+}
+
+BackKeys::BackKeys(QWidget* inside) : QObject(inside), _inside(inside) { qApp->installEventFilter(this); }
+
+bool BackKeys::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() != QEvent::KeyPress || !watched->isWidgetType() || !_inside) return false;
+  auto* key = static_cast<QKeyEvent*>(e);
+  const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+  const bool esc = key->key() == Qt::Key_Escape && mods == Qt::NoModifier;
+  const bool altLeft = key->key() == Qt::Key_Left && mods == Qt::AltModifier;
+  if (!esc && !altLeft) return false;
+  auto* w = static_cast<QWidget*>(watched);
+  QWidget* window = _inside->window();
+  if (w->window() != window || QApplication::activePopupWidget() || QApplication::activeModalWidget()) return false;
+  // Esc is the focused control's first (a search field that clears, a list that closes): it
+  // comes here only once it has passed up to the window unused. Alt+Left means nothing else.
+  if (esc && w != window) return false;
+  Navigator* nav = Navigator::topmost(window);
+  if (!nav) return false;
+  nav->requestPop();
+  key->accept();
+  return true;
 }

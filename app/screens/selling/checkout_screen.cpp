@@ -203,7 +203,7 @@ CheckoutScreen::CheckoutScreen(std::shared_ptr<CartModel> bill, QWidget* parent)
 
   for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
     auto* s = new QShortcut(keys, this);
-    s->setContext(Qt::WidgetWithChildrenShortcut);
+    s->setContext(Qt::WindowShortcut);
     connect(s, &QShortcut::activated, this, [this] {
       if (!_sale) save();
     });

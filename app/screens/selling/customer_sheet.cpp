@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPromise>
@@ -26,6 +27,7 @@
 #include "widgets/feedback/error_view.h"
 #include "widgets/feedback/loading_view.h"
 #include "widgets/feedback/toast_host.h"
+#include "widgets/forms/enter_moves_focus.h"
 #include "widgets/forms/field_box.h"
 #include "widgets/forms/search_field.h"
 #include "widgets/layout/app_card.h"
@@ -118,6 +120,21 @@ CustomerSheet::CustomerSheet(QWidget* parent) : QWidget(parent) {
     _query = text.trimmed();
     load();
   });
+  // Enter in the search takes the first customer found; Down goes into the list.
+  EnterMovesFocus::setEnterAction(_search->edit(), S("search"));
+  const auto pickFirst = [this] {
+    _pickFirst = false;
+    if (_error.isEmpty() && !_cards.isEmpty() && _cards.first()) closeSheet(this, asMap(_rows.value(0)));
+  };
+  connect(_search, &SearchField::submitted, this, [this, pickFirst] {
+    // The search's answer may be in already, or still on its way.
+    if (_answered == _loadNo) pickFirst();
+    else _pickFirst = true;
+  });
+  connect(this, &CustomerSheet::loaded, this, [this, pickFirst] {
+    if (_pickFirst) pickFirst();
+  });
+  _search->edit()->installEventFilter(this);
   col->addWidget(_search);
 
   _states = new QStackedWidget(this);
@@ -131,6 +148,8 @@ CustomerSheet::CustomerSheet(QWidget* parent) : QWidget(parent) {
   _empty = new EmptyState(S("people"), S("No customers found"), QString(), _emptyAdd);
   auto* scroll = new QScrollArea();
   scroll->setObjectName(S("customerList"));
+  // Tab goes from the search to the customers themselves, not to the frame around them.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -165,6 +184,7 @@ void CustomerSheet::load() {
                         _error = failureText(std::current_exception());
                       }
                       _loading = false;
+                      _answered = number;
                       fillRows();
                       refresh();
                       emit loaded();
@@ -215,9 +235,33 @@ void CustomerSheet::fillRows() {
     auto* card = new AppCard(body, _list);
     card->setObjectName(S("customerRow_") + asStr(row.value(S("uid"))));
     card->setOnTap([this, row] { closeSheet(this, row); });
+    card->installEventFilter(this);
     _listLayout->insertWidget(_listLayout->count() - 1, card);
     _cards.append(card);
   }
+}
+
+bool CustomerSheet::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, e);
+  const int key = static_cast<QKeyEvent*>(e)->key();
+  if (key != Qt::Key_Down && key != Qt::Key_Up) return QWidget::eventFilter(watched, e);
+  // Up and Down walk the customers; Up from the first goes back to the search.
+  int at = -1;
+  for (int i = 0; i < _cards.size(); ++i)
+    if (_cards[i] == watched) at = i;
+  const bool inSearch = watched == _search->edit();
+  if (!inSearch && at < 0) return QWidget::eventFilter(watched, e);
+  const int next = inSearch ? (key == Qt::Key_Down ? 0 : -2) : at + (key == Qt::Key_Down ? 1 : -1);
+  if (next == -1) {
+    _search->edit()->setFocus(Qt::BacktabFocusReason);
+    return true;
+  }
+  if (QWidget* card = rowCard(next)) {
+    card->setFocus(key == Qt::Key_Down ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    if (auto* area = qobject_cast<QScrollArea*>(_states->widget(3))) area->ensureWidgetVisible(card);
+    return true;
+  }
+  return inSearch ? QWidget::eventFilter(watched, e) : true;
 }
 
 QWidget* CustomerSheet::rowCard(int index) const {

@@ -59,11 +59,15 @@ signals:
 protected:
   void changeEvent(QEvent* e) override;
   void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
   void retranslate();
   void refresh();
   void fillRows();
+  // Enter was pressed in the search: the next answer's first customer is taken.
+  bool _pickFirst = false;
+  int _answered = 0;
   QString _query;
   QVariantList _rows;
   bool _loading = true;

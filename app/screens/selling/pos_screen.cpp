@@ -513,8 +513,10 @@ void PosScreen::buildCartBar() {
 
 void PosScreen::buildShortcuts() {
   auto bind = [this](const QKeySequence& keys, std::function<void()> action) {
+    // The counter's keys hold wherever the focus is in the window while the counter shows (a
+    // field's Enter may have moved it past the bill's last field).
     auto* s = new QShortcut(keys, this);
-    s->setContext(Qt::WidgetWithChildrenShortcut);
+    s->setContext(Qt::WindowShortcut);
     connect(s, &QShortcut::activated, this, std::move(action));
     _shortcuts << s;
     return s;

@@ -46,6 +46,8 @@ UpdatesScreen::UpdatesScreen(QWidget* parent) : QWidget(parent) {
   setObjectName(S("updatesScreen"));
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
+  outer->addWidget(new MenuPageBar(S("App updates"), {}, this));
   auto* scroll = new QScrollArea(this);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);

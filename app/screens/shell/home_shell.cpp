@@ -3,11 +3,11 @@
 #include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QShortcut>
 #include <QStackedLayout>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -301,8 +301,6 @@ HomeShell::HomeShell(QWidget* parent) : QWidget(parent) {
   qApp->installEventFilter(this);
   connect(_drawer, &AppDrawer::closeRequested, this, &HomeShell::closeMenu);
 
-  bindKeys();
-
   connect(&Updates::instance(), &Updates::availableChanged, this, &HomeShell::_onUpdate);
   Updates::instance().start();
 
@@ -378,12 +376,7 @@ void HomeShell::build() {
     _tabStack->addWidget(page);
   }
   const bool wide = isWideLayout(this);
-  if (_built && _wide && !wide) {
-    // The wide layout's pages go away with its page area.
-    ++_generation;
-    _pageTitle.clear();
-    while (_inner->depth() > 1) _inner->pop();
-  }
+  if (_built && wide != _wide) movePages(wide);
   if (!_built || wide != _wide) {
     _wide = wide;
     placeStack(wide);
@@ -411,6 +404,46 @@ void HomeShell::build() {
   if (_banner) _banner->setVisible(!(wide && full));
   _nav->setShape(sells && !wide, wide);
   keepFocus();
+}
+
+namespace {
+// A page the shell opened over the whole window on the narrow layout, or one pushed above it: it
+// belongs in the page area once the window is wide. Pages that take the whole window at both
+// widths carry "wholeWindow".
+constexpr char kWholeWindow[] = "wholeWindow";
+}  // namespace
+
+void HomeShell::movePages(bool toWide) {
+  Navigator* root = Navigator::of(this);
+  if (!root) return;
+  int shellAt = -1;
+  for (int i = 0; i < root->count(); ++i)
+    if (root->widget(i) == this || root->widget(i)->isAncestorOf(this)) shellAt = i;
+  if (shellAt < 0) return;
+  // The pages keep what is typed in them and the field that had the focus.
+  QPointer<QWidget> focus = QApplication::focusWidget();
+  QList<QWidget*> pages;
+  if (toWide) {
+    while (root->count() > shellAt + 1 && !root->widget(shellAt + 1)->property(kWholeWindow).toBool())
+      pages << root->take(shellAt + 1);
+    if (pages.isEmpty()) return;
+    PosFullScreen::exit();
+    ++_generation;
+    const int generation = _generation;
+    _pageTitle = pages.first()->property(MenuPages::titleProperty).toString();
+    for (QWidget* page : pages) _inner->push(page);
+    whenGone(pages.first()).then(this, [this, generation, alive = _alive] {
+      if (!*alive || generation != _generation) return;
+      _pageTitle.clear();
+      build();
+    });
+  } else {
+    while (_inner->depth() > 1) pages << _inner->take(1);
+    ++_generation;
+    _pageTitle.clear();
+    for (int i = 0; i < pages.size(); ++i) root->insert(shellAt + 1 + i, pages[i]);
+  }
+  if (focus) focus->setFocus(Qt::OtherFocusReason);
 }
 
 void HomeShell::keepFocus() {
@@ -548,18 +581,38 @@ void HomeShell::_onUpdate() {
 
 // --- keys -----------------------------------------------------------------------------------
 
-void HomeShell::bindKeys() {
-  const auto bind = [this](const QKeySequence& seq, std::function<void()> fn) {
-    auto* sc = new QShortcut(seq, this);
-    sc->setContext(Qt::WidgetWithChildrenShortcut);
-    sc->setAutoRepeat(true);
-    connect(sc, &QShortcut::activated, this, fn);
-  };
-  for (int i = 1; i <= 10; ++i) bind(QKeySequence(Qt::Key_F1 + i - 1), [this, i] { key(i); });
-  bind(QKeySequence(Qt::CTRL | Qt::Key_Slash), [this] { showShortcuts(this); });
-  bind(QKeySequence(Qt::ALT | Qt::Key_Left), [this] {
-    Navigator* root = Navigator::of(this);
-    if (root && root->depth() > 1 && !root->top()->isAncestorOf(this)) root->requestPop();
+bool HomeShell::shellKey(QObject* watched, QEvent* e) {
+  if (e->type() != QEvent::KeyPress || !watched->isWidgetType()) return false;
+  auto* k = static_cast<QKeyEvent*>(e);
+  const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+  int fkey = 0;
+  if (mods == Qt::NoModifier && k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F10) fkey = k->key() - Qt::Key_F1 + 1;
+  const bool help = k->key() == Qt::Key_Slash && mods == Qt::ControlModifier;
+  if (!fkey && !help) return false;
+  // The keys are the window's, wherever its focus is (a page above the shell, a field, nothing),
+  // and never while a dialog, sheet or pop-up has the keyboard.
+  const QWidget* w = static_cast<QWidget*>(watched);
+  Navigator* root = Navigator::of(this);
+  if (!isVisible() && !(root && root->isVisible())) return false;
+  if (w->window() != window() || QApplication::activePopupWidget() || QApplication::activeModalWidget()) return false;
+  k->accept();
+  if (help) showShortcuts(this);
+  else key(fkey);
+  return true;
+}
+
+void HomeShell::closePagesAbove(std::function<void()> then) {
+  Navigator* root = Navigator::of(this);
+  QWidget* top = root ? root->top() : nullptr;
+  if (!top || top == this || top->isAncestorOf(this)) {
+    then();
+    return;
+  }
+  // Each page above the shell is asked in turn, the top one first; a no keeps it and the rest.
+  afterLeaving(top, this, [this, root = QPointer<Navigator>(root), top = QPointer<QWidget>(top), then] {
+    if (!root || !top || root->top() != top) return;
+    root->pop();
+    closePagesAbove(then);
   });
 }
 
@@ -568,21 +621,28 @@ void HomeShell::pageKey(const char* right, const char* title) {
     showToast(this, S("You do not have permission for this."), true);
     return;
   }
-  openPage(S(title), MenuPages::make(S(title), this));
+  // The key's page takes the place of what was open, as a menu entry's does.
+  closePagesAbove([this, title] { openPage(S(title), MenuPages::make(S(title), this)); });
 }
 
 void HomeShell::key(int fkey) {
   switch (fkey) {
-    case 1: goTo(kHome); return;
-    case 2: goTo(kSell); return;
-    case 3: goTo(kSales); return;
+    case 1: closePagesAbove([this] { goTo(kHome); }); return;
+    case 2: closePagesAbove([this] { goTo(kSell); }); return;
+    case 3: closePagesAbove([this] { goTo(kSales); }); return;
     case 4:
       if (!Session::instance().can(S("purchases.add"))) {
         showToast(this, S("You do not have permission for this."), true);
         return;
       }
       // The purchase form takes the whole window in both layouts.
-      if (Navigator* root = Navigator::of(this)) pushUntilClosed(root, MenuPages::make(S("New purchase"), this));
+      closePagesAbove([this] {
+        if (Navigator* root = Navigator::of(this)) {
+          QWidget* form = MenuPages::make(S("New purchase"), this);
+          form->setProperty(kWholeWindow, true);
+          pushUntilClosed(root, form);
+        }
+      });
       return;
     case 5: pageKey("medicines", "Medicines"); return;
     case 6: pageKey("customers", "Customers"); return;
@@ -615,6 +675,12 @@ void HomeShell::resizeEvent(QResizeEvent* e) {
 }
 
 bool HomeShell::eventFilter(QObject* watched, QEvent* e) {
+  if (shellKey(watched, e)) return true;
+  // Hidden under a page over the whole window, the shell gets no resize of its own; the window's
+  // tells it when the layout changes, so the page moves into the page area at once.
+  if (e->type() == QEvent::Resize && _built && watched == window() && watched != this && !isVisible() &&
+      isWideLayout(this) != _wide)
+    build();
   if (watched == _narrowFrame && (e->type() == QEvent::Resize || e->type() == QEvent::LayoutRequest)) resizeEvent(nullptr);
   const QEvent::Type type = e->type();
   if ((type == QEvent::MouseButtonPress || type == QEvent::MouseMove || type == QEvent::MouseButtonRelease) &&

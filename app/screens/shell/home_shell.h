@@ -86,8 +86,14 @@ private:
   QFuture<void> showPage(const QString& title, QWidget* page);
   void keepFocus();
   void placeStack(bool wide);
+  // Moves the open pages across a change of layout: into the page area when the window turns
+  // wide, above the shell on the window's page stack when it turns narrow.
+  void movePages(bool toWide);
   void chooseBanner();
-  void bindKeys();
+  // The shell's keys (F1 to F10, Ctrl+/) as they reach any widget of its window; true when taken.
+  bool shellKey(QObject* watched, QEvent* e);
+  // Closes the pages over the shell on the window's page stack, each asked first, then runs `then`.
+  void closePagesAbove(std::function<void()> then);
   void key(int fkey);
   void pageKey(const char* right, const char* title);
   void showAlertCounts();

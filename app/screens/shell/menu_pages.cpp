@@ -22,6 +22,12 @@ void MenuPages::add(const QString& title, Factory make) { table().insert(title, 
 
 bool MenuPages::has(const QString& title) { return table().contains(title); }
 
+QStringList MenuPages::titles() {
+  QStringList out = table().keys();
+  out.sort();
+  return out;
+}
+
 QWidget* MenuPages::make(const QString& title, QWidget* from) {
   QWidget* page = nullptr;
   const auto it = table().constFind(title);

@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <functional>
 
@@ -19,6 +20,8 @@ using Factory = std::function<QWidget*(QWidget* from)>;
 
 void add(const QString& title, Factory make);
 bool has(const QString& title);
+// Every registered title.
+QStringList titles();
 // The registered page, or a PlaceholderPage with the title; either carries the title it was
 // made for in the property `titleProperty`.
 QWidget* make(const QString& title, QWidget* from = nullptr);
@@ -29,9 +32,9 @@ struct Registration {
 };
 }  // namespace MenuPages
 
-// The bar at the top of a menu page: on the narrow layout a back button (the page lies over the
-// whole window there), then the translated title, then any trailing controls. On the wide layout
-// the side menu stays beside the page, so there is no back button.
+// The bar at the top of a menu page: the back button (at either width: the page lies above the
+// shell's tabs or over the whole window), then the translated title, then any trailing controls.
+// Shown as one of the shell's tabs, the leading control is the narrow layout's menu button.
 class MenuPageBar : public QWidget {
   Q_OBJECT
 public:

@@ -27,6 +27,7 @@
 #include "services/api_client.h"
 #include "services/session.h"
 #include "widgets/buttons/busy_button.h"
+#include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/dialogs/form_dialog.h"
 #include "widgets/feedback/toast_host.h"
 #include "widgets/forms/date_field.h"
@@ -228,9 +229,27 @@ MedicineFormScreen::MedicineFormScreen(const Options& o, QWidget* parent)
 
   connect(_packing, &PackingCard::changed, this, &MedicineFormScreen::refreshLines);
   connect(_reorder, &QLineEdit::textChanged, this, &MedicineFormScreen::refreshLines);
+  // What the person changes by hand is work that the way back asks about.
+  const auto touched = [this] { _dirty = true; };
+  for (QLineEdit* e : findChildren<QLineEdit*>()) connect(e, &QLineEdit::textEdited, this, touched);
+  for (QComboBox* c : findChildren<QComboBox*>()) connect(c, &QComboBox::activated, this, touched);
+  for (QAbstractButton* b : findChildren<QAbstractButton*>())
+    if (b->isCheckable()) connect(b, &QAbstractButton::clicked, this, touched);
   retranslate();
   refreshCategories();
   loadCategories();
+}
+
+QFuture<bool> MedicineFormScreen::mayLeave() {
+  if (!_dirty) return QtFuture::makeReadyFuture(true);
+  QPointer<MedicineFormScreen> self(this);
+  return confirmDialog(this, QStringLiteral("Discard changes?"), QStringLiteral("Your changes are not saved yet."),
+                       QStringLiteral("Discard"), true)
+      .then(this, [self](bool yes) {
+        if (!yes || !self) return false;
+        self->_dirty = false;
+        return true;
+      });
 }
 
 QLabel* MedicineFormScreen::titleLabel() const { return _bar->titleLabel(); }
@@ -551,6 +570,7 @@ void MedicineFormScreen::save(bool andStock) {
 }
 
 void MedicineFormScreen::finishWith(const QVariant& result) {
+  _dirty = false;
   _result = result;
   *_holder = result;
   if (Navigator* nav = Navigator::of(this); nav && nav->top() == this) {

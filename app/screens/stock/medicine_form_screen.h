@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/values.h"
+#include "screens/root/leave_guard.h"
 
 class BusyButton;
 class DateField;
@@ -25,7 +26,7 @@ class QToolButton;
 // with their barcodes, sale price and cost, reorder level, whether it is on, and for a new
 // medicine the stock already on the shelf. It closes with true after a save, or with the saved
 // row when the opener asked for it (a purchase adding a medicine it has not got yet).
-class MedicineFormScreen : public QWidget {
+class MedicineFormScreen : public QWidget, public LeaveGuard {
   Q_OBJECT
 public:
   struct Options {
@@ -79,6 +80,8 @@ public:
   BusyButton* saveButton() const { return _saveButton; }
   QPushButton* stockButton() const { return _stockButton; }
   QLabel* titleLabel() const;
+  // Asks "Discard changes?" first when the person has changed anything.
+  QFuture<bool> mayLeave() override;
 
   // Tests stand in for the request client here: method ("GET", "POST", "PUT"), path and body.
   static std::function<QFuture<QVariant>(const QString& method, const QString& path, const QVariant& body)> _send;
@@ -102,6 +105,7 @@ private:
   QDate _expiry;
   bool _saving = false;
   bool _focused = false;
+  bool _dirty = false;
   QVariant _result;
   std::shared_ptr<QVariant> _holder = std::make_shared<QVariant>();
   class StockPageBar* _bar;

@@ -6,12 +6,11 @@
 
 #include "core/lang.h"
 #include "widgets/buttons/menu_button.h"
-#include "widgets/layout/wide_watch.h"
 #include "widgets/text/elide_label.h"
 #include "widgets/theme/app_theme.h"
 
 StockPageBar::StockPageBar(const QString& title, QWidget* parent)
-    : QFrame(parent), _titleSrc(title), _menu(new MenuButton(this)), _title(new ElideLabel(this)) {
+    : QFrame(parent), _titleSrc(title), _menu(MenuButton::maybe(this)), _title(new ElideLabel(this)) {
   setObjectName(QStringLiteral("pageBar"));
   setProperty("look", QStringLiteral("appBar"));
   _row = new QHBoxLayout(this);
@@ -23,10 +22,6 @@ StockPageBar::StockPageBar(const QString& title, QWidget* parent)
   _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   _row->addWidget(_title, 1);
   setMinimumHeight(52);
-  // The shell's side menu stands beside its pages on the wide layout; a page above the shell
-  // always needs its way back.
-  auto* watch = new WideWatch(this, [this](bool wide) { _menu->setVisible(!wide || !_menu->inShell()); });
-  watch->check();
   _title->setText(::tr(_titleSrc));
 }
 

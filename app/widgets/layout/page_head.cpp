@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/lang.h"
+#include "widgets/buttons/menu_button.h"
 #include "widgets/theme/app_theme.h"
 #include "widgets/text/elide_label.h"
 
@@ -14,6 +15,8 @@ PageHead::PageHead(const QString& title, const QString& subtitle, const QList<QW
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(padding);
   row->setSpacing(AppTheme::spaceS);
+  _back = MenuButton::maybe(this);
+  row->addWidget(_back, 0, Qt::AlignTop);
   auto* col = new QVBoxLayout;
   col->setSpacing(2);
   _title = new ElideLabel;
@@ -28,6 +31,8 @@ PageHead::PageHead(const QString& title, const QString& subtitle, const QList<QW
   for (QWidget* a : actions) row->addWidget(a, 0, Qt::AlignVCenter);
   retranslate();
 }
+
+void PageHead::dropBackButton() { delete _back.data(); }
 
 void PageHead::setTitle(const QString& title) {
   _titleSrc = title;

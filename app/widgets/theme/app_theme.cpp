@@ -6,6 +6,8 @@
 #include <QStyleFactory>
 #include <QWidget>
 
+#include "widgets/dialogs/dialog_enter.h"
+#include "widgets/forms/wheel_guard.h"
 #include "widgets/theme/focus_ring.h"
 
 namespace {
@@ -338,6 +340,8 @@ void AppTheme::apply(QApplication& app) {
   app.setPalette(palette());
   app.setStyleSheet(styleSheet());
   FocusRing::install();
+  WheelGuard::install();
+  DialogEnter::install();
 }
 
 void AppTheme::desktop(QWidget* area, bool on) {

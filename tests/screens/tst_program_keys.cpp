@@ -1,0 +1,442 @@
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QWheelEvent>
+
+#include "data/db.h"
+#include "screens/purchases/purchase_form_screen.h"
+#include "screens/purchases/purchase_row.h"
+#include "screens/selling/customer_sheet.h"
+#include "screens/selling/pos_screen.h"
+#include "screens/shell/app_drawer.h"
+#include "screens/shell/menu_pages.h"
+#include "screens/shell/shell_nav.h"
+#include "selling/cart_model.h"
+#include "screens/stock/stock_pages.h"
+#include "support/program_window.h"
+#include "support/seed.h"
+#include "widgets/buttons/menu_button.h"
+#include "widgets/dialogs/confirm_dialog.h"
+#include "widgets/forms/search_field.h"
+#include "widgets/theme/app_theme.h"
+
+namespace {
+QString S(const char* s) { return QString::fromLatin1(s); }
+
+// The control on `page` that goes back, when one shows.
+QAbstractButton* backControl(QWidget* page) {
+  for (QAbstractButton* b : page->findChildren<QAbstractButton*>()) {
+    if (!b->isVisibleTo(page)) continue;
+    if (auto* m = qobject_cast<MenuButton*>(b); m && m->isBack()) return b;
+    if (b->toolTip() == QLatin1String("Back")) return b;
+  }
+  return nullptr;
+}
+
+ConfirmDialog* openConfirm() {
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (auto* d = qobject_cast<ConfirmDialog*>(w); d && d->isVisible()) return d;
+  return nullptr;
+}
+
+QString titleOf(const QWidget* page) { return page ? page->property(MenuPages::titleProperty).toString() : QString(); }
+}  // namespace
+
+class TstProgramKeys : public QObject {
+  Q_OBJECT
+  ProgramWindow p;
+  QString medicineUid;
+
+  // Opens the page named by `page` from the shell: a menu page by its title, or the medicine's
+  // page and the new-medicine form over the medicines list. Returns the page under it.
+  QWidget* openPage(const QString& page) {
+    const bool overMedicines = page == QLatin1String("medicine") || page == QLatin1String("new medicine");
+    openMenuPage(p.shell(), overMedicines ? S("Medicines") : page);
+    runQueued();
+    QWidget* under = p.topPage();
+    if (page == QLatin1String("medicine")) StockPages::openMedicine(under, medicineUid);
+    if (page == QLatin1String("new medicine")) QTest::mouseClick(under->findChild<QAbstractButton*>(S("addMedicine")), Qt::LeftButton);
+    runQueued();
+    return overMedicines ? under : nullptr;
+  }
+
+  // The counter on the wide layout, its medicines loaded.
+  PosScreen* openCounter() {
+    p.open(1366);
+    p.press(Qt::Key_F2);
+    PosScreen* pos = p.shell()->tabPage(S("sell")) ? p.shell()->tabPage(S("sell"))->findChild<PosScreen*>() : nullptr;
+    if (!pos) pos = qobject_cast<PosScreen*>(p.shell()->tabPage(S("sell")));
+    if (pos) (void)QTest::qWaitFor([pos] { return !pos->products().isEmpty(); }, 10000);
+    return pos;
+  }
+
+private slots:
+  void initTestCase() { AppTheme::apply(*qApp); }
+  void init() {
+    p.start();
+    Seed::fixToday(QDate(2025, 6, 15));
+    medicineUid = Seed::medicine(S("Panadol"), 30);
+  }
+  void cleanup() {
+    p.stop();
+    Clock::setNow({});
+  }
+
+  // Every page the shell opens can be left by its back control, by Esc and by Alt+Left, at both
+  // widths, back to where it was opened; F1 then shows Home.
+  void everyWayBackLeavesThePage_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<int>("width");
+    QStringList pages = MenuPages::titles();
+    // The tabs are no pages above the shell.
+    for (const char* tab : {"Home", "Sell", "Sales"}) pages.removeAll(S(tab));
+    pages << S("medicine") << S("new medicine");
+    for (const QString& page : pages)
+      for (int width : {420, 1366}) QTest::addRow("%s, %d", qPrintable(page), width) << page << width;
+  }
+  void everyWayBackLeavesThePage() {
+    QFETCH(QString, page);
+    QFETCH(int, width);
+    p.open(width);
+    for (const char* way : {"back control", "Esc", "Alt+Left"}) {
+      QWidget* under = openPage(page);
+      QWidget* opened = p.topPage();
+      QVERIFY(opened);
+      QVERIFY(opened != under);
+      QVERIFY(!opened->inherits("PlaceholderPage"));
+      if (way == QLatin1String("back control")) {
+        // A page that loads shows its bar once its data is in.
+        QAbstractButton* back = nullptr;
+        QTRY_VERIFY2((back = backControl(opened)), "the page shows no back control");
+        QTest::mouseClick(back, Qt::LeftButton);
+      } else if (way == QLatin1String("Esc")) {
+        p.press(Qt::Key_Escape);
+      } else {
+        p.press(Qt::Key_Left, Qt::AltModifier);
+      }
+      runQueued();
+      QVERIFY2(QTest::qWaitFor([&] { return p.topPage() == under; }, 5000), way);
+      p.press(Qt::Key_F1);
+      QTRY_COMPARE(p.topPage(), nullptr);
+      QCOMPARE(p.shell()->currentTab(), S("home"));
+      QVERIFY(p.shell()->isVisible());
+    }
+  }
+
+  // Crossing 900 px keeps the open page and what is typed in it, and a page that lay over the whole
+  // narrow window moves into the page area beside the side menu.
+  void aResizeKeepsThePage_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("wide to narrow and back") << 1366 << 420;
+    QTest::newRow("narrow to wide and back") << 420 << 1366;
+  }
+  void aResizeKeepsThePage() {
+    QFETCH(int, from);
+    QFETCH(int, to);
+    p.open(from);
+    openPage(S("new medicine"));
+    QWidget* form = p.topPage();
+    QCOMPARE(form->objectName(), S("medicineForm"));
+    auto* name = form->findChild<QLineEdit*>(S("name"));
+    QVERIFY(name);
+    name->setFocus();
+    QTest::keyClicks(name, S("Calpol syrup"));
+    for (int width : {to, from}) {
+      p.resize(width);
+      QTRY_COMPARE(p.topPage(), form);
+      QCOMPARE(name->text(), S("Calpol syrup"));
+      QVERIFY(form->isVisible());
+      QCOMPARE(p.shell()->sideMenu()->isVisible(), width >= 900);
+    }
+    // The way back asks before the typed name goes, then leads to the list it came from.
+    p.press(Qt::Key_Escape);
+    ConfirmDialog* ask = nullptr;
+    QTRY_VERIFY((ask = openConfirm()));
+    QCOMPARE(ask->windowTitle(), S("Discard changes?"));
+    ask->reject();
+    QTRY_VERIFY(!openConfirm());
+    QCOMPARE(p.topPage(), form);
+    p.press(Qt::Key_Escape);
+    QTRY_VERIFY((ask = openConfirm()));
+    QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
+    QTRY_COMPARE(titleOf(p.topPage()), S("Medicines"));
+    p.press(Qt::Key_Escape);
+    QTRY_COMPARE(p.topPage(), nullptr);
+    QVERIFY(p.shell()->isVisible());
+  }
+
+  // The shell's keys work wherever the focus is: after a page opened by a key, on a page over the
+  // whole window, with the focus in a field or nowhere.
+  void shellKeysWorkWhateverHasFocus_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("focus");
+    for (int width : {420, 1366})
+      for (const char* focus : {"as the page leaves it", "a field", "nothing"})
+        QTest::addRow("%d, %s", width, focus) << width << S(focus);
+  }
+  void shellKeysWorkWhateverHasFocus() {
+    QFETCH(int, width);
+    QFETCH(QString, focus);
+    p.open(width);
+    // Pages with a field get the focus put there; the row checks that some page had one.
+    int fields = 0;
+    const auto focusAs = [&] {
+      if (focus == QLatin1String("a field")) {
+        QLineEdit* field = nullptr;
+        const auto find = [&] {
+          for (QLineEdit* e : p.topPage()->findChildren<QLineEdit*>())
+            if (e->isVisible() && e->isEnabled() && !e->isReadOnly() && !field) field = e;
+          return field != nullptr;
+        };
+        if (!QTest::qWaitFor(find, 1000)) return;
+        field->setFocus();
+        QTRY_VERIFY(field->hasFocus());
+        ++fields;
+      } else if (focus == QLatin1String("nothing")) {
+        if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
+        QTRY_VERIFY(!QApplication::focusWidget());
+      }
+    };
+    p.press(Qt::Key_F6);
+    QTRY_COMPARE(titleOf(p.topPage()), S("Customers"));
+    focusAs();
+    p.press(Qt::Key_F5);
+    QTRY_COMPARE(titleOf(p.topPage()), S("Medicines"));
+    StockPages::openMedicine(p.topPage(), medicineUid);
+    runQueued();
+    QTRY_COMPARE(p.topPage()->objectName(), S("medicineDetail"));
+    focusAs();
+    p.press(Qt::Key_F7);
+    QTRY_COMPARE(titleOf(p.topPage()), S("Inventory"));
+    focusAs();
+    p.press(Qt::Key_F3);
+    QTRY_COMPARE(p.topPage(), nullptr);
+    QCOMPARE(p.shell()->currentTab(), S("sales"));
+    p.press(Qt::Key_F1);
+    QCOMPARE(p.shell()->currentTab(), S("home"));
+    QVERIFY(p.shell()->isVisible());
+    if (focus == QLatin1String("a field")) QVERIFY(fields > 0);
+  }
+
+  // Enter in the bill's note moves the focus on, and Ctrl+Enter still saves the bill.
+  void ctrlEnterSavesAfterEnterInTheNote() {
+    Seed::batch(medicineUid, 100, Seed::day(300));
+    PosScreen* pos = openCounter();
+    QVERIFY(pos);
+    pos->add(pos->products().at(0).toMap());
+    runQueued();
+    QLineEdit* note = nullptr;
+    QTRY_VERIFY((note = pos->findChild<QLineEdit*>(S("noteField"))) && note->isVisible());
+    note->setFocus();
+    QTRY_VERIFY(note->hasFocus());
+    QTest::keyClicks(note, S("after lunch"));
+    p.press(Qt::Key_Return);
+    QVERIFY(!note->hasFocus());
+    p.press(Qt::Key_Return, Qt::ControlModifier);
+    QTRY_COMPARE(Seed::count("SELECT COUNT(*) FROM sales"), 1);
+  }
+
+  // Enter presses the focused button of a question: on Cancel it keeps the page, on the confirm
+  // button it goes on.
+  void enterPressesTheFocusedButton() {
+    p.open(1366);
+    openPage(S("new medicine"));
+    QWidget* form = p.topPage();
+    auto* name = form->findChild<QLineEdit*>(S("name"));
+    QVERIFY(name);
+    name->setFocus();
+    QTest::keyClicks(name, S("Calpol"));
+    for (const bool confirm : {false, true}) {
+      p.press(Qt::Key_Escape);
+      ConfirmDialog* d = nullptr;
+      QTRY_VERIFY((d = openConfirm()));
+      QTRY_VERIFY(d->cancelButton()->hasFocus() || d->confirmButton()->hasFocus());
+      if (confirm != d->confirmButton()->hasFocus()) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QTRY_VERIFY((confirm ? d->confirmButton() : d->cancelButton())->hasFocus());
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+      QTRY_VERIFY(!openConfirm());
+      runQueued();
+      QCOMPARE(p.topPage() == form, !confirm);
+    }
+  }
+
+  // The customer chooser is used by the keyboard alone: Enter in the search takes the first
+  // customer found, Down then Enter the one under the focus, Tab then Space likewise.
+  void customerChosenByKeyboard_data() {
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("Enter") << "Enter";
+    QTest::newRow("Down, Enter") << "Down, Enter";
+    QTest::newRow("Tab, Space") << "Tab, Space";
+  }
+  void customerChosenByKeyboard() {
+    QFETCH(QString, keys);
+    Seed::batch(medicineUid, 100, Seed::day(300));
+    const QString uid = Seed::customer(S("Bilal Ahmed"), S("03001234567"));
+    Seed::customer(S("Zainab Noor"), S("03007654321"));
+    PosScreen* pos = openCounter();
+    QVERIFY(pos);
+    pos->add(pos->products().at(0).toMap());
+    runQueued();
+    QWidget* choose = nullptr;
+    QTRY_VERIFY((choose = pos->findChild<QWidget*>(S("customerCard"))) && choose->isVisible());
+    choose->setFocus();
+    p.press(Qt::Key_Space);
+    QLineEdit* search = nullptr;
+    QTRY_VERIFY((search = qobject_cast<QLineEdit*>(QApplication::focusWidget())) && search->window() != p.window.get());
+    QTest::keyClicks(search, S("Bil"));
+    auto* sheet = search->window()->findChild<CustomerSheet*>();
+    QVERIFY(sheet);
+    // Enter searches at once; the other ways walk a list that shows the search's answer.
+    if (keys != QLatin1String("Enter")) QTRY_VERIFY(sheet->query() == QLatin1String("Bil") && sheet->rows().size() == 1);
+    for (const QString& key : keys.split(S(", "))) {
+      const Qt::Key k = key == QLatin1String("Enter") ? Qt::Key_Return
+                        : key == QLatin1String("Down") ? Qt::Key_Down
+                        : key == QLatin1String("Tab")  ? Qt::Key_Tab
+                                                       : Qt::Key_Space;
+      QTest::keyClick(QApplication::focusWidget(), k);
+    }
+    QTRY_COMPARE(pos->bill()->customerUid(), uid);
+  }
+
+  // In Add stock, Enter in the search goes to the quantity of the line found and Tab from the
+  // search reaches a line first; with a quantity typed, every way back asks first.
+  void addStockByKeyboard_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("narrow") << 420;
+    QTest::newRow("wide") << 1366;
+  }
+  void addStockByKeyboard() {
+    QFETCH(int, width);
+    Seed::medicine(S("Brufen 400"), 12);
+    p.open(width);
+    p.press(Qt::Key_F4);
+    PurchaseFormScreen* form = nullptr;
+    QTRY_VERIFY((form = qobject_cast<PurchaseFormScreen*>(p.topPage())));
+    QLineEdit* search = form->searchField()->edit();
+    QTRY_VERIFY(search->isVisible());
+    search->setFocus();
+    QTRY_VERIFY(search->hasFocus());
+    QTest::keyClick(search, Qt::Key_Tab);
+    QVERIFY(QApplication::focusWidget() && QApplication::focusWidget()->parentWidget());
+    bool inLine = false;
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget()) inLine = inLine || qobject_cast<PurchaseRow*>(w);
+    QVERIFY2(inLine, qPrintable(QApplication::focusWidget()->objectName()));
+    search->setFocus();
+    QTest::keyClicks(search, S("Panad"));
+    QTest::keyClick(search, Qt::Key_Return);
+    // The focus lands on the quantity of the line found.
+    const auto rowOfFocus = [] {
+      PurchaseRow* row = nullptr;
+      for (QWidget* w = QApplication::focusWidget(); w && !row; w = w->parentWidget()) row = qobject_cast<PurchaseRow*>(w);
+      return row;
+    };
+    QTRY_VERIFY(rowOfFocus());
+    QLineEdit* qty = rowOfFocus()->qtyField();
+    QCOMPARE(QApplication::focusWidget(), qty);
+    QTest::keyClicks(qty, S("5"));
+    runQueued();
+    QAbstractButton* back = backControl(form);
+    QVERIFY(back);
+    QTest::mouseClick(back, Qt::LeftButton);
+    ConfirmDialog* ask = nullptr;
+    QTRY_VERIFY((ask = openConfirm()));
+    QCOMPARE(ask->windowTitle(), S("Discard changes?"));
+    ask->reject();
+    QTRY_VERIFY(!openConfirm());
+    QCOMPARE(p.topPage(), form);
+    QCOMPARE(qty->text(), S("5"));
+  }
+
+  // A sale for a chosen customer, with an amount off and part paid, made with the keys alone.
+  void aSaleByKeyboardAlone() {
+    Seed::batch(medicineUid, 100, Seed::day(300));
+    const QString uid = Seed::customer(S("Bilal Ahmed"), S("03001234567"));
+    PosScreen* pos = openCounter();
+    QVERIFY(pos);
+    // Walks the focus with Tab, as a person would, until it reaches the named control.
+    const auto tabTo = [&](const QString& name) {
+      for (int i = 0; i < 80; ++i) {
+        QWidget* f = QApplication::focusWidget();
+        if (f && f->objectName() == name) return true;
+        QTest::keyClick(p.keyTarget(), Qt::Key_Tab);
+      }
+      return false;
+    };
+    QTRY_VERIFY(pos->searchField()->edit()->hasFocus());
+    QTest::keyClicks(p.keyTarget(), S("Panadol"));
+    QTest::keyClick(p.keyTarget(), Qt::Key_Return);
+    QTRY_COMPARE(pos->bill() ? pos->bill()->lines().size() : 0, 1);
+    QVERIFY(tabTo(S("customerCard")));
+    QTest::keyClick(p.keyTarget(), Qt::Key_Space);
+    QLineEdit* search = nullptr;
+    QTRY_VERIFY((search = qobject_cast<QLineEdit*>(QApplication::focusWidget())) && search->window() != p.window.get());
+    QTest::keyClicks(search, S("Bilal"));
+    QTest::keyClick(search, Qt::Key_Return);
+    QTRY_COMPARE(pos->bill()->customerUid(), uid);
+    QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->window() : nullptr, p.window.get());
+    QVERIFY(tabTo(S("discountField")));
+    QTest::keyClicks(p.keyTarget(), S("5"));
+    QVERIFY(tabTo(S("paidField")));
+    QTest::keyClicks(p.keyTarget(), S("20"));
+    QTest::keyClick(p.keyTarget(), Qt::Key_Return, Qt::ControlModifier);
+    QTRY_COMPARE(Seed::count("SELECT COUNT(*) FROM sales"), 1);
+    const Row sale = AppDb::call([] { return AppDb::db().query(S("SELECT * FROM sales")).value(0).toMap(); });
+    QCOMPARE(sale.value(S("customer_uid")).toString(), uid);
+    QCOMPARE(sale.value(S("discount")).toDouble(), 5.0);
+    QCOMPARE(sale.value(S("total")).toDouble(), 25.0);
+    QCOMPARE(sale.value(S("paid")).toDouble(), 20.0);
+  }
+
+  // On the narrow dashboard the stock section's "Open" opens the medicines list.
+  void dashboardStockOpenOpensMedicines() {
+    p.open(420);
+    QWidget* home = p.shell()->tabPage(S("home"));
+    QTRY_VERIFY(home->findChild<QAbstractButton*>(S("stockOpen")));
+    auto* open = home->findChild<QAbstractButton*>(S("stockOpen"));
+    QTRY_VERIFY(open->isVisible());
+    QTest::mouseClick(open, Qt::LeftButton);
+    runQueued();
+    QTRY_VERIFY(p.topPage());
+    QCOMPARE(titleOf(p.topPage()), S("Medicines"));
+    QCOMPARE(p.topPage()->objectName(), S("stockScreen"));
+  }
+
+  // A turn of the wheel over a drop-down that has no focus scrolls the form and leaves the
+  // choice; with the focus, the wheel is the drop-down's.
+  void wheelLeavesUnfocusedChoices() {
+    p.open(420, 600);
+    openPage(S("new medicine"));
+    QWidget* form = p.topPage();
+    auto* choice = form->findChild<QComboBox*>(S("categoryChoice"));
+    QVERIFY(choice);
+    choice->addItems({S("Tablets"), S("Syrups"), S("Drops")});
+    choice->setCurrentIndex(1);
+    auto* scroll = form->findChild<QScrollArea*>(S("formScroll"));
+    QVERIFY(scroll);
+    QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    scroll->verticalScrollBar()->setValue(0);
+    if (choice->hasFocus()) choice->clearFocus();
+    QVERIFY(!choice->hasFocus());
+    const QPoint at = choice->rect().center();
+    const auto turn = [&] {
+      QWheelEvent wheel(at, choice->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+      QApplication::sendEvent(choice, &wheel);
+      runQueued();
+    };
+    turn();
+    QCOMPARE(choice->currentIndex(), 1);
+    QVERIFY(scroll->verticalScrollBar()->value() > 0);
+    choice->setFocus();
+    QTRY_VERIFY(choice->hasFocus());
+    turn();
+    QCOMPARE(choice->currentIndex(), 2);
+  }
+};
+
+QTEST_MAIN(TstProgramKeys)
+#include "tst_program_keys.moc"
