@@ -9,6 +9,7 @@
 #include "data/db.h"
 #include "screens/purchases/purchase_form_screen.h"
 #include "screens/purchases/purchase_row.h"
+#include "screens/selling/bill_payment_card.h"
 #include "screens/selling/customer_sheet.h"
 #include "screens/selling/pos_screen.h"
 #include "screens/shell/app_drawer.h"
@@ -358,14 +359,15 @@ private slots:
     PosScreen* pos = openCounter();
     QVERIFY(pos);
     // Walks the focus with Tab, as a person would, until it reaches the named control.
-    const auto tabTo = [&](const QString& name) {
+    const auto tabToWidget = [&](const QWidget* target) {
       for (int i = 0; i < 80; ++i) {
         QWidget* f = QApplication::focusWidget();
-        if (f && f->objectName() == name) return true;
+        if (f && f == target) return true;
         QTest::keyClick(p.keyTarget(), Qt::Key_Tab);
       }
       return false;
     };
+    const auto tabTo = [&](const QString& name) { return tabToWidget(pos->findChild<QWidget*>(name)); };
     QTRY_VERIFY(pos->searchField()->edit()->hasFocus());
     QTest::keyClicks(p.keyTarget(), S("Panadol"));
     QTest::keyClick(p.keyTarget(), Qt::Key_Return);
@@ -380,6 +382,11 @@ private slots:
     QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->window() : nullptr, p.window.get());
     QVERIFY(tabTo(S("discountField")));
     QTest::keyClicks(p.keyTarget(), S("5"));
+    auto* payment = pos->findChild<BillPaymentCard*>();
+    QVERIFY(payment);
+    QVERIFY(tabToWidget(payment->modeButton(S("partial"))));
+    QTest::keyClick(p.keyTarget(), Qt::Key_Space);
+    QCOMPARE(pos->bill()->pay(), S("partial"));
     QVERIFY(tabTo(S("paidField")));
     QTest::keyClicks(p.keyTarget(), S("20"));
     QTest::keyClick(p.keyTarget(), Qt::Key_Return, Qt::ControlModifier);

@@ -9,6 +9,7 @@
 #include "core/data_bus.h"
 #include "core/futures.h"
 #include "core/lang.h"
+#include "data/app_db.h"
 #include "data/repo/frame.h"
 #include "host/host_window.h"
 #include "net/remote_api.h"
@@ -70,8 +71,12 @@ public:
     BillBook& book = BillBook::instance();
     while (book.bills().size() > 1) book.close(book.bills().last().get());
     if (!book.bills().isEmpty()) book.close(book.current().get());
+    // Writes still under way answer before the window goes, and their answers are taken after.
+    (void)AppDb::call([] { return 0; });
+    runQueued();
     window.reset();
     app = nullptr;
+    (void)AppDb::call([] { return 0; });
     runQueued();
     QTRY_VERIFY_WITH_TIMEOUT(!SyncService::instance().running() && !SyncService::instance().catalogRunning(), 10000);
     SyncService::instance()._resetForTest();

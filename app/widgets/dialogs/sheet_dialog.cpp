@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -17,6 +18,13 @@ SheetDialog::SheetDialog(QWidget* content, QWidget* window)
       _panel(new QFrame(this)), _handle(new QFrame(_panel)) {
   setObjectName(QStringLiteral("sheet"));
   setModal(true);
+  _returnTo = QApplication::focusWidget();
+  connect(this, &QDialog::finished, this, [this] {
+    QWidget* back = _returnTo.data();
+    if (!back || !back->isVisible() || back->window() == this) return;
+    back->window()->activateWindow();
+    back->setFocus(Qt::PopupFocusReason);
+  });
   setAttribute(Qt::WA_TranslucentBackground);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);

@@ -40,4 +40,6 @@ private:
   QFrame* _handle;
   QVariant _value;
   int _dragFrom = -1;
+  // The control that had the keyboard when the sheet opened: it has it back once the sheet is gone.
+  QPointer<QWidget> _returnTo;
 };
