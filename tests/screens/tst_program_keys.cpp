@@ -170,6 +170,22 @@ private slots:
     QVERIFY(p.shell()->isVisible());
   }
 
+  // Every entry of the side menu names a registered page (or a tab), at both widths: an entry
+  // that names none would open nothing.
+  void everyMenuEntryIsRegistered_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("wide") << 1366;
+    QTest::newRow("narrow") << 420;
+  }
+  void everyMenuEntryIsRegistered() {
+    QFETCH(int, width);
+    p.open(width);
+    AppDrawer* menu = width >= 900 ? p.shell()->sideMenu() : p.shell()->drawer();
+    const QStringList entries = menu->entries();
+    QVERIFY(!entries.isEmpty());
+    for (const QString& title : entries) QVERIFY2(MenuPages::has(title), qPrintable(title));
+  }
+
   // The shell's keys work wherever the focus is: after a page opened by a key, on a page over the
   // whole window, with the focus in a field or nowhere.
   void shellKeysWorkWhateverHasFocus_data() {

@@ -336,10 +336,12 @@ private slots:
     menu->activate(S("Reports"));
     QCOMPARE(root->depth(), 2);
     QCOMPARE(root->top()->property(MenuPages::titleProperty).toString(), S("Reports"));
-    // A title nobody offers a page for says so instead of opening nothing.
-    std::unique_ptr<QWidget> missing(MenuPages::make(S("No such page")));
-    QCOMPARE(qobject_cast<PlaceholderPage*>(missing.get())->title(), S("No such page"));
-    QCOMPARE(missing->findChild<QLabel*>("placeholderText")->text(), S("This page is not ready yet."));
+    // A title nobody offers a page for opens nothing.
+    QTest::ignoreMessage(QtWarningMsg, "No page is registered under the title \"No such page\"");
+    QCOMPARE(MenuPages::make(S("No such page")), nullptr);
+    QTest::ignoreMessage(QtWarningMsg, "No page is registered under the title \"No such page\"");
+    QCOMPARE(openMenuPage(menu, S("No such page")).isFinished(), true);
+    QCOMPARE(root->depth(), 2);
   }
 
   void stockCountsShowBadgesOrKeys() {

@@ -112,7 +112,8 @@ QList<Action> quickActions(bool desktop) {
                   }};
   if (s.can(S("purchases.add")))
     out << Action{S("Add stock"), S("box"), S("actionAddStock"), false, [](QWidget* from) {
-                    if (Navigator* nav = Navigator::of(from)) pushUntilClosed(nav, MenuPages::make(S("New purchase"), from));
+                    if (Navigator* nav = Navigator::of(from))
+                      if (QWidget* form = MenuPages::make(S("New purchase"), from)) pushUntilClosed(nav, form);
                   }};
   if (s.can(S("quotations.add")) && s.can(S("sales")))
     out << Action{S("Quotation"), S("quote"), S("actionQuotation"), false, [](QWidget* from) {

@@ -261,7 +261,8 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
     pl->setObjectName(S("fullProfitAndLoss"));
     pl->setProperty("kind", S("outline"));
     connect(pl, &QPushButton::clicked, this, [this] {
-      if (Navigator* nav = Navigator::of(this)) pushUntilClosed(nav, MenuPages::make(S("Statements"), this));
+      if (Navigator* nav = Navigator::of(this))
+        if (QWidget* page = MenuPages::make(S("Statements"), this)) pushUntilClosed(nav, page);
     });
     col->addWidget(pl);
   }

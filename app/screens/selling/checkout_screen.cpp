@@ -272,7 +272,7 @@ void CheckoutScreen::save() {
       const PosPages& pages = PosPages::installed();
       if (pages.quotation) pages.quotation(context, saved->uid);
       else if (pages.placeholder) pages.placeholder(context, S("Quotation"));
-      else if (nav) nav->push(MenuPages::make(S("Quotation"), nav));
+      else if (QWidget* page = nav ? MenuPages::make(S("Quotations"), nav) : nullptr) nav->push(page);
       return;
     }
     self->showSaved();

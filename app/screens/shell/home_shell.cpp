@@ -372,6 +372,7 @@ void HomeShell::build() {
   if (!allowed.contains(_tab)) _tab = kHome;
   if (!_pages.contains(_tab)) {
     QWidget* page = MenuPages::make(tabTitle(_tab), this);
+    if (!page) page = new QWidget();
     _pages.insert(_tab, page);
     _tabStack->addWidget(page);
   }
@@ -622,7 +623,9 @@ void HomeShell::pageKey(const char* right, const char* title) {
     return;
   }
   // The key's page takes the place of what was open, as a menu entry's does.
-  closePagesAbove([this, title] { openPage(S(title), MenuPages::make(S(title), this)); });
+  closePagesAbove([this, title] {
+    if (QWidget* page = MenuPages::make(S(title), this)) openPage(S(title), page);
+  });
 }
 
 void HomeShell::key(int fkey) {
@@ -639,6 +642,7 @@ void HomeShell::key(int fkey) {
       closePagesAbove([this] {
         if (Navigator* root = Navigator::of(this)) {
           QWidget* form = MenuPages::make(S("New purchase"), this);
+          if (!form) return;
           form->setProperty(kWholeWindow, true);
           pushUntilClosed(root, form);
         }

@@ -32,7 +32,10 @@ QWidget* MenuPages::make(const QString& title, QWidget* from) {
   QWidget* page = nullptr;
   const auto it = table().constFind(title);
   if (it != table().constEnd() && *it) page = (*it)(from);
-  if (!page) page = new PlaceholderPage(title);
+  if (!page) {
+    qWarning("No page is registered under the title \"%s\"", qPrintable(title));
+    return nullptr;
+  }
   page->setProperty(titleProperty, title);
   return page;
 }
@@ -61,30 +64,5 @@ MenuPageBar::MenuPageBar(const QString& title, const QList<QWidget*>& trailing, 
 
 void MenuPageBar::changeEvent(QEvent* e) {
   if (e->type() == QEvent::LanguageChange) _title->setText(::tr(_titleSrc));
-  QWidget::changeEvent(e);
-}
-
-PlaceholderPage::PlaceholderPage(const QString& title, QWidget* parent) : QWidget(parent), _title(title) {
-  setObjectName(QStringLiteral("placeholderPage"));
-  auto* lay = new QVBoxLayout(this);
-  lay->setContentsMargins(0, 0, 0, AppTheme::spaceL);
-  _bar = new MenuPageBar(title);
-  lay->addWidget(_bar);
-  lay->addStretch(1);
-  _text = new QLabel();
-  _text->setObjectName(QStringLiteral("placeholderText"));
-  _text->setTextFormat(Qt::PlainText);
-  _text->setProperty("look", QStringLiteral("muted"));
-  _text->setAlignment(Qt::AlignCenter);
-  _text->setWordWrap(true);
-  lay->addWidget(_text);
-  lay->addStretch(2);
-  retranslate();
-}
-
-void PlaceholderPage::retranslate() { _text->setText(tr("This page is not ready yet.")); }
-
-void PlaceholderPage::changeEvent(QEvent* e) {
-  if (e->type() == QEvent::LanguageChange) retranslate();
   QWidget::changeEvent(e);
 }

@@ -13,7 +13,7 @@ class QLabel;
 //   static const MenuPages::Registration reg(QStringLiteral("Customers"),
 //       [](QWidget*) { return new CustomersScreen(QStringLiteral("all")); });
 //
-// A title nobody registered opens a placeholder page that says so.
+// A title nobody registered opens nothing: it is a fault of the program, said on its error output.
 namespace MenuPages {
 // Makes the page; `from` is the widget that asked (to find the shell with ShellNav::of).
 using Factory = std::function<QWidget*(QWidget* from)>;
@@ -22,8 +22,8 @@ void add(const QString& title, Factory make);
 bool has(const QString& title);
 // Every registered title.
 QStringList titles();
-// The registered page, or a PlaceholderPage with the title; either carries the title it was
-// made for in the property `titleProperty`.
+// The registered page, carrying the title it was made for in the property `titleProperty`; none
+// for a title nobody registered.
 QWidget* make(const QString& title, QWidget* from = nullptr);
 inline constexpr char titleProperty[] = "menuTitle";
 
@@ -47,21 +47,4 @@ protected:
 private:
   QString _titleSrc;
   QLabel* _title;
-};
-
-// Stands in for a page that is not built yet: its title and "This page is not ready yet.".
-class PlaceholderPage : public QWidget {
-  Q_OBJECT
-public:
-  explicit PlaceholderPage(const QString& title, QWidget* parent = nullptr);
-  QString title() const { return _title; }
-
-protected:
-  void changeEvent(QEvent* e) override;
-
-private:
-  void retranslate();
-  QString _title;
-  MenuPageBar* _bar;
-  QLabel* _text;
 };

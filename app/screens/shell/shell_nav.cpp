@@ -71,5 +71,7 @@ QFuture<void> openMenuPage(QWidget* context, const QString& title, QWidget* page
 }
 
 QFuture<void> openMenuPage(QWidget* context, const QString& title) {
-  return openMenuPage(context, title, MenuPages::make(title, context));
+  QWidget* page = MenuPages::make(title, context);
+  if (!page) return QtFuture::makeReadyFuture();
+  return openMenuPage(context, title, page);
 }

@@ -57,7 +57,9 @@ BatchesView* StockScreen::batchesList() {
   return _batches;
 }
 
-void StockScreen::openCategories() { pushStockPage(this, MenuPages::make(QStringLiteral("Categories"), this)); }
+void StockScreen::openCategories() {
+  if (QWidget* page = MenuPages::make(QStringLiteral("Categories"), this)) pushStockPage(this, page);
+}
 
 void StockScreen::openBatches() {
   auto* pageWidget = new QWidget();
