@@ -1,5 +1,6 @@
 #include "host/native_plugins.h"
 
+#include <QAbstractButton>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QHash>
@@ -58,11 +59,7 @@ public:
                const std::function<void(QPagedPaintDevice&)>& paint) override {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(name);
-    printer.setPageSize(startPage);
-    QPrintDialog dialog(&printer, windowOf(context));
-    if (dialog.exec() != QDialog::Accepted) return Result::cancelled;
-    paint(printer);
-    return printer.printerState() == QPrinter::Error ? Result::failed : Result::printed;
+    return printThroughDialog(printer, windowOf(context), startPage, paint);
   }
 };
 
@@ -82,6 +79,24 @@ public:
 };
 #endif
 }  // namespace
+
+PrintService::Result printThroughDialog(QPrinter& printer, QWidget* parent, const QPageSize& start,
+                                        const std::function<void(QPagedPaintDevice&)>& paint) {
+  printer.setPageSize(start);
+  QPrintDialog dialog(&printer, parent);
+  // The dialog puts its printer's default paper in place of a size its list lacks (a roll as long
+  // as the receipt), even when its paper settings were never opened: unopened, the starting paper
+  // stands. A dialog without that button answers the paper itself.
+  bool paperOpened = true;
+  if (auto* properties = dialog.findChild<QAbstractButton*>(QStringLiteral("properties"))) {
+    paperOpened = false;
+    QObject::connect(properties, &QAbstractButton::clicked, &dialog, [&paperOpened] { paperOpened = true; });
+  }
+  if (dialog.exec() != QDialog::Accepted) return PrintService::Result::cancelled;
+  if (!paperOpened && !printer.pageLayout().pageSize().isEquivalentTo(start)) printer.setPageSize(start);
+  paint(printer);
+  return printer.printerState() == QPrinter::Error ? PrintService::Result::failed : PrintService::Result::printed;
+}
 
 void registerNativePlugins() {
   NativeServices::setSounds(std::make_unique<QtSounds>());

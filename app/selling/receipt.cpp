@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
@@ -13,6 +14,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextLayout>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -20,6 +22,7 @@
 
 #include "core/build_config.h"
 #include "core/fmt.h"
+#include "core/lang.h"
 #include "core/money.h"
 #include "selling/pay_method.h"
 #include "services/links.h"
@@ -371,6 +374,7 @@ void say(const QPointer<QObject>& context, const QString& text, bool error) {
 }  // namespace
 
 std::function<void(QObject*, const QString&, bool)> Receipt::toast;
+std::function<void(QObject*, const QString&, const QString&, std::function<void()>)> Receipt::actionToast;
 
 // ---------------------------------------------------------------------------------------------
 // What the document shows.
@@ -534,6 +538,47 @@ void exactMediaBoxes(QByteArray& pdf, const QSizeF& exact) {
   }
 }
 
+// The writer has no author entry of its own: the shop's name goes into the file's information
+// dictionary here, and the cross-reference offsets after it move by what was put in.
+void addAuthor(QByteArray& pdf, const QString& author) {
+  if (author.isEmpty()) return;
+  const qsizetype trailer = pdf.lastIndexOf("trailer");
+  const qsizetype infoKey = trailer < 0 ? -1 : pdf.indexOf("/Info ", trailer);
+  if (infoKey < 0) return;
+  const qsizetype numEnd = pdf.indexOf(' ', infoKey + 6);
+  const QByteArray number = pdf.mid(infoKey + 6, numEnd - infoKey - 6).trimmed();
+  qsizetype obj = pdf.indexOf("\n" + number + " 0 obj");
+  if (obj < 0) return;
+  const qsizetype open = pdf.indexOf("<<", obj);
+  const qsizetype xref = pdf.lastIndexOf("\nxref");
+  if (open < 0 || xref < 0 || open > xref) return;
+  QByteArray hex = "FEFF";
+  for (const QChar c : author) hex += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
+  const QByteArray entry = "\n/Author <" + hex + ">";
+  const qsizetype at = open + 2;
+  const qsizetype delta = entry.size();
+  pdf.insert(at, entry);
+  // Each entry of the table is ten digits of offset, a space, five of generation, a space, a
+  // type letter and two characters of line end: twenty bytes.
+  qsizetype line = pdf.indexOf('\n', xref + delta + 1);  // after "xref"
+  line = pdf.indexOf('\n', line + 1);                    // after "0 count"
+  for (qsizetype e = line + 1; e + 20 <= pdf.size(); e += 20) {
+    const char type = pdf.at(e + 17);
+    if (type != 'n' && type != 'f') break;
+    bool ok = false;
+    const qint64 off = pdf.mid(e, 10).toLongLong(&ok);
+    if (!ok) break;
+    if (type == 'n' && off >= at) pdf.replace(e, 10, QByteArray::number(off + delta).rightJustified(10, '0'));
+  }
+  const qsizetype start = pdf.lastIndexOf("startxref");
+  if (start < 0) return;
+  const qsizetype n0 = pdf.indexOf('\n', start) + 1;
+  const qsizetype n1 = pdf.indexOf('\n', n0);
+  bool ok = false;
+  const qint64 old = pdf.mid(n0, n1 - n0).trimmed().toLongLong(&ok);
+  if (ok) pdf.replace(n0, n1 - n0, QByteArray::number(old + delta));
+}
+
 // A roll when `roll`: the page's height then follows the content.
 QByteArray writePdf(const Row& map, const QPageSize& format, bool roll) {
   using Failure = Receipt::Failure;
@@ -545,7 +590,7 @@ QByteArray writePdf(const Row& map, const QPageSize& format, bool roll) {
   writer.setResolution(kResolution);
   writer.setTitle(Receipt::ref(map));
   writer.setCreator(S("Calvora"));
-  // The writer has no author entry of its own; the metadata packet carries the shop's name.
+  // The metadata packet carries the shop's name as well as the information dictionary.
   writer.setDocumentXmpMetadata(xmpFor(Receipt::ref(map), present(Receipt::shop(map).value(S("name"))), QDateTime::currentDateTime()));
 
   QPageLayout page(format, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
@@ -568,6 +613,7 @@ QByteArray writePdf(const Row& map, const QPageSize& format, bool roll) {
   buffer.close();
   if (out.isEmpty()) throw Failure("empty PDF");
   exactMediaBoxes(out, paperPoints(page));
+  addAuthor(out, present(Receipt::shop(map).value(S("name"))));
   return out;
 }
 }  // namespace
@@ -609,15 +655,19 @@ QString Receipt::folder() {
   return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(S("receipts"));
 }
 
+QString Receipt::folder(bool a4) { return QDir(folder()).filePath(a4 ? S("A4") : S("80 mm")); }
+
 bool Receipt::share(QObject* context, const Row& map, bool a4) {
   const QPointer<QObject> asker(context);
   bool ok = false;
+  QString path;
   try {
     const QByteArray bytes = pdf(map, a4);
-    const QString dir = folder();
+    // The roll's and the page's files of one sale keep the same name: each paper has its folder.
+    const QString dir = folder(a4);
     if (!QDir().mkpath(dir)) throw Failure("no receipts folder");
     Links::addOwnFolder(dir);
-    const QString path = QDir(dir).filePath(fileName(map));
+    path = QDir(dir).filePath(fileName(map));
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
       throw Failure("could not save the receipt");
@@ -625,8 +675,17 @@ bool Receipt::share(QObject* context, const Row& map, bool a4) {
   } catch (...) {
     ok = false;
   }
-  if (!ok) say(asker, S("Could not share the receipt."), true);
-  return ok;
+  if (!ok) {
+    say(asker, S("Could not share the receipt."), true);
+    return false;
+  }
+  // Where the file went is said in any case: a system without a file manager opens nothing.
+  if (asker && actionToast) {
+    const QString dir = QFileInfo(path).absolutePath();
+    actionToast(asker, ::tr("Saved as {file}", {{"file", QDir::toNativeSeparators(path)}}), ::tr("Open folder"),
+                [asker, dir] { openLink(asker, QUrl::fromLocalFile(dir).toString()); });
+  }
+  return true;
 }
 
 void Receipt::copy(QObject* context, const Row& map) {

@@ -61,14 +61,21 @@ public:
   // --- actions: each reports its outcome by toast while `context` exists ------------------
   // Opens the system print dialog starting at the roll (or A4); false when cancelled or failed.
   static bool printIt(QObject* context, const Row& map, bool a4 = false);
-  // Saves the PDF in the program's receipts folder and hands it to the system's sharing.
+  // Saves the PDF in the program's receipts folder (the roll's and A4's files apart, under the
+  // same name), hands it to the system's sharing and says where it went, with its folder to open.
   static bool share(QObject* context, const Row& map, bool a4 = false);
   static void copy(QObject* context, const Row& map);
-  // The folder that shared receipts are saved in (created on demand).
+  // The folder that shared receipts are saved in (created on demand); a4 and roll: the
+  // folder of that paper's files.
   static QString folder();
+  static QString folder(bool a4);
 
   // How the actions show a toast (installed by the screens); does nothing until installed.
   static std::function<void(QObject* context, const QString& text, bool error)> toast;
+  // The same with one action (text already translated).
+  static std::function<void(QObject* context, const QString& text, const QString& actionLabel,
+                            std::function<void()> action)>
+      actionToast;
 
   class Failure : public std::runtime_error {
   public:

@@ -27,11 +27,9 @@ struct NoPrinting : PrintService {
     return Result::failed;
   }
 };
-// Sharing needs no more than the link rules: the file's folder, when it is one of the program's.
+// The saved file is what is shared: the person is told where it is and may open its folder.
 struct FolderSharing : ShareService {
-  bool share(QObject* context, const QString& path) override {
-    return openLink(context, QUrl::fromLocalFile(QFileInfo(path).absolutePath()).toString());
-  }
+  bool share(QObject*, const QString& path) override { return QFileInfo::exists(path); }
 };
 
 // Where the host puts in no launcher, installers do not run here: the update is left in its

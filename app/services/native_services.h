@@ -73,7 +73,8 @@ public:
 class ShareService {
 public:
   virtual ~ShareService() = default;
-  // Hands a saved file to the person: the folder that holds it is opened.
+  // Hands a saved file to the person; true when it is theirs to take (by default: it is saved,
+  // and the caller says where).
   virtual bool share(QObject* context, const QString& path) = 0;
 };
 

@@ -1,4 +1,10 @@
 #include <QApplication>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -47,6 +53,45 @@ private slots:
     NativeServices::setSounds(std::move(rec));
     NativeServices::sounds().play(QStringLiteral("sounds/beep_ok.wav"));
     QCOMPARE(played, QStringList{QStringLiteral("sounds/beep_ok.wav")});
+  }
+
+  // The print dialog opens at the paper it is given and the pages come out on it.
+  void printingStartsAtTheGivenPaper_data() {
+    QTest::addColumn<QPageSize>("start");
+    QTest::addColumn<QSizeF>("points");
+    QTest::newRow("80 mm roll") << QPageSize(QSizeF(226.77, 400), QPageSize::Point, QStringLiteral("Receipt 80 mm"),
+                                             QPageSize::ExactMatch)
+                                << QSizeF(227, 400);
+    QTest::newRow("A4") << QPageSize(QPageSize::A4) << QSizeF(595, 842);
+  }
+  void printingStartsAtTheGivenPaper() {
+    QFETCH(QPageSize, start);
+    QFETCH(QSizeF, points);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("out.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    QString shownPaper;
+    QTimer::singleShot(0, [&] {
+      QTRY_VERIFY(qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()));
+      auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+      shownPaper = dialog->printer()->pageLayout().pageSize().name();
+      dialog->accept();
+    });
+    const auto result = printThroughDialog(printer, nullptr, start, [](QPagedPaintDevice& device) {
+      QPainter p(&device);
+      p.drawText(QPointF(10, 20), QStringLiteral("Shifa"));
+    });
+    QVERIFY(result == PrintService::Result::printed);
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {file});
+    QVERIFY(info.waitForFinished());
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    const auto m = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(out);
+    QVERIFY2(m.hasMatch(), qPrintable(out));
+    QVERIFY2(std::abs(m.captured(1).toDouble() - points.width()) < 1 && std::abs(m.captured(2).toDouble() - points.height()) < 1,
+             qPrintable(out + shownPaper));
   }
 
   void exitCodeZeroWhenClosed() {

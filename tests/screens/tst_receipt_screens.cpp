@@ -24,6 +24,7 @@
 #include "screens/selling/sale_receipt_screen.h"
 #include "screens/selling/sale_receipt_view.h"
 #include "selling/receipt.h"
+#include "services/links.h"
 #include "services/native_services.h"
 #include "services/session.h"
 #include "support/clip_check.h"
@@ -265,6 +266,20 @@ private slots:
     QCOMPARE(sharing->paths.size(), 1);
     QCOMPARE(QFileInfo(sharing->paths[0]).fileName(), QStringLiteral("receipt-S-00042.pdf"));
     QVERIFY(QFileInfo(sharing->paths[0]).size() > 500);
+    // The toast names the file and opens its folder.
+    QCOMPARE(w.toast(), QStringLiteral("Saved as ") + QDir::toNativeSeparators(sharing->paths[0]));
+    QStringList opened;
+    const auto opener = Links::opener;
+    Links::opener = [&](const QUrl& url) {
+      opened << url.toLocalFile();
+      return true;
+    };
+    auto* open = ToastHost::of(&w.window)->current()->findChild<QPushButton*>("toastAction");
+    QVERIFY(open);
+    QCOMPARE(open->text(), QStringLiteral("Open folder"));
+    QTest::mouseClick(open, Qt::LeftButton);
+    Links::opener = opener;
+    QCOMPARE(opened, QStringList{QFileInfo(sharing->paths[0]).absolutePath()});
 
     // The menu's entries, in order, with their values.
     const QList<QAction*> entries = actions->menu()->actions();
@@ -283,6 +298,11 @@ private slots:
     QCOMPARE(printer->starts.last().id(), QPageSize::A4);
     entries[1]->trigger();
     QCOMPARE(sharing->paths.size(), 2);
+    // The page's file stands beside the roll's: same name, its own folder.
+    QCOMPARE(QFileInfo(sharing->paths[1]).fileName(), QStringLiteral("receipt-S-00042.pdf"));
+    QVERIFY(sharing->paths[1] != sharing->paths[0]);
+    QVERIFY(QFileInfo::exists(sharing->paths[0]) && QFileInfo::exists(sharing->paths[1]));
+    QCOMPARE(w.toast(), QStringLiteral("Saved as ") + QDir::toNativeSeparators(sharing->paths[1]));
     entries[2]->trigger();
     QCOMPARE(QApplication::clipboard()->text(), Receipt::text(walkIn()));
     QCOMPARE(w.toast(), QStringLiteral("Receipt copied. Paste it in WhatsApp or SMS."));

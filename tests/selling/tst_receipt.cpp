@@ -66,6 +66,25 @@ QString run(const QString& program, const QStringList& args) {
   return QString::fromUtf8(p.readAllStandardOutput());
 }
 
+// Every object the file's table of places names starts where the table says.
+bool placesHold(const QByteArray& pdf) {
+  const qsizetype xref = pdf.lastIndexOf("\nxref");
+  if (xref < 0) return false;
+  const QList<QByteArray> head = pdf.mid(xref + 6, 40).split('\n');
+  const QList<QByteArray> range = head.value(0).trimmed().split(' ');
+  const qsizetype first = pdf.indexOf('\n', pdf.indexOf('\n', xref + 1) + 1) + 1;
+  const int count = range.value(1).toInt();
+  if (count < 2) return false;
+  for (int i = 1; i < count; ++i) {
+    const QByteArray entry = pdf.mid(first + 20 * i, 20);
+    if (entry.at(17) != 'n') continue;
+    const qsizetype at = entry.left(10).toLongLong();
+    if (!pdf.mid(at, 30).startsWith(QByteArray::number(i + range.value(0).toInt()) + " 0 obj")) return false;
+  }
+  const qsizetype start = pdf.lastIndexOf("startxref\n");
+  return start > 0 && pdf.mid(start + 10, 20).trimmed().split('\n').value(0).toLongLong() == xref + 1;
+}
+
 QString unescape(QString s) {
   return s.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
       .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
@@ -243,6 +262,9 @@ private slots:
     QCOMPARE(one.field("Title"), QStringLiteral("S-00042"));
     QCOMPARE(one.field("Creator"), QStringLiteral("Calvora"));
     QVERIFY(one.meta.contains(QStringLiteral("Shifa Pharmacy")));
+    QCOMPARE(one.field("Author"), QStringLiteral("Shifa Pharmacy"));
+    QVERIFY(placesHold(Receipt::pdf(saleMap())));
+    QVERIFY(placesHold(Receipt::pdf(saleMap(), true)));
     QVERIFY2(wordOutside(one, 8, 10).isEmpty(), qPrintable(wordOutside(one, 8, 10)));
 
     Row longer = saleMap();

@@ -18,9 +18,13 @@ using S = QString;
 
 // The receipts report through the toasts of the screen that asked.
 void installToasts() {
-  if (Receipt::toast) return;
-  Receipt::toast = [](QObject* context, const QString& text, bool error) {
-    if (auto* w = qobject_cast<QWidget*>(context)) showToast(w, text, error);
+  if (!Receipt::toast)
+    Receipt::toast = [](QObject* context, const QString& text, bool error) {
+      if (auto* w = qobject_cast<QWidget*>(context)) showToast(w, text, error);
+    };
+  if (Receipt::actionToast) return;
+  Receipt::actionToast = [](QObject* context, const QString& text, const QString& label, std::function<void()> action) {
+    if (auto* w = qobject_cast<QWidget*>(context)) showToast(w, text, false, label, std::move(action));
   };
 }
 
