@@ -337,6 +337,19 @@ QList<Tour::Step> Tour::steps() {
                 t.settle(400);
                 return true;
               }};
+  // The narrow counter finishes its bill on the checkout page; the wide one in its bill column.
+  out << Step{QStringLiteral("Checkout"), [](Tour& t) {
+                if (!t.sellBill(3)) return false;
+                HomeShell* s = t.shell();
+                return (s && s->wide()) || t.click(QStringLiteral("checkout"));
+              }};
+  out << Step{QStringLiteral("Receive payment"), [](Tour& t) {
+                HomeShell* s = t.shell();
+                if (!s) return false;
+                s->goTo(QStringLiteral("home"));
+                t.settle(200);
+                return t.click(QStringLiteral("actionReceivePayment"));
+              }};
   out << Step{QStringLiteral("Customers > a customer"), [](Tour& t) {
                 return t.openMenuEntry(QStringLiteral("Customers")) && t.clickFirst(QStringLiteral("customerRow"));
               }};
