@@ -62,6 +62,19 @@ double CartModel::qtyOf(const QString& key) const {
   return sum;
 }
 
+double CartModel::countOf(const QString& uid) const {
+  double sum = 0;
+  int size = 0;
+  for (const CartLine& l : _lines)
+    if (l.uid == uid) {
+      sum += l.qty;
+      size = size ? std::min(size, l.lineSize) : l.lineSize;
+    }
+  if (size < 2) return sum;
+  const double count = sum / size;
+  return std::abs(count - std::round(count)) < 0.0001 ? std::round(count) : sum;
+}
+
 QString CartModel::unitsText(const CartLine& line, double qty) { return Fmt::levelsQty(qty, line.levels()); }
 
 int CartModel::_find(const QString& key) const {

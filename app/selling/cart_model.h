@@ -48,6 +48,9 @@ public:
   QString label() const;
   // The quantity of the lines whose medicine uid or key is `key`.
   double qtyOf(const QString& key) const;
+  // The same medicine's quantity counted in the level it is sold in: the smallest line size
+  // among its lines when that counts it whole (one strip of 10 is 1), else smallest units.
+  double countOf(const QString& uid) const;
   static QString unitsText(const CartLine& line, double qty);
 
   // --- the batch split and totals (computed afresh from the lines on every call) ------------

@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <QPromise>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QToolButton>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -29,9 +31,11 @@
 #include "screens/selling/bill_payment_card.h"
 #include "screens/selling/checkout_screen.h"
 #include "screens/selling/customer_sheet.h"
+#include "screens/selling/number_dialog.h"
 #include "screens/selling/payment_sheet.h"
 #include "screens/selling/pos_screen.h"
 #include "screens/selling/sale_done_bar.h"
+#include "screens/selling/sale_receipt_screen.h"
 #include "screens/selling/sale_receipt_view.h"
 #include "screens/selling/save_bill_button.h"
 #include "screens/selling/sale_detail_screen.h"
@@ -417,6 +421,39 @@ private slots:
     QVERIFY(!answer.result());
   }
 
+  // The sheet's Save stands whole in the window, so the first press saves.
+  void theReceiveSaveIsWholeInView_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wide") << QSize(1366, 820);
+    QTest::newRow("narrow") << QSize(420, 600);
+  }
+  void theReceiveSaveIsWholeInView() {
+    QFETCH(QSize, size);
+    window->resize(size);
+    const QString ali = Seed::customer(S("Ali"), S("0300 7654321"), 1500);
+    auto answer = receivePayment(window.get(), Row{{"uid", ali}, {"name", "Ali"}, {"balance", 1500}});
+    PaymentSheet* sheet = nullptr;
+    QTRY_VERIFY((sheet = inSheet<PaymentSheet>()));
+    QWidget* save = sheet->saveButton();
+    auto whole = [save] {
+      const QRect at(save->mapToGlobal(QPoint(0, 0)), save->size());
+      return save->isVisible() && save->visibleRegion().boundingRect() == save->rect() &&
+             save->window()->geometry().contains(at);
+    };
+    QTRY_VERIFY(whole());
+    // A refusal shows in view and leaves the button where it was.
+    sheet->amountEdit()->clear();
+    press(save);
+    QCOMPARE(sheet->error(), S("Enter an amount"));
+    QWidget* box = sheet->findChild<QWidget*>("paymentError");
+    QTRY_VERIFY(box && box->isVisible() && box->visibleRegion().boundingRect() == box->rect());
+    QVERIFY(whole());
+    sheet->amountEdit()->setText(S("600"));
+    press(save);
+    QVERIFY(finish(answer));
+    QVERIFY(answer.result());
+  }
+
   void sheetsShowWholeTexts() {
     Seed::customer(S("Muhammad Abdullah Siddiqui"), S("0300 1234567"), 125000);
     auto* chooser = new CustomerSheet;
@@ -452,6 +489,70 @@ private slots:
     disc->field()->selectAll();
     QTest::keyClick(disc->field(), Qt::Key_Backspace);
     QCOMPARE(bill()->discount(), 0.0);
+  }
+
+  // A discount beyond the bill stays typed; the field says what the bill takes off instead.
+  void aDiscountBeyondTheBillSaysWhatIsTaken_data() {
+    QTest::addColumn<bool>("percent");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<double>("taken");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("an amount within") << false << "150" << 150.0 << "";
+    QTest::newRow("an amount beyond") << false << "5000" << 200.0 << "Discount held at the subtotal (Rs 200)";
+    QTest::newRow("a percent within") << true << "50" << 100.0 << "";
+    QTest::newRow("a percent beyond") << true << "5000" << 200.0 << "Discount held at 100% (Rs 200)";
+  }
+  void aDiscountBeyondTheBillSaysWhatIsTaken() {
+    QFETCH(bool, percent);
+    QFETCH(QString, typed);
+    QFETCH(double, taken);
+    QFETCH(QString, said);
+    openPos(420, 600);  // one strip, Rs 200
+    CheckoutScreen* page = openCheckoutPage();
+    auto* disc = card<BillDiscountCard>(page, "disc");
+    if (percent) press(disc->percentChip());
+    QTest::keyClicks(disc->field(), typed);
+    QCOMPARE(disc->field()->text(), typed);
+    QCOMPARE(bill()->discountAmount(), taken);
+    QCOMPARE(disc->fieldBox()->error(), said);
+    QCOMPARE(disc->fieldBox()->errorLabel()->isVisible(), !said.isEmpty());
+    // The message follows the bill: ten strips take off more.
+    if (!said.isEmpty()) {
+      QVERIFY(bill()->setQty(bill()->lines().first().key(), 100).isEmpty());
+      QCOMPARE(disc->fieldBox()->error(), said.replace(S("Rs 200"), S("Rs 2,000")));
+    }
+  }
+
+  // A line's price is refused in its dialog where the shop would not take it.
+  void aLinePriceOutsideTheShopsLimitsIsRefused_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("nothing") << "0" << "Enter a price above 0";
+    QTest::newRow("too much") << "99999999999" << "Selling price cannot be more than 1,000,000,000";
+  }
+  void aLinePriceOutsideTheShopsLimitsIsRefused() {
+    QFETCH(QString, typed);
+    QFETCH(QString, refusal);
+    openPos(420, 600);
+    CheckoutScreen* page = openCheckoutPage();
+    auto* tile = page->lineList()->rows().first();
+    QTRY_VERIFY(laidOut(tile->findChild<QWidget*>("linePrice")));
+    press(tile->findChild<QWidget*>("linePrice"));
+    NumberDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = shownDialog<NumberDialog>()));
+    dialog->field()->selectAll();
+    QTest::keyClicks(dialog->field(), typed);
+    QTest::keyClick(dialog->field(), Qt::Key_Return);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->hintLabel()->text(), refusal);
+    QCOMPARE(bill()->lines().first().price, 20.0);
+    // A price within the limits is taken.
+    dialog->field()->selectAll();
+    QTest::keyClicks(dialog->field(), "250");
+    QVERIFY(dialog->hintLabel()->text() != refusal);
+    press(dialog->saveButton());
+    QTRY_VERIFY(!shownDialog<NumberDialog>());
+    QTRY_COMPARE(bill()->lines().first().price, 25.0);
   }
 
   void payModesFollowTheUdhaarRight_data() {
@@ -564,6 +665,33 @@ private slots:
     QCOMPARE(bill()->customerBalance(), 40.0);
   }
 
+  // Every chip that shows a money account's balance follows the writes of the session.
+  void theReceivedIntoBalancesFollowEachWrite() {
+    openPos(1366, 820);
+    // The cash chip as it stands now: a list that comes in replaces the chips.
+    auto cash = [](QWidget* in) {
+      for (QPushButton* b : in->findChildren<QPushButton*>("payAccount_1001"))
+        if (!b->isHidden()) return b->text();
+      return QString();
+    };
+    QTRY_VERIFY2(cash(pos).endsWith(S("Rs 0")), qPrintable(cash(pos)));
+    pos->save(bill());  // one strip, Rs 200 in cash
+    QTRY_VERIFY(qobject_cast<SaleReceiptScreen*>(nav->top()));
+    nav->pop();
+    QTRY_COMPARE(nav->top(), static_cast<QWidget*>(pos));
+    QTRY_VERIFY2(cash(pos).endsWith(S("Rs 200")), qPrintable(cash(pos)));
+    // A sheet opened now shows the same balance, and its payment moves the counter's chip.
+    const QString ali = Seed::customer(S("Ali"), S("0300 7654321"), 1500);
+    auto answer = receivePayment(window.get(), Row{{"uid", ali}, {"name", "Ali"}, {"balance", 1500}});
+    PaymentSheet* sheet = nullptr;
+    QTRY_VERIFY((sheet = inSheet<PaymentSheet>()));
+    QTRY_VERIFY2(cash(sheet).endsWith(S("Rs 200")), qPrintable(cash(sheet)));
+    sheet->amountEdit()->setText(S("600"));
+    press(sheet->saveButton());
+    QVERIFY(finish(answer));
+    QTRY_VERIFY2(cash(pos).endsWith(S("Rs 800")), qPrintable(cash(pos)));
+  }
+
   // --- the checkout page --------------------------------------------------------------------------------
 
   void anEmptyPartialAmountIsRefusedBeforeSending() {
@@ -572,11 +700,29 @@ private slots:
     bill()->setCustomer(ali, "Ali", "0300 1234567", 0);
     bill()->setPayMode("partial");
     CheckoutScreen* page = openCheckoutPage();
-    press(page->saveButton());
-    QTRY_COMPARE(page->error(), S("Enter the amount paid."));
-    QTRY_VERIFY(page->findChild<QWidget*>("checkoutError")->isVisible());
-    QVERIFY(!page->busy());
+    // The cashier is at the bottom of the form, by the Save button, when it is refused.
+    auto* scroll = page->findChild<QScrollArea*>("checkoutScroll");
+    QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    auto inView = [scroll](QWidget* w) {
+      const QRect at(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
+      return w->isVisible() && scroll->viewport()->rect().contains(at);
+    };
+    for (int attempt = 0; attempt < 2; ++attempt) {  // a second press shows it again
+      press(page->saveButton());
+      QTRY_COMPARE(page->error(), S("Enter the amount paid."));
+      QWidget* box = nullptr;
+      QTRY_VERIFY((box = page->findChild<QWidget*>("checkoutError")) && inView(box));
+      QVERIFY(!page->busy());
+      scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    }
     QCOMPARE(count("SELECT COUNT(*) FROM sales"), 0);
+    // Mending the amount takes the message away.
+    auto* pay = card<BillPaymentCard>(page, "pay");
+    scroll->ensureWidgetVisible(pay->paidField());
+    QTest::keyClicks(pay->paidField(), "50");
+    QCOMPARE(page->error(), QString());
+    QTRY_VERIFY(!page->findChild<QWidget*>("checkoutError") || !page->findChild<QWidget*>("checkoutError")->isVisible());
   }
 
   void aFailedSaveTriedAgainSendsTheSameSale() {

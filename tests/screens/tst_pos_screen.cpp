@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -29,6 +30,7 @@
 #include "support/clip_check.h"
 #include "support/future_wait.h"
 #include "support/seed.h"
+#include "support/shown_texts.h"
 #include "support/sign_in.h"
 #include "support/temp_db.h"
 #include "widgets/dialogs/confirm_dialog.h"
@@ -235,7 +237,7 @@ private slots:
     signInAs("cashier", QVariantList{"quotations.add"});  // may not sell: the bill turns quotation
     open();
     QVERIFY(bill()->quote());
-    signInAs("cashier", QVariantList{"sales.add", "quotations.add"});
+    signInAs("cashier", QVariantList{"sales.add", "quotations.add", "sale.udhaar"});
     bill()->setQuote(false);
     pos->add(pos->products().at(1).toMap());
     bill()->setPayMode("partial");
@@ -251,6 +253,75 @@ private slots:
     book().select(0);
     QCOMPARE(bill(), failed);
     QTRY_VERIFY((err = pos->findChild<QWidget*>("billError")) && err->isVisible());
+  }
+
+  // A bill kept from a user who could give a discount or credit shows, and stores, what the
+  // signed-in user may give.
+  void theBillColumnDropsWhatTheUserMayNotGive_data() {
+    QTest::addColumn<QVariantList>("perms");
+    QTest::addColumn<bool>("discount");
+    QTest::newRow("no discount right") << QVariantList{"sales.add", "sale.udhaar"} << true;
+    QTest::newRow("no udhaar right") << QVariantList{"sales.add", "sale.discount"} << false;
+  }
+  void theBillColumnDropsWhatTheUserMayNotGive() {
+    QFETCH(QVariantList, perms);
+    QFETCH(bool, discount);
+    open();
+    pos->add(pos->products().at(1).toMap());  // Cough Syrup, Rs 120
+    if (discount) bill()->setDiscount(false, 50);
+    else {
+      bill()->setPayMode("partial");
+      bill()->setPaidText("20");
+    }
+    auto* totals = pos->findChild<BillTotals*>();
+    QVERIFY(totals);
+    signInAs("cashier", perms);
+    QTRY_COMPARE(bill()->discount(), 0.0);
+    QCOMPARE(bill()->pay(), S("full"));
+    totals = pos->findChild<BillTotals*>();
+    for (const char* hidden : {"amount_discount", "amount_paid", "amount_udhaar"})
+      QVERIFY2(!totals->findChild<QLabel*>(hidden)->isVisibleTo(pos), hidden);
+    QCOMPARE(totals->findChild<QLabel*>("amount_total")->text(), S("Rs 120"));
+    auto* save = pos->findChild<SaveBillButton*>();
+    QVERIFY(save->label().endsWith(S("Rs 120")));
+    const char* stored = "SELECT COUNT(*) FROM sales WHERE total = 120 AND discount = 0 AND paid = 120";
+    const qint64 before = Seed::count(stored);
+    QTest::mouseClick(save, Qt::LeftButton);
+    QTRY_VERIFY(qobject_cast<SaleReceiptScreen*>(nav->top()));
+    QCOMPARE(Seed::count(stored), before + 1);
+  }
+
+  // The unknown code's "Add" waits for an answer only while the code is the counter's last word.
+  void theUnknownCodeToastLeavesWithTheQuestion() {
+    open();
+    pos->setFocus();
+    burst("4006381333931");
+    QTRY_COMPARE(toast(), S("No medicine with barcode 4006381333931"));
+    burst("8961000111");  // the next scan finds its strip
+    QCOMPARE(bill()->lines().size(), 1);
+    QTRY_COMPARE(toast(), QString());
+    burst("4006381333931");
+    QTRY_COMPARE(toast(), S("No medicine with barcode 4006381333931"));
+    QTest::keyClick(pos->searchField()->edit(), Qt::Key_Return, Qt::ControlModifier);
+    QTRY_VERIFY(qobject_cast<SaleReceiptScreen*>(nav->top()));
+    QTRY_COMPARE(toast(), QString());
+  }
+
+  // The narrow card's stepper counts in the level the medicine is sold in.
+  void theNarrowStepperCountsSoldLevels() {
+    open(420, 700);
+    pos->setFocus();
+    burst("8961000111");  // one strip of 10 Panadol
+    QCOMPARE(bill()->lines().first().qty, 10.0);
+    QTRY_VERIFY(pos->listModel()->index(2).data(ProductListModel::InBillRole).toDouble() > 0);
+    auto stepperText = [&] {
+      for (const ShownText& t : shownTexts(window))
+        if (t.kind == S("painted") && QRegularExpression(S("^\\d+$")).match(t.full).hasMatch()) return t.full;
+      return QString();
+    };
+    QTRY_COMPARE(stepperText(), S("1"));
+    burst("8961000112");  // and one tablet: counted in tablets
+    QTRY_COMPARE(stepperText(), S("11"));
   }
 
   void tenBillsAndCtrlTabWraps() {

@@ -514,6 +514,41 @@ private slots:
     QCOMPARE(textOf(screen, S("quotationStatusText")), S("Sold as S-00043."));
   }
 
+  // The sheet keeps the chosen way of paying after its own refusal, and its Save in view.
+  void theConvertSheetKeepsItsChoiceAndItsSave_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wide") << QSize(1366, 820);
+    QTest::newRow("narrow") << QSize(420, 600);
+  }
+  void theConvertSheetKeepsItsChoiceAndItsSave() {
+    QFETCH(QSize, size);
+    windowOf(size.width(), size.height());
+    const QString med = Seed::medicine(S("Panadol"));
+    Seed::batch(med, 50, S("2027-01-31"));
+    const QString ali = Seed::customer(S("Ali Raza"), S("0300-1111111"));
+    auto* screen = host(new QuotationDetailScreen(postQuotation(ali, {Seed::line(med, 5)})));
+    QTRY_VERIFY(screen->convertButton());
+    QTest::mouseClick(screen->convertButton(), Qt::LeftButton);
+    QTRY_VERIFY(openSheet());
+    ConvertSheet* sheet = openSheet();
+    auto inSight = [](QWidget* w) {
+      const QRect at(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+      return w->isVisible() && w->window()->rect().contains(at) && !w->visibleRegion().isEmpty() &&
+             w->visibleRegion().boundingRect() == w->rect();
+    };
+    QTest::mouseClick(sheet->modeChips().at(1), Qt::LeftButton);
+    QCOMPARE(sheet->mode(), S("partial"));
+    QTRY_VERIFY(inSight(sheet->saveButton()));
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    QCOMPARE(sheet->error(), S("Enter the amount paid"));
+    QTRY_VERIFY(!shown<ErrorBox>(sheet).isEmpty() && inSight(shown<ErrorBox>(sheet).first()));
+    QCOMPARE(sheet->mode(), S("partial"));
+    QVERIFY(sheet->modeChips().at(1)->isChecked());
+    QVERIFY(!sheet->modeChips().at(0)->isChecked());
+    QTRY_VERIFY(inSight(sheet->saveButton()));
+    QVERIFY(inSight(sheet->amountField()));
+  }
+
   // --- every screen fits --------------------------------------------------------------------------
 
   void screensFit_data() {

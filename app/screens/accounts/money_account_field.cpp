@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/data_bus.h"
 #include "core/fmt.h"
 #include "core/futures.h"
 #include "core/lang.h"
@@ -29,6 +30,7 @@ struct ListRequest {
 struct SharedList {
   std::shared_ptr<ListRequest> request;
   QDateTime started;  // invalid after a failure: the next call asks again
+  qint64 dataCount = -1;  // the data bus's count when the request started
 };
 
 SharedList& shared() {
@@ -56,10 +58,14 @@ QFuture<bool> ready(bool value) { return QtFuture::makeReadyFuture(value); }
 QFuture<QVariantList> MoneyAccountField::_load() {
   SharedList& s = shared();
   const QDateTime now = Clock::now();
-  if (!s.request || !s.started.isValid() || s.started.msecsTo(now) > kKeepMs) {
+  // The balances move with every sale, payment or purchase: a list asked for before the shop's
+  // data last changed is not shared any more.
+  const qint64 dataCount = DataBus::instance().count();
+  if (!s.request || !s.started.isValid() || s.started.msecsTo(now) > kKeepMs || s.dataCount != dataCount) {
     auto request = std::make_shared<ListRequest>();
     s.request = request;
     s.started = now;
+    s.dataCount = dataCount;
     // The answer comes back on the user-interface thread, where the shared list lives.
     Futures::whenDone(ApiClient::instance().get(QStringLiteral("/money-accounts")), QCoreApplication::instance(),
                       [request](QFuture<QVariant> f) {

@@ -21,9 +21,10 @@ public:
   // one asks "Save anyway" over `context`.
   static QFuture<bool> enoughIn(QWidget* context, const std::optional<Row>& account, double amount);
 
-  // The shared list: a request started at most 60 s ago (by the program's clock) is shared by
-  // every caller, else a new one starts. It never fails: a failure gives an empty list and the
-  // next call asks again. User-interface thread only.
+  // The shared list: a request started at most 60 s ago (by the program's clock) and since the
+  // shop's data last changed (the data bus) is shared by every caller, else a new one starts. It
+  // never fails: a failure gives an empty list and the next call asks again. User-interface
+  // thread only.
   static QFuture<QVariantList> _load();
   // Forgets the shared request, so the next _load asks anew.
   static void _drop();

@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/data_bus.h"
 #include "core/fmt.h"
 #include "core/futures.h"
 #include "core/lang.h"
@@ -40,17 +41,49 @@ PayAccountChips::PayAccountChips(const QString& selectedCode, OnPick onPick, con
   layout->addWidget(_chipBox);
   rebuild();
   retranslate();
+  load();
+  // A hidden row asks again once it is shown; bumps that come in a burst make one request.
+  DataBus::instance().listen(
+      [this] {
+        if (!isVisible() || _loadQueued) return;
+        _loadQueued = true;
+        QTimer::singleShot(0, this, [this] {
+          _loadQueued = false;
+          if (isVisible()) load();
+        });
+      },
+      this);
+}
+
+void PayAccountChips::load() {
+  _loadedAt = DataBus::instance().count();
   Futures::whenDone(MoneyAccountField::_load(), this, [this](QFuture<QVariantList> f) {
     QVariantList accounts;
     try {
       if (f.resultCount() > 0) accounts = f.result();
     } catch (...) {
     }
-    _accounts = accounts;
-    rebuild();
-    retranslate();
-    ensure();
+    take(accounts);
   });
+}
+
+void PayAccountChips::take(const QVariantList& accounts) {
+  auto codes = [](const QVariantList& list) {
+    QStringList out;
+    for (const QVariant& v : list) out << asStr(asMap(v).value(S("code")));
+    return out;
+  };
+  // The same accounts with new balances keep their chips, and with them the focus and the mark.
+  const bool same = !accounts.isEmpty() && codes(accounts) == codes(_accounts);
+  _accounts = accounts;
+  if (!same) rebuild();
+  retranslate();
+  ensure();
+}
+
+void PayAccountChips::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (_loadedAt != DataBus::instance().count()) load();
 }
 
 QString PayAccountChips::methodFor(const Row& account) {

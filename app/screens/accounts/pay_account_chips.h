@@ -13,7 +13,8 @@ class FlowLayout;
 // Which money account a payment goes into or comes out of: a label and one chip per active money
 // account with its balance, wrapping to further lines. Choosing a chip tells the owner the
 // account's code and the payment method key that goes with it. Accounts that no longer exist are
-// corrected to cash in hand ("1001") or the first account once the list is in.
+// corrected to cash in hand ("1001") or the first account once the list is in. The balances are
+// asked for again after every change of the shop's data.
 class PayAccountChips : public QWidget {
   Q_OBJECT
 public:
@@ -36,8 +37,11 @@ public:
 
 protected:
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
 private:
+  void load();
+  void take(const QVariantList& accounts);
   void rebuild();
   void retranslate();
   void mark();
@@ -52,4 +56,6 @@ private:
   QWidget* _chipBox;
   FlowLayout* _flow;
   QList<QPushButton*> _chips;
+  qint64 _loadedAt = -1;  // the data bus's count of the last load
+  bool _loadQueued = false;
 };

@@ -9,6 +9,7 @@
 #include "core/fmt.h"
 #include "core/lang.h"
 #include "core/values.h"
+#include "screens/selling/bill_text.h"
 #include "screens/selling/seg_buttons.h"
 #include "selling/cart_model.h"
 #include "services/session.h"
@@ -85,6 +86,16 @@ void BillDiscountCard::choose(bool percent) {
 void BillDiscountCard::refresh() {
   const bool percent = _bill && _bill->discountPercent();
   if (_seg) _seg->setSelected(percent);
+  // The bill takes off at most its subtotal; a larger figure stays typed, so the field says
+  // what was taken instead.
+  QString held;
+  if (_bill && !_bill->isEmpty() && _bill->discount() > 0) {
+    const QString money = billMoney(_bill->discountAmount());
+    if (percent && _bill->discount() > 100) held = ::tr("Discount held at 100% ({money})", {{"money", money}});
+    else if (!percent && _bill->discount() > _bill->subtotal() + 0.004)
+      held = ::tr("Discount held at the subtotal ({money})", {{"money", money}});
+  }
+  _box->setError(held);
   if (_amountChip) {
     _amountChip->setChecked(!percent);
     _percentChip->setChecked(percent);

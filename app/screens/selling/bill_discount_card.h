@@ -10,7 +10,8 @@ class SegButtons;
 
 // The bill's discount as an amount or a percent of the subtotal, written into the bill at every
 // key. The same number stays when the kind changes, so 10 typed as an amount becomes 10 % with
-// one press. The dense form sits in the wide bill column; the card form on the checkout page.
+// one press. A figure beyond the bill's subtotal is held there, and the field says so. The dense
+// form sits in the wide bill column; the card form on the checkout page.
 class BillDiscountCard : public QWidget {
   Q_OBJECT
 public:

@@ -93,20 +93,26 @@ void BillForm::refresh() {
   checkRights();
 }
 
+bool BillForm::holdsWithheldRights(const CartModel* bill) {
+  return bill && ((!can("sale.discount") && bill->discount() > 0) ||
+                  (!can("sale.udhaar") && bill->pay() != QLatin1String("full")));
+}
+
+void BillForm::dropWithheldRights(CartModel* bill) {
+  if (!bill) return;
+  if (!can("sale.discount") && bill->discount() > 0) bill->setDiscount(false, 0);
+  if (!can("sale.udhaar") && bill->pay() != QLatin1String("full")) bill->setPayMode(QStringLiteral("full"));
+}
+
 void BillForm::checkRights() {
-  if (!_bill || _fixQueued) return;
-  const bool badDiscount = !can("sale.discount") && _bill->discount() > 0;
-  const bool badPay = !can("sale.udhaar") && _bill->pay() != QLatin1String("full");
-  if (!badDiscount && !badPay) return;
+  if (!_bill || _fixQueued || !holdsWithheldRights(_bill)) return;
   _fixQueued = true;
   QMetaObject::invokeMethod(this, &BillForm::fixRights, Qt::QueuedConnection);
 }
 
 void BillForm::fixRights() {
   _fixQueued = false;
-  if (!_bill) return;
-  if (!can("sale.discount") && _bill->discount() > 0) _bill->setDiscount(false, 0);
-  if (!can("sale.udhaar") && _bill->pay() != QLatin1String("full")) _bill->setPayMode(QStringLiteral("full"));
+  dropWithheldRights(_bill);
 }
 
 void BillForm::retranslate() {

@@ -20,6 +20,10 @@ public:
   BillModeSwitch* modeSwitch() const { return _switch; }
   // The card of a section ("cust", "disc", "pay", "note"); none while it is not shown.
   QWidget* card(const QString& key) const;
+  // Whether the bill holds a discount or a pay mode that the signed-in user may not give.
+  static bool holdsWithheldRights(const CartModel* bill);
+  // Sets such a discount back to an amount of 0 and such a pay mode back to "full".
+  static void dropWithheldRights(CartModel* bill);
 
 protected:
   void changeEvent(QEvent* e) override;

@@ -74,7 +74,14 @@ void BillLineTile::editPrice(QWidget* context, CartModel* bill, const CartLine& 
   const QString key = line.key();
   const int size = line.lineSize;
   const double shown = line.shownPrice();
-  numberDialog(context, priceTitle(line), priceHint(line), shown)
+  // The shop's own limit for a selling price; a line given away for nothing is no price.
+  auto check = [shown](double n) {
+    if (std::abs(n - shown) < 0.005) return QString();
+    if (n < 0.005) return ::tr("Enter a price above 0");
+    if (n > 1e9) return ::tr("Selling price cannot be more than 1,000,000,000");
+    return QString();
+  };
+  numberDialog(context, priceTitle(line), priceHint(line), shown, check)
       .then(context, [ctx, b, key, size, shown](std::optional<double> n) {
         if (!n || !b || !stillShown(ctx)) return;
         // Confirming the dialog unchanged must never mark the price as edited.

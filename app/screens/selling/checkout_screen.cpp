@@ -9,6 +9,7 @@
 #include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -208,7 +209,12 @@ CheckoutScreen::CheckoutScreen(std::shared_ptr<CartModel> bill, QWidget* parent)
       if (!_sale) save();
     });
   }
-  if (_bill) connect(_bill.get(), &CartModel::changed, this, &CheckoutScreen::refresh);
+  if (_bill)
+    connect(_bill.get(), &CartModel::changed, this, [this] {
+      // The message was about the bill as it was saved; once it is mended the message goes.
+      if (!_busy) _error.clear();
+      refresh();
+    });
   _watch = new WideWatch(this, [this](bool wide) { setWide(wide); });
   setWide(false);
   retranslate();
@@ -260,6 +266,7 @@ void CheckoutScreen::save() {
     if (!saved) {
       self->_error = error;
       self->refresh();
+      self->showError();
       return;
     }
     if (!self->isVisible()) return;
@@ -333,6 +340,16 @@ void CheckoutScreen::setErrorBox() {
   _errorBox->setObjectName(S("checkoutError"));
   _errorBox->setProperty("text", _error);
   _errorHolder->addWidget(_errorBox);
+}
+
+void CheckoutScreen::showError() {
+  // The box stands at the top of the form, the Save button at the bottom: the eye goes up to it.
+  QPointer<CheckoutScreen> self(this);
+  QTimer::singleShot(0, this, [self] {
+    if (!self || !self->_errorBox) return;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    self->_scroll->ensureWidgetVisible(self->_errorBox, 0, AppTheme::spaceM);
+  });
 }
 
 void CheckoutScreen::retranslate() {

@@ -76,6 +76,7 @@ private:
   void showSaved();
   void setWide(bool wide);
   void setErrorBox();
+  void showError();
   std::shared_ptr<CartModel> _bill;
   bool _busy = false;
   QString _error;

@@ -40,6 +40,14 @@ NumberDialog::NumberDialog(const QString& title, const QString& hint, double sta
   _hint->setTextFormat(Qt::PlainText);
   _hint->setWordWrap(true);
   _hint->setProperty("look", QStringLiteral("muted"));
+  _hintText = hint;
+  connect(_field, &QLineEdit::textEdited, this, [this] {
+    // A refusal stands until the number is changed.
+    if (_hint->text() == _hintText) return;
+    _hint->setText(_hintText);
+    AppTheme::setProp(_hint, "tone", QVariant());
+    AppTheme::setProp(_hint, "look", QStringLiteral("muted"));
+  });
   layout->addWidget(_title);
   layout->addWidget(_field);
   layout->addWidget(_hint);
@@ -70,6 +78,20 @@ std::optional<double> NumberDialog::value() const {
   return v;
 }
 
+void NumberDialog::accept() {
+  const std::optional<double> v = value();
+  const QString refused = v && _check ? _check(*v) : QString();
+  if (refused.isEmpty()) {
+    QDialog::accept();
+    return;
+  }
+  _hint->setText(refused);
+  AppTheme::setProp(_hint, "look", QVariant());
+  AppTheme::setProp(_hint, "tone", QStringLiteral("bad"));
+  _field->setFocus();
+  _field->selectAll();
+}
+
 void NumberDialog::retranslate() {
   _cancel->setText(::tr("Cancel"));
   _save->setText(::tr("Save"));
@@ -81,12 +103,13 @@ void NumberDialog::changeEvent(QEvent* e) {
 }
 
 QFuture<std::optional<double>> numberDialog(QWidget* context, const QString& title, const QString& hint,
-                                            double start) {
+                                            double start, NumberDialog::Check check) {
   auto promise = std::make_shared<QPromise<std::optional<double>>>();
   QFuture<std::optional<double>> future = promise->future();
   promise->start();
   auto* dialog = new NumberDialog(title, hint, start, context ? context->window() : nullptr);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
+  dialog->setCheck(std::move(check));
   auto answer = [promise](std::optional<double> v) {
     if (promise->future().isFinished()) return;
     promise->addResult(v);

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 #include <QFuture>
+#include <functional>
 #include <optional>
 
 class QLabel;
@@ -19,6 +20,11 @@ public:
   QPushButton* cancelButton() const { return _cancel; }
   // The field read as a number; none when it is not one.
   std::optional<double> value() const;
+  // What a number may not be: a refusal text for it, empty when it is taken.
+  using Check = std::function<QString(double)>;
+  void setCheck(Check check) { _check = std::move(check); }
+  QLabel* hintLabel() const { return _hint; }
+  void accept() override;
 
 protected:
   void changeEvent(QEvent* e) override;
@@ -30,9 +36,12 @@ private:
   QLabel* _hint;
   QPushButton* _cancel;
   QPushButton* _save;
+  QString _hintText;
+  Check _check;
 };
 
 // Opens the dialog over the window of `context` (texts already in the language of the moment)
 // and completes with the number, or none for Cancel, any other way out, or a text that is no
-// number.
-QFuture<std::optional<double>> numberDialog(QWidget* context, const QString& title, const QString& hint, double start);
+// number. A number that check refuses keeps the dialog open with the refusal in place of the hint.
+QFuture<std::optional<double>> numberDialog(QWidget* context, const QString& title, const QString& hint, double start,
+                                            NumberDialog::Check check = {});

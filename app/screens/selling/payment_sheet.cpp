@@ -112,7 +112,8 @@ PaymentSheet::PaymentSheet(const std::optional<Row>& customer, QWidget* parent) 
   _save = new BusyButton(S("Save payment"), [this] { save(); }, S("check"));
   _save->setObjectName(S("savePayment"));
   _save->setFixedHeight(50);
-  _body->addWidget(_save);
+  // Out of the scrolling part: one press saves, at any window height.
+  _body->setFooter(_save);
 
   setCustomer(customer);
   retranslate();
@@ -197,6 +198,7 @@ void PaymentSheet::showError(const QString& text) {
   _errorBox = new ErrorBox(text);
   _errorBox->setObjectName(S("paymentError"));
   _errorHolder->addWidget(_errorBox);
+  _body->reveal(_errorBox);
 }
 
 void PaymentSheet::retranslate() {

@@ -23,6 +23,8 @@
 #include "core/lang.h"
 #include "screens/root/navigator.h"
 #include "screens/selling/bill_cards.h"
+#include "screens/selling/bill_form.h"
+#include "screens/selling/bill_mode_switch.h"
 #include "screens/selling/bill_line_list.h"
 #include "screens/selling/bill_tabs.h"
 #include "screens/selling/bill_text.h"
@@ -110,6 +112,7 @@ PosScreen::PosScreen(QWidget* parent) : QWidget(parent), _book(&BillBook::instan
   setFocusPolicy(Qt::StrongFocus);
   _model = new ProductListModel(this);
   _model->setInBill([this](const QString& uid) { return bill() ? bill()->qtyOf(uid) : 0.0; });
+  _model->setInBillCount([this](const QString& uid) { return bill() ? bill()->countOf(uid) : 0.0; });
   _content = new QWidget();
   _content->setObjectName(S("posContent"));
   auto* col = new QVBoxLayout(_content);
@@ -692,7 +695,16 @@ ScanResult PosScreen::scanCode(const QString& code) {
   return {true, addedText(*match)};
 }
 
+void PosScreen::dropCodeToast() {
+  // The host forgets a toast that is gone.
+  if (!_codeToast) return;
+  _codeToast->hide();
+  _codeToast->deleteLater();
+  _codeToast = nullptr;
+}
+
 void PosScreen::scanned(const QString& code) {
+  dropCodeToast();
   const ScanResult r = scanCode(code);
   Beep::of(r);
   if (r.ok) return;
@@ -704,7 +716,9 @@ void PosScreen::unknownCode(const QString& text) {
   const bool code = looksLikeBarcode(text);
   if (code && can("medicines.add")) {
     QPointer<PosScreen> self(this);
-    showToast(this, ::tr("No medicine with barcode {code}", {{"code", text}}), true, S("Add"), [self, text] {
+    ToastHost* host = ToastHost::of(this);
+    if (!host) return;
+    _codeToast = host->show(::tr("No medicine with barcode {code}", {{"code", text}}), true, S("Add"), [self, text] {
       if (!self) return;
       const auto& make = PosPages::installed().newMedicine;
       if (!make) {
@@ -724,6 +738,7 @@ void PosScreen::unknownCode(const QString& text) {
 
 void PosScreen::quickAdd(const QString& text) {
   if (text.isEmpty()) return;
+  dropCodeToast();
   if (findBarcode(_model->products(), text)) {
     scanned(text);
     clearSearch();
@@ -785,6 +800,8 @@ void PosScreen::fixMode(CartModel* b) {
   const bool sale = can("sales.add"), quote = can("quotations.add");
   if (!sale && quote && !b->quote()) b->setQuote(true);
   else if (!quote && b->quote()) b->setQuote(false);
+  // A bill kept from a user with more rights would show a total that is not what gets stored.
+  if (BillForm::holdsWithheldRights(b)) BillForm::dropWithheldRights(b);
 }
 
 void PosScreen::newBill() {
@@ -865,6 +882,7 @@ void PosScreen::save(CartModel* b) {
   // Fields being edited give up their values first; the keys stay with the screen.
   if (QWidget* f = QApplication::focusWidget(); f && isAncestorOf(f)) setFocus(Qt::OtherFocusReason);
   const QString id = b->id();
+  dropCodeToast();
   _saving.insert(id);
   _errors.remove(id);
   refresh();
@@ -963,6 +981,8 @@ void PosScreen::showEvent(QShowEvent* e) {
 
 void PosScreen::hideEvent(QHideEvent* e) {
   QWidget::hideEvent(e);
+  // Another page took the window (the sale saved, a form): the question belongs to the counter.
+  dropCodeToast();
   qApp->removeEventFilter(this);
   if (PosFullScreen::active()) QMetaObject::invokeMethod(qApp, [] { PosFullScreen::exit(); }, Qt::QueuedConnection);
 }

@@ -25,6 +25,7 @@ class LoadingView;
 class ProductDelegate;
 class ProductListModel;
 class QLabel;
+class Toast;
 class QListView;
 class QPushButton;
 class QScrollArea;
@@ -222,6 +223,10 @@ private:
   QVBoxLayout* _noteBox;
   QVBoxLayout* _errorBox;
   QPointer<QWidget> _errorShown;
+  // The unknown-code toast with its "Add": it waits for an answer only while its code is the
+  // last thing the counter was asked for.
+  QPointer<Toast> _codeToast;
+  void dropCodeToast();
   SaveBillButton* _save;
   QLabel* _hint;
   // narrow cart bar

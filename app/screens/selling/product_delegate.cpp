@@ -137,7 +137,7 @@ void ProductDelegate::paintCard(QPainter* p, const QRect& row, const QModelIndex
     p->drawRoundedRect(pillRect, kStepper / 2.0, kStepper / 2.0);
     p->drawPixmap(m.adjusted(9, 9, -9, -9), AppIcons::pixmap(QStringLiteral("minus"), AppTheme::color(AppTheme::darkGreen), 18));
     p->drawPixmap(pl.adjusted(9, 9, -9, -9), AppIcons::pixmap(QStringLiteral("plus"), AppTheme::color(AppTheme::darkGreen), 18));
-    text(p, QRect(m.right() + 1, m.top(), pl.left() - m.right() - 1, 36), Fmt::qty(inBill), sized(base, AppTheme::fontBody, QFont::Bold),
+    text(p, QRect(m.right() + 1, m.top(), pl.left() - m.right() - 1, 36), Fmt::qty(index.data(ProductListModel::CountRole).toDouble()), sized(base, AppTheme::fontBody, QFont::Bold),
          AppTheme::color(AppTheme::ink), Qt::AlignCenter);
     end = pillRect.left() - 8;
   } else {

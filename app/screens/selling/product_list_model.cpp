@@ -64,6 +64,7 @@ QVariantList ProductListModel::visible() const {
 }
 
 void ProductListModel::setInBill(std::function<double(const QString&)> inBill) { _inBill = std::move(inBill); }
+void ProductListModel::setInBillCount(std::function<double(const QString&)> count) { _inBillCount = std::move(count); }
 
 void ProductListModel::billChanged() {
   if (!_shown.isEmpty()) emit dataChanged(index(0), index(int(_shown.size()) - 1), {InBillRole, PillRole});
@@ -127,6 +128,10 @@ QVariant ProductListModel::data(const QModelIndex& index, int role) const {
     }
     case InBillRole:
       return _inBill ? _inBill(asStr(p.value(S("uid")))) : 0.0;
+    case CountRole: {
+      const QString uid = asStr(p.value(S("uid")));
+      return _inBillCount ? _inBillCount(uid) : _inBill ? _inBill(uid) : 0.0;
+    }
     case PillRole: {
       const double q = _inBill ? _inBill(asStr(p.value(S("uid")))) : 0.0;
       return q > 0 ? Fmt::levelsQty(q, Fmt::levelsOf(p)) : QString();

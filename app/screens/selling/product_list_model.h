@@ -24,6 +24,7 @@ public:
     PillRole,                    // the in-bill quantity over the medicine's levels
     OutRole,                     // out of stock
     LowRole,                     // low, not out
+    CountRole,                   // the narrow card's stepper number: in the level sold in
   };
 
   explicit ProductListModel(QObject* parent = nullptr);
@@ -43,6 +44,8 @@ public:
   int visibleCount() const { return int(_shown.size()); }
   // Answers the in-bill quantity of a medicine uid; the view is told to repaint on bill changes.
   void setInBill(std::function<double(const QString&)> inBill);
+  // Answers the stepper's count of a medicine uid; the in-bill quantity when not given.
+  void setInBillCount(std::function<double(const QString&)> count);
   void billChanged();
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -55,4 +58,5 @@ private:
   QList<int> _shown;
   QString _query;
   std::function<double(const QString&)> _inBill;
+  std::function<double(const QString&)> _inBillCount;
 };

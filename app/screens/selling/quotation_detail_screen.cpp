@@ -130,7 +130,9 @@ ConvertSheet::ConvertSheet(const Row& quotation, QWidget* parent)
   _save->setIcon(AppIcons::icon(S("check"), AppTheme::color(AppTheme::white), AppTheme::color(AppTheme::hint), 18));
   _save->setMinimumHeight(48);
   connect(_save, &QPushButton::clicked, this, [this] { done(); });
-  body->addWidget(_save);
+  // Out of the scrolling part: one press saves, at any window height.
+  body->setFooter(_save);
+  _body = body;
   retranslate();
   refresh();
 }
@@ -179,6 +181,7 @@ void ConvertSheet::done() {
   if (!check.body) {
     _error = check.error;
     refresh();
+    if (_errorBox) _body->reveal(_errorBox);
     return;
   }
   _error.clear();

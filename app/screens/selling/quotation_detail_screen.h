@@ -16,6 +16,7 @@ class BusyButton;
 class DataBusReload;
 class ErrorBox;
 class PayAccountChips;
+class SheetBody;
 class QLabel;
 class QPushButton;
 class TextField;
@@ -73,6 +74,7 @@ private:
   TextField* _amount;
   PayAccountChips* _accounts;
   QPushButton* _save;
+  SheetBody* _body = nullptr;
 };
 
 // One quotation as a document: whether it is still open or sold, a warning when the stock does not

@@ -14,7 +14,9 @@
 SheetBody::SheetBody(const QString& title, const QList<QWidget*>& children, QWidget* parent)
     : QWidget(parent), _titleSrc(title) {
   auto* outer = new QVBoxLayout(this);
+  _outer = outer;
   outer->setContentsMargins(0, 0, 0, 0);
+  outer->setSpacing(0);
   _scroll = new QScrollArea(this);
   _scroll->setObjectName(QStringLiteral("sheetScroll"));
   _scroll->setWidgetResizable(true);
@@ -40,6 +42,23 @@ SheetBody::SheetBody(const QString& title, const QList<QWidget*>& children, QWid
 }
 
 void SheetBody::addWidget(QWidget* w) { _content->insertWidget(_content->count() - 1, w); }
+
+void SheetBody::setFooter(QWidget* w) {
+  auto* foot = new QWidget(this);
+  foot->setObjectName(QStringLiteral("sheetFooter"));
+  auto* row = new QVBoxLayout(foot);
+  row->setContentsMargins(AppTheme::spaceL + 4, AppTheme::spaceS, AppTheme::spaceL + 4, AppTheme::spaceL);
+  row->addWidget(w);
+  _outer->addWidget(foot);
+}
+
+void SheetBody::reveal(QWidget* w) {
+  QTimer::singleShot(0, this, [this, field = QPointer<QWidget>(w)] {
+    if (!field || !_scroll->widget() || !_scroll->widget()->isAncestorOf(field)) return;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    _scroll->ensureWidgetVisible(field, 0, AppTheme::spaceM);
+  });
+}
 
 void SheetBody::keepInView(QWidget* now) {
   if (!now || !_scroll->widget() || !_scroll->widget()->isAncestorOf(now)) return;

@@ -14,6 +14,10 @@ class SheetBody : public QWidget {
 public:
   SheetBody(const QString& title, const QList<QWidget*>& children = {}, QWidget* parent = nullptr);
   void addWidget(QWidget* w);
+  // Places w under the scrolling part, always in view: the sheet's main action.
+  void setFooter(QWidget* w);
+  // Scrolls w (a child of the content) into view once pending layout work is done.
+  void reveal(QWidget* w);
   QVBoxLayout* contentLayout() const { return _content; }
   QScrollArea* scrollArea() const { return _scroll; }
   QLabel* titleLabel() const { return _title; }
@@ -26,6 +30,7 @@ private:
   void keepInView(QWidget* now);
   QString _titleSrc;
   QScrollArea* _scroll;
+  QVBoxLayout* _outer;
   QVBoxLayout* _content;
   QLabel* _title;
 };
