@@ -27,9 +27,11 @@ struct NoPrinting : PrintService {
     return Result::failed;
   }
 };
-// The saved file is what is shared: the person is told where it is and may open its folder.
+// Sharing needs no more than the link rules: the file's folder, when it is one of the program's.
 struct FolderSharing : ShareService {
-  bool share(QObject*, const QString& path) override { return QFileInfo::exists(path); }
+  bool share(QObject* context, const QString& path) override {
+    return openLink(context, QUrl::fromLocalFile(QFileInfo(path).absolutePath()).toString());
+  }
 };
 
 // Where the host puts in no launcher, installers do not run here: the update is left in its

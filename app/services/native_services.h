@@ -73,8 +73,7 @@ public:
 class ShareService {
 public:
   virtual ~ShareService() = default;
-  // Hands a saved file to the person; true when it is theirs to take (by default: it is saved,
-  // and the caller says where).
+  // Hands a saved file to the person: the folder that holds it is opened.
   virtual bool share(QObject* context, const QString& path) = 0;
 };
 
