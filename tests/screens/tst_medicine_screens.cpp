@@ -779,6 +779,33 @@ private slots:
     }
   }
 
+  // In the narrow list a wrapped price keeps its currency on the line of its amount.
+  void narrowPricesKeepTheirCurrency() {
+    Seed::medicine(QStringLiteral("Augmentin 625mg"), 45,
+                   {{"generic", "Co-amoxiclav (amoxicillin and clavulanic acid)"}, {"pack_unit", "Box"}, {"pack_size", 12},
+                    {"sell_unit", "pack"}});
+    _nav->resize(420, 700);
+    auto* screen = new StockScreen();
+    host(screen);
+    QTRY_VERIFY(!screen->medicines()->wide());
+    QTRY_VERIFY(screen->findChild<QWidget*>(QStringLiteral("medicineTile")));
+    auto* text = screen->findChild<QWidget*>(QStringLiteral("medicineTile"))->findChild<ClampLabel*>();
+    QVERIFY(text);
+    QVERIFY(text->text().contains(QStringLiteral("540")));
+    bool wrapped = false;
+    // Across these widths the wrap falls after every word of the price in turn.
+    for (int w = 420; w <= 720; w += 2) {
+      _nav->resize(w, 700);
+      QTRY_COMPARE(_nav->width(), w);
+      runQueued();
+      const QStringList lines = text->shownLines();
+      wrapped = wrapped || lines.size() > 1;
+      for (const QString& line : lines)
+        QVERIFY2(!line.trimmed().endsWith(QStringLiteral("Rs")), qPrintable(QString::number(w) + QStringLiteral(": ") + lines.join(QStringLiteral(" | "))));
+    }
+    QVERIFY(wrapped);
+  }
+
   // --- the detail -----------------------------------------------------------------------------
 
   void deleteSaysWhatHappened_data() {

@@ -129,7 +129,10 @@ void MedicineTile::refresh() {
   const QString category = optText(_medicine, QStringLiteral("category"));
   if (!generic.isEmpty()) parts << generic;
   if (!category.isEmpty()) parts << category;
-  parts << medicinePriceText(_medicine, _currency);
+  // The currency stays on the line of its amount when the line wraps.
+  QString price = medicinePriceText(_medicine, _currency);
+  if (!_currency.isEmpty()) price.replace(_currency + QLatin1Char(' '), _currency + QChar(0x00A0));
+  parts << price;
   _text->setTexts(asStr(_medicine.value(QStringLiteral("name"))), parts.join(kDot));
   _stock->setText(k.catalog ? ::tr("0 in stock") : k.stock > 0 ? Fmt::stockOf(_medicine) : ::tr("Out"));
   if (_expired) _expired->setText(expiredText(_medicine));
