@@ -377,6 +377,29 @@ private slots:
     QTRY_COMPARE(purchases(), 1);
   }
 
+  // A refused save brings the line at fault into view with the focus in the field to mend.
+  void refusedSaveShowsTheLineAtFault() {
+    for (int i = 0; i < 12; ++i) Seed::medicine(S("Zeta %1").arg(i, 2, 10, QLatin1Char('0')), 10);
+    _window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(_window.get()));
+    PurchaseFormScreen* form = open(QString(), _supplier);
+    onCredit(form);
+    const QList<PurchaseRow*> rows = form->shownRows();
+    QVERIFY(rows.size() > 10);
+    PurchaseRow* faulty = rows.last();
+    typeInto(faulty->qtyField(), S("2"));
+    faulty->line()->expiry = QDate(2025, 6, 14);
+    faulty->sync();
+    form->listScroll()->verticalScrollBar()->setValue(0);
+    QTest::mouseClick(form->details()->saveButton(), Qt::LeftButton);
+    QVERIFY(toast().endsWith(S("has already expired. Expired stock cannot be received.")));
+    QTRY_COMPARE(QApplication::focusWidget(), faulty->expiryBox());
+    QWidget* viewport = form->listScroll()->viewport();
+    const QRect at(faulty->mapTo(viewport, QPoint(0, 0)), faulty->size());
+    QVERIFY2(viewport->rect().contains(at), qPrintable(QStringLiteral("row at y %1, h %2").arg(at.y()).arg(at.height())));
+    QVERIFY(sent(S("POST")).isEmpty());
+  }
+
   void aPayableNeedsTheSupplier() {
     PurchaseFormScreen* form = open();
     QTRY_COMPARE(form->draft().supplierUid, _supplier);  // the only supplier

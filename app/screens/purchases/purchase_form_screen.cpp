@@ -764,6 +764,22 @@ QString PurchaseFormScreen::problem() const {
   return {};
 }
 
+// A refused save shows where the trouble is: the expired line's expiry, scrolled into view and
+// focused.
+void PurchaseFormScreen::showTrouble() {
+  const QDate today = Clock::now().date();
+  PurchaseRow* row = nullptr;
+  for (const PurchaseLines::Pair& p : _lines.used(_medicines.value_or(QVariantList())))
+    if (p.second->expired(today)) {
+      row = _rows.value(asStr(p.first.value(S("uid"))));
+      break;
+    }
+  QWidget* at = row ? row->expiryBox() : nullptr;
+  if (!at || !row->isVisible()) return;
+  _listScroll->ensureWidgetVisible(row, 0, AppTheme::spaceM);
+  at->setFocus(Qt::OtherFocusReason);
+}
+
 Row PurchaseFormScreen::body() const {
   const QVariantList meds = _medicines.value_or(QVariantList());
   QVariantList lines;
@@ -784,12 +800,15 @@ QFuture<bool> PurchaseFormScreen::save() {
   if (_draft.saving) return QtFuture::makeReadyFuture(false);
   if (const QString p = problem(); !p.isEmpty()) {
     showToast(this, p, true);
+    showTrouble();
     return QtFuture::makeReadyFuture(false);
   }
   const double total = _lines.total(_medicines.value_or(QVariantList()));
   const double paid = _draft.paidNow(total);
   if (paid < total - 0.009 && _draft.supplierUid.isEmpty()) {
     showToast(this, S("To keep a payable, pick the supplier."), true);
+    if (QWidget* supplier = _details->supplierBox(); supplier && supplier->isVisible())
+      supplier->setFocus(Qt::OtherFocusReason);
     return QtFuture::makeReadyFuture(false);
   }
   // Busy from here: a second press while the balance is asked about must not save again.

@@ -99,6 +99,7 @@ private:
   void setQuery(const QString& query, bool showInBox);
   void update(const std::function<void(PurchaseDraft&)>& fn);
   PurchaseRow* makeRow(const Row& medicine);
+  void showTrouble();
   void clearLine(const QString& uid);
   void pickExpiry(const QString& uid);
   void loadMedicines(const QString& medicineUid);
