@@ -411,6 +411,8 @@ private slots:
     QCOMPARE(form->details()->payableLabel()->text(), S("Rs 500"));
     QTest::mouseClick(form->details()->saveButton(), Qt::LeftButton);
     QCOMPARE(toast(), S("To keep a payable, pick the supplier."));
+    // The supplier choice takes the focus, so the next keys choose one.
+    QCOMPARE(QApplication::focusWidget(), form->details()->supplierBox());
     runQueued();
     QVERIFY(sent(S("POST")).isEmpty());
     QVERIFY(!form->draft().saving);
