@@ -6,6 +6,7 @@
 #include "data/app_db.h"
 #include "data/books.h"
 #include "data/db.h"
+#include "data/repo/detail.h"
 #include "data/repo/frame.h"
 
 namespace {
@@ -31,6 +32,15 @@ bool isMoney(const Row& a) { return asInt(a.value(S("is_money"))) != 0; }
 bool isActive(const Row& a) { return asInt(a.value(S("status"))) != 0; }
 QString nameOf(const Row& a) { return asStr(a.value(S("name"))); }
 bool isDerived(const Row& a) { return BookPostings::derivedCodes().contains(asStr(a.value(S("code")))); }
+
+// The day given under key: today when none is given, else a real calendar day read as sales and
+// payments read theirs, or a 400; never after today.
+QString givenDay(const Row& body, const QString& key) {
+  const QVariant given = Repo::detail::_dateIn(body, key);
+  const QString out = given.isValid() ? given.toString().left(10) : Repo::todayKey();
+  if (out > Repo::todayKey()) throw Repo::badRequest(S("The date cannot be in the future"));
+  return out;
+}
 
 // The debit and credit accounts of a loan voucher.
 std::pair<qint64, qint64> loanSides(Db& db, const QString& kind, qint64 moneyId) {
@@ -102,9 +112,7 @@ Row Books::saveVoucher(const Row& body, std::optional<qint64> id, const QString&
   const double amount = r2(_n(body.value(S("amount"))));
   if (!(amount > 0)) throw Repo::badRequest(S("Enter an amount"));
   if (amount > 1000000000.0) throw Repo::badRequest(S("The amount is too large"));
-  QString date = day(body.value(S("date"))).toString();
-  if (date.isEmpty()) date = Repo::todayKey();
-  if (date > Repo::todayKey()) throw Repo::badRequest(S("The date cannot be in the future"));
+  const QString date = givenDay(body, S("date"));
   qint64 debit = qint64(std::trunc(_n(body.value(S("debit_account_id")))));
   qint64 credit = qint64(std::trunc(_n(body.value(S("credit_account_id")))));
   QString party = oneSpaced(asStr(body.value(S("party")))).left(120);
@@ -198,9 +206,7 @@ Row Books::saveAccount(const Row& body, std::optional<qint64> id) {
   const QVariant flag = body.value(S("is_money"));
   const bool money = flag.typeId() == QMetaType::Bool && flag.toBool();
   const double opening = r2(_n(body.value(S("opening_balance"))));
-  QString openingDate = day(body.value(S("opening_date"))).toString();
-  if (openingDate.isEmpty()) openingDate = Repo::todayKey();
-  if (openingDate > Repo::todayKey()) throw Repo::badRequest(S("The date cannot be in the future"));
+  const QString openingDate = givenDay(body, S("opening_date"));
   const QString note = asStr(body.value(S("note"))).trimmed().left(255);
 
   Db& db = AppDb::db();

@@ -176,6 +176,45 @@ private slots:
     QCOMPARE(o.status == 403, !allowed);
   }
 
+  // A day that is no calendar day is refused with the message every record gives, and nothing
+  // is stored or moved: on a new entry, a loan, an edit of an entry and an account's opening.
+  void impossibleDatesAreRefused_data() {
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("date");
+    for (const char* what : {"voucher", "loan", "voucher edit", "account", "account edit"})
+      for (const char* date : {"2025-02-30", "2025-13-45", "2024-02-30 10:00", "2025-00-10", "30-01-2025", "soon"})
+        QTest::newRow(qPrintable(QString::fromLatin1(what) + " " + QString::fromLatin1(date)))
+            << QString::fromLatin1(what) << QString::fromLatin1(date);
+  }
+  void impossibleDatesAreRefused() {
+    QFETCH(QString, what);
+    QFETCH(QString, date);
+    signIn("owner", "offline");
+    const QVariantMap expense{{"kind", "expense"}, {"amount", 10}, {"debit_account_id", 12}, {"credit_account_id", 1},
+                              {"date", "2025-03-01"}};
+    const QVariantMap account{{"name", "Locker"}, {"account_type", "asset"}, {"opening_date", "2025-03-01"}};
+    const auto stored = [](const char* sql) { return AppDb::call([sql] { return AppDb::db().scalar(sql).toString(); }); };
+    QString id;
+    if (what.endsWith(" edit")) {
+      const Outcome first = settle(what == "account edit" ? api.post("/accounts/chart", account) : api.post("/accounts/vouchers", expense));
+      QVERIFY2(first.ok, qPrintable(first.message));
+      id = first.value.toMap().value("id").toString();
+    }
+    const QString before = stored("SELECT group_concat(date) FROM acc_vouchers") + "|" +
+                           stored("SELECT group_concat(opening_date) FROM acc_accounts");
+    QVariantMap body = what.startsWith("account") ? account : expense;
+    body.insert(what.startsWith("account") ? "opening_date" : "date", date);
+    if (what == "loan") body = QVariantMap{{"kind", "loan_taken"}, {"party", "Ahmed"}, {"money_account_id", 1},
+                                           {"amount", 500}, {"date", date}};
+    const QString path = what.startsWith("account") ? "/accounts/chart" : "/accounts/vouchers";
+    const Outcome o = settle(id.isEmpty() ? api.post(path, body) : api.put(path + "/" + id, body));
+    QCOMPARE(o.status, 400);
+    QCOMPARE(o.message, QString("Enter a real date, like 2025-01-31 or 2025-01-31 14:30"));
+    QCOMPARE(stored("SELECT group_concat(date) FROM acc_vouchers") + "|" +
+                 stored("SELECT group_concat(opening_date) FROM acc_accounts"),
+             before);
+  }
+
   void moneyAccountsFallBackWhenTheOnlineListIsMissing() {
     signIn("owner", "online");
     fake.queueReply("/money-accounts", FakeService::Reply::error(404, "Not found."));
