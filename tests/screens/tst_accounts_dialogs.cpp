@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -141,6 +142,11 @@ private slots:
     QCOMPARE(typeLabel(S("liability")), S("Liabilities"));
     QCOMPARE(typeLabel(S("bank")), S("bank"));
     QCOMPARE(AccountsKit::kinds().at(2).addLabel, S("Transfer money"));
+    // A chart reply keeps only its account maps.
+    const QVariantList chart = AccountsKit::chartRows(QVariantList{Row{{"id", 1}}, 5, S("x"), QVariantList{}, Row{{"id", 2}}});
+    QCOMPARE(chart.size(), 2);
+    QCOMPARE(asInt(asMap(chart.at(1)).value("id")), 2);
+    QVERIFY(AccountsKit::chartRows(Row{{"id", 1}}).isEmpty());
     auto* list = new SectionList({new QLabel(S("figures"))}, {}, window.get());
     window->layout()->addWidget(list);
     list->show();
@@ -223,6 +229,13 @@ private slots:
                                           << "Enter an amount";
     QTest::newRow("nothing chosen") << "journal" << "" << "" << "." << "Choose an account" << "Choose an account"
                                     << "Enter an amount";
+    // What was typed is what is read: a minus or a letter is never dropped to leave another amount.
+    QTest::newRow("minus before the amount") << "expense" << "Shop Rent" << "Cash in Hand" << "-250" << "" << ""
+                                             << "The amount cannot be negative";
+    QTest::newRow("letters in the amount") << "expense" << "Shop Rent" << "Cash in Hand" << "-5a0b" << "" << ""
+                                           << "Enter an amount";
+    QTest::newRow("above the books' limit") << "income" << "Cash in Hand" << "Other Income" << "9999999999999999" << ""
+                                            << "" << "The amount is too large";
   }
   void fieldErrorsStopTheSave() {
     QFETCH(QString, kind);
@@ -237,6 +250,7 @@ private slots:
     if (!debit.isEmpty()) choose(d->debitPicker(), grouped ? S("1001 ") + debit : debit);
     if (!credit.isEmpty()) choose(d->creditPicker(), credit);
     QTest::keyClicks(d->amountEdit(), amount);
+    QCOMPARE(d->amountEdit()->text(), amount);
     QTest::mouseClick(d->saveButton(), Qt::LeftButton);
     runQueued();
     QTEST(d->debitPicker()->box()->error(), "debitError");
@@ -248,6 +262,81 @@ private slots:
       QCOMPARE(d->creditPicker()->box()->labelLabel()->text(), S("From account"));
       QVERIFY(!d->transferLabel()->isVisible());
     }
+  }
+
+  // A complaint about the amount leaves as soon as a good amount is typed; the other fields'
+  // complaints stay until the next save.
+  void anAmountComplaintGoesWithAGoodAmount_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("complaint");
+    QTest::newRow("voucher, blank") << "voucher" << "" << "Enter an amount";
+    QTest::newRow("voucher, minus") << "voucher" << "-40" << "The amount cannot be negative";
+    QTest::newRow("loan, blank") << "loan" << "" << "Enter an amount";
+    QTest::newRow("loan, minus") << "loan" << "-40" << "The amount cannot be negative";
+  }
+  void anAmountComplaintGoesWithAGoodAmount() {
+    QFETCH(QString, dialog);
+    QFETCH(QString, typed);
+    QFETCH(QString, complaint);
+    signInAs(S("owner"));
+    QLineEdit* amount = nullptr;
+    FieldBox* amountBox = nullptr;
+    FieldBox* other = nullptr;
+    QPushButton* save = nullptr;
+    if (dialog == QLatin1String("voucher")) {
+      showVoucherForm(window.get(), S("expense"));
+      QTRY_VERIFY(shownDialog<VoucherDialog>());
+      VoucherDialog* d = shownDialog<VoucherDialog>();
+      amount = d->amountEdit(), amountBox = d->amountBox(), other = d->debitPicker()->box(), save = d->saveButton();
+    } else {
+      showLoanForm(window.get(), S("loan_taken"));
+      QTRY_VERIFY(shownDialog<LoanDialog>());
+      LoanDialog* d = shownDialog<LoanDialog>();
+      amount = d->amountEdit(), amountBox = d->amountBox(), other = d->partyBox(), save = d->saveButton();
+    }
+    QTest::keyClicks(amount, typed);
+    QTest::mouseClick(save, Qt::LeftButton);
+    runQueued();
+    QCOMPARE(amountBox->error(), complaint);
+    const QString otherComplaint = other->error();
+    QVERIFY(!otherComplaint.isEmpty());
+    typeInto(amount, S("4"));
+    QCOMPARE(amountBox->error(), QString());
+    QVERIFY(!amountBox->errorLabel()->isVisible());
+    QCOMPARE(other->error(), otherComplaint);
+    QCOMPARE(voucherCount(), 0);
+  }
+
+  // An account list opens as a list of many rows with every entry whole, at both widths.
+  void accountListsOpenTallWithWholeEntries_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wide") << QSize(1366, 820);
+    QTest::newRow("narrow") << QSize(420, 600);
+  }
+  void accountListsOpenTallWithWholeEntries() {
+    QFETCH(QSize, size);
+    window->resize(size);
+    signInAs(S("owner"));
+    showVoucherForm(window.get(), S("journal"));
+    QTRY_VERIFY(shownDialog<VoucherDialog>());
+    VoucherDialog* d = shownDialog<VoucherDialog>();
+    QComboBox* c = d->creditPicker()->combo();
+    QVERIFY(c->count() > 12);
+    c->showPopup();
+    QAbstractItemView* view = c->view();
+    QTRY_VERIFY(view->isVisible());
+    const QRect area = view->viewport()->rect();
+    int whole = 0;
+    const QFontMetrics metrics(view->font());
+    for (int i = 0; i < c->count(); ++i) {
+      const QRect row = view->visualRect(view->model()->index(i, 0));
+      if (!area.contains(row)) continue;
+      ++whole;
+      QVERIFY2(metrics.horizontalAdvance(c->itemText(i)) < area.width() - 8, qPrintable(c->itemText(i)));
+    }
+    QVERIFY2(whole >= 8, qPrintable(QString::number(whole)));
+    c->hidePopup();
   }
 
   void journalShowsItsEffectAndGroupsTheChart() {
@@ -378,6 +467,22 @@ private slots:
     QCOMPARE(asNum(chartRowOf(S("1001")).value("balance")), 0.0);
   }
 
+  // The person field takes a name as a name: each word starts with a capital as it is typed, and
+  // its icon stands before the field, as on the other fields, not inside the typing.
+  void theLoanPersonIsTypedAsAName() {
+    signInAs(S("owner"));
+    showLoanForm(window.get(), S("loan_taken"));
+    QTRY_VERIFY(shownDialog<LoanDialog>());
+    LoanDialog* d = shownDialog<LoanDialog>();
+    QTest::keyClicks(d->partyEdit(), S("ali  traders of lahore"));
+    QCOMPARE(d->partyEdit()->text(), S("Ali  Traders Of Lahore"));
+    QCOMPARE(d->requestBody().value("party").toString(), S("Ali  Traders Of Lahore"));
+    QVERIFY(d->partyEdit()->actions().isEmpty());
+    auto* prefix = d->partyBox()->findChild<QLabel*>(S("fieldPrefix"));
+    QVERIFY(prefix && prefix->isVisible());
+    QVERIFY(!prefix->pixmap().isNull());
+  }
+
   void shortAccountAsksBeforeALoanIsGiven() {
     signInAs(S("owner"));
     showLoanForm(window.get(), S("loan_given"));
@@ -394,6 +499,26 @@ private slots:
   }
 
   // --- account dialog ---------------------------------------------------------------------------
+
+  // A name another account has is told under the name, whatever its case and spacing; the form
+  // stays open with what was typed.
+  void aTakenNameIsToldUnderTheName() {
+    signInAs(S("owner"));
+    QVERIFY(idOf(S("1001")) > 0);
+    const qint64 before = Seed::count(S("SELECT COUNT(*) FROM acc_accounts"));
+    QFuture<std::optional<Row>> result = showAccountForm(window.get());
+    QTRY_VERIFY(shownDialog<AccountDialog>());
+    AccountDialog* d = shownDialog<AccountDialog>();
+    QTest::keyClicks(d->nameEdit(), S("cash  in HAND"));
+    QTest::mouseClick(d->saveButton(), Qt::LeftButton);
+    QTRY_COMPARE(d->nameBox()->error(), S("An account with this name already exists"));
+    QVERIFY(d->nameBox()->errorLabel()->isVisible());
+    QVERIFY(d->isVisible());
+    QVERIFY(d->saveButton()->isEnabled());
+    QCOMPARE(d->nameEdit()->text(), S("cash  in HAND"));
+    QCOMPARE(Seed::count(S("SELECT COUNT(*) FROM acc_accounts")), before);
+    QVERIFY(!result.isFinished());
+  }
 
   void negativeOpeningKeepsItsSign() {
     signInAs(S("owner"));
@@ -530,6 +655,33 @@ private slots:
     // A part without "customers" shows its "suppliers" figure; a figure that is no number is 0.
     const int saved = int(texts.indexOf(S("Saved customers")));
     QCOMPARE(texts.value(saved + 1), S("Rs 0"));
+  }
+
+  // A reply that is no check says it could not be loaded, and figures that agree match: neither
+  // raises the alarm.
+  void aCheckRaisesTheAlarmOnlyOnItsFigures_data() {
+    QTest::addColumn<QVariantMap>("check");
+    QTest::addColumn<QStringList>("wanted");
+    const Row zeros{{"ledger", 0}, {"records", 0}, {"customers", 0}, {"suppliers", 0}, {"unassigned", 0}, {"matches", false}};
+    QTest::newRow("a stand-in's placeholder") << QVariantMap{{"online", true}, {"path", "/accounts/check"}}
+                                              << QStringList{"The books check could not be loaded."};
+    QTest::newRow("a balance without its parts") << QVariantMap{{"balanced", false}, {"total_debit", 1}}
+                                                 << QStringList{"The books check could not be loaded."};
+    QTest::newRow("zero against zero")
+        << QVariantMap{{"balanced", true}, {"total_debit", 0}, {"total_credit", 0}, {"receivable", zeros}, {"payable", zeros}}
+        << QStringList{"Balanced", "Matches", "Matches"};
+  }
+  void aCheckRaisesTheAlarmOnlyOnItsFigures() {
+    QFETCH(QVariantMap, check);
+    QFETCH(QStringList, wanted);
+    signInAs(S("owner"));
+    auto* card = new BooksCheck(check, {}, window.get());
+    window->layout()->addWidget(card);
+    card->show();
+    QStringList seen;
+    for (const QString& t : card->shownTexts())
+      if (t.contains(S("could not be loaded")) || t.contains(S("alanced")) || t.contains(S("atch"))) seen << t;
+    QCOMPARE(seen, wanted);
   }
 
   void rebuildAsksThenReloads() {

@@ -3,6 +3,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include "core/data_bus.h"
@@ -236,6 +238,61 @@ private slots:
     QCOMPARE(done.result(), false);
   }
 
+  // Enter goes to the next field and saves from the last one; a field of several lines takes
+  // Enter the same way, and Shift+Enter for a new line.
+  void enterGoesOnAndSavesFromTheLastField() {
+    QFuture<std::optional<Row>> added = addCustomerSheet(_window.get());
+    RecordSheet* sheet = openSheet();
+    QVERIFY(sheet);
+    const auto focused = [sheet] { return sheet->window()->focusWidget(); };
+    sheet->input("name")->setFocus();
+    const QList<QPair<QString, QString>> typed{{"name", "Bilal Ahmed"}, {"phone", "0300 1234567"}, {"address", "Street 5"},
+                                               {"opening_balance", "200"}};
+    for (int i = 0; i < typed.size(); ++i) {
+      QWidget* input = sheet->input(typed.at(i).first);
+      QTRY_COMPARE(focused(), input);
+      QTest::keyClicks(input, typed.at(i).second);
+      QTest::keyClick(input, Qt::Key_Return);
+      QVERIFY(openSheet());
+      QCOMPARE(Seed::count("SELECT COUNT(*) FROM customers"), 0);
+    }
+    QCOMPARE(sheet->textOf("address"), QStringLiteral("Street 5"));
+    QWidget* note = sheet->input("note");
+    QTRY_COMPARE(focused(), note);
+    QTest::keyClicks(note, "regular");
+    QTest::keyClick(note, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(note, "on Fridays");
+    QCOMPARE(Seed::count("SELECT COUNT(*) FROM customers"), 0);
+    QTest::keyClick(note, Qt::Key_Return);
+    QVERIFY(finish(added));
+    QVERIFY(added.result());
+    QCOMPARE(Seed::count("SELECT COUNT(*) FROM customers WHERE name = 'Bilal Ahmed' AND address = 'Street 5' AND "
+                         "opening_balance = 200 AND note = ?",
+                         {QStringLiteral("regular\non Fridays")}),
+             1);
+  }
+
+  // A refused save on a sheet scrolled to its foot goes up to the first complaint and puts the
+  // focus in that field.
+  void aRefusedSaveGoesToItsFirstComplaint() {
+    narrow();
+    editRecordSheet(_window.get(), "/suppliers", supplierFields(), "New supplier");
+    RecordSheet* sheet = openSheet();
+    QVERIFY(sheet);
+    QScrollBar* bar = sheet->body()->scrollArea()->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    type(sheet, "phone", "042 35761234");
+    bar->setValue(bar->maximum());
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    QCOMPARE(errorOf(sheet, "name"), QStringLiteral("Enter the supplier name"));
+    QTRY_COMPARE(sheet->window()->focusWidget(), sheet->input("name"));
+    QWidget* viewport = sheet->body()->scrollArea()->viewport();
+    FieldBox* box = sheet->box("name");
+    const QRect shownPart = QRect(box->mapTo(viewport, QPoint(0, 0)), box->size()).intersected(viewport->rect());
+    QCOMPARE(shownPart.height(), box->height());
+    QCOMPARE(Seed::count("SELECT COUNT(*) FROM suppliers"), 0);
+  }
+
   void moneyFieldsSendTheirNumber_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<double>("stored");
@@ -384,6 +441,40 @@ private slots:
     QVERIFY(payment);
     QTRY_VERIFY(payment->findChild<QPushButton*>("deletePayment"));
     QVERIFY(!payment->findChild<QLabel*>("takenWithSale"));
+  }
+
+  // The amount is read as it was typed: a minus or a letter is never dropped to leave another
+  // amount, and the sheet says what is wrong with it.
+  void aPaymentAmountIsReadAsTyped_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<qint64>("saved");
+    QTest::newRow("minus") << "-100" << "The amount cannot be negative." << qint64(0);
+    QTest::newRow("letters") << "1a00" << "Enter an amount." << qint64(0);
+    QTest::newRow("plain") << "150" << "Payment saved (R-00001)." << qint64(150);
+  }
+  void aPaymentAmountIsReadAsTyped() {
+    QFETCH(QString, typed);
+    QFETCH(QString, toast);
+    QFETCH(qint64, saved);
+    const QString c = Seed::customer("Bilal", "0300 1234567");
+    QFuture<bool> done = receivePaymentSheet(_window.get(), Row{{"uid", c}, {"name", "Bilal"}, {"balance", 0}});
+    QTRY_VERIFY(openWindow<SheetDialog>());
+    auto* pay = openWindow<SheetDialog>()->findChild<PaySheet*>();
+    QVERIFY(pay);
+    QTest::keyClicks(pay->amountField(), typed);
+    QCOMPARE(pay->amountField()->text(), typed);
+    QTest::mouseClick(pay->saveButton(), Qt::LeftButton);
+    if (saved > 0) {
+      QVERIFY(finish(done));
+      QVERIFY(done.result());
+      QCOMPARE(toastOn(_window.get()), toast);
+    } else {
+      QTRY_COMPARE(toastOn(pay), toast);
+      QVERIFY(toastIsError(pay));
+      QVERIFY(openWindow<SheetDialog>());
+    }
+    QCOMPARE(Seed::count("SELECT CAST(IFNULL(SUM(amount), 0) AS INTEGER) FROM payments"), saved);
   }
 
   void aPaymentTakenWithASaleOffersNoDelete() {

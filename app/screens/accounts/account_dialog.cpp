@@ -12,7 +12,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <memory>
+#include <stdexcept>
 
+#include "core/api_exception.h"
 #include "core/clock.h"
 #include "core/fmt.h"
 #include "core/futures.h"
@@ -221,22 +223,36 @@ void AccountDialog::save() {
   const bool editing = _account.has_value();
   const QVariant id = editing ? _account->value(S("id")) : QVariant();
   QPointer<AccountDialog> self(this);
-  Futures::whenDone(
-      apiCall(this,
-              [sent, editing, id] {
-                return editing ? ApiClient::instance().put(S("/accounts/chart/") + asStr(id), sent)
-                               : ApiClient::instance().post(S("/accounts/chart"), sent);
-              }),
-      this, [self, id](QFuture<std::optional<QVariant>> f) {
-        if (!AccountsKit::stillShown(self)) return;
-        self->setSaving(false);
-        if (f.resultCount() == 0 || !f.result()) return;
-        Row reply = asMap(*f.result());
-        if (reply.isEmpty()) reply = Row{{S("id"), id}};
-        self->_result = reply;
-        showToast(self->parentWidget() ? self->parentWidget() : self.data(), S("Saved"));
-        self->accept();
-      });
+  const QFuture<QVariant> call = editing ? ApiClient::instance().put(S("/accounts/chart/") + asStr(id), sent)
+                                         : ApiClient::instance().post(S("/accounts/chart"), sent);
+  Futures::whenDone(call, this, [self, id](QFuture<QVariant> f) {
+    if (!AccountsKit::stillShown(self)) return;
+    self->setSaving(false);
+    QVariant answer;
+    try {
+      Futures::rethrow(f);
+      if (f.isCanceled() || f.resultCount() == 0) throw std::runtime_error("no answer");
+      answer = f.result();
+    } catch (const ApiException& e) {
+      // A name another account has is the name field's fault: it says so where the person
+      // is typing, and the form stays as it was.
+      if (e.status() == 409) {
+        self->_nameBox->setError(::tr(e.message()));
+        self->_name->setFocus();
+      } else {
+        showToast(self, e.message(), true);
+      }
+      return;
+    } catch (...) {
+      showToast(self, S("Something went wrong. Please try again."), true);
+      return;
+    }
+    Row reply = asMap(answer);
+    if (reply.isEmpty()) reply = Row{{S("id"), id}};
+    self->_result = reply;
+    showToast(self->parentWidget() ? self->parentWidget() : self.data(), S("Saved"));
+    self->accept();
+  });
 }
 
 void AccountDialog::setSaving(bool on) {

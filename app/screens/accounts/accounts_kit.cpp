@@ -59,7 +59,24 @@ QFuture<void> AccountsKit::push(QWidget* context, QWidget* screen) {
 }
 
 QFuture<QVariantList> AccountsKit::loadChart() {
-  return ApiClient::instance().get(S("/accounts/chart")).then([](const QVariant& reply) { return asList(reply); });
+  return ApiClient::instance().get(S("/accounts/chart")).then([](const QVariant& reply) { return chartRows(reply); });
+}
+
+QVariantList AccountsKit::chartRows(const QVariant& reply) {
+  QVariantList rows;
+  if (reply.typeId() != QMetaType::QVariantList) return rows;
+  for (const QVariant& v : reply.toList())
+    if (v.typeId() == QMetaType::QVariantMap || v.typeId() == QMetaType::QVariantHash) rows << asMap(v);
+  return rows;
+}
+
+QString AccountsKit::amountError(const QString& text) {
+  double v = 0;
+  const bool number = parseNumber(text, &v);
+  if (number && v < 0) return S("The amount cannot be negative");
+  if (!(number && v > 0)) return S("Enter an amount");
+  // The books' own limit, told where the amount is typed rather than after a refused save.
+  return v > 1000000000.0 ? S("The amount is too large") : QString();
 }
 
 bool AccountsKit::stillShown(const QWidget* w) { return w && w->isVisible(); }

@@ -40,6 +40,13 @@ std::optional<QColor> redIfNegative(const QVariant& value);
 QFuture<void> push(QWidget* context, QWidget* screen);
 // The chart of accounts ("/accounts/chart"): its account maps; fails with ApiException.
 QFuture<QVariantList> loadChart();
+// The account maps of a chart reply; anything else in it is no account and is left out.
+QVariantList chartRows(const QVariant& reply);
+// What is wrong with an amount as typed: "Enter an amount" when it is no number or not above 0,
+// "The amount cannot be negative" when it has a minus, "The amount is too large" above the
+// books' limit of 1,000,000,000; empty when it is a good amount. A sign or a character is never
+// dropped: what was typed is what is read.
+QString amountError(const QString& text);
 // Whether `w` is still on screen: a step that waited checks this before it touches a dialog.
 bool stillShown(const QWidget* w);
 // Loads the chart, then opens the dialog `make` builds from it over `context`'s window while

@@ -73,8 +73,17 @@ LoanDialog::LoanDialog(const QString& kind, const std::optional<QString>& party,
   _partyEdit = new QLineEdit();
   _partyEdit->setObjectName(S("party"));
   _partyEdit->setMaxLength(120);
-  _partyEdit->addAction(AppIcons::icon(S("person"), AppTheme::color(AppTheme::muted), AppTheme::color(AppTheme::hint), 18),
-                        QLineEdit::LeadingPosition);
+  // A person's or a bank's name starts each word with a capital, as it is typed.
+  connect(_partyEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
+    QString capitalised = text;
+    for (qsizetype i = 0; i < capitalised.size(); ++i)
+      if (capitalised.at(i).isLower() && (i == 0 || capitalised.at(i - 1).isSpace()))
+        capitalised[i] = capitalised.at(i).toUpper();
+    if (capitalised == text) return;
+    const int at = _partyEdit->cursorPosition();
+    _partyEdit->setText(capitalised);
+    _partyEdit->setCursorPosition(at);
+  });
   QStringList names;
   for (const QVariant& v : _people) {
     const QString name = asStr(asMap(v).value(S("party")));
@@ -86,6 +95,8 @@ LoanDialog::LoanDialog(const QString& kind, const std::optional<QString>& party,
   _completer->setCompletionMode(QCompleter::PopupCompletion);
   _partyEdit->setCompleter(_completer);
   _partyBox = new FieldBox(QString(), _partyEdit, this);
+  // The icon stands before the field, as on every other field of the form.
+  _partyBox->setPrefixPixmap(AppIcons::pixmap(S("person"), AppTheme::color(AppTheme::muted), 18));
   body()->addWidget(_partyBox);
   if (party) {
     _partyEdit->setText(*party);
@@ -98,10 +109,15 @@ LoanDialog::LoanDialog(const QString& kind, const std::optional<QString>& party,
   rowLayout->setSpacing(AppTheme::spaceM);
   _amountEdit = new QLineEdit();
   _amountEdit->setObjectName(S("amount"));
-  decimalInput(_amountEdit);
   _amountEdit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   if (max) _amountEdit->setText(numText(*max));
   _amountBox = new FieldBox(S("Amount"), _amountEdit, row);
+  connect(_amountEdit, &QLineEdit::textChanged, this, [this] {
+    // A shown complaint about the amount goes as soon as the amount is right.
+    if (!_errors.contains(kAmount) || !AccountsKit::amountError(_amountEdit->text()).isEmpty()) return;
+    _errors.remove(kAmount);
+    _amountBox->setError(QString());
+  });
   _amountBox->setPrefix(AccountsKit::cur());
   _dayField = new DateField(S("Date"), _day, [this] { pickDay(); }, {}, tr("Choose"), S("calendar"), row);
   _dayField->setObjectName(S("loanDay"));
@@ -113,6 +129,8 @@ LoanDialog::LoanDialog(const QString& kind, const std::optional<QString>& party,
   _accountCombo->setObjectName(S("moneyAccount"));
   _accountCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   _accountCombo->setMinimumContentsLength(12);
+  // A list of its own under the field, as the voucher's account lists open.
+  _accountCombo->setStyleSheet(S("QComboBox { combobox-popup: 0; }"));
   _accountBox = new FieldBox(QString(), _accountCombo, this);
   _accountBox->setPrefixPixmap(AppIcons::pixmap(S("wallet"), AppTheme::color(AppTheme::muted), 18));
   body()->addWidget(_accountBox);
@@ -241,8 +259,8 @@ void LoanDialog::save() {
   const double amount = numOf(_amountEdit);
   _errors.clear();
   if (_partyEdit->text().trimmed().isEmpty()) _errors.insert(kParty, S("Enter who the loan is with"));
-  if (!(amount > 0))
-    _errors.insert(kAmount, ::tr(S("Enter an amount")));
+  if (const QString error = AccountsKit::amountError(_amountEdit->text()); !error.isEmpty())
+    _errors.insert(kAmount, ::tr(error));
   else if (_max && amount > *_max + 0.009)
     _errors.insert(kAmount, ::tr(S("Only {amount} is left on this loan"), {{S("amount"), AccountsKit::money(*_max)}}));
   if (!_account) _errors.insert(kAccount, S("Choose an account"));

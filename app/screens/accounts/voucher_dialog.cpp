@@ -85,7 +85,6 @@ VoucherDialog::VoucherDialog(const QString& kind, const std::optional<Row>& vouc
 
   _amount = new QLineEdit();
   _amount->setObjectName(S("amount"));
-  decimalInput(_amount);
   _amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   _note = new QPlainTextEdit();
   _note->setObjectName(S("note"));
@@ -132,7 +131,15 @@ VoucherDialog::VoucherDialog(const QString& kind, const std::optional<Row>& vouc
   rowLayout->addWidget(_dateField, 1, Qt::AlignTop);
   rowLayout->addWidget(_amountBox, 1, Qt::AlignTop);
   body()->addWidget(firstRow);
-  connect(_amount, &QLineEdit::textChanged, this, [this] { redraw(); });
+  connect(_amount, &QLineEdit::textChanged, this, [this] {
+    // A shown complaint about the amount goes as soon as the amount is right.
+    if (_errors.contains(kAmount)) {
+      const QString error = AccountsKit::amountError(_amount->text());
+      if (error.isEmpty()) _errors.remove(kAmount);
+      else _errors.insert(kAmount, error);
+    }
+    redraw();
+  });
 
   const auto labels = sideLabels(kind);
   _debitPicker = new AccountPicker(labels.first, this);
@@ -319,7 +326,7 @@ void VoucherDialog::save() {
   if (!_debit) _errors.insert(kDebit, S("Choose an account"));
   if (!_credit) _errors.insert(kCredit, S("Choose an account"));
   else if (_debit && *_credit == *_debit) _errors.insert(kCredit, S("Choose two different accounts"));
-  if (!(amount > 0)) _errors.insert(kAmount, S("Enter an amount"));
+  if (const QString error = AccountsKit::amountError(_amount->text()); !error.isEmpty()) _errors.insert(kAmount, error);
   redraw();
   if (!_errors.isEmpty()) return;
 
@@ -403,7 +410,7 @@ void VoucherDialog::newAccount() {
     Futures::whenDone(apiCall(self, [] { return ApiClient::instance().get(S("/accounts/chart")); }), self,
                       [self, type, id](QFuture<std::optional<QVariant>> f) {
                         if (!AccountsKit::stillShown(self) || f.resultCount() == 0 || !f.result()) return;
-                        self->_chart = asList(*f.result());
+                        self->_chart = AccountsKit::chartRows(*f.result());
                         if (type == QLatin1String("expense"))
                           self->_debit = id;
                         else

@@ -52,7 +52,6 @@ PaySheet::PaySheet(const Row& party, bool isSupplier, QWidget* parent)
   const QColor iconInk = AppTheme::color(AppTheme::muted);
   _amount = new QLineEdit();
   _amount->setObjectName(QStringLiteral("payAmount"));
-  decimalInput(_amount);
   _amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   if (balance > 0) _amount->setText(numText(balance));
   _amountBox = new FieldBox(QStringLiteral("Amount (") + currency + QStringLiteral(") *"), _amount);
@@ -100,6 +99,11 @@ void PaySheet::setBusy(bool busy) {
 void PaySheet::save() {
   if (_busy) return;
   const double amount = numOf(_amount);
+  // A minus is read as typed, never dropped: a payment the other way is no payment here.
+  if (amount < 0) {
+    showToast(this, QStringLiteral("The amount cannot be negative."), true);
+    return;
+  }
   if (!(amount > 0)) {
     showToast(this, QStringLiteral("Enter an amount."), true);
     return;

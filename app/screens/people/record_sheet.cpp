@@ -3,12 +3,14 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPromise>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/fmt.h"
@@ -95,6 +97,7 @@ RecordSheet::RecordSheet(const QString& title, const QString& path, const QList<
     box->setPrefixPixmap(AppIcons::pixmap(f.icon, iconInk, 20));
     // A pasted text longer than the limit is cut; no counter is shown.
     box->setCounter(f.maxLength, false);
+    input->installEventFilter(this);
     _inputs.insert(f.key, input);
     _boxes.insert(f.key, box);
     _body->addWidget(box);
@@ -140,6 +143,33 @@ void RecordSheet::changeEvent(QEvent* e) {
   QWidget::changeEvent(e);
 }
 
+bool RecordSheet::eventFilter(QObject* watched, QEvent* event) {
+  // Enter goes on to the next field, as the shortcuts sheet says, and saves from the last one;
+  // Shift+Enter still breaks a line in a field of several lines.
+  if (event->type() == QEvent::KeyPress) {
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (enter && !(key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+      for (int i = 0; i < _fields.size(); ++i) {
+        if (_inputs.value(_fields.at(i).key) != watched) continue;
+        if (i + 1 < _fields.size())
+          showField(_fields.at(i + 1).key);
+        else
+          save();
+        return true;
+      }
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void RecordSheet::showField(const QString& key) {
+  QWidget* input = _inputs.value(key);
+  if (!input) return;
+  input->setFocus(Qt::TabFocusReason);
+  if (FieldBox* box = _boxes.value(key)) _body->scrollArea()->ensureWidgetVisible(box, 0, 0);
+}
+
 bool RecordSheet::shown() const {
   SheetDialog* sheet = SheetDialog::of(this);
   return sheet ? sheet->isVisible() : isVisible();
@@ -153,14 +183,14 @@ void RecordSheet::setBusy(bool busy) {
 
 void RecordSheet::save() {
   if (_busy) return;
-  bool ok = true;
+  QString firstWrong;
   Row body;
   for (const FieldSpec& f : _fields) {
     const QString text = textOf(f.key).trimmed();
     const QString error = FieldSpec::_check(f, text);
     _boxes.value(f.key)->setError(error);
     if (!error.isEmpty()) {
-      ok = false;
+      if (firstWrong.isEmpty()) firstWrong = f.key;
       continue;
     }
     if (f.money) {
@@ -170,7 +200,11 @@ void RecordSheet::save() {
       body.insert(f.key, text);
     }
   }
-  if (!ok) return;
+  if (!firstWrong.isEmpty()) {
+    // The complaint may sit above what the sheet shows now: the sheet goes to it.
+    showField(firstWrong);
+    return;
+  }
   setBusy(true);
   const bool edit = isEdit();
   const QString to = targetPath();

@@ -45,9 +45,12 @@ public:
 
 protected:
   void changeEvent(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   void retranslate();
+  // Puts the field of `key` in view with the focus in it.
+  void showField(const QString& key);
   void setBusy(bool busy);
   bool shown() const;
 
