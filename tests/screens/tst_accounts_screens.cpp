@@ -27,6 +27,7 @@
 #include "screens/root/navigator.h"
 #include "services/api_client.h"
 #include "support/clip_check.h"
+#include "support/fake_service.h"
 #include "support/future_wait.h"
 #include "support/seed.h"
 #include "support/sign_in.h"
@@ -34,6 +35,7 @@
 #include "widgets/badges/pill.h"
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/feedback/empty_state.h"
+#include "widgets/feedback/error_view.h"
 #include "widgets/feedback/live_view.h"
 #include "widgets/forms/date_field.h"
 #include "widgets/forms/filter_chips_row.h"
@@ -43,6 +45,7 @@
 #include "widgets/paging/page_ctrl.h"
 #include "widgets/paging/paged_list.h"
 #include "widgets/text/one_line.h"
+#include "widgets/text/clamp_label.h"
 #include "widgets/text/two_line.h"
 #include "widgets/text/elide_label.h"
 #include "widgets/feedback/toast_host.h"
@@ -110,6 +113,7 @@ class TstAccountsScreens : public QObject {
   Q_OBJECT
   std::unique_ptr<TempDb> _db;
   std::unique_ptr<Navigator> nav;
+  FakeService fake;
 
   template <typename T>
   T* open(QWidget* page) {
@@ -149,7 +153,10 @@ class TstAccountsScreens : public QObject {
   }
 
 private slots:
-  void initTestCase() { AppTheme::apply(*qApp); }
+  void initTestCase() {
+    AppTheme::apply(*qApp);
+    QVERIFY(fake.start());
+  }
   void init() {
     _db = std::make_unique<TempDb>();
     startSignedOut();
@@ -237,6 +244,32 @@ private slots:
     QTRY_VERIFY(qobject_cast<StatementsView*>(s->body()));
     QCOMPARE(s->section(), S("statements"));
     QCOMPARE(nav->depth(), depth);
+  }
+
+  // An online shop whose books answer with no figures (the development stand-in's placeholder):
+  // the overview says it could not load them, never zeros under a red "Not balanced".
+  void anUnreadableOverviewSaysSo() {
+    // Only this case speaks to the stand-in; the others keep their shops on this device.
+    struct OnlineBase {
+      QByteArray old = qgetenv("CALVORA_API_BASE");
+      explicit OnlineBase(const QByteArray& base) { qputenv("CALVORA_API_BASE", base); }
+      ~OnlineBase() { old.isEmpty() ? void(qunsetenv("CALVORA_API_BASE")) : void(qputenv("CALVORA_API_BASE", old)); }
+    } online(fake.base().toUtf8());
+    const FakeService::User owner = fake.addOwner(S("books@example.com"), S("pw-123456"), S("Ali"), S("Shifa"), S("online"));
+    const Row reply{{"token", fake.issueToken(owner.email)},
+                    {"user", QVariantMap{{"name", "Ali"}, {"email", owner.email}, {"role", "owner"}}},
+                    {"shop", QVariantMap{{"id", owner.shopId}, {"name", "Shifa"}, {"mode", "online"}}}};
+    QFuture<void> signedIn = Session::instance().acceptSignIn(reply);
+    QVERIFY(finish(signedIn));
+    AccountsScreen* s = section(S("overview"));
+    auto* ov = qobject_cast<OverviewView*>(s->body());
+    QVERIFY(ov);
+    QTRY_VERIFY(ov->live() && !ov->live()->view()->loading());
+    QTRY_VERIFY(!shown<ErrorView>(s).isEmpty());
+    QCOMPARE(shown<ErrorView>(s).first()->titleLabel()->text(), S("Could not load"));
+    QCOMPARE(shown<ErrorView>(s).first()->messageLabel()->text(), S("The server's answer could not be read. Please try again."));
+    QVERIFY(shown<StatTile>(s).isEmpty());
+    for (QLabel* l : shown<QLabel>(s)) QVERIFY2(!l->text().contains(S("alance")) && !l->text().contains(S("atch")), qPrintable(l->text()));
   }
 
   // --- entries ----------------------------------------------------------------------------------
@@ -433,6 +466,36 @@ private slots:
     QVERIFY(cash->findChild<QLabel*>(S("tbCredit"))->text().isEmpty());
   }
 
+  // In Roman Urdu the balance sheet calls assets, liabilities and equity one way each: every
+  // total on it spells the word as its heading does.
+  void theBalanceSheetSpellsEachWordOneWay() {
+    signInAs(S("owner"));
+    seedShop();
+    AccountsScreen* s = section(S("statements"));
+    auto* st = qobject_cast<StatementsView*>(s->body());
+    QTRY_VERIFY(settled(st->live()));
+    pickChip(st->chips()->chips(), S("Balance sheet"));
+    QTRY_VERIFY(settled(st->live()) && st->findChild<QWidget*>(S("balanceSheet")));
+    Lang::instance().set(S("ur")).waitForFinished();
+    runQueued();
+    QTRY_VERIFY(settled(st->live()) && st->findChild<QWidget*>(S("balanceSheet")));
+    QWidget* sheet = st->findChild<QWidget*>(S("balanceSheet"));
+    QTRY_VERIFY(labelsOf(sheet, {}).contains(::tr(S("Liabilities"))));
+    const QStringList texts = labelsOf(sheet, {});
+    const QList<QPair<QString, QStringList>> totals{{S("Total assets"), {S("Assets")}},
+                                                    {S("Total liabilities"), {S("Liabilities")}},
+                                                    {S("Total equity"), {S("Equity")}},
+                                                    {S("Liabilities plus equity"), {S("Liabilities"), S("Equity")}}};
+    for (const auto& [total, words] : totals) {
+      const QString shownTotal = ::tr(total);
+      QVERIFY2(texts.contains(shownTotal), qPrintable(shownTotal));
+      for (const QString& word : words) {
+        QVERIFY2(texts.contains(::tr(word)), qPrintable(::tr(word)));
+        QVERIFY2(shownTotal.toLower().contains(::tr(word).toLower()), qPrintable(shownTotal + S(" / ") + ::tr(word)));
+      }
+    }
+  }
+
   // --- loans ------------------------------------------------------------------------------------
 
   void settledBelowOneCent_data() {
@@ -469,10 +532,17 @@ private slots:
     for (QWidget* c : shown(loans, S("personCard")))
       if (c->property("party").toString() == S("Sara")) sara = c;
     QVERIFY(sara);
+    // One entry is one entry; two are entries.
+    QCOMPARE(sara->findChild<TwoLine*>(S("personHead"))->descriptionLabel()->text(),
+             S("Last entry %1 · 1 entry").arg(QDate(2026, 3, 20).toString(S("dd MMM yyyy"))));
+    for (QWidget* c : shown(loans, S("personCard")))
+      if (c->property("party").toString() == S("Ali"))
+        QVERIFY(c->findChild<TwoLine*>(S("personHead"))->descriptionLabel()->text().endsWith(S(" · 2 entries")));
     QTest::mouseClick(sara->findChild<QPushButton*>(S("historyButton")), Qt::LeftButton);
     QTRY_VERIFY(shownDialog<QDialog>() && shownDialog<QDialog>()->objectName() == S("loanHistory"));
     QDialog* history = shownDialog<QDialog>();
     QTRY_VERIFY(!shown(history, S("loanEntry")).isEmpty());
+    QCOMPARE(history->findChild<QLabel*>(S("entryAmount"))->text(), S("- Rs 50"));
     QTest::mouseClick(history->findChild<QPushButton*>(S("deleteEntry")), Qt::LeftButton);
     QTRY_VERIFY(shownDialog<ConfirmDialog>());
     QTest::mouseClick(shownDialog<ConfirmDialog>()->confirmButton(), Qt::LeftButton);

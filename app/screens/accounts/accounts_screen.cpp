@@ -150,6 +150,12 @@ QFuture<QVariant> loadOverview(const QString& from, const QString& to) {
   return ApiClient::instance()
       .get(S("/accounts/summary"), Query{{S("from"), from}, {S("to"), to}})
       .then([](const QVariant& summary) {
+        // A reply without the summary's figures is not a shop with nothing in it: showing
+        // zeros would tell the owner a wrong story, so it fails as a reply that could not be read.
+        const Row read = asMap(summary);
+        if (read.value(S("period")).typeId() != QMetaType::QVariantMap ||
+            read.value(S("money")).typeId() != QMetaType::QVariantList)
+          throw ApiException(S("The server's answer could not be read. Please try again."));
         auto p = std::make_shared<QPromise<QVariant>>();
         p->start();
         auto finish = [p, summary](const QVariant& check) {

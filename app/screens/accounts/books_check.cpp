@@ -105,7 +105,9 @@ void BooksCheck::party(const QString& title, const Row& part, const QString& par
   auto* name = plain(::tr(title), "strong", head);
   name->setWordWrap(false);
   headLayout->addWidget(name, 1);
-  const bool matches = asBool(part.value(S("matches")));
+  // Zero matches zero: figures that agree within a paisa match whatever the flag says.
+  const bool matches = asBool(part.value(S("matches"))) ||
+                       std::fabs(asNum(part.value(S("ledger"))) - asNum(part.value(S("records")))) < 0.01;
   auto* pill = new Pill(matches ? S("Matches") : S("Does not match"), matches ? Tone::ok : Tone::bad, QString(), head);
   pill->setObjectName(S("matchPill"));
   headLayout->addWidget(pill, 0, Qt::AlignRight);
@@ -130,7 +132,12 @@ void BooksCheck::redraw() {
     if (QWidget* w = item->widget()) w->deleteLater();
     delete item;
   }
-  if (_check.isEmpty()) {
+  // Only a reply that gives the balance and both sides' figures is a check; anything else (a
+  // stand-in's placeholder, a failed read) is one that could not be loaded, never an alarm.
+  const bool readable = _check.value(S("balanced")).typeId() == QMetaType::Bool &&
+                        _check.value(S("receivable")).typeId() == QMetaType::QVariantMap &&
+                        _check.value(S("payable")).typeId() == QMetaType::QVariantMap;
+  if (!readable) {
     auto* none = plain(::tr(S("The books check could not be loaded.")), "muted", _content);
     none->setObjectName(S("checkMissing"));
     _contentLayout->addWidget(none);

@@ -125,8 +125,10 @@ LoanEntryTile::LoanEntryTile(const Row& voucher, std::function<void()> reload, Q
   subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * 2 + 2);
   text->addWidget(subtitle);
   line->addLayout(text, 1);
-  auto* amount = AccountsParts::label((in ? S("+") : S("-")) + AccountsKit::money(voucher.value(S("amount"))), nullptr,
-                                      false);
+  // The direction reads as on the people's ledgers ("- Rs 500"), apart from the amount, so it is
+  // never taken for a negative amount ("Rs -500").
+  auto* amount = AccountsParts::label((in ? S("+ ") : S("- ")) + AccountsKit::money(voucher.value(S("amount"))),
+                                      nullptr, false);
   amount->setObjectName(S("entryAmount"));
   AccountsParts::paint(amount, QColor::fromRgba(in ? kTeal : kRed), true);
   line->addWidget(amount, 0, Qt::AlignTop);
@@ -344,8 +346,10 @@ QWidget* LoansView::personCard(const Row& p) {
       if (self) self->_live->reload();
     });
   });
-  auto* head = new TwoLine(party, ::tr(S("Last entry {date} · {n} entries"),
-                                       {{S("date"), lastText}, {S("n"), QString::number(asInt(p.value(S("entries"))))}}),
+  const qint64 entries = asInt(p.value(S("entries")));
+  auto* head = new TwoLine(party,
+                           ::tr(entries == 1 ? S("Last entry {date} · 1 entry") : S("Last entry {date} · {n} entries"),
+                                {{S("date"), lastText}, {S("n"), QString::number(entries)}}),
                            history);
   head->setObjectName(S("personHead"));
   column->addWidget(head);
