@@ -555,6 +555,33 @@ private slots:
 
   // --- language and sizes -----------------------------------------------------------------------
 
+  // On a phone-wide window the two loan tiles stand one above the other, so their labels read
+  // whole in both languages; side by side where the window is wide.
+  void loanTilesReadWholeAtBothWidths_data() {
+    QTest::addColumn<QString>("lang");
+    QTest::newRow("en") << "en";
+    QTest::newRow("ur") << "ur";
+  }
+  void loanTilesReadWholeAtBothWidths() {
+    QFETCH(QString, lang);
+    signInAs(S("owner"));
+    Lang::instance().set(lang).waitForFinished();
+    for (const QSize size : {QSize(420, 600), QSize(1000, 760)}) {
+      nav->resize(size);
+      AccountsScreen* s = section(S("loans"));
+      auto* loans = qobject_cast<LoansView*>(s->body());
+      QTRY_VERIFY(settled(loans->live()));
+      QTRY_VERIFY(s->findChild<StatTile*>(S("tileOwed")) && s->findChild<StatTile*>(S("tileOwed"))->isVisible());
+      runQueued();
+      auto* owe = s->findChild<StatTile*>(S("tileOwe"));
+      auto* owed = s->findChild<StatTile*>(S("tileOwed"));
+      QTRY_COMPARE(owe->y() == owed->y(), size.width() >= 900);
+      for (StatTile* t : {owe, owed})
+        QTRY_COMPARE(t->labelLabel()->shownText(), t->labelLabel()->text());
+      nav->pop();
+    }
+  }
+
   void languageSwitchRewritesInPlace() {
     signInAs(S("owner"));
     AccountsScreen* s = section(S("overview"));

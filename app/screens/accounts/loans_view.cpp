@@ -294,7 +294,15 @@ QWidget* LoansView::build(const QVariant& data) {
                             ::tr(S("{amount} given in all"), {{S("amount"), AccountsKit::money(totals.value(S("given")))}}),
                             Tone::ok);
   owed->setObjectName(S("tileOwed"));
-  column->addWidget(new TileRow({owe, owed}));
+  // Side by side where both labels fit whole; on the narrow layout one above the other, since
+  // "Owed to you (loans given)" does not fit half of a phone-wide window.
+  auto* tiles = new TileRow({owe, owed});
+  tiles->setObjectName(S("loanTiles"));
+  new WideWatch(tiles, [tiles](bool wide) {
+    if (auto* row = qobject_cast<QBoxLayout*>(tiles->layout()))
+      row->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  });
+  column->addWidget(tiles);
   QList<Row> openPeople, all;
   for (const QVariant& v : _people) {
     all << asMap(v);
