@@ -356,5 +356,25 @@ QList<Tour::Step> Tour::steps() {
   out << Step{QStringLiteral("Customers > Add customer"), [](Tour& t) {
                 return t.openMenuEntry(QStringLiteral("Customers")) && t.click(QStringLiteral("addCustomer"));
               }};
+  // The books and the people: each dialog and sheet, a ledger and the statements the chips choose.
+  const QList<QPair<QString, QStringList>> books{
+      {QStringLiteral("Customers > a customer > Receive payment"), {"Customers", "customerRow", "receivePayment"}},
+      {QStringLiteral("Suppliers > a supplier"), {"Suppliers", "supplierRow"}},
+      {QStringLiteral("Suppliers > a supplier > Pay"), {"Suppliers", "supplierRow", "paySupplier"}},
+      {QStringLiteral("Overview > Add expense"), {"Overview", "", "add_expense"}},
+      {QStringLiteral("Overview > Journal entry"), {"Overview", "", "add_journal"}},
+      {QStringLiteral("Loans > Loan taken"), {"Loans", "", "loanTaken"}},
+      {QStringLiteral("Chart of accounts > Add account"), {"Chart of accounts", "", "addAccount"}},
+      {QStringLiteral("Chart of accounts > Cash in Hand ledger"), {"Chart of accounts", "account_1001"}},
+  };
+  for (const auto& [name, path] : books)
+    out << Step{name, [path](Tour& t) {
+                  if (!t.openMenuEntry(path.at(0))) return false;
+                  if (!path.value(1).isEmpty() && !t.clickFirst(path.at(1))) return false;
+                  return path.size() < 3 || t.click(path.at(2));
+                }};
+  for (const QString& statement : {QStringLiteral("Balance sheet"), QStringLiteral("Trial balance")})
+    out << Step{QStringLiteral("Statements > ") + statement,
+                [statement](Tour& t) { return t.openMenuEntry(QStringLiteral("Statements")) && t.clickText(statement); }};
   return out;
 }
