@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 #include <memory>
@@ -464,6 +466,45 @@ private slots:
     QVERIFY(cash);
     QVERIFY(!cash->findChild<QLabel*>(S("tbDebit"))->text().isEmpty());
     QVERIFY(cash->findChild<QLabel*>(S("tbCredit"))->text().isEmpty());
+  }
+
+  // The trial balance keeps its Debit and Credit columns on screen beside the names at both
+  // widths and in both languages, with no sideways scrolling to reach them.
+  void trialBalanceFiguresStayInView_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("lang");
+    for (const char* lang : {"en", "ur"}) {
+      QTest::newRow(qPrintable(S("narrow ") + S(lang))) << QSize(420, 600) << S(lang);
+      QTest::newRow(qPrintable(S("wide ") + S(lang))) << QSize(1000, 760) << S(lang);
+    }
+  }
+  void trialBalanceFiguresStayInView() {
+    QFETCH(QSize, size);
+    QFETCH(QString, lang);
+    signInAs(S("owner"));
+    seedShop();
+    Lang::instance().set(lang).waitForFinished();
+    nav->resize(size);
+    AccountsScreen* s = section(S("statements"));
+    auto* st = qobject_cast<StatementsView*>(s->body());
+    QTRY_VERIFY(settled(st->live()));
+    pickChip(st->chips()->chips(), ::tr(S("Trial balance")));
+    QTRY_VERIFY(settled(st->live()) && st->findChild<QWidget*>(S("trialBalance")));
+    runQueued();
+    auto* scroll = st->findChild<QScrollArea*>(S("trialScroll"));
+    QVERIFY(scroll);
+    QTRY_COMPARE(scroll->horizontalScrollBar()->maximum(), 0);
+    const QRect seen = scroll->viewport()->rect();
+    for (const char* row : {"tbRow_1001", "tbTotal"}) {
+      QWidget* line = st->findChild<QWidget*>(S(row));
+      QVERIFY2(line, row);
+      for (const char* cell : {"tbDebit", "tbCredit"}) {
+        auto* label = line->findChild<QLabel*>(S(cell));
+        const QRect at(label->mapTo(scroll->viewport(), QPoint(0, 0)), label->size());
+        QVERIFY2(seen.contains(at), qPrintable(S(row) + S(" ") + S(cell)));
+        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(), qPrintable(label->text()));
+      }
+    }
   }
 
   // In Roman Urdu the balance sheet calls assets, liabilities and equity one way each: every

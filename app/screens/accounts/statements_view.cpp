@@ -1,6 +1,7 @@
 #include "screens/accounts/statements_view.h"
 
 #include <QGridLayout>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -35,7 +36,10 @@ constexpr QRgb kGreen = 0xFF2E7D32;
 constexpr QRgb kRed = 0xFFA1271D;
 constexpr int kCodeW = 44;
 constexpr int kFigureW = 110;
-constexpr int kTableMin = 520;
+// On the narrow layout a figure column is as wide as its widest figure and this much more.
+constexpr int kFigurePad = 8;
+// The least width an account's name keeps (in two lines at most) before the table scrolls.
+constexpr int kNameLeast = 88;
 
 // A card with a bold title over its rows.
 struct Card {
@@ -98,8 +102,10 @@ QLabel* none() {
   return l;
 }
 
-// A table of the trial balance at its width: as wide as the card on the wide layout, else the
-// screen less 64 but at least 520, inside a sideways scroller.
+// A table of the trial balance as wide as its card. The figure columns are 110 wide on the wide
+// layout; on the narrow one they shrink to their widest figure, so that the debits and credits
+// stay on screen beside the names instead of off to the right of a sideways scroller, which
+// remains only for a figure too wide for any phone.
 class TableBox : public QWidget {
 public:
   TableBox(QWidget* table) : _table(table), _scroll(new QScrollArea(this)) {
@@ -124,8 +130,14 @@ protected:
 private:
   void fit() {
     const bool wide = isWideLayout(this);
-    const int screen = window() ? window()->width() : width();
-    const int w = wide ? width() : std::max(kTableMin, screen - 64);
+    int figures = 0;
+    for (const char* name : {"tbDebit", "tbCredit"})
+      for (QLabel* cell : _table->findChildren<QLabel*>(S(name)))
+        figures = std::max(figures, cell->fontMetrics().horizontalAdvance(cell->text()) + kFigurePad);
+    for (const char* name : {"tbDebit", "tbCredit"})
+      for (QLabel* cell : _table->findChildren<QLabel*>(S(name))) cell->setFixedWidth(wide ? kFigureW : figures);
+    const int least = kCodeW + kNameLeast + 2 * figures + 3 * AppTheme::spaceS;
+    const int w = wide ? width() : std::max(width(), least);
     _table->setFixedWidth(w);
     _table->setFixedHeight(_table->heightForWidth(w) > 0 ? _table->heightForWidth(w) : _table->sizeHint().height());
     _scroll->setFixedHeight(_table->height() + (w > width() ? _scroll->horizontalScrollBar()->sizeHint().height() : 0));
