@@ -31,6 +31,7 @@
 #include "support/clip_check.h"
 #include "support/fake_service.h"
 #include "support/future_wait.h"
+#include "support/look_check.h"
 #include "support/seed.h"
 #include "support/sign_in.h"
 #include "support/temp_db.h"
@@ -660,6 +661,34 @@ private slots:
       QCOMPARE(s->findChild<QWidget*>(S("accountsHead"))->isVisible(), width >= 900);
     }
     const QStringList faults = clippedTextFaultsAtSizes(nav.get(), settle);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+  }
+
+  // What each section draws shows whole in both languages at both widths, as a person sees it.
+  void sectionsDrawWhole_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("lang");
+    for (const AccountsSection& sec : AccountsScreen::sections())
+      for (const char* lang : {"en", "ur"}) QTest::newRow(qPrintable(sec.key + S(" ") + S(lang))) << sec.key << S(lang);
+  }
+  void sectionsDrawWhole() {
+    QFETCH(QString, key);
+    QFETCH(QString, lang);
+    signInAs(S("owner"));
+    seedShop();
+    Lang::instance().set(lang).waitForFinished();
+    QStringList faults;
+    for (const QSize size : {QSize(1366, 820), QSize(420, 600)}) {
+      nav->resize(size);
+      AccountsScreen* s = section(key);
+      QTRY_VERIFY(!s->findChildren<AsyncView*>().isEmpty() || !s->findChildren<PagedView*>().isEmpty());
+      runQueued();
+      for (LiveView* l : s->findChildren<LiveView*>()) QTRY_VERIFY(settled(l));
+      for (PagedView* p : s->findChildren<PagedView*>()) QTRY_VERIFY(settled(p));
+      runQueued();
+      for (const QString& f : lookFaults(nav.get())) faults << S("%1 px: ").arg(size.width()) + f;
+      nav->pop();
+    }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
   }
 

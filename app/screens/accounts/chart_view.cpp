@@ -267,6 +267,8 @@ QWidget* ChartView::accountRow(const Row& row, bool wide) {
     line->addWidget(code);
     auto* name = new ElideLabel(::tr(asStr(row.value(S("name")))));
     name->setObjectName(S("accountName"));
+    // An account's name keeps to one line and may end in an ellipsis.
+    name->setProperty("mayElide", true);
     name->setStyleSheet(S("font-weight: 700;"));
     line->addWidget(name, 1);
     auto* tagBox = new QWidget();
@@ -288,11 +290,14 @@ QWidget* ChartView::accountRow(const Row& row, bool wide) {
     names->setSpacing(0);
     auto* name = new ElideLabel(::tr(asStr(row.value(S("name")))));
     name->setObjectName(S("accountName"));
+    // An account's name keeps to one line and may end in an ellipsis.
+    name->setProperty("mayElide", true);
     name->setStyleSheet(S("font-weight: 700;"));
     names->addWidget(name);
     QStringList meta{asStr(row.value(S("code")))};
     for (const QString& t : tags) meta << ::tr(t);
     auto* sub = new ElideLabel(meta.join(S(" · ")));
+    sub->setProperty("mayElide", true);
     sub->setProperty("look", S("muted"));
     names->addWidget(sub);
     line->addLayout(names, 1);

@@ -163,6 +163,8 @@ LineTile::LineTile(const Row& line, bool showBalance, bool showAccount, QWidget*
   meta << sourceLabel(asStr(line.value(S("ref_type"))));
   auto* sub = new ElideLabel(meta.join(S(" · ")));
   sub->setObjectName(S("lineMeta"));
+  // The date, account and source keep to one line, which may end in an ellipsis.
+  sub->setProperty("mayElide", true);
   sub->setProperty("look", S("muted"));
   left->addWidget(sub);
   row->addLayout(left, 1);

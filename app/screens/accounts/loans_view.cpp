@@ -84,6 +84,8 @@ LoanSide::LoanSide(const QString& label, double amount, const QString& detail, b
                        AppTheme::fontHeadline);
   text->addWidget(value);
   auto* d = new ElideLabel(detail);
+  // "{paid} paid back of {total}" keeps to one line and may end in an ellipsis.
+  d->setProperty("mayElide", true);
   d->setProperty("look", S("muted"));
   text->addWidget(d);
   line->addLayout(text, 1);
