@@ -22,6 +22,7 @@
 #include "services/api_client.h"
 #include "support/clip_check.h"
 #include "support/future_wait.h"
+#include "support/look_check.h"
 #include "support/screen_fixture.h"
 #include "support/seed.h"
 #include "support/sign_in.h"
@@ -681,6 +682,54 @@ private slots:
     };
     QTRY_COMPARE(balanceLabel(), QStringLiteral("Udhaar (aap ko lena hai)"));
     QCOMPARE(_nav->top(), page);
+  }
+
+  // What the people pages and their payment sheets draw shows whole, as a person sees it, at both
+  // widths in both languages.
+  void peoplePagesDrawWhole_data() {
+    QTest::addColumn<QString>("lang");
+    QTest::newRow("en") << "en";
+    QTest::newRow("ur") << "ur";
+  }
+  void peoplePagesDrawWhole() {
+    QFETCH(QString, lang);
+    const QString c = Seed::customer("Muhammad Bilal Ahmed Khan", "0300 1234567", 1250.5);
+    Seed::sale(c, Repo::toDb(), 2300, 500);
+    const QString s = Seed::supplier("Karachi Medical Distributors", "042 35761234", 80000);
+    Lang::instance().set(lang).waitForFinished();
+    QStringList faults;
+    for (const QSize size : {QSize(1366, 820), QSize(420, 600)}) {
+      _window->resize(size);
+      auto look = [&](const QString& page) {
+        runQueued();
+        for (const QString& f : lookFaults(_window.get())) faults << QStringLiteral("%1 %2 px: ").arg(page).arg(size.width()) + f;
+      };
+      auto* customers = host(new CustomersScreen());
+      QTRY_VERIFY(!customers->list()->loading() && !rowTitles(customers, "customerRow").isEmpty());
+      look("customers");
+      _nav->push(new CustomerDetailScreen(c));
+      QTRY_VERIFY(!tiles(_nav->top()).isEmpty());
+      look("customer");
+      click(_nav->top()->findChild<QPushButton*>("receivePayment"));
+      QTRY_VERIFY(openWindow<SheetDialog>());
+      look("receive payment");
+      openWindow<SheetDialog>()->reject();
+      QTRY_VERIFY(!openWindow<SheetDialog>());
+      _nav->push(new SuppliersScreen());
+      QTRY_VERIFY(!rowTitles(_nav->top(), "supplierRow").isEmpty());
+      look("suppliers");
+      _nav->push(new SupplierDetailScreen(s));
+      QTRY_VERIFY(!tiles(_nav->top()).isEmpty());
+      look("supplier");
+      click(_nav->top()->findChild<QPushButton*>("paySupplier"));
+      QTRY_VERIFY(openWindow<SheetDialog>());
+      look("pay supplier");
+      openWindow<SheetDialog>()->reject();
+      QTRY_VERIFY(!openWindow<SheetDialog>());
+      delete _nav;
+      _nav = nullptr;
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
   }
 
   void peopleScreensFit() {

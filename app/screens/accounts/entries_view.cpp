@@ -23,7 +23,6 @@
 #include "widgets/paging/page_result.h"
 #include "widgets/paging/paged_list.h"
 #include "widgets/stock_kit.h"
-#include "widgets/text/elide_label.h"
 #include "widgets/text/two_line.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
@@ -99,8 +98,6 @@ VoucherTile::VoucherTile(const Row& voucher, QWidget* parent) : QWidget(parent) 
   if (!note.isEmpty()) second += S(" · ") + note;
   auto* text = new TwoLine(titleOf(voucher), second);
   text->setObjectName(S("voucherText"));
-  // A row's title keeps to one line and may end in an ellipsis.
-  text->titleLabel()->setProperty("mayElide", true);
   row->addWidget(text, 1);
   auto* amount = AccountsParts::label(AccountsKit::money(voucher.value(S("amount"))), nullptr, false);
   amount->setObjectName(S("voucherAmount"));

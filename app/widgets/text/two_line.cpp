@@ -22,6 +22,9 @@ TwoLine::TwoLine(const QString& title, const QString& description, QWidget* trai
   column->setSpacing(AppTheme::spaceXs / 2);
   _title->setObjectName(QStringLiteral("twoLineTitle"));
   _title->setProperty("look", QStringLiteral("strong"));
+  // The title keeps to one line and may end in an ellipsis: a long name gives way to what
+  // stands beside it.
+  _title->setProperty("mayElide", true);
   _title->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   if (titleColor.isValid()) _title->setStyleSheet(QStringLiteral("color: %1;").arg(titleColor.name()));
   column->addWidget(_title);
