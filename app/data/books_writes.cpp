@@ -6,7 +6,6 @@
 #include "data/app_db.h"
 #include "data/books.h"
 #include "data/db.h"
-#include "data/repo/detail.h"
 #include "data/repo/frame.h"
 
 namespace {
@@ -36,7 +35,7 @@ bool isDerived(const Row& a) { return BookPostings::derivedCodes().contains(asSt
 // The day given under key: today when none is given, else a real calendar day read as sales and
 // payments read theirs, or a 400; never after today.
 QString givenDay(const Row& body, const QString& key) {
-  const QVariant given = Repo::detail::_dateIn(body, key);
+  const QVariant given = Repo::dateIn(body, key);
   const QString out = given.isValid() ? given.toString().left(10) : Repo::todayKey();
   if (out > Repo::todayKey()) throw Repo::badRequest(S("The date cannot be in the future"));
   return out;

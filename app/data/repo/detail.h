@@ -12,8 +12,7 @@
 struct SaleRights;
 
 // Helpers that the areas of the repository share among themselves. Nothing outside
-// app/data/repo/ uses them (tests, and the books for the one date reader, excepted); everything
-// else goes through the area headers.
+// app/data/repo/ uses them (tests excepted); everything else goes through the area headers.
 namespace Repo::detail {
 
 // A stored row as answered: without the sync bookkeeping.

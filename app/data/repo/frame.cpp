@@ -111,7 +111,9 @@ bool blank(const QVariant& v) {
 }
 }  // namespace
 
-QVariant Repo::detail::_dateIn(const Row& form, const QString& key) {
+QVariant Repo::detail::_dateIn(const Row& form, const QString& key) { return dateIn(form, key); }
+
+QVariant Repo::dateIn(const Row& form, const QString& key) {
   const QVariant v = form.value(key);
   if (blank(v)) return {};
   const QVariant d = normDate(v);

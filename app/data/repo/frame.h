@@ -63,6 +63,10 @@ QString todayKey();
 // A posted date or date-time in the stored form; null when it is neither, or when it is no real
 // calendar date and time of day.
 QVariant normDate(const QVariant& v);
+// The date a person or a peer gives in form under key, in the stored form (normDate); null when
+// it is absent, null or blank text. Anything else that is not a real calendar date, with a real
+// time of day where it has one, is refused with a 400.
+QVariant dateIn(const Row& form, const QString& key);
 // The stored-text range [first, end) of the days from..to; a missing side stays open.
 std::pair<QString, QString> range(const QVariant& from, const QVariant& to);
 QString addDays(const QString& day, int n);
