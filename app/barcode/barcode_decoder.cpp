@@ -32,7 +32,8 @@ QImage limitWidth(const QImage& img) {
 }
 
 // The QR decoder on the picture's luminance. A QR code reads the same turned any way, so the
-// library need not try the picture turned, nor shrunk: the picture is at most 1280 wide already.
+// library need not try the picture turned, nor shrunk: the picture is at most 1280 wide already;
+// its harder search of every row found no code in the test pictures the quicker one missed.
 // The moving threshold first; one threshold across the picture reads a code whose light and dark
 // areas the moving one breaks up.
 std::optional<QString> qr(const uchar* luminance, int width, int height) {
@@ -41,7 +42,7 @@ std::optional<QString> qr(const uchar* luminance, int width, int height) {
     for (const ZXing::Binarizer binarizer : {ZXing::Binarizer::LocalAverage, ZXing::Binarizer::FixedThreshold}) {
       const ZXing::DecodeHints hints = ZXing::DecodeHints()
                                            .setFormats(ZXing::BarcodeFormat::QRCode)
-                                           .setTryHarder(binarizer == ZXing::Binarizer::LocalAverage)
+                                           .setTryHarder(false)
                                            .setTryRotate(false)
                                            .setTryDownscale(false)
                                            .setBinarizer(binarizer);
