@@ -1,13 +1,17 @@
+#include <QApplication>
 #include <QLabel>
 #include <QPromise>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
+#include <QWheelEvent>
 #include <memory>
 
 #include "core/api_exception.h"
 #include "widgets/feedback/async_view.h"
 #include "widgets/feedback/error_view.h"
 #include "widgets/feedback/loading_view.h"
+#include "widgets/feedback/pull_refresh.h"
 
 // Loads that the test answers by hand, in any order.
 struct Loads {
@@ -56,6 +60,54 @@ private slots:
     loads.answer(0, QStringLiteral("ten rows"));
     QTRY_COMPARE(shownText(view), QStringLiteral("ten rows"));
     QVERIFY(!view.loading());
+  }
+
+  // Content that scrolls is reloaded by a pull down from its top (or the wheel past the top),
+  // keeping what it shows until the answer comes; content built again gets the pull again.
+  void aPullInTheContentReloads_data() {
+    QTest::addColumn<bool>("wheel");
+    QTest::newRow("drag") << false;
+    QTest::newRow("wheel") << true;
+  }
+  void aPullInTheContentReloads() {
+    QFETCH(bool, wheel);
+    Loads loads;
+    const auto scrolling = [](const QVariant& v, AsyncView*) -> QWidget* {
+      auto* area = new QScrollArea();
+      area->setObjectName(QStringLiteral("area"));
+      auto* label = new QLabel(v.toString());
+      label->setMinimumHeight(900);
+      area->setWidget(label);
+      area->setWidgetResizable(true);
+      return area;
+    };
+    AsyncView view(loads.fn(), scrolling);
+    view.resize(300, 400);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    loads.answer(0, QStringLiteral("first"));
+    QTRY_VERIFY(qobject_cast<QScrollArea*>(view.shown()));
+    for (int round = 1; round <= 2; ++round) {
+      auto* area = qobject_cast<QScrollArea*>(view.shown());
+      QWidget* port = area->viewport();
+      const QPoint from(150, 20);
+      if (wheel) {
+        for (int i = 0; i < 2; ++i) {
+          QWheelEvent turn(from, port->mapToGlobal(from), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                           Qt::NoScrollPhase, false);
+          QApplication::sendEvent(port, &turn);
+        }
+      } else {
+        const QPoint to = from + QPoint(0, PullRefresh::distance + 10);
+        QTest::mousePress(port, Qt::LeftButton, {}, from);
+        QTest::mouseMove(port, to);
+        QTest::mouseRelease(port, Qt::LeftButton, {}, to);
+      }
+      QCOMPARE(loads.pending.size(), round + 1);
+      QCOMPARE(view.shown(), static_cast<QWidget*>(area));
+      loads.answer(round, QStringLiteral("again"));
+      QTRY_VERIFY(view.shown() != area);
+    }
   }
 
   void olderLateAnswerDropped() {

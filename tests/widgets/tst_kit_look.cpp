@@ -40,6 +40,52 @@ private slots:
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     QCOMPARE(save->shownText(), QStringLiteral("Change password"));
   }
+
+  // The icon stands out from the button's own face: white on the filled kinds, dark on the
+  // outlined one, whose face is white.
+  void busyButtonIconContrastsWithItsFace_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("whiteIcon");
+    QTest::newRow("primary") << QStringLiteral("primary") << true;
+    QTest::newRow("outline") << QStringLiteral("outline") << false;
+  }
+  void busyButtonIconContrastsWithItsFace() {
+    QFETCH(QString, kind);
+    QFETCH(bool, whiteIcon);
+    BusyButton button(QStringLiteral("Send a new code"), [] {}, QStringLiteral("refresh"));
+    button.setProperty("kind", kind);
+    const QImage drawn = button.icon().pixmap(18).toImage();
+    int inked = 0;
+    int white = 0;
+    for (int y = 0; y < drawn.height(); ++y)
+      for (int x = 0; x < drawn.width(); ++x) {
+        const QColor c = drawn.pixelColor(x, y);
+        if (c.alpha() < 200) continue;
+        ++inked;
+        if (c.lightness() > 230) ++white;
+      }
+    QVERIFY(inked > 0);
+    QCOMPARE(white == inked, whiteIcon);
+    QCOMPARE(white == 0, !whiteIcon);
+  }
+
+  // While busy with a label of its own the button reads it beside the spinner, and afterwards
+  // its label and icon come back.
+  void busyLabelStandsBesideTheSpinner() {
+    QWidget page;
+    auto* row = new QHBoxLayout(&page);
+    auto* save = new BusyButton(QStringLiteral("Save backup file"), [] {}, QStringLiteral("tray_download"));
+    save->setBusyLabel(QStringLiteral("Saving..."));
+    row->addWidget(save);
+    page.resize(600, 120);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    save->setBusy(true);
+    QCOMPARE(save->shownText(), QStringLiteral("Saving..."));
+    save->setBusy(false);
+    QCOMPARE(save->shownText(), QStringLiteral("Save backup file"));
+    QVERIFY(!save->icon().isNull());
+  }
 };
 
 QTEST_MAIN(TstKitLook)

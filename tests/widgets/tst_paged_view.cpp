@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPromise>
@@ -5,6 +6,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
@@ -15,6 +17,7 @@
 #include "support/temp_db.h"
 #include "widgets/feedback/empty_state.h"
 #include "widgets/feedback/error_view.h"
+#include "widgets/feedback/pull_refresh.h"
 #include "widgets/paging/load_more_button.h"
 #include "widgets/paging/local_pager.h"
 #include "widgets/paging/page_ctrl.h"
@@ -122,6 +125,45 @@ private slots:
     QCOMPARE(first->number, 51);
     QCOMPARE(last->number, 80);
     QCOMPARE(first->width, last->width);
+  }
+
+  // A pull down in the list's own area, or the wheel turned past its top, fetches the shown
+  // slice again, at both widths.
+  void aPullReloadsTheList_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("wheel");
+    QTest::newRow("wide, drag") << 1000 << false;
+    QTest::newRow("narrow, drag") << 600 << false;
+    QTest::newRow("wide, wheel") << 1000 << true;
+  }
+  void aPullReloadsTheList() {
+    QFETCH(int, width);
+    QFETCH(bool, wheel);
+    FakeList data;
+    data.total = 80;
+    Screen s(width);
+    PagedList* list = s.list(data);
+    QTRY_COMPARE(Screen::ids(list).size(), 50);
+    const qsizetype before = data.calls.size();
+    auto* area = list->findChild<QScrollArea*>();
+    QVERIFY(area);
+    QWidget* view = area->viewport();
+    const QPoint from(view->width() / 2, 40);
+    if (wheel) {
+      for (int i = 0; i < 2; ++i) {
+        QWheelEvent turn(from, view->mapToGlobal(from), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                         Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &turn);
+      }
+    } else {
+      const QPoint to = from + QPoint(0, PullRefresh::distance + 10);
+      QTest::mousePress(view, Qt::LeftButton, {}, from);
+      QTest::mouseMove(view, to);
+      QTest::mouseRelease(view, Qt::LeftButton, {}, to);
+    }
+    QTRY_COMPARE(data.calls.size(), before + 1);
+    QCOMPARE(data.calls.last().second, 0);
+    QCOMPARE(Screen::ids(list).size(), 50);
   }
 
   void emptyListHasNoFooter_data() {

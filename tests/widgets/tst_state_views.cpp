@@ -1,9 +1,12 @@
+#include <QApplication>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 #include <QVBoxLayout>
 
 #include "core/lang.h"
@@ -174,25 +177,29 @@ private slots:
   void pullRefresh_data() {
     QTest::addColumn<int>("scrolled");
     QTest::addColumn<QPoint>("drag");
-    QTest::addColumn<bool>("onButton");
+    QTest::addColumn<QString>("on");
     QTest::addColumn<int>("refreshes");
-    QTest::newRow("far enough") << 0 << QPoint(0, PullRefresh::distance + 6) << false << 1;
-    QTest::newRow("pressed on a button") << 0 << QPoint(4, PullRefresh::distance + 6) << true << 1;
-    QTest::newRow("too short") << 0 << QPoint(0, PullRefresh::distance - 10) << false << 0;
-    QTest::newRow("sideways") << 0 << QPoint(PullRefresh::distance + 40, PullRefresh::distance + 6) << false << 0;
-    QTest::newRow("up") << 0 << QPoint(0, -PullRefresh::distance - 6) << false << 0;
-    QTest::newRow("not at the top") << 50 << QPoint(0, PullRefresh::distance + 6) << false << 0;
+    QTest::newRow("far enough") << 0 << QPoint(0, PullRefresh::distance + 6) << QString() << 1;
+    QTest::newRow("pressed on a button") << 0 << QPoint(4, PullRefresh::distance + 6) << "button" << 1;
+    // Dragging in a text box selects its text.
+    QTest::newRow("pressed in a text box") << 0 << QPoint(4, PullRefresh::distance + 6) << "field" << 0;
+    QTest::newRow("too short") << 0 << QPoint(0, PullRefresh::distance - 10) << QString() << 0;
+    QTest::newRow("sideways") << 0 << QPoint(PullRefresh::distance + 40, PullRefresh::distance + 6) << QString() << 0;
+    QTest::newRow("up") << 0 << QPoint(0, -PullRefresh::distance - 6) << QString() << 0;
+    QTest::newRow("not at the top") << 50 << QPoint(0, PullRefresh::distance + 6) << QString() << 0;
   }
   void pullRefresh() {
     QFETCH(int, scrolled);
     QFETCH(QPoint, drag);
-    QFETCH(bool, onButton);
+    QFETCH(QString, on);
     QFETCH(int, refreshes);
     QScrollArea area;
     auto* body = new QWidget;
     auto* col = new QVBoxLayout(body);
     auto* button = new QPushButton(QStringLiteral("Open"));
     col->addWidget(button);
+    auto* field = new QLineEdit(QStringLiteral("Panadol 500"));
+    col->addWidget(field);
     col->addSpacing(1200);
     area.setWidget(body);
     area.setWidgetResizable(true);
@@ -202,14 +209,59 @@ private slots:
     area.show();
     QVERIFY(QTest::qWaitForWindowExposed(&area));
     area.verticalScrollBar()->setValue(scrolled);
-    QWidget* target = onButton ? static_cast<QWidget*>(button) : area.viewport();
-    const QPoint from = onButton ? button->rect().center() : QPoint(150, 200);
+    QWidget* target = on == QLatin1String("button") ? static_cast<QWidget*>(button)
+                      : on == QLatin1String("field") ? static_cast<QWidget*>(field)
+                                                     : area.viewport();
+    const QPoint from = on.isEmpty() ? QPoint(150, 200) : target->rect().center();
     QTest::mousePress(target, Qt::LeftButton, {}, from);
     QTest::mouseMove(target, from + drag / 2);
     QTest::mouseMove(target, from + drag);
     QTest::mouseRelease(target, Qt::LeftButton, {}, from + drag);
     QCOMPARE(runs, refreshes);
     QVERIFY(!area.findChild<QLabel*>(QStringLiteral("pullRefreshHint"))->isVisible());
+  }
+
+  // On a desktop the wheel turned up past the top pulls as well: two notches at the top refresh;
+  // a turn that still scrolls the area does not.
+  void wheelPastTheTopRefreshes_data() {
+    QTest::addColumn<int>("scrolled");
+    QTest::addColumn<int>("notches");
+    QTest::addColumn<int>("refreshes");
+    QTest::newRow("two at the top") << 0 << 2 << 1;
+    QTest::newRow("one at the top") << 0 << 1 << 0;
+    QTest::newRow("down at the top") << 0 << -2 << 0;
+    QTest::newRow("scrolled down") << 300 << 2 << 0;
+  }
+  void wheelPastTheTopRefreshes() {
+    QFETCH(int, scrolled);
+    QFETCH(int, notches);
+    QFETCH(int, refreshes);
+    QScrollArea area;
+    auto* body = new QWidget;
+    auto* col = new QVBoxLayout(body);
+    auto* label = new QLabel(QStringLiteral("Panadol"));
+    col->addWidget(label);
+    col->addSpacing(1200);
+    area.setWidget(body);
+    area.setWidgetResizable(true);
+    area.resize(300, 400);
+    int runs = 0;
+    new PullRefresh(&area, [&runs] { ++runs; });
+    area.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&area));
+    area.verticalScrollBar()->setValue(scrolled);
+    QWidget* over = area.viewport();
+    const QPoint at = over->rect().center();
+    for (int i = 0; i < qAbs(notches); ++i) {
+      QWheelEvent turn(at, over->mapToGlobal(at), QPoint(), QPoint(0, notches > 0 ? 120 : -120), Qt::NoButton,
+                       Qt::NoModifier, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(over, &turn);
+      // The hint shows while the wheel is still short of a refresh.
+      if (refreshes == 0 && notches > 0 && scrolled == 0)
+        QVERIFY(area.findChild<QLabel*>(QStringLiteral("pullRefreshHint"))->isVisible());
+    }
+    QCOMPARE(runs, refreshes);
+    if (refreshes) QVERIFY(!area.findChild<QLabel*>(QStringLiteral("pullRefreshHint"))->isVisible());
   }
 };
 

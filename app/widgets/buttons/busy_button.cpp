@@ -1,6 +1,7 @@
 #include "widgets/buttons/busy_button.h"
 
 #include <QEvent>
+#include <QPixmap>
 #include <QStyle>
 #include <QStyleOptionButton>
 
@@ -25,6 +26,27 @@ BusyButton::BusyButton(const QString& label, std::function<void()> onPressed, co
 void BusyButton::setOnPressed(std::function<void()> onPressed) {
   _onPressed = std::move(onPressed);
   setEnabled(bool(_onPressed));
+}
+
+void BusyButton::setBusyLabel(const QString& label) {
+  _busyLabel = label;
+  refresh();
+}
+
+QColor BusyButton::ink() const {
+  const QString kind = property("kind").toString();
+  if (kind == QLatin1String("amber")) return AppTheme::color(AppTheme::amberInk);
+  if (kind == QLatin1String("primary") || kind == QLatin1String("danger")) return AppTheme::color(AppTheme::white);
+  return AppTheme::color(AppTheme::darkGreen);
+}
+
+bool BusyButton::event(QEvent* e) {
+  // The kind is set after construction, and it decides the icon's colour.
+  if (e->type() == QEvent::DynamicPropertyChange) {
+    const auto* change = static_cast<QDynamicPropertyChangeEvent*>(e);
+    if (change->propertyName() == "kind") refresh();
+  }
+  return QPushButton::event(e);
 }
 
 void BusyButton::setBusy(bool busy) {
@@ -57,18 +79,33 @@ QSize BusyButton::minimumSizeHint() const {
 }
 
 void BusyButton::refresh() {
+  _spinner->setColor(ink());
   if (_busy) {
-    setText(QString());
     setIcon(QIcon());
-    _spinner->move((width() - _spinner->width()) / 2, (height() - _spinner->height()) / 2);
+    if (_busyLabel.isEmpty()) {
+      setText(QString());
+      _spinner->move((width() - _spinner->width()) / 2, (height() - _spinner->height()) / 2);
+    } else {
+      // The spinner stands where the icon would, before the label: an empty icon keeps its room.
+      const QString label = ::tr(_busyLabel);
+      QPixmap room(_spinner->size());
+      room.fill(Qt::transparent);
+      setIcon(QIcon(room));
+      setIconSize(_spinner->size());
+      setText(label);
+      const int content = _spinner->width() + 4 + fontMetrics().horizontalAdvance(label);
+      _spinner->move(qMax(0, (width() - content) / 2), (height() - _spinner->height()) / 2);
+    }
     _spinner->show();
     return;
   }
   _spinner->hide();
   if (!_iconName.isEmpty()) {
-    const QColor white = AppTheme::color(AppTheme::white);
-    setIcon(AppIcons::icon(_iconName, white, white, 18));
+    const QColor colour = ink();
+    setIcon(AppIcons::icon(_iconName, colour, colour, 18));
     setIconSize(QSize(18, 18));
+  } else {
+    setIcon(QIcon());
   }
   const QString full = ::tr(_label);
   // The label ends in an ellipsis only when the room the style leaves inside the button's

@@ -15,7 +15,11 @@ public:
   void setBusy(bool busy);
   bool busy() const { return _busy; }
   void setOnPressed(std::function<void()> onPressed);
-  // The label as drawn (ending in an ellipsis when the button is too narrow); empty while busy.
+  // A label shown beside the spinner while busy ("Saving..."); without one the spinner stands
+  // alone in the label's place.
+  void setBusyLabel(const QString& label);
+  // The label as drawn (ending in an ellipsis when the button is too narrow); while busy, the
+  // busy label or nothing.
   QString shownText() const { return text(); }
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override;
@@ -24,10 +28,14 @@ protected:
   void changeEvent(QEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
+  bool event(QEvent* e) override;
 
 private:
   void refresh();
-  QString _label, _iconName;
+  // The colour of the icon and the spinner: white on the filled kinds, the text's colour on the
+  // outlined and plain ones.
+  QColor ink() const;
+  QString _label, _iconName, _busyLabel;
   std::function<void()> _onPressed;
   bool _busy = false;
   Spinner* _spinner;

@@ -1,9 +1,12 @@
 #include "widgets/feedback/async_view.h"
 
+#include <QAbstractItemView>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "widgets/feedback/error_view.h"
 #include "widgets/feedback/loading_view.h"
+#include "widgets/feedback/pull_refresh.h"
 
 namespace {
 const char* const kGeneric = "Something went wrong. Please try again.";
@@ -73,7 +76,31 @@ void AsyncView::redraw(bool newData) {
   }
   if (newData || !_shown || qobject_cast<LoadingView*>(_shown) || qobject_cast<ErrorView*>(_shown)) {
     place(_builder ? _builder(_data, this) : new QWidget());
+    pullToReload(_shown);
   }
+}
+
+void AsyncView::pullToReload(QWidget* content) {
+  // The content's own scrolling area (the outermost one) reloads when pulled down or when the
+  // wheel turns past its top; content that does not scroll has nothing to pull.
+  // A text box scrolls too, but a drag in it selects text; a strip that scrolls only sideways
+  // is no page to pull: only a page's scroller or a list that scrolls down.
+  const auto pullable = [](QAbstractScrollArea* a) {
+    return (qobject_cast<QScrollArea*>(a) || qobject_cast<QAbstractItemView*>(a)) &&
+           a->verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff;
+  };
+  QAbstractScrollArea* area = nullptr;
+  if (auto* own = qobject_cast<QAbstractScrollArea*>(content); own && pullable(own)) area = own;
+  if (!area && content)
+    for (QAbstractScrollArea* a : content->findChildren<QAbstractScrollArea*>())
+      if (pullable(a)) {
+        area = a;
+        break;
+      }
+  if (!area || area->findChild<PullRefresh*>(QString(), Qt::FindDirectChildrenOnly)) return;
+  new PullRefresh(area, [self = QPointer<AsyncView>(this)] {
+    if (self) self->reload();
+  });
 }
 
 void AsyncView::rebuild() {

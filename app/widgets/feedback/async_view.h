@@ -13,7 +13,8 @@ class QVBoxLayout;
 // A view over one asynchronously loaded value: the loading view until the first value
 // arrives, the error view while a failure left nothing to show, else the content that the
 // builder makes from the value. Once a value is shown it stays through later loads, failed or
-// not, and is replaced only by newer data. Only the newest load's answer counts.
+// not, and is replaced only by newer data. Only the newest load's answer counts. A pull down in
+// the content's scrolling area (or the wheel turned past its top) loads again.
 class AsyncView : public QWidget {
   Q_OBJECT
 public:
@@ -47,6 +48,7 @@ protected:
 private:
   void place(QWidget* w);
   void redraw(bool newData);
+  void pullToReload(QWidget* content);
 
   Load _load;
   Builder _builder;

@@ -2,10 +2,17 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QAbstractSpinBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QTimer>
+#include <QWheelEvent>
 
+#include "core/delays.h"
 #include "core/lang.h"
 #include "widgets/theme/app_theme.h"
 
@@ -20,12 +27,43 @@ PullRefresh::PullRefresh(QAbstractScrollArea* area, std::function<void()> refres
   _hint->setAutoFillBackground(true);
   _hint->setProperty("mayOverlap", true);
   _hint->hide();
+  _wheelPause = new QTimer(this);
+  _wheelPause->setSingleShot(true);
+  connect(_wheelPause, &QTimer::timeout, this, [this] {
+    _wheeled = 0;
+    if (!_from) _hint->hide();
+  });
   // The press lands on whatever lies under it, so the presses are watched on their way.
   qApp->installEventFilter(this);
 }
 
+bool PullRefresh::wheel(QWidget*, int up) {
+  const QScrollBar* bar = _area->verticalScrollBar();
+  if (up <= 0 || bar->value() != bar->minimum() || !_area->isVisible()) {
+    _wheeled = 0;
+    return false;
+  }
+  // The wheel turned up at the top: nothing scrolls, so this turn is the pull.
+  _wheeled += up;
+  _wheelPause->start(Delays::scaled(600));
+  if (_wheeled < wheelDistance) {
+    showHint(distance * _wheeled / wheelDistance);
+    return false;
+  }
+  _wheeled = 0;
+  _hint->hide();
+  if (_refresh) _refresh();
+  return false;
+}
+
 bool PullRefresh::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
+  if (type == QEvent::Wheel) {
+    // A turn over a child that does not use it travels up to the viewport, and is counted there
+    // once; one that a child uses (a list that still scrolls) never arrives.
+    if (watched == _area->viewport()) wheel(_area->viewport(), static_cast<QWheelEvent*>(event)->angleDelta().y());
+    return false;
+  }
   if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease)
     return false;
   if (!watched->isWidgetType()) return false;
@@ -37,6 +75,13 @@ bool PullRefresh::eventFilter(QObject* watched, QEvent* event) {
     auto* w = static_cast<QWidget*>(watched);
     QWidget* view = _area->viewport();
     if (w != view && !view->isAncestorOf(w)) return false;
+    // A drag that starts in a text box selects its text; it is no pull.
+    for (QWidget* p = w; p && p != view; p = p->parentWidget())
+      if (qobject_cast<QLineEdit*>(p) || qobject_cast<QAbstractSpinBox*>(p) || qobject_cast<QTextEdit*>(p) ||
+          qobject_cast<QPlainTextEdit*>(p)) {
+        _from.reset();
+        return false;
+      }
     const QScrollBar* bar = _area->verticalScrollBar();
     if (e->button() == Qt::LeftButton && _area->isVisible() && bar->value() == bar->minimum()) _from = at;
     else _from.reset();

@@ -6,16 +6,20 @@
 
 class QAbstractScrollArea;
 class QLabel;
+class QTimer;
 
 // Pull-to-refresh for a scrolling area: a drag down that starts while the area shows its top and
 // goes at least `distance` pixels further down (more down than sideways) runs `refresh` when it
 // is let go. A mouse and a finger on a touch screen (whose touches reach the program as the
 // mouse) pull alike; the press may land on anything inside the area. While pulling, a line at the
-// top of the area says whether letting go refreshes.
+// top of the area says whether letting go refreshes. On a desktop the wheel does the same: turned
+// on past the top by `wheelDistance` (two notches) within a short pause, it refreshes, and the
+// same line shows while it is being turned.
 class PullRefresh : public QObject {
   Q_OBJECT
 public:
   static constexpr int distance = 64;
+  static constexpr int wheelDistance = 240;
 
   PullRefresh(QAbstractScrollArea* area, std::function<void()> refresh);
   QLabel* hint() const { return _hint; }
@@ -25,8 +29,12 @@ protected:
 
 private:
   void showHint(int pulled);
+  bool wheel(QWidget* over, int up);
   QAbstractScrollArea* _area;
   std::function<void()> _refresh;
   std::optional<QPoint> _from;
   QLabel* _hint;
+  // How far the wheel has been turned past the top since its last pause.
+  int _wheeled = 0;
+  QTimer* _wheelPause;
 };

@@ -1,6 +1,8 @@
 #include "widgets/paging/paged_view.h"
 
 #include <QAbstractScrollArea>
+#include <QPointer>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -10,6 +12,7 @@
 #include "widgets/feedback/error_view.h"
 #include "widgets/paging/load_more_button.h"
 #include "widgets/feedback/loading_view.h"
+#include "widgets/feedback/pull_refresh.h"
 #include "widgets/paging/page_ctrl.h"
 #include "widgets/paging/pager.h"
 #include "widgets/tables/row_serial.h"
@@ -129,7 +132,14 @@ void PagedView::dataChanged() {
 
 QFuture<void> PagedView::reload() { return _load(); }
 
-void PagedView::attachScroll(QAbstractScrollArea* area) { _scroll = area; }
+void PagedView::attachScroll(QAbstractScrollArea* area) {
+  _scroll = area;
+  // The list's own area: a pull down (or the wheel past the top) reloads what is shown.
+  if (area && _refreshable && !area->findChild<PullRefresh*>(QString(), Qt::FindDirectChildrenOnly))
+    new PullRefresh(area, [view = QPointer<PagedView>(this)] {
+      if (view) view->reload();
+    });
+}
 
 QFuture<void> PagedView::_load(bool top) {
   const int generation = ++_generation;
@@ -236,6 +246,17 @@ void PagedView::rebuild(bool top) {
   if (footer && !footer->parentWidget()) {
     footer->setParent(content);
     footer->hide();
+  }
+  if (!_scroll && _refreshable && d.rows.isEmpty()) {
+    // An empty list still comes up to date by a pull: its empty state scrolls for that.
+    auto* area = new QScrollArea();
+    area->setObjectName(QStringLiteral("pagedEmptyScroll"));
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setWidget(content);
+    attachScroll(area);
+    content = area;
   }
   place(content);
   if (_scroll) {

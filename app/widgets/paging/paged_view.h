@@ -37,14 +37,15 @@ public:
   // The shop's data changed: reload while shown.
   void dataChanged();
   // The scrolling area that the builder's content uses, so the view can keep its position
-  // across reloads and jump to the top on a new page.
+  // across reloads and jump to the top on a new page. A refreshable list is reloaded by a pull
+  // down in that area (or the wheel turned past its top).
   void attachScroll(QAbstractScrollArea* area);
 
   PageCtrl* ctrl() const { return _ctrl; }
   int pageSize() const { return _pageSize; }
   QString listKey() const { return _listKey; }
   bool loading() const { return _loading; }
-  // Whether a screen may offer a manual refresh of this list.
+  // Whether a pull in the list's area reloads it.
   bool refreshable() const { return _refreshable; }
   bool wide() const { return _wide.value_or(false); }
   const QList<Row>& rows() const { return _rows; }
