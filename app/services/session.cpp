@@ -96,6 +96,7 @@ void Session::_resetForTest() {
   _startupCause.clear();
   _startupDamaged = false;
   _signInNotKept = false;
+  _signedOutNote.clear();
   RemoteApi::instance().setToken(QString());
   RemoteApi::instance().onAuthLost = nullptr;
 }
@@ -334,7 +335,7 @@ QFuture<void> Session::signIn(const QString& login, const QString& password, Con
 
 QFuture<void> Session::signUp(const QString& email, const QString& emailCode, const QString& mode,
                               const QString& ownerName, const QString& password, const QString& phone,
-                              const QString& shopName) {
+                              const QString& shopName, ConfirmSwitchShop confirmSwitchShop) {
   QVariantMap body{{S("shop_name"), shopName.trimmed()},
                    {S("owner_name"), ownerName.trimmed()},
                    {S("phone"), phone.trimmed()},
@@ -347,11 +348,15 @@ QFuture<void> Session::signUp(const QString& email, const QString& emailCode, co
   if (!emailCode.trimmed().isEmpty()) body.insert(S("email_code"), emailCode.trimmed());
   return RemoteApi::instance()
       .remotePost(S("/auth/signup"), body)
-      .then(this, [this](QVariant reply) { return acceptSignIn(asMap(reply)); })
+      .then(this, [this, confirmSwitchShop](QVariant reply) { return _accept(asMap(reply), confirmSwitchShop, true); })
       .unwrap();
 }
 
 QFuture<void> Session::acceptSignIn(const AuthReply& reply, ConfirmSwitchShop confirmSwitchShop) {
+  return _accept(reply, std::move(confirmSwitchShop), false);
+}
+
+QFuture<void> Session::_accept(const AuthReply& reply, ConfirmSwitchShop confirmSwitchShop, bool newShop) {
   const QString token = asStr(reply.value(S("token")));
   if (token.isEmpty())
     return Futures::failed<void>(ApiException(S("Sign-in failed. Please try again."), S("error"), 0));
@@ -374,25 +379,34 @@ QFuture<void> Session::acceptSignIn(const AuthReply& reply, ConfirmSwitchShop co
   }
   return answer
       .then(this,
-            [this, reply, token, shopId, switching](bool yes) -> QFuture<void> {
+            [this, reply, token, shopId, switching, newShop](bool yes) -> QFuture<void> {
               if (!yes) {
                 RemoteApi::instance().revoke(token);
+                // A refused new shop is already made online; the owner may sign in to it later.
                 return Futures::failed<void>(ApiException(
-                    S("Sign-in cancelled. The records on this device were kept."), S("cancelled"), 0));
+                    newShop ? S("The new shop is ready online. This device kept its records; sign in to the new "
+                                "shop when you want it here.")
+                            : S("Sign-in cancelled. The records on this device were kept."),
+                    S("cancelled"), 0));
               }
-              return _takeOver(reply, token, shopId, switching);
+              return _takeOver(reply, token, shopId, switching, newShop);
             })
       .unwrap();
 }
 
 QFuture<void> Session::_takeOver(const AuthReply& reply, const QString& token, const QString& shopId,
-                                 bool switching) {
+                                 bool switching, bool newShop) {
   RemoteApi::instance().setToken(token);
   QFuture<void> wiped = Futures::done();
   if (switching) {
+    Settings reset = shopResetSettings();
+    // A shop made just now has nothing of the one before it: its alert days, low-stock level and
+    // rights start from the defaults. Another existing shop keeps the device's alert days.
+    if (newShop)
+      for (const char* k : {"expiry_alert_days", "reorder_default", "roles_matrix_json"}) reset.insert(S(k), QString());
     wiped = SyncService::instance()
                 .wipeLocal()
-                .then(this, [this] { return saveSettings(shopResetSettings()); })
+                .then(this, [this, reset] { return saveSettings(reset); })
                 .unwrap();
   }
   return wiped.then(this, [this, token] { return tokenStore().write(token); })
@@ -412,12 +426,14 @@ QFuture<void> Session::_takeOver(const AuthReply& reply, const QString& token, c
             })
       .unwrap()
       .then(this, [this] {
+        _signedOutNote.clear();
         emit changed();
         if (_signInNotKept) emit signInNotKeptHere();
       });
 }
 
 QFuture<void> Session::signOut() {
+  _signedOutNote.clear();
   return SyncService::instance()
       .stop(true)
       .then(this,
@@ -430,6 +446,9 @@ QFuture<void> Session::signOut() {
 }
 
 void Session::_onAuthLost() {
+  // The sign-in screen that follows says why, or the user is left guessing.
+  _signedOutNote = S("You were signed out: this sign-in is no longer accepted (it was ended here or on another "
+                     "device, or the password changed). Please sign in again.");
   SyncService::instance().stop(false);
   _clear();
 }

@@ -83,11 +83,16 @@ public:
   QFuture<void> refreshProfile();
   QFuture<void> signIn(const QString& login, const QString& password, ConfirmSwitchShop confirmSwitchShop = {});
   QFuture<void> signUp(const QString& email, const QString& emailCode, const QString& mode, const QString& ownerName,
-                       const QString& password, const QString& phone, const QString& shopName);
+                       const QString& password, const QString& phone, const QString& shopName,
+                       ConfirmSwitchShop confirmSwitchShop = {});
   QFuture<void> acceptSignIn(const AuthReply& reply, ConfirmSwitchShop confirmSwitchShop = {});
   QFuture<void> signOut();
   QFuture<void> saveSettings(const Settings& values);
   QFuture<void> saveShop(const Settings& values);
+
+  // Why the session ended when the user did not end it (the service refused its token); empty
+  // after a sign-out of the user's own or a new sign-in.
+  QString signedOutNote() const { return _signedOutNote; }
 
   // The settings that a shop switch resets: the shop's profile, sync cursors and state.
   static Settings shopResetSettings();
@@ -111,7 +116,9 @@ private:
   void _onAuthLost();
   QFuture<void> _clear();
   QFuture<void> _keepAccount(const Row& reply, bool keepKnownMode);
-  QFuture<void> _takeOver(const AuthReply& reply, const QString& token, const QString& shopId, bool switching);
+  QFuture<void> _accept(const AuthReply& reply, ConfirmSwitchShop confirmSwitchShop, bool newShop);
+  QFuture<void> _takeOver(const AuthReply& reply, const QString& token, const QString& shopId, bool switching,
+                          bool newShop);
 
   Settings _settings;
   std::optional<Row> _profile;
@@ -121,5 +128,6 @@ private:
   QString _startupCause;
   bool _startupDamaged = false;
   bool _signInNotKept = false;
+  QString _signedOutNote;
   std::unique_ptr<TokenStore> _store;
 };

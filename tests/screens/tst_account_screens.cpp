@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
@@ -19,6 +20,7 @@
 #include "screens/account/register_screen.h"
 #include "screens/account/reset_password_screen.h"
 #include "screens/account/sign_in_prompts.h"
+#include "screens/root/login_screen.h"
 #include "screens/root/navigator.h"
 #include "services/session.h"
 #include "support/clip_check.h"
@@ -34,6 +36,7 @@
 #include "widgets/forms/code_field.h"
 #include "widgets/forms/field_box.h"
 #include "widgets/forms/password_field.h"
+#include "widgets/forms/text_field.h"
 #include "widgets/theme/app_theme.h"
 
 namespace {
@@ -278,17 +281,74 @@ private slots:
     QCOMPARE(customers(), 1);
   }
 
+  // With a code step the service has checked the address before the question; without one, only
+  // the sign-up can, so the question follows it.
+  void cancelKeepsTheRecords_data() {
+    QTest::addColumn<bool>("codeStep");
+    QTest::addColumn<bool>("signUpSent");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("code step") << true << false << QString();
+    QTest::newRow("no code step") << false << true
+                                  << S("The new shop is ready online. This device kept its records; sign in to the "
+                                       "new shop when you want it here.");
+  }
   void cancelKeepsTheRecords() {
+    QFETCH(bool, codeStep);
+    QFETCH(bool, signUpSent);
+    QFETCH(QString, message);
     holdOldShop(S("online"));
-    RegisterScreen* page = openRegister(false);
+    RegisterScreen* page = openRegister(codeStep);
     fill(page, S("new@shop.pk"));
+    if (codeStep) {
+      QTest::mouseClick(page->codeButton(), Qt::LeftButton);
+      QTRY_COMPARE(page->sentTo(), S("new@shop.pk"));
+      QTest::keyClicks(page->codeEdit(), fake->emailCode(S("new@shop.pk")));
+    }
     QTest::mouseClick(page->submitButton(), Qt::LeftButton);
     QTRY_VERIFY(openConfirm());
     QTest::mouseClick(openConfirm()->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(!page->busy());
     runQueued();
-    QVERIFY(fake->requestsTo(S("/auth/signup")).isEmpty());
+    QCOMPARE(fake->requestsTo(S("/auth/signup")).isEmpty(), !signUpSent);
+    QCOMPARE(page->formMessage(), message);
+    QVERIFY(!session.signedIn());
+    QCOMPARE(customers(), 1);
+    QCOMPARE(session.setting(S("shop_id")), S("old-shop"));
+    QVERIFY(!QDir(backupFolder()).exists());
+  }
+
+  // An address the service refuses never reaches the question about this device's records.
+  void takenAddressAsksNothing() {
+    holdOldShop(S("offline"));
+    fake->addOwner(S("taken@shop.pk"), S("secret1"), S("Sara"), S("Shifa"));
+    RegisterScreen* page = openRegister(false);
+    fill(page, S("taken@shop.pk"));
+    bool asked = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&asked] {
+      if (ConfirmDialog* d = openConfirm()) {
+        asked = true;
+        d->reject();
+      }
+    });
+    watch.start(5);
+    QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+    QTRY_COMPARE(page->formMessage(), S("An account with this email already exists."));
+    QVERIFY(!asked);
     QCOMPARE(customers(), 1);
     QVERIFY(!QDir(backupFolder()).exists());
+  }
+
+  // A code typed without one sent to the address is caught here, before the question.
+  void codeNotSentIsCaughtFirst() {
+    holdOldShop(S("online"));
+    RegisterScreen* page = openRegister(true);
+    fill(page, S("new@shop.pk"));
+    QTest::keyClicks(page->codeEdit(), S("123456"));
+    QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+    QCOMPARE(page->codeError(), S("Click Get code, then enter the 6 digits from the email"));
+    QVERIFY(!openConfirm());
+    QVERIFY(fake->requestsTo(S("/auth/signup")).isEmpty());
   }
 
   void resetSetsANewPassword() {
@@ -319,6 +379,65 @@ private slots:
     QCOMPARE(toastText(nav), S("Password changed. Please sign in."));
     QVERIFY(finish(session.signIn(S("sara@shop.pk"), S("newpass1"))));
     QVERIFY(session.signedIn());
+  }
+
+  // A refused request leaves the focus in the address, so a correction goes straight in; the
+  // page has its way back to the sign-in.
+  void forgotKeepsTheAddressFocusedAndGoesBack() {
+    auto* forgot = new ForgotPasswordScreen(S("sara@shop.pk"));
+    showPage(forgot);
+    fake->queueReply(S("/auth/email-code"), FakeService::Reply::error(500, S("The server had a problem."), S("error")));
+    QTest::mouseClick(window->findChild<BusyButton*>(S("sendCodeButton")), Qt::LeftButton);
+    QTRY_VERIFY(!forgot->errorText().isEmpty());
+    QTRY_COMPARE(QApplication::focusWidget(), forgot->emailEdit());
+    QTest::keyClicks(QApplication::focusWidget(), S("x"));
+    QCOMPARE(forgot->emailEdit()->text(), S("sara@shop.pkx"));
+    QCOMPARE(forgot->backButton()->text(), S("Back to sign in"));
+    QVERIFY(forgot->backButton()->isVisible());
+    QTest::mouseClick(forgot->backButton(), Qt::LeftButton);
+    QCOMPARE(nav->depth(), 1);
+  }
+
+  // A refused code takes the next keys in the code field, not in a button.
+  void refusedResetKeepsTheCodeFocused() {
+    auto* reset = new ResetPasswordScreen(S("sara@shop.pk"));
+    showPage(reset);
+    QTest::keyClicks(reset->codeEdit(), S("123456"));
+    QTest::keyClicks(reset->passwordField()->edit(), S("newpass1"));
+    QTest::keyClicks(reset->confirmField()->edit(), S("newpass1"));
+    QTest::mouseClick(reset->saveButton(), Qt::LeftButton);
+    QTRY_VERIFY(!reset->errorText().isEmpty());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(reset->codeEdit()));
+  }
+
+  // After a reset the sign-in screen holds the address, and only the new password is left to type.
+  void resetLeadsBackToSignInWithTheAddress() {
+    fake->addOwner(S("sara@shop.pk"), S("oldpass1"), S("Sara"), S("Shifa"));
+    window = std::make_unique<QWidget>();
+    auto* lay = new QVBoxLayout(window.get());
+    lay->setContentsMargins(0, 0, 0, 0);
+    nav = new Navigator();
+    lay->addWidget(nav);
+    auto* login = new LoginScreen();
+    nav->push(login);
+    ToastHost::install(window.get());
+    window->resize(1000, 800);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTest::mouseClick(window->findChild<QPushButton*>(S("forgotPasswordButton")), Qt::LeftButton);
+    auto* forgot = qobject_cast<ForgotPasswordScreen*>(nav->top());
+    QVERIFY(forgot);
+    QTest::keyClicks(forgot->emailEdit(), S("sara@shop.pk"));
+    QTest::keyClick(forgot->emailEdit(), Qt::Key_Return);
+    QTRY_VERIFY(qobject_cast<ResetPasswordScreen*>(nav->top()));
+    auto* reset = qobject_cast<ResetPasswordScreen*>(nav->top());
+    QTest::keyClicks(reset->codeEdit(), fake->emailCode(S("sara@shop.pk")));
+    QTest::keyClicks(reset->passwordField()->edit(), S("newpass1"));
+    QTest::keyClicks(reset->confirmField()->edit(), S("newpass1"));
+    QTest::keyClick(reset->confirmField()->edit(), Qt::Key_Return);
+    QTRY_COMPARE(nav->depth(), 1);
+    QCOMPARE(login->emailField()->text(), S("sara@shop.pk"));
+    QTRY_COMPARE(QApplication::focusWidget(), login->findChild<PasswordField*>(S("passwordField"))->edit());
   }
 
   void resendShowsTheOutcome() {

@@ -349,6 +349,34 @@ private slots:
     QCOMPARE(answer.result(), false);
   }
 
+  // A sign-in the service no longer accepts ends the session with a word of why on the sign-in
+  // screen; a sign-out of the user's own says nothing.
+  void refusedTokenSaysWhy() {
+    _fake->addOwner(QStringLiteral("sara@shop.pk"), kPassword, QStringLiteral("Sara"), QStringLiteral("Shifa"),
+                    QStringLiteral("offline"));
+    showApp();
+    QVERIFY(finish(session.restore()));
+    QTRY_VERIFY(login());
+    signInThroughScreen(QStringLiteral("sara@shop.pk"));
+    QTRY_COMPARE(_app->gate()->screen(), Screen::home);
+    _fake->queueReply(QStringLiteral("/auth/me"), FakeService::Reply::error(401, QStringLiteral("Unauthorized.")));
+    session.refreshProfile();
+    QTRY_COMPARE(_app->gate()->screen(), Screen::login);
+    QTRY_VERIFY(login());
+    const QString why = QStringLiteral(
+        "You were signed out: this sign-in is no longer accepted (it was ended here or on another device, or the "
+        "password changed). Please sign in again.");
+    QCOMPARE(login()->errorText(), why);
+    QVERIFY(labelTexts(login()).contains(why));
+
+    signInThroughScreen(QStringLiteral("sara@shop.pk"));
+    QTRY_COMPARE(_app->gate()->screen(), Screen::home);
+    QVERIFY(finish(session.signOut()));
+    QTRY_COMPARE(_app->gate()->screen(), Screen::login);
+    QTRY_VERIFY(login());
+    QCOMPARE(login()->errorText(), QString());
+  }
+
   void signInClosesPagesAbove() {
     _fake->addOwner(QStringLiteral("sara@shop.pk"), kPassword, QStringLiteral("Sara"), QStringLiteral("Shifa"),
                     QStringLiteral("offline"));

@@ -557,7 +557,11 @@ private slots:
     QFETCH(QString, code);
     QFETCH(bool, sent);
     // A device that holds another shop switches without a question: the registration asks first.
-    seedSettings({{"shop_id", "old-shop"}, {"shop_name", "Old"}});
+    seedSettings({{"shop_id", "old-shop"},
+                  {"shop_name", "Old"},
+                  {"expiry_alert_days", "100"},
+                  {"reorder_default", "25"},
+                  {"roles_matrix_json", "{\"manager\":[]}"}});
     seedShopRecords();
     QVERIFY(finish(session.restore()));
     QFuture<void> f = session.signUp(" new@example.com ", code, "offline", " Sara ", "secret12", " 0300 ", " New Shop ");
@@ -581,6 +585,10 @@ private slots:
     QCOMPARE(session.mode(), QStringLiteral("offline"));
     QCOMPARE(session.shopName(), QStringLiteral("New Shop"));
     QCOMPARE(shopRecords(), 0);
+    // The new shop starts from the defaults, not from the old shop's choices.
+    QCOMPARE(session.expiryAlertDays(), 60);
+    QCOMPARE(session.reorderDefault(), 10);
+    QCOMPARE(session.setting("roles_matrix_json"), QString());
   }
 
   void signUpRefusalReachesTheCaller() {

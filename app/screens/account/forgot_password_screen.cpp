@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -30,9 +31,15 @@ ForgotPasswordScreen::ForgotPasswordScreen(const QString& email, QWidget* parent
   _send = new BusyButton(QStringLiteral("Send code"), [this] { _submit(); }, QStringLiteral("mail"));
   _send->setObjectName(QStringLiteral("sendCodeButton"));
   connect(_email->edit(), &QLineEdit::returnPressed, this, [this] { _submit(); });
+  _back = new QPushButton();
+  _back->setObjectName(QStringLiteral("backToSignInButton"));
+  _back->setProperty("kind", QStringLiteral("text"));
+  connect(_back, &QPushButton::clicked, this, [this] {
+    if (Navigator* nav = Navigator::of(this)) nav->pop();
+  });
   auto* page = new AccountPage(440, QStringLiteral("Forgot password?"),
                                QStringLiteral("Enter your email. We will send a 6-digit code to set a new password."),
-                               {_message, _email, _send}, QStringLiteral("lock"));
+                               {_message, _email, _send, _back}, QStringLiteral("lock"));
   connect(page, &AccountPage::back, this, [this] {
     if (Navigator* nav = Navigator::of(this)) nav->pop();
   });
@@ -51,6 +58,7 @@ QLineEdit* ForgotPasswordScreen::emailEdit() const { return _email->edit(); }
 QString ForgotPasswordScreen::fieldError() const { return _email->error(); }
 
 void ForgotPasswordScreen::retranslate() {
+  _back->setText(tr("Back to sign in"));
   _message->setText(_error);
   _message->setVisible(!_error.isEmpty());
 }
@@ -77,6 +85,8 @@ void ForgotPasswordScreen::_submit() {
     self->_busy = false;
     self->_send->setBusy(false);
     self->retranslate();
+    // The address stays where it is typed, so a correction goes straight into it.
+    if (self->isVisible()) self->_email->edit()->setFocus(Qt::OtherFocusReason);
   };
   const QString address = _email->text().trimmed();
   requestEmailCode(address, QStringLiteral("reset"))
@@ -85,7 +95,9 @@ void ForgotPasswordScreen::_submit() {
         self->_busy = false;
         self->_send->setBusy(false);
         // The next page takes this one's place: going back from it leads to sign-in.
-        if (Navigator* nav = Navigator::of(self)) nav->replaceTop(new ResetPasswordScreen(address));
+        auto* next = new ResetPasswordScreen(address);
+        next->setOnPasswordChanged(self->_onChanged);
+        if (Navigator* nav = Navigator::of(self)) nav->replaceTop(next);
       })
       .onFailed(this, [failed](const ApiException& e) { failed(e.message()); })
       .onFailed(this, [failed] { failed(QStringLiteral("Something went wrong. Please try again.")); });

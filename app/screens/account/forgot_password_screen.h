@@ -1,8 +1,10 @@
 #pragma once
 #include <QWidget>
+#include <functional>
 
 class BusyButton;
 class NoticeBox;
+class QPushButton;
 class QLineEdit;
 class TextField;
 
@@ -17,6 +19,10 @@ public:
   QString errorText() const { return _error; }
   // The check's message under the e-mail field; empty while there is none.
   QString fieldError() const;
+  QPushButton* backButton() const { return _back; }
+  // Told the address once its password was changed on the page that follows this one, so the
+  // sign-in can start from it.
+  void setOnPasswordChanged(std::function<void(const QString&)> fn) { _onChanged = std::move(fn); }
 
 protected:
   void changeEvent(QEvent* e) override;
@@ -29,4 +35,6 @@ private:
   TextField* _email;
   NoticeBox* _message;
   BusyButton* _send;
+  QPushButton* _back;
+  std::function<void(const QString&)> _onChanged;
 };

@@ -352,23 +352,32 @@ void RegisterScreen::_submit() {
   if (!_again->validate()) ok = false;
   _refresh();
   if (!ok) return;
-  if (_codeApplies() && !_codeReady()) {
+  // A code typed without one sent to this address would only be refused by the service.
+  if (_codeApplies() && (!_codeReady() || _sentTo.isEmpty())) {
     _codeError = S("Click Get code, then enter the 6 digits from the email");
     _refresh();
     return;
   }
   QPointer<RegisterScreen> self(this);
-  QFuture<bool> agreed = QtFuture::makeReadyFuture(true);
-  if (!Session::instance().setting(S("shop_id")).isEmpty())
-    agreed = confirmReplaceShop(this, S("Start a new shop here?"));
-  agreed.then(this, [self](bool yes) {
+  const auto askNewShop = [self](const QString&) {
+    return confirmReplaceShop(self.data(), S("Start a new shop here?"));
+  };
+  // The question comes only once the service has accepted the e-mail: the code went to it, or,
+  // with no code step, the service took the sign-up. A taken address never asks.
+  const bool holdsShop = !Session::instance().setting(S("shop_id")).isEmpty();
+  const bool askFirst = holdsShop && _codeApplies();
+  QFuture<bool> agreed = askFirst ? askNewShop(QString()) : QtFuture::makeReadyFuture(true);
+  agreed.then(this, [self, askFirst, askNewShop](bool yes) {
     if (!self || !yes) return;
     self->_busy = true;
     self->_refresh();
     const QString code = self->_codeApplies() ? self->_code->text() : QString();
+    Session::ConfirmSwitchShop confirm;
+    if (!askFirst) confirm = askNewShop;
     Session::instance()
         .signUp(self->_email->text().trimmed(), code, self->_mode, self->_owner->text().trimmed(),
-                self->_password->text(), self->_phone->text().trimmed(), self->_shopName->text().trimmed())
+                self->_password->text(), self->_phone->text().trimmed(), self->_shopName->text().trimmed(),
+                confirm)
         .then(self, [self] {
           if (!self) return;
           self->_busy = false;

@@ -95,11 +95,15 @@ void ResetPasswordScreen::_submit() {
   if (_code->text().size() != CodeField::kLength) {
     _error = S("Enter the 6-digit code from the email.");
     refresh();
+    _code->setFocus(Qt::OtherFocusReason);
     return;
   }
   const bool first = _password->validate();
   const bool second = _confirm->validate();
-  if (!first || !second) return;
+  if (!first || !second) {
+    (first ? _confirm : _password)->edit()->setFocus(Qt::OtherFocusReason);
+    return;
+  }
   _busy = true;
   _error.clear();
   refresh();
@@ -115,6 +119,7 @@ void ResetPasswordScreen::_submit() {
               Navigator* nav = Navigator::of(self);
               // The toast belongs to the window, so it stays when this page goes.
               showToast(self->window(), ::tr(S("Password changed. Please sign in.")));
+              if (self->_onChanged) self->_onChanged(self->_email);
               if (nav) nav->popToFirst();
             })
       .onFailed(this,
@@ -123,6 +128,8 @@ void ResetPasswordScreen::_submit() {
                   self->_error = e.message();
                   self->_busy = false;
                   self->refresh();
+                  // Most refusals are of the code: it takes the next keys.
+                  if (self->isVisible()) self->_code->setFocus(Qt::OtherFocusReason);
                 })
       .onFailed(this, [self] {
         if (!self) return;

@@ -1,5 +1,6 @@
 #pragma once
 #include <QWidget>
+#include <functional>
 
 class BusyButton;
 class CodeField;
@@ -22,6 +23,8 @@ public:
   NoticeBox* notice() const { return _notice; }
   QString errorText() const { return _error; }
   QString infoText() const { return _info; }
+  // Told the address once the new password is saved, before the sign-in screen shows again.
+  void setOnPasswordChanged(std::function<void(const QString&)> fn) { _onChanged = std::move(fn); }
 
 protected:
   void changeEvent(QEvent* e) override;
@@ -43,4 +46,5 @@ private:
   BusyButton* _save;
   BusyButton* _resendBtn;
   QWidget* _noticeHost;
+  std::function<void(const QString&)> _onChanged;
 };

@@ -12,6 +12,7 @@
 
 #include "core/api_exception.h"
 #include "core/lang.h"
+#include "services/session.h"
 #include "services/links.h"
 #include "screens/account/forgot_password_screen.h"
 #include "screens/account/register_screen.h"
@@ -102,7 +103,18 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent) {
   _forgot = linkButton("forgotPasswordButton", "text", QString(), AppTheme::primary);
   col->addWidget(_forgot, 0, Qt::AlignRight);
   connect(_forgot, &QPushButton::clicked, this, [this] {
-    if (Navigator* nav = Navigator::of(this)) nav->push(new ForgotPasswordScreen(_email->text().trimmed()));
+    auto* forgot = new ForgotPasswordScreen(_email->text().trimmed());
+    QPointer<LoginScreen> self(this);
+    // After a reset the new password is all that is left to type.
+    forgot->setOnPasswordChanged([self](const QString& address) {
+      if (!self) return;
+      self->_email->setText(address);
+      self->_password->edit()->clear();
+      QTimer::singleShot(0, self, [self] {
+        if (self && self->isVisible()) self->_password->edit()->setFocus(Qt::OtherFocusReason);
+      });
+    });
+    if (Navigator* nav = Navigator::of(this)) nav->push(forgot);
   });
 
   _signIn = new BusyButton(QStringLiteral("Sign in"), [this] { submit(); }, QStringLiteral("sign_in"));
@@ -135,6 +147,8 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent) {
   centreColumn(this, column);
   setFocusProxy(email);
   retranslate();
+  // A session the service ended says so here, in place of an error of this form.
+  if (const QString note = Session::instance().signedOutNote(); !note.isEmpty()) setError(::tr(note));
 }
 
 QLineEdit* LoginScreen::emailEdit() const { return _email->edit(); }
