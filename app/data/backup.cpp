@@ -1,6 +1,7 @@
 #include "data/backup.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 
@@ -40,6 +41,11 @@ QString Backup::save() {
   const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (documents.isEmpty()) throw failure(QStringLiteral("The documents folder could not be found"));
   return _saveIn(documents);
+}
+
+bool Backup::savedToday() {
+  const QString dir = folder();
+  return !dir.isEmpty() && QFileInfo::exists(QDir(dir).filePath(_fileName()));
 }
 
 QString Backup::folder() {

@@ -12,6 +12,8 @@ public:
   // ApiException whose message says what went wrong; an earlier file of the same name is then
   // left exactly as it was.
   static QString save();
+  // Whether save() would now take the place of a file already saved today under the same name.
+  static bool savedToday();
   // The newest backup file in the documents folder; empty when there is none.
   static QString latest();
   // latest() in the given documents folder.

@@ -14,6 +14,7 @@
 
 #include "core/data_bus.h"
 #include "data/app_db.h"
+#include "data/db.h"
 #include "data/repo/frame.h"
 #include "data/txn.h"
 #include "core/lang.h"
@@ -745,6 +746,29 @@ private slots:
     QTRY_VERIFY(page->sale().has_value());
     QCOMPARE(count(qPrintable(QStringLiteral("SELECT COUNT(*) FROM sales WHERE uid = '%1'").arg(ref))), 1);
     QCOMPARE(count("SELECT COUNT(*) FROM sales"), 1);
+  }
+
+  // A full disk refuses the sale in words a shop can act on, and nothing of the sale is kept.
+  void aFullDiskIsToldInPlainWords() {
+    openPos(420, 600);
+    CheckoutScreen* page = openCheckoutPage();
+    QTRY_COMPARE(bill()->account(), S("1001"));
+    // The file may grow by a few pages only, and the sale's first row asks for many more.
+    AppDb::call([] {
+      Db& db = AppDb::db();
+      db.exec(QStringLiteral("CREATE TABLE disk_filler (b BLOB)"));
+      db.exec(QStringLiteral("CREATE TRIGGER disk_filler_grows AFTER INSERT ON sales "
+                             "BEGIN INSERT INTO disk_filler VALUES (zeroblob(400000)); END"));
+      const qint64 pages = db.scalar(QStringLiteral("PRAGMA page_count")).toLongLong();
+      db.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 8));
+    });
+    press(page->saveButton());
+    QTRY_VERIFY(!page->busy() && !page->error().isEmpty());
+    QCOMPARE(page->error(), S("The computer's disk is full, so this was not saved. Free some space on the disk (empty "
+                              "the recycle bin or delete files you do not need), then try again."));
+    QVERIFY(!page->sale().has_value());
+    QCOMPARE(count("SELECT COUNT(*) FROM sales"), 0);
+    QCOMPARE(bill()->lines().size(), 1);
   }
 
   void ctrlEnterDoesNothingWhileBusyOrAfterTheSale() {

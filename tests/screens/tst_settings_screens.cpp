@@ -7,6 +7,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -46,6 +48,7 @@
 #include "widgets/feedback/toast_host.h"
 #include "widgets/forms/field_box.h"
 #include "widgets/forms/password_field.h"
+#include "widgets/text/elide_label.h"
 #include "widgets/theme/app_theme.h"
 #include "widgets/tiles/info_row.h"
 
@@ -528,6 +531,10 @@ private slots:
     QCOMPARE(tiles.size(), 3);
     QVERIFY(page->findChild<NoticeBox*>(S("staffNotice"))->textLabel()->text().startsWith(S("2 active user(s).")));
     QCOMPARE(page->findChildren<QWidget*>(S("staffOff")).size(), 1);
+    // The owner reading the list is signed in now; the others have not signed in yet.
+    const auto seen = [&tiles](int i) { return tiles[i]->findChild<ElideLabel*>(S("staffSeen"))->text(); };
+    QCOMPARE(seen(0), S("Signed in on this device"));
+    QCOMPARE(seen(1), S("Not signed in yet"));
     // The owner's card opens nothing; a manager's opens the sheet with the manager's role.
     QVERIFY(!tiles[0]->tappable());
     QVERIFY(tiles[1]->tappable());
@@ -653,6 +660,36 @@ private slots:
     QTest::mouseClick(card->saveButton(), Qt::LeftButton);
     QTRY_COMPARE(toastText(card), S("Low stock level is now 15; 1 medicine updated"));
     QCOMPARE(Seed::count(S("SELECT COUNT(*) FROM medicines WHERE reorder_level = 15")), 2);
+  }
+
+  // Saving keeps the page where it is and the focus in the card, in the level's field.
+  void lowStockSaveKeepsThePlace() {
+    signInAs(S("owner"));
+    Seed::medicine(S("Panadol"));
+    LowStockLevel* card = lowStockCard();
+    window->resize(1366, 520);
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QScrollArea* scroll = nullptr;
+    for (QWidget* w = card; w && !scroll; w = w->parentWidget()) scroll = qobject_cast<QScrollArea*>(w);
+    QVERIFY(scroll);
+    scroll->ensureWidgetVisible(card->saveButton());
+    runQueued();
+    const int top = scroll->verticalScrollBar()->value();
+    card->levelEdit()->setFocus();
+    card->levelEdit()->selectAll();
+    QTest::keyClicks(card->levelEdit(), S("15"));
+    QTest::mouseClick(card->saveButton(), Qt::LeftButton);
+    QTRY_COMPARE(toastText(card), S("Low stock level is now 15; 1 medicine updated"));
+    QTRY_VERIFY(!card->saveButton()->busy());
+    runQueued();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(card->levelEdit()));
+    // The choices fold away below, so the page may settle a little; the field stays in view.
+    QVERIFY(qAbs(scroll->verticalScrollBar()->value() - top) < card->height());
+    const QRect field(card->levelEdit()->mapTo(scroll->viewport(), QPoint()), card->levelEdit()->size());
+    QVERIFY(scroll->viewport()->rect().contains(field));
+    QTest::keyClicks(QApplication::focusWidget(), S("0"));
+    QCOMPARE(card->levelEdit()->text(), S("150"));
   }
 
   // Only a user who may edit medicines changes the level; an older-form list (modules only)

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/api_exception.h"
+#include "core/clock.h"
 #include "core/data_bus.h"
 #include "core/futures.h"
 #include "core/lang.h"
@@ -39,6 +40,7 @@
 #include "support/future_wait.h"
 #include "support/language_check.h"
 #include "support/seed.h"
+#include "support/short_delays.h"
 #include "support/sign_in.h"
 #include "support/temp_db.h"
 #include "sync/sync_service.h"
@@ -47,7 +49,9 @@
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/feedback/notice_box.h"
 #include "widgets/feedback/toast_host.h"
+#include "widgets/text/elide_label.h"
 #include "widgets/theme/app_theme.h"
+#include "widgets/tiles/info_row.h"
 
 namespace {
 QString S(const char* s) { return QString::fromLatin1(s); }
@@ -834,6 +838,45 @@ private slots:
     QVERIFY(screen->uploadAllButton()->isEnabled());
   }
 
+  // "Last sync" follows the last run that succeeded as the clock moves on, also while later runs
+  // fail, on the data and sync page, the side menu's sync tile and the header chip alike.
+  void lastSyncKeepsUpWithTheClock() {
+    const ShortDelays quick(2);
+    struct ClockBack {
+      ~ClockBack() { Clock::setNow({}); }
+    } clockBack;
+    const QDateTime start(QDate(2026, 5, 4), QTime(10, 0));
+    Clock::setNow(start);
+    signIn(S("owner"), S("online"));
+    showShell();
+    sync._runOverride = [] { return Futures::done(); };
+    QVERIFY(finish(sync.sync()));
+    openMenuPage(shell, S("Data & sync"));
+    auto* screen = qobject_cast<DataSyncScreen*>(shell->pageNavigator()->top());
+    QVERIFY(screen);
+    QLabel* lastSync = screen->findChild<InfoRow*>(S("lastSyncRow"))->valueLabel();
+    QCOMPARE(lastSync->text(), S("just now"));
+
+    Clock::setNow(start.addSecs(60));
+    sync._runOverride = [] { return Futures::failed<void>(ApiException(S("No internet."), S("network"), 0)); };
+    finish(sync.sync());
+    QTRY_VERIFY(!sync.running());
+    QCOMPARE(lastSync->text(), S("1 min ago"));
+    // A run that is still going shows the last success on every line.
+    auto gate = std::make_shared<QPromise<void>>();
+    gate->start();
+    sync._runOverride = [gate] { return gate->future(); };
+    sync.sync();
+    Clock::setNow(start.addSecs(5 * 60));
+    QTRY_COMPARE(lastSync->text(), S("5 min ago"));
+    QTRY_COMPARE(shell->header()->syncChip()->toolTip(), S("Last sync 5 min ago"));
+    auto* note = window->findChild<ElideLabel*>(S("drawerSyncNote"));
+    QVERIFY(note);
+    QTRY_COMPARE(note->text(), S("Last sync 5 min ago"));
+    gate->finish();
+    QTRY_VERIFY(!sync.running());
+  }
+
   void backupFileIsSavedAndShown() {
     signIn(S("owner"));
     showShell();
@@ -842,12 +885,17 @@ private slots:
     openMenuPage(shell, S("Data & sync"));
     auto* screen = qobject_cast<DataSyncScreen*>(shell->pageNavigator()->top());
     QTest::mouseClick(screen->saveBackupButton(), Qt::LeftButton);
+    QCOMPARE(screen->saveBackupButton()->shownText(), S("Saving..."));
     QTRY_COMPARE(toastText(screen), S("Backup file saved"));
     const QString first = screen->backupPath();
     QVERIFY(QFileInfo::exists(first));
     QCOMPARE(screen->backupPathLabel()->text(), first);
     QVERIFY(screen->openFolderButton()->isVisible());
     QVERIFY(!screen->saveBackupButton()->busy());
+    // The same day's second file takes the first one's place, and the owner is told.
+    QTest::mouseClick(screen->saveBackupButton(), Qt::LeftButton);
+    QTRY_COMPARE(toastText(screen), S("Backup file saved. It replaced the file saved earlier today."));
+    QCOMPARE(screen->backupPath(), first);
     qputenv("HOME", home);
   }
 

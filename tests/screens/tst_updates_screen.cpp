@@ -15,6 +15,7 @@
 #include "data/repo/settings.h"
 #include "screens/settings/update_dialog.h"
 #include "screens/settings/updates_screen.h"
+#include "screens/shell/menu_pages.h"
 #include "services/native_services.h"
 #include "services/session.h"
 #include "support/clip_check.h"
@@ -136,6 +137,8 @@ private slots:
     QVERIFY(d->updateButton()->isVisible() && d->updateButton()->isEnabled());
     QTest::keyClick(d, Qt::Key_Escape);
     d->close();
+    // Nothing lies beside a forced release's dialog to close it with a click.
+    QVERIFY(!w.window.findChild<QWidget*>(S("besideUpdateDialog")));
     runQueued();
     QVERIFY(d->isVisible());
     QVERIFY(!closed.isFinished());
@@ -165,6 +168,20 @@ private slots:
     QVERIFY(!openDialog()->findChild<QLabel*>("updateNotes")->isVisible());
     QTest::keyClick(openDialog(), Qt::Key_Escape);
     QVERIFY(finish(closed));
+    QVERIFY(u.available());
+    // The closed dialog leaves nothing over the window.
+    QVERIFY(!w.window.findChild<QWidget*>(S("besideUpdateDialog")));
+
+    // A click beside the dialog, anywhere on the window behind it, closes it as Escape does.
+    closed = showUpdatePopup(page, *u.available());
+    QTRY_VERIFY(openDialog());
+    auto* beside = w.window.findChild<QWidget*>(S("besideUpdateDialog"));
+    QVERIFY(beside && beside->isVisible());
+    QCOMPARE(beside->geometry(), w.window.rect());
+    QTest::mouseClick(beside, Qt::LeftButton, {}, QPoint(10, 10));
+    QVERIFY(finish(closed));
+    QTRY_VERIFY(!openDialog());
+    QTRY_VERIFY(!w.window.findChild<QWidget*>(S("besideUpdateDialog")));
     QVERIFY(u.available());
 
     closed = showUpdatePopup(page, *u.available());
@@ -247,6 +264,8 @@ private slots:
     Window w;
     auto* screen = new UpdatesScreen;
     w.add(screen);
+    QCOMPARE(screen->findChild<MenuPageBar*>()->titleLabel()->text(), S("App updates"));
+    QVERIFY(screen->findChild<MenuPageBar*>()->isVisible());
     QCOMPARE(text(screen, "updateHeadline"), S("Calvora 2.1.7"));
     QCOMPARE(text(screen, "updateLine"), S("Not checked yet."));
     QCOMPARE(rowValue(screen, "thisVersion"), S("2.1.7 (build 27)"));
@@ -264,7 +283,8 @@ private slots:
     QTest::addColumn<QString>("toast");
     QTest::addColumn<QString>("line");
     QTest::newRow("nothing newer") << "2.1.7" << 200 << "You have the latest version." << "This is the latest version.";
-    QTest::newRow("failed") << "2.1.7" << 500 << Updates::checkFailedText() << "Not checked yet.";
+    // A check that failed is not one that never ran.
+    QTest::newRow("failed") << "2.1.7" << 500 << Updates::checkFailedText() << Updates::checkFailedText();
   }
   void checkByHand() {
     QFETCH(QString, version);

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QThread>
 #include <cmath>
+#include <sqlite3.h>
 
 #include "core/clock.h"
 #include "core/money.h"
@@ -16,6 +17,8 @@ using namespace Repo::detail;
 
 namespace {
 std::atomic<qint64> changes{0};
+
+bool diskFull(int code) { return (code & 0xff) == SQLITE_FULL; }
 }
 
 std::function<void()> Repo::onChange;
@@ -39,10 +42,19 @@ void Repo::notifyChanged() {
 void Repo::detail::runWrite(const std::function<void(Txn&)>& body) {
   if (AppDb::damaged()) throw ApiException(AppDb::damagedWriteText(), QStringLiteral("damaged_file"), 0);
   Db& db = AppDb::db();
-  Transaction tx(db);
-  Txn txn(db);
-  body(txn);
-  tx.commit();
+  try {
+    Transaction tx(db);
+    Txn txn(db);
+    body(txn);
+    tx.commit();
+  } catch (const DbError& e) {
+    // SQLite's own words ("database or disk is full") tell a shop nothing it can act on.
+    if (diskFull(e.code()))
+      throw ApiException(QStringLiteral("The computer's disk is full, so this was not saved. Free some space on the "
+                                        "disk (empty the recycle bin or delete files you do not need), then try again."),
+                         QStringLiteral("disk_full"), 0);
+    throw;
+  }
   notifyChanged();
 }
 

@@ -169,6 +169,7 @@ DataSyncScreen::DataSyncScreen(QWidget* parent) : QWidget(parent) {
   bb->addWidget(_backupText);
   _saveBackupBtn = new BusyButton(S("Save backup file"), [this] { _saveBackup(); }, S("tray_download"));
   _saveBackupBtn->setObjectName(S("saveBackupButton"));
+  _saveBackupBtn->setBusyLabel(S("Saving..."));
   bb->addWidget(_saveBackupBtn);
   _pathLabel = plain(S("backupPath"));
   _pathLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -206,6 +207,7 @@ DataSyncScreen::DataSyncScreen(QWidget* parent) : QWidget(parent) {
 
   connect(&Session::instance(), &Session::changed, this, &DataSyncScreen::refresh);
   connect(&SyncService::instance(), &SyncService::stateChanged, this, &DataSyncScreen::refresh);
+  refreshAsTimePasses(this, [this] { refresh(); });
   _busListener = DataBus::instance().listen([this] { loadCounts(); }, this);
   retranslate();
   loadCounts();
@@ -348,15 +350,22 @@ void DataSyncScreen::_saveBackup() {
   _saving = true;
   refresh();
   QPointer<DataSyncScreen> self(this);
-  Futures::whenDone(AppDb::run([] { return Backup::save(); }), &SyncService::instance(), [self](QFuture<QString> f) {
+  using Saved = QPair<QString, bool>;
+  const auto save = [] {
+    // One file per shop and day: a second save that day takes the first one's place, and says so.
+    const bool replaces = Backup::savedToday();
+    return Saved(Backup::save(), replaces);
+  };
+  Futures::whenDone(AppDb::run(save), &SyncService::instance(), [self](QFuture<Saved> f) {
     if (!self) return;
     self->_saving = false;
     try {
       Futures::rethrow(f);
       if (f.isCanceled() || f.resultCount() == 0) throw ApiException(S("The file could not be written."));
-      self->_backupPath = f.result();
+      self->_backupPath = f.result().first;
       self->refresh();
-      showToast(self, S("Backup file saved"));
+      showToast(self, f.result().second ? S("Backup file saved. It replaced the file saved earlier today.")
+                                        : S("Backup file saved"));
     } catch (...) {
       self->refresh();
       showToast(self, ::tr(S("Could not save the backup file: {error}"),

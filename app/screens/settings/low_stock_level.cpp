@@ -132,7 +132,10 @@ void LowStockLevel::refresh() {
   _loading->setVisible(!_info);
   _content->setVisible(_info.has_value());
   const bool canEdit = Session::instance().can(S("medicines.edit"));
-  _level->setEnabled(canEdit && !_busy);
+  // Read-only, not disabled, while saving: a disabled field would hand the focus on down the
+  // page (to "Sign out"), and the page would scroll to it.
+  _level->setEnabled(canEdit);
+  _level->setReadOnly(_busy);
   const QString typed = _level->text().trimmed();
   const std::optional<qint64> level = typedLevel();
   _levelBox->setError(!typed.isEmpty() && !level ? ::tr(S("Enter a number from 0 to 100000")) : QString());
@@ -163,6 +166,9 @@ void LowStockLevel::changeEvent(QEvent* e) {
 void LowStockLevel::_save_() {
   const std::optional<qint64> level = typedLevel();
   if (!level || _busy) return;
+  // The save button is disabled while saving and once the level is stored: the focus waits in
+  // the field instead, where the next change is typed.
+  if (_save->hasFocus()) _level->setFocus(Qt::OtherFocusReason);
   _busy = true;
   refresh();
   const qint64 lv = *level;

@@ -197,9 +197,12 @@ QWidget* StaffScreen::build(const QVariant& reply) {
     mail->setProperty("look", S("muted"));
     lines->addWidget(mail);
     const QDateTime seen = Fmt::parseTime(u.value(S("last_seen_at")));
+    // The person reading this list is signed in right now, whatever the service last noted.
+    const bool me = asBool(u.value(S("me")));
     const QString seenText = seen.isValid() ? S("Last seen ") + Fmt::ago(seen) + S(" · ") +
                                                   QString::number(asInt(u.value(S("devices")))) + S(" device(s)")
-                                            : ::tr(S("Not signed in yet"));
+                             : me ? ::tr(S("Signed in on this device"))
+                                  : ::tr(S("Not signed in yet"));
     auto* seenLabel = new ElideLabel(seenText);
     seenLabel->setObjectName(S("staffSeen"));
     seenLabel->setProperty("look", S("muted"));

@@ -4,6 +4,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPromise>
@@ -194,6 +195,34 @@ void UpdateDialog::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
 }
 
+namespace {
+// Lies over the window behind an optional release's dialog: the window takes no clicks while the
+// dialog is open, and a click beside the dialog closes it (as the dialog's own rules allow).
+class BesideDialog : public QWidget {
+public:
+  BesideDialog(QWidget* window, UpdateDialog* dialog) : QWidget(window), _dialog(dialog) {
+    setObjectName(QStringLiteral("besideUpdateDialog"));
+    setGeometry(window->rect());
+    window->installEventFilter(this);
+    raise();
+    show();
+  }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) setGeometry(parentWidget()->rect());
+    return false;
+  }
+  void mousePressEvent(QMouseEvent* event) override {
+    event->accept();
+    if (_dialog) _dialog->reject();
+  }
+
+private:
+  QPointer<UpdateDialog> _dialog;
+};
+}  // namespace
+
 QFuture<void> showUpdatePopup(QWidget* context, const UpdateInfo& info) {
   auto promise = std::make_shared<QPromise<void>>();
   promise->start();
@@ -206,6 +235,24 @@ QFuture<void> showUpdatePopup(QWidget* context, const UpdateInfo& info) {
   QObject::connect(dialog, &QObject::destroyed, [promise] {
     if (!promise->future().isFinished()) promise->finish();
   });
-  dialog->open();
+  QWidget* window = context ? context->window() : nullptr;
+  if (info.isForced() || !window) {
+    dialog->open();
+  } else {
+    // Not modal to the system, which would swallow a click beside it: the cover takes the
+    // window's clicks instead.
+    auto* beside = new BesideDialog(window, dialog);
+    // Gone with the dialog's answer: the window takes clicks again at once.
+    QObject::connect(dialog, &QDialog::finished, beside, [beside] {
+      beside->setObjectName(QString());
+      beside->hide();
+      beside->deleteLater();
+    });
+    QObject::connect(dialog, &QObject::destroyed, beside, &QObject::deleteLater);
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+  }
   return promise->future();
 }

@@ -195,6 +195,8 @@ void UpdatesScreen::refresh() {
   _headline->setText(fresh ? ::tr(S("Version {version} is ready"), {{S("version"), fresh->version}})
                            : S("Calvora ") + current);
   if (fresh) _line->setText(::tr(S("You have {version}."), {{S("version"), current}}));
+  // A check that failed is not one that never ran: the line says what went wrong.
+  else if (!u.lastChecked().isValid() && !u.error().isEmpty()) _line->setText(::tr(u.error()));
   else if (!u.lastChecked().isValid()) _line->setText(::tr(S("Not checked yet.")));
   else _line->setText(::tr(S("This is the latest version.")));
   _notes->setText(fresh ? fresh->notes : QString());

@@ -88,6 +88,7 @@ public:
     row->addWidget(_now);
     QObject::connect(&SyncService::instance(), &SyncService::stateChanged, this, [this] { refresh(); });
     QObject::connect(&Session::instance(), &Session::changed, this, [this] { refresh(); });
+    refreshAsTimePasses(this, [this] { refresh(); });
     refresh();
   }
   void refresh() {

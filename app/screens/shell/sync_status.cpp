@@ -1,9 +1,11 @@
 #include "screens/shell/sync_status.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include "core/api_exception.h"
+#include "core/delays.h"
 #include "core/fmt.h"
 #include "core/futures.h"
 #include "core/lang.h"
@@ -113,4 +115,11 @@ QFuture<void> syncNowWithToast(QWidget* context) {
       say(S("Could not sync. Please try again."), true);
     }
   });
+}
+
+void refreshAsTimePasses(QObject* owner, const std::function<void()>& refresh) {
+  auto* tick = new QTimer(owner);
+  tick->setInterval(Delays::scaled(30000));
+  QObject::connect(tick, &QTimer::timeout, owner, refresh);
+  tick->start();
 }

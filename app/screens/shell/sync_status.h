@@ -1,9 +1,11 @@
 #pragma once
 #include <QFuture>
 #include <QString>
+#include <functional>
 
 #include "widgets/theme/tone.h"
 
+class QObject;
 class QWidget;
 
 // How this device's records stand with the online service, in the words the header chip, the
@@ -28,3 +30,7 @@ Tone syncTone();
 // "Synced." only when the run succeeded; nothing runs when the sync is off or already running,
 // and the toast says so.
 QFuture<void> syncNowWithToast(QWidget* context);
+
+// Calls refresh every half minute for as long as owner lives, so that a "Last sync 5 min ago"
+// keeps up with the clock between the sync service's own news.
+void refreshAsTimePasses(QObject* owner, const std::function<void()>& refresh);

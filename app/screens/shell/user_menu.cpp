@@ -77,6 +77,7 @@ SyncChip::SyncChip(QWidget* parent) : HeaderChip(S("Synced"), S("cloud_check"), 
   setObjectName(S("syncChip"));
   connect(&SyncService::instance(), &SyncService::stateChanged, this, &SyncChip::refresh);
   connect(&Session::instance(), &Session::changed, this, &SyncChip::refresh);
+  refreshAsTimePasses(this, [this] { refresh(); });
   refresh();
 }
 
