@@ -1,7 +1,9 @@
+#include <QRegularExpression>
 #include <QSet>
 #include <QTest>
 
 #include "core/help_topics.h"
+#include "core/lang.h"
 #include "core/manual_data.h"
 
 namespace {
@@ -45,6 +47,23 @@ private slots:
       for (qsizetype i = 0; i < s.en.steps.size(); ++i) QVERIFY2(s.ur.steps[i] != s.en.steps[i], qPrintable(s.id));
       for (qsizetype i = 0; i < s.en.tips.size(); ++i) QVERIFY2(s.ur.tips[i] != s.en.tips[i], qPrintable(s.id));
     }
+  }
+
+  // A name in bold directs the reader to a control, a field or a page: it must be one the
+  // program shows, and every such text of the program is in the dictionary. Symbols, keys and
+  // the two languages' names are not controls.
+  void theManualNamesWhatTheProgramShows() {
+    const QSet<QString> notControls{"%", "+", "-", "Rs", "English", "Roman Urdu", "F1", "F6", "F7", "F8", "F9",
+                                    // The sale section's wording is the manual's own, kept as written.
+                                    "Tax %", "Only n in stock"};
+    const QRegularExpression bold(QStringLiteral("\\*\\*(.+?)\\*\\*"));
+    QStringList unknown;
+    for (const ManualSection& s : manualSections())
+      for (const QString& text : QStringList{s.en.intro} + s.en.steps + s.en.tips)
+        for (const QRegularExpressionMatch& m : bold.globalMatch(text))
+          if (!notControls.contains(m.captured(1)) && !Lang::dictionary().contains(m.captured(1)))
+            unknown << s.id + QStringLiteral(": ") + m.captured(1);
+    QVERIFY2(unknown.isEmpty(), qPrintable(unknown.join(QLatin1Char('\n'))));
   }
 
   void threeSectionsHaveNoTips() {

@@ -66,7 +66,14 @@ DashboardScreen::SalePage& salePage() {
   return make;
 }
 
-QString firstWord(const QString& name) { return name.trimmed().section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty); }
+// The name a person is greeted by: the first word of their name, past a title such as "Dr." or
+// "Prof." (a word ending in a full stop) when more of the name follows.
+QString firstWord(const QString& name) {
+  const QStringList words = name.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+  for (const QString& w : words)
+    if (!w.endsWith(QLatin1Char('.'))) return w;
+  return words.isEmpty() ? QString() : words.first();
+}
 
 // "{n} bill" for one, "{n} bills" otherwise, translated whole.
 QString billCount(qint64 n) { return ::tr(n == 1 ? S("{n} bill") : S("{n} bills"), {{S("n"), n}}); }
@@ -561,7 +568,9 @@ QWidget* DashboardBody::_narrow(QList<Fill>& fills) {
       const Row period = asMap(reply.value(S("period")));
       const Row previous = asMap(reply.value(S("previous")));
       const double rev = asDouble(period.value(S("revenue"))), prevRev = asDouble(previous.value(S("revenue")));
-      setKpi(sales, Fmt::moneyWhole(rev, cur), billCount(asInt(period.value(S("invoices")))), Fmt::change(rev, prevRev));
+      // The period's figure writes " bills" after any count, 1 included, as the reports do.
+      setKpi(sales, Fmt::moneyWhole(rev, cur), ::tr(S("{n} bills"), {{S("n"), asInt(period.value(S("invoices")))}}),
+             Fmt::change(rev, prevRev));
       if (profit) {
         const QVariant margin = period.value(S("margin"));
         const QString note = !margin.isValid() || margin.isNull()
