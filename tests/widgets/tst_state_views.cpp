@@ -28,6 +28,25 @@ void switchTo(const QString& code) {
   Lang::instance().set(code).waitForFinished();
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange);
 }
+
+// A page taller than its scrolling area, with `top` above the tall part, and a pull that counts
+// its refreshes.
+struct PullPage {
+  QScrollArea area;
+  int runs = 0;
+  explicit PullPage(const QList<QWidget*>& top) {
+    auto* body = new QWidget;
+    auto* col = new QVBoxLayout(body);
+    for (QWidget* w : top) col->addWidget(w);
+    col->addSpacing(1200);
+    area.setWidget(body);
+    area.setWidgetResizable(true);
+    area.resize(300, 400);
+    new PullRefresh(&area, [this] { ++runs; });
+    area.show();
+  }
+};
+
 }  // namespace
 
 class TstStateViews : public QObject {
@@ -193,20 +212,10 @@ private slots:
     QFETCH(QPoint, drag);
     QFETCH(QString, on);
     QFETCH(int, refreshes);
-    QScrollArea area;
-    auto* body = new QWidget;
-    auto* col = new QVBoxLayout(body);
     auto* button = new QPushButton(QStringLiteral("Open"));
-    col->addWidget(button);
     auto* field = new QLineEdit(QStringLiteral("Panadol 500"));
-    col->addWidget(field);
-    col->addSpacing(1200);
-    area.setWidget(body);
-    area.setWidgetResizable(true);
-    area.resize(300, 400);
-    int runs = 0;
-    new PullRefresh(&area, [&runs] { ++runs; });
-    area.show();
+    PullPage page({button, field});
+    QScrollArea& area = page.area;
     QVERIFY(QTest::qWaitForWindowExposed(&area));
     area.verticalScrollBar()->setValue(scrolled);
     QWidget* target = on == QLatin1String("button") ? static_cast<QWidget*>(button)
@@ -217,7 +226,7 @@ private slots:
     QTest::mouseMove(target, from + drag / 2);
     QTest::mouseMove(target, from + drag);
     QTest::mouseRelease(target, Qt::LeftButton, {}, from + drag);
-    QCOMPARE(runs, refreshes);
+    QCOMPARE(page.runs, refreshes);
     QVERIFY(!area.findChild<QLabel*>(QStringLiteral("pullRefreshHint"))->isVisible());
   }
 
@@ -236,18 +245,8 @@ private slots:
     QFETCH(int, scrolled);
     QFETCH(int, notches);
     QFETCH(int, refreshes);
-    QScrollArea area;
-    auto* body = new QWidget;
-    auto* col = new QVBoxLayout(body);
-    auto* label = new QLabel(QStringLiteral("Panadol"));
-    col->addWidget(label);
-    col->addSpacing(1200);
-    area.setWidget(body);
-    area.setWidgetResizable(true);
-    area.resize(300, 400);
-    int runs = 0;
-    new PullRefresh(&area, [&runs] { ++runs; });
-    area.show();
+    PullPage page({new QLabel(QStringLiteral("Panadol"))});
+    QScrollArea& area = page.area;
     QVERIFY(QTest::qWaitForWindowExposed(&area));
     area.verticalScrollBar()->setValue(scrolled);
     QWidget* over = area.viewport();
@@ -260,7 +259,7 @@ private slots:
       if (refreshes == 0 && notches > 0 && scrolled == 0)
         QVERIFY(area.findChild<QLabel*>(QStringLiteral("pullRefreshHint"))->isVisible());
     }
-    QCOMPARE(runs, refreshes);
+    QCOMPARE(page.runs, refreshes);
     if (refreshes) QVERIFY(!area.findChild<QLabel*>(QStringLiteral("pullRefreshHint"))->isVisible());
   }
 };
