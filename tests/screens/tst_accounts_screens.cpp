@@ -527,7 +527,9 @@ private slots:
     const QList<QPair<QString, QStringList>> totals{{S("Total assets"), {S("Assets")}},
                                                     {S("Total liabilities"), {S("Liabilities")}},
                                                     {S("Total equity"), {S("Equity")}},
-                                                    {S("Liabilities plus equity"), {S("Liabilities"), S("Equity")}}};
+                                                    {S("Liabilities plus equity"), {S("Liabilities"), S("Equity")}},
+                                                    {S("Balanced: assets equal liabilities plus equity."),
+                                                     {S("Assets"), S("Liabilities"), S("Equity")}}};
     for (const auto& [total, words] : totals) {
       const QString shownTotal = ::tr(total);
       QVERIFY2(texts.contains(shownTotal), qPrintable(shownTotal));
