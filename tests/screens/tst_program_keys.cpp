@@ -335,6 +335,8 @@ private slots:
     QTRY_VERIFY((form = qobject_cast<PurchaseFormScreen*>(p.topPage())));
     QLineEdit* search = form->searchField()->edit();
     QTRY_VERIFY(search->isVisible());
+    // The lines come from the data file after the form shows; Tab can only reach one once it is there.
+    QTRY_VERIFY_WITH_TIMEOUT(!form->shownRows().isEmpty() && form->shownRows().first()->isVisible(), 10000);
     search->setFocus();
     QTRY_VERIFY(search->hasFocus());
     QTest::keyClick(search, Qt::Key_Tab);
