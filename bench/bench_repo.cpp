@@ -1,7 +1,8 @@
 // Repository timings on a realistic shop at two sizes of history: every operation is measured
 // beside its least work (what a careful engineer would write for the same answer over the same
-// file, with the Db wrapper), and checked against two targets: its median within 1.5x of the
-// least work's, and its growth from the small file to the large one.
+// file, against SQLite's C API: raw_sqlite.h), and checked against two targets: its median within
+// 1.5x of the least work's, and its growth from the small file to the large one. A sale's least
+// work is a write through the Db wrapper, shared with the other benchmarks.
 //
 // Build in Release (scripts/build.sh) and run build/bench/bench_repo [runs] [folder]. A folder
 // keeps the seeded files for later runs (one sub-folder per size).
@@ -9,6 +10,7 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,11 +19,15 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cmath>
+#include <string_view>
+#include <vector>
 #include <cstdio>
 #include <functional>
 #include <memory>
 
 #include "bench_shop.h"
+#include "raw_sqlite.h"
 #include "data/app_db.h"
 #include "data/repo/frame.h"
 #include "data/repo/medicines.h"
@@ -42,143 +48,466 @@ struct BenchOp {
   std::function<void(int)> least;
 };
 
-QString jsonKeys(const QStringList& keys) {
-  return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(keys)).toJson(QJsonDocument::Compact));
+
+// ---- the least work of each read, against SQLite's C API --------------------------------------
+// What a careful engineer would write for the same answer over the same file: the fewest
+// statements, each read through the best index, prepared once, their rows folded into plain
+// structures as they are stepped.
+
+using rawsql::integer;
+using rawsql::isNull;
+using rawsql::real;
+using rawsql::Statements;
+using rawsql::Stmt;
+using rawsql::text;
+
+double r2(double v) { return std::round(v * 100.0) / 100.0; }
+
+struct RawBatch {
+  QString uid, batchNo, expiry;
+  double qty = 0, price = 0, cost = 0;
+};
+
+struct RawMedicine {
+  QString uid, name, generic, categoryUid, sku, unit, createdAt, packUnit, stripUnit, buyUnit, sellUnit,
+      stripBarcode, packBarcode, category;
+  double reorder = 0, price = 0, cost = 0, stock = 0, expired = 0, value = 0, priceMin = 0, priceMax = 0,
+         nextPrice = 0;
+  qint64 packSize = 1, stripSize = 1, updatedAt = 0;
+  bool active = true, catalog = false;
+  std::vector<RawBatch> batches;
+};
+
+#define RAW_MED_COLS                                                                                         \
+  "m.uid, m.name, m.generic, m.category_uid, m.sku, m.unit, m.created_at, m.pack_unit, m.strip_unit, "       \
+  "m.buy_unit, m.sell_unit, m.strip_barcode, m.pack_barcode, c.name, m.reorder_level, m.price, m.cost, "     \
+  "m.pack_size, m.strip_size, m.updated_at, m.active"
+
+RawMedicine rawMedicine(sqlite3_stmt* st) {
+  RawMedicine m;
+  m.uid = text(st, 0);
+  m.name = text(st, 1);
+  m.generic = text(st, 2);
+  m.categoryUid = text(st, 3);
+  m.sku = text(st, 4);
+  m.unit = text(st, 5);
+  m.createdAt = text(st, 6);
+  m.packUnit = text(st, 7);
+  m.stripUnit = text(st, 8);
+  m.buyUnit = text(st, 9);
+  m.sellUnit = text(st, 10);
+  m.stripBarcode = text(st, 11);
+  m.packBarcode = text(st, 12);
+  m.category = text(st, 13);
+  m.reorder = real(st, 14);
+  m.price = real(st, 15);
+  m.cost = real(st, 16);
+  m.packSize = std::max<qint64>(1, integer(st, 17));
+  m.stripSize = std::max<qint64>(1, integer(st, 18));
+  m.updatedAt = integer(st, 19);
+  m.active = integer(st, 20) == 1;
+  return m;
 }
 
-const char* kLive = "(b.expiry IS NULL OR b.expiry = '' OR b.expiry >= ?)";
+// One batch's stock folded into its medicine; the columns from at on are uid, batch_no, expiry,
+// cost, price, stock.
+void foldBatch(RawMedicine& m, sqlite3_stmt* st, int at, const QByteArray& today) {
+  const auto* e = reinterpret_cast<const char*>(sqlite3_column_text(st, at + 2));
+  const int eb = sqlite3_column_bytes(st, at + 2);
+  const double q = real(st, at + 5), cost = real(st, at + 3);
+  if (eb > 0 && std::string_view(e, size_t(eb)) < std::string_view(today.constData(), size_t(today.size()))) {
+    m.expired += q;
+    return;
+  }
+  m.stock += q;
+  m.value += q * cost;
+  if (r2(q) <= 0) return;
+  m.batches.push_back(RawBatch{text(st, at), text(st, at + 1), eb >= 10 ? QString::fromUtf8(e, 10) : QString(), r2(q),
+                               real(st, at + 4), cost});
+}
 
-// The medicines a search finds (a page of 1000) with their batches' stock, and the catalogue's.
-void leastMedicineSearch(Db& db, const QString& q) {
+// The batches in selling order, priced at the medicine's price where they have none, and the
+// medicine's price range.
+void finishMedicine(RawMedicine& m, bool sortBatches) {
+  if (sortBatches)
+    std::sort(m.batches.begin(), m.batches.end(), [](const RawBatch& a, const RawBatch& b) {
+      if (a.expiry.isEmpty() != b.expiry.isEmpty()) return b.expiry.isEmpty();
+      return a.expiry < b.expiry;
+    });
+  m.stock = r2(m.stock);
+  m.expired = r2(m.expired);
+  m.value = r2(m.value);
+  m.priceMin = m.priceMax = m.nextPrice = m.price;
+  for (size_t i = 0; i < m.batches.size(); ++i) {
+    RawBatch& b = m.batches[i];
+    if (b.price <= 0) b.price = m.price;
+    if (i == 0) m.priceMin = m.priceMax = m.nextPrice = b.price;
+    m.priceMin = std::min(m.priceMin, b.price);
+    m.priceMax = std::max(m.priceMax, b.price);
+  }
+}
+
+// Every active medicine in name order with its stock figures and sellable batches.
+void rawProducts(Statements& s, const QByteArray& today, std::vector<RawMedicine>& out) {
+  out.clear();
+  QHash<QString, qsizetype> at;
+  s("SELECT " RAW_MED_COLS " FROM medicines m LEFT JOIN categories c ON c.uid = m.category_uid "
+    "WHERE m.active = 1 ORDER BY m.name COLLATE NOCASE")
+      .each([&](sqlite3_stmt* st) {
+        out.push_back(rawMedicine(st));
+        at.insert(out.back().uid, qsizetype(out.size()) - 1);
+      });
+  s("SELECT b.medicine_uid, b.uid, b.batch_no, b.expiry, b.cost, b.price, SUM(bs.qty) FROM batch_stock bs "
+    "JOIN batches b ON b.uid = bs.batch_uid GROUP BY bs.batch_uid")
+      .each([&](sqlite3_stmt* st) {
+        const auto it = at.constFind(text(st, 0));
+        if (it != at.constEnd()) foldBatch(out[size_t(*it)], st, 1, today);
+      });
+  for (RawMedicine& m : out) finishMedicine(m, true);
+}
+
+// A search of the medicine list: a page of up to 1000 of the shop's medicines with their
+// figures, then the shared catalogue's; counted only when a page is full.
+void rawMedicineSearch(Statements& s, const QString& q, const QByteArray& today, std::vector<RawMedicine>& out) {
+  out.clear();
   const QString pat = "%" + q + "%";
-  const QString where =
-      " FROM medicines m LEFT JOIN categories c ON c.uid = m.category_uid WHERE m.active = 1 AND (m.name LIKE ? "
-      "ESCAPE '\\' OR m.generic LIKE ? ESCAPE '\\' OR m.sku = ? OR m.strip_barcode = ? OR m.pack_barcode = ?)";
-  const QVariantList rows = db.query("SELECT m.*, c.name AS category" + where + " ORDER BY m.name COLLATE NOCASE "
-                                     "LIMIT 1000", {pat, pat, q, q, q});
-  db.scalar("SELECT COUNT(*)" + where, {pat, pat, q, q, q});
-  QStringList uids;
-  for (const QVariant& v : rows) uids << v.toMap().value("uid").toString();
-  db.query("SELECT b.uid, b.medicine_uid, b.batch_no, b.expiry, b.cost, b.price, bs.qty FROM batches b "
-           "JOIN batch_stock bs ON bs.batch_uid = b.uid WHERE b.medicine_uid IN (SELECT value FROM json_each(?))",
-           {jsonKeys(uids)});
-  db.query("SELECT cm.* FROM catalog_medicines cm WHERE cm.active = 1 AND (cm.name LIKE ? ESCAPE '\\' OR "
-           "cm.generic LIKE ? ESCAPE '\\' OR cm.sku = ?) ORDER BY cm.name COLLATE NOCASE LIMIT 1000",
-           {pat, pat, q});
+  s("SELECT " RAW_MED_COLS " FROM medicines m LEFT JOIN categories c ON c.uid = m.category_uid "
+    "WHERE m.active = 1 AND (m.name LIKE ?1 ESCAPE '\\' OR m.generic LIKE ?1 ESCAPE '\\' OR m.sku = ?2 "
+    "OR m.strip_barcode = ?2 OR m.pack_barcode = ?2) ORDER BY m.name COLLATE NOCASE LIMIT 1000")
+      .bind(1, pat)
+      .bind(2, q)
+      .each([&](sqlite3_stmt* st) { out.push_back(rawMedicine(st)); });
+  qint64 total = qint64(out.size());
+  if (total == 1000)
+    s("SELECT COUNT(*) FROM medicines m WHERE m.active = 1 AND (m.name LIKE ?1 ESCAPE '\\' OR m.generic LIKE ?1 "
+      "ESCAPE '\\' OR m.sku = ?2 OR m.strip_barcode = ?2 OR m.pack_barcode = ?2)")
+        .bind(1, pat)
+        .bind(2, q)
+        .each([&](sqlite3_stmt* st) { total = integer(st, 0); });
+  Stmt& batches = s("SELECT b.uid, b.batch_no, b.expiry, b.cost, b.price, (SELECT SUM(bs.qty) FROM batch_stock bs "
+                    "WHERE bs.batch_uid = b.uid) FROM batches b WHERE b.medicine_uid = ? "
+                    "ORDER BY (b.expiry IS NULL OR b.expiry = ''), b.expiry, b.rowid");
+  for (RawMedicine& m : out) {
+    batches.bind(1, m.uid).each([&](sqlite3_stmt* st) { foldBatch(m, st, 0, today); });
+    finishMedicine(m, false);
+  }
+  const qint64 room = 1000 - qint64(out.size());
+  if (room <= 0) return;
+  s("SELECT cm.uid, cm.name, cm.generic, cm.category_uid, cm.sku, cm.unit, cm.price, COALESCE(c.name, cc.name) "
+    "FROM catalog_medicines cm LEFT JOIN categories c ON c.uid = cm.category_uid "
+    "LEFT JOIN catalog_categories cc ON cc.uid = cm.category_uid "
+    "WHERE cm.active = 1 AND NOT EXISTS (SELECT 1 FROM medicines m WHERE m.uid = cm.uid) "
+    "AND NOT EXISTS (SELECT 1 FROM catalog_hidden h WHERE h.tbl = 'medicines' AND h.uid = cm.uid) "
+    "AND (cm.name LIKE ?1 ESCAPE '\\' OR cm.generic LIKE ?1 ESCAPE '\\' OR cm.sku = ?2) "
+    "ORDER BY cm.name COLLATE NOCASE LIMIT ?3")
+      .bind(1, pat)
+      .bind(2, q)
+      .bind(3, room)
+      .each([&](sqlite3_stmt* st) {
+        RawMedicine m;
+        m.uid = text(st, 0);
+        m.name = text(st, 1);
+        m.generic = text(st, 2);
+        m.categoryUid = text(st, 3);
+        m.sku = text(st, 4);
+        m.unit = text(st, 5);
+        m.price = m.priceMin = m.priceMax = m.nextPrice = real(st, 6);
+        m.category = text(st, 7);
+        m.catalog = true;
+        out.push_back(std::move(m));
+      });
+  if (total < 0) std::abort();
 }
 
-// Every active medicine in name order, each with its batches and their stock.
-void leastProducts(Db& db) {
-  const QVariantList meds = db.query("SELECT m.*, c.name AS category FROM medicines m LEFT JOIN categories c ON "
-                                     "c.uid = m.category_uid WHERE m.active = 1 ORDER BY m.name COLLATE NOCASE");
-  QHash<QString, QVariantList> batchesOf;
-  for (const QVariant& v : db.query("SELECT b.medicine_uid AS mu, b.uid, b.batch_no, b.expiry, b.cost, b.price, "
-                                    "bs.qty FROM batch_stock bs JOIN batches b ON b.uid = bs.batch_uid "
-                                    "ORDER BY (b.expiry IS NULL OR b.expiry = ''), b.expiry"))
-    batchesOf[v.toMap().value("mu").toString()] << v;
-  qsizetype n = 0;
-  for (const QVariant& m : meds) n += batchesOf.value(m.toMap().value("uid").toString()).size();
-  if (n < 0) std::abort();
+struct RawSaleLine {
+  QString medicineUid, name, unit, packUnit, stripUnit, batchNos, expiry;
+  double price = 0, qty = 0, amount = 0;
+  qint64 packSize = 1, stripSize = 1, medPackSize = 1;
+};
+
+struct RawSale {
+  QString uid, customerUid, customerName, customerPhone, date, note, createdAt, customer, address, method;
+  QString shopName, shopAddress, shopPhone, currency, receiptNote;
+  qint64 no = 0;
+  double subtotal = 0, discount = 0, tax = 0, total = 0, paid = 0, due = 0, balance = 0;
+  std::vector<RawSaleLine> lines;
+};
+
+// One sale as its receipt shows it: lines of one medicine at one price together, its customer's
+// balance, the way it was paid and the shop's heading.
+void rawSale(Statements& s, const QString& uid, RawSale& out) {
+  out = RawSale();
+  QString savedUid;
+  double opening = 0;
+  s("SELECT s.uid, s.no, s.customer_uid, s.customer_name, s.customer_phone, s.date, s.subtotal, s.discount, "
+    "s.tax, s.total, s.paid, s.note, s.created_at, c.uid, c.name, c.address, c.opening_balance FROM sales s "
+    "LEFT JOIN customers c ON c.uid = s.customer_uid WHERE s.uid = ?")
+      .bind(1, uid)
+      .each([&](sqlite3_stmt* st) {
+        out.uid = text(st, 0);
+        out.no = integer(st, 1);
+        out.customerUid = text(st, 2);
+        out.customerName = text(st, 3);
+        out.customerPhone = text(st, 4);
+        out.date = text(st, 5);
+        out.subtotal = real(st, 6);
+        out.discount = real(st, 7);
+        out.tax = real(st, 8);
+        out.total = real(st, 9);
+        out.paid = real(st, 10);
+        out.note = text(st, 11);
+        out.createdAt = text(st, 12);
+        savedUid = text(st, 13);
+        out.customer = out.customerName.isEmpty() ? text(st, 14) : out.customerName;
+        out.address = text(st, 15);
+        opening = real(st, 16);
+      });
+  out.due = r2(out.total - out.paid);
+  s("SELECT si.medicine_uid, si.price, si.qty, si.amount, si.pack_size, m.name, m.unit, m.pack_unit, "
+    "m.strip_unit, m.strip_size, m.pack_size, b.batch_no, b.expiry FROM sale_items si "
+    "JOIN medicines m ON m.uid = si.medicine_uid LEFT JOIN batches b ON b.uid = si.batch_uid "
+    "WHERE si.sale_uid = ? ORDER BY si.rowid")
+      .bind(1, uid)
+      .each([&](sqlite3_stmt* st) {
+        const QString med = text(st, 0);
+        const double price = real(st, 1);
+        RawSaleLine* line = nullptr;
+        for (RawSaleLine& l : out.lines)
+          if (l.medicineUid == med && l.price == price) line = &l;
+        if (!line) {
+          out.lines.push_back(RawSaleLine{med, text(st, 5), text(st, 6), text(st, 7), text(st, 8), QString(),
+                                          QString(), price, 0, 0, 1, std::max<qint64>(1, integer(st, 9)),
+                                          std::max<qint64>(1, integer(st, 10))});
+          line = &out.lines.back();
+        }
+        line->qty = r2(line->qty + real(st, 2));
+        line->amount = r2(line->amount + real(st, 3));
+        line->packSize = std::max(line->packSize, integer(st, 4));
+        const QString batchNo = text(st, 11);
+        if (!batchNo.isEmpty() && !line->batchNos.contains(batchNo))
+          line->batchNos += (line->batchNos.isEmpty() ? QString() : QStringLiteral(", ")) + batchNo;
+        const QString expiry = text(st, 12).left(10);
+        if (!expiry.isEmpty() && (line->expiry.isEmpty() || expiry < line->expiry)) line->expiry = expiry;
+      });
+  s("SELECT method FROM payments WHERE sale_uid = ? ORDER BY rowid LIMIT 1").bind(1, uid).each([&](sqlite3_stmt* st) {
+    out.method = text(st, 0);
+  });
+  if (!savedUid.isEmpty())
+    s("SELECT (SELECT IFNULL(SUM(total), 0) FROM sales WHERE customer_uid = ?1), "
+      "(SELECT IFNULL(SUM(amount), 0) FROM payments WHERE customer_uid = ?1)")
+        .bind(1, savedUid)
+        .each([&](sqlite3_stmt* st) { out.balance = r2(opening + real(st, 0) - real(st, 1)); });
+  s("SELECT key, value FROM settings").each([&](sqlite3_stmt* st) {
+    const std::string_view key(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                               size_t(sqlite3_column_bytes(st, 0)));
+    if (key == "shop_name") out.shopName = text(st, 1);
+    else if (key == "address") out.shopAddress = text(st, 1);
+    else if (key == "phone") out.shopPhone = text(st, 1);
+    else if (key == "currency") out.currency = text(st, 1);
+    else if (key == "receipt_note") out.receiptNote = text(st, 1);
+  });
 }
 
-void leastSale(Db& db, const QString& uid) {
-  const Row s = db.one("SELECT s.*, c.name AS saved_name, c.address AS customer_address, c.opening_balance AS "
-                       "opening FROM sales s LEFT JOIN customers c ON c.uid = s.customer_uid WHERE s.uid = ?",
-                       {uid});
-  db.query("SELECT si.*, m.name, m.unit, m.pack_unit, m.strip_unit, m.strip_size, m.pack_size AS mp, b.batch_no, "
-           "b.expiry FROM sale_items si JOIN medicines m ON m.uid = si.medicine_uid LEFT JOIN batches b ON "
-           "b.uid = si.batch_uid WHERE si.sale_uid = ? ORDER BY si.rowid",
-           {uid});
-  db.scalar("SELECT method FROM payments WHERE sale_uid = ? ORDER BY rowid LIMIT 1", {uid});
-  const QString customer = s.value("customer_uid").toString();
-  if (!customer.isEmpty())
-    db.one("SELECT (SELECT SUM(total) FROM sales WHERE customer_uid = ?1), (SELECT SUM(amount) FROM payments WHERE "
-           "customer_uid = ?1)",
-           {customer});
-  db.query("SELECT key, value FROM settings");
+struct RawSaleRow {
+  QString uid, customerUid, customerName, customerPhone, date, note, createdAt, customer, itemsText;
+  qint64 no = 0, items = 0;
+  double subtotal = 0, discount = 0, tax = 0, total = 0, paid = 0, due = 0;
+};
+
+struct RawSalesPage {
+  std::vector<RawSaleRow> rows;
+  qint64 count = 0;
+  double total = 0, discount = 0, due = 0;
+};
+
+RawSaleRow rawSaleRow(sqlite3_stmt* st) {
+  RawSaleRow r;
+  r.uid = text(st, 0);
+  r.no = integer(st, 1);
+  r.customerUid = text(st, 2);
+  r.customerName = text(st, 3);
+  r.customerPhone = text(st, 4);
+  r.date = text(st, 5);
+  r.subtotal = real(st, 6);
+  r.discount = real(st, 7);
+  r.tax = real(st, 8);
+  r.total = real(st, 9);
+  r.paid = real(st, 10);
+  r.note = text(st, 11);
+  r.createdAt = text(st, 12);
+  r.customer = !r.customerName.isEmpty() ? r.customerName : isNull(st, 13) ? QStringLiteral("Walk-in") : text(st, 13);
+  r.due = r2(r.total - r.paid);
+  return r;
 }
 
-// The newest 500 sales with their customers and medicines, and the count and sums of all.
-// The sales list's first page with its count and sums; from and to bound the day when given.
-void leastSalesPage(Db& db, const QString& from = {}, const QString& to = {}) {
-  const QString where = from.isEmpty() ? QString() : QStringLiteral(" WHERE s.date >= ?1 AND s.date < ?2");
-  const QVariantList args = from.isEmpty() ? QVariantList() : QVariantList{from, to};
-  const QVariantList rows = db.query("SELECT s.*, c.name AS saved_name FROM sales s LEFT JOIN customers c ON "
-                                     "c.uid = s.customer_uid" + where + " ORDER BY s.date DESC, s.rowid DESC LIMIT 500",
-                                     args);
-  db.one("SELECT COUNT(*), SUM(total), SUM(discount), SUM(total - paid) FROM sales s" + where, args);
-  QStringList uids;
-  for (const QVariant& v : rows) uids << v.toMap().value("uid").toString();
-  db.query("SELECT si.sale_uid, m.name, SUM(si.qty) FROM sale_items si LEFT JOIN medicines m ON m.uid = "
-           "si.medicine_uid WHERE si.sale_uid IN (SELECT value FROM json_each(?)) GROUP BY si.sale_uid, "
-           "si.medicine_uid ORDER BY m.name COLLATE NOCASE",
-           {jsonKeys(uids)});
+#define RAW_SALE_COLS                                                                                          \
+  "s.uid, s.no, s.customer_uid, s.customer_name, s.customer_phone, s.date, s.subtotal, s.discount, s.tax, "    \
+  "s.total, s.paid, s.note, s.created_at, c.name"
+
+// The sales list's first page (500) with each sale's medicines in a line, and the count and
+// sums of the whole list: from the page itself when it holds the whole list.
+void rawSalesPage(Statements& s, const QString& from, const QString& to, RawSalesPage& out) {
+  out = RawSalesPage();
+  auto add = [&](sqlite3_stmt* st) { out.rows.push_back(rawSaleRow(st)); };
+  const bool all = from.isEmpty();
+  if (all)
+    s("SELECT " RAW_SALE_COLS " FROM sales s LEFT JOIN customers c ON c.uid = s.customer_uid "
+      "ORDER BY s.date DESC, s.rowid DESC LIMIT 500")
+        .each(add);
+  else
+    s("SELECT " RAW_SALE_COLS " FROM sales s LEFT JOIN customers c ON c.uid = s.customer_uid "
+      "WHERE s.date >= ?1 AND s.date < ?2 ORDER BY s.date DESC, s.rowid DESC LIMIT 500")
+        .bind(1, from)
+        .bind(2, to)
+        .each(add);
+  auto sums = [&](sqlite3_stmt* st) {
+    out.count = integer(st, 0);
+    out.total = r2(real(st, 1));
+    out.discount = r2(real(st, 2));
+    out.due = r2(real(st, 3));
+  };
+  if (out.rows.size() < 500) {
+    out.count = qint64(out.rows.size());
+    for (const RawSaleRow& r : out.rows) {
+      out.total += r.total;
+      out.discount += r.discount;
+      out.due += r.total - r.paid;
+    }
+  } else if (all) {
+    s("SELECT COUNT(*), SUM(total), SUM(discount), SUM(total - paid) FROM sales").each(sums);
+  } else {
+    s("SELECT COUNT(*), SUM(total), SUM(discount), SUM(total - paid) FROM sales WHERE date >= ?1 AND date < ?2")
+        .bind(1, from)
+        .bind(2, to)
+        .each(sums);
+  }
+  Stmt& items = s("SELECT m.name, SUM(si.qty) FROM sale_items si LEFT JOIN medicines m ON m.uid = si.medicine_uid "
+                  "WHERE si.sale_uid = ? GROUP BY si.medicine_uid ORDER BY m.name COLLATE NOCASE");
+  for (RawSaleRow& r : out.rows) {
+    items.bind(1, r.uid).each([&](sqlite3_stmt* st) {
+      ++r.items;
+      if (isNull(st, 0)) return;
+      if (!r.itemsText.isEmpty()) r.itemsText += QStringLiteral(", ");
+      r.itemsText += QString::number(r2(real(st, 1))) + QStringLiteral(" x ") + text(st, 0);
+    });
+  }
 }
 
-// The shop's stock figures: batch sums and medicine counts, both from the stock table.
-void leastStock(Db& db, const QString& today) {
-  db.one(QStringLiteral("SELECT SUM(CASE WHEN %1 THEN bs.qty * b.cost END), SUM(CASE WHEN %1 THEN bs.qty * b.price END), "
-                        "SUM(%1), SUM(b.expiry >= ?1 AND b.expiry <= ?2), SUM(NOT %1), "
-                        "SUM(CASE WHEN NOT %1 THEN bs.qty * b.cost END) FROM batch_stock bs "
-                        "JOIN batches b ON b.uid = bs.batch_uid WHERE ROUND(bs.qty, 2) > 0")
-             .arg(QString::fromLatin1(kLive).replace("?", "?1")),
-         {today, Repo::addDays(today, 60)});
-  db.one(QStringLiteral("SELECT COUNT(*), SUM(IFNULL(x.q, 0) <= m.reorder_level), SUM(IFNULL(x.q, 0) <= 0) "
-                        "FROM medicines m LEFT JOIN (SELECT b.medicine_uid AS mu, SUM(bs.qty) AS q FROM batch_stock bs "
-                        "JOIN batches b ON b.uid = bs.batch_uid WHERE %1 GROUP BY b.medicine_uid) x ON x.mu = m.uid "
-                        "WHERE m.active = 1")
-             .arg(QLatin1String(kLive)),
-         {today});
+struct RawStock {
+  double stockValue = 0, retailValue = 0, expiredValue = 0;
+  qint64 batches = 0, expiring = 0, expiredBatches = 0, medicines = 0, low = 0, out = 0, alertDays = 60;
+};
+
+// The shop's stock figures: one walk over the stock table for the batches, one over the active
+// medicines for their counts.
+void rawStock(Statements& s, const QByteArray& today, RawStock& out) {
+  out = RawStock();
+  s("SELECT value FROM settings WHERE key = 'expiry_alert_days'").each([&](sqlite3_stmt* st) {
+    out.alertDays = std::clamp<qint64>(integer(st, 0), 7, 365);
+  });
+  const QByteArray alertEnd =
+      QDate::fromString(QString::fromLatin1(today), Qt::ISODate).addDays(out.alertDays).toString(Qt::ISODate).toLatin1();
+  const std::string_view t(today.constData(), size_t(today.size())), end(alertEnd.constData(), size_t(alertEnd.size()));
+  s("SELECT b.expiry, b.cost, b.price, SUM(bs.qty) FROM batch_stock bs JOIN batches b ON b.uid = bs.batch_uid "
+    "GROUP BY bs.batch_uid")
+      .each([&](sqlite3_stmt* st) {
+        const double q = r2(real(st, 3));
+        if (q <= 0) return;
+        const std::string_view e(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)),
+                                 size_t(sqlite3_column_bytes(st, 0)));
+        if (e.empty() || e >= t) {
+          out.stockValue += q * real(st, 1);
+          out.retailValue += q * real(st, 2);
+          ++out.batches;
+          if (!e.empty() && e <= end) ++out.expiring;
+        } else {
+          ++out.expiredBatches;
+          out.expiredValue += q * real(st, 1);
+        }
+      });
+  s("SELECT m.reorder_level, (SELECT SUM(bs.qty) FROM batches b JOIN batch_stock bs ON bs.batch_uid = b.uid "
+    "WHERE b.medicine_uid = m.uid AND (b.expiry IS NULL OR b.expiry = '' OR b.expiry >= ?)) "
+    "FROM medicines m WHERE m.active = 1")
+      .bind(1, QString::fromLatin1(today))
+      .each([&](sqlite3_stmt* st) {
+        const double q = r2(real(st, 1));
+        ++out.medicines;
+        if (q <= real(st, 0)) ++out.low;
+        if (q <= 0) ++out.out;
+      });
+  out.stockValue = r2(out.stockValue);
+  out.retailValue = r2(out.retailValue);
+  out.expiredValue = r2(out.expiredValue);
 }
 
 // Sales by day over [first, end), with the cost of what they sold.
-QVariantList leastDays(Db& db, const QString& first, const QString& end) {
-  return db.query("SELECT substr(s.date, 1, 10) AS day, COUNT(*), SUM(s.total), SUM(s.discount), SUM(s.tax), "
-                  "SUM((SELECT SUM(qty * cost) FROM sale_items WHERE sale_uid = s.uid)) FROM sales s "
-                  "WHERE s.date >= ? AND s.date < ? GROUP BY 1",
-                  {first, end});
+void rawDays(Statements& s, const QString& first, const QString& end, rawsql::Fold& f) {
+  s("SELECT substr(s.date, 1, 10), COUNT(*), SUM(s.total), SUM(s.discount), SUM(s.tax), "
+    "SUM((SELECT SUM(qty * cost) FROM sale_items WHERE sale_uid = s.uid)) FROM sales s "
+    "WHERE s.date >= ? AND s.date < ? GROUP BY 1")
+      .bind(1, first)
+      .bind(2, end)
+      .each([&](sqlite3_stmt* st) { f.row(st); });
 }
 
-QVariantList leastTop(Db& db, const QString& first, const QString& end, int n) {
-  return db.query("SELECT m.name, m.unit, m.pack_unit, m.pack_size, m.strip_size, m.strip_unit, x.* FROM "
-                  "(SELECT si.medicine_uid AS mu, SUM(si.qty), SUM(si.amount) AS revenue, SUM(si.amount - si.qty * "
-                  "si.cost) FROM sales s JOIN sale_items si ON si.sale_uid = s.uid WHERE s.date >= ? AND s.date < ? "
-                  "GROUP BY si.medicine_uid ORDER BY revenue DESC LIMIT ?) x JOIN medicines m ON m.uid = x.mu",
-                  {first, end, n});
+void rawTop(Statements& s, const QString& first, const QString& end, int n, rawsql::Fold& f) {
+  s("SELECT m.name, m.unit, m.pack_unit, m.pack_size, m.strip_size, m.strip_unit, x.* FROM "
+    "(SELECT si.medicine_uid AS mu, SUM(si.qty), SUM(si.amount) AS revenue, SUM(si.amount - si.qty * "
+    "si.cost) FROM sales s JOIN sale_items si ON si.sale_uid = s.uid WHERE s.date >= ? AND s.date < ? "
+    "GROUP BY si.medicine_uid ORDER BY revenue DESC LIMIT ?) x JOIN medicines m ON m.uid = x.mu")
+      .bind(1, first)
+      .bind(2, end)
+      .bind(3, n)
+      .each([&](sqlite3_stmt* st) { f.row(st); });
 }
 
-void leastDashboard(Db& db, const QString& today) {
+void rawDashboard(Statements& s, const QString& today, const QByteArray& todayKey) {
+  rawsql::Fold f;
   const QString tomorrow = Repo::addDays(today, 1);
   const QString first = Repo::addDays(today, -29);
-  leastDays(db, Repo::addDays(first, -30), tomorrow);
-  db.one("SELECT SUM(CASE WHEN b > 0.009 THEN b END), SUM(b > 0.009) FROM (SELECT c.opening_balance + IFNULL(s.t, 0) - IFNULL(p.a, 0) AS b "
-         "FROM customers c LEFT JOIN (SELECT customer_uid AS cu, SUM(total) AS t FROM sales GROUP BY 1) s "
-         "ON s.cu = c.uid LEFT JOIN (SELECT customer_uid AS cu, SUM(amount) AS a FROM payments GROUP BY 1) p "
-         "ON p.cu = c.uid WHERE c.active = 1)");
-  leastTop(db, first, tomorrow, 5);
-  leastStock(db, today);
-  const QVariantList recent = db.query("SELECT s.*, c.name FROM sales s LEFT JOIN customers c ON c.uid = "
-                                       "s.customer_uid ORDER BY s.date DESC, s.rowid DESC LIMIT 6");
-  QStringList uids;
-  for (const QVariant& v : recent) uids << v.toMap().value("uid").toString();
-  db.query("SELECT si.sale_uid, m.name, SUM(si.qty) FROM sale_items si JOIN medicines m ON m.uid = si.medicine_uid "
-           "WHERE si.sale_uid IN (SELECT value FROM json_each(?)) GROUP BY si.sale_uid, si.medicine_uid",
-           {jsonKeys(uids)});
+  rawDays(s, Repo::addDays(first, -30), tomorrow, f);
+  s("SELECT SUM(CASE WHEN b > 0.009 THEN b END), SUM(b > 0.009) FROM (SELECT c.opening_balance + IFNULL(s.t, 0) - "
+    "IFNULL(p.a, 0) AS b FROM customers c LEFT JOIN (SELECT customer_uid AS cu, SUM(total) AS t FROM sales "
+    "GROUP BY 1) s ON s.cu = c.uid LEFT JOIN (SELECT customer_uid AS cu, SUM(amount) AS a FROM payments "
+    "GROUP BY 1) p ON p.cu = c.uid WHERE c.active = 1)")
+      .each([&](sqlite3_stmt* st) { f.row(st); });
+  rawTop(s, first, tomorrow, 5, f);
+  RawStock stock;
+  rawStock(s, todayKey, stock);
+  std::vector<RawSaleRow> recent;
+  s("SELECT " RAW_SALE_COLS " FROM sales s LEFT JOIN customers c ON c.uid = s.customer_uid "
+    "ORDER BY s.date DESC, s.rowid DESC LIMIT 6")
+      .each([&](sqlite3_stmt* st) { recent.push_back(rawSaleRow(st)); });
+  Stmt& items = s("SELECT m.name, SUM(si.qty) FROM sale_items si JOIN medicines m ON m.uid = si.medicine_uid "
+                  "WHERE si.sale_uid = ? GROUP BY si.medicine_uid");
+  for (const RawSaleRow& r : recent) items.bind(1, r.uid).each([&](sqlite3_stmt* st) { f.row(st); });
 }
 
-void leastReport(Db& db, const QString& first, const QString& end, const QString& today) {
-  leastDays(db, first, end);
-  leastTop(db, first, end, 15);
-  db.query("SELECT c.name, SUM(x.q), SUM(x.r) AS revenue, SUM(x.p) FROM (SELECT si.medicine_uid AS mu, SUM(si.qty) AS "
-           "q, SUM(si.amount) AS r, SUM(si.amount - si.qty * si.cost) AS p FROM sales s JOIN sale_items si ON "
-           "si.sale_uid = s.uid WHERE s.date >= ? AND s.date < ? GROUP BY 1) x JOIN medicines m ON m.uid = x.mu "
-           "LEFT JOIN categories c ON c.uid = m.category_uid GROUP BY c.name ORDER BY revenue DESC",
-           {first, end});
-  db.query("SELECT method, COUNT(*), SUM(amount) FROM payments WHERE date >= ? AND date < ? GROUP BY method",
-           {first, end});
-  db.one("SELECT COUNT(*), SUM(total), SUM(paid) FROM purchases WHERE date >= ? AND date < ?", {first, end});
-  db.scalar("SELECT SUM(amount) FROM supplier_payments WHERE date >= ? AND date < ?", {first, end});
-  leastStock(db, today);
+void rawReport(Statements& s, const QString& first, const QString& end, const QByteArray& todayKey) {
+  rawsql::Fold f;
+  rawDays(s, first, end, f);
+  rawTop(s, first, end, 15, f);
+  s("SELECT c.name, SUM(x.q), SUM(x.r) AS revenue, SUM(x.p) FROM (SELECT si.medicine_uid AS mu, SUM(si.qty) AS "
+    "q, SUM(si.amount) AS r, SUM(si.amount - si.qty * si.cost) AS p FROM sales s JOIN sale_items si ON "
+    "si.sale_uid = s.uid WHERE s.date >= ? AND s.date < ? GROUP BY 1) x JOIN medicines m ON m.uid = x.mu "
+    "LEFT JOIN categories c ON c.uid = m.category_uid GROUP BY c.name ORDER BY revenue DESC")
+      .bind(1, first)
+      .bind(2, end)
+      .each([&](sqlite3_stmt* st) { f.row(st); });
+  s("SELECT method, COUNT(*), SUM(amount) FROM payments WHERE date >= ? AND date < ? GROUP BY method")
+      .bind(1, first)
+      .bind(2, end)
+      .each([&](sqlite3_stmt* st) { f.row(st); });
+  s("SELECT COUNT(*), SUM(total), SUM(paid) FROM purchases WHERE date >= ? AND date < ?")
+      .bind(1, first)
+      .bind(2, end)
+      .each([&](sqlite3_stmt* st) { f.row(st); });
+  s("SELECT SUM(amount) FROM supplier_payments WHERE date >= ? AND date < ?")
+      .bind(1, first)
+      .bind(2, end)
+      .each([&](sqlite3_stmt* st) { f.row(st); });
+  RawStock stock;
+  rawStock(s, todayKey, stock);
 }
 
 // The operation and its least work run by turns, so that a change in the machine's load while
@@ -251,6 +580,13 @@ int measureSize(const QString& folder, int sales, int runs, int first, const QSt
   // Name prefixes that match a few dozen medicines each.
   auto prefix = [&](int i) { return shop.names.at(i * 37 % shop.names.size()).left(6); };
   const QString monthStart = Repo::addDays(today, -30);
+  const QByteArray todayKey = today.toLatin1();
+  // The least work's statements live on the database worker's connection, prepared at first use.
+  std::unique_ptr<Statements> rawStatements;
+  auto raw = [&]() -> Statements& {
+    if (!rawStatements) rawStatements = std::make_unique<Statements>(AppDb::db().handle());
+    return *rawStatements;
+  };
 
   QList<BenchOp> ops;
   ops << BenchOp{"createSale (5 lines)", 1.3,
@@ -261,23 +597,35 @@ int measureSize(const QString& folder, int sales, int runs, int first, const QSt
                  },
                  [&](int i) { leastCreateSale(AppDb::db(), billMeds(i + 100000), today); }};
   ops << BenchOp{"products (point of sale list)", 1.3, [&](int) { Repo::products(false); },
-                 [&](int) { leastProducts(AppDb::db()); }};
+                 [&](int) {
+                   std::vector<RawMedicine> out;
+                   rawProducts(raw(), todayKey, out);
+                 }};
   ops << BenchOp{"medicinesPage (name prefix)", 0,
                  [&](int i) {
                    Repo::MedicineQuery q;
                    q.q = prefix(i);
                    Repo::medicinesPage(q);
                  },
-                 [&](int i) { leastMedicineSearch(AppDb::db(), prefix(i)); }};
+                 [&](int i) {
+                   std::vector<RawMedicine> out;
+                   rawMedicineSearch(raw(), prefix(i), todayKey, out);
+                 }};
   ops << BenchOp{"medicinesPage (exact barcode)", 0,
                  [&](int i) {
                    Repo::MedicineQuery q;
                    q.q = shop.skus.at(i * 13 % shop.skus.size());
                    Repo::medicinesPage(q);
                  },
-                 [&](int i) { leastMedicineSearch(AppDb::db(), shop.skus.at(i * 13 % shop.skus.size())); }};
+                 [&](int i) {
+                   std::vector<RawMedicine> out;
+                   rawMedicineSearch(raw(), shop.skus.at(i * 13 % shop.skus.size()), todayKey, out);
+                 }};
   ops << BenchOp{"sale (by uid)", 0, [&](int i) { Repo::sale(shop.sales.at(i * 101 % shop.sales.size())); },
-                 [&](int i) { leastSale(AppDb::db(), shop.sales.at(i * 101 % shop.sales.size())); }};
+                 [&](int i) {
+                   RawSale out;
+                   rawSale(raw(), shop.sales.at(i * 101 % shop.sales.size()), out);
+                 }};
   // The sales screen opens on today; its count and sums cover the day. The whole history's page
   // sums every sale ever made, so it grows with history by what it answers: ratio only.
   ops << BenchOp{"salesPage (today, first page)", 1.3,
@@ -287,15 +635,24 @@ int measureSize(const QString& folder, int sales, int runs, int first, const QSt
                    q.to = today;
                    Repo::salesPage(q);
                  },
-                 [&](int) { leastSalesPage(AppDb::db(), today, Repo::addDays(today, 1)); }};
+                 [&](int) {
+                   RawSalesPage out;
+                   rawSalesPage(raw(), today, Repo::addDays(today, 1), out);
+                 }};
   ops << BenchOp{"salesPage (all history, first)", 0, [&](int) { Repo::salesPage(Repo::SaleQuery()); },
-                 [&](int) { leastSalesPage(AppDb::db()); }};
+                 [&](int) {
+                   RawSalesPage out;
+                   rawSalesPage(raw(), QString(), QString(), out);
+                 }};
   ops << BenchOp{"inventorySummary", 1.3, [&](int) { Repo::inventorySummary(); },
-                 [&](int) { leastStock(AppDb::db(), today); }};
+                 [&](int) {
+                   RawStock out;
+                   rawStock(raw(), todayKey, out);
+                 }};
   ops << BenchOp{"dashboard (30 days)", 2.0, [&](int) { Repo::dashboard(30); },
-                 [&](int) { leastDashboard(AppDb::db(), today); }};
+                 [&](int) { rawDashboard(raw(), today, todayKey); }};
   ops << BenchOp{"report (one month)", 2.0, [&](int) { Repo::report(monthStart, today); },
-                 [&](int) { leastReport(AppDb::db(), monthStart, Repo::addDays(today, 1), today); }};
+                 [&](int) { rawReport(raw(), monthStart, Repo::addDays(today, 1), todayKey); }};
 
   // CALVORA_BENCH_ONLY=<words> measures only the operations whose name holds them, to look into one.
   const QString only = qEnvironmentVariable("CALVORA_BENCH_ONLY");
@@ -307,6 +664,7 @@ int measureSize(const QString& folder, int sales, int runs, int first, const QSt
     figures.append(QJsonObject{{"name", op.name}, {"growth", op.growth}, {"runs", ran}, {"least", least},
                                {"peak", peakMb()}, {"file", fileMb}});
   }
+  AppDb::call([&] { rawStatements.reset(); });
   AppDb::shutdown();
   QFile f(out);
   if (!f.open(QIODevice::WriteOnly)) return 1;
