@@ -92,8 +92,22 @@ HomeShell* AppWindow::shell() const {
 QWidget* AppWindow::focus() const {
   // An open menu takes the keys while it is up.
   if (QWidget* popup = QApplication::activePopupWidget()) return popup;
-  QWidget* f = QApplication::focusWidget();
-  return f ? f : _window.get();
+  // A desktop gives the window the keys back once a sheet or dialog over it closes; the offscreen
+  // platform leaves no window active then.
+  // A sheet or dialog open over the window takes the keys, as a desktop gives them to it; the
+  // offscreen platform does not always make it the active window.
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    QWidget* f = modal->focusWidget();
+    return f ? f : modal;
+  }
+  if (!QApplication::activeWindow() && _window && _window->isVisible()) {
+    _window->activateWindow();
+    (void)QTest::qWaitForWindowActive(_window.get());
+  }
+  // Keys go to the active window, where nothing may have the focus yet.
+  if (QWidget* f = QApplication::focusWidget()) return f;
+  if (QWidget* active = QApplication::activeWindow()) return active;
+  return _window.get();
 }
 
 bool AppWindow::signIn(const QString& email, const QString& password) {

@@ -40,7 +40,8 @@ public:
   CalvoraApp* app() const { return _app; }
   // The signed-in frame, or none while signed out.
   HomeShell* shell() const;
-  // The widget with the keyboard focus, else the window.
+  // Where a key goes now: an open menu, else the widget with the keyboard focus, else the active
+  // window.
   QWidget* focus() const;
 
   // Signs in through the sign-in page: the address and password typed, then Enter. True once
