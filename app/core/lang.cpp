@@ -7,6 +7,7 @@
 #include <QTranslator>
 #include <cmath>
 
+#include "core/text_sense.h"
 #include "core/values.h"
 
 class Lang::Translator : public QTranslator {
@@ -101,10 +102,12 @@ QString valueText(const QVariant& v) {
 }  // namespace
 
 QString tr(const QString& text, const TrArgs& args) {
-  QString out = text;
+  const qsizetype mark = text.indexOf(kSenseMark);
+  QString out = mark < 0 ? text : text.left(mark);
   if (Lang::instance().isUrdu()) {
     const auto& dict = Lang::dictionary();
     auto it = dict.constFind(text);
+    if (it == dict.constEnd() && mark >= 0) it = dict.constFind(out);
     if (it != dict.constEnd()) out = it.value();
   }
   for (const auto& [name, value] : args) out.replace(QLatin1Char('{') + name + QLatin1Char('}'), valueText(value));

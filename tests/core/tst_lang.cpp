@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "core/lang.h"
+#include "core/text_sense.h"
 #include "data/app_db.h"
 #include "data/repo/settings.h"
 #include "services/session.h"
@@ -65,6 +66,12 @@ private slots:
     QTest::newRow("ur missing row") << "ur" << "No such text here" << "No such text here";
     QTest::newRow("en") << "en" << "Box" << "Box";
     QTest::newRow("ur sentence") << "ur" << "Could not open the link." << "Link nahin khul saka.";
+    // "Open" of a quotation is a state, the button "Open" a command: Roman Urdu says them apart.
+    QTest::newRow("ur open as a command") << "ur" << "Open" << "Kholein";
+    QTest::newRow("ur open as a state") << "ur" << inSense(QStringLiteral("Open"), "status") << "Khula";
+    QTest::newRow("en open as a state") << "en" << inSense(QStringLiteral("Open"), "status") << "Open";
+    QTest::newRow("ur a sense with no row of its own")
+        << "ur" << inSense(QStringLiteral("Box"), "status") << "Dabba";
   }
   void trLookup() {
     QFETCH(QString, lang);

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include "core/lang.h"
+#include "core/text_sense.h"
 #include "support/shown_texts.h"
 
 const QList<StayEnglish>& stayEnglish() {
@@ -27,6 +28,8 @@ const QList<StayEnglish>& stayEnglish() {
       {QStringLiteral("INCOME"), QStringLiteral("the type heading of an account list is in capitals and untranslated")},
       {QStringLiteral("EXPENSES"), QStringLiteral("the type heading of an account list is in capitals and untranslated")},
       {QStringLiteral("added)"), QStringLiteral("after that \"Done (\" followed by the count and \" added)\" (not through tr)")},
+      {QString(), QStringLiteral("the error text of the sign-in screen is shown as stored, not passed through tr"),
+       QStringLiteral("loginErrorText")},
   };
   return list;
 }
@@ -95,11 +98,13 @@ const Index& index() {
     for (auto it = dict.cbegin(); it != dict.cend(); ++it)
       for (const QString& l : lettersWords(it.value())) urduWords.insert(l);
     for (const StayEnglish& s : stayEnglish()) {
+      if (!s.where.isEmpty()) continue;
       x.stay.insert(normal(s.text));
       if (!s.text.contains(QLatin1Char(' '))) x.stayWords.insert(s.text.toLower().remove(QRegularExpression(QStringLiteral("[^a-z]"))));
     }
     for (auto it = dict.cbegin(); it != dict.cend(); ++it) {
-      const QString& en = it.key();
+      // A row for one sense of a text ("Open" of a quotation) reads as the text itself.
+      const QString en = it.key().section(kSenseMark, 0, 0);
       const QString& ur = it.value();
       if (normal(en) == normal(ur) || x.stay.contains(normal(en))) continue;
       for (const QString& l : lettersWords(en))
@@ -177,6 +182,16 @@ QStringList languageFaultsOf(const QString& text) {
   return out;
 }
 
+namespace {
+// A text that stays English where it is shown (an entry of stayEnglish() with a place).
+bool staysEnglishIn(const QWidget* w, const QString& text) {
+  for (const StayEnglish& s : stayEnglish())
+    if (!s.where.isEmpty() && w && w->objectName() == s.where && (s.text.isEmpty() || normal(s.text) == normal(text)))
+      return true;
+  return false;
+}
+}  // namespace
+
 QStringList languageFaults(QWidget* root) {
   QStringList out;
   const auto judge = [&out](const QString& where, const QString& text) {
@@ -185,7 +200,7 @@ QStringList languageFaults(QWidget* root) {
   for (QWidget* window : shownWindows(root)) {
     if (!window->windowTitle().isEmpty()) judge(widgetPath(window) + QStringLiteral(" title"), window->windowTitle());
     for (const ShownText& t : shownTexts(window))
-      if (t.kind != QLatin1String("field")) judge(widgetPath(t.widget), t.full);
+      if (t.kind != QLatin1String("field") && !staysEnglishIn(t.widget, t.full)) judge(widgetPath(t.widget), t.full);
     for (const ShownWidget& sw : shownWidgets(window)) {
       const QWidget* w = sw.widget;
       if (!w->toolTip().isEmpty()) judge(widgetPath(w) + QStringLiteral(" tooltip"), w->toolTip());

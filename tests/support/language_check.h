@@ -19,9 +19,11 @@ QStringList languageFaults(QWidget* root);
 QStringList languageFaultsOf(const QString& text);
 
 // Texts, phrases and words that are shown in English in Roman Urdu too, each with the words
-// that say so.
+// that say so. An entry with a place (a widget's object name) holds only there; one with a place
+// and no text holds for every text shown in that place.
 struct StayEnglish {
   QString text;
   QString why;
+  QString where = {};
 };
 const QList<StayEnglish>& stayEnglish();

@@ -30,7 +30,8 @@ private slots:
     QTest::newRow("English phrase in a sentence")
         << QStringLiteral("Pehle Close bill dabayein, phir naya bill") << QStringLiteral("holds the English \"Close bill\"");
     QTest::newRow("English word") << QStringLiteral("Rows 20") << QStringLiteral("English words: rows");
-    QTest::newRow("the same in both") << QStringLiteral("Settings") << QString();
+    QTest::newRow("the same in both") << QStringLiteral("Keyboard shortcuts") << QString();
+    QTest::newRow("a menu word of its own") << QStringLiteral("Settings") << QStringLiteral("Tarteebaat");
     QTest::newRow("names and figures") << QStringLiteral("Panadol 500mg · Rs 35") << QString();
     QTest::newRow("stays English") << QStringLiteral("Last seen") << QString();
     QTest::newRow("trailing colon") << QStringLiteral("Close bill:") << QStringLiteral("is English");
@@ -53,6 +54,10 @@ private slots:
     auto* button = new QPushButton(QStringLiteral("Save karein"));
     button->setObjectName(QStringLiteral("saveButton"));
     button->setToolTip(QStringLiteral("Close bill"));
+    // The sign-in screen shows its error as the service gave it.
+    auto* signInError = new QLabel(QStringLiteral("Wrong email or password."));
+    signInError->setObjectName(QStringLiteral("loginErrorText"));
+    col->addWidget(signInError);
     auto* field = new QLineEdit();
     field->setObjectName(QStringLiteral("searchField"));
     field->setPlaceholderText(QStringLiteral("Change password"));
@@ -79,7 +84,7 @@ private slots:
   // that some screen translates elsewhere without saying so.
   void textsThatStayEnglishSayWhy() {
     for (const StayEnglish& s : stayEnglish()) {
-      QVERIFY2(!s.text.trimmed().isEmpty(), "an empty text");
+      QVERIFY2(!s.text.trimmed().isEmpty() || !s.where.isEmpty(), "neither a text nor a place");
       QVERIFY2(s.why.size() > 10, qPrintable(s.text));
     }
   }

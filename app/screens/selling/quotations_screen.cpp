@@ -10,6 +10,7 @@
 
 #include "core/fmt.h"
 #include "core/lang.h"
+#include "core/text_sense.h"
 #include "screens/root/navigator.h"
 #include "screens/selling/bill_text.h"
 #include "screens/selling/pos_screen.h"
@@ -51,8 +52,10 @@ QuotationsScreen::QuotationsScreen(std::function<void()> goToSell, QWidget* pare
   _search->setObjectName(S("quotationsSearch"));
   connect(_search, &SearchField::changed, this, [this](const QString& q) { setSearch(q); });
   column->addWidget(_search);
-  _chips = new FilterChipsRow({{S("open"), S("Open")}, {S("converted"), S("Sold")}, {QString(), S("All")}}, _status,
-                              [this](const QString& key) { setStatus(key); });
+  // "Open" here is the state of a quotation, not the command.
+  _chips = new FilterChipsRow(
+      {{S("open"), inSense(S("Open"), "status")}, {S("converted"), S("Sold")}, {QString(), S("All")}}, _status,
+      [this](const QString& key) { setStatus(key); });
   _chips->setObjectName(S("quotationsStatus"));
   column->addWidget(_chips);
   _page->addWidget(controls);
@@ -186,7 +189,7 @@ QWidget* QuotationsScreen::card(const Row& row) {
   total->setTextFormat(Qt::PlainText);
   total->setProperty("look", S("strong"));
   right->addWidget(total, 0, Qt::AlignRight);
-  auto* pill = new Pill(open ? S("Open") : S("Sold"), open ? Tone::info : Tone::ok);
+  auto* pill = new Pill(open ? inSense(S("Open"), "status") : S("Sold"), open ? Tone::info : Tone::ok);
   pill->setObjectName(S("quoteStatus"));
   right->addWidget(pill, 0, Qt::AlignRight);
   line->addLayout(right);

@@ -72,7 +72,6 @@ ShopForm::ShopForm(QWidget* parent) : AppCard(nullptr, parent) {
   _alert->setValidator(new QRegularExpressionValidator(QRegularExpression(S("[0-9]*")), _alert));
   _alert->setInputMethodHints(Qt::ImhDigitsOnly);
   _note = lines(S("receiptNoteField"), shop.value(S("receipt_note")).toString());
-  _note->setPlaceholderText(S("For example: Thank you. Get well soon."));
 
   const auto boxed = [this](const char* key, const char* label, QWidget* input, const char* icon) {
     auto* b = new FieldBox(S(label), input);
@@ -115,7 +114,10 @@ ShopForm::ShopForm(QWidget* parent) : AppCard(nullptr, parent) {
   retranslate();
 }
 
-void ShopForm::retranslate() { _taxNote->setText(tr("Tax is added after the discount on every new sale.")); }
+void ShopForm::retranslate() {
+  _taxNote->setText(tr("Tax is added after the discount on every new sale."));
+  _note->setPlaceholderText(tr("For example: Thank you. Get well soon."));
+}
 
 void ShopForm::changeEvent(QEvent* e) {
   if (e->type() == QEvent::LanguageChange) retranslate();

@@ -44,6 +44,7 @@ Pager::Pager(PageCtrl* ctrl, const QList<int>& sizeChoices, bool busy, QWidget* 
   figures.setStyleHint(QFont::Monospace);
   _range->setFont(figures);
   _spinner->setObjectName(QStringLiteral("pagerBusy"));
+  _rowsLabel->setObjectName(QStringLiteral("pageRows"));
   _rowsLabel->setProperty("look", QStringLiteral("muted"));
   _rowsLabel->setTextFormat(Qt::PlainText);
   _size->setObjectName(QStringLiteral("pageSize"));
