@@ -129,7 +129,10 @@ void BooksCheck::party(const QString& title, const Row& part, const QString& par
 void BooksCheck::redraw() {
   // The card is drawn afresh from the check; the button and its busy state stay.
   while (QLayoutItem* item = _contentLayout->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
     delete item;
   }
   // Only a reply that gives the balance and both sides' figures is a check; anything else (a

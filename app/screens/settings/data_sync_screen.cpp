@@ -235,7 +235,10 @@ void DataSyncScreen::loadCounts() {
 
 void DataSyncScreen::showCounts() {
   while (QLayoutItem* item = _countsList->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
     delete item;
   }
   _countsLoading->setVisible(!_counts);

@@ -430,7 +430,11 @@ QList<AppDrawer::Group> AppDrawer::menu() const {
 
 void AppDrawer::rebuild() {
   while (QLayoutItem* item = _list->takeAt(0)) {
-    if (QWidget* w = item->widget()) w->deleteLater();
+    // A widget waiting for its deletion must neither show under or over its successor nor take a click.
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
     delete item;
   }
   _groupLabels.clear();
