@@ -183,7 +183,7 @@ private slots:
   // What the program installs at start also lets the books' sale lines and the dashboard open a
   // saved sale, and the sale page take its customer's udhaar with the counter's sheet.
   void savedSalesOpenAsTheirPage() {
-    QVERIFY(LedgerSources::hasSalePage());
+    QVERIFY(canOpenSource(Row{{"ref_type", "sale"}, {"ref_uid", "s-1"}}));
     QVERIFY(bool(SaleDetailScreen::receivePayment()));
   }
 

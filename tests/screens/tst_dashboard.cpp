@@ -13,6 +13,7 @@
 #include "core/lang.h"
 #include "screens/dashboard/alert_bell.h"
 #include "screens/dashboard/alerts_center.h"
+#include "screens/nav/pages.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/dashboard/reports_screen.h"
 #include "screens/dashboard/stock_alert_box.h"
@@ -476,10 +477,10 @@ private slots:
     QTRY_COMPARE(root->depth(), 2);
     QCOMPARE(root->top()->objectName(), S("nearExpiryScreen"));
     const AlertsCenter::Page out = AlertsCenter::pageFor(S("out"));
-    std::unique_ptr<QWidget> owned(out.page);
-    QCOMPARE(out.title, S("Medicines"));
+    QCOMPARE(out.id, PageId::medicines);
+    std::unique_ptr<QWidget> owned(Pages::make(out.id, out.args));
     // The alert opens the catalogue's own list, filtered to what the alert is about.
-    auto* meds = out.page->findChild<MedicinesView*>();
+    auto* meds = owned->findChild<MedicinesView*>();
     QVERIFY(meds);
     QCOMPARE(meds->filter(), S("out"));
   }

@@ -13,10 +13,9 @@
 #include "screens/selling/customer_sheet.h"
 #include "screens/selling/pos_screen.h"
 #include "screens/shell/app_drawer.h"
-#include "screens/shell/menu_pages.h"
+#include "screens/nav/pages.h"
 #include "screens/shell/shell_nav.h"
 #include "selling/cart_model.h"
-#include "screens/stock/stock_pages.h"
 #include "support/program_window.h"
 #include "support/seed.h"
 #include "widgets/buttons/menu_button.h"
@@ -43,7 +42,21 @@ ConfirmDialog* openConfirm() {
   return nullptr;
 }
 
-QString titleOf(const QWidget* page) { return page ? page->property(MenuPages::titleProperty).toString() : QString(); }
+QString titleOf(const QWidget* page) { return page ? page->property(Pages::titleProperty).toString() : QString(); }
+
+bool isTab(PageId id) { return id == PageId::home || id == PageId::sell || id == PageId::sales; }
+
+// The page a page of one record or task is opened over, as the person reaches it.
+std::optional<PageId> openedOver(PageId id) {
+  switch (id) {
+    case PageId::medicine:
+    case PageId::newMedicine: return PageId::medicines;
+    case PageId::newPurchase:
+    case PageId::purchase: return PageId::purchases;
+    case PageId::sale: return PageId::sales;
+    default: return std::nullopt;
+  }
+}
 }  // namespace
 
 class TstProgramKeys : public QObject {
@@ -51,17 +64,35 @@ class TstProgramKeys : public QObject {
   ProgramWindow p;
   QString medicineUid;
 
-  // Opens the page named by `page` from the shell: a menu page by its title, or the medicine's
-  // page and the new-medicine form over the medicines list. Returns the page under it.
-  QWidget* openPage(const QString& page) {
-    const bool overMedicines = page == QLatin1String("medicine") || page == QLatin1String("new medicine");
-    openMenuPage(p.shell(), overMedicines ? S("Medicines") : page);
+  QString purchaseUid, saleUid;
+
+  // Opens `id` from where the person finds it: a menu page from the shell, a page of one record or
+  // task over the page that lists them (a sale over the sales tab). Returns the page under it.
+  QWidget* openPage(PageId id) {
+    const std::optional<PageId> over = openedOver(id);
+    if (Pages::place(id) == Pages::menu) {
+      Pages::open(p.shell(), id);
+      runQueued();
+      return nullptr;
+    }
+    if (!over) return nullptr;
+    QWidget* under = nullptr;
+    if (isTab(*over)) {
+      p.press(*over == PageId::sales ? Qt::Key_F3 : Qt::Key_F1);
+      under = p.shell()->tabPage(*over == PageId::sales ? S("sales") : S("home"));
+    } else {
+      Pages::open(p.shell(), *over);
+      runQueued();
+      under = p.topPage();
+    }
+    if (id == PageId::newMedicine) {
+      QTest::mouseClick(under->findChild<QAbstractButton*>(S("addMedicine")), Qt::LeftButton);
+    } else {
+      const QString uid = id == PageId::medicine ? medicineUid : id == PageId::purchase ? purchaseUid : saleUid;
+      Pages::open(under, id, PageArgs::record(uid));
+    }
     runQueued();
-    QWidget* under = p.topPage();
-    if (page == QLatin1String("medicine")) StockPages::openMedicine(under, medicineUid);
-    if (page == QLatin1String("new medicine")) QTest::mouseClick(under->findChild<QAbstractButton*>(S("addMedicine")), Qt::LeftButton);
-    runQueued();
-    return overMedicines ? under : nullptr;
+    return isTab(*over) ? nullptr : under;
   }
 
   // The counter on the wide layout, its medicines loaded.
@@ -89,25 +120,29 @@ private slots:
   // Every page the shell opens can be left by its back control, by Esc and by Alt+Left, at both
   // widths, back to where it was opened; F1 then shows Home.
   void everyWayBackLeavesThePage_data() {
-    QTest::addColumn<QString>("page");
+    QTest::addColumn<PageId>("page");
     QTest::addColumn<int>("width");
-    QStringList pages = MenuPages::titles();
-    // The tabs are no pages above the shell.
-    for (const char* tab : {"Home", "Sell", "Sales"}) pages.removeAll(S(tab));
-    pages << S("medicine") << S("new medicine");
-    for (const QString& page : pages)
-      for (int width : {420, 1366}) QTest::addRow("%s, %d", qPrintable(page), width) << page << width;
+    for (PageId id : Pages::ids()) {
+      // The tabs are no pages above the shell.
+      if (isTab(id)) continue;
+      for (int width : {420, 1366}) QTest::addRow("%s, %d", qPrintable(Pages::name(id)), width) << id << width;
+    }
   }
   void everyWayBackLeavesThePage() {
-    QFETCH(QString, page);
+    QFETCH(PageId, page);
     QFETCH(int, width);
+    QVERIFY2(Pages::place(page) == Pages::menu || openedOver(page), "the walk knows no way to this page");
+    purchaseUid = Seed::purchase({}, Seed::day(0) + S(" 09:00:00"), 0, {{medicineUid, 1, 2.5}});
+    saleUid = Seed::sale({}, Seed::day(0) + S(" 10:00:00"), 100, 100);
     p.open(width);
     for (const char* way : {"back control", "Esc", "Alt+Left"}) {
       QWidget* under = openPage(page);
+      const QString tab = p.shell()->currentTab();
       QWidget* opened = p.topPage();
       QVERIFY(opened);
       QVERIFY(opened != under);
-      QVERIFY(!opened->inherits("PlaceholderPage"));
+      // The new-medicine form opens by its button, as the list's own page; the rest carry their id.
+      if (PageId shown{}; Pages::idOf(opened, &shown)) QCOMPARE(shown, page);
       if (way == QLatin1String("back control")) {
         // A page that loads shows its bar once its data is in.
         QAbstractButton* back = nullptr;
@@ -119,11 +154,22 @@ private slots:
         p.press(Qt::Key_Left, Qt::AltModifier);
       }
       runQueued();
+      // Back where it was opened: the page under it, or the tab with no page above it.
       QVERIFY2(QTest::qWaitFor([&] { return p.topPage() == under; }, 5000), way);
+      QCOMPARE(p.shell()->currentTab(), tab);
       p.press(Qt::Key_F1);
       QTRY_COMPARE(p.topPage(), nullptr);
       QCOMPARE(p.shell()->currentTab(), S("home"));
       QVERIFY(p.shell()->isVisible());
+    }
+  }
+
+  // Every page id the program names has its page: an id nobody registered would open nothing.
+  void everyPageIdIsRegistered() {
+    for (int i = 0; i <= int(kLastPageId); ++i) {
+      const auto id = static_cast<PageId>(i);
+      QVERIFY2(Pages::has(id), qPrintable(Pages::name(id)));
+      QVERIFY2(!Pages::title(id).isEmpty(), qPrintable(Pages::name(id)));
     }
   }
 
@@ -139,7 +185,7 @@ private slots:
     QFETCH(int, from);
     QFETCH(int, to);
     p.open(from);
-    openPage(S("new medicine"));
+    openPage(PageId::newMedicine);
     QWidget* form = p.topPage();
     QCOMPARE(form->objectName(), S("medicineForm"));
     auto* name = form->findChild<QLineEdit*>(S("name"));
@@ -181,9 +227,9 @@ private slots:
     QFETCH(int, width);
     p.open(width);
     AppDrawer* menu = width >= 900 ? p.shell()->sideMenu() : p.shell()->drawer();
-    const QStringList entries = menu->entries();
-    QVERIFY(!entries.isEmpty());
-    for (const QString& title : entries) QVERIFY2(MenuPages::has(title), qPrintable(title));
+    const QList<PageId> pages = menu->pages();
+    QVERIFY(!pages.isEmpty());
+    for (PageId id : pages) QVERIFY2(Pages::has(id), qPrintable(Pages::name(id)));
   }
 
   // The shell's keys work wherever the focus is: after a page opened by a key, on a page over the
@@ -223,7 +269,7 @@ private slots:
     focusAs();
     p.press(Qt::Key_F5);
     QTRY_COMPARE(titleOf(p.topPage()), S("Medicines"));
-    StockPages::openMedicine(p.topPage(), medicineUid);
+    Pages::open(p.topPage(), PageId::medicine, PageArgs::record(medicineUid));
     runQueued();
     QTRY_COMPARE(p.topPage()->objectName(), S("medicineDetail"));
     focusAs();
@@ -261,7 +307,7 @@ private slots:
   // button it goes on.
   void enterPressesTheFocusedButton() {
     p.open(1366);
-    openPage(S("new medicine"));
+    openPage(PageId::newMedicine);
     QWidget* form = p.topPage();
     auto* name = form->findChild<QLineEdit*>(S("name"));
     QVERIFY(name);
@@ -434,7 +480,7 @@ private slots:
   // choice; with the focus, the wheel is the drop-down's.
   void wheelLeavesUnfocusedChoices() {
     p.open(420, 600);
-    openPage(S("new medicine"));
+    openPage(PageId::newMedicine);
     QWidget* form = p.topPage();
     auto* choice = form->findChild<QComboBox*>(S("categoryChoice"));
     QVERIFY(choice);

@@ -138,27 +138,27 @@ private slots:
   }
 
   void aPullShowsWhatWasWrittenElsewhere_data() {
-    QTest::addColumn<QString>("page");
+    QTest::addColumn<PageId>("page");
     QTest::addColumn<int>("width");
     QTest::addColumn<bool>("wheel");
     QTest::addColumn<Write>("write");
     QTest::addColumn<QString>("text");
-    QTest::newRow("home") << "Home" << 1366 << false << Write(aSale) << "Rs 1,000";
-    QTest::newRow("home narrow") << "Home" << 600 << false << Write(aSale) << "Rs 1,000";
-    QTest::newRow("reports") << "Reports" << 1366 << true << Write(aSale) << "1 bills";
-    QTest::newRow("sales") << "Sales" << 1366 << false << Write(aSale) << "Hamza Tariq";
-    QTest::newRow("sales narrow") << "Sales" << 600 << false << Write(aSale) << "Hamza Tariq";
-    QTest::newRow("purchases") << "Purchases" << 1366 << true << Write(aPurchase) << "Indus Traders";
-    QTest::newRow("medicines") << "Medicines" << 1366 << false << Write(aMedicine) << "Brufen 400";
-    QTest::newRow("medicines narrow") << "Medicines" << 600 << true << Write(aMedicine) << "Brufen 400";
-    QTest::newRow("inventory") << "Inventory" << 1366 << false << Write(aLowMedicine) << "Brufen 400";
-    QTest::newRow("near expiry") << "Near expiry" << 1366 << false << Write(aNearExpiry) << "Brufen 400";
-    QTest::newRow("categories") << "Categories" << 1366 << true << Write(aCategory) << "Herbal syrups";
-    QTest::newRow("customers") << "Customers" << 1366 << false << Write(aCustomer) << "Hamza Tariq";
-    QTest::newRow("suppliers") << "Suppliers" << 1366 << false << Write(aSupplier) << "Indus Traders";
+    QTest::newRow("home") << PageId::home << 1366 << false << Write(aSale) << "Rs 1,000";
+    QTest::newRow("home narrow") << PageId::home << 600 << false << Write(aSale) << "Rs 1,000";
+    QTest::newRow("reports") << PageId::reports << 1366 << true << Write(aSale) << "1 bills";
+    QTest::newRow("sales") << PageId::sales << 1366 << false << Write(aSale) << "Hamza Tariq";
+    QTest::newRow("sales narrow") << PageId::sales << 600 << false << Write(aSale) << "Hamza Tariq";
+    QTest::newRow("purchases") << PageId::purchases << 1366 << true << Write(aPurchase) << "Indus Traders";
+    QTest::newRow("medicines") << PageId::medicines << 1366 << false << Write(aMedicine) << "Brufen 400";
+    QTest::newRow("medicines narrow") << PageId::medicines << 600 << true << Write(aMedicine) << "Brufen 400";
+    QTest::newRow("inventory") << PageId::inventory << 1366 << false << Write(aLowMedicine) << "Brufen 400";
+    QTest::newRow("near expiry") << PageId::nearExpiry << 1366 << false << Write(aNearExpiry) << "Brufen 400";
+    QTest::newRow("categories") << PageId::categories << 1366 << true << Write(aCategory) << "Herbal syrups";
+    QTest::newRow("customers") << PageId::customers << 1366 << false << Write(aCustomer) << "Hamza Tariq";
+    QTest::newRow("suppliers") << PageId::suppliers << 1366 << false << Write(aSupplier) << "Indus Traders";
   }
   void aPullShowsWhatWasWrittenElsewhere() {
-    QFETCH(QString, page);
+    QFETCH(PageId, page);
     QFETCH(int, width);
     QFETCH(bool, wheel);
     QFETCH(Write, write);
@@ -170,8 +170,8 @@ private slots:
     QVERIFY(finish(session.restore()));
     signInAs(S("owner"));
     QTRY_VERIFY(shell());
-    if (page == QLatin1String("Home")) shell()->goTo(S("home"));
-    else openMenuPage(shell(), page);
+    if (page == PageId::home) shell()->goTo(S("home"));
+    else Pages::open(shell(), page);
     QTRY_VERIFY(pullArea());
     runQueued();
     // Written where the program does not hear of it: only a pull can bring it in.

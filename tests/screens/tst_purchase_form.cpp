@@ -23,7 +23,7 @@
 #include "screens/shell/menu_pages.h"
 #include "screens/stock/medicine_form_screen.h"
 #include "screens/stock/medicine_price_row.h"
-#include "screens/stock/stock_pages.h"
+#include "screens/nav/pages.h"
 #include "services/api_client.h"
 #include "support/clip_check.h"
 #include "support/future_wait.h"
@@ -202,8 +202,7 @@ private slots:
   }
 
   void theProgramOpensTheForm() {
-    QVERIFY(MenuPages::has(S("New purchase")));
-    std::unique_ptr<QWidget> fromMedicine(StockPages::makePurchase(Row{{"uid", _syrup}}));
+    std::unique_ptr<QWidget> fromMedicine(Pages::make(PageId::newPurchase, PageArgs::startingWith(Row{{"uid", _syrup}})));
     QVERIFY(qobject_cast<PurchaseFormScreen*>(fromMedicine.get()));
   }
 

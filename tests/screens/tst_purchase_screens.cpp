@@ -10,12 +10,12 @@
 #include "core/lang.h"
 #include "screens/accounts/ledger_screen.h"
 #include "screens/people/no_access_page.h"
-#include "screens/people/people_pages.h"
+#include "screens/nav/pages.h"
 #include "screens/purchases/day_range.h"
 #include "screens/purchases/purchase_detail_screen.h"
 #include "screens/purchases/purchases_screen.h"
 #include "screens/root/navigator.h"
-#include "screens/stock/stock_pages.h"
+#include "screens/purchases/purchase_form_screen.h"
 #include "services/api_client.h"
 #include "support/clip_check.h"
 #include "support/future_wait.h"
@@ -89,7 +89,6 @@ private slots:
   void init() { startShop(); }
 
   void cleanup() {
-    StockPages::setPurchasePage({});
     stopShop();
   }
 
@@ -232,13 +231,6 @@ private slots:
     startSignedOut();
     signInAs(S("cashier"), perms);
     FakePurchases fake;
-    QList<Row> asked;
-    StockPages::setPurchasePage([&asked](const Row& medicine) -> QWidget* {
-      asked << medicine;
-      auto* w = new QWidget();
-      w->setObjectName(S("formStub"));
-      return w;
-    });
     auto* screen = host(new PurchasesScreen(fake.source()));
     runQueued();
     QCOMPARE(shown<NoAccessPage>(screen).size(), listed ? 0 : 1);
@@ -247,8 +239,7 @@ private slots:
     if (!canAdd) return;
     QVERIFY(screen->addButton()->isVisible());
     QTest::mouseClick(screen->addButton(), Qt::LeftButton);
-    QTRY_COMPARE(_nav->top()->objectName(), S("formStub"));
-    QCOMPARE(asked, QList<Row>{Row{}});
+    QTRY_VERIFY(qobject_cast<PurchaseFormScreen*>(_nav->top()));
   }
 
   // --- the detail -----------------------------------------------------------------------------
@@ -363,10 +354,10 @@ private slots:
   void otherAreasOpenThePurchase() {
     const QString p = Seed::purchase({}, Seed::day(0) + S(" 09:00:00"), 0, {{tablets(), 1, 2.5}});
     auto* from = host(new QWidget());
-    PeoplePages::openPurchaseDetail(from, p);
+    Pages::open(from, PageId::purchase, PageArgs::record(p));
     QTRY_VERIFY(qobject_cast<PurchaseDetailScreen*>(_nav->top()));
     QCOMPARE(qobject_cast<PurchaseDetailScreen*>(_nav->top())->uid(), p);
-    QVERIFY(LedgerSources::hasPurchasePage());
+    QVERIFY(canOpenSource(Row{{"ref_type", "purchase"}, {"ref_uid", p}}));
   }
 
   // --- looks ----------------------------------------------------------------------------------

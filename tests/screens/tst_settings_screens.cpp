@@ -468,7 +468,7 @@ private slots:
     window->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
     runQueued();
-    openMenuPage(shell, S("Roles & permissions"));
+    Pages::open(shell, PageId::roles);
     auto* page = window->findChild<RolesScreen*>();
     QVERIFY(page);
     QTRY_VERIFY(page->sets().has_value());

@@ -26,11 +26,13 @@
 #include "screens/shell/desktop_header.h"
 #include "screens/shell/header_chip.h"
 #include "screens/shell/home_shell.h"
+#include "screens/nav/pages.h"
 #include "screens/shell/menu_pages.h"
 #include "screens/shell/shell_banners.h"
 #include "screens/shell/shell_nav.h"
 #include "screens/shell/sync_status.h"
 #include "screens/shell/user_menu.h"
+#include "screens/stock/filtered_medicines.h"
 #include "selling/pos_full_screen.h"
 #include "services/notify.h"
 #include "services/session.h"
@@ -123,7 +125,7 @@ class TstShell : public QObject {
   // The title of the page shown over the shell or inside its page area, or empty.
   QString openPageTitle() const {
     const auto titleOf = [](QWidget* page) {
-      const QString title = page ? page->property(MenuPages::titleProperty).toString() : QString();
+      const QString title = page ? page->property(Pages::titleProperty).toString() : QString();
       return title.isEmpty() ? S("?") : title;
     };
     if (root->depth() > 1) return titleOf(root->top());
@@ -216,28 +218,30 @@ private slots:
   }
 
   // The pages other parts of the program add to the shell's table open as themselves.
-  void menuTitlesOpenTheirScreens_data() {
+  void pagesOpenAsTheirScreens_data() {
+    QTest::addColumn<PageId>("page");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("screen");
-    QTest::newRow("sell") << "Sell" << "PosScreen";
-    QTest::newRow("sales") << "Sales" << "SalesScreen";
-    QTest::newRow("inventory") << "Inventory" << "InventoryScreen";
-    QTest::newRow("near expiry") << "Near expiry" << "NearExpiryScreen";
-    QTest::newRow("updates") << "App updates" << "UpdatesScreen";
-    QTest::newRow("support") << "Support" << "SupportScreen";
-    QTest::newRow("manual") << "User manual" << "ManualScreen";
-    QTest::newRow("customers") << "Customers" << "CustomersScreen";
-    QTest::newRow("udhaar") << "Udhaar & payments" << "CustomersScreen";
-    QTest::newRow("suppliers") << "Suppliers" << "SuppliersScreen";
-    QTest::newRow("data and sync") << "Data & sync" << "DataSyncScreen";
+    QTest::newRow("sell") << PageId::sell << "Sell" << "PosScreen";
+    QTest::newRow("sales") << PageId::sales << "Sales" << "SalesScreen";
+    QTest::newRow("inventory") << PageId::inventory << "Inventory" << "InventoryScreen";
+    QTest::newRow("near expiry") << PageId::nearExpiry << "Near expiry" << "NearExpiryScreen";
+    QTest::newRow("updates") << PageId::updates << "App updates" << "UpdatesScreen";
+    QTest::newRow("support") << PageId::support << "Support" << "SupportScreen";
+    QTest::newRow("manual") << PageId::manual << "User manual" << "ManualScreen";
+    QTest::newRow("customers") << PageId::customers << "Customers" << "CustomersScreen";
+    QTest::newRow("udhaar") << PageId::udhaar << "Udhaar & payments" << "CustomersScreen";
+    QTest::newRow("suppliers") << PageId::suppliers << "Suppliers" << "SuppliersScreen";
+    QTest::newRow("data and sync") << PageId::dataSync << "Data & sync" << "DataSyncScreen";
   }
-  void menuTitlesOpenTheirScreens() {
+  void pagesOpenAsTheirScreens() {
+    QFETCH(PageId, page);
     QFETCH(QString, title);
     QFETCH(QString, screen);
     signIn(S("owner"));
-    std::unique_ptr<QWidget> page(MenuPages::make(title));
-    QCOMPARE(QString::fromLatin1(page->metaObject()->className()), screen);
-    QCOMPARE(page->property(MenuPages::titleProperty).toString(), title);
+    std::unique_ptr<QWidget> made(Pages::make(page));
+    QCOMPARE(QString::fromLatin1(made->metaObject()->className()), screen);
+    QCOMPARE(made->property(Pages::titleProperty).toString(), title);
   }
 
   void functionKeysOpenTheirPages_data() {
@@ -339,12 +343,13 @@ private slots:
     QVERIFY(!menu->entries().contains(S("Sales")));
     menu->activate(S("Reports"));
     QCOMPARE(root->depth(), 2);
-    QCOMPARE(root->top()->property(MenuPages::titleProperty).toString(), S("Reports"));
+    QCOMPARE(root->top()->property(Pages::titleProperty).toString(), S("Reports"));
     // A title nobody offers a page for opens nothing.
-    QTest::ignoreMessage(QtWarningMsg, "No page is registered under the title \"No such page\"");
-    QCOMPARE(MenuPages::make(S("No such page")), nullptr);
-    QTest::ignoreMessage(QtWarningMsg, "No page is registered under the title \"No such page\"");
-    QCOMPARE(openMenuPage(menu, S("No such page")).isFinished(), true);
+    const auto unknown = static_cast<PageId>(999);
+    QTest::ignoreMessage(QtWarningMsg, "No page is registered under the id 999");
+    QCOMPARE(Pages::make(unknown), nullptr);
+    QTest::ignoreMessage(QtWarningMsg, "No page is registered under the id 999");
+    QCOMPARE(Pages::open(menu, unknown).isFinished(), true);
     QCOMPARE(root->depth(), 2);
   }
 
@@ -393,7 +398,7 @@ private slots:
   void aSecondPageKeepsItsHighlight() {
     signIn(S("owner"));
     showShell();
-    QFuture<void> first = openMenuPage(shell->sideMenu(), S("Profit and loss"));
+    QFuture<void> first = Pages::open(shell->sideMenu(), PageId::profitAndLoss);
     QCOMPARE(shell->pageTitle(), S("Profit and loss"));
     // Both entries open the statements; only the chosen one lights up.
     QVERIFY(shell->sideMenu()->tile(S("Profit and loss"))->highlighted());
@@ -412,7 +417,7 @@ private slots:
     // A page that closes tells the point-of-sale screen to reload.
     runQueued();
     const int focus = shell->nav()->sellFocus();
-    QFuture<void> third = openMenuPage(shell, S("Reports"));
+    QFuture<void> third = Pages::open(shell, PageId::reports);
     QVERIFY(shell->pageNavigator()->pop());
     QVERIFY(finish(third));
     QTRY_COMPARE(shell->nav()->sellFocus(), focus + 1);
@@ -425,7 +430,7 @@ private slots:
     shell->goTo(S("sales"));
     QWidget* sales = shell->tabPage(S("sales"));
     QVERIFY(sales);
-    QFuture<void> page = openMenuPage(shell, S("Reports"));
+    QFuture<void> page = Pages::open(shell, PageId::reports);
     QWidget* reports = shell->pageNavigator()->top();
     const int generation = shell->pageGeneration();
     QSignalSpy told(shell->nav(), &ShellNav::changed);
@@ -468,7 +473,7 @@ private slots:
     QTRY_VERIFY(!shell->sideMenu()->isVisible());
     QVERIFY(!shell->header()->isVisible());
     // Opening a page ends it.
-    openMenuPage(shell, S("Reports"));
+    Pages::open(shell, PageId::reports);
     QVERIFY(!PosFullScreen::active());
     QVERIFY(shell->sideMenu()->isVisible());
   }
@@ -767,7 +772,7 @@ private slots:
   void dataSyncScreenForAManager() {
     signIn(S("manager"), S("online"));
     showShell();
-    openMenuPage(shell, S("Data & sync"));
+    Pages::open(shell, PageId::dataSync);
     auto* screen = qobject_cast<DataSyncScreen*>(shell->pageNavigator()->top());
     QVERIFY(screen);
     QTRY_VERIFY(screen->counts().has_value());
@@ -805,7 +810,7 @@ private slots:
   void dataSyncScreenForTheOwner() {
     signIn(S("owner"), S("online"));
     showShell();
-    openMenuPage(shell, S("Data & sync"));
+    Pages::open(shell, PageId::dataSync);
     auto* screen = qobject_cast<DataSyncScreen*>(shell->pageNavigator()->top());
     QVERIFY(screen->uploadAllButton()->isVisible());
     // A run of the timer makes "Sync now" busy.
@@ -825,7 +830,7 @@ private slots:
   void sendAllAgainReportsAFailureAndClearsBusy() {
     signIn(S("owner"), S("online"));
     showShell();
-    openMenuPage(shell, S("Data & sync"));
+    Pages::open(shell, PageId::dataSync);
     auto* screen = qobject_cast<DataSyncScreen*>(shell->pageNavigator()->top());
     // A database fault, not a refusal of the service.
     QVERIFY(finish(AppDb::run([] { AppDb::db().exec(S("DROP TABLE customers")); })));
@@ -851,7 +856,7 @@ private slots:
     showShell();
     sync._runOverride = [] { return Futures::done(); };
     QVERIFY(finish(sync.sync()));
-    openMenuPage(shell, S("Data & sync"));
+    Pages::open(shell, PageId::dataSync);
     auto* screen = qobject_cast<DataSyncScreen*>(shell->pageNavigator()->top());
     QVERIFY(screen);
     QLabel* lastSync = screen->findChild<InfoRow*>(S("lastSyncRow"))->valueLabel();
@@ -882,7 +887,7 @@ private slots:
     showShell();
     const QByteArray home = qgetenv("HOME");
     qputenv("HOME", db->path().toUtf8());
-    openMenuPage(shell, S("Data & sync"));
+    Pages::open(shell, PageId::dataSync);
     auto* screen = qobject_cast<DataSyncScreen*>(shell->pageNavigator()->top());
     QTest::mouseClick(screen->saveBackupButton(), Qt::LeftButton);
     QCOMPARE(screen->saveBackupButton()->shownText(), S("Saving..."));
@@ -914,7 +919,7 @@ private slots:
     const QStringList drawerFaults = clippedTextFaultsAtSizes(window.get(), [this] { shell->nav()->openMenu(); });
     QVERIFY2(drawerFaults.isEmpty(), qPrintable(drawerFaults.join(QLatin1Char('\n'))));
     shell->closeMenu();
-    openMenuPage(shell, S("Data & sync"));
+    Pages::open(shell, PageId::dataSync);
     window->setObjectName(S("dataSync"));
     CHECK_NO_CLIPPED_TEXT(window.get());
   }

@@ -21,6 +21,7 @@
 #include "screens/accounts/section_list.h"
 #include "screens/accounts/statements_view.h"
 #include "screens/accounts/voucher_dialog.h"
+#include "screens/nav/pages.h"
 #include "screens/shell/menu_pages.h"
 #include "services/api_client.h"
 #include "services/session.h"
@@ -51,17 +52,24 @@ QWidget* sectionPage(const char* key) {
   return new AccountsScreen(S(key));
 }
 
-const MenuPages::Registration overviewPage(S("Overview"), [](QWidget*) { return sectionPage("overview"); });
-const MenuPages::Registration entriesPage(S("Expenses and entries"), [](QWidget*) { return sectionPage("entries"); });
-const MenuPages::Registration loansPage(S("Loans"), [](QWidget*) { return sectionPage("loans"); });
-const MenuPages::Registration chartPage(S("Chart of accounts"), [](QWidget*) { return sectionPage("chart"); });
-const MenuPages::Registration journalPage(S("Journal"), [](QWidget*) { return sectionPage("journal"); });
-const MenuPages::Registration statementsPage(S("Statements"), [](QWidget*) { return sectionPage("statements"); });
-const MenuPages::Registration profitPage(S("Profit and loss"), [](QWidget*) { return sectionPage("statements"); });
-const MenuPages::Registration cashPage(S("Cash in hand"),
-                                       [](QWidget*) { return new MoneyLedgerScreen(S("1001"), S("Cash in hand")); });
-const MenuPages::Registration bankPage(S("Bank and wallets"),
-                                       [](QWidget*) { return new MoneyLedgerScreen(S("1002"), S("Bank and wallets")); });
+const Pages::Registration overviewPage(PageId::overview, "Overview", Pages::menu,
+    [](const PageArgs&, QWidget*) { return sectionPage("overview"); });
+const Pages::Registration entriesPage(PageId::entries, "Expenses and entries", Pages::menu,
+    [](const PageArgs&, QWidget*) { return sectionPage("entries"); });
+const Pages::Registration loansPage(PageId::loans, "Loans", Pages::menu,
+    [](const PageArgs&, QWidget*) { return sectionPage("loans"); });
+const Pages::Registration chartPage(PageId::chartOfAccounts, "Chart of accounts", Pages::menu,
+    [](const PageArgs&, QWidget*) { return sectionPage("chart"); });
+const Pages::Registration journalPage(PageId::journal, "Journal", Pages::menu,
+    [](const PageArgs&, QWidget*) { return sectionPage("journal"); });
+const Pages::Registration statementsPage(PageId::statements, "Statements", Pages::menu,
+    [](const PageArgs&, QWidget*) { return sectionPage("statements"); });
+const Pages::Registration profitPage(PageId::profitAndLoss, "Profit and loss", Pages::menu,
+    [](const PageArgs&, QWidget*) { return sectionPage("statements"); });
+const Pages::Registration cashPage(PageId::cashInHand, "Cash in hand", Pages::menu,
+    [](const PageArgs&, QWidget*) { return new MoneyLedgerScreen(S("1001"), S("Cash in hand")); });
+const Pages::Registration bankPage(PageId::bankAndWallets, "Bank and wallets", Pages::menu,
+    [](const PageArgs&, QWidget*) { return new MoneyLedgerScreen(S("1002"), S("Bank and wallets")); });
 
 const AccountsSection& sectionOf(const QString& key) {
   for (const AccountsSection& s : AccountsScreen::sections())

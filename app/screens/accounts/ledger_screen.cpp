@@ -16,6 +16,7 @@
 #include "screens/accounts/local_note.h"
 #include "screens/accounts/screen_parts.h"
 #include "screens/accounts/voucher_dialog.h"
+#include "screens/nav/pages.h"
 #include "screens/people/detail_bar.h"
 #include "services/api_client.h"
 #include "services/session.h"
@@ -41,18 +42,8 @@
 namespace {
 QString S(const char* s) { return QString::fromUtf8(s); }
 
-LedgerSources::DetailPage& salePage() {
-  static LedgerSources::DetailPage make;
-  return make;
-}
-LedgerSources::DetailPage& purchasePage() {
-  static LedgerSources::DetailPage make;
-  return make;
-}
-
-QFuture<void> pushDetail(QWidget* context, const LedgerSources::DetailPage& make, const QString& uid) {
-  if (!make) return QtFuture::makeReadyFuture();
-  QWidget* page = make(uid);
+QFuture<void> pushDetail(QWidget* context, PageId id, const QString& uid) {
+  QWidget* page = Pages::make(id, PageArgs::record(uid), context);
   if (!page) return QtFuture::makeReadyFuture();
   return AccountsKit::push(context, page);
 }
@@ -66,11 +57,6 @@ QString kindOfNumber(const QString& description) {
   return S("journal");
 }
 }  // namespace
-
-void LedgerSources::setSalePage(DetailPage make) { salePage() = std::move(make); }
-void LedgerSources::setPurchasePage(DetailPage make) { purchasePage() = std::move(make); }
-bool LedgerSources::hasSalePage() { return bool(salePage()); }
-bool LedgerSources::hasPurchasePage() { return bool(purchasePage()); }
 
 const QStringList& sourceTypes() {
   static const QStringList types{S("sale"),         S("payment"),     S("purchase"), S("sup_payment"),  S("cust_opening"),
@@ -98,8 +84,8 @@ bool canOpenSource(const Row& line) {
   const QString type = asStr(line.value(S("ref_type")));
   if (asStr(line.value(S("ref_uid"))).isEmpty()) return false;
   if (type == QLatin1String("voucher")) return true;
-  if (type == QLatin1String("sale")) return LedgerSources::hasSalePage();
-  if (type == QLatin1String("purchase")) return LedgerSources::hasPurchasePage();
+  if (type == QLatin1String("sale")) return Pages::has(PageId::sale);
+  if (type == QLatin1String("purchase")) return Pages::has(PageId::purchase);
   return false;
 }
 
@@ -107,8 +93,8 @@ QFuture<void> openSource(QWidget* context, const Row& line) {
   const QString type = asStr(line.value(S("ref_type")));
   const QString uid = asStr(line.value(S("ref_uid")));
   if (uid.isEmpty()) return QtFuture::makeReadyFuture();
-  if (type == QLatin1String("sale")) return pushDetail(context, salePage(), uid);
-  if (type == QLatin1String("purchase")) return pushDetail(context, purchasePage(), uid);
+  if (type == QLatin1String("sale")) return pushDetail(context, PageId::sale, uid);
+  if (type == QLatin1String("purchase")) return pushDetail(context, PageId::purchase, uid);
   if (type != QLatin1String("voucher")) return QtFuture::makeReadyFuture();
   bool ok = false;
   const qint64 id = uid.toLongLong(&ok);

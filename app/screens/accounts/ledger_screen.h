@@ -15,17 +15,6 @@ class PagedList;
 class QLabel;
 class RangeChips;
 
-// The pages that a posting line of a sale or a purchase opens. The sales records and the
-// purchasing screens install their makers at start; until one is installed, lines of that kind
-// open nothing.
-namespace LedgerSources {
-using DetailPage = std::function<QWidget*(const QString& uid)>;
-void setSalePage(DetailPage make);
-void setPurchasePage(DetailPage make);
-bool hasSalePage();
-bool hasPurchasePage();
-}  // namespace LedgerSources
-
 // "Sale", "Payment", ... for a line's ref_type; any other text unchanged.
 QString sourceLabel(const QString& refType);
 // The nine ref_types of the books in the order the journal's source filter lists them.

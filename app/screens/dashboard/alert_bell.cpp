@@ -324,7 +324,7 @@ void AlertsPanel::openItem(const QString& kind) {
   emit closeRequested();
   if (!context) return;
   const AlertsCenter::Page page = AlertsCenter::pageFor(kind);
-  openMenuPage(context, page.title, page.page);
+  Pages::open(context, page.id, page.args);
 }
 
 void AlertsPanel::changeEvent(QEvent* e) {

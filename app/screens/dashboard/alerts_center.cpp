@@ -1,13 +1,8 @@
 #include "screens/dashboard/alerts_center.h"
 
-#include <QVBoxLayout>
-
 #include "core/lang.h"
 #include "screens/root/calvora_app.h"
 #include "screens/root/navigator.h"
-#include "screens/shell/menu_pages.h"
-#include "screens/stock/medicines_view.h"
-#include "screens/stock/near_expiry_screen.h"
 #include "services/stock_alerts.h"
 #include "widgets/feedback/toast_host.h"
 
@@ -38,16 +33,6 @@ void AlertsCenter::toast(const QString& text) {
 void AlertsCenter::install() { StockAlerts::setToast(&AlertsCenter::toast); }
 
 AlertsCenter::Page AlertsCenter::pageFor(const QString& kind) {
-  if (kind == QLatin1String("out")) return {S("Medicines"), new FilteredMedicines(S("out"), S("Out of stock"))};
-  if (kind == QLatin1String("low")) return {S("Medicines"), new FilteredMedicines(S("low"), S("Low stock"))};
-  return {S("Near expiry"), new NearExpiryScreen()};
-}
-
-FilteredMedicines::FilteredMedicines(const QString& filter, const QString& title, QWidget* parent)
-    : QWidget(parent), _filter(filter), _title(title) {
-  setObjectName(S("filteredMedicines"));
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->addWidget(new MenuPageBar(title));
-  col->addWidget(new MedicinesView(filter, S("alertMeds") + filter), 1);
+  if (kind == QLatin1String("out") || kind == QLatin1String("low")) return {PageId::medicines, PageArgs::at(kind)};
+  return {PageId::nearExpiry, {}};
 }

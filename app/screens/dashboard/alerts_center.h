@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "screens/nav/page_id.h"
+
 // What the stock alerts need outside any screen: the message area for their toasts, the page
 // that belongs to an alert kind ("out", "low", "expiry"), and the shell's hook that opens it.
 class AlertsCenter {
@@ -18,8 +20,8 @@ public:
   static void install();
 
   struct Page {
-    QString title;
-    QWidget* page;  // the caller takes it
+    PageId id;
+    PageArgs args;
   };
   // "out" and "low": the medicines page filtered to them; anything else: the near-expiry page.
   static Page pageFor(const QString& kind);
@@ -29,17 +31,4 @@ public:
 
 private:
   static QPointer<QWidget>& _messenger();
-};
-
-// A medicines page of the alerts: the page bar with its title over the medicines list filtered to
-// "out" or "low".
-class FilteredMedicines : public QWidget {
-  Q_OBJECT
-public:
-  FilteredMedicines(const QString& filter, const QString& title, QWidget* parent = nullptr);
-  QString filter() const { return _filter; }
-  QString title() const { return _title; }
-
-private:
-  QString _filter, _title;
 };

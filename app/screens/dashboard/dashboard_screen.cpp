@@ -19,13 +19,11 @@
 #include "screens/help/click_row.h"
 #include "screens/root/navigator.h"
 #include "screens/selling/pos_screen.h"
-#include "screens/selling/sale_receipt_view.h"
 #include "screens/selling/seg_buttons.h"
+#include "screens/nav/pages.h"
 #include "screens/shell/menu_pages.h"
 #include "screens/shell/shell_nav.h"
 #include "screens/shell/user_menu.h"
-#include "screens/stock/inventory_screen.h"
-#include "screens/stock/near_expiry_screen.h"
 #include "services/api_client.h"
 #include "services/session.h"
 #include "widgets/buttons/menu_button.h"
@@ -60,11 +58,6 @@ const QColor kTeal(0x0E, 0x8A, 0x7B);
 const QColor kAmber(0xF5, 0xB8, 0x3D);
 const QColor kDarkAmber(0xD9, 0x9A, 0x1E);
 const QColor kUdhaarRed(0xA1, 0x27, 0x1D);
-
-DashboardScreen::SalePage& salePage() {
-  static DashboardScreen::SalePage make;
-  return make;
-}
 
 // The name a person is greeted by: the first word of their name, past a title such as "Dr." or
 // "Prof." (a word ending in a full stop) when more of the name follows.
@@ -120,7 +113,7 @@ QList<Action> quickActions(bool desktop) {
   if (s.can(S("purchases.add")))
     out << Action{S("Add stock"), S("box"), S("actionAddStock"), false, [](QWidget* from) {
                     if (Navigator* nav = Navigator::of(from))
-                      if (QWidget* form = MenuPages::make(S("New purchase"), from)) pushUntilClosed(nav, form);
+                      if (QWidget* form = Pages::make(PageId::newPurchase, {}, from)) pushUntilClosed(nav, form);
                   }};
   if (s.can(S("quotations.add")) && s.can(S("sales")))
     out << Action{S("Quotation"), S("quote"), S("actionQuotation"), false, [](QWidget* from) {
@@ -132,37 +125,12 @@ QList<Action> quickActions(bool desktop) {
   return out;
 }
 
-// A page of one sale until the sales screens install theirs: its receipt and actions.
-class SaleFallbackPage : public QWidget {
-public:
-  SaleFallbackPage(const QString& uid, const QString& ref) {
-    setObjectName(S("saleDetail"));
-    auto* col = new QVBoxLayout(this);
-    col->setContentsMargins(0, 0, 0, 0);
-    col->addWidget(new MenuPageBar(ref.isEmpty() ? S("Sale") : ref));
-    auto* view = new AsyncView([uid] { return ApiClient::instance().get(S("/sales/") + uid); },
-                               [ref](const QVariant& v, AsyncView*) -> QWidget* {
-                                 auto* scroll = new QScrollArea();
-                                 scroll->setWidgetResizable(true);
-                                 scroll->setFrameShape(QFrame::NoFrame);
-                                 scroll->setWidget(new Constrained(new SaleReceiptView(asMap(v), ref)));
-                                 return scroll;
-                               },
-                               S("Loading..."));
-    col->addWidget(view, 1);
-  }
-};
 }  // namespace
 
 // --- DashboardScreen ------------------------------------------------------------------------
 
-void DashboardScreen::setSalePage(SalePage make) { salePage() = std::move(make); }
-
-void DashboardScreen::openSale(QWidget* from, const QString& uid, const QString& ref) {
-  Navigator* nav = Navigator::of(from);
-  if (!nav || uid.isEmpty()) return;
-  QWidget* page = salePage() ? salePage()(uid) : nullptr;
-  pushUntilClosed(nav, page ? page : new SaleFallbackPage(uid, ref));
+void DashboardScreen::openSale(QWidget* from, const QString& uid) {
+  if (!uid.isEmpty() && Navigator::of(from)) Pages::open(from, PageId::sale, PageArgs::record(uid));
 }
 
 DashboardScreen::DashboardScreen(QWidget* parent) : QWidget(parent) {
@@ -448,7 +416,7 @@ QWidget* DashboardBody::alertSlot(bool compact, QList<Fill>& fills) {
 
 void DashboardBody::openRecent(int i) {
   const Row e = asMap(asList(_reply.value(S("recent"))).value(i));
-  DashboardScreen::openSale(this, asStr(e.value(S("uid"))), asStr(e.value(S("ref"))));
+  DashboardScreen::openSale(this, asStr(e.value(S("uid"))));
 }
 
 QWidget* DashboardBody::_narrow(QList<Fill>& fills) {
@@ -622,7 +590,7 @@ QWidget* DashboardBody::_narrow(QList<Fill>& fills) {
     auto* open = new QPushButton(tr("Open"));
     open->setObjectName(S("stockOpen"));
     open->setProperty("kind", S("text"));
-    QObject::connect(open, &QPushButton::clicked, open, [open] { openMenuPage(open, S("Medicines")); });
+    QObject::connect(open, &QPushButton::clicked, open, [open] { Pages::open(open, PageId::medicines); });
     col->addWidget(new SectionHeader(S("Stock"), open));
     KpiTile* value = r.cost ? kpi("Stock value", "warehouse", Tone::ok) : nullptr;
     KpiTile* low = kpi("Low stock", "warning", Tone::neutral);
@@ -754,7 +722,7 @@ QWidget* DashboardBody::_desktop(QList<Fill>& fills) {
     // Whether anything is owed is part of the arrangement: it colours the figure.
     const bool owed = asDouble(_reply.value(S("udhaar"))) > 0;
     std::function<void()> tap;
-    if (r.customers) tap = [page] { openMenuPage(page, S("Udhaar & payments")); };
+    if (r.customers) tap = [page] { Pages::open(page, PageId::udhaar); };
     udhaar = new StatTile(S("handshake"), {}, S("Udhaar to receive"), {}, owed ? Tone::bad : Tone::neutral,
                           owed ? kUdhaarRed : QColor(), tap);
     udhaar->setObjectName(S("udhaarTile"));
@@ -787,17 +755,17 @@ QWidget* DashboardBody::_desktop(QList<Fill>& fills) {
 
   if (r.stock) {
     col->addWidget(new SectionHeader(S("Stock alerts"), nullptr, QMargins(0, 6, 0, 0)));
-    const auto inventoryAt = [page, r](int tab) -> std::function<void()> {
+    const auto inventoryAt = [page, r](const char* tab) -> std::function<void()> {
       if (!r.inventory) return {};
-      return [page, tab] { openMenuPage(page, S("Inventory"), new InventoryScreen(tab)); };
+      return [page, tab] { Pages::open(page, PageId::inventory, PageArgs::at(S(tab))); };
     };
     std::function<void()> nearExpiry;
-    if (r.inventory) nearExpiry = [page] { openMenuPage(page, S("Near expiry"), new NearExpiryScreen()); };
-    auto* low = new StatTile(S("warning"), {}, S("Low stock"), {}, Tone::warn, {}, inventoryAt(InventoryScreen::lowStock));
-    auto* out = new StatTile(S("block"), {}, S("Out of stock"), {}, Tone::bad, {}, inventoryAt(InventoryScreen::lowStock));
+    if (r.inventory) nearExpiry = [page] { Pages::open(page, PageId::nearExpiry); };
+    auto* low = new StatTile(S("warning"), {}, S("Low stock"), {}, Tone::warn, {}, inventoryAt("low"));
+    auto* out = new StatTile(S("block"), {}, S("Out of stock"), {}, Tone::bad, {}, inventoryAt("low"));
     auto* expiring = new StatTile(S("alarm"), {}, {}, S("Batches"), Tone::info, {}, nearExpiry);
     auto* expired =
-        new StatTile(S("layers_off"), {}, S("Expired stock"), {}, Tone::neutral, {}, inventoryAt(InventoryScreen::expired));
+        new StatTile(S("layers_off"), {}, S("Expired stock"), {}, Tone::neutral, {}, inventoryAt("expired"));
     auto* row = new TileRow({low, out, expiring, expired}, 12);
     row->setObjectName(S("stockTiles"));
     col->addWidget(row);
@@ -971,4 +939,5 @@ QWidget* DashboardBody::_desktop(QList<Fill>& fills) {
   return scroll;
 }
 
-static const MenuPages::Registration homePage(QStringLiteral("Home"), [](QWidget*) { return new DashboardScreen(); });
+static const Pages::Registration homePage(PageId::home, "Home", Pages::menu,
+    [](const PageArgs&, QWidget*) { return new DashboardScreen(); });

@@ -37,11 +37,8 @@ public:
   void _setDays(int n);
   void onDataChanged();
 
-  // The page of one sale; the sales screens install theirs. Until then a page shows the sale's
-  // receipt from "/sales/<uid>".
-  using SalePage = std::function<QWidget*(const QString& uid)>;
-  static void setSalePage(SalePage make);
-  static void openSale(QWidget* from, const QString& uid, const QString& ref);
+  // Pushes the page of one sale over the dashboard.
+  static void openSale(QWidget* from, const QString& uid);
 
 protected:
   void changeEvent(QEvent* e) override;

@@ -12,6 +12,7 @@
 #include "core/lang.h"
 #include "screens/dashboard/figure_grid.h"
 #include "screens/root/navigator.h"
+#include "screens/nav/pages.h"
 #include "screens/shell/menu_pages.h"
 #include "screens/shell/shell_nav.h"
 #include "selling/pay_method.h"
@@ -265,7 +266,7 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
     pl->setProperty("kind", S("outline"));
     connect(pl, &QPushButton::clicked, this, [this] {
       if (Navigator* nav = Navigator::of(this))
-        if (QWidget* page = MenuPages::make(S("Statements"), this)) pushUntilClosed(nav, page);
+        if (QWidget* page = Pages::make(PageId::statements, {}, this)) pushUntilClosed(nav, page);
     });
     col->addWidget(pl);
   }
@@ -462,4 +463,5 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
   setReply(reply);
 }
 
-static const MenuPages::Registration reportsPage(QStringLiteral("Reports"), [](QWidget*) { return new ReportsScreen(); });
+static const Pages::Registration reportsPage(PageId::reports, "Reports", Pages::menu,
+    [](const PageArgs&, QWidget*) { return new ReportsScreen(); });

@@ -10,8 +10,6 @@
 
 #include "core/lang.h"
 #include "screens/shell/shell_nav.h"
-#include "screens/stock/inventory_screen.h"
-#include "screens/stock/near_expiry_screen.h"
 #include "services/session.h"
 #include "widgets/text/elide_label.h"
 #include "widgets/theme/app_icons.h"
@@ -180,8 +178,8 @@ bool StockAlertBox::setFigures(const Row& inventory) {
 
 void StockAlertBox::open(int target) {
   if (!_opens) return;
-  if (target == 0) openMenuPage(this, S("Inventory"), new InventoryScreen(InventoryScreen::lowStock));
-  else openMenuPage(this, S("Near expiry"), new NearExpiryScreen());
+  if (target == 0) Pages::open(this, PageId::inventory, PageArgs::at(S("low")));
+  else Pages::open(this, PageId::nearExpiry);
 }
 
 void StockAlertBox::paintEvent(QPaintEvent*) {

@@ -22,6 +22,7 @@
 #include "screens/help/click_row.h"
 #include "screens/help/manual_screen.h"
 #include "screens/help/support_requests.h"
+#include "screens/nav/pages.h"
 #include "screens/shell/menu_pages.h"
 #include "screens/shell/shell_nav.h"
 #include "screens/shell/user_menu.h"
@@ -59,8 +60,10 @@ QLabel* whiteLabel(const char* name, int px, int weight) {
   return l;
 }
 
-const MenuPages::Registration supportPage(QStringLiteral("Support"), [](QWidget*) { return new SupportScreen(); });
-const MenuPages::Registration manualPage(QStringLiteral("User manual"), [](QWidget*) { return new ManualScreen(); });
+const Pages::Registration supportPage(PageId::support, "Support", Pages::menu,
+    [](const PageArgs&, QWidget*) { return new SupportScreen(); });
+const Pages::Registration manualPage(PageId::manual, "User manual", Pages::menu,
+    [](const PageArgs&, QWidget*) { return new ManualScreen(); });
 
 }  // namespace
 
@@ -253,7 +256,7 @@ QWidget* SupportScreen::shareCard() {
   return card;
 }
 
-void SupportScreen::openManual() { openMenuPage(this, QStringLiteral("User manual"), new ManualScreen()); }
+void SupportScreen::openManual() { Pages::open(this, PageId::manual); }
 
 QWidget* SupportScreen::answers() {
   auto* box = new QWidget();

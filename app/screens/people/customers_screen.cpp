@@ -15,6 +15,7 @@
 #include "screens/people/no_access_page.h"
 #include "screens/people/party_parts.h"
 #include "screens/people/record_sheet.h"
+#include "screens/nav/pages.h"
 #include "screens/shell/menu_pages.h"
 #include "services/session.h"
 #include "widgets/badges/icon_badge.h"
@@ -40,10 +41,10 @@
 using namespace PartyParts;
 
 namespace {
-const MenuPages::Registration allCustomers(QStringLiteral("Customers"),
-                                           [](QWidget*) { return new CustomersScreen(QStringLiteral("all")); });
-const MenuPages::Registration udhaar(QStringLiteral("Udhaar & payments"),
-                                     [](QWidget*) { return new CustomersScreen(QStringLiteral("udhaar")); });
+const Pages::Registration allCustomers(PageId::customers, "Customers", Pages::menu,
+    [](const PageArgs&, QWidget*) { return new CustomersScreen(QStringLiteral("all")); });
+const Pages::Registration udhaar(PageId::udhaar, "Udhaar & payments", Pages::menu,
+    [](const PageArgs&, QWidget*) { return new CustomersScreen(QStringLiteral("udhaar")); });
 
 const FilterChipsRow::Options kFilters{{QStringLiteral("all"), QStringLiteral("All")},
                                        {QStringLiteral("udhaar"), QStringLiteral("Udhaar")}};

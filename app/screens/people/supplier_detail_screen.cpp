@@ -12,7 +12,7 @@
 #include "screens/people/detail_bar.h"
 #include "screens/people/party_parts.h"
 #include "screens/people/pay_sheet.h"
-#include "screens/people/people_pages.h"
+#include "screens/nav/pages.h"
 #include "screens/people/record_sheet.h"
 #include "services/api_client.h"
 #include "services/session.h"
@@ -58,7 +58,7 @@ void SupplierDetailScreen::fill(QWidget* holder, const QVariant& reply) {
   if (s.can(QStringLiteral("purchases.add"))) {
     QPushButton* stock =
         actionButton(QStringLiteral("Add stock"), QStringLiteral("box"), Look::tonal, QStringLiteral("addStock"));
-    connect(stock, &QPushButton::clicked, this, [this] { PeoplePages::openPurchaseForm(this, _uid); });
+    connect(stock, &QPushButton::clicked, this, [this] { Pages::open(this, PageId::newPurchase, PageArgs::record(_uid)); });
     first << stock;
   }
   if (s.can(QStringLiteral("suppliers.edit"))) {
@@ -87,7 +87,7 @@ void SupplierDetailScreen::fill(QWidget* holder, const QVariant& reply) {
                       const QString uid = asStr(entry.value(QStringLiteral("uid")));
                       if (uid.isEmpty()) return {};
                       if (kind == QLatin1String("purchase") && seePurchases)
-                        return [this, uid] { PeoplePages::openPurchaseDetail(this, uid); };
+                        return [this, uid] { Pages::open(this, PageId::purchase, PageArgs::record(uid)); };
                       if (kind == QLatin1String("payment") && deletePayments &&
                           asBool(entry.value(QStringLiteral("standalone"))))
                         return [this, entry] { deletePayment(entry); };

@@ -13,6 +13,7 @@
 #include "screens/people/party_parts.h"
 #include "screens/people/record_sheet.h"
 #include "screens/people/supplier_detail_screen.h"
+#include "screens/nav/pages.h"
 #include "screens/shell/menu_pages.h"
 #include "services/session.h"
 #include "widgets/badges/icon_badge.h"
@@ -31,7 +32,8 @@
 using namespace PartyParts;
 
 namespace {
-const MenuPages::Registration suppliers(QStringLiteral("Suppliers"), [](QWidget*) { return new SuppliersScreen(); });
+const Pages::Registration suppliers(PageId::suppliers, "Suppliers", Pages::menu,
+    [](const PageArgs&, QWidget*) { return new SuppliersScreen(); });
 
 QPushButton* addButtonOf(QWidget* parent, const QString& name) {
   auto* b = new QPushButton(parent);

@@ -12,10 +12,8 @@
 #include "core/fmt.h"
 #include "core/futures.h"
 #include "core/lang.h"
-#include "screens/accounts/ledger_screen.h"
-#include "screens/people/people_pages.h"
+#include "screens/nav/pages.h"
 #include "screens/selling/sales_common.h"
-#include "screens/stock/stock_pages.h"
 #include "services/api_client.h"
 #include "services/session.h"
 #include "widgets/dialogs/confirm_dialog.h"
@@ -35,12 +33,8 @@
 
 namespace {
 // A purchase opens as its own page from a supplier's ledger and from the books.
-const bool kInstalled = [] {
-  const auto page = [](const QString& uid) -> QWidget* { return new PurchaseDetailScreen(uid); };
-  PeoplePages::setPurchaseDetailPage(page);
-  LedgerSources::setPurchasePage(page);
-  return true;
-}();
+const Pages::Registration page(PageId::purchase, "Purchase", Pages::over,
+    [](const PageArgs& a, QWidget*) { return new PurchaseDetailScreen(a.uid); });
 
 QString textOf(const Row& row, const char* key) { return asStr(row.value(QLatin1String(key))).trimmed(); }
 }  // namespace
@@ -154,7 +148,7 @@ QWidget* PurchaseDetailScreen::build(const QVariant& value) {
     card->setObjectName(S("purchaseLineCard"));
     const QString medicine = asStr(line.value(S("medicine_uid")));
     card->setOnTap([self, medicine] {
-      if (self) StockPages::openMedicine(self, medicine);
+      if (self) Pages::open(self, PageId::medicine, PageArgs::record(medicine));
     });
     list->addWidget(card);
   }

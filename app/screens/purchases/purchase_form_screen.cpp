@@ -23,7 +23,7 @@
 #include "core/lang.h"
 #include "core/money.h"
 #include "screens/accounts/money_account_field.h"
-#include "screens/people/people_pages.h"
+#include "screens/nav/pages.h"
 #include "screens/people/record_sheet.h"
 #include "screens/purchases/purchase_row.h"
 #include "screens/root/navigator.h"
@@ -31,7 +31,6 @@
 #include "screens/shell/menu_pages.h"
 #include "screens/stock/medicine_form_screen.h"
 #include "screens/stock/stock_page_bar.h"
-#include "screens/stock/stock_pages.h"
 #include "services/api_client.h"
 #include "services/session.h"
 #include "widgets/dialogs/confirm_dialog.h"
@@ -97,18 +96,9 @@ private:
   int _width;
 };
 
-const bool kInstalled = [] {
-  StockPages::setPurchasePage([](const Row& medicine) -> QWidget* {
-    return new PurchaseFormScreen(asStr(medicine.value(QStringLiteral("uid"))));
-  });
-  PeoplePages::setPurchaseFormPage([](const QString& supplierUid) -> QWidget* {
-    return new PurchaseFormScreen(QString(), supplierUid);
-  });
-  return true;
-}();
-
-const MenuPages::Registration newPurchase(QStringLiteral("New purchase"),
-                                          [](QWidget*) { return new PurchaseFormScreen(); });
+const Pages::Registration newPurchase(PageId::newPurchase, "New purchase", Pages::over,
+    // Started with a medicine (the row's "uid") or a supplier (the uid), or empty.
+    [](const PageArgs& a, QWidget*) { return new PurchaseFormScreen(asStr(a.row.value(QStringLiteral("uid"))), a.uid); });
 }  // namespace
 
 std::function<QFuture<QVariant>(const QString&, const QString&, const QVariant&)> PurchaseFormScreen::_send;

@@ -13,9 +13,9 @@
 #include "screens/purchases/purchase_detail_screen.h"
 #include "screens/selling/sales_common.h"
 #include "screens/selling/sales_screen.h"
+#include "screens/nav/pages.h"
 #include "screens/shell/menu_pages.h"
 #include "screens/stock/stock_page_bar.h"
-#include "screens/stock/stock_pages.h"
 #include "services/session.h"
 #include "widgets/badges/icon_badge.h"
 #include "widgets/badges/initials_box.h"
@@ -44,7 +44,8 @@
 #define S QStringLiteral
 
 namespace {
-const MenuPages::Registration purchasesPage(S("Purchases"), [](QWidget*) { return new PurchasesScreen(); });
+const Pages::Registration purchasesPage(PageId::purchases, "Purchases", Pages::menu,
+    [](const PageArgs&, QWidget*) { return new PurchasesScreen(); });
 
 QString money(const QVariant& value) { return Fmt::money(value, Session::instance().currency()); }
 
@@ -205,7 +206,7 @@ void PurchasesScreen::open(const Row& row) {
   pushDetail(this, new PurchaseDetailScreen(asStr(row.value(S("uid")))));
 }
 
-void PurchasesScreen::_new() { StockPages::openPurchase(this); }
+void PurchasesScreen::_new() { Pages::open(this, PageId::newPurchase); }
 
 QWidget* PurchasesScreen::build(const PagedData& d) { return d.view->wide() ? wideList(d) : narrowList(d); }
 

@@ -16,10 +16,8 @@
 
 #include "core/futures.h"
 #include "core/lang.h"
-#include "screens/accounts/ledger_screen.h"
-#include "screens/dashboard/dashboard_screen.h"
+#include "screens/nav/pages.h"
 #include "screens/root/navigator.h"
-#include "screens/shell/menu_pages.h"
 #include "screens/selling/bill_cards.h"
 #include "screens/selling/bill_customer_card.h"
 #include "screens/selling/bill_discount_card.h"
@@ -278,8 +276,7 @@ void CheckoutScreen::save() {
       QWidget* context = nav ? static_cast<QWidget*>(nav) : self->window();
       const PosPages& pages = PosPages::installed();
       if (pages.quotation) pages.quotation(context, saved->uid);
-      else if (pages.placeholder) pages.placeholder(context, S("Quotation"));
-      else if (QWidget* page = nav ? MenuPages::make(S("Quotations"), nav) : nullptr) nav->push(page);
+      else Pages::open(context, PageId::quotations);
       return;
     }
     self->showSaved();
@@ -435,11 +432,7 @@ void CheckoutScreen::install() {
   PosPages::installed().checkout = [](QWidget* context, std::shared_ptr<CartModel> bill) {
     return openCheckout(context, std::move(bill));
   };
-  // A saved sale opens as its own page from the books and the dashboard, and takes its
-  // customer's udhaar with the counter's payment sheet.
-  const auto salePage = [](const QString& uid) -> QWidget* { return new SaleDetailScreen(uid); };
-  LedgerSources::setSalePage(salePage);
-  DashboardScreen::setSalePage(salePage);
+  // A saved sale takes its customer's udhaar with the counter's payment sheet.
   SaleDetailScreen::receivePayment() = [](QWidget* context, const Row& customer) {
     return receivePayment(context, customer);
   };

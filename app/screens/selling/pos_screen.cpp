@@ -21,6 +21,7 @@
 #include "barcode/find_barcode.h"
 #include "core/futures.h"
 #include "core/lang.h"
+#include "screens/nav/pages.h"
 #include "screens/root/navigator.h"
 #include "screens/selling/bill_cards.h"
 #include "screens/selling/bill_form.h"
@@ -720,12 +721,7 @@ void PosScreen::unknownCode(const QString& text) {
     if (!host) return;
     _codeToast = host->show(::tr("No medicine with barcode {code}", {{"code", text}}), true, S("Add"), [self, text] {
       if (!self) return;
-      const auto& make = PosPages::installed().newMedicine;
-      if (!make) {
-        self->notReady(S("New medicine"));
-        return;
-      }
-      make(self, Row{{S("sku"), text}}).then(self, [self] {
+      Pages::open(self, PageId::newMedicine, PageArgs::startingWith(Row{{S("sku"), text}})).then(self, [self] {
         if (self && self->shown()) self->load(true);
       });
     });
@@ -772,24 +768,14 @@ void PosScreen::scan() {
 }
 
 void PosScreen::newMedicineHere() {
-  const auto& make = PosPages::installed().newMedicine;
-  if (!make) {
-    notReady(S("New medicine"));
-    return;
-  }
   Row initial;
   if (!_query.isEmpty()) initial.insert(S("name"), _query);
-  make(this, initial).then(this, [this] {
+  Pages::open(this, PageId::newMedicine, PageArgs::startingWith(initial)).then(this, [this] {
     if (shown()) load(true);
   });
 }
 
 void PosScreen::notReady(const QString& title) {
-  const auto& placeholder = PosPages::installed().placeholder;
-  if (placeholder) {
-    placeholder(this, title).then(this, [this] { focusSearch(); });
-    return;
-  }
   showToast(this, ::tr("This page is not ready yet."), true);
 }
 

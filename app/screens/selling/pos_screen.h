@@ -46,10 +46,6 @@ struct PosPages {
   std::function<QFuture<bool>(QWidget* context, std::shared_ptr<CartModel> bill)> checkout;
   // A saved quotation's detail.
   std::function<QFuture<void>(QWidget* context, const QString& uid)> quotation;
-  // A new medicine with these fields filled in ("name" or "sku").
-  std::function<QFuture<void>(QWidget* context, const Row& initial)> newMedicine;
-  // The page of a title that is not ready yet; none shows a toast instead.
-  std::function<QFuture<void>(QWidget* context, const QString& title)> placeholder;
 
   static PosPages& installed();
 };

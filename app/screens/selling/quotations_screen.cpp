@@ -16,6 +16,7 @@
 #include "screens/selling/pos_screen.h"
 #include "screens/selling/quotation_detail_screen.h"
 #include "screens/selling/sales_common.h"
+#include "screens/nav/pages.h"
 #include "screens/shell/menu_pages.h"
 #include "screens/shell/shell_nav.h"
 #include "screens/stock/stock_page_bar.h"
@@ -218,7 +219,7 @@ void QuotationsScreen::startNew() {
 }
 
 namespace {
-QWidget* makeQuotations(QWidget* from) {
+QWidget* makeQuotations(const PageArgs&, QWidget* from) {
   std::function<void()> goToSell;
   if (ShellNav* nav = ShellNav::of(from)) {
     QPointer<ShellNav> shell(nav);
@@ -228,5 +229,6 @@ QWidget* makeQuotations(QWidget* from) {
   }
   return new QuotationsScreen(goToSell);
 }
-const MenuPages::Registration quotationsPage(QStringLiteral("Quotations"), makeQuotations);
+const Pages::Registration quotationsPage(PageId::quotations, "Quotations", Pages::menu,
+    makeQuotations);
 }  // namespace

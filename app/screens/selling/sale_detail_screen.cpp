@@ -8,6 +8,7 @@
 #include "core/fmt.h"
 #include "core/futures.h"
 #include "core/lang.h"
+#include "screens/nav/pages.h"
 #include "screens/people/pay_sheet.h"
 #include "screens/selling/receipt_actions.h"
 #include "screens/selling/receipt_card.h"
@@ -27,6 +28,10 @@
 #define S QStringLiteral
 
 namespace {
+// A saved sale opens as its own page from the books and the dashboard.
+const Pages::Registration page(PageId::sale, "Sale", Pages::over,
+    [](const PageArgs& a, QWidget*) { return new SaleDetailScreen(a.uid); });
+
 QPushButton* outlined(const QString& text, const QString& icon, const QColor& ink, const QString& name) {
   auto* b = new QPushButton(text);
   b->setObjectName(name);

@@ -12,6 +12,7 @@
 #include "core/lang.h"
 #include "screens/selling/sale_detail_screen.h"
 #include "screens/selling/sales_common.h"
+#include "screens/nav/pages.h"
 #include "screens/shell/menu_pages.h"
 #include "screens/shell/shell_nav.h"
 #include "screens/shell/user_menu.h"
@@ -90,7 +91,8 @@ QLabel* plain(const QString& text, const QString& name, const QString& look = {}
 }
 
 // The shell's "sales" tab.
-const MenuPages::Registration salesTab(QStringLiteral("Sales"), [](QWidget*) { return new SalesScreen(); });
+const Pages::Registration salesTab(PageId::sales, "Sales", Pages::menu,
+    [](const PageArgs&, QWidget*) { return new SalesScreen(); });
 
 void paintRed(QLabel* l) {
   QPalette pal = l->palette();

@@ -4,23 +4,22 @@
 
 #include "core/futures.h"
 #include "screens/selling/pos_screen.h"
+#include "screens/nav/pages.h"
 #include "screens/shell/menu_pages.h"
 #include "screens/shell/shell_nav.h"
 
 namespace {
 
-QWidget* makeSellTab(QWidget* from) {
+QWidget* makeSellTab(const PageArgs&, QWidget* from) {
   auto* pos = new PosScreen();
   // Queued: the shell counts the focus before it shows the tab, and the counter only reloads
   // while it is on screen.
   if (ShellNav* nav = ShellNav::of(from))
     QObject::connect(nav, &ShellNav::sellFocusChanged, pos, [pos](int) { pos->sellFocused(); }, Qt::QueuedConnection);
-  PosPages& pages = PosPages::installed();
-  if (!pages.placeholder)
-    pages.placeholder = [](QWidget* context, const QString& title) { return openMenuPage(context, title); };
   return pos;
 }
 
-const MenuPages::Registration sellTab(QStringLiteral("Sell"), makeSellTab);
+const Pages::Registration sellTab(PageId::sell, "Sell", Pages::menu,
+    makeSellTab);
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "data/backup.h"
 #include "data/repo/reports.h"
 #include "screens/settings/device_upload.h"
+#include "screens/nav/pages.h"
 #include "screens/shell/menu_pages.h"
 #include "screens/shell/sync_status.h"
 #include "services/links.h"
@@ -60,7 +61,8 @@ QLabel* plain(const QString& name, const char* look = nullptr) {
   return l;
 }
 
-const MenuPages::Registration page(QStringLiteral("Data & sync"), [](QWidget*) { return new DataSyncScreen(); });
+const Pages::Registration page(PageId::dataSync, "Data & sync", Pages::menu,
+    [](const PageArgs&, QWidget*) { return new DataSyncScreen(); });
 }  // namespace
 
 DataSyncScreen::DataSyncScreen(QWidget* parent) : QWidget(parent) {

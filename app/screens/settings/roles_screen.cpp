@@ -16,6 +16,7 @@
 #include "core/futures.h"
 #include "core/lang.h"
 #include "core/perms.h"
+#include "screens/nav/pages.h"
 #include "screens/shell/menu_pages.h"
 #include "services/api_client.h"
 #include "services/session.h"
@@ -37,7 +38,8 @@ namespace {
 QString S(const char* latin) { return QString::fromLatin1(latin); }
 const QString kStored = QStringLiteral("roles_matrix_json");
 
-const MenuPages::Registration page(QStringLiteral("Roles & permissions"), [](QWidget*) { return new RolesScreen(); });
+const Pages::Registration page(PageId::roles, "Roles & permissions", Pages::menu,
+    [](const PageArgs&, QWidget*) { return new RolesScreen(); });
 
 QString jsonText(const QVariant& v) {
   return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(asMap(v))).toJson(QJsonDocument::Compact));

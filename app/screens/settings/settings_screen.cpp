@@ -13,6 +13,7 @@
 #include "screens/account/password_form.h"
 #include "screens/settings/low_stock_level.h"
 #include "screens/settings/shop_form.h"
+#include "screens/nav/pages.h"
 #include "screens/shell/menu_pages.h"
 #include "screens/shell/user_menu.h"
 #include "services/links.h"
@@ -31,7 +32,8 @@
 namespace {
 QString S(const char* latin) { return QString::fromLatin1(latin); }
 
-const MenuPages::Registration page(QStringLiteral("Settings"), [](QWidget*) { return new SettingsScreen(); });
+const Pages::Registration page(PageId::settings, "Settings", Pages::menu,
+    [](const PageArgs&, QWidget*) { return new SettingsScreen(); });
 
 QWidget* section(const char* title, QWidget* content, const QString& name) {
   auto* w = new QWidget();

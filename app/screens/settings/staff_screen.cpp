@@ -12,6 +12,7 @@
 #include "core/fmt.h"
 #include "core/lang.h"
 #include "screens/settings/staff_sheet.h"
+#include "screens/nav/pages.h"
 #include "screens/shell/menu_pages.h"
 #include "screens/shell/user_menu.h"
 #include "services/api_client.h"
@@ -32,7 +33,8 @@
 namespace {
 QString S(const char* latin) { return QString::fromLatin1(latin); }
 
-const MenuPages::Registration page(QStringLiteral("Team"), [](QWidget*) { return new StaffScreen(); });
+const Pages::Registration page(PageId::team, "Team", Pages::menu,
+    [](const PageArgs&, QWidget*) { return new StaffScreen(); });
 
 // The round letter of a person: teal while the login may sign in, light grey when turned off.
 class Avatar : public QWidget {

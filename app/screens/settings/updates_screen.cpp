@@ -13,6 +13,7 @@
 #include "core/lang.h"
 #include "core/program_version.h"
 #include "screens/settings/update_dialog.h"
+#include "screens/nav/pages.h"
 #include "screens/shell/menu_pages.h"
 #include "updates/updates.h"
 #include "widgets/badges/icon_badge.h"
@@ -244,5 +245,6 @@ void UpdatesScreen::changeEvent(QEvent* event) {
 }
 
 namespace {
-const MenuPages::Registration page(QStringLiteral("App updates"), [](QWidget*) { return new UpdatesScreen(); });
+const Pages::Registration page(PageId::updates, "App updates", Pages::menu,
+    [](const PageArgs&, QWidget*) { return new UpdatesScreen(); });
 }  // namespace

@@ -12,7 +12,7 @@
 #include "core/lang.h"
 #include "net/remote_api.h"
 #include "screens/shell/header_chip.h"
-#include "screens/shell/menu_pages.h"
+#include "screens/nav/pages.h"
 #include "screens/shell/shell_nav.h"
 #include "screens/shell/sync_status.h"
 #include "screens/shell/user_menu.h"
@@ -353,17 +353,19 @@ void AppDrawer::tab(const QString& tab) {
   else if (ShellNav* nav = ShellNav::of(this)) nav->goTo(tab);
 }
 
-void AppDrawer::open(const QString& title) {
+void AppDrawer::open(PageId page) {
   if (!_permanent) emit closeRequested();
-  openMenuPage(this, title);
+  Pages::open(this, page);
 }
 
 QList<AppDrawer::Group> AppDrawer::menu() const {
   const Session& s = Session::instance();
   const bool inShell = ShellNav::of(this) || _onTab;
   auto* self = const_cast<AppDrawer*>(this);
-  const auto page = [self](const char* title) {
-    return [self, title](QWidget*) { self->open(S(title)); };
+  self->_pages.clear();
+  const auto page = [self](PageId id) {
+    self->_pages << id;
+    return [self, id](QWidget*) { self->open(id); };
   };
   const auto tabTo = [self](const char* t) {
     return [self, t](QWidget*) { self->tab(S(t)); };
@@ -375,49 +377,49 @@ QList<AppDrawer::Group> AppDrawer::menu() const {
 
   Group daily{"DAILY WORK", {}};
   if (s.can(S("sales")) && inShell) daily.entries << Entry{"Sales", "receipt", S("sales"), tabTo("sales")};
-  if (s.can(S("quotations"))) daily.entries << Entry{"Quotations", "quote", {}, page("Quotations")};
+  if (s.can(S("quotations"))) daily.entries << Entry{"Quotations", "quote", {}, page(PageId::quotations)};
   if (s.can(S("customers"))) {
-    daily.entries << Entry{"Customers", "people", {}, page("Customers")};
-    daily.entries << Entry{"Udhaar & payments", "wallet", {}, page("Udhaar & payments")};
+    daily.entries << Entry{"Customers", "people", {}, page(PageId::customers)};
+    daily.entries << Entry{"Udhaar & payments", "wallet", {}, page(PageId::udhaar)};
   }
   out << daily;
 
   Group stock{"STOCK", {}};
-  if (s.can(S("medicines"))) stock.entries << Entry{"Medicines", "bottle", {}, page("Medicines")};
+  if (s.can(S("medicines"))) stock.entries << Entry{"Medicines", "bottle", {}, page(PageId::medicines)};
   if (s.can(S("inventory"))) {
-    stock.entries << Entry{"Inventory", "warehouse", {}, page("Inventory"), _outOfStock};
-    stock.entries << Entry{"Near expiry", "alarm", {}, page("Near expiry"), _expiry};
+    stock.entries << Entry{"Inventory", "warehouse", {}, page(PageId::inventory), _outOfStock};
+    stock.entries << Entry{"Near expiry", "alarm", {}, page(PageId::nearExpiry), _expiry};
   }
-  if (s.can(S("purchases"))) stock.entries << Entry{"Purchases", "box", {}, page("Purchases")};
-  if (s.can(S("suppliers"))) stock.entries << Entry{"Suppliers", "truck", {}, page("Suppliers")};
-  if (s.can(S("categories"))) stock.entries << Entry{"Categories", "tag", {}, page("Categories")};
+  if (s.can(S("purchases"))) stock.entries << Entry{"Purchases", "box", {}, page(PageId::purchases)};
+  if (s.can(S("suppliers"))) stock.entries << Entry{"Suppliers", "truck", {}, page(PageId::suppliers)};
+  if (s.can(S("categories"))) stock.entries << Entry{"Categories", "tag", {}, page(PageId::categories)};
   out << stock;
 
   Group accounts{"ACCOUNTS", {}};
   if (s.can(S("accounts"))) {
-    accounts.entries << Entry{"Overview", "bank", {}, page("Overview")}
-                     << Entry{"Cash in hand", "cash", {}, page("Cash in hand")}
-                     << Entry{"Bank and wallets", "wallet", {}, page("Bank and wallets")}
-                     << Entry{"Expenses and entries", "receipt", {}, page("Expenses and entries")}
-                     << Entry{"Loans", "handshake", {}, page("Loans")}
-                     << Entry{"Chart of accounts", "tree", {}, page("Chart of accounts")}
-                     << Entry{"Journal", "book", {}, page("Journal")}
-                     << Entry{"Statements", "scale", {}, page("Statements")};
+    accounts.entries << Entry{"Overview", "bank", {}, page(PageId::overview)}
+                     << Entry{"Cash in hand", "cash", {}, page(PageId::cashInHand)}
+                     << Entry{"Bank and wallets", "wallet", {}, page(PageId::bankAndWallets)}
+                     << Entry{"Expenses and entries", "receipt", {}, page(PageId::entries)}
+                     << Entry{"Loans", "handshake", {}, page(PageId::loans)}
+                     << Entry{"Chart of accounts", "tree", {}, page(PageId::chartOfAccounts)}
+                     << Entry{"Journal", "book", {}, page(PageId::journal)}
+                     << Entry{"Statements", "scale", {}, page(PageId::statements)};
   }
   out << accounts;
 
   Group business{"BUSINESS", {}};
-  if (s.can(S("reports"))) business.entries << Entry{"Reports", "bar_chart", {}, page("Reports")};
-  if (s.can(S("accounts"))) business.entries << Entry{"Profit and loss", "trend_up", {}, page("Profit and loss")};
-  if (s.role() == QLatin1String("owner")) business.entries << Entry{"Team", "team", {}, page("Team")};
+  if (s.can(S("reports"))) business.entries << Entry{"Reports", "bar_chart", {}, page(PageId::reports)};
+  if (s.can(S("accounts"))) business.entries << Entry{"Profit and loss", "trend_up", {}, page(PageId::profitAndLoss)};
+  if (s.role() == QLatin1String("owner")) business.entries << Entry{"Team", "team", {}, page(PageId::team)};
   if (s.isManager()) {
-    business.entries << Entry{"Roles & permissions", "shield_check", {}, page("Roles & permissions")};
-    business.entries << Entry{"Data & sync", "cloud_sync", {}, page("Data & sync")};
+    business.entries << Entry{"Roles & permissions", "shield_check", {}, page(PageId::roles)};
+    business.entries << Entry{"Data & sync", "cloud_sync", {}, page(PageId::dataSync)};
   }
-  business.entries << Entry{"Settings", "gear", {}, page("Settings")}
-                   << Entry{"App updates", "tray_download", {}, page("App updates")}
-                   << Entry{"User manual", "book", {}, page("User manual")}
-                   << Entry{"Support", "headset", {}, page("Support")};
+  business.entries << Entry{"Settings", "gear", {}, page(PageId::settings)}
+                   << Entry{"App updates", "tray_download", {}, page(PageId::updates)}
+                   << Entry{"User manual", "book", {}, page(PageId::manual)}
+                   << Entry{"Support", "headset", {}, page(PageId::support)};
   if (s.isOnlineMode()) {
     business.entries << Entry{"Open web app", "open_external", {}, [self](QWidget*) {
                                 if (!self->_permanent) emit self->closeRequested();

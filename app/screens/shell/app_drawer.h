@@ -4,6 +4,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "screens/nav/page_id.h"
+
 class QLabel;
 class QVBoxLayout;
 
@@ -57,6 +59,8 @@ public:
   // The shown group labels and entry labels (English), in order.
   QStringList groups() const;
   QStringList entries() const;
+  // The pages the entries open, in order.
+  QList<PageId> pages() const { return _pages; }
   DrawerTile* tile(const QString& label) const;
 
   // The action of one entry, as a tap on it runs it.
@@ -85,13 +89,14 @@ private:
   };
   QList<Group> menu() const;
   void tab(const QString& tab);
-  void open(const QString& title);
+  void open(PageId page);
   void highlight();
   void retranslate();
 
   bool _permanent;
   QString _current;
   std::function<void(const QString&)> _onTab;
+  mutable QList<PageId> _pages;
   int _outOfStock = 0;
   int _expiry = 0;
   QVBoxLayout* _list;

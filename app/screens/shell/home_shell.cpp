@@ -23,7 +23,6 @@
 #include "screens/settings/update_dialog.h"
 #include "screens/shell/app_drawer.h"
 #include "screens/shell/desktop_header.h"
-#include "screens/shell/menu_pages.h"
 #include "screens/shell/shell_banners.h"
 #include "screens/shell/shell_nav.h"
 #include "selling/pos_full_screen.h"
@@ -49,11 +48,10 @@ const QString kSales = QStringLiteral("sales");
 constexpr int kEdgeSwipeStart = 28;
 constexpr int kEdgeSwipeDistance = 40;
 
-// The title under which the menu-page table makes each tab's page.
-QString tabTitle(const QString& tab) {
-  if (tab == kSell) return S("Sell");
-  if (tab == kSales) return S("Sales");
-  return S("Home");
+PageId tabPageId(const QString& tab) {
+  if (tab == kSell) return PageId::sell;
+  if (tab == kSales) return PageId::sales;
+  return PageId::home;
 }
 
 // A required update for the banner: its version, and how to open the update dialog.
@@ -315,11 +313,7 @@ HomeShell::HomeShell(QWidget* parent) : QWidget(parent) {
   alerts.start();
   AlertsCenter::openKind = [self = QPointer<HomeShell>(this)](const QString& kind) {
     const AlertsCenter::Page page = AlertsCenter::pageFor(kind);
-    if (!self || !self->isVisible()) {
-      delete page.page;
-      return;
-    }
-    self->openPage(page.title, page.page);
+    if (self && self->isVisible()) Pages::open(self, page.id, page.args);
   };
   Notify::onTap = [](const QString& payload) {
     if (AlertsCenter::openKind) AlertsCenter::openKind(payload.isEmpty() ? QStringLiteral("expiry") : payload);
@@ -371,7 +365,7 @@ void HomeShell::build() {
   const QStringList allowed = tabs();
   if (!allowed.contains(_tab)) _tab = kHome;
   if (!_pages.contains(_tab)) {
-    QWidget* page = MenuPages::make(tabTitle(_tab), this);
+    QWidget* page = Pages::make(tabPageId(_tab), {}, this);
     if (!page) page = new QWidget();
     _pages.insert(_tab, page);
     _tabStack->addWidget(page);
@@ -431,7 +425,7 @@ void HomeShell::movePages(bool toWide) {
     PosFullScreen::exit();
     ++_generation;
     const int generation = _generation;
-    _pageTitle = pages.first()->property(MenuPages::titleProperty).toString();
+    _pageTitle = pages.first()->property(Pages::titleProperty).toString();
     for (QWidget* page : pages) _inner->push(page);
     whenGone(pages.first()).then(this, [this, generation, alive = _alive] {
       if (!*alive || generation != _generation) return;
@@ -617,15 +611,13 @@ void HomeShell::closePagesAbove(std::function<void()> then) {
   });
 }
 
-void HomeShell::pageKey(const char* right, const char* title) {
+void HomeShell::pageKey(const char* right, PageId id) {
   if (!Session::instance().can(S(right))) {
     showToast(this, S("You do not have permission for this."), true);
     return;
   }
   // The key's page takes the place of what was open, as a menu entry's does.
-  closePagesAbove([this, title] {
-    if (QWidget* page = MenuPages::make(S(title), this)) openPage(S(title), page);
-  });
+  closePagesAbove([this, id] { Pages::open(this, id); });
 }
 
 void HomeShell::key(int fkey) {
@@ -641,19 +633,19 @@ void HomeShell::key(int fkey) {
       // The purchase form takes the whole window in both layouts.
       closePagesAbove([this] {
         if (Navigator* root = Navigator::of(this)) {
-          QWidget* form = MenuPages::make(S("New purchase"), this);
+          QWidget* form = Pages::make(PageId::newPurchase, {}, this);
           if (!form) return;
           form->setProperty(kWholeWindow, true);
           pushUntilClosed(root, form);
         }
       });
       return;
-    case 5: pageKey("medicines", "Medicines"); return;
-    case 6: pageKey("customers", "Customers"); return;
-    case 7: pageKey("inventory", "Inventory"); return;
-    case 8: pageKey("reports", "Reports"); return;
-    case 9: pageKey("accounts", "Overview"); return;
-    case 10: pageKey("purchases", "Purchases"); return;
+    case 5: pageKey("medicines", PageId::medicines); return;
+    case 6: pageKey("customers", PageId::customers); return;
+    case 7: pageKey("inventory", PageId::inventory); return;
+    case 8: pageKey("reports", PageId::reports); return;
+    case 9: pageKey("accounts", PageId::overview); return;
+    case 10: pageKey("purchases", PageId::purchases); return;
   }
 }
 

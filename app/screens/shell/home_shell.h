@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+#include "screens/nav/pages.h"
+
 class AppDrawer;
 class DesktopHeader;
 class Navigator;
@@ -30,7 +32,7 @@ class DrawerOverlay;
 // pages open inside the page area below the header; narrower, the menu is a drawer, a bottom bar
 // switches tabs and pages open over the whole window. Tab pages are made at their first visit and
 // kept for the life of the shell, across layout changes.
-class HomeShell : public QWidget {
+class HomeShell : public QWidget, public PageHost {
   Q_OBJECT
 public:
   explicit HomeShell(QWidget* parent = nullptr);
@@ -64,7 +66,7 @@ public:
   void goTo(const QString& tab);
   Q_INVOKABLE void openMenu();
   void closeMenu();
-  QFuture<void> openPage(const QString& title, QWidget* page);
+  QFuture<void> openPage(const QString& title, QWidget* page) override;
 
   // Opens the update dialog for a release and completes when it closes; the updates screen
   // installs it. The shell asks it once an offered release should be shown, one at a time.
@@ -95,7 +97,7 @@ private:
   // Closes the pages over the shell on the window's page stack, each asked first, then runs `then`.
   void closePagesAbove(std::function<void()> then);
   void key(int fkey);
-  void pageKey(const char* right, const char* title);
+  void pageKey(const char* right, PageId page);
   void showAlertCounts();
   void edgeSwipe(QWidget* target, QMouseEvent* e);
 

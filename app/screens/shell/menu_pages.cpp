@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -10,35 +9,6 @@
 #include "screens/root/navigator.h"
 #include "widgets/buttons/menu_button.h"
 #include "widgets/theme/app_theme.h"
-
-namespace {
-QHash<QString, MenuPages::Factory>& table() {
-  static QHash<QString, MenuPages::Factory> t;
-  return t;
-}
-}  // namespace
-
-void MenuPages::add(const QString& title, Factory make) { table().insert(title, std::move(make)); }
-
-bool MenuPages::has(const QString& title) { return table().contains(title); }
-
-QStringList MenuPages::titles() {
-  QStringList out = table().keys();
-  out.sort();
-  return out;
-}
-
-QWidget* MenuPages::make(const QString& title, QWidget* from) {
-  QWidget* page = nullptr;
-  const auto it = table().constFind(title);
-  if (it != table().constEnd() && *it) page = (*it)(from);
-  if (!page) {
-    qWarning("No page is registered under the title \"%s\"", qPrintable(title));
-    return nullptr;
-  }
-  page->setProperty(titleProperty, title);
-  return page;
-}
 
 MenuPageBar::MenuPageBar(const QString& title, const QList<QWidget*>& trailing, QWidget* parent)
     : QWidget(parent), _titleSrc(title) {

@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "screens/nav/pages.h"
+
 class HomeShell;
 class QWidget;
 
@@ -52,15 +54,3 @@ private:
   bool _wide = false;
 };
 
-// The one way a screen opens a page that belongs in the shell: through the shell when `context`
-// is inside it, else pushed as an ordinary page on the nearest navigator. Completes when the
-// page has closed.
-QFuture<void> openMenuPage(QWidget* context, const QString& title, QWidget* page);
-// The same with the page the menu-page table makes for `title`.
-QFuture<void> openMenuPage(QWidget* context, const QString& title);
-
-class Navigator;
-// Completes when `page` is deleted.
-QFuture<void> whenGone(QWidget* page);
-// Pushes `page` on `nav`; completes when the page is gone (popped, or its navigator closed).
-QFuture<void> pushUntilClosed(Navigator* nav, QWidget* page);

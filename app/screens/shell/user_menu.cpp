@@ -91,7 +91,7 @@ void SyncChip::refresh() {
   setToolTip(syncLine());
   const Session& session = Session::instance();
   if (session.isManager()) {
-    setOnTap([this] { openMenuPage(this, S("Data & sync")); });
+    setOnTap([this] { Pages::open(this, PageId::dataSync); });
   } else if (session.isOnlineMode()) {
     setOnTap([this] { syncNowWithToast(this); });
   } else {
@@ -226,8 +226,8 @@ void UserMenuButton::openMenu() {
 void UserMenuButton::choose(const QString& value) {
   // The menu closes first, so a page or dialog opens over the window, not over it.
   if (_menu) _menu->close();
-  if (value == QLatin1String("sync")) openMenuPage(this, S("Data & sync"));
-  else if (value == QLatin1String("settings")) openMenuPage(this, S("Settings"));
+  if (value == QLatin1String("sync")) Pages::open(this, PageId::dataSync);
+  else if (value == QLatin1String("settings")) Pages::open(this, PageId::settings);
   else if (value == QLatin1String("keys")) showShortcuts(this);
   else if (value == QLatin1String("signout")) confirmSignOut(this);
 }

@@ -7,7 +7,7 @@
 #include "core/lang.h"
 #include "screens/stock/batch_actions.h"
 #include "screens/stock/batch_tile.h"
-#include "screens/stock/stock_pages.h"
+#include "screens/nav/pages.h"
 #include "services/session.h"
 #include "widgets/feedback/empty_state.h"
 #include "widgets/forms/filter_chips_row.h"
@@ -138,6 +138,6 @@ void BatchesView::openBatch(const Row& row) {
   const QString medicine = asStr(row.value(QStringLiteral("medicine_uid")));
   QPointer<BatchesView> self(this);
   showBatchSheet(this, row, [self, medicine] {
-    if (self) StockPages::openMedicine(self, medicine);
+    if (self) Pages::open(self, PageId::medicine, PageArgs::record(medicine));
   });
 }

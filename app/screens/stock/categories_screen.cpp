@@ -8,6 +8,7 @@
 
 #include "core/lang.h"
 #include "screens/people/record_sheet.h"
+#include "screens/nav/pages.h"
 #include "screens/shell/menu_pages.h"
 #include "screens/stock/stock_page_bar.h"
 #include "services/api_client.h"
@@ -22,7 +23,8 @@
 #include "widgets/theme/app_theme.h"
 
 namespace {
-const MenuPages::Registration page(QStringLiteral("Categories"), [](QWidget*) { return new CategoriesScreen(); });
+const Pages::Registration page(PageId::categories, "Categories", Pages::menu,
+    [](const PageArgs&, QWidget*) { return new CategoriesScreen(); });
 
 const char* const kDeleteMessage = "Medicines in this category stay, without a category.";
 

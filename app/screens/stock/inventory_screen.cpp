@@ -11,11 +11,11 @@
 
 #include "core/fmt.h"
 #include "core/lang.h"
+#include "screens/nav/pages.h"
 #include "screens/shell/menu_pages.h"
 #include "screens/stock/batches_view.h"
 #include "screens/stock/move_tile.h"
 #include "screens/stock/stock_page_bar.h"
-#include "screens/stock/stock_pages.h"
 #include "services/api_client.h"
 #include "services/session.h"
 #include "widgets/badges/icon_badge.h"
@@ -205,7 +205,7 @@ QWidget* LowStockView::row(const Row& m) {
     reorder->setObjectName(QStringLiteral("reorder"));
     reorder->setProperty("kind", QStringLiteral("text"));
     reorder->setAutoDefault(false);
-    connect(reorder, &QPushButton::clicked, this, [this, m] { StockPages::openPurchase(this, m); });
+    connect(reorder, &QPushButton::clicked, this, [this, m] { Pages::open(this, PageId::newPurchase, PageArgs::startingWith(m)); });
   }
   const QString detail =
       ::tr("{stock} left · reorder at {level} {unit}",
@@ -216,7 +216,7 @@ QWidget* LowStockView::row(const Row& m) {
   text->descriptionLabel()->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::toneInk(tone).name()));
   line->addWidget(text, 1);
   cardWidget->setChild(body);
-  cardWidget->setOnTap([this, uid] { StockPages::openMedicine(this, uid); });
+  cardWidget->setOnTap([this, uid] { Pages::open(this, PageId::medicine, PageArgs::record(uid)); });
   return cardWidget;
 }
 
@@ -261,7 +261,7 @@ InventoryScreen::InventoryScreen(int tab, QWidget* parent) : QWidget(parent) {
     auto* stack = new QHBoxLayout(holder);
     stack->setContentsMargins(0, 0, 0, 0);
     auto* wideButton = new WebButton(QStringLiteral("Add stock"), QStringLiteral("inbox"), WebButtonKind::primary,
-                                     [this] { StockPages::openPurchase(this); });
+                                     [this] { Pages::open(this, PageId::newPurchase); });
     wideButton->setObjectName(QStringLiteral("addStock"));
     auto* narrowButton = new QToolButton();
     narrowButton->setObjectName(QStringLiteral("addStockIcon"));
@@ -269,7 +269,7 @@ InventoryScreen::InventoryScreen(int tab, QWidget* parent) : QWidget(parent) {
                                          AppTheme::color(AppTheme::hint), 22));
     narrowButton->setIconSize(QSize(22, 22));
     narrowButton->setFixedSize(40, 40);
-    connect(narrowButton, &QToolButton::clicked, this, [this] { StockPages::openPurchase(this); });
+    connect(narrowButton, &QToolButton::clicked, this, [this] { Pages::open(this, PageId::newPurchase); });
     stack->addWidget(wideButton);
     stack->addWidget(narrowButton);
     auto* watch = new WideWatch(holder, [wideButton, narrowButton](bool wide) {
@@ -315,5 +315,10 @@ void InventoryScreen::showTab(int index) {
 }
 
 namespace {
-const MenuPages::Registration page(QStringLiteral("Inventory"), [](QWidget*) { return new InventoryScreen(); });
+const Pages::Registration page(PageId::inventory, "Inventory", Pages::menu,
+    [](const PageArgs& a, QWidget*) {
+      static const QStringList parts{QStringLiteral("low"), QStringLiteral("expiring"), QStringLiteral("expired"),
+                                     QStringLiteral("batches"), QStringLiteral("history")};
+      return new InventoryScreen(std::max(0, int(parts.indexOf(a.part))));
+    });
 }  // namespace

@@ -18,7 +18,7 @@
 #include "screens/stock/medicine_form_screen.h"
 #include "screens/stock/move_tile.h"
 #include "screens/stock/stock_page_bar.h"
-#include "screens/stock/stock_pages.h"
+#include "screens/nav/pages.h"
 #include "services/api_client.h"
 #include "services/session.h"
 #include "widgets/badges/icon_badge.h"
@@ -41,10 +41,8 @@
 
 namespace {
 
-const bool kInstalled = [] {
-  StockPages::setMedicinePage([](const QString& uid) { return new MedicineDetailScreen(uid); });
-  return true;
-}();
+const Pages::Registration page(PageId::medicine, "Medicine", Pages::over,
+    [](const PageArgs& a, QWidget*) { return new MedicineDetailScreen(a.uid); });
 
 bool can(const char* key) { return Session::instance().can(QLatin1String(key)); }
 
@@ -374,7 +372,7 @@ QPushButton* MedicineDetailScreen::action(const QString& name) const {
 }
 
 void MedicineDetailScreen::addStock() {
-  StockPages::openPurchase(this, Row{{QStringLiteral("uid"), _uid}});
+  Pages::open(this, PageId::newPurchase, PageArgs::startingWith(Row{{QStringLiteral("uid"), _uid}}));
 }
 
 void MedicineDetailScreen::edit(const Row& medicine) {

@@ -19,11 +19,10 @@
 #include "core/futures.h"
 #include "core/lang.h"
 #include "screens/root/navigator.h"
-#include "screens/selling/pos_screen.h"
+#include "screens/nav/pages.h"
 #include "screens/stock/medicine_packing_card.h"
 #include "screens/stock/medicine_price_row.h"
 #include "screens/stock/stock_page_bar.h"
-#include "screens/stock/stock_pages.h"
 #include "services/api_client.h"
 #include "services/session.h"
 #include "widgets/buttons/busy_button.h"
@@ -47,18 +46,12 @@ namespace {
 const char* const kLevelKeys[] = {"pack", "strip", "unit"};
 
 // The counter offers to add a medicine for a code or a name it could not find.
-const bool kPosHook = [] {
-  PosPages::installed().newMedicine = [](QWidget* context, const Row& initial) {
-    MedicineFormScreen::Options o;
-    o.initialName = asStr(initial.value(QStringLiteral("name")));
-    o.initialBarcode = asStr(initial.value(QStringLiteral("sku")));
-    auto p = std::make_shared<QPromise<void>>();
-    p->start();
-    MedicineFormScreen::open(context, o).then([p](const QVariant&) { p->finish(); });
-    return p->future();
-  };
-  return true;
-}();
+const Pages::Registration page(PageId::newMedicine, "Add medicine", Pages::over, [](const PageArgs& a, QWidget*) {
+  MedicineFormScreen::Options o;
+  o.initialName = asStr(a.row.value(QStringLiteral("name")));
+  o.initialBarcode = asStr(a.row.value(QStringLiteral("sku")));
+  return new MedicineFormScreen(o);
+});
 
 QLineEdit* edit(const QString& name, const QString& text = {}, int maxLength = 0) {
   auto* e = new QLineEdit(text);
@@ -520,7 +513,7 @@ void MedicineFormScreen::save(bool andStock) {
     if (andStock) {
       const Row saved = asMap(*result);
       Navigator* nav = Navigator::of(self);
-      QWidget* purchase = StockPages::makePurchase(saved);
+      QWidget* purchase = Pages::make(PageId::newPurchase, PageArgs::startingWith(saved));
       *self->_holder = true;
       self->_result = true;
       if (purchase && nav && nav->top() == self) {

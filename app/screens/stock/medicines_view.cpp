@@ -20,7 +20,7 @@
 #include "screens/selling/scanner_page.h"
 #include "screens/stock/medicine_form_screen.h"
 #include "screens/stock/medicine_rows.h"
-#include "screens/stock/stock_pages.h"
+#include "screens/nav/pages.h"
 #include "services/api_client.h"
 #include "services/session.h"
 #include "widgets/feedback/empty_state.h"
@@ -375,7 +375,7 @@ QWidget* MedicinesView::buildTable(const PagedData& d) {
 }
 
 void MedicinesView::open(const Row& medicine) {
-  StockPages::openMedicine(this, asStr(medicine.value(QStringLiteral("uid"))));
+  Pages::open(this, PageId::medicine, PageArgs::record(asStr(medicine.value(QStringLiteral("uid")))));
 }
 
 // --- barcodes -----------------------------------------------------------------------------------

@@ -10,11 +10,11 @@
 
 #include "core/fmt.h"
 #include "core/lang.h"
+#include "screens/nav/pages.h"
 #include "screens/shell/menu_pages.h"
 #include "screens/stock/batch_actions.h"
 #include "screens/stock/batch_tile.h"
 #include "screens/stock/stock_page_bar.h"
-#include "screens/stock/stock_pages.h"
 #include "services/api_client.h"
 #include "services/session.h"
 #include "widgets/feedback/empty_state.h"
@@ -128,7 +128,7 @@ QWidget* NearExpiryBody::item(int index) {
   column->addWidget(new BatchTile(row, true, [self, row, medicine] {
     if (!self) return;
     showBatchSheet(self, row, [self, medicine] {
-      if (self) StockPages::openMedicine(self, medicine);
+      if (self) Pages::open(self, PageId::medicine, PageArgs::record(medicine));
     });
   }));
   return w;
@@ -287,5 +287,6 @@ NearExpiryBody* NearExpiryScreen::body() const {
 }
 
 namespace {
-const MenuPages::Registration page(QStringLiteral("Near expiry"), [](QWidget*) { return new NearExpiryScreen(); });
+const Pages::Registration page(PageId::nearExpiry, "Near expiry", Pages::menu,
+    [](const PageArgs&, QWidget*) { return new NearExpiryScreen(); });
 }  // namespace

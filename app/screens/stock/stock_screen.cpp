@@ -6,12 +6,13 @@
 
 #include "core/lang.h"
 #include "screens/root/navigator.h"
+#include "screens/nav/pages.h"
+#include "screens/stock/filtered_medicines.h"
 #include "screens/shell/menu_pages.h"
 #include "screens/stock/batches_view.h"
 #include "screens/stock/medicine_form_screen.h"
 #include "screens/stock/medicines_view.h"
 #include "screens/stock/stock_page_bar.h"
-#include "screens/stock/stock_pages.h"
 #include "services/session.h"
 #include "widgets/buttons/web_button.h"
 #include "widgets/forms/filter_chips_row.h"
@@ -21,7 +22,13 @@
 #include "widgets/theme/app_theme.h"
 
 namespace {
-const MenuPages::Registration page(QStringLiteral("Medicines"), [](QWidget*) { return new StockScreen(); });
+const Pages::Registration page(PageId::medicines, "Medicines", Pages::menu,
+    // The stock alerts open the list filtered to what they are about ("out" or "low").
+    [](const PageArgs& a, QWidget*) -> QWidget* {
+      if (a.part == QLatin1String("out")) return new FilteredMedicines(a.part, QStringLiteral("Out of stock"));
+      if (a.part == QLatin1String("low")) return new FilteredMedicines(a.part, QStringLiteral("Low stock"));
+      return new StockScreen();
+    });
 
 bool can(const char* key) { return Session::instance().can(QLatin1String(key)); }
 }  // namespace
@@ -58,7 +65,7 @@ BatchesView* StockScreen::batchesList() {
 }
 
 void StockScreen::openCategories() {
-  if (QWidget* page = MenuPages::make(QStringLiteral("Categories"), this)) pushStockPage(this, page);
+  if (QWidget* page = Pages::make(PageId::categories, {}, this)) pushStockPage(this, page);
 }
 
 void StockScreen::openBatches() {
@@ -113,7 +120,7 @@ void StockScreen::arrange(bool wide) {
     }
     if (can("purchases.add")) {
       auto* b = new WebButton(QStringLiteral("Add stock"), QStringLiteral("inbox"), WebButtonKind::outline,
-                              [this] { StockPages::openPurchase(this); });
+                              [this] { Pages::open(this, PageId::newPurchase); });
       b->setObjectName(QStringLiteral("addStock"));
       actions << b;
     }
