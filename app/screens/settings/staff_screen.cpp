@@ -97,8 +97,9 @@ int StaffScreen::activeCount(const QVariant& reply) {
 
 void StaffScreen::changeEvent(QEvent* e) {
   // The cards' texts are made from the reply; they are made again once the switch has reached
-  // every widget, not in the middle of it.
-  if (e->type() == QEvent::LanguageChange && !_retranslating) {
+  // every widget, not in the middle of it. A page that tells why there is no team (not the
+  // owner, an Offline shop) has no list to make again.
+  if (e->type() == QEvent::LanguageChange && _view && !_retranslating) {
     _retranslating = true;
     QTimer::singleShot(0, this, [this] {
       _retranslating = false;
