@@ -46,10 +46,27 @@ QWidget* windowOf(QObject* context) {
   return w ? w->window() : nullptr;
 }
 
+// Platform dialogs open without a parent, so they do not take the program's sheet from its
+// window; being modal to the whole program, they still keep the user from the window below,
+// and they open centred over it.
+template <typename D>
+void overWindow(D& dialog, QObject* context) {
+  dialog.setWindowModality(Qt::ApplicationModal);
+  if (QWidget* w = windowOf(context)) {
+    dialog.adjustSize();
+    dialog.move(w->frameGeometry().center() - dialog.rect().center());
+  }
+}
+
 class QtFiles : public FileSelector {
 public:
   QString openFile(QObject* context, const QString& title, const QString& filter) override {
-    return QFileDialog::getOpenFileName(windowOf(context), title, QString(), filter);
+    QFileDialog dialog(nullptr, title, QString(), filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    overWindow(dialog, context);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return QString();
+    return dialog.selectedFiles().constFirst();
   }
 };
 
@@ -83,7 +100,8 @@ public:
 PrintService::Result printThroughDialog(QPrinter& printer, QWidget* parent, const QPageSize& start,
                                         const std::function<void(QPagedPaintDevice&)>& paint) {
   printer.setPageSize(start);
-  QPrintDialog dialog(&printer, parent);
+  QPrintDialog dialog(&printer, nullptr);
+  overWindow(dialog, parent);
   // The dialog puts its printer's default paper in place of a size its list lacks (a roll as long
   // as the receipt), even when its paper settings were never opened: unopened, the starting paper
   // stands. A dialog without that button answers the paper itself.

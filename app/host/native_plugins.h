@@ -14,5 +14,6 @@ class QWidget;
 
 // The system print dialog's road on a printer the caller made: the dialog opens at `start`, and
 // the pages follow the paper chosen in it. The system's printing runs it on a fresh printer.
+// It opens without a parent, over parent's window, so the program's sheet does not reach it.
 PrintService::Result printThroughDialog(QPrinter& printer, QWidget* parent, const QPageSize& start,
                                         const std::function<void(QPagedPaintDevice& device)>& paint);

@@ -44,7 +44,12 @@ private slots:
   }
 
   void sheetIsComplete() {
-    QCOMPARE(qApp->styleSheet(), AppTheme::styleSheet());
+    // The program's windows take the sheet; the application keeps none, so the platform's own
+    // dialogs keep their look.
+    QVERIFY(qApp->styleSheet().isEmpty());
+    QWidget window;
+    window.ensurePolished();
+    QVERIFY(window.styleSheet().startsWith(AppTheme::styleSheet()));
     QCOMPARE(qApp->font().family(), QStringLiteral("DejaVu Sans"));
     // Every {token} found a value: an unknown one would be left in the sheet and break its rule.
     static const QRegularExpression token(QStringLiteral("\\{[A-Za-z]+\\}"));

@@ -1,7 +1,9 @@
 #include "widgets/theme/app_theme.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QHash>
+#include <QPointer>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QWidget>
@@ -331,6 +333,58 @@ QString AppTheme::styleSheet() {
   return out;
 }
 
+namespace {
+
+// Set on a window that was given the program's sheet by SheetKeeper.
+const char* const kSheetGiven = "appSheetGiven";
+
+// The dialogs Qt makes for the system's own tasks (choosing a file, printing) keep their own look:
+// the program's sheet, made for its own controls, cuts their labels and crowds their rows.
+bool platformDialog(const QWidget* w) {
+  static const char* const kinds[] = {"QFileDialog",         "QPrintDialog", "QPageSetupDialog",
+                                      "QPrintPreviewDialog", "QColorDialog", "QFontDialog"};
+  for (const char* kind : kinds)
+    if (w->inherits(kind)) return true;
+  return false;
+}
+
+// Gives the program's sheet to each window without a parent as it is first polished (a window
+// with a parent takes it from there), except platform dialogs, which are opened without one.
+// A widget given the sheet while it had no parent drops its copy once it has one.
+class SheetKeeper : public QObject {
+public:
+  explicit SheetKeeper(QString sheet) : QObject(qApp), _sheet(std::move(sheet)) {}
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    const QEvent::Type t = event->type();
+    if ((t != QEvent::Polish && t != QEvent::ParentChange) || !watched->isWidgetType()) return false;
+    auto* w = static_cast<QWidget*>(watched);
+    if (t == QEvent::ParentChange) {
+      if (w->parentWidget() && w->property(kSheetGiven).toBool()) {
+        w->setProperty(kSheetGiven, QVariant());
+        QString own = w->styleSheet();
+        if (own.startsWith(_sheet)) w->setStyleSheet(own.mid(_sheet.size()).trimmed());
+      }
+      return false;
+    }
+    QWidget* top = w->window();
+    if (top->parentWidget() || top->property(kSheetGiven).toBool() || platformDialog(top)) return false;
+    top->setProperty(kSheetGiven, true);
+    const QString own = top->styleSheet();
+    // The program's rules come first, so the window's own rules still win over them.
+    top->setStyleSheet(own.isEmpty() ? _sheet : _sheet + QLatin1Char('\n') + own);
+    return false;
+  }
+
+private:
+  QString _sheet;
+};
+
+QPointer<SheetKeeper> theKeeper;
+
+}  // namespace
+
 void AppTheme::apply(QApplication& app) {
   // Fusion draws the same on every platform, so the sheet gives one look everywhere.
   if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(fusion);
@@ -338,7 +392,12 @@ void AppTheme::apply(QApplication& app) {
   f.setPixelSize(fontBody);
   app.setFont(f);
   app.setPalette(palette());
-  app.setStyleSheet(styleSheet());
+  // The sheet goes to the program's windows, not to the application, so that platform dialogs
+  // are left as the system draws them.
+  if (!theKeeper) {
+    theKeeper = new SheetKeeper(styleSheet());
+    app.installEventFilter(theKeeper);
+  }
   FocusRing::install();
   WheelGuard::install();
   DialogEnter::install();
