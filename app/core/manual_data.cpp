@@ -23,14 +23,14 @@ const QList<ManualSection>& manualSections() {
          "Choose **Roman Urdu** or **English** in **Settings** at any time; every screen follows."}},
        {"Shuruaat",
         "Dukaan ek dafa set karein, phir counter din bhar ke liye tayyar hai.",
-        {"**Settings** kholein aur **Shop profile** bharein: dukaan ka naam, malik, phone aur pata. Yeh har raseed par "
+        {"**Tarteebaat** kholein aur **Shop profile** bharein: dukaan ka naam, malik, phone aur pata. Yeh har raseed par "
          "chhapte hain.",
          "Apni dawaiyan **Medicines** mein daalein, ya mushtarka catalogue se **Add to my medicines** ke zariye lein.",
          "Jo stock maujood hai usay **Purchases** > **Add stock** se darj karein, har batch expiry ke sath.",
          "Apne staff ko **Team** mein daalein aur **Roles & permissions** mein chunein ke woh kya kar sakte hain.",
          "**Home** par jayein aur bechne ke liye **New Sale** dabayein."},
         {"Sab se zyada bikne wali bees dawaiyon se shuru karein; baqi kaam ke dauran daalte jayein.",
-         "**Settings** mein kisi bhi waqt **Roman Urdu** ya **English** chunein; har screen sath badal jati hai."}}},
+         "**Tarteebaat** mein kisi bhi waqt **Roman Urdu** ya **English** chunein; har screen sath badal jati hai."}}},
 
       {"dashboard", "home", all,
        {"Home (dashboard)",
@@ -120,7 +120,7 @@ const QList<ManualSection>& manualSections() {
         {"Jald expire hone wale aur expire ho chuke batch dekhne ke liye **Near expiry** kholein.",
          "Apne level se kam dawaiyan dekhne ke liye **Home** se **Low stock** kholein.",
          "Oopar ki ghanti alerts ki tadaad dikhati hai; kholne ke liye us par click karein.",
-         "Expiry se kitne din pehle khabar mile, yeh **Settings** > **Expiry alert (days)** mein rakhein."},
+         "Expiry se kitne din pehle khabar mile, yeh **Tarteebaat** > **Expiry alert (days)** mein rakhein."},
         {}}},
 
       {"purchases", "truck", managers,
@@ -198,9 +198,9 @@ const QList<ManualSection>& manualSections() {
          "Dawai ko naam, generic ya barcode se talash karein, ya scan karein. Usay **Bill** mein daalne ke liye dabayein. "
          "Miqdar badalne ke liye dobara dabayein, ya **+** aur **-** istemal karein.",
          "Sirf is bill ke liye qeemat badalni ho to miqdar ke sath naya rate likhein.",
-         "Naqd sale ke liye **Walk-in customer** rehne dein, ya **Customer** dabayein aur save shuda gahak chunein. Naya "
+         "Naqd sale ke liye **Aam gahak** rehne dein, ya **Customer** dabayein aur save shuda gahak chunein. Naya "
          "gahak? Usi list se bana lein.",
-         "**Discount** raqam (**Rs**) ya feesad (**%**) mein likhein. **Settings** ka **Tax %** discount ke baad judta "
+         "**Discount** raqam (**Rs**) ya feesad (**%**) mein likhein. **Tarteebaat** ka **Tax %** discount ke baad judta "
          "hai.",
          "**Paid in full**, **Partial** (**Amount paid** likhein) ya **Udhaar** chunein, aur adaigi ka tareeqa bhi.",
          "**Total** dekhein, phir **Save sale** dabayein. Raseed khul jati hai."},
@@ -239,7 +239,7 @@ const QList<ManualSection>& manualSections() {
          "Raseed ke roll ya A4 par chhapne ke liye **Print** dabayein.",
          "PDF bana kar WhatsApp par bhejne ke liye **Share** dabayein.",
          "Purani raseed chhapne ke liye **Sales** kholein, sale par click karein aur dobara print karein."},
-        {"Raseed ke neeche ka note **Settings** > **Shop profile** se aata hai."}}},
+        {"Raseed ke neeche ka note **Tarteebaat** > **Shop profile** se aata hai."}}},
 
       {"udhaar", "wallet", all,
        {"Udhaar and payments",
@@ -409,10 +409,10 @@ const QList<ManualSection>& manualSections() {
         {"Never share your password; give each worker an own sign-in under **Team**."}},
        {"Account aur hifazat",
         "Apna sign-in mehfooz rakhein aur zaroorat ho to badlein.",
-        {"**Settings** kholein aur **Change password** dabayein.",
+        {"**Tarteebaat** kholein aur **Change password** dabayein.",
          "Maujooda password aur naya password do dafa likhein, phir unke neeche **Change password** button dabayein.",
          "Bhool gaye? Sign-in screen par **Forgot password?** dabayein aur email par aaye code ke mutabiq chalein.",
-         "Mushtarka computer chhorne se pehle **Sign out** dabayein."},
+         "Mushtarka computer chhorne se pehle **Bahar niklein** dabayein."},
         {"Apna password kisi ko na batayein; har karkun ko **Team** mein apna sign-in dein."}}},
 
       {"faq", "help", all,

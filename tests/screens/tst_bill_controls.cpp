@@ -395,8 +395,18 @@ private slots:
     book.current()->setPayMode("udhaar");
     book.open(true);
     book.select(0);
+    // The pieces stand in a column that scrolls, as the bill column and the checkout hold them.
     QWidget root;
-    auto* col = new QVBoxLayout(&root);
+    auto* outer = new QVBoxLayout(&root);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* area = new QScrollArea();
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    outer->addWidget(area);
+    auto* content = new QWidget();
+    area->setWidget(content);
+    auto* col = new QVBoxLayout(content);
     col->addWidget(new BillTabs(&book, [] {}, [](CartModel*) {}, true));
     col->addWidget(new BillTabs(&book, [] {}, [](CartModel*) {}, false));
     CartModel* bill = book.current().get();

@@ -59,6 +59,7 @@ private slots:
     QTest::newRow("receipt note hint") << wide << S("receipt note") << S("Misaal ke taur par: Shukriya. Jald sehatyab hon.");
     QTest::newRow("medicine out of stock") << narrow << S("out of stock") << S("Khatam");
     QTest::newRow("open quotations") << wide << S("open quotations") << S("Khula");
+    QTest::newRow("walk-in customer") << wide << S("walk-in customer") << S("Aam gahak");
   }
   void romanUrduReadsInTheDictionarysWords() {
     QFETCH(QSize, size);
@@ -97,6 +98,9 @@ private slots:
     } else if (place == QLatin1String("out of stock")) {
       QVERIFY2(app.openMenuEntry(S("Medicines")), qPrintable(app.lastMiss()));
       shown = drawnText(app.find(S("stockPill")));
+    } else if (place == QLatin1String("walk-in customer")) {
+      app.key(Qt::Key_F2);
+      shown = drawnText(app.find(S("customerName")));
     } else if (place == QLatin1String("open quotations")) {
       QVERIFY2(app.openMenuEntry(S("Quotations")), qPrintable(app.lastMiss()));
       auto* chips = app.find<FilterChipsRow>(S("quotationsStatus"));

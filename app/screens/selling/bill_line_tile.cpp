@@ -111,18 +111,20 @@ void BillLineTile::pickBatch(QWidget* context, CartModel* bill, const CartLine& 
 BillLineTile::BillLineTile(CartModel* bill, const CartLine& line, QWidget* parent)
     : QWidget(parent), _bill(bill), _line(line) {
   setObjectName(QStringLiteral("billLineTile"));
-  auto* row = new QHBoxLayout(this);
-  row->setContentsMargins(0, AppTheme::spaceS, 0, AppTheme::spaceS);
-  row->setSpacing(AppTheme::spaceS);
-  auto* left = new QVBoxLayout();
+  // The name shares its row with the stepper and the remove button; the lines under it take the
+  // row's whole width, so a batch and its expiry read whole on a phone-wide window.
+  auto* left = new QVBoxLayout(this);
+  left->setContentsMargins(0, AppTheme::spaceS, 0, AppTheme::spaceS);
   left->setSpacing(4);
+  auto* row = new QHBoxLayout();
+  row->setSpacing(AppTheme::spaceS);
   _name = new QLabel(this);
   _name->setObjectName(QStringLiteral("lineName"));
   _name->setProperty("look", QStringLiteral("strong"));
   _name->setTextFormat(Qt::PlainText);
   _name->setWordWrap(true);
   _name->setMaximumHeight(2 * _name->fontMetrics().lineSpacing() + 4);
-  left->addWidget(_name);
+  row->addWidget(_name, 1, Qt::AlignTop);
   _batch = new QPushButton(this);
   _batch->setObjectName(QStringLiteral("lineBatch"));
   _batch->setProperty("kind", QStringLiteral("text"));
@@ -155,7 +157,6 @@ BillLineTile::BillLineTile(CartModel* bill, const CartLine& line, QWidget* paren
   _total->setProperty("look", QStringLiteral("strong"));
   _total->setTextFormat(Qt::PlainText);
   left->addWidget(_total);
-  row->addLayout(left, 1);
   _stepper = new QtyStepper(
       0,
       [this] {
@@ -173,6 +174,7 @@ BillLineTile::BillLineTile(CartModel* bill, const CartLine& line, QWidget* paren
     if (_bill) _bill->remove(_line.key());
   });
   row->addWidget(_remove, 0, Qt::AlignTop);
+  left->insertLayout(0, row);
   refresh();
 }
 

@@ -57,12 +57,14 @@ BillTab::BillTab(CartModel* bill, bool desk, std::function<void()> onSelect, std
   f.setBold(true);
   f.setPixelSize(AppTheme::fontSmall + 1);
   _label->setFont(f);
-  if (desk) _label->setMaximumWidth(160);
+  // Both lines end in an ellipsis only once the tab is at its widest.
+  _label->setProperty("mayElide", true);
   _line = new ElideLabel(this);
   _line->setObjectName(QStringLiteral("tabLine"));
   QFont s = _line->font();
   s.setPixelSize(AppTheme::fontCaption);
   _line->setFont(s);
+  _line->setProperty("mayElide", true);
   texts->addWidget(_label);
   texts->addWidget(_line);
   row->addLayout(texts, 1);
@@ -80,10 +82,13 @@ BillTab::BillTab(CartModel* bill, bool desk, std::function<void()> onSelect, std
 }
 
 QSize BillTab::sizeHint() const {
+  // Measured in the fonts the labels draw with: the style sheet sets them when it polishes.
   ensurePolished();
-  const QFontMetrics lf(_label->font()), sf(_line->font());
-  const int text = std::max(lf.horizontalAdvance(_label->text()), sf.horizontalAdvance(_line->text())) + 4;
-  const int w = 10 + (_quoteMark->isHidden() ? 0 : 16 + 6) + std::min(text, _desk ? 160 : 150) + 6 + 24 + 4;
+  _label->ensurePolished();
+  _line->ensurePolished();
+  const int text = std::max(_label->fontMetrics().horizontalAdvance(_label->text()),
+                            _line->fontMetrics().horizontalAdvance(_line->text())) + 4;
+  const int w = 10 + (_quoteMark->isHidden() ? 0 : 16 + 6) + text + 6 + 24 + 4;
   return QSize(std::clamp(w, 112, 200), height());
 }
 

@@ -76,21 +76,36 @@ DeskBillLine::DeskBillLine(CartModel* bill, const CartLine& line, QWidget* paren
   top->addWidget(_remove, 0, Qt::AlignTop);
   col->addLayout(top);
 
+  // "Sell in" and the quantity in units stand over the level buttons, which then have the
+  // column's whole width: a bill column holds three levels' labels whole in either language.
   _levelRow = new QWidget(this);
-  auto* lr = new QHBoxLayout(_levelRow);
+  auto* levelColumn = new QVBoxLayout(_levelRow);
+  levelColumn->setContentsMargins(0, 0, 0, 0);
+  levelColumn->setSpacing(2);
+  auto* lr = new QHBoxLayout();
   lr->setContentsMargins(0, 0, 0, 0);
   lr->setSpacing(AppTheme::spaceS);
   _sellIn = new QLabel(_levelRow);
   _sellIn->setProperty("look", QStringLiteral("muted"));
   _sellIn->setTextFormat(Qt::PlainText);
   lr->addWidget(_sellIn);
+  lr->addStretch(1);
+  levelColumn->addLayout(lr);
   auto* scroll = new QScrollArea(_levelRow);
+  scroll->setObjectName(QStringLiteral("levelScroll"));
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
   scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  // A thin bar under the buttons when they scroll sideways, so it never covers them.
   scroll->setFixedHeight(34);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+  scroll->setStyleSheet(
+      QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+                     "QScrollBar:horizontal { height: 4px; background: transparent; margin: 0; }"
+                     "QScrollBar::handle:horizontal { background: %1; border-radius: 2px; min-width: 24px; }"
+                     "QScrollBar::add-line:horizontal, QScrollBar::sub-line:horizontal { width: 0; }"
+                     "QScrollBar::add-page:horizontal, QScrollBar::sub-page:horizontal { background: transparent; }")
+          .arg(AppTheme::color(AppTheme::border).name()));
   _levels = new SegButtons({}, QVariant(), [this](const QVariant& v) {
     // After the press: the change gives this row a new level set, and the button pressed may go.
     const int size = v.toInt();
@@ -99,7 +114,7 @@ DeskBillLine::DeskBillLine(CartModel* bill, const CartLine& line, QWidget* paren
   }, false, 28);
   _levels->setTranslate([](const QString& label) { return levelLabel(label); });
   scroll->setWidget(_levels);
-  lr->addWidget(scroll, 1);
+  levelColumn->addWidget(scroll);
   _inUnits = new QLabel(_levelRow);
   _inUnits->setObjectName(QStringLiteral("inUnits"));
   _inUnits->setProperty("look", QStringLiteral("muted"));

@@ -149,6 +149,7 @@ PosScreen::PosScreen(QWidget* parent) : QWidget(parent), _book(&BillBook::instan
   col->addWidget(body, 1);
   buildCartBar();
   col->addWidget(_cartBar);
+  col->addWidget(_cartRoom);
   body->setObjectName(S("posBody"));
 
   _listener = new KeyboardScanListener(_content, this);
@@ -342,6 +343,21 @@ void PosScreen::buildProducts() {
   for (QWidget* w : {static_cast<QWidget*>(_loadingView), static_cast<QWidget*>(_errorView),
                      static_cast<QWidget*>(_emptyView), _noMatch, static_cast<QWidget*>(_list)})
     _states->addWidget(w);
+  // Only the state shown asks for its height: a state that is not shown must not squeeze the
+  // cart bar under the list on a short window.
+  const auto onlyShownStateCounts = [this] {
+    for (int i = 0; i < _states->count(); ++i) {
+      QWidget* page = _states->widget(i);
+      if (!page->property("ownVertical").isValid()) page->setProperty("ownVertical", int(page->sizePolicy().verticalPolicy()));
+      QSizePolicy policy = page->sizePolicy();
+      policy.setVerticalPolicy(page == _states->currentWidget()
+                                   ? QSizePolicy::Policy(page->property("ownVertical").toInt())
+                                   : QSizePolicy::Ignored);
+      page->setSizePolicy(policy);
+    }
+  };
+  connect(_states, &QStackedWidget::currentChanged, this, onlyShownStateCounts);
+  onlyShownStateCounts();
   col->addWidget(_states, 1);
   _listRoom = new QWidget(_panel);
   _listRoom->setObjectName(S("listRoom"));
@@ -481,6 +497,10 @@ void PosScreen::buildBillColumn() {
 void PosScreen::buildCartBar() {
   _cartBar = new QFrame(_content);
   _cartBar->setObjectName(S("cartBar"));
+  // The room under the bar is a widget of its own: a bottom bar keeps the theme's one height,
+  // which holds the two lines of the summary and no more.
+  _cartRoom = new QWidget(_content);
+  _cartRoom->setObjectName(S("cartRoom"));
   _cartBar->setProperty("look", S("bottomBar"));
   auto* row = new QHBoxLayout(_cartBar);
   row->setContentsMargins(AppTheme::spaceL, AppTheme::spaceS, AppTheme::spaceL, AppTheme::spaceS);
@@ -1245,8 +1265,8 @@ void PosScreen::refreshCartBar() {
   // keeps room for it, with one the bar does.
   _listRoom->setVisible(!_wide);
   _listRoom->setFixedHeight(docked && !show ? 44 : 16);
-  _cartBar->layout()->setContentsMargins(AppTheme::spaceL, AppTheme::spaceS, AppTheme::spaceL,
-                                         AppTheme::spaceS + (docked ? 36 : 8));
+  _cartRoom->setFixedHeight(docked ? 36 : 8);
+  _cartRoom->setVisible(show);
   _cartBar->setVisible(show);
   if (!b) return;
   _cartItems->setText((b->quote() ? ::tr("Quotation, ") : QString()) + itemsTr(int(b->lines().size())));

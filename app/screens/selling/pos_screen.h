@@ -227,6 +227,7 @@ private:
   QLabel* _hint;
   // narrow cart bar
   QWidget* _cartBar;
+  QWidget* _cartRoom;
   // Room below the narrow list, so the shell's docked Sell button covers no card.
   QWidget* _listRoom;
   bool _navHooked = false;

@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <cmath>
 
 #include "core/fmt.h"
 #include "screens/selling/product_list_model.h"
@@ -98,7 +99,9 @@ void ProductDelegate::paintWide(QPainter* p, const QRect& r, const QModelIndex& 
   int end = right.left() - 12;
   if (!pill.isEmpty()) {
     const QFont pf = sized(base, AppTheme::fontCaption, QFont::DemiBold);
-    const int w = std::min(96, QFontMetrics(pf).horizontalAdvance(pill) + 16);
+    // Measured in fractions and rounded up: the whole pixel width can fall short of what the
+    // ellipsis test needs, and the chip would read "1 B...".
+    const int w = std::min(96, int(std::ceil(QFontMetricsF(pf).horizontalAdvance(pill))) + 17);
     const QRect pr(end - w, r.center().y() - 11, w, 22);
     p->setPen(Qt::NoPen);
     p->setBrush(AppTheme::color(AppTheme::primary));

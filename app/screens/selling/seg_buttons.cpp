@@ -45,7 +45,9 @@ void SegButtons::rebuild() {
     b->setAutoDefault(false);
     b->setFixedHeight(_height);
     b->setStyleSheet(QStringLiteral("padding: 0 12px;"));
-    b->setSizePolicy(_expand ? QSizePolicy::Expanding : QSizePolicy::Maximum, QSizePolicy::Fixed);
+    // A row that does not share out its width keeps every label whole: its owner scrolls it
+    // sideways when the room runs out.
+    b->setSizePolicy(_expand ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(b, &QPushButton::clicked, this, [this, b, value = value] {
       // The press never flips the look by itself: the selection follows the owner's value.
       b->setChecked(value == _selected);

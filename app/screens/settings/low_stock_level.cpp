@@ -69,7 +69,13 @@ LowStockLevel::LowStockLevel(QWidget* parent) : AppCard(nullptr, parent) {
   _levelBox = new FieldBox(S("Show low stock at or below"), _level);
   _levelBox->setHint(S("Units left. A medicine can still have its own level on its page."));
   _levelBox->setMaximumWidth(280);
-  c->addWidget(_levelBox, 0, Qt::AlignLeft);
+  // Beside a stretch, not aligned: an aligned box would be given the height its hint needs at the
+  // column's width, one line short at its own, and the field would lose the bottom of its digits.
+  auto* levelRow = new QHBoxLayout();
+  levelRow->setContentsMargins(0, 0, 0, 0);
+  levelRow->addWidget(_levelBox, 1);
+  levelRow->addStretch(0);
+  c->addLayout(levelRow);
   _counts = muted(S("lowStockCounts"));
   c->addWidget(_counts);
   _choices = new QWidget();

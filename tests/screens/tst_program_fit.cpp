@@ -1,0 +1,165 @@
+// The texts of the counter, its checkout, the settings and the side menu as the user reads them
+// in the program's window: whole, and none under another, at 1366 x 820 and 420 x 600 in both
+// languages.
+#include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+
+#include "core/lang.h"
+#include "screens/shell/app_drawer.h"
+#include "screens/selling/pos_screen.h"
+#include "screens/shell/home_shell.h"
+#include "selling/bill_book.h"
+#include "selling/cart_model.h"
+#include "host/host_window.h"
+#include "support/app_window.h"
+#include "support/look_check.h"
+#include "support/seed.h"
+
+namespace {
+QString S(const char* s) { return QString::fromUtf8(s); }
+
+void settle() {
+  for (int i = 0; i < 3; ++i) {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+  }
+}
+
+// A medicine sold in boxes of 20 strips of 10 tablets, with a dated batch of `boxes` boxes.
+QString packedMedicine(const QString& name, double price, int boxes, const QString& batchNo = S("A-26")) {
+  const QString uid = Seed::medicine(name, price,
+                                     {{"pack_unit", "Box"}, {"pack_size", 200}, {"strip_unit", "Strip"},
+                                      {"strip_size", 10}, {"sell_unit", "strip"}, {"buy_unit", "pack"}});
+  Seed::batch(uid, boxes * 200, Seed::day(400), 0, 2, batchNo);
+  return uid;
+}
+
+// The sell tab with `names` on its current bill, each added as the counter adds it: typed into
+// the search and taken with Enter.
+bool sell(AppWindow& app, const QStringList& names) {
+  app.key(Qt::Key_F2);
+  auto* pos = qobject_cast<PosScreen*>(app.find(S("posScreen")));
+  if (!pos || !QTest::qWaitFor([pos] { return pos->products().size() > 0; }, 10000)) return false;
+  for (const QString& name : names) {
+    if (!app.fill(S("posSearch"), name)) return false;
+    // Enter takes the first match once the list shows it.
+    if (!QTest::qWaitFor([pos, &name] {
+          return !pos->visible().isEmpty() && pos->visible().first().toMap().value(S("name")).toString() == name;
+        }, 10000))
+      return false;
+    CartModel* bill = BillBook::instance().current().get();
+    const int before = bill ? int(bill->lines().size()) : 0;
+    app.key(Qt::Key_Return);
+    if (!QTest::qWaitFor([&] {
+          CartModel* b = BillBook::instance().current().get();
+          return b && b->lines().size() > before;
+        }, 10000))
+      return false;
+  }
+  settle();
+  return true;
+}
+
+// The look check's faults that name a widget called `place`.
+QStringList faultsAt(AppWindow& app, const QString& place) {
+  settle();
+  QStringList out;
+  const QString named = QLatin1Char('/') + place;
+  for (const QString& f : lookFaults(app.window()))
+    if (f.contains(named + QLatin1Char('/')) || f.contains(named + QLatin1Char('(')) ||
+        f.contains(named + QLatin1Char(':')) || f.startsWith(place))
+      out << f;
+  return out;
+}
+}  // namespace
+
+class TstProgramFit : public QObject {
+  Q_OBJECT
+
+private slots:
+  // The texts that the counter, its checkout, the settings and the side menu show read whole
+  // (no text cut, none under another) at both sizes in both languages.
+  void textsReadWhole_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("flow");
+    QTest::addColumn<QStringList>("places");
+    const QSize wide(1366, 820), narrow(420, 600);
+    const struct {
+      const char* flow;
+      QSize size;
+      QStringList places;
+    } rows[] = {
+        {"a customer's bill of six lines", wide, {S("billTab"), S("segButtons"), S("productList")}},
+        {"a customer's bill of six lines", narrow, {S("billTab"), S("cartBar")}},
+        {"checkout", narrow, {S("billLineTile")}},
+        {"settings", wide, {S("saveShopButton"), S("changePasswordButton"), S("lowStockLevel")}},
+        {"settings", narrow, {S("saveShopButton"), S("changePasswordButton"), S("lowStockLevel")}},
+        {"side menu at its end", wide, {S("sideMenu")}},
+        {"side menu at its end", narrow, {S("drawer")}},
+    };
+    for (const auto& r : rows)
+      for (const char* lang : {"en", "ur"})
+        QTest::addRow("%s, %dpx, %s", r.flow, r.size.width(), lang) << r.size << S(lang) << S(r.flow) << r.places;
+  }
+  void textsReadWhole() {
+    QFETCH(QSize, size);
+    QFETCH(QString, lang);
+    QFETCH(QString, flow);
+    QFETCH(QStringList, places);
+    AppWindow app(size);
+    // The open bills outlive a window: each row starts from one empty bill.
+    QFuture<void> fresh = BillBook::instance().load();
+    QTRY_VERIFY_WITH_TIMEOUT(fresh.isFinished(), 10000);
+    const QStringList names{S("Panadol 500mg"), S("Brufen 400mg"), S("Augmentin 625mg"),
+                            S("Flagyl 400mg"),  S("Risek 20mg"),   S("Ponstan 500mg")};
+    for (int i = 0; i < names.size(); ++i) packedMedicine(names[i], 2.5 + i, 3);
+    // A second batch gives the checkout's line its batch button.
+    const QString softin = Seed::medicine(S("Softin 10mg"), 12);
+    Seed::batch(softin, 40, Seed::day(200), 0, 2, S("A-26"));
+    Seed::batch(softin, 40, Seed::day(300), 0, 2, S("B-27"));
+    QVERIFY(app.signIn());
+    Lang::instance().set(lang).waitForFinished();
+    settle();
+    HomeShell* shell = app.shell();
+    QVERIFY(shell);
+
+    if (flow == QLatin1String("a customer's bill of six lines")) {
+      QVERIFY2(sell(app, names), qPrintable(app.lastMiss()));
+      BillBook::instance().current()->setCustomer(QString(), S("Ahmed Khan"), S("0300-1234567"));
+    } else if (flow == QLatin1String("checkout")) {
+      QVERIFY2(sell(app, {S("Softin 10mg")}), qPrintable(app.lastMiss()));
+      QVERIFY2(app.click(S("checkout")), qPrintable(app.lastMiss()));
+      QVERIFY2(app.find(S("lineBatch")), qPrintable(app.lastMiss()));
+    } else if (flow == QLatin1String("settings")) {
+      QVERIFY2(app.openMenuEntry(S("Settings")), qPrintable(app.lastMiss()));
+      QVERIFY2(app.find(S("lowStockField")), qPrintable(app.lastMiss()));
+    } else if (flow == QLatin1String("side menu at its end")) {
+      if (!shell->wide()) {
+        shell->openMenu();
+        QTRY_VERIFY_WITH_TIMEOUT(shell->drawerOpen(), 10000);
+      }
+      AppDrawer* menu = shell->wide() ? shell->sideMenu() : shell->drawer();
+      QVERIFY(menu);
+      auto* scroll = menu->findChild<QScrollArea*>(S("drawerScroll"));
+      QVERIFY(scroll);
+      scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    }
+    QStringList faults;
+    for (const QString& place : places) {
+      // Each place is judged where a person scrolls to read it.
+      if (QWidget* w = app.find(place))
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+          if (auto* area = qobject_cast<QScrollArea*>(p); area && area->objectName() != S("drawerScroll"))
+            area->ensureWidgetVisible(w, 0, 0);
+      faults << faultsAt(app, place);
+    }
+    faults.removeDuplicates();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+  }
+};
+
+QTEST_MAIN(TstProgramFit)
+#include "tst_program_fit.moc"
