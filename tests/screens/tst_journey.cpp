@@ -112,9 +112,8 @@ private slots:
     // F6 opens the customers; the customer's row, then "Receive payment", then the amount.
     app.key(Qt::Key_F6);
     QVERIFY(app.find(QStringLiteral("customerRow")));
-    // KEYBOARD GAP: the customers list's rows take no keyboard focus (Tab passes from the search
-    // to the list's frame and the pager), so the row is opened with a click until they do.
-    QVERIFY(app.clickOn(QStringLiteral("customerRow")));
+    QVERIFY(tabTo(app, [](QWidget* w) { return named(w, QStringLiteral("customerRow")); }));
+    app.key(Qt::Key_Return);
     QVERIFY(app.find(QStringLiteral("receivePayment")));
     QVERIFY(tabTo(app, [](QWidget* w) { return named(w, QStringLiteral("receivePayment")); }));
     app.key(Qt::Key_Space);
@@ -135,16 +134,14 @@ private slots:
     app.key(Qt::Key_Space);
     QVERIFY(app.find(QStringLiteral("recordSheet")));
     QVERIFY(tabTo(app, [](QWidget* w) { return within(w, QStringLiteral("field_name")); }));
-    app.type(QStringLiteral("Syrups"));
+    // A new shop starts with common categories such as Syrups; this one is the shop's own.
+    app.type(QStringLiteral("Herbal"));
     QVERIFY(tabTo(app, [](QWidget* w) { return named(w, QStringLiteral("saveRecord")); }));
     app.key(Qt::Key_Space);
-    const bool confirmed = QTest::qWaitFor([&app] { return app.toastText() == QLatin1String("Added."); }, 15000);
-    QCOMPARE(Seed::count("SELECT COUNT(*) FROM categories WHERE name = 'Syrups'"), 1);
-    QEXPECT_FAIL("", "the category is stored, but its sheet stays open and \"Added.\" never shows", Continue);
-    QVERIFY2(confirmed, qPrintable(app.lastMiss()));
-    // Escape leaves the sheet where it stays open.
-    if (app.sheetContent<QWidget>()) app.key(Qt::Key_Escape);
+    QTRY_VERIFY2_WITH_TIMEOUT(app.toastText() == QLatin1String("Added.") && !app.toastIsError(),
+                              qPrintable(app.lastMiss()), 15000);
     QTRY_VERIFY(!app.sheetContent<QWidget>());
+    QCOMPARE(Seed::count("SELECT COUNT(*) FROM categories WHERE name = 'Herbal'"), 1);
 
     // The user menu's "Sign out", and the question's answer.
     QVERIFY(tabTo(app, [](QWidget* w) { return named(w, QStringLiteral("userMenuButton")); }));

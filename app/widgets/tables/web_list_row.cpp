@@ -1,6 +1,7 @@
 #include "widgets/tables/web_list_row.h"
 
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -11,7 +12,12 @@ WebListRow::WebListRow(QWidget* serial, QWidget* initials, const QString& title,
                        QWidget* trailing, std::function<void()> onTap, QWidget* parent)
     : QFrame(parent), _onTap(std::move(onTap)), _title(new ElideLabel(title)), _subtitle(new ElideLabel(subtitle)) {
   setObjectName(QStringLiteral("webListRow"));
-  if (_onTap) setCursor(Qt::PointingHandCursor);
+  if (_onTap) {
+    setCursor(Qt::PointingHandCursor);
+    // A row that opens something is reached by Tab like a button and shows the theme's ring.
+    setFocusPolicy(Qt::StrongFocus);
+    setProperty("focusRing", true);
+  }
   auto* row = new QHBoxLayout(this);
   row->setContentsMargins(AppTheme::spaceM, AppTheme::spaceS + 2, AppTheme::spaceM, AppTheme::spaceS + 2);
   row->setSpacing(AppTheme::spaceM);
@@ -38,4 +44,13 @@ void WebListRow::mouseReleaseEvent(QMouseEvent* e) {
   if (!_onTap || e->button() != Qt::LeftButton) return QFrame::mouseReleaseEvent(e);
   setStyleSheet(QString());
   if (rect().contains(e->position().toPoint())) _onTap();
+}
+
+void WebListRow::keyPressEvent(QKeyEvent* e) {
+  if (_onTap && (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Space) &&
+      !(e->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+    _onTap();
+    return;
+  }
+  QFrame::keyPressEvent(e);
 }

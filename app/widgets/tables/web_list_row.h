@@ -6,7 +6,7 @@ class ElideLabel;
 
 // One row of a desktop list (purchases, customers, suppliers): the row-number box the list
 // gives, the initials box, the title over the muted subtitle (both data, one line each), and
-// the trailing control. A click runs onTap.
+// the trailing control. A click runs onTap, and so do Enter and Space once Tab has reached it.
 class WebListRow : public QFrame {
   Q_OBJECT
 public:
@@ -19,6 +19,7 @@ public:
 protected:
   void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
 private:
   std::function<void()> _onTap;
