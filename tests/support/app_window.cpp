@@ -28,11 +28,16 @@
 namespace {
 constexpr int kWaitMs = 15000;
 
-// The windows a person sees now: the program's window and what is open over it.
+// The windows a person sees now: the program's window, then what is open over it, the one that
+// takes the keys last (the list of top-level widgets has no order of its own).
 QList<QWidget*> shownWindows() {
   QList<QWidget*> out;
   for (QWidget* w : QApplication::topLevelWidgets())
-    if (w->isVisible()) out << w;
+    if (w->isVisible() && !w->isModal()) out << w;
+  QWidget* top = QApplication::activeModalWidget();
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible() && w->isModal() && w != top) out << w;
+  if (top && top->isVisible()) out << top;
   return out;
 }
 }  // namespace
@@ -268,6 +273,12 @@ void AppWindow::type(const QString& text) { QTest::keyClicks(focus(), text); }
 void AppWindow::key(Qt::Key k, Qt::KeyboardModifiers mods) { QTest::keyClick(focus(), k, mods); }
 
 Toast* AppWindow::toast() const {
+  // A sheet still open shows its own messages over itself (a refusal leaves it open).
+  for (QWidget* top : shownWindows()) {
+    if (top == _window.get()) continue;
+    auto* own = top->findChild<ToastHost*>(QString(), Qt::FindDirectChildrenOnly);
+    if (Toast* t = own ? own->current() : nullptr; t && t->isVisible()) return t;
+  }
   auto* host = _app ? _app->findChild<ToastHost*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
   Toast* t = host ? host->current() : nullptr;
   return t && t->isVisible() && t->window() == _window.get() ? t : nullptr;

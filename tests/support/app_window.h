@@ -100,7 +100,8 @@ public:
     return nullptr;
   }
 
-  // The toast shown in the program's window, or none: only a toast the user can see counts.
+  // The toast shown over a sheet still open, else in the program's window, or none: only a
+  // toast the user can see counts.
   Toast* toast() const;
   QString toastText() const;
   bool toastIsError() const;

@@ -14,7 +14,7 @@ public:
   static void setMessenger(QWidget* area);
   static QWidget* messenger();
   // The red message of a stock alert over whatever screen is open; nothing without a message
-  // area.
+  // area. It follows a message still telling the outcome of the person's own action.
   static void toast(const QString& text);
   // Gives the stock alerts service its toasts.
   static void install();
