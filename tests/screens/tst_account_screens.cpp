@@ -68,8 +68,8 @@ const QString kOnlineMessage =
     S("This device has records of another shop. They will be removed from this device. Records already sent online "
       "are safe.");
 const QString kOfflineMessage =
-    S("This device has records of another shop that works offline. They exist only on this device. A backup file is "
-      "saved first, then they are removed from this device.");
+    S("This device has records of another shop that works offline. They were never sent online and exist only here. "
+      "A backup file of them is saved in Documents > Calvora Backups first, then they are removed from this device.");
 }  // namespace
 
 class TstAccountScreens : public QObject {

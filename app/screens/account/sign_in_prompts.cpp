@@ -16,8 +16,10 @@ QString replaceShopMessage() {
   if (Session::instance().setting(QStringLiteral("shop_mode")) == QLatin1String("online"))
     return QStringLiteral("This device has records of another shop. They will be removed from this device. "
                           "Records already sent online are safe.");
-  return QStringLiteral("This device has records of another shop that works offline. They exist only on this "
-                        "device. A backup file is saved first, then they are removed from this device.");
+  // Its records were never sent anywhere: the backup file is the only copy that will be left.
+  return QStringLiteral("This device has records of another shop that works offline. They were never sent online and "
+                        "exist only here. A backup file of them is saved in Documents > Calvora Backups first, then "
+                        "they are removed from this device.");
 }
 
 QFuture<bool> confirmReplaceShop(QWidget* context, const QString& title) {

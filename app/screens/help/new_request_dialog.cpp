@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 #include "core/futures.h"
@@ -28,7 +29,7 @@ QLabel* errorLabel(const char* name) {
   l->setObjectName(S(name));
   l->setTextFormat(Qt::PlainText);
   l->setWordWrap(true);
-  l->setProperty("tone", S("bad"));
+  l->setProperty("look", S("fieldError"));
   l->setVisible(false);
   return l;
 }
@@ -46,6 +47,19 @@ void limitLength(QPlainTextEdit* edit, int max) {
     edit->setTextCursor(c);
   });
 }
+// Asks for the whole height of its content, so that a form shorter than the window shows whole;
+// the dialog's own limit, the window's height, makes it scroll when it does not fit.
+class WholeScroll : public QScrollArea {
+public:
+  QSize sizeHint() const override {
+    QWidget* w = widget();
+    if (!w) return QScrollArea::sizeHint();
+    const int frame = 2 * frameWidth();
+    const int width = viewport()->width() > 0 ? viewport()->width() : w->sizeHint().width();
+    const int height = w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
+    return QSize(w->sizeHint().width() + frame, height + frame);
+  }
+};
 }  // namespace
 
 NewRequestDialog::NewRequestDialog(QWidget* parent) : QDialog(parent) {
@@ -56,7 +70,8 @@ NewRequestDialog::NewRequestDialog(QWidget* parent) : QDialog(parent) {
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
   // The fields scroll when the window is short; the buttons stay below them.
-  auto* scroll = new QScrollArea();
+  if (parent) setMaximumHeight(qMax(320, parent->window()->height() - 2 * AppTheme::spaceXl));
+  auto* scroll = new WholeScroll();
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -110,9 +125,7 @@ NewRequestDialog::NewRequestDialog(QWidget* parent) : QDialog(parent) {
   _message = new QPlainTextEdit();
   _message->setObjectName(S("newRequestMessage"));
   _message->setTabChangesFocus(true);
-  const int line = _message->fontMetrics().lineSpacing();
-  _message->setMinimumHeight(line * 4 + 16);
-  _message->setMaximumHeight(line * 8 + 16);
+  fitMessage();
   limitLength(_message, messageMax);
   col->addWidget(_message);
   _messageError = errorLabel("newRequestMessageError");
@@ -141,6 +154,9 @@ NewRequestDialog::NewRequestDialog(QWidget* parent) : QDialog(parent) {
 
   _title = title;
   retranslate();
+  // Measured with the style's fonts and padding, so that the first size of the dialog holds them.
+  ensurePolished();
+  fitMessage();
 }
 
 QPushButton* NewRequestDialog::topicChip(const QString& key) const {
@@ -200,6 +216,25 @@ void NewRequestDialog::retranslate() {
   AppTheme::setProp(_message, "error", !_messageErrorSrc.isEmpty());
   _cancel->setText(::tr("Cancel"));
   _send->setText(_sending ? ::tr("Sending...") : ::tr("Send"));
+}
+
+void NewRequestDialog::fitMessage() {
+  // Four to eight lines of the font and padding the style gives the box.
+  _message->ensurePolished();
+  const QMargins m = _message->contentsMargins();
+  const int chrome = m.top() + m.bottom() + 2 * int(_message->document()->documentMargin()) + 2;
+  const int line = _message->fontMetrics().lineSpacing();
+  _message->setMinimumHeight(line * 4 + chrome);
+  _message->setMaximumHeight(line * 8 + chrome);
+}
+
+void NewRequestDialog::showEvent(QShowEvent* e) {
+  fitMessage();
+  QDialog::showEvent(e);
+  // Now that the width is known, the wrapped chips and the message ask for their true height.
+  if (auto* scroll = findChild<WholeScroll*>()) scroll->updateGeometry();
+  if (layout()) layout()->activate();
+  resize(width(), qMin(maximumHeight(), qMax(height(), sizeHint().height())));
 }
 
 void NewRequestDialog::changeEvent(QEvent* e) {

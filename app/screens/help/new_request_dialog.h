@@ -35,8 +35,10 @@ signals:
 
 protected:
   void changeEvent(QEvent* e) override;
+  void showEvent(QShowEvent* e) override;
 
 private:
+  void fitMessage();
   void retranslate();
   void setSending(bool on);
   QString _topic = QStringLiteral("problem");

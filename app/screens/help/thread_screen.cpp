@@ -163,6 +163,8 @@ void ThreadScreen::redraw() {
       }
       fitReply();
     });
+    // Its font and padding come with the style, once it is in the window: measured again then.
+    _reply->installEventFilter(this);
     row->addWidget(_reply, 1);
     _send = new QPushButton();
     _send->setObjectName(S("threadSend"));
@@ -177,8 +179,16 @@ void ThreadScreen::redraw() {
   _bodyLayout->addWidget(bottom);
 }
 
+bool ThreadScreen::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == _reply && (e->type() == QEvent::Show || e->type() == QEvent::StyleChange ||
+                            e->type() == QEvent::FontChange))
+    fitReply();
+  return QWidget::eventFilter(watched, e);
+}
+
 void ThreadScreen::fitReply() {
   if (!_reply) return;
+  _reply->ensurePolished();
   // One to four lines, growing with the text.
   const int lines = qBound(1, _reply->document()->lineCount(), 4);
   const QMargins m = _reply->contentsMargins();

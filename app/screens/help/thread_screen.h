@@ -36,6 +36,7 @@ signals:
 
 protected:
   void changeEvent(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
   void redraw();

@@ -114,7 +114,6 @@ ConvertSheet::ConvertSheet(const Row& quotation, QWidget* parent)
   _amount->setObjectName(S("amountField"));
   decimalInput(_amount->edit());
   _amount->edit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  connect(_amount->edit(), &QLineEdit::returnPressed, this, [this] { done(); });
   body->addWidget(_amount);
 
   _accounts = new PayAccountChips(_code, [this](const QString& code, const QString& method) {
@@ -173,6 +172,17 @@ void ConvertSheet::retranslate() {
 void ConvertSheet::changeEvent(QEvent* e) {
   if (e->type() == QEvent::LanguageChange) retranslate();
   QWidget::changeEvent(e);
+}
+
+void ConvertSheet::keyPressEvent(QKeyEvent* e) {
+  // Enter in a field saves here and goes no further: the sheet's dialog would press its default
+  // button with it, the first pay mode chip, and undo the mode just chosen.
+  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+    e->accept();
+    done();
+    return;
+  }
+  QWidget::keyPressEvent(e);
 }
 
 void ConvertSheet::done() {

@@ -55,6 +55,7 @@ signals:
 
 protected:
   void changeEvent(QEvent* e) override;
+  void keyPressEvent(QKeyEvent* e) override;
 
 private:
   void refresh();

@@ -22,6 +22,7 @@
 #include "widgets/forms/field_box.h"
 #include "widgets/forms/form_rules.h"
 #include "widgets/forms/password_field.h"
+#include "widgets/layout/sheet_body.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
 
@@ -48,34 +49,38 @@ StaffSheet::StaffSheet(const Row& account, QWidget* parent)
   setObjectName(S("staffSheet"));
   setMaximumWidth(560);
   _role = asStr(_u.value(S("role"))) == QLatin1String("manager") ? S("manager") : S("cashier");
-  auto* col = new QVBoxLayout(this);
-  col->setContentsMargins(AppTheme::spaceXl, AppTheme::spaceS, AppTheme::spaceXl, AppTheme::spaceXl);
-  col->setSpacing(AppTheme::spaceM);
-  _title = plain(S("staffSheetTitle"), "titleMedium");
-  col->addWidget(_title);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  // The form scrolls: its messages make it taller than a short window, and a squeezed field
+  // would cut its text.
+  auto* body = new SheetBody(_isEdit ? S("Edit person") : S("Add a person"));
+  outer->addWidget(body);
+  _title = body->titleLabel();
   _notice = new NoticeBox(QString(), Tone::bad);
   _notice->setObjectName(S("staffError"));
   _notice->hide();
-  col->addWidget(_notice);
+  body->addWidget(_notice);
   _name = new QLineEdit(asStr(_u.value(S("name"))));
   _name->setObjectName(S("staffName"));
   _name->setMaxLength(50);
   _nameBox = new FieldBox(S("Name"), _name);
-  col->addWidget(_nameBox);
+  body->addWidget(_nameBox);
   _email = new QLineEdit(asStr(_u.value(S("email"))));
   _email->setObjectName(S("staffEmail"));
   _email->setMaxLength(160);
   _email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
   _emailBox = new FieldBox(S("Email (to sign in)"), _email);
-  col->addWidget(_emailBox);
+  body->addWidget(_emailBox);
   const bool editing = _isEdit;
   _password = new PasswordField(editing ? S("New password (leave empty to keep)") : S("Password (6 or more characters)"),
                                 [editing](const QString& t) { return passwordCheck(t, editing); }, S("next"), {}, true);
   _password->setObjectName(S("staffPassword"));
-  col->addWidget(_password);
+  body->addWidget(_password);
   _roleHead = plain(S("roleHead"), "strong");
-  col->addWidget(_roleHead);
-  auto* roles = new QHBoxLayout();
+  body->addWidget(_roleHead);
+  auto* roleRow = new QWidget();
+  auto* roles = new QHBoxLayout(roleRow);
+  roles->setContentsMargins(0, 0, 0, 0);
   roles->setSpacing(AppTheme::spaceM);
   _manager = new ChoiceCard(S("Manager"), S("Everything except Team"), QString(), [this] { setRole(S("manager")); });
   _manager->setObjectName(S("roleManager"));
@@ -84,19 +89,19 @@ StaffSheet::StaffSheet(const Row& account, QWidget* parent)
   _cashier->setObjectName(S("roleCashier"));
   roles->addWidget(_manager, 1);
   roles->addWidget(_cashier, 1);
-  col->addLayout(roles);
+  body->addWidget(roleRow);
   _active = new QCheckBox();
   _active->setObjectName(S("canSignIn"));
   _active->setChecked(_isEdit ? asBool(_u.value(S("active"))) : true);
-  col->addWidget(_active);
+  body->addWidget(_active);
   _activeLine = plain(S("canSignInLine"), "muted");
-  col->addWidget(_activeLine);
+  body->addWidget(_activeLine);
   _editNote = plain(S("staffEditNote"), "caption");
   _editNote->setVisible(_isEdit);
-  col->addWidget(_editNote);
+  body->addWidget(_editNote);
   _save = new BusyButton(_isEdit ? S("Save") : S("Add person"), [this] { _save_(); }, S("check"));
   _save->setObjectName(S("staffSave"));
-  col->addWidget(_save);
+  body->addWidget(_save);
   _remove = new QPushButton();
   _remove->setObjectName(S("staffRemove"));
   _remove->setProperty("kind", S("text"));
@@ -105,14 +110,20 @@ StaffSheet::StaffSheet(const Row& account, QWidget* parent)
   _remove->setIcon(AppIcons::icon(S("delete"), red, AppTheme::color(AppTheme::hint), 18));
   _remove->setVisible(_isEdit);
   connect(_remove, &QPushButton::clicked, this, [this] { _remove_(); });
-  col->addWidget(_remove, 0, Qt::AlignHCenter);
+  auto* removeRow = new QWidget();
+  auto* removeLine = new QHBoxLayout(removeRow);
+  removeLine->setContentsMargins(0, 0, 0, 0);
+  removeLine->addStretch(1);
+  removeLine->addWidget(_remove);
+  removeLine->addStretch(1);
+  removeRow->setVisible(_isEdit);
+  body->addWidget(removeRow);
   new EnterMovesFocus(this);
   setRole(_role);
   retranslate();
 }
 
 void StaffSheet::retranslate() {
-  _title->setText(_isEdit ? tr("Edit person") : tr("Add a person"));
   _roleHead->setText(tr("Role"));
   _active->setText(tr("Can sign in"));
   _activeLine->setText(tr("Turn off to block this person for now"));
@@ -150,7 +161,14 @@ void StaffSheet::_save_() {
   _nameBox->setError(nameFault.isEmpty() ? QString() : ::tr(nameFault));
   _emailBox->setError(emailFault.isEmpty() ? QString() : ::tr(emailFault));
   const bool passwordOk = _password->validate();
-  if (!nameFault.isEmpty() || !emailFault.isEmpty() || !passwordOk) return;
+  if (!nameFault.isEmpty() || !emailFault.isEmpty() || !passwordOk) {
+    // The first refused field takes the focus, which scrolls it into view.
+    QWidget* first = !nameFault.isEmpty() ? static_cast<QWidget*>(_name)
+                     : !emailFault.isEmpty() ? static_cast<QWidget*>(_email)
+                                             : static_cast<QWidget*>(_password->edit());
+    first->setFocus(Qt::OtherFocusReason);
+    return;
+  }
   if (QWidget* f = focusWidget()) f->clearFocus();
   _busy = true;
   _error.clear();

@@ -38,7 +38,8 @@ FieldBox::FieldBox(const QString& label, QWidget* input, QWidget* parent)
   _errorLabel = new QLabel(this);
   _errorLabel->setObjectName(QStringLiteral("fieldError"));
   _errorLabel->setTextFormat(Qt::PlainText);
-  _errorLabel->setProperty("tone", QStringLiteral("bad"));
+  // The same look as the message of the kit's own fields, so one form never shows two.
+  _errorLabel->setProperty("look", QStringLiteral("fieldError"));
   _errorLabel->setWordWrap(true);
   _errorLabel->hide();
   _hintLabel = new QLabel(this);

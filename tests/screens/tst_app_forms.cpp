@@ -1,0 +1,259 @@
+// Forms and sheets as a person meets them in the program's own window: what was chosen stays
+// chosen after a refusal, and the refusal and the form's action stay where the eye is.
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextDocument>
+
+#include "screens/account/register_screen.h"
+#include "screens/root/calvora_app.h"
+#include "screens/root/login_screen.h"
+#include "screens/root/root_gate.h"
+#include "screens/selling/quotation_detail_screen.h"
+#include "screens/settings/staff_sheet.h"
+#include "services/api_client.h"
+#include "support/app_window.h"
+#include "support/future_wait.h"
+#include "support/seed.h"
+#include "services/session.h"
+#include "widgets/dialogs/confirm_dialog.h"
+#include "widgets/forms/password_field.h"
+#include "widgets/feedback/error_box.h"
+#include "widgets/forms/text_field.h"
+
+namespace {
+QString S(const char* s) { return QString::fromUtf8(s); }
+
+// Whole and unhidden inside its window: nothing of it is scrolled away or covered by the frame.
+bool inSight(QWidget* w) {
+  if (!w || !w->isVisible()) return false;
+  const QRect at(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+  return w->window()->rect().contains(at) && w->visibleRegion().boundingRect() == w->rect();
+}
+
+QString postQuotation(const QString& customerUid, const QVariantList& lines) {
+  Row body{{"lines", lines}, {"customer_uid", customerUid}};
+  QFuture<QVariant> sent = ApiClient::instance().post(S("/quotations"), body);
+  if (!finish(sent) || sent.isCanceled()) return {};
+  return asMap(sent.result()).value(S("uid")).toString();
+}
+
+QStringList labelTexts(const QWidget* w) {
+  QStringList out;
+  for (const QLabel* l : w->findChildren<QLabel*>())
+    if (l->isVisible() && !l->text().isEmpty()) out << l->text();
+  return out;
+}
+
+// The label shows its whole text: it is as tall as its text needs at its width.
+bool wholeText(QLabel* l) {
+  const int needed = l->wordWrap() ? l->heightForWidth(l->width()) : l->sizeHint().height();
+  return l->height() >= needed && (l->wordWrap() || l->width() >= l->sizeHint().width());
+}
+
+// A box for typing keeps room for `lines` whole lines of text.
+bool roomFor(QPlainTextEdit* box, int lines) {
+  const int line = box->fontMetrics().lineSpacing();
+  return box->viewport()->height() >= lines * line + 2 * int(box->document()->documentMargin());
+}
+
+qint64 customers() { return Seed::count(QStringLiteral("SELECT COUNT(*) FROM customers")); }
+
+const QString kOnlineMessage =
+    S("This device has records of another shop. They will be removed from this device. Records already sent online "
+      "are safe.");
+const QString kOfflineMessage =
+    S("This device has records of another shop that works offline. They were never sent online and exist only here. "
+      "A backup file of them is saved in Documents > Calvora Backups first, then they are removed from this device.");
+}  // namespace
+
+class TstAppForms : public QObject {
+  Q_OBJECT
+private slots:
+  // A part payment refused for its missing amount stays a part payment, whether the refusal came
+  // from Enter in the amount or from Save; the message and Save are in sight.
+  void convertSheetKeepsThePartPayment_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("byEnter");
+    QTest::newRow("wide, Enter") << QSize(1366, 820) << true;
+    QTest::newRow("wide, Save") << QSize(1366, 820) << false;
+    QTest::newRow("narrow, Enter") << QSize(420, 600) << true;
+    QTest::newRow("short, Save") << QSize(1366, 520) << false;
+  }
+  void convertSheetKeepsThePartPayment() {
+    QFETCH(QSize, size);
+    QFETCH(bool, byEnter);
+    AppWindow app(size);
+    QVERIFY(app.signIn());
+    const QString med = Seed::medicine(S("Panadol"));
+    Seed::batch(med, 50, S("2027-01-31"));
+    const QString ali = Seed::customer(S("Ali Raza"), S("0300-1111111"));
+    QVERIFY(!postQuotation(ali, {Seed::line(med, 5)}).isEmpty());
+    QVERIFY2(app.openMenuEntry(S("Quotations")) && app.clickOn(S("quoteCard")) && app.click(S("convertButton")),
+             qPrintable(app.lastMiss()));
+    QVERIFY2(app.click(S("mode_partial")), qPrintable(app.lastMiss()));
+    auto* sheet = app.sheetContent<ConvertSheet>();
+    QVERIFY(sheet);
+    QCOMPARE(sheet->mode(), S("partial"));
+    if (byEnter) {
+      QLineEdit* amount = sheet->amountField()->edit();
+      QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(amount), 10000);
+      QTest::keyClick(amount, Qt::Key_Return);
+    } else {
+      QTRY_VERIFY(inSight(sheet->saveButton()));
+      QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    }
+    runQueued();
+    QVERIFY(app.sheetContent<ConvertSheet>() == sheet);
+    QCOMPARE(sheet->error(), S("Enter the amount paid"));
+    QCOMPARE(sheet->mode(), S("partial"));
+    QVERIFY(app.button(S("mode_partial"))->isChecked());
+    QVERIFY(!app.button(S("mode_full"))->isChecked());
+    QVERIFY(sheet->amountField()->isVisible());
+    auto* error = app.find<ErrorBox>(S("convertError"));
+    QVERIFY(error);
+    QTRY_VERIFY(inSight(error));
+    QTRY_VERIFY(inSight(sheet->saveButton()));
+    // The amount typed then makes the sale.
+    QVERIFY(app.fill(S("amountField"), S("20")));
+    QVERIFY(app.click(S("convertSave")));
+    QTRY_VERIFY_WITH_TIMEOUT(!app.sheetContent<ConvertSheet>(), 10000);
+  }
+
+  // Another shop taking this device is asked about first, in words true to the shop that holds
+  // it: an offline shop's records were never sent, so the question names the backup instead.
+  // An address already taken is refused before anything is asked.
+  void anotherShopAsksInTheHeldShopsWords_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    const QString useNoor = S("Use Noor Medicos on this device?");
+    QTest::newRow("offline, sign-in") << "offline" << "sign in" << useNoor << kOfflineMessage;
+    QTest::newRow("offline, new shop") << "offline" << "register" << "Start a new shop here?" << kOfflineMessage;
+    QTest::newRow("online, sign-in") << "online" << "sign in" << useNoor << kOnlineMessage;
+    QTest::newRow("offline, taken address") << "offline" << "register taken" << QString() << QString();
+  }
+  void anotherShopAsksInTheHeldShopsWords() {
+    QFETCH(QString, mode);
+    QFETCH(QString, how);
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    AppWindow app(QSize(1366, 820), mode);
+    QVERIFY(app.signIn());
+    Seed::customer(S("Kept Customer"), S("0300-2222222"));
+    QVERIFY(finish(Session::instance().signOut()));
+    QTRY_VERIFY_WITH_TIMEOUT(app.app()->gate()->screen() == RootGate::Screen::login, 10000);
+    auto* login = qobject_cast<LoginScreen*>(app.app()->gate()->current());
+    QVERIFY(login);
+    if (how == QLatin1String("sign in")) {
+      app.service().addOwner(S("noor@shop.pk"), AppWindow::kPassword, S("Noor"), S("Noor Medicos"), S("online"));
+      QTest::keyClicks(login->emailEdit(), S("noor@shop.pk"));
+      QTest::keyClicks(login->passwordField()->edit(), AppWindow::kPassword);
+      QTest::keyClick(login->passwordField()->edit(), Qt::Key_Return);
+    } else {
+      QVERIFY2(app.click(S("createShopButton")), qPrintable(app.lastMiss()));
+      const bool taken = how.endsWith(QLatin1String("taken"));
+      QVERIFY(app.fill(S("shopNameField"), S("Noor Medicos")));
+      QVERIFY(app.fill(S("ownerNameField"), S("Noor Ahmed")));
+      QVERIFY(app.fill(S("phoneField"), S("0300 1234567")));
+      QVERIFY(app.fill(S("registerEmailField"), taken ? AppWindow::kOwnerEmail : S("noor@shop.pk")));
+      QVERIFY(app.fill(S("registerPassword"), S("secret1")));
+      QVERIFY(app.fill(S("registerPasswordAgain"), S("secret1")));
+      QVERIFY2(app.clickOn(S("modeOffline")), qPrintable(app.lastMiss()));
+      QVERIFY2(app.click(S("createShopSubmit")), qPrintable(app.lastMiss()));
+    }
+    if (title.isEmpty()) {
+      auto* page = qobject_cast<RegisterScreen*>(app.topPage());
+      QVERIFY2(page, qPrintable(app.lastMiss()));
+      QTRY_COMPARE(page->formMessage(), S("An account with this email already exists."));
+      QVERIFY(app.find(S("registerMessage")));
+      QVERIFY(!app.dialog<ConfirmDialog>());
+    } else {
+      QTRY_VERIFY_WITH_TIMEOUT(app.dialog<ConfirmDialog>(), 15000);
+      const QStringList shown = labelTexts(app.dialog<ConfirmDialog>());
+      QVERIFY2(shown.contains(title), qPrintable(shown.join(S(" | "))));
+      QVERIFY2(shown.contains(message), qPrintable(shown.join(S(" | "))));
+      QTest::mouseClick(app.dialog<ConfirmDialog>()->cancelButton(), Qt::LeftButton);
+      QTRY_VERIFY(!app.dialog<ConfirmDialog>());
+    }
+    runQueued();
+    QVERIFY(!app.shell());
+    QCOMPARE(customers(), 1);
+  }
+
+  // A refused new person shows every message in the one look of the program's field messages,
+  // and nothing of the fields or the messages is squeezed or cut.
+  void teamSheetShowsItsErrorsWhole_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wide") << QSize(1366, 820);
+    QTest::newRow("narrow") << QSize(420, 600);
+  }
+  void teamSheetShowsItsErrorsWhole() {
+    QFETCH(QSize, size);
+    AppWindow app(size, S("online"));
+    QVERIFY(app.signIn());
+    QVERIFY2(app.openMenuEntry(S("Team")), qPrintable(app.lastMiss()));
+    QVERIFY2(app.click(size.width() >= 900 ? S("addPerson") : S("staffFab")), qPrintable(app.lastMiss()));
+    auto* sheet = app.find<StaffSheet>(S("staffSheet"));
+    QVERIFY2(sheet, qPrintable(app.lastMiss()));
+    // The team list behind names its people alike: the sheet's own fields are typed in.
+    QTest::keyClicks(sheet->nameEdit(), S("A"));
+    QTest::keyClicks(sheet->emailEdit(), S("not-an-address"));
+    QVERIFY2(app.click(S("staffSave")), qPrintable(app.lastMiss()));
+    QList<QLabel*> errors;
+    QTRY_VERIFY([&] {
+      errors.clear();
+      for (QLabel* l : sheet->findChildren<QLabel*>(S("fieldError")))
+        if (l->isVisibleTo(sheet) && !l->text().isEmpty()) errors << l;
+      return errors.size() == 3;
+    }());
+    for (QLabel* e : errors) {
+      QCOMPARE(e->font(), errors.first()->font());
+      QCOMPARE(e->palette().color(QPalette::WindowText), errors.first()->palette().color(QPalette::WindowText));
+    }
+    // Scrolled to in turn as a person scrolls the sheet: each is whole where it shows.
+    for (QLineEdit* field : sheet->findChildren<QLineEdit*>()) {
+      if (!field->isVisibleTo(sheet)) continue;
+      QTRY_VERIFY2(field->height() >= field->sizeHint().height(), qPrintable(field->objectName()));
+    }
+    for (QLabel* l : sheet->findChildren<QLabel*>())
+      if (l->isVisibleTo(sheet) && !l->text().isEmpty())
+        QVERIFY2(wholeText(l), qPrintable(l->objectName() + S(": ") + l->text()));
+  }
+
+  // The support pages keep room for what is typed: the new request's message box shows whole in
+  // its dialog, and a thread's reply box has room for its hint.
+  void supportBoxesHaveRoom_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wide") << QSize(1366, 820);
+    QTest::newRow("narrow") << QSize(420, 600);
+  }
+  void supportBoxesHaveRoom() {
+    QFETCH(QSize, size);
+    AppWindow app(size, S("online"));
+    QVERIFY(app.signIn());
+    QVERIFY2(app.openMenuEntry(S("Support")), qPrintable(app.lastMiss()));
+    QVERIFY2(app.click(S("supportNewRequest")), qPrintable(app.lastMiss()));
+    auto* message = app.find<QPlainTextEdit>(S("newRequestMessage"));
+    QVERIFY2(message, qPrintable(app.lastMiss()));
+    QTRY_VERIFY(inSight(message));
+    QVERIFY(roomFor(message, 4));
+    QVERIFY(inSight(app.button(S("newRequestSend"))));
+    QVERIFY(app.fill(S("newRequestSubject"), S("Printer")));
+    QTest::keyClicks(message, S("The receipt printer prints nothing."));
+    QVERIFY(app.click(S("newRequestSend")));
+    // The request sent opens its thread.
+    auto* reply = app.find<QPlainTextEdit>(S("threadReply"));
+    QVERIFY2(reply, qPrintable(app.lastMiss()));
+    QTRY_VERIFY(inSight(reply));
+    QCOMPARE(reply->placeholderText(), S("Write a reply"));
+    QVERIFY(roomFor(reply, 1));
+    QTest::keyClicks(reply, S("Thanks"));
+    QVERIFY(roomFor(reply, 1));
+  }
+};
+
+QTEST_MAIN(TstAppForms)
+#include "tst_app_forms.moc"
