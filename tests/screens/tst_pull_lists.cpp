@@ -16,6 +16,7 @@
 #include "screens/shell/shell_nav.h"
 #include "services/session.h"
 #include "services/token_store.h"
+#include "services/api_client.h"
 #include "support/fake_service.h"
 #include "support/future_wait.h"
 #include "support/seed.h"
@@ -50,6 +51,21 @@ void aSale() {
 void aPurchase() {
   Seed::purchase(Seed::supplier(S("Indus Traders")), Seed::day(0), 0, {{Seed::medicine(S("Brufen 400")), 10, 5}});
 }
+void aQuotation() {
+  const QString m = Seed::medicine(S("Panadol"), 1000);
+  Seed::batch(m, 100, Seed::day(400));
+  const QFuture<QVariant> sent = ApiClient::instance().post(
+      S("/quotations"), Row{{"customer_uid", Seed::customer(S("Hamza Tariq"), S("0300 1112223"))},
+                            {"lines", QVariantList{Seed::line(m, 1)}}});
+  QVERIFY(finish(sent));
+}
+// Changes that a page already open shows only once it loads again.
+void renameTheSaleCustomer() {
+  AppDb::call([] { AppDb::db().run(S("UPDATE sales SET customer_name = 'Hamza Tariq Khan'")); });
+}
+void renameTheSupplier() {
+  AppDb::call([] { AppDb::db().run(S("UPDATE suppliers SET name = 'Indus Traders Lahore'")); });
+}
 
 // The words a person sees in w.
 QStringList seen(QWidget* w) {
@@ -57,6 +73,13 @@ QStringList seen(QWidget* w) {
   for (const ShownText& t : shownTexts(w))
     if (!t.full.isEmpty()) out << t.full;
   return out;
+}
+
+// The first shown widget of w named name.
+QWidget* shownNamed(QWidget* w, const QString& name) {
+  for (QWidget* c : w->findChildren<QWidget*>(name))
+    if (c->isVisible()) return c;
+  return nullptr;
 }
 
 // Whether a shown text of w holds `text` (a row may put it beside its number).
@@ -143,19 +166,32 @@ private slots:
     QTest::addColumn<bool>("wheel");
     QTest::addColumn<Write>("write");
     QTest::addColumn<QString>("text");
-    QTest::newRow("home") << PageId::home << 1366 << false << Write(aSale) << "Rs 1,000";
-    QTest::newRow("home narrow") << PageId::home << 600 << false << Write(aSale) << "Rs 1,000";
-    QTest::newRow("reports") << PageId::reports << 1366 << true << Write(aSale) << "1 bills";
-    QTest::newRow("sales") << PageId::sales << 1366 << false << Write(aSale) << "Hamza Tariq";
-    QTest::newRow("sales narrow") << PageId::sales << 600 << false << Write(aSale) << "Hamza Tariq";
-    QTest::newRow("purchases") << PageId::purchases << 1366 << true << Write(aPurchase) << "Indus Traders";
-    QTest::newRow("medicines") << PageId::medicines << 1366 << false << Write(aMedicine) << "Brufen 400";
-    QTest::newRow("medicines narrow") << PageId::medicines << 600 << true << Write(aMedicine) << "Brufen 400";
-    QTest::newRow("inventory") << PageId::inventory << 1366 << false << Write(aLowMedicine) << "Brufen 400";
-    QTest::newRow("near expiry") << PageId::nearExpiry << 1366 << false << Write(aNearExpiry) << "Brufen 400";
-    QTest::newRow("categories") << PageId::categories << 1366 << true << Write(aCategory) << "Herbal syrups";
-    QTest::newRow("customers") << PageId::customers << 1366 << false << Write(aCustomer) << "Hamza Tariq";
-    QTest::newRow("suppliers") << PageId::suppliers << 1366 << false << Write(aSupplier) << "Indus Traders";
+    // A detail page: the record written first, then the row of the page's list that opens it.
+    QTest::addColumn<Write>("before");
+    QTest::addColumn<QString>("row");
+    // A list: its page, the record written behind its back, the text it shows then.
+    const auto list = [](const char* name, PageId page, int width, bool wheel, Write write, const char* text) {
+      QTest::newRow(name) << page << width << wheel << write << QString::fromLatin1(text) << Write() << QString();
+    };
+    list("home", PageId::home, 1366, false, aSale, "Rs 1,000");
+    list("home narrow", PageId::home, 600, false, aSale, "Rs 1,000");
+    list("reports", PageId::reports, 1366, true, aSale, "1 bills");
+    list("sales", PageId::sales, 1366, false, aSale, "Hamza Tariq");
+    list("sales narrow", PageId::sales, 600, false, aSale, "Hamza Tariq");
+    list("purchases", PageId::purchases, 1366, true, aPurchase, "Indus Traders");
+    list("medicines", PageId::medicines, 1366, false, aMedicine, "Brufen 400");
+    list("medicines narrow", PageId::medicines, 600, true, aMedicine, "Brufen 400");
+    list("inventory", PageId::inventory, 1366, false, aLowMedicine, "Brufen 400");
+    list("near expiry", PageId::nearExpiry, 1366, false, aNearExpiry, "Brufen 400");
+    list("categories", PageId::categories, 1366, true, aCategory, "Herbal syrups");
+    list("customers", PageId::customers, 1366, false, aCustomer, "Hamza Tariq");
+    list("suppliers", PageId::suppliers, 1366, false, aSupplier, "Indus Traders");
+    list("quotations", PageId::quotations, 1366, false, aQuotation, "Hamza Tariq");
+    list("quotations narrow", PageId::quotations, 600, true, aQuotation, "Hamza Tariq");
+    QTest::newRow("sale detail") << PageId::sales << 1366 << false << Write(renameTheSaleCustomer)
+                                 << "Hamza Tariq Khan" << Write(aSale) << "saleLine";
+    QTest::newRow("purchase detail") << PageId::purchases << 1366 << true << Write(renameTheSupplier)
+                                     << "Indus Traders Lahore" << Write(aPurchase) << "purchaseRow";
   }
   void aPullShowsWhatWasWrittenElsewhere() {
     QFETCH(PageId, page);
@@ -163,6 +199,8 @@ private slots:
     QFETCH(bool, wheel);
     QFETCH(Write, write);
     QFETCH(QString, text);
+    QFETCH(Write, before);
+    QFETCH(QString, row);
     app = std::make_unique<CalvoraApp>();
     app->resize(width, 820);
     app->show();
@@ -172,6 +210,13 @@ private slots:
     QTRY_VERIFY(shell());
     if (page == PageId::home) shell()->goTo(S("home"));
     else Pages::open(shell(), page);
+    if (before) before();
+    if (!row.isEmpty()) {
+      QWidget* line = nullptr;
+      QTRY_VERIFY((line = shownNamed(app.get(), row)) != nullptr);
+      QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(qMin(40, line->width() / 2), line->height() / 2));
+      QTRY_VERIFY(!shownNamed(app.get(), row));
+    }
     QTRY_VERIFY(pullArea());
     runQueued();
     // Written where the program does not hear of it: only a pull can bring it in.
