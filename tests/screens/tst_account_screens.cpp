@@ -120,6 +120,7 @@ class TstAccountScreens : public QObject {
       return 0;
     });
     QVERIFY(finish(session.restore()));
+    QCOMPARE(session.setting(S("shop_mode")), mode);
   }
 
   QString backupFolder() const { return QDir(home->path()).filePath(S("Documents/Calvora Backups")); }
@@ -148,6 +149,9 @@ private slots:
     if (ConfirmDialog* d = openConfirm()) d->reject();
     window.reset();
     nav = nullptr;
+    // A profile refresh of this test's shop still under way would answer into the next test's
+    // settings (its shop's working mode among them).
+    QTRY_VERIFY_WITH_TIMEOUT(!session.refreshing(), 10000);
     endSession();
     runQueued();
     Lang::instance().set(S("en")).waitForFinished();
