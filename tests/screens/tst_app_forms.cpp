@@ -17,6 +17,7 @@
 #include "support/future_wait.h"
 #include "support/seed.h"
 #include "services/session.h"
+#include "widgets/buttons/busy_button.h"
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/forms/password_field.h"
 #include "widgets/feedback/error_box.h"
@@ -209,6 +210,10 @@ private slots:
         if (l->isVisibleTo(sheet) && !l->text().isEmpty()) errors << l;
       return errors.size() == 3;
     }());
+    // The first refused field is in view with the focus; a tall window shows the whole form.
+    QTRY_VERIFY(inSight(sheet->nameEdit()));
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(sheet->nameEdit()), 10000);
+    if (size.height() >= 800) QTRY_VERIFY(inSight(sheet->saveButton()));
     for (QLabel* e : errors) {
       QCOMPARE(e->font(), errors.first()->font());
       QCOMPARE(e->palette().color(QPalette::WindowText), errors.first()->palette().color(QPalette::WindowText));

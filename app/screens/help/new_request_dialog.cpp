@@ -18,6 +18,7 @@
 #include "services/api_client.h"
 #include "widgets/feedback/toast_host.h"
 #include "widgets/layout/layout_kit.h"
+#include "widgets/layout/whole_scroll.h"
 #include "widgets/layout/flow_layout.h"
 #include "widgets/theme/app_theme.h"
 
@@ -47,19 +48,6 @@ void limitLength(QPlainTextEdit* edit, int max) {
     edit->setTextCursor(c);
   });
 }
-// Asks for the whole height of its content, so that a form shorter than the window shows whole;
-// the dialog's own limit, the window's height, makes it scroll when it does not fit.
-class WholeScroll : public QScrollArea {
-public:
-  QSize sizeHint() const override {
-    QWidget* w = widget();
-    if (!w) return QScrollArea::sizeHint();
-    const int frame = 2 * frameWidth();
-    const int width = viewport()->width() > 0 ? viewport()->width() : w->sizeHint().width();
-    const int height = w->hasHeightForWidth() ? w->heightForWidth(width) : w->sizeHint().height();
-    return QSize(w->sizeHint().width() + frame, height + frame);
-  }
-};
 }  // namespace
 
 NewRequestDialog::NewRequestDialog(QWidget* parent) : QDialog(parent) {
@@ -72,9 +60,6 @@ NewRequestDialog::NewRequestDialog(QWidget* parent) : QDialog(parent) {
   // The fields scroll when the window is short; the buttons stay below them.
   if (parent) setMaximumHeight(qMax(320, parent->window()->height() - 2 * AppTheme::spaceXl));
   auto* scroll = new WholeScroll();
-  scroll->setWidgetResizable(true);
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* body = new QWidget();
   auto* col = new QVBoxLayout(body);
   col->setContentsMargins(AppTheme::spaceXl, AppTheme::spaceXl, AppTheme::spaceXl, AppTheme::spaceS);

@@ -22,7 +22,7 @@
 #include "widgets/forms/field_box.h"
 #include "widgets/forms/form_rules.h"
 #include "widgets/forms/password_field.h"
-#include "widgets/layout/sheet_body.h"
+#include "widgets/layout/whole_scroll.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
 
@@ -53,34 +53,37 @@ StaffSheet::StaffSheet(const Row& account, QWidget* parent)
   outer->setContentsMargins(0, 0, 0, 0);
   // The form scrolls: its messages make it taller than a short window, and a squeezed field
   // would cut its text.
-  auto* body = new SheetBody(_isEdit ? S("Edit person") : S("Add a person"));
-  outer->addWidget(body);
-  _title = body->titleLabel();
+  _scroll = new WholeScroll();
+  outer->addWidget(_scroll);
+  auto* content = new QWidget();
+  auto* col = new QVBoxLayout(content);
+  col->setContentsMargins(AppTheme::spaceXl, AppTheme::spaceS, AppTheme::spaceXl, AppTheme::spaceXl);
+  col->setSpacing(AppTheme::spaceM);
+  _title = plain(S("staffSheetTitle"), "titleMedium");
+  col->addWidget(_title);
   _notice = new NoticeBox(QString(), Tone::bad);
   _notice->setObjectName(S("staffError"));
   _notice->hide();
-  body->addWidget(_notice);
+  col->addWidget(_notice);
   _name = new QLineEdit(asStr(_u.value(S("name"))));
   _name->setObjectName(S("staffName"));
   _name->setMaxLength(50);
   _nameBox = new FieldBox(S("Name"), _name);
-  body->addWidget(_nameBox);
+  col->addWidget(_nameBox);
   _email = new QLineEdit(asStr(_u.value(S("email"))));
   _email->setObjectName(S("staffEmail"));
   _email->setMaxLength(160);
   _email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
   _emailBox = new FieldBox(S("Email (to sign in)"), _email);
-  body->addWidget(_emailBox);
+  col->addWidget(_emailBox);
   const bool editing = _isEdit;
   _password = new PasswordField(editing ? S("New password (leave empty to keep)") : S("Password (6 or more characters)"),
                                 [editing](const QString& t) { return passwordCheck(t, editing); }, S("next"), {}, true);
   _password->setObjectName(S("staffPassword"));
-  body->addWidget(_password);
+  col->addWidget(_password);
   _roleHead = plain(S("roleHead"), "strong");
-  body->addWidget(_roleHead);
-  auto* roleRow = new QWidget();
-  auto* roles = new QHBoxLayout(roleRow);
-  roles->setContentsMargins(0, 0, 0, 0);
+  col->addWidget(_roleHead);
+  auto* roles = new QHBoxLayout();
   roles->setSpacing(AppTheme::spaceM);
   _manager = new ChoiceCard(S("Manager"), S("Everything except Team"), QString(), [this] { setRole(S("manager")); });
   _manager->setObjectName(S("roleManager"));
@@ -89,19 +92,19 @@ StaffSheet::StaffSheet(const Row& account, QWidget* parent)
   _cashier->setObjectName(S("roleCashier"));
   roles->addWidget(_manager, 1);
   roles->addWidget(_cashier, 1);
-  body->addWidget(roleRow);
+  col->addLayout(roles);
   _active = new QCheckBox();
   _active->setObjectName(S("canSignIn"));
   _active->setChecked(_isEdit ? asBool(_u.value(S("active"))) : true);
-  body->addWidget(_active);
+  col->addWidget(_active);
   _activeLine = plain(S("canSignInLine"), "muted");
-  body->addWidget(_activeLine);
+  col->addWidget(_activeLine);
   _editNote = plain(S("staffEditNote"), "caption");
   _editNote->setVisible(_isEdit);
-  body->addWidget(_editNote);
+  col->addWidget(_editNote);
   _save = new BusyButton(_isEdit ? S("Save") : S("Add person"), [this] { _save_(); }, S("check"));
   _save->setObjectName(S("staffSave"));
-  body->addWidget(_save);
+  col->addWidget(_save);
   _remove = new QPushButton();
   _remove->setObjectName(S("staffRemove"));
   _remove->setProperty("kind", S("text"));
@@ -110,20 +113,15 @@ StaffSheet::StaffSheet(const Row& account, QWidget* parent)
   _remove->setIcon(AppIcons::icon(S("delete"), red, AppTheme::color(AppTheme::hint), 18));
   _remove->setVisible(_isEdit);
   connect(_remove, &QPushButton::clicked, this, [this] { _remove_(); });
-  auto* removeRow = new QWidget();
-  auto* removeLine = new QHBoxLayout(removeRow);
-  removeLine->setContentsMargins(0, 0, 0, 0);
-  removeLine->addStretch(1);
-  removeLine->addWidget(_remove);
-  removeLine->addStretch(1);
-  removeRow->setVisible(_isEdit);
-  body->addWidget(removeRow);
+  col->addWidget(_remove, 0, Qt::AlignHCenter);
+  _scroll->setClearWidget(content);
   new EnterMovesFocus(this);
   setRole(_role);
   retranslate();
 }
 
 void StaffSheet::retranslate() {
+  _title->setText(_isEdit ? tr("Edit person") : tr("Add a person"));
   _roleHead->setText(tr("Role"));
   _active->setText(tr("Can sign in"));
   _activeLine->setText(tr("Turn off to block this person for now"));
@@ -162,11 +160,12 @@ void StaffSheet::_save_() {
   _emailBox->setError(emailFault.isEmpty() ? QString() : ::tr(emailFault));
   const bool passwordOk = _password->validate();
   if (!nameFault.isEmpty() || !emailFault.isEmpty() || !passwordOk) {
-    // The first refused field takes the focus, which scrolls it into view.
+    // The first refused field takes the focus, in view.
     QWidget* first = !nameFault.isEmpty() ? static_cast<QWidget*>(_name)
                      : !emailFault.isEmpty() ? static_cast<QWidget*>(_email)
                                              : static_cast<QWidget*>(_password->edit());
     first->setFocus(Qt::OtherFocusReason);
+    _scroll->ensureWidgetVisible(first, 0, AppTheme::spaceXl);
     return;
   }
   if (QWidget* f = focusWidget()) f->clearFocus();

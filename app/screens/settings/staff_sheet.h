@@ -12,6 +12,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class WholeScroll;
 
 // Adds a manager or a cashier to the shop's team, or changes or removes one, at the online
 // service. Shown in a bottom sheet that closes with true after a save or a removal.
@@ -54,6 +55,7 @@ private:
   QString _role;
   bool _busy = false;
   QString _error;
+  WholeScroll* _scroll;
   QLabel* _title;
   NoticeBox* _notice;
   QLineEdit* _name;
