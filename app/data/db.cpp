@@ -51,16 +51,24 @@ void Db::exec(const QString& sql) {
   }
 }
 
-sqlite3_stmt* Db::prepare(const QString& sql) {
+sqlite3_stmt* Db::prepare(const QString& sql, bool& owned) {
   if (!_h) fail(QString());
+  owned = false;
   auto it = _stmts.constFind(sql);
-  if (it != _stmts.constEnd()) return it.value();
+  if (it != _stmts.constEnd() && !_reading.contains(it.value())) return it.value();
   sqlite3_stmt* st = nullptr;
   const QByteArray utf8 = sql.toUtf8();
+  if (it != _stmts.constEnd()) {
+    // A reader is stepping through the cached one: this use gets a statement of its own.
+    if (sqlite3_prepare_v2(_h, utf8.constData(), int(utf8.size()), &st, nullptr) != SQLITE_OK) fail(QString());
+    owned = true;
+    return st;
+  }
   if (sqlite3_prepare_v3(_h, utf8.constData(), int(utf8.size()), SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK)
     fail(QString());
   // A small cache: statements built from varying text (long IN lists) would otherwise pile up.
-  if (_stmts.size() > 400) {
+  // Never emptied while a reader steps through one of them.
+  if (_stmts.size() > 400 && _reading.isEmpty()) {
     for (sqlite3_stmt* old : std::as_const(_stmts)) sqlite3_finalize(old);
     _stmts.clear();
   }
@@ -106,9 +114,15 @@ void Db::bind(sqlite3_stmt* st, const QVariantList& args) {
 }
 
 namespace {
+// Readies a statement for its next use, or finalizes one prepared for a single use.
 struct Reset {
   sqlite3_stmt* st;
+  bool owned;
   ~Reset() {
+    if (owned) {
+      sqlite3_finalize(st);
+      return;
+    }
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
   }
@@ -150,8 +164,9 @@ struct Columns {
 }  // namespace
 
 QVariantList Db::query(const QString& sql, const QVariantList& args) {
-  sqlite3_stmt* st = prepare(sql);
-  Reset guard{st};
+  bool owned = false;
+  sqlite3_stmt* st = prepare(sql, owned);
+  Reset guard{st, owned};
   bind(st, args);
   QVariantList rows;
   const Columns columns(st);
@@ -165,8 +180,9 @@ QVariantList Db::query(const QString& sql, const QVariantList& args) {
 }
 
 Row Db::one(const QString& sql, const QVariantList& args) {
-  sqlite3_stmt* st = prepare(sql);
-  Reset guard{st};
+  bool owned = false;
+  sqlite3_stmt* st = prepare(sql, owned);
+  Reset guard{st, owned};
   bind(st, args);
   const int rc = sqlite3_step(st);
   if (rc == SQLITE_DONE) return {};
@@ -175,8 +191,9 @@ Row Db::one(const QString& sql, const QVariantList& args) {
 }
 
 QVariant Db::scalar(const QString& sql, const QVariantList& args) {
-  sqlite3_stmt* st = prepare(sql);
-  Reset guard{st};
+  bool owned = false;
+  sqlite3_stmt* st = prepare(sql, owned);
+  Reset guard{st, owned};
   bind(st, args);
   const int rc = sqlite3_step(st);
   if (rc == SQLITE_DONE) return {};
@@ -185,14 +202,66 @@ QVariant Db::scalar(const QString& sql, const QVariantList& args) {
 }
 
 int Db::run(const QString& sql, const QVariantList& args) {
-  sqlite3_stmt* st = prepare(sql);
-  Reset guard{st};
+  bool owned = false;
+  sqlite3_stmt* st = prepare(sql, owned);
+  Reset guard{st, owned};
   bind(st, args);
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
   }
   if (rc != SQLITE_DONE) fail(QString());
   return sqlite3_changes(_h);
+}
+
+DbRows Db::rows(const QString& sql, const QVariantList& args) {
+  bool owned = false;
+  sqlite3_stmt* st = prepare(sql, owned);
+  DbRows r(this, st, owned);
+  if (!owned) _reading.insert(st);
+  bind(st, args);  // a refusal leaves r to reset (or finalize) the statement
+  return r;
+}
+
+DbRows::DbRows(DbRows&& o) noexcept : _db(o._db), _st(o._st), _owned(o._owned) {
+  o._st = nullptr;
+  o._db = nullptr;
+}
+
+DbRows::~DbRows() {
+  if (!_st) return;
+  if (_owned) {
+    sqlite3_finalize(_st);
+    return;
+  }
+  sqlite3_reset(_st);
+  sqlite3_clear_bindings(_st);
+  _db->_reading.remove(_st);
+}
+
+bool DbRows::next() {
+  const int rc = sqlite3_step(_st);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  _db->fail(QString());
+}
+
+int DbRows::columns() const { return sqlite3_column_count(_st); }
+QString DbRows::name(int i) const { return QString::fromUtf8(sqlite3_column_name(_st, i)); }
+DbRows::Type DbRows::type(int i) const { return Type(sqlite3_column_type(_st, i)); }
+bool DbRows::isNull(int i) const { return sqlite3_column_type(_st, i) == SQLITE_NULL; }
+
+QString DbRows::text(int i) const {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(_st, i));
+  return p ? QString::fromUtf8(p, sqlite3_column_bytes(_st, i)) : QString();
+}
+
+double DbRows::real(int i) const { return sqlite3_column_double(_st, i); }
+qint64 DbRows::integer(int i) const { return sqlite3_column_int64(_st, i); }
+QVariant DbRows::value(int i) const { return columnValue(_st, i); }
+
+QByteArrayView DbRows::bytes(int i) const {
+  const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(_st, i));
+  return p ? QByteArrayView(p, sqlite3_column_bytes(_st, i)) : QByteArrayView();
 }
 
 bool Db::inTransaction() const { return _h && !sqlite3_get_autocommit(_h); }

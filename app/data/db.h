@@ -1,7 +1,9 @@
 #pragma once
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QException>
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariantList>
 
@@ -24,6 +26,47 @@ private:
   QString _message;
   int _code;
   QByteArray _utf8;
+};
+
+class Db;
+
+// The rows of one statement, read one at a time by column index and type, without a map per
+// row: for reads whose rows are many and whose columns are known. Made by Db::rows; the
+// statement is reset when the reader goes. A reader must not outlive its Db.
+class DbRows {
+public:
+  DbRows(DbRows&& other) noexcept;
+  DbRows& operator=(DbRows&&) = delete;
+  DbRows(const DbRows&) = delete;
+  DbRows& operator=(const DbRows&) = delete;
+  ~DbRows();
+
+  // Steps to the next row; false after the last one.
+  bool next();
+
+  // SQLite's own storage classes of a value.
+  enum Type { Integer = 1, Real = 2, Text = 3, Blob = 4, Null = 5 };
+
+  int columns() const;
+  QString name(int i) const;
+  Type type(int i) const;
+  bool isNull(int i) const;
+  // Text of the column; empty for null. Numbers are given as SQLite writes them.
+  QString text(int i) const;
+  // The column as a number; 0 for null or text that is none.
+  double real(int i) const;
+  qint64 integer(int i) const;
+  // The column as Db::query gives it.
+  QVariant value(int i) const;
+  // The column's UTF-8 bytes, valid until the next step; for comparing without a copy.
+  QByteArrayView bytes(int i) const;
+
+private:
+  friend class Db;
+  DbRows(Db* db, sqlite3_stmt* st, bool owned) : _db(db), _st(st), _owned(owned) {}
+  Db* _db;
+  sqlite3_stmt* _st;
+  bool _owned;  // prepared for this reader alone: the cached one was being read already
 };
 
 // The project's small wrapper over one SQLite connection. Not thread-safe: the database worker
@@ -50,6 +93,10 @@ public:
   // Runs one statement and returns the number of changed rows.
   int run(const QString& sql, const QVariantList& args = {});
 
+  // Runs one statement with bound parameters and reads its rows one by one (DbRows). The
+  // statement is prepared once per connection, like every other.
+  DbRows rows(const QString& sql, const QVariantList& args = {});
+
   // Transactions are begun and ended only through Transaction (below).
   bool inTransaction() const;
 
@@ -60,13 +107,19 @@ public:
   sqlite3* handle() const { return _h; }
 
 private:
-  sqlite3_stmt* prepare(const QString& sql);
+  friend class DbRows;
+  // The statement of sql from the cache; one of its own (owned: the caller finalizes it) when
+  // the cached one is being read.
+  sqlite3_stmt* prepare(const QString& sql, bool& owned);
   void bind(sqlite3_stmt* st, const QVariantList& args);
   [[noreturn]] void fail(const QString& what);
 
   sqlite3* _h = nullptr;
   QHash<QString, sqlite3_stmt*> _stmts;
   QHash<QString, QStringList> _columns;
+  // Cached statements that open readers step through: no other use resets them, and the cache
+  // is not emptied under them.
+  QSet<sqlite3_stmt*> _reading;
 };
 
 // One SQLite transaction, begun when made and rolled back when it goes out of scope without

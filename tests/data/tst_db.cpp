@@ -138,6 +138,72 @@ private slots:
     QVERIFY(!db.inTransaction());
     QCOMPARE(rows(), 1);
   }
+
+  // The row reader gives each stored value by its type, as the row maps of query give it.
+  void readerGivesEachColumnByType_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("real");
+    QTest::newRow("integer") << "42" << int(DbRows::Integer) << "42" << 42.0;
+    QTest::newRow("real") << "2.5" << int(DbRows::Real) << "2.5" << 2.5;
+    QTest::newRow("text") << "'Panadol 500'" << int(DbRows::Text) << "Panadol 500" << 0.0;
+    QTest::newRow("numeric text") << "'12.75'" << int(DbRows::Text) << "12.75" << 12.75;
+    QTest::newRow("non-ascii text") << QStringLiteral("'Dawā é'") << int(DbRows::Text) << QStringLiteral("Dawā é") << 0.0;
+    QTest::newRow("null") << "NULL" << int(DbRows::Null) << "" << 0.0;
+  }
+  void readerGivesEachColumnByType() {
+    QFETCH(QString, stored);
+    QFETCH(int, type);
+    QFETCH(QString, text);
+    QFETCH(double, real);
+    const QString sql = QStringLiteral("SELECT %1 AS v, 7 AS n").arg(stored);
+    DbRows rows = db.rows(sql);
+    QCOMPARE(rows.columns(), 2);
+    QCOMPARE(rows.name(0), QStringLiteral("v"));
+    QVERIFY(rows.next());
+    QCOMPARE(int(rows.type(0)), type);
+    QCOMPARE(rows.isNull(0), type == DbRows::Null);
+    QCOMPARE(rows.text(0), text);
+    QCOMPARE(rows.real(0), real);
+    QCOMPARE(rows.integer(1), 7);
+    QCOMPARE(rows.value(0), db.one(sql).value(QStringLiteral("v")));
+    QCOMPARE(QString::fromUtf8(rows.bytes(0)), text);
+    QVERIFY(!rows.next());
+  }
+
+  // A reader's statement stays its own while other reads run: the same statement read before
+  // its first row or again inside it, hundreds of other statements filling the cache, and a
+  // refused read.
+  void readerKeepsItsRowsWhileOthersRead() {
+    for (int x = 1; x <= 5; ++x) insert(x);
+    const QString sql = QStringLiteral("SELECT x FROM t WHERE x >= ? ORDER BY x");
+    QList<qint64> outer, inner, late;
+    {
+      DbRows before = db.rows(sql, {3});
+      QCOMPARE(db.query(sql, {1}).size(), 5);
+      while (before.next()) late << before.integer(0);
+    }
+    QCOMPARE(late, (QList<qint64>{3, 4, 5}));
+    {
+      DbRows rows = db.rows(sql, {1});
+      while (rows.next()) {
+        outer << rows.integer(0);
+        if (outer.size() == 2) {
+          DbRows again = db.rows(sql, {4});
+          while (again.next()) inner << again.integer(0);
+          for (int k = 0; k < 450; ++k) db.scalar(QStringLiteral("SELECT %1").arg(k));
+          QVERIFY_THROWS_EXCEPTION(DbError, db.rows(sql, {1, 2}));
+        }
+      }
+    }
+    QCOMPARE(outer, (QList<qint64>{1, 2, 3, 4, 5}));
+    QCOMPARE(inner, (QList<qint64>{4, 5}));
+    // Every statement was let go: a write may commit and the cache is usable.
+    QCOMPARE(db.query(sql, {5}).size(), 1);
+    insert(6);
+    QCOMPARE(rows(), 6);
+  }
 };
 
 QTEST_GUILESS_MAIN(TstDb)

@@ -214,7 +214,12 @@ Repo::Page Repo::readPage(Db& db, const QString& sql, const QVariantList& args, 
   QVariantList a = args;
   a << lim << off;
   p.rows = db.query(sql + QStringLiteral(" LIMIT ? OFFSET ?"), a);
-  if (count) {
+  // A page that ends before its limit ends the list: its count is known without a second pass
+  // over the rows (unless there are sums to add up over them all).
+  const bool ended = p.rows.size() < lim && (!p.rows.isEmpty() || off == 0);
+  if (count && ended && sums.isEmpty()) {
+    p.total = off + p.rows.size();
+  } else if (count) {
     QStringList sel{QStringLiteral("COUNT(*) AS n")};
     for (const auto& [key, expr] : sums) sel << QStringLiteral("IFNULL(%1, 0) AS %2").arg(expr, key);
     const Row r = db.one(QStringLiteral("SELECT %1 FROM (%2) z").arg(sel.join(QStringLiteral(", ")), sql), args);

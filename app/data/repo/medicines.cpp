@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <vector>
 
 #include "data/repo/detail.h"
 #include "data/repo/medicines.h"
@@ -13,46 +15,6 @@ using namespace Repo::detail;
 
 namespace Repo {
 namespace {
-
-// A medicine of the shop as answered, with its stock figures and the price range of its sellable
-// batches. Edits the stored row in place: a row nothing else holds is not copied.
-Row medOut(Row r, double stockSum, double expiredSum, double valueSum, const QVariantList& sellable) {
-  r.remove(QStringLiteral("dirty"));
-  const QVariant cat = r.value(QStringLiteral("category"));
-  r.insert(QStringLiteral("category"), cat.isNull() ? QVariant() : cat);
-  const double stock = round2(stockSum);
-  const double reorder = num(r.value(QStringLiteral("reorder_level")));
-  const double price = num(r.value(QStringLiteral("price")));
-  const bool active = asInt(r.value(QStringLiteral("active"))) == 1;
-  r.insert(QStringLiteral("stock"), stock);
-  r.insert(QStringLiteral("expired"), round2(expiredSum));
-  r.insert(QStringLiteral("value"), round2(valueSum));
-  r.insert(QStringLiteral("reorder_level"), reorder);
-  r.insert(QStringLiteral("price"), price);
-  r.insert(QStringLiteral("cost"), num(r.value(QStringLiteral("cost"))));
-  packingInto(r, packOf(r.value(QStringLiteral("pack_size"))), packOf(r.value(QStringLiteral("strip_size"))),
-              r.value(QStringLiteral("pack_unit")), r.value(QStringLiteral("strip_unit")),
-              r.value(QStringLiteral("buy_unit")), r.value(QStringLiteral("sell_unit")),
-              r.value(QStringLiteral("strip_barcode")), r.value(QStringLiteral("pack_barcode")));
-  r.insert(QStringLiteral("active"), active);
-  r.insert(QStringLiteral("is_low"), stock <= reorder);
-  double lo = price, hi = price, next = price;
-  for (int i = 0; i < sellable.size(); ++i) {
-    const double bp = num(sellable.at(i).toMap().value(QStringLiteral("price")));
-    const double p = bp > 0 ? bp : price;
-    if (i == 0) {
-      lo = hi = next = p;
-    } else {
-      lo = std::min(lo, p);
-      hi = std::max(hi, p);
-    }
-  }
-  r.insert(QStringLiteral("price_min"), lo);
-  r.insert(QStringLiteral("price_max"), hi);
-  r.insert(QStringLiteral("next_price"), next);
-  r.insert(QStringLiteral("catalog"), false);
-  return r;
-}
 
 // A catalogue medicine the shop has not taken yet, shaped like a shop medicine without stock.
 Row catalogOut(const Row& c) {
@@ -129,60 +91,234 @@ const QString kCatalogList = QStringLiteral(
     "WHERE cm.active = 1 AND NOT EXISTS (SELECT 1 FROM medicines m WHERE m.uid = cm.uid) "
     "AND NOT EXISTS (SELECT 1 FROM catalog_hidden h WHERE h.tbl = 'medicines' AND h.uid = cm.uid)");
 
+// A sellable batch as the lists show it.
+struct SellBatch {
+  QVariant uid;
+  QString batchNo;
+  QString expiry;  // key; empty when none
+  double qty = 0;
+  double price = 0;  // the batch's own; 0 when it sells at the medicine's price
+  double cost = 0;
+};
+
 struct MedFigures {
   double stock = 0;
   double expired = 0;
   double value = 0;
-  QVariantList sellable;
+  std::vector<SellBatch> sellable;  // in selling order
 };
 
-// Takes the batch's row over and shapes it as a sellable batch in place: building a fresh row
-// for each of thousands of batches was most of the product list's time.
-void addBatch(MedFigures& f, Row b, const QString& today, bool keepCost = true) {
-  const double q = Repo::num(b.value(QStringLiteral("q")));
-  const QVariant expiry = b.value(QStringLiteral("expiry"));
-  const QString raw = asStr(expiry);
-  const bool expired = !raw.isEmpty() && raw < today;
-  const double cost = Repo::num(b.value(QStringLiteral("cost")));
-  if (expired) {
+// Folds one batch into its medicine's figures; raw is its stored expiry text. The stored text
+// (not the expiry key) decides what counts as expired, as every SQL condition does.
+void addBatch(MedFigures& f, const QVariant& uid, const QString& batchNo, const QString& raw, double cost,
+              double price, double q, const QString& today) {
+  if (!raw.isEmpty() && raw < today) {
     f.expired += q;
     return;
   }
   f.stock += q;
   f.value += q * cost;
   if (Repo::round2(q) <= 0) return;
-  const QString key = _expiryKey(expiry);
-  b.remove(QStringLiteral("medicine_uid"));
-  b.remove(QStringLiteral("q"));
-  b.insert(QStringLiteral("batch_no"), asStr(b.value(QStringLiteral("batch_no"))));
-  b.insert(QStringLiteral("expiry"), key.isEmpty() ? QVariant() : QVariant(key));
-  b.insert(QStringLiteral("qty"), Repo::round2(q));
-  b.insert(QStringLiteral("price"), Repo::num(b.value(QStringLiteral("price"))));
-  if (keepCost) b.insert(QStringLiteral("cost"), cost);
-  else b.remove(QStringLiteral("cost"));
-  f.sellable << QVariant(std::move(b));
+  f.sellable.push_back(SellBatch{uid, batchNo, _expiryKey(raw), Repo::round2(q), price, cost});
 }
 
-// Figures of the given medicines, or of all when uids is null. One query either way.
-QHash<QString, MedFigures> figuresFor(Db& db, const QStringList* uids, const QString& today, bool keepCost = true) {
-  QHash<QString, MedFigures> out;
-  QVariantList rows;
-  if (!uids) {
-    rows = db.query(kAllBatchFigures + kBatchFiguresOrder);
-  } else if (uids->size() == 1) {
-    rows = db.query(kBatchFigures + QStringLiteral(" WHERE b.medicine_uid = ?") + kBatchFiguresOrder, {uids->first()});
-  } else if (!uids->isEmpty()) {
-    rows = db.query(kBatchFigures + QStringLiteral(" WHERE b.medicine_uid IN (SELECT value FROM json_each(?))") +
-                        kBatchFiguresOrder,
-                    {jsonList(*uids)});
+// A stored number read as Repo::num reads it, without a variant where the column holds one.
+double numberAt(const DbRows& r, int i) {
+  switch (r.type(i)) {
+    case DbRows::Integer: case DbRows::Real: {
+      const double d = r.real(i);
+      return std::isfinite(d) ? d : 0.0;
+    }
+    case DbRows::Null: return 0;
+    default: return Repo::num(r.value(i));
   }
-  for (QVariant& v : rows) {
-    Row b = v.toMap();
-    v = QVariant();
-    const QString medicine = b.value(QStringLiteral("medicine_uid")).toString();
-    addBatch(out[medicine], std::move(b), today, keepCost);
+}
+
+// Figures of the given medicines, or of all when uids is null. One query either way; its
+// columns are uid, medicine_uid, batch_no, expiry, cost, price, q.
+QHash<QString, MedFigures> figuresFor(Db& db, const QStringList* uids, const QString& today) {
+  QHash<QString, MedFigures> out;
+  if (uids && uids->isEmpty()) return out;
+  DbRows rows = !uids ? db.rows(kAllBatchFigures + kBatchFiguresOrder)
+                : uids->size() == 1
+                    ? db.rows(kBatchFigures + QStringLiteral(" WHERE b.medicine_uid = ?") + kBatchFiguresOrder,
+                              {uids->first()})
+                    : db.rows(kBatchFigures + QStringLiteral(" WHERE b.medicine_uid IN (SELECT value FROM json_each(?))") +
+                                  kBatchFiguresOrder,
+                              {jsonList(*uids)});
+  // Rows come by medicine: the hash is searched once per medicine, not once per batch.
+  QByteArray lastMedicine;
+  MedFigures* f = nullptr;
+  while (rows.next()) {
+    const QByteArrayView medicine = rows.bytes(1);
+    if (!f || medicine != lastMedicine) {
+      lastMedicine = medicine.toByteArray();
+      f = &out[rows.text(1)];
+    }
+    addBatch(*f, rows.value(0), rows.text(2), rows.text(3), numberAt(rows, 4), numberAt(rows, 5), numberAt(rows, 6),
+             today);
   }
   return out;
+}
+
+// A sellable batch's row; priced at own where it has no price of its own when for the counter,
+// which is shown no cost either.
+Row batchRow(const SellBatch& b, bool forCounter, double own) {
+  static const QString kBatchNo = QStringLiteral("batch_no"), kCost = QStringLiteral("cost"),
+                       kExpiry = QStringLiteral("expiry"), kPrice = QStringLiteral("price"),
+                       kQty = QStringLiteral("qty"), kUid = QStringLiteral("uid");
+  // Keys appended in key order: each goes in at the end without a search.
+  Row r;
+  r.insert(r.cend(), kBatchNo, b.batchNo);
+  if (!forCounter) r.insert(r.cend(), kCost, b.cost);
+  r.insert(r.cend(), kExpiry, b.expiry.isEmpty() ? QVariant() : QVariant(b.expiry));
+  r.insert(r.cend(), kPrice, forCounter && b.price <= 0 ? own : b.price);
+  r.insert(r.cend(), kQty, b.qty);
+  r.insert(r.cend(), kUid, b.uid);
+  return r;
+}
+
+QVariantList batchRows(const MedFigures& f, bool forCounter, double own) {
+  QVariantList out;
+  out.reserve(qsizetype(f.sellable.size()));
+  for (const SellBatch& b : f.sellable) out << QVariant(batchRow(b, forCounter, own));
+  return out;
+}
+
+// The packing fields of a medicine as shown (see Repo::packing).
+struct Packing {
+  QString packUnit, stripUnit, buyUnit, sellUnit, stripBarcode, packBarcode;
+  qint64 packSize = 1, stripSize = 1;
+};
+Packing packingOf(qint64 packSize, qint64 stripSize, const QVariant& packUnit, const QVariant& stripUnit,
+                  const QVariant& buyUnit, const QVariant& sellUnit, const QVariant& stripBarcode,
+                  const QVariant& packBarcode);
+
+// How the columns of a medicine list's statement become the answered row, worked out once per
+// read: every stored column but the sync flag, some of them read as numbers, flags or packing,
+// and the figures beside them, all in key order so that a row is built by appending.
+class MedShape {
+public:
+  enum Slot {
+    Column, Category, Stock, Expired, Value, Reorder, Price, Cost, PackUnit, PackSize, StripUnit, StripSize,
+    BuyUnit, SellUnit, StripBarcode, PackBarcode, Active, IsLow, PriceMin, PriceMax, NextPrice, Catalog, Batches
+  };
+
+  MedShape(const QStringList& names, bool forCounter) {
+    static const std::pair<const char*, Slot> computed[] = {
+        {"category", Category}, {"stock", Stock}, {"expired", Expired}, {"value", Value},
+        {"reorder_level", Reorder}, {"price", Price}, {"cost", Cost}, {"pack_unit", PackUnit},
+        {"pack_size", PackSize}, {"strip_unit", StripUnit}, {"strip_size", StripSize}, {"buy_unit", BuyUnit},
+        {"sell_unit", SellUnit}, {"strip_barcode", StripBarcode}, {"pack_barcode", PackBarcode},
+        {"active", Active}, {"is_low", IsLow}, {"price_min", PriceMin}, {"price_max", PriceMax},
+        {"next_price", NextPrice}, {"catalog", Catalog}, {"batches", Batches}};
+    std::map<QString, std::pair<Slot, int>> keys;
+    QHash<QString, int> at;
+    for (int i = 0; i < names.size(); ++i) {
+      const QString& name = names.at(i);
+      at.insert(name, i);  // the last of equal names stands, as in a row map
+      if (name != QLatin1String("dirty")) keys[name] = {Column, i};
+    }
+    for (const auto& [name, slot] : computed) {
+      if (slot == Batches && !forCounter) continue;
+      keys[QString::fromLatin1(name)] = {slot, -1};
+    }
+    for (const auto& [name, where] : keys) _keys.push_back(Key{name, where.first, where.second});
+    auto col = [&](const char* name) { return at.value(QString::fromLatin1(name), -1); };
+    uid = col("uid");
+    category = col("category");
+    reorder = col("reorder_level");
+    price = col("price");
+    cost = col("cost");
+    active = col("active");
+    packSize = col("pack_size");
+    stripSize = col("strip_size");
+    packUnit = col("pack_unit");
+    stripUnit = col("strip_unit");
+    buyUnit = col("buy_unit");
+    sellUnit = col("sell_unit");
+    stripBarcode = col("strip_barcode");
+    packBarcode = col("pack_barcode");
+  }
+
+  // The medicine of a row's values with its figures (none: no stock at all).
+  Row row(const QVariantList& r, const MedFigures* f, bool forCounter) const {
+    auto v = [&](int i) { return i < 0 ? QVariant() : r.at(i); };
+    const double stock = f ? Repo::round2(f->stock) : 0;
+    const double reorderLevel = Repo::num(v(reorder));
+    const double own = Repo::num(v(price));
+    const Packing p = packingOf(Repo::packOf(v(packSize)), Repo::packOf(v(stripSize)), v(packUnit), v(stripUnit),
+                                v(buyUnit), v(sellUnit), v(stripBarcode), v(packBarcode));
+    double lo = own, hi = own, next = own;
+    if (f) {
+      for (size_t i = 0; i < f->sellable.size(); ++i) {
+        const double bp = f->sellable[i].price;
+        const double x = bp > 0 ? bp : own;
+        if (i == 0) {
+          lo = hi = next = x;
+        } else {
+          lo = std::min(lo, x);
+          hi = std::max(hi, x);
+        }
+      }
+    }
+    Row out;
+    for (const Key& k : _keys) {
+      QVariant x;
+      switch (k.slot) {
+        case Column: x = r.at(k.column); break;
+        case Category: x = v(category); break;
+        case Stock: x = stock; break;
+        case Expired: x = f ? Repo::round2(f->expired) : 0.0; break;
+        case Value: x = f ? Repo::round2(f->value) : 0.0; break;
+        case Reorder: x = reorderLevel; break;
+        case Price: x = own; break;
+        case Cost: x = Repo::num(v(cost)); break;
+        case PackUnit: x = p.packUnit; break;
+        case PackSize: x = p.packSize; break;
+        case StripUnit: x = p.stripUnit; break;
+        case StripSize: x = p.stripSize; break;
+        case BuyUnit: x = p.buyUnit; break;
+        case SellUnit: x = p.sellUnit; break;
+        case StripBarcode: x = p.stripBarcode; break;
+        case PackBarcode: x = p.packBarcode; break;
+        case Active: x = asInt(v(active)) == 1; break;
+        case IsLow: x = stock <= reorderLevel; break;
+        case PriceMin: x = lo; break;
+        case PriceMax: x = hi; break;
+        case NextPrice: x = next; break;
+        case Catalog: x = false; break;
+        case Batches: x = f ? batchRows(*f, forCounter, own) : QVariantList(); break;
+      }
+      out.insert(out.cend(), k.name, std::move(x));
+    }
+    return out;
+  }
+
+  int uid = -1;
+
+private:
+  struct Key {
+    QString name;
+    Slot slot;
+    int column;
+  };
+  std::vector<Key> _keys;
+  int category = -1, reorder = -1, price = -1, cost = -1, active = -1, packSize = -1, stripSize = -1, packUnit = -1,
+      stripUnit = -1, buyUnit = -1, sellUnit = -1, stripBarcode = -1, packBarcode = -1;
+};
+
+// A medicine of the shop as answered, with its stock figures and the price range of its sellable
+// batches.
+Row medOut(Row r, const MedFigures& f) {
+  r.remove(QStringLiteral("dirty"));
+  QStringList names;
+  QVariantList values;
+  for (auto it = r.cbegin(); it != r.cend(); ++it) {
+    names << it.key();
+    values << it.value();
+  }
+  return MedShape(names, false).row(values, &f, false);
 }
 
 QVariant settingValue(Db& db, const QString& key) {
@@ -237,47 +373,38 @@ MedicinePage readMedicines(const Repo::MedicineQuery& a, bool forCounter = false
     args << today << today << whereArgs;
   }
 
-  Repo::Page page = Repo::readPage(db, sql, args, a.count, 1000, pageSize, offset);
-  MedicinePage out;
-  qint64 own = page.total;
-  if (!a.count) {
-    own = offset + page.rows.size();
-    if (page.rows.isEmpty() && offset > 0)
-      own = db.scalar(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(sql), args).toLongLong();
-  }
-
+  // The page's rows are read as plain values: each becomes its answered row in one go once the
+  // figures of the page are known.
+  QVariantList pageArgs = args;
+  pageArgs << pageSize << offset;
+  DbRows rows = db.rows(sql + QStringLiteral(" LIMIT ? OFFSET ?"), pageArgs);
+  QStringList names;
+  for (int i = 0; i < rows.columns(); ++i) names << rows.name(i);
+  const MedShape shape(names, forCounter);
+  std::vector<QVariantList> values;
   QStringList uids;
-  uids.reserve(page.rows.size());
-  for (const QVariant& v : page.rows) uids << v.toMap().value(QStringLiteral("uid")).toString();
+  while (rows.next()) {
+    QVariantList v;
+    v.reserve(names.size());
+    for (int i = 0; i < names.size(); ++i) v << rows.value(i);
+    uids << (shape.uid < 0 ? QString() : v.at(shape.uid).toString());
+    values.push_back(std::move(v));
+  }
+  const qint64 found = qint64(values.size());
+  qint64 own = offset + found;
+  // A page that ends before its limit ends the list; otherwise (or past the end) it is counted.
+  const bool ended = found < pageSize && (found > 0 || offset == 0);
+  if (!ended && (a.count || found == 0))
+    own = db.scalar(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(sql), args).toLongLong();
+
   // A very long page reads every batch in one pass instead of binding thousands of keys.
-  QHash<QString, MedFigures> figs = figuresFor(db, uids.size() > 2000 ? nullptr : &uids, today, !forCounter);
-  out.rows.reserve(page.rows.size());
-  for (QVariant& v : page.rows) {
-    Row r = v.toMap();
-    v = QVariant();  // r is now the row's only holder, so its edits copy nothing
-    const QString uid = r.value(QStringLiteral("uid")).toString();
-    const auto f = figs.find(uid);
-    if (f == figs.end()) {
-      Row m = Repo::medOut(std::move(r), 0, 0, 0, {});
-      if (forCounter) m.insert(QStringLiteral("batches"), QVariantList());
-      out.rows << QVariant(std::move(m));
-      continue;
-    }
-    Row m = Repo::medOut(std::move(r), f->stock, f->expired, f->value, f->sellable);
-    if (forCounter) {
-      QVariantList list = std::move(f->sellable);
-      const double own = Repo::num(m.value(QStringLiteral("price")));
-      // The list holds each batch row alone, so this edits it in place.
-      for (QVariant& e : list) {
-        if (Repo::num(e.toMap().value(QStringLiteral("price"))) > 0) continue;
-        Row b = e.toMap();
-        e = QVariant();
-        b.insert(QStringLiteral("price"), own);
-        e = std::move(b);
-      }
-      m.insert(QStringLiteral("batches"), std::move(list));
-    }
-    out.rows << QVariant(std::move(m));
+  const QHash<QString, MedFigures> figs = figuresFor(db, uids.size() > 2000 ? nullptr : &uids, today);
+  MedicinePage out;
+  out.rows.reserve(found);
+  for (size_t i = 0; i < values.size(); ++i) {
+    const auto f = figs.constFind(uids.at(qsizetype(i)));
+    out.rows << QVariant(shape.row(values[i], f == figs.constEnd() ? nullptr : &*f, forCounter));
+    values[i] = QVariantList();
   }
   out.own = own;
   out.total = own;
@@ -297,7 +424,7 @@ MedicinePage readMedicines(const Repo::MedicineQuery& a, bool forCounter = false
     cargs << a.category;
   }
   csql += QStringLiteral(" ORDER BY cm.name COLLATE NOCASE");
-  const int shopRows = int(page.rows.size());
+  const int shopRows = int(found);
   if (shopRows >= pageSize) {
     // The page is full of the shop's rows; the catalogue only adds to the count.
     if (a.count) out.total += db.scalar(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(csql), cargs).toLongLong();
@@ -351,7 +478,9 @@ Row Repo::medicine(const QString& uid) {
   QVariantList detail;
   for (const QVariant& v : batchRows) {
     const Row b = v.toMap();
-    addBatch(f, b, today);
+    addBatch(f, b.value(QStringLiteral("uid")), asStr(b.value(QStringLiteral("batch_no"))),
+             asStr(b.value(QStringLiteral("expiry"))), num(b.value(QStringLiteral("cost"))),
+             num(b.value(QStringLiteral("price"))), num(b.value(QStringLiteral("q"))), today);
     const double q = round2(num(b.value(QStringLiteral("q"))));
     if (q == 0) continue;
     Row e = _row(b);
@@ -366,7 +495,7 @@ Row Repo::medicine(const QString& uid) {
     e.insert(QStringLiteral("expiring"), !key.isEmpty() && key >= today && left.isValid() && left.toLongLong() <= days);
     detail << e;
   }
-  Row out = medOut(m, f.stock, f.expired, f.value, f.sellable);
+  Row out = medOut(m, f);
 
   const Row sold = db.one(QStringLiteral("SELECT SUM(si.qty) AS q, MAX(s.date) AS last FROM sale_items si "
                                          "JOIN sales s ON s.uid = si.sale_uid WHERE si.medicine_uid = ? AND s.date >= ?"),
@@ -490,7 +619,7 @@ QHash<QString, QVariantList> Repo::detail::_sellBatches(Db& db, const QString& m
   const QHash<QString, MedFigures> figs = figuresFor(db, medicineUid.isEmpty() ? nullptr : &one, today);
   QHash<QString, QVariantList> out;
   for (auto it = figs.begin(); it != figs.end(); ++it) {
-    if (!it.value().sellable.isEmpty()) out.insert(it.key(), it.value().sellable);
+    if (!it.value().sellable.empty()) out.insert(it.key(), batchRows(it.value(), false, 0));
   }
   return out;
 }
@@ -503,36 +632,48 @@ Row Repo::packing(qint64 packSize, qint64 stripSize, const QVariant& packUnit, c
   return out;
 }
 
-void Repo::packingInto(Row& out, qint64 packSize, qint64 stripSize, const QVariant& packUnit,
-                       const QVariant& stripUnit, const QVariant& buyUnit, const QVariant& sellUnit,
-                       const QVariant& stripBarcode, const QVariant& packBarcode) {
+namespace {
+Packing packingOf(qint64 packSize, qint64 stripSize, const QVariant& packUnit, const QVariant& stripUnit,
+                  const QVariant& buyUnit, const QVariant& sellUnit, const QVariant& stripBarcode,
+                  const QVariant& packBarcode) {
   const bool hasPack = packSize >= 2;
   const bool hasStrip = stripSize >= 2;
   auto has = [&](const QString& level) {
     return level == QLatin1String("unit") || (level == QLatin1String("strip") && hasStrip) ||
            (level == QLatin1String("pack") && hasPack);
   };
-  // Every input is read before out changes: out may be the row the inputs came from.
   const QString buy = asStr(buyUnit);
   const QString sell = asStr(sellUnit);
   const QString packName = asStr(packUnit).trimmed();
   const QString stripName = asStr(stripUnit).trimmed();
-  const QString stripCode = hasStrip ? asStr(stripBarcode).trimmed() : QString();
-  const QString packCode = hasPack ? asStr(packBarcode).trimmed() : QString();
-  out.insert(QStringLiteral("pack_unit"),
-             hasPack ? (packName.isEmpty() ? QStringLiteral("Box") : packName) : QString());
-  out.insert(QStringLiteral("pack_size"), packSize);
-  out.insert(QStringLiteral("strip_unit"),
-             hasStrip ? (stripName.isEmpty() ? QStringLiteral("Strip") : stripName) : QString());
-  out.insert(QStringLiteral("strip_size"), stripSize);
-  out.insert(QStringLiteral("buy_unit"),
-             isLevel(buy) && has(buy)
-                 ? buy
-                 : (hasPack ? QStringLiteral("pack") : hasStrip ? QStringLiteral("strip") : QStringLiteral("unit")));
-  out.insert(QStringLiteral("sell_unit"),
-             isLevel(sell) && has(sell) ? sell : (hasStrip ? QStringLiteral("strip") : QStringLiteral("unit")));
-  out.insert(QStringLiteral("strip_barcode"), stripCode);
-  out.insert(QStringLiteral("pack_barcode"), packCode);
+  Packing p;
+  p.packUnit = hasPack ? (packName.isEmpty() ? QStringLiteral("Box") : packName) : QString();
+  p.packSize = packSize;
+  p.stripUnit = hasStrip ? (stripName.isEmpty() ? QStringLiteral("Strip") : stripName) : QString();
+  p.stripSize = stripSize;
+  p.buyUnit = isLevel(buy) && has(buy)
+                  ? buy
+                  : (hasPack ? QStringLiteral("pack") : hasStrip ? QStringLiteral("strip") : QStringLiteral("unit"));
+  p.sellUnit = isLevel(sell) && has(sell) ? sell : (hasStrip ? QStringLiteral("strip") : QStringLiteral("unit"));
+  p.stripBarcode = hasStrip ? asStr(stripBarcode).trimmed() : QString();
+  p.packBarcode = hasPack ? asStr(packBarcode).trimmed() : QString();
+  return p;
+}
+}  // namespace
+
+void Repo::packingInto(Row& out, qint64 packSize, qint64 stripSize, const QVariant& packUnit,
+                       const QVariant& stripUnit, const QVariant& buyUnit, const QVariant& sellUnit,
+                       const QVariant& stripBarcode, const QVariant& packBarcode) {
+  // Every input is read before out changes: out may be the row the inputs came from.
+  const Packing p = packingOf(packSize, stripSize, packUnit, stripUnit, buyUnit, sellUnit, stripBarcode, packBarcode);
+  out.insert(QStringLiteral("pack_unit"), p.packUnit);
+  out.insert(QStringLiteral("pack_size"), p.packSize);
+  out.insert(QStringLiteral("strip_unit"), p.stripUnit);
+  out.insert(QStringLiteral("strip_size"), p.stripSize);
+  out.insert(QStringLiteral("buy_unit"), p.buyUnit);
+  out.insert(QStringLiteral("sell_unit"), p.sellUnit);
+  out.insert(QStringLiteral("strip_barcode"), p.stripBarcode);
+  out.insert(QStringLiteral("pack_barcode"), p.packBarcode);
 }
 
 QString Repo::detail::_expiryKey(const QVariant& v) {
