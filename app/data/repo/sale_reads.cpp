@@ -1,5 +1,6 @@
 // Reading sales back (history list, detail for the receipt) and deleting a sale.
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 
 #include "data/repo/detail.h"
@@ -23,21 +24,19 @@ ItemsSummary summarise(const QStringList& uids, Db& db) {
   ItemsSummary out;
   for (qsizetype i = 0; i < uids.size(); i += 500) {
     const QStringList slice = uids.mid(i, 500);
-    const QVariantList rows = db.query(
+    DbRows rows = db.rows(
         QStringLiteral("SELECT si.sale_uid AS su, m.name AS name, SUM(si.qty) AS q FROM sale_items si "
                        "LEFT JOIN medicines m ON m.uid = si.medicine_uid "
                        "WHERE si.sale_uid IN (SELECT value FROM json_each(?)) "
                        "GROUP BY si.sale_uid, si.medicine_uid ORDER BY m.name COLLATE NOCASE"),
         {jsonList(slice)});
-    for (const QVariant& v : rows) {
-      const Row r = v.toMap();
-      const QString sale = r.value(QStringLiteral("su")).toString();
+    while (rows.next()) {
+      const QString sale = rows.text(0);
       out.count[sale] += 1;
-      const QVariant name = r.value(QStringLiteral("name"));
-      if (name.isNull()) continue;  // its medicine is no longer stored
+      if (rows.isNull(1)) continue;  // its medicine is no longer stored
       QString& text = out.text[sale];
       if (!text.isEmpty()) text += QStringLiteral(", ");
-      text += _qtyText(Repo::num(r.value(QStringLiteral("q")))) + QStringLiteral(" x ") + name.toString();
+      text += _qtyText(Repo::num(rows.value(2))) + QStringLiteral(" x ") + rows.value(1).toString();
     }
   }
   return out;
@@ -94,7 +93,23 @@ Row readSales(const Repo::SaleQuery& a) {
   const QString sql = QStringLiteral("SELECT s.*, c.name AS saved_name FROM sales s") + join + where +
                       QStringLiteral(" ORDER BY s.date DESC, s.rowid DESC");
   Repo::Page page = Repo::readPage(db, sql, args, false, 500, a.limit, a.offset);
-  if (a.count) {
+  const qint64 limit = std::clamp<qint64>(a.limit.value_or(500), 1, 50000);
+  const qint64 offset = std::max<qint64>(a.offset.value_or(0), 0);
+  if (a.count && offset == 0 && page.rows.size() < limit) {
+    // The page holds the whole list: its count and sums are the page's own.
+    double total = 0, discount = 0, due = 0;
+    for (const QVariant& v : std::as_const(page.rows)) {
+      const Row r = v.toMap();
+      const double t = Repo::num(r.value(QStringLiteral("total")));
+      total += t;
+      discount += Repo::num(r.value(QStringLiteral("discount")));
+      due += t - Repo::num(r.value(QStringLiteral("paid")));
+    }
+    page.total = page.rows.size();
+    page.sums.insert(QStringLiteral("total"), Repo::round2(total));
+    page.sums.insert(QStringLiteral("discount"), Repo::round2(discount));
+    page.sums.insert(QStringLiteral("due"), Repo::round2(due));
+  } else if (a.count) {
     // The count and the sums read the sales alone; the customers join only when the search
     // looks at their names.
     const Row c = db.one(QStringLiteral("SELECT COUNT(*) AS n, IFNULL(SUM(s.total), 0) AS total, "

@@ -1,6 +1,7 @@
 // Stock batches and moves: a batch holds the sum of its moves, kept per batch by the stock table.
 #include <QDate>
 #include <cmath>
+#include <string_view>
 
 #include "data/repo/detail.h"
 #include "data/repo/medicines.h"
@@ -143,44 +144,57 @@ Row Repo::inventorySummary() {
   Db& db = AppDb::db();
   const int days = alertDays(db);
   const QString today = todayKey();
-  const Row s = db.one(
-      QStringLiteral("SELECT "
-                     "SUM(CASE WHEN live THEN q * cost ELSE 0 END) AS stock_value, "
-                     "SUM(CASE WHEN live THEN q * price ELSE 0 END) AS retail_value, "
-                     "SUM(CASE WHEN live THEN 1 ELSE 0 END) AS batches, "
-                     "SUM(CASE WHEN expiry >= ?1 AND expiry <= ?2 THEN 1 ELSE 0 END) AS expiring, "
-                     "SUM(CASE WHEN live THEN 0 ELSE 1 END) AS expired_batches, "
-                     "SUM(CASE WHEN live THEN 0 ELSE q * cost END) AS expired_value "
-                     "FROM (SELECT b.expiry AS expiry, b.cost AS cost, b.price AS price, ROUND(s.q, 2) AS q, "
-                     "(b.expiry IS NULL OR b.expiry = '' OR b.expiry >= ?1) AS live "
-                     // Walked in the stock table's order: a batch without a row there holds nothing.
-                     "FROM (SELECT batch_uid, SUM(qty) AS q FROM batch_stock GROUP BY batch_uid) s "
-                     // LIMIT -1 keeps SQLite from flattening this row source into the sums, which
-                     // would work out live and the rounding again in every sum of every batch.
-                     "JOIN batches b ON b.uid = s.batch_uid LIMIT -1) "
-                     "WHERE q > 0"),
-      {today, addDays(today, days)});
+  // One walk over the stock table's batches, folded as they are stepped: a batch without a row
+  // there holds nothing. Its text compares as SQL compares it (bytes), and only text is a day.
+  struct Sums {
+    double stockValue = 0, retailValue = 0, expiredValue = 0;
+    qint64 batches = 0, expiring = 0, expiredBatches = 0;
+  } s;
+  {
+    const QByteArray from = today.toUtf8(), until = addDays(today, days).toUtf8();
+    const std::string_view t(from.constData(), size_t(from.size())), end(until.constData(), size_t(until.size()));
+    DbRows rows = db.rows(QStringLiteral(
+        "SELECT b.expiry, b.cost, b.price, ROUND(s.q, 2) FROM (SELECT batch_uid, SUM(qty) AS q FROM batch_stock "
+        "GROUP BY batch_uid) s JOIN batches b ON b.uid = s.batch_uid"));
+    while (rows.next()) {
+      const double q = rows.real(3);
+      if (!(q > 0)) continue;
+      const DbRows::Type type = rows.type(0);
+      const QByteArrayView e = type == DbRows::Text ? rows.bytes(0) : QByteArrayView();
+      const std::string_view expiry(e.data(), size_t(e.size()));
+      const bool isDay = type == DbRows::Text && !expiry.empty();
+      const bool live = type == DbRows::Null || (type == DbRows::Text && (expiry.empty() || expiry >= t));
+      if (isDay && expiry >= t && expiry <= end) ++s.expiring;
+      if (live) {
+        s.stockValue += q * rows.real(1);
+        s.retailValue += q * rows.real(2);
+        ++s.batches;
+      } else {
+        ++s.expiredBatches;
+        s.expiredValue += q * rows.real(1);
+      }
+    }
+  }
   // Counted as the medicine list marks its rows: stock is the unexpired batches' sum, rounded,
-  // low at or below the reorder level, out at or below 0.
+  // low at or below the reorder level, out at or below 0. Each medicine's batches are found by
+  // their index, so nothing is grouped or sorted.
   const Row m = db.one(
-      QStringLiteral("SELECT COUNT(*) AS medicines, "
-                     "IFNULL(SUM(ROUND(IFNULL(f.stock, 0), 2) <= m.reorder_level), 0) AS low, "
-                     "IFNULL(SUM(ROUND(IFNULL(f.stock, 0), 2) <= 0), 0) AS out FROM medicines m "
-                     "LEFT JOIN (SELECT b.medicine_uid AS mu, SUM(bs.qty) AS stock FROM batch_stock bs "
-                     "JOIN batches b ON b.uid = bs.batch_uid "
-                     "WHERE b.expiry IS NULL OR b.expiry = '' OR b.expiry >= ? GROUP BY b.medicine_uid) f "
-                     "ON f.mu = m.uid WHERE m.active = 1"),
+      QStringLiteral("SELECT COUNT(*) AS medicines, IFNULL(SUM(x.stock <= x.reorder_level), 0) AS low, "
+                     "IFNULL(SUM(x.stock <= 0), 0) AS out FROM (SELECT m.reorder_level AS reorder_level, "
+                     "ROUND(IFNULL((SELECT SUM(bs.qty) FROM batches b JOIN batch_stock bs ON bs.batch_uid = b.uid "
+                     "WHERE b.medicine_uid = m.uid AND (b.expiry IS NULL OR b.expiry = '' OR b.expiry >= ?)), 0), 2) "
+                     "AS stock FROM medicines m WHERE m.active = 1) x"),
       {today});
-  return Row{{QStringLiteral("stock_value"), round2(num(s.value(QStringLiteral("stock_value"))))},
-             {QStringLiteral("retail_value"), round2(num(s.value(QStringLiteral("retail_value"))))},
-             {QStringLiteral("batches"), asInt(s.value(QStringLiteral("batches")))},
+  return Row{{QStringLiteral("stock_value"), round2(s.stockValue)},
+             {QStringLiteral("retail_value"), round2(s.retailValue)},
+             {QStringLiteral("batches"), s.batches},
              {QStringLiteral("medicines"), asInt(m.value(QStringLiteral("medicines")))},
              {QStringLiteral("low"), asInt(m.value(QStringLiteral("low")))},
              {QStringLiteral("out"), asInt(m.value(QStringLiteral("out")))},
-             {QStringLiteral("expiring"), asInt(s.value(QStringLiteral("expiring")))},
+             {QStringLiteral("expiring"), s.expiring},
              {QStringLiteral("alert_days"), days},
-             {QStringLiteral("expired_batches"), asInt(s.value(QStringLiteral("expired_batches")))},
-             {QStringLiteral("expired_value"), round2(num(s.value(QStringLiteral("expired_value"))))}};
+             {QStringLiteral("expired_batches"), s.expiredBatches},
+             {QStringLiteral("expired_value"), round2(s.expiredValue)}};
 }
 
 void Repo::detail::_move(Txn& t, const QString& medicineUid, const QString& batchUid, const QString& reason,
