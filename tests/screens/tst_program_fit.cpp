@@ -115,8 +115,10 @@ private slots:
     QTRY_VERIFY_WITH_TIMEOUT(fresh.isFinished(), 10000);
     const QStringList names{S("Panadol 500mg"), S("Brufen 400mg"), S("Augmentin 625mg"),
                             S("Flagyl 400mg"),  S("Risek 20mg"),   S("Ponstan 500mg")};
-    for (int i = 0; i < names.size(); ++i) packedMedicine(names[i], 2.5 + i, 3);
-    // A second batch gives the checkout's line its batch button.
+    QStringList uids;
+    for (int i = 0; i < names.size(); ++i) uids << packedMedicine(names[i], 2.5 + i, 3);
+    // A second batch gives a line its batch button.
+    Seed::batch(uids[0], 400, Seed::day(500), 0, 2, S("B-27"));
     const QString softin = Seed::medicine(S("Softin 10mg"), 12);
     Seed::batch(softin, 40, Seed::day(200), 0, 2, S("A-26"));
     Seed::batch(softin, 40, Seed::day(300), 0, 2, S("B-27"));
@@ -130,7 +132,7 @@ private slots:
       QVERIFY2(sell(app, names), qPrintable(app.lastMiss()));
       BillBook::instance().current()->setCustomer(QString(), S("Ahmed Khan"), S("0300-1234567"));
     } else if (flow == QLatin1String("checkout")) {
-      QVERIFY2(sell(app, {S("Softin 10mg")}), qPrintable(app.lastMiss()));
+      QVERIFY2(sell(app, QStringList(names) << S("Softin 10mg")), qPrintable(app.lastMiss()));
       QVERIFY2(app.click(S("checkout")), qPrintable(app.lastMiss()));
       QVERIFY2(app.find(S("lineBatch")), qPrintable(app.lastMiss()));
     } else if (flow == QLatin1String("settings")) {
