@@ -92,7 +92,7 @@ private slots:
       QSize size;
       QStringList places;
     } rows[] = {
-        {"a customer's bill of six lines", wide, {S("billTab"), S("segButtons"), S("productList")}},
+        {"a customer's bill of six lines", wide, {S("billTab"), S("deskBillLine"), S("productList")}},
         {"a customer's bill of six lines", narrow, {S("billTab"), S("cartBar")}},
         {"checkout", narrow, {S("billLineTile")}},
         {"settings", wide, {S("saveShopButton"), S("changePasswordButton"), S("lowStockLevel")}},

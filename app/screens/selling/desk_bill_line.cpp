@@ -54,8 +54,12 @@ DeskBillLine::DeskBillLine(CartModel* bill, const CartLine& line, QWidget* paren
   QFont f = _name->font();
   f.setWeight(QFont::DemiBold);
   _name->setFont(f);
-  _info = new ElideLabel(this);
+  // The batch, its expiry, the stock left and the unit price read whole: the line wraps in the
+  // bill column's width rather than ending in an ellipsis.
+  _info = new QLabel(this);
   _info->setObjectName(QStringLiteral("lineInfo"));
+  _info->setTextFormat(Qt::PlainText);
+  _info->setWordWrap(true);
   _info->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   _info->installEventFilter(this);
   texts->addWidget(_name);
@@ -171,7 +175,7 @@ void DeskBillLine::setLine(const CartLine& line) {
 }
 
 QString DeskBillLine::infoText() const { return _info->text(); }
-ElideLabel* DeskBillLine::infoLabel() const { return _info; }
+QLabel* DeskBillLine::infoLabel() const { return _info; }
 
 void DeskBillLine::refresh() {
   const CartLine& l = _line;

@@ -24,7 +24,7 @@ public:
   const CartLine& line() const { return _line; }
   QString infoText() const;
   // The batch and stock line; a press changes the batch when the line offers more than one.
-  ElideLabel* infoLabel() const;
+  QLabel* infoLabel() const;
 
 protected:
   void changeEvent(QEvent* e) override;
@@ -35,7 +35,7 @@ private:
   QPointer<CartModel> _bill;
   CartLine _line;
   ElideLabel* _name;
-  ElideLabel* _info;
+  QLabel* _info;
   QLabel* _total;
   QToolButton* _remove;
   QWidget* _levelRow;
