@@ -85,19 +85,18 @@ if(DEFINED LOGIC_LINKS)
   endforeach()
 endif()
 
-# The screen areas never include each other, and the frame (root, shell) includes none of them:
-# a page of another area is opened by its registered name. The older crossings listed in
-# area_crossings.txt are still allowed; any other fails.
+# The screen areas never include each other, and nothing outside them (the frame in root and
+# shell, the page table in nav, the shared pieces) includes any of them: a page of another area
+# opens by its registered id. Only the composition, the one place that knows every area, does.
 cmake_policy(SET CMP0057 NEW)
 set(AREAS selling stock purchases dashboard accounts people settings account help)
-set(FRAME root shell)
-file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/area_crossings.txt known REGEX "^[^#]")
+set(COMPOSITION compose)
 foreach(file ${files})
   if(NOT file MATCHES "^screens/([^/]+)/")
     continue()
   endif()
   set(own ${CMAKE_MATCH_1})
-  if(NOT own IN_LIST AREAS AND NOT own IN_LIST FRAME)
+  if(own IN_LIST COMPOSITION)
     continue()
   endif()
   file(STRINGS ${APP}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"screens/")
@@ -105,8 +104,8 @@ foreach(file ${files})
     if(line MATCHES "\"(screens/([^/\"]+)/[^\"]+)\"")
       set(header ${CMAKE_MATCH_1})
       set(target ${CMAKE_MATCH_2})
-      if(NOT target STREQUAL own AND target IN_LIST AREAS AND NOT "${file} ${header}" IN_LIST known)
-        list(APPEND faults "${file}: includes ${header} of the screen area '${target}', whose pages open by their registered names")
+      if(NOT target STREQUAL own AND target IN_LIST AREAS)
+        list(APPEND faults "${file}: includes ${header} of the screen area '${target}', whose pages open by their registered ids")
       endif()
     endif()
   endforeach()

@@ -21,7 +21,7 @@
 #include "screens/accounts/loan_dialog.h"
 #include "screens/accounts/local_note.h"
 #include "screens/accounts/section_list.h"
-#include "screens/accounts/money_account_field.h"
+#include "screens/shared/money_account_field.h"
 #include "screens/accounts/voucher_dialog.h"
 #include "services/accounts_api.h"
 #include "services/api_client.h"

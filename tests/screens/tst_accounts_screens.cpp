@@ -22,7 +22,7 @@
 #include "screens/accounts/journal_view.h"
 #include "screens/accounts/ledger_screen.h"
 #include "screens/accounts/loans_view.h"
-#include "screens/accounts/money_account_field.h"
+#include "screens/shared/money_account_field.h"
 #include "screens/accounts/screen_parts.h"
 #include "screens/accounts/statements_view.h"
 #include "screens/accounts/voucher_dialog.h"

@@ -8,7 +8,7 @@
 
 #include "screens/account/register_screen.h"
 #include "screens/root/calvora_app.h"
-#include "screens/root/login_screen.h"
+#include "screens/account/login_screen.h"
 #include "screens/root/root_gate.h"
 #include "screens/selling/quotation_detail_screen.h"
 #include "screens/settings/staff_sheet.h"

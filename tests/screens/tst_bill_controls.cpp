@@ -26,7 +26,7 @@
 #include "screens/selling/number_dialog.h"
 #include "screens/selling/qty_stepper.h"
 #include "screens/selling/save_bill_button.h"
-#include "screens/selling/seg_buttons.h"
+#include "screens/shared/seg_buttons.h"
 #include "selling/bill_book.h"
 #include "selling/cart_model.h"
 #include "services/session.h"

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "data/db.h"
-#include "screens/settings/device_upload.h"
+#include "screens/shared/device_upload.h"
 #include "support/fake_service.h"
 #include "support/future_wait.h"
 #include "support/sync_fixture.h"

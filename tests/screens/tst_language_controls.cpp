@@ -11,7 +11,7 @@
 #include "support/temp_db.h"
 #include "widgets/theme/app_theme.h"
 #include "widgets/buttons/lang_toggle.h"
-#include "screens/account/language_card.h"
+#include "screens/shared/language_card.h"
 
 namespace {
 void settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::LanguageChange); }

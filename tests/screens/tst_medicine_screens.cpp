@@ -14,7 +14,7 @@
 #include "core/data_bus.h"
 #include "core/lang.h"
 #include "screens/root/navigator.h"
-#include "screens/people/record_sheet.h"
+#include "screens/shared/record_sheet.h"
 #include "screens/stock/batches_view.h"
 #include "screens/stock/categories_screen.h"
 #include "screens/stock/medicine_detail_screen.h"

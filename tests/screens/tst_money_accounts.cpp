@@ -7,8 +7,8 @@
 
 #include "core/clock.h"
 #include "core/lang.h"
-#include "screens/accounts/money_account_field.h"
-#include "screens/accounts/pay_account_chips.h"
+#include "screens/shared/money_account_field.h"
+#include "screens/shared/pay_account_chips.h"
 #include "support/clip_check.h"
 #include "support/fake_service.h"
 #include "support/future_wait.h"

@@ -10,7 +10,7 @@
 #include "screens/purchases/purchase_form_screen.h"
 #include "screens/purchases/purchase_row.h"
 #include "screens/selling/bill_payment_card.h"
-#include "screens/selling/customer_sheet.h"
+#include "screens/shared/customer_sheet.h"
 #include "screens/selling/pos_screen.h"
 #include "screens/shell/app_drawer.h"
 #include "screens/nav/pages.h"
@@ -123,8 +123,8 @@ private slots:
     QTest::addColumn<PageId>("page");
     QTest::addColumn<int>("width");
     for (PageId id : Pages::ids()) {
-      // The tabs are no pages above the shell.
-      if (isTab(id)) continue;
+      // The tabs are no pages above the shell, and the sign-in page shows only signed out.
+      if (isTab(id) || id == PageId::signIn) continue;
       for (int width : {420, 1366}) QTest::addRow("%s, %d", qPrintable(Pages::name(id)), width) << id << width;
     }
   }

@@ -9,7 +9,7 @@
 #include "core/fmt.h"
 #include "core/lang.h"
 #include "screens/accounts/ledger_screen.h"
-#include "screens/people/no_access_page.h"
+#include "screens/shared/no_access_page.h"
 #include "screens/nav/pages.h"
 #include "screens/purchases/day_range.h"
 #include "screens/purchases/purchase_detail_screen.h"

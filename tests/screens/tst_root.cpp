@@ -19,7 +19,7 @@
 #include "screens/account/forgot_password_screen.h"
 #include "screens/root/calvora_app.h"
 #include "screens/shell/home_shell.h"
-#include "screens/root/login_screen.h"
+#include "screens/account/login_screen.h"
 #include "screens/root/navigator.h"
 #include "screens/root/root_gate.h"
 #include "screens/root/startup_error_screen.h"

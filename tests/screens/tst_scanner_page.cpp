@@ -12,7 +12,7 @@
 #include "support/clip_check.h"
 #include "core/clock.h"
 #include "core/lang.h"
-#include "screens/selling/scanner_page.h"
+#include "screens/shared/scanner_page.h"
 #include "services/native_services.h"
 #include "support/short_delays.h"
 

@@ -13,7 +13,7 @@
 #include "core/lang.h"
 #include "data/app_db.h"
 #include "data/repo/settings.h"
-#include "screens/settings/update_dialog.h"
+#include "screens/shared/update_dialog.h"
 #include "screens/settings/updates_screen.h"
 #include "screens/shell/menu_pages.h"
 #include "services/native_services.h"

@@ -11,7 +11,7 @@
 #include "data/repo/frame.h"
 #include "host/host_window.h"
 #include "screens/root/calvora_app.h"
-#include "screens/root/login_screen.h"
+#include "screens/account/login_screen.h"
 #include "screens/root/navigator.h"
 #include "screens/root/root_gate.h"
 #include "screens/shell/app_drawer.h"

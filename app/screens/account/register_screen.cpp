@@ -15,7 +15,7 @@
 #include "core/futures.h"
 #include "core/lang.h"
 #include "screens/account/account_page.h"
-#include "screens/account/choice_card.h"
+#include "screens/shared/choice_card.h"
 #include "screens/account/request_email_code.h"
 #include "screens/account/sign_in_prompts.h"
 #include "screens/root/navigator.h"

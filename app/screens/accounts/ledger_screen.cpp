@@ -17,7 +17,7 @@
 #include "screens/accounts/screen_parts.h"
 #include "screens/accounts/voucher_dialog.h"
 #include "screens/nav/pages.h"
-#include "screens/people/detail_bar.h"
+#include "screens/shared/detail_bar.h"
 #include "services/api_client.h"
 #include "services/session.h"
 #include "widgets/badges/icon_badge.h"

@@ -19,7 +19,7 @@
 #include "core/futures.h"
 #include "core/lang.h"
 #include "screens/accounts/accounts_kit.h"
-#include "screens/accounts/money_account_field.h"
+#include "screens/shared/money_account_field.h"
 #include "services/api_client.h"
 #include "widgets/dialogs/day_picker_dialog.h"
 #include "widgets/feedback/toast_host.h"

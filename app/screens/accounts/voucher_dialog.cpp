@@ -21,7 +21,7 @@
 #include "screens/accounts/account_dialog.h"
 #include "screens/accounts/account_picker.h"
 #include "screens/accounts/accounts_kit.h"
-#include "screens/accounts/money_account_field.h"
+#include "screens/shared/money_account_field.h"
 #include "services/api_client.h"
 #include "services/session.h"
 #include "widgets/dialogs/confirm_dialog.h"

@@ -13,18 +13,18 @@
 
 #include "core/fmt.h"
 #include "core/lang.h"
-#include "screens/dashboard/alert_bell.h"
+#include "screens/shell/alert_bell.h"
 #include "screens/dashboard/stock_alert_box.h"
 #include "screens/dashboard/figure_grid.h"
-#include "screens/help/click_row.h"
+#include "screens/shared/click_row.h"
 #include "screens/root/navigator.h"
-#include "screens/selling/pos_screen.h"
-#include "screens/selling/seg_buttons.h"
+#include "screens/shared/seg_buttons.h"
 #include "screens/nav/pages.h"
 #include "screens/shell/menu_pages.h"
 #include "screens/shell/shell_nav.h"
 #include "screens/shell/user_menu.h"
 #include "services/api_client.h"
+#include "selling/bill_book.h"
 #include "services/session.h"
 #include "widgets/buttons/menu_button.h"
 #include "widgets/buttons/web_button.h"
@@ -47,7 +47,7 @@
 #include "widgets/tiles/stat_tile.h"
 #include "widgets/tiles/tile_row.h"
 
-#include "screens/selling/payment_sheet.h"
+#include "screens/shared/payment_sheet.h"
 
 namespace {
 QString S(const char* s) { return QString::fromLatin1(s); }
@@ -117,7 +117,7 @@ QList<Action> quickActions(bool desktop) {
                   }};
   if (s.can(S("quotations.add")) && s.can(S("sales")))
     out << Action{S("Quotation"), S("quote"), S("actionQuotation"), false, [](QWidget* from) {
-                    PosScreen::startQuote();
+                    BillBook::instance().startQuote();
                     if (ShellNav* nav = ShellNav::of(from)) nav->goTo(S("sell"));
                   }};
   if (s.can(S("customers.add")))

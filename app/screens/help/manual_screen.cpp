@@ -11,7 +11,7 @@
 
 #include "core/lang.h"
 #include "core/manual_data.h"
-#include "screens/help/click_row.h"
+#include "screens/shared/click_row.h"
 #include "services/session.h"
 #include "widgets/badges/icon_badge.h"
 #include "widgets/buttons/menu_button.h"

@@ -10,7 +10,7 @@
 #include "core/fmt.h"
 #include "core/futures.h"
 #include "core/lang.h"
-#include "screens/help/click_row.h"
+#include "screens/shared/click_row.h"
 #include "screens/help/new_request_dialog.h"
 #include "screens/help/thread_screen.h"
 #include "screens/root/navigator.h"

@@ -19,7 +19,7 @@
 #include "core/help_topics.h"
 #include "core/lang.h"
 #include "core/program_version.h"
-#include "screens/help/click_row.h"
+#include "screens/shared/click_row.h"
 #include "screens/help/manual_screen.h"
 #include "screens/help/support_requests.h"
 #include "screens/nav/pages.h"

@@ -44,9 +44,11 @@ enum class PageId {
   medicine,
   newMedicine,
   sale,
+  // The root's page for a person signed out.
+  signIn,
 };
 // Moves with the last id above.
-inline constexpr PageId kLastPageId = PageId::sale;
+inline constexpr PageId kLastPageId = PageId::signIn;
 
 // What a page is opened with: the uid of its record, a row to start from, or the part of the page
 // to show first. Each page reads what it needs and ignores the rest.

@@ -18,12 +18,21 @@ std::map<PageId, Entry>& table() {
   return t;
 }
 
+// Where ask() keeps a page's answer until the page has gone.
+class PageAnswer : public QObject {
+public:
+  PageAnswer(QObject* page, std::shared_ptr<QVariant> value) : QObject(page), value(std::move(value)) {
+    setObjectName(QStringLiteral("pageAnswer"));
+  }
+  std::shared_ptr<QVariant> value;
+};
+
 constexpr const char* kNames[] = {
     "home",      "sell",     "sales",         "quotations", "customers",  "udhaar",         "medicines",
     "inventory", "nearExpiry", "purchases",   "suppliers",  "categories", "overview",       "cashInHand",
     "bankAndWallets", "entries", "loans",     "chartOfAccounts", "journal", "statements",   "profitAndLoss",
     "reports",   "team",     "roles",         "dataSync",   "settings",   "updates",        "manual",
-    "support",   "newPurchase", "purchase",   "medicine",   "newMedicine", "sale"};
+    "support",   "newPurchase", "purchase",   "medicine",   "newMedicine", "sale",     "signIn"};
 static_assert(std::size(kNames) == static_cast<size_t>(kLastPageId) + 1, "every page id has its name");
 }  // namespace
 
@@ -78,6 +87,27 @@ QFuture<void> Pages::open(QWidget* from, PageId id, const PageArgs& args) {
   if (!page) return QtFuture::makeReadyFuture();
   if (place(id) == menu) return openMenu(from, title(id), page);
   return push(from, page);
+}
+
+QFuture<QVariant> Pages::ask(QWidget* from, PageId id, const PageArgs& args) {
+  QWidget* page = make(id, args, from);
+  if (!page) return QtFuture::makeReadyFuture(QVariant());
+  auto answer = std::make_shared<QVariant>();
+  new PageAnswer(page, answer);
+  auto done = std::make_shared<QPromise<QVariant>>();
+  done->start();
+  QObject::connect(page, &QObject::destroyed, [done, answer] {
+    done->addResult(*answer);
+    done->finish();
+  });
+  if (place(id) == menu) openMenu(from, title(id), page);
+  else push(from, page);
+  return done->future();
+}
+
+void Pages::setAnswer(QWidget* page, const QVariant& answer) {
+  if (QObject* holder = page ? page->findChild<QObject*>(QStringLiteral("pageAnswer"), Qt::FindDirectChildrenOnly) : nullptr)
+    *static_cast<PageAnswer*>(holder)->value = answer;
 }
 
 QFuture<void> Pages::openMenu(QWidget* from, const QString& title, QWidget* page) {

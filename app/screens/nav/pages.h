@@ -2,6 +2,7 @@
 #include <QFuture>
 #include <QList>
 #include <QString>
+#include <QVariant>
 #include <functional>
 
 #include "screens/nav/page_id.h"
@@ -48,6 +49,13 @@ bool idOf(const QWidget* page, PageId* id);
 // Opens the page for `id` from `from`, in its place. Completes when the page has closed, at once
 // for an id nobody registered.
 QFuture<void> open(QWidget* from, PageId id, const PageArgs& args = {});
+// Opens the page for `id` as open() does and completes, once it has closed, with the answer it
+// gave (setAnswer), or an invalid value when it closed without one.
+QFuture<QVariant> ask(QWidget* from, PageId id, const PageArgs& args = {});
+// What a page opened by ask() answers, such as the row a form saved; a page opened otherwise
+// ignores it.
+void setAnswer(QWidget* page, const QVariant& answer);
+
 // Opens `page`, already made, as the menu page `title`: through the shell when `from` is inside
 // it, else pushed on the nearest stack of pages.
 QFuture<void> openMenu(QWidget* from, const QString& title, QWidget* page);

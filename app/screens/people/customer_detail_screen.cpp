@@ -8,11 +8,11 @@
 #include <QVBoxLayout>
 
 #include "core/lang.h"
-#include "screens/people/detail_bar.h"
+#include "screens/shared/detail_bar.h"
 #include "screens/people/party_parts.h"
-#include "screens/people/pay_sheet.h"
+#include "screens/shared/pay_sheet.h"
 #include "screens/people/payment_detail_screen.h"
-#include "screens/people/record_sheet.h"
+#include "screens/shared/record_sheet.h"
 #include "services/api_client.h"
 #include "services/session.h"
 #include "widgets/dialogs/confirm_dialog.h"

@@ -11,9 +11,9 @@
 
 #include "core/fmt.h"
 #include "core/lang.h"
-#include "screens/people/detail_bar.h"
+#include "screens/shared/detail_bar.h"
 #include "screens/people/ledger_tile.h"
-#include "screens/people/no_access_page.h"
+#include "screens/shared/no_access_page.h"
 #include "services/api_client.h"
 #include "services/session.h"
 #include "widgets/badges/icon_badge.h"

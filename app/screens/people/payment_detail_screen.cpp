@@ -9,7 +9,7 @@
 
 #include "core/fmt.h"
 #include "core/lang.h"
-#include "screens/people/detail_bar.h"
+#include "screens/shared/detail_bar.h"
 #include "screens/people/party_parts.h"
 #include "selling/pay_method.h"
 #include "services/api_client.h"

@@ -8,10 +8,10 @@
 
 #include "core/fmt.h"
 #include "core/lang.h"
-#include "screens/people/detail_bar.h"
-#include "screens/people/no_access_page.h"
+#include "screens/shared/detail_bar.h"
+#include "screens/shared/no_access_page.h"
 #include "screens/people/party_parts.h"
-#include "screens/people/record_sheet.h"
+#include "screens/shared/record_sheet.h"
 #include "screens/people/supplier_detail_screen.h"
 #include "screens/nav/pages.h"
 #include "screens/shell/menu_pages.h"

@@ -13,7 +13,7 @@
 #include "core/futures.h"
 #include "core/lang.h"
 #include "screens/nav/pages.h"
-#include "screens/selling/sales_common.h"
+#include "screens/shared/sales_common.h"
 #include "services/api_client.h"
 #include "services/session.h"
 #include "widgets/dialogs/confirm_dialog.h"

@@ -10,7 +10,7 @@
 
 #include "core/fmt.h"
 #include "core/lang.h"
-#include "screens/accounts/pay_account_chips.h"
+#include "screens/shared/pay_account_chips.h"
 #include "screens/purchases/purchase_entry.h"
 #include "services/session.h"
 #include "widgets/buttons/busy_button.h"

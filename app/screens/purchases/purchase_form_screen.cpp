@@ -22,15 +22,14 @@
 #include "core/futures.h"
 #include "core/lang.h"
 #include "core/money.h"
-#include "screens/accounts/money_account_field.h"
+#include "screens/shared/money_account_field.h"
 #include "screens/nav/pages.h"
-#include "screens/people/record_sheet.h"
+#include "screens/shared/record_sheet.h"
 #include "screens/purchases/purchase_row.h"
 #include "screens/root/navigator.h"
-#include "screens/selling/scanner_page.h"
+#include "screens/shared/scanner_page.h"
 #include "screens/shell/menu_pages.h"
-#include "screens/stock/medicine_form_screen.h"
-#include "screens/stock/stock_page_bar.h"
+#include "screens/shared/stock_page_bar.h"
 #include "services/api_client.h"
 #include "services/session.h"
 #include "widgets/dialogs/confirm_dialog.h"
@@ -635,12 +634,10 @@ void PurchaseFormScreen::loadBatches(const Row& medicine, PurchaseLines::Line li
 }
 
 void PurchaseFormScreen::newMedicine(const QString& barcode) {
-  MedicineFormScreen::Options options;
-  options.returnSaved = true;
-  if (barcode.isEmpty()) options.initialName = _query.trimmed();
-  options.initialBarcode = barcode;
+  Row initial{{S("sku"), barcode}};
+  if (barcode.isEmpty()) initial.insert(S("name"), _query.trimmed());
   QPointer<PurchaseFormScreen> self(this);
-  MedicineFormScreen::open(this, options).then(this, [self](const QVariant& saved) {
+  Pages::ask(this, PageId::newMedicine, PageArgs{{}, initial, S("saved")}).then(this, [self](const QVariant& saved) {
     if (!self || saved.typeId() != QMetaType::QVariantMap) return;
     const Row m = asMap(saved);
     QVariantList meds = self->_medicines.value_or(QVariantList());

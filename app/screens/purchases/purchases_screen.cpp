@@ -9,13 +9,12 @@
 
 #include "core/fmt.h"
 #include "core/lang.h"
-#include "screens/people/no_access_page.h"
+#include "screens/shared/no_access_page.h"
 #include "screens/purchases/purchase_detail_screen.h"
-#include "screens/selling/sales_common.h"
-#include "screens/selling/sales_screen.h"
+#include "screens/shared/sales_common.h"
 #include "screens/nav/pages.h"
 #include "screens/shell/menu_pages.h"
-#include "screens/stock/stock_page_bar.h"
+#include "screens/shared/stock_page_bar.h"
 #include "services/session.h"
 #include "widgets/badges/icon_badge.h"
 #include "widgets/badges/initials_box.h"
@@ -223,7 +222,7 @@ QWidget* PurchasesScreen::narrowList(const PagedData& d) {
     column->addWidget(empty);
   } else {
     bool fromAnswer = false;
-    const double total = SalesScreen::sum(d.result, d.rows, S("total"), &fromAnswer);
+    const double total = listSum(d.result, d.rows, S("total"), &fromAnswer);
     const QString count = d.total == 1 ? ::tr(S("1 purchase"))
                                        : ::tr(S("{n} purchases"), {{"n", Fmt::number(double(d.total))}});
     const QString value = fromAnswer ? money(total) : ::tr(S("{amount} shown"), {{"amount", money(total)}});
@@ -282,8 +281,8 @@ QWidget* PurchasesScreen::wideList(const PagedData& d) {
   column->setContentsMargins(AppTheme::spaceXl, AppTheme::spaceS, AppTheme::spaceXl, AppTheme::spaceXl);
   column->setSpacing(AppTheme::spaceM);
 
-  const double total = SalesScreen::sum(d.result, d.rows, S("total"));
-  const double due = SalesScreen::sum(d.result, d.rows, S("due"));
+  const double total = listSum(d.result, d.rows, S("total"));
+  const double due = listSum(d.result, d.rows, S("due"));
   const QString bills = d.total == 1 ? ::tr(S("1 bill")) : ::tr(S("{n} bills"), {{"n", Fmt::number(double(d.total))}});
   auto* spent = new WebTotal(S("Purchases"), money(total), bills);
   spent->setObjectName(S("tilePurchases"));

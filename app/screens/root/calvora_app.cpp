@@ -1,6 +1,4 @@
 #include "screens/root/calvora_app.h"
-#include "screens/selling/scanner_page.h"
-#include "screens/selling/checkout_screen.h"
 
 #include <QDir>
 #include <QPointer>
@@ -21,6 +19,7 @@
 #include "data/app_db.h"
 #include "data/backup.h"
 #include "data/repo/frame.h"
+#include "screens/compose/areas.h"
 #include "screens/root/navigator.h"
 #include "screens/root/root_gate.h"
 #include "sync/sync_service.h"
@@ -75,8 +74,7 @@ CalvoraApp::CalvoraApp(QWidget* parent) : QWidget(parent) {
   p.setColor(QPalette::Window, Qt::white);
   setPalette(p);
   ProgramToasts::install(this);
-  Scanner::install();
-  CheckoutScreen::install();
+  Areas::install();
 
   // Said once, after the sign-in it concerns; it goes with the user's OK or the sign-out.
   connect(&Session::instance(), &Session::signInNotKeptHere, this, &CalvoraApp::_showSignInNotKept);

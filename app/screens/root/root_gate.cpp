@@ -12,7 +12,7 @@
 #include "screens/root/calvora_app.h"
 #include "screens/root/fallback_view.h"
 #include "screens/shell/home_shell.h"
-#include "screens/root/login_screen.h"
+#include "screens/nav/pages.h"
 #include "screens/root/navigator.h"
 #include "screens/root/splash_screen.h"
 #include "screens/root/startup_error_screen.h"
@@ -45,7 +45,9 @@ QWidget* RootGate::make(Screen s) {
       case Screen::splash: return new SplashScreen();
       case Screen::startupError: return new StartupErrorScreen(Session::instance().startupError());
       case Screen::home: return new HomeShell();
-      case Screen::login: return new LoginScreen();
+      case Screen::login:
+        if (QWidget* login = Pages::make(PageId::signIn)) return login;
+        break;
     }
   } catch (const std::exception& e) {
     qWarning().noquote() << "Widgets error:" << e.what();

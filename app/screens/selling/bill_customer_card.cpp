@@ -11,7 +11,7 @@
 
 #include "core/fmt.h"
 #include "core/lang.h"
-#include "screens/selling/customer_sheet.h"
+#include "screens/shared/customer_sheet.h"
 #include "selling/cart_model.h"
 #include "services/session.h"
 #include "widgets/badges/icon_badge.h"

@@ -10,7 +10,7 @@
 #include "core/lang.h"
 #include "core/values.h"
 #include "screens/selling/bill_text.h"
-#include "screens/selling/seg_buttons.h"
+#include "screens/shared/seg_buttons.h"
 #include "selling/cart_model.h"
 #include "services/session.h"
 #include "widgets/forms/field_box.h"

@@ -3,7 +3,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-#include "screens/selling/seg_buttons.h"
+#include "screens/shared/seg_buttons.h"
 #include "selling/cart_model.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"

@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 
 #include "core/lang.h"
-#include "screens/accounts/pay_account_chips.h"
-#include "screens/selling/seg_buttons.h"
+#include "screens/shared/pay_account_chips.h"
+#include "screens/shared/seg_buttons.h"
 #include "selling/cart_model.h"
 #include "services/session.h"
 #include "widgets/feedback/notice_box.h"

@@ -12,7 +12,7 @@
 #include "core/lang.h"
 #include "screens/selling/bill_line_tile.h"
 #include "screens/selling/bill_text.h"
-#include "screens/selling/seg_buttons.h"
+#include "screens/shared/seg_buttons.h"
 #include "selling/cart_model.h"
 #include "services/session.h"
 #include "widgets/feedback/toast_host.h"

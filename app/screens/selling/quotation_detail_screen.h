@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "core/values.h"
-#include "screens/selling/sales_common.h"
+#include "screens/shared/sales_common.h"
 #include "widgets/buttons/busy_button.h"
 
 class AsyncView;

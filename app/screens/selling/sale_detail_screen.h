@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "core/values.h"
-#include "screens/selling/sales_common.h"
+#include "screens/shared/sales_common.h"
 
 class AsyncView;
 class BackBar;

@@ -11,7 +11,7 @@
 #include "core/fmt.h"
 #include "core/lang.h"
 #include "screens/selling/sale_detail_screen.h"
-#include "screens/selling/sales_common.h"
+#include "screens/shared/sales_common.h"
 #include "screens/nav/pages.h"
 #include "screens/shell/menu_pages.h"
 #include "screens/shell/shell_nav.h"
@@ -151,14 +151,7 @@ Query SalesScreen::query(const DateRangeChoice& range, const QString& q) {
 QString SalesScreen::listKey() const { return periodListKey(S("sales"), _range, _q); }
 
 double SalesScreen::sum(const PageResult& result, const QList<Row>& rows, const QString& key, bool* fromAnswer) {
-  if (const std::optional<double> s = result.sum(key)) {
-    if (fromAnswer) *fromAnswer = true;
-    return *s;
-  }
-  if (fromAnswer) *fromAnswer = false;
-  double total = 0;
-  for (const Row& r : rows) total += asDouble(r.value(key));
-  return total;
+  return listSum(result, rows, key, fromAnswer);
 }
 
 QString SalesScreen::emptyText(const DateRangeChoice& range, const QString& q) {

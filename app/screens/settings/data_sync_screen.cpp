@@ -18,7 +18,7 @@
 #include "data/app_db.h"
 #include "data/backup.h"
 #include "data/repo/reports.h"
-#include "screens/settings/device_upload.h"
+#include "screens/shared/device_upload.h"
 #include "screens/nav/pages.h"
 #include "screens/shell/menu_pages.h"
 #include "screens/shell/sync_status.h"

@@ -8,9 +8,9 @@
 
 #include "core/lang.h"
 #include "core/program_version.h"
-#include "screens/account/delete_account_dialog.h"
-#include "screens/account/language_card.h"
-#include "screens/account/password_form.h"
+#include "screens/shared/delete_account_dialog.h"
+#include "screens/shared/language_card.h"
+#include "screens/shared/password_form.h"
 #include "screens/settings/low_stock_level.h"
 #include "screens/settings/shop_form.h"
 #include "screens/nav/pages.h"

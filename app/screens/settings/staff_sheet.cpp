@@ -11,7 +11,7 @@
 
 #include "core/api_exception.h"
 #include "core/lang.h"
-#include "screens/account/choice_card.h"
+#include "screens/shared/choice_card.h"
 #include "services/api_client.h"
 #include "widgets/buttons/busy_button.h"
 #include "widgets/dialogs/confirm_dialog.h"

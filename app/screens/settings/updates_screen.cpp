@@ -12,7 +12,7 @@
 #include "core/fmt.h"
 #include "core/lang.h"
 #include "core/program_version.h"
-#include "screens/settings/update_dialog.h"
+#include "screens/shared/update_dialog.h"
 #include "screens/nav/pages.h"
 #include "screens/shell/menu_pages.h"
 #include "updates/updates.h"

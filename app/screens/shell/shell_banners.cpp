@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "core/lang.h"
-#include "screens/settings/device_upload.h"
+#include "screens/shared/device_upload.h"
 #include "widgets/layout/layout_kit.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"

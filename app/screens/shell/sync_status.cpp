@@ -9,7 +9,7 @@
 #include "core/fmt.h"
 #include "core/futures.h"
 #include "core/lang.h"
-#include "screens/settings/device_upload.h"
+#include "screens/shared/device_upload.h"
 #include "services/session.h"
 #include "sync/sync_service.h"
 #include "widgets/feedback/toast_host.h"

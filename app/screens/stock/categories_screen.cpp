@@ -7,10 +7,10 @@
 #include <QVBoxLayout>
 
 #include "core/lang.h"
-#include "screens/people/record_sheet.h"
+#include "screens/shared/record_sheet.h"
 #include "screens/nav/pages.h"
 #include "screens/shell/menu_pages.h"
-#include "screens/stock/stock_page_bar.h"
+#include "screens/shared/stock_page_bar.h"
 #include "services/api_client.h"
 #include "services/session.h"
 #include "widgets/badges/icon_badge.h"

@@ -15,7 +15,7 @@
 #include "screens/shell/menu_pages.h"
 #include "screens/stock/batches_view.h"
 #include "screens/stock/move_tile.h"
-#include "screens/stock/stock_page_bar.h"
+#include "screens/shared/stock_page_bar.h"
 #include "services/api_client.h"
 #include "services/session.h"
 #include "widgets/badges/icon_badge.h"

@@ -17,7 +17,7 @@
 #include "screens/stock/batch_tile.h"
 #include "screens/stock/medicine_form_screen.h"
 #include "screens/stock/move_tile.h"
-#include "screens/stock/stock_page_bar.h"
+#include "screens/shared/stock_page_bar.h"
 #include "screens/nav/pages.h"
 #include "services/api_client.h"
 #include "services/session.h"

@@ -22,7 +22,7 @@
 #include "screens/nav/pages.h"
 #include "screens/stock/medicine_packing_card.h"
 #include "screens/stock/medicine_price_row.h"
-#include "screens/stock/stock_page_bar.h"
+#include "screens/shared/stock_page_bar.h"
 #include "services/api_client.h"
 #include "services/session.h"
 #include "widgets/buttons/busy_button.h"
@@ -50,6 +50,8 @@ const Pages::Registration page(PageId::newMedicine, "Add medicine", Pages::over,
   MedicineFormScreen::Options o;
   o.initialName = asStr(a.row.value(QStringLiteral("name")));
   o.initialBarcode = asStr(a.row.value(QStringLiteral("sku")));
+  // Asked for by a page that goes on with the saved medicine ("saved"): the form answers its row.
+  o.returnSaved = a.part == QLatin1String("saved");
   return new MedicineFormScreen(o);
 });
 
@@ -515,6 +517,7 @@ void MedicineFormScreen::save(bool andStock) {
       Navigator* nav = Navigator::of(self);
       QWidget* purchase = Pages::make(PageId::newPurchase, PageArgs::startingWith(saved));
       *self->_holder = true;
+      Pages::setAnswer(self, true);
       self->_result = true;
       if (purchase && nav && nav->top() == self) {
         nav->replaceTop(purchase);
@@ -566,6 +569,7 @@ void MedicineFormScreen::finishWith(const QVariant& result) {
   _dirty = false;
   _result = result;
   *_holder = result;
+  Pages::setAnswer(this, result);
   if (Navigator* nav = Navigator::of(this); nav && nav->top() == this) {
     nav->pop();
     return;

@@ -17,7 +17,7 @@
 #include "core/fmt.h"
 #include "core/futures.h"
 #include "core/lang.h"
-#include "screens/selling/scanner_page.h"
+#include "screens/shared/scanner_page.h"
 #include "screens/stock/medicine_form_screen.h"
 #include "screens/stock/medicine_rows.h"
 #include "screens/nav/pages.h"

@@ -14,7 +14,7 @@
 #include "screens/shell/menu_pages.h"
 #include "screens/stock/batch_actions.h"
 #include "screens/stock/batch_tile.h"
-#include "screens/stock/stock_page_bar.h"
+#include "screens/shared/stock_page_bar.h"
 #include "services/api_client.h"
 #include "services/session.h"
 #include "widgets/feedback/empty_state.h"

@@ -12,7 +12,7 @@
 #include "screens/stock/batches_view.h"
 #include "screens/stock/medicine_form_screen.h"
 #include "screens/stock/medicines_view.h"
-#include "screens/stock/stock_page_bar.h"
+#include "screens/shared/stock_page_bar.h"
 #include "services/session.h"
 #include "widgets/buttons/web_button.h"
 #include "widgets/forms/filter_chips_row.h"

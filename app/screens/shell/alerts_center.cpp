@@ -1,4 +1,4 @@
-#include "screens/dashboard/alerts_center.h"
+#include "screens/shell/alerts_center.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,11 +1,11 @@
-#include "screens/people/no_access_page.h"
+#include "screens/shared/no_access_page.h"
 
 #include <QEvent>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include "core/lang.h"
-#include "screens/people/detail_bar.h"
+#include "screens/shared/detail_bar.h"
 #include "widgets/badges/icon_badge.h"
 #include "widgets/theme/app_theme.h"
 

@@ -1,4 +1,4 @@
-#include "screens/account/delete_account_dialog.h"
+#include "screens/shared/delete_account_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,4 +1,4 @@
-#include "screens/people/record_sheet.h"
+#include "screens/shared/record_sheet.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "screens/account/password_form.h"
+#include "screens/shared/password_form.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,4 +1,4 @@
-#include "screens/selling/payment_sheet.h"
+#include "screens/shared/payment_sheet.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -13,8 +13,8 @@
 #include "core/fmt.h"
 #include "core/futures.h"
 #include "core/lang.h"
-#include "screens/accounts/pay_account_chips.h"
-#include "screens/selling/customer_sheet.h"
+#include "screens/shared/pay_account_chips.h"
+#include "screens/shared/customer_sheet.h"
 #include "services/api_client.h"
 #include "services/session.h"
 #include "widgets/badges/icon_badge.h"

@@ -1,4 +1,4 @@
-#include "screens/people/pay_sheet.h"
+#include "screens/shared/pay_sheet.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -9,8 +9,8 @@
 
 #include "core/fmt.h"
 #include "core/lang.h"
-#include "screens/accounts/money_account_field.h"
-#include "screens/accounts/pay_account_chips.h"
+#include "screens/shared/money_account_field.h"
+#include "screens/shared/pay_account_chips.h"
 #include "services/api_client.h"
 #include "services/session.h"
 #include "widgets/buttons/busy_button.h"

@@ -1,4 +1,4 @@
-#include "screens/selling/scanner_page.h"
+#include "screens/shared/scanner_page.h"
 
 #include <QApplication>
 #include <QEvent>

@@ -1,4 +1,4 @@
-#include "screens/people/detail_bar.h"
+#include "screens/shared/detail_bar.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "screens/accounts/pay_account_chips.h"
+#include "screens/shared/pay_account_chips.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -10,7 +10,7 @@
 #include "core/fmt.h"
 #include "core/futures.h"
 #include "core/lang.h"
-#include "screens/accounts/money_account_field.h"
+#include "screens/shared/money_account_field.h"
 #include "services/session.h"
 #include "widgets/layout/flow_layout.h"
 #include "widgets/theme/app_icons.h"

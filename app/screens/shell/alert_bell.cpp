@@ -1,4 +1,4 @@
-#include "screens/dashboard/alert_bell.h"
+#include "screens/shell/alert_bell.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -14,7 +14,7 @@
 
 #include "core/futures.h"
 #include "core/lang.h"
-#include "screens/dashboard/alerts_center.h"
+#include "screens/shell/alerts_center.h"
 #include "screens/shell/header_chip.h"
 #include "screens/shell/shell_nav.h"
 #include "services/notify.h"

@@ -1,4 +1,4 @@
-#include "screens/root/login_screen.h"
+#include "screens/account/login_screen.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -17,6 +17,7 @@
 #include "screens/account/forgot_password_screen.h"
 #include "screens/account/register_screen.h"
 #include "screens/account/sign_in_prompts.h"
+#include "screens/nav/pages.h"
 #include "screens/root/navigator.h"
 #include "widgets/layout/screen_kit.h"
 #include "widgets/theme/app_icons.h"
@@ -29,6 +30,9 @@
 #include "widgets/forms/text_field.h"
 
 namespace {
+const Pages::Registration page(PageId::signIn, "Sign in", Pages::over,
+    [](const PageArgs&, QWidget*) { return new LoginScreen(); });
+
 QLabel* plain(const char* name, const char* look, bool wrap = true) {
   auto* l = new QLabel();
   l->setObjectName(QLatin1String(name));

@@ -1,4 +1,4 @@
-#include "screens/settings/update_dialog.h"
+#include "screens/shared/update_dialog.h"
 
 #include <QCloseEvent>
 #include <QEvent>

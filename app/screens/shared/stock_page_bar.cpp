@@ -1,4 +1,4 @@
-#include "screens/stock/stock_page_bar.h"
+#include "screens/shared/stock_page_bar.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

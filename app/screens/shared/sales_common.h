@@ -52,6 +52,9 @@ QWidget* rowsCard(const QList<QWidget*>& rows, QWidget* empty, const QString& na
 
 // A narrow list's scrolling frame around `body`, which shows the page's own background.
 QScrollArea* listScroll(QWidget* body);
+
+// A sum of a shown list: the answer's "sum" when it carries the key, else the rows' own.
+double listSum(const PageResult& result, const QList<Row>& rows, const QString& key, bool* fromAnswer = nullptr);
 // A period list's key, "name|label|from|to|q": a new key makes a new list from its first page.
 // The dates are read now, so a list kept open past midnight moves to the new day.
 QString periodListKey(const QString& name, const DateRangeChoice& range, const QString& q);

@@ -1,4 +1,4 @@
-#include "screens/settings/device_upload.h"
+#include "screens/shared/device_upload.h"
 
 #include <QPointer>
 #include <QProgressDialog>

@@ -1,4 +1,4 @@
-#include "screens/selling/seg_buttons.h"
+#include "screens/shared/seg_buttons.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

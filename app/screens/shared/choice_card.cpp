@@ -1,4 +1,4 @@
-#include "screens/account/choice_card.h"
+#include "screens/shared/choice_card.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "screens/account/language_card.h"
+#include "screens/shared/language_card.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

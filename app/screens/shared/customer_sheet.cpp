@@ -1,4 +1,4 @@
-#include "screens/selling/customer_sheet.h"
+#include "screens/shared/customer_sheet.h"
 
 #include <QCoreApplication>
 #include <QEvent>

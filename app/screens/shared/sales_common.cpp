@@ -1,4 +1,4 @@
-#include "screens/selling/sales_common.h"
+#include "screens/shared/sales_common.h"
 
 #include <QEvent>
 #include <QBoxLayout>
@@ -143,6 +143,17 @@ QFuture<void> askAndDelete(QWidget* page, const QString& question, const QString
         });
       });
   return ended->future();
+}
+
+double listSum(const PageResult& result, const QList<Row>& rows, const QString& key, bool* fromAnswer) {
+  if (const std::optional<double> s = result.sum(key)) {
+    if (fromAnswer) *fromAnswer = true;
+    return *s;
+  }
+  if (fromAnswer) *fromAnswer = false;
+  double total = 0;
+  for (const Row& r : rows) total += asDouble(r.value(key));
+  return total;
 }
 
 QScrollArea* listScroll(QWidget* body) {

@@ -1,4 +1,4 @@
-#include "screens/accounts/money_account_field.h"
+#include "screens/shared/money_account_field.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
