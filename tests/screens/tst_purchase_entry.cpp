@@ -187,6 +187,40 @@ private slots:
     QCOMPARE(fresh->batchMode, QStringLiteral("new"));
     QCOMPARE(fresh->cost, QStringLiteral("250"));
   }
+
+  // The form keeps its list's order once and finds its lines from the lines alone: the same
+  // lines in the same order as a pass over the list, a line of a medicine not listed left out,
+  // a medicine put in front leading, a cleared line gone.
+  void linesFollowTheKeptOrder() {
+    PurchaseLines lines;
+    QVariantList meds{boxed("a"), single("b"), single("c"), single("d")};
+    lines.setOrder(meds);
+    lines.entryOf(asMap(meds[3]))->qty = QStringLiteral("1");
+    lines.entryOf(asMap(meds[3]))->cost = QStringLiteral("4");
+    lines.entryOf(asMap(meds[0]))->qty = QStringLiteral("2");
+    lines.entryOf(asMap(meds[0]))->cost = QStringLiteral("100");
+    lines.entryOf(asMap(meds[1]))->qty = QStringLiteral("0");
+    lines.entryOf(single("elsewhere"))->qty = QStringLiteral("5");
+    const auto uids = [](const QList<PurchaseLines::Pair>& used) {
+      QStringList out;
+      for (const PurchaseLines::Pair& p : used) out << asStr(p.first.value("uid"));
+      return out;
+    };
+    QCOMPARE(uids(lines.used()), (QStringList{"a", "d"}));
+    QCOMPARE(uids(lines.used()), uids(lines.used(meds)));
+    QCOMPARE(lines.total(), 204.0);
+    QCOMPARE(lines.total(), lines.total(meds));
+
+    meds.prepend(single("new"));
+    lines.setOrder(meds);
+    lines.entryOf(asMap(meds[0]))->qty = QStringLiteral("3");
+    lines.entryOf(asMap(meds[0]))->cost = QStringLiteral("1.5");
+    QVERIFY(lines.clear(asMap(meds[4])));
+    QCOMPARE(uids(lines.used()), (QStringList{"new", "a"}));
+    QCOMPARE(lines.total(), 204.5);
+    // The row handed back is the listed medicine's.
+    QCOMPARE(asStr(lines.used().first().first.value("name")), QStringLiteral("Syrup"));
+  }
 };
 
 QTEST_GUILESS_MAIN(TstPurchaseEntry)

@@ -230,14 +230,21 @@ void PurchaseDetails::refresh() {
   const int count = _hooks.count ? _hooks.count() : 0;
   const double total = _hooks.total ? _hooks.total() : 0;
 
-  _supplier->clear();
-  _supplier->addItem(::tr("No supplier"), QString());
-  int selected = 0;
-  for (const QVariant& v : d.suppliers) {
-    const Row s = asMap(v);
-    _supplier->addItem(asStr(s.value(S("name"))), asStr(s.value(S("uid"))));
-    if (!d.supplierUid.isEmpty() && asStr(s.value(S("uid"))) == d.supplierUid) selected = _supplier->count() - 1;
+  // Every key typed in a line comes through here: the list of suppliers is filled again only
+  // when it changed.
+  const QString none = ::tr("No supplier");
+  if (_supplier->count() != d.suppliers.size() + 1 || _supplier->itemText(0) != none ||
+      _listedSuppliers != d.suppliers) {
+    _supplier->clear();
+    _supplier->addItem(none, QString());
+    for (const QVariant& v : d.suppliers) {
+      const Row s = asMap(v);
+      _supplier->addItem(asStr(s.value(S("name"))), asStr(s.value(S("uid"))));
+    }
+    _listedSuppliers = d.suppliers;
   }
+  int selected = 0;
+  if (!d.supplierUid.isEmpty()) selected = std::max(0, _supplier->findData(d.supplierUid));
   _supplier->setCurrentIndex(selected);
   _noSuppliers->setVisible(d.suppliers.isEmpty());
   _addSupplier->setVisible(Session::instance().can(S("suppliers.add")) || Session::instance().can(S("purchases.add")));

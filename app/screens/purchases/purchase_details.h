@@ -79,6 +79,7 @@ private:
   const PurchaseDraft* _draft;
   Hooks _hooks;
   bool _refreshing = false;
+  QVariantList _listedSuppliers;
 
   QLabel* _supplierCap;
   QComboBox* _supplier;

@@ -1,6 +1,9 @@
 #include "screens/purchases/purchase_entry.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "core/fmt.h"
 #include "core/money.h"
@@ -129,5 +132,32 @@ QList<PurchaseLines::Pair> PurchaseLines::used(const QVariantList& medicines) co
 double PurchaseLines::total(const QVariantList& medicines) const {
   double sum = 0;
   for (const Pair& p : used(medicines)) sum += p.second->total();
+  return Money::round2(sum);
+}
+
+void PurchaseLines::setOrder(const QVariantList& medicines) {
+  _order = medicines;
+  _at.clear();
+  _at.reserve(medicines.size());
+  for (qsizetype i = 0; i < medicines.size(); ++i) _at.insert(asStr(asMap(medicines[i]).value(S("uid"))), i);
+}
+
+QList<PurchaseLines::Pair> PurchaseLines::used() const {
+  std::vector<std::pair<qsizetype, Line>> placed;
+  for (auto it = _lines.cbegin(); it != _lines.cend(); ++it) {
+    if (!it.value() || !it.value()->on()) continue;
+    const auto at = _at.constFind(it.key());
+    if (at != _at.cend()) placed.emplace_back(*at, it.value());
+  }
+  std::sort(placed.begin(), placed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  QList<Pair> out;
+  out.reserve(qsizetype(placed.size()));
+  for (const auto& [at, line] : placed) out << Pair(asMap(_order[at]), line);
+  return out;
+}
+
+double PurchaseLines::total() const {
+  double sum = 0;
+  for (const Pair& p : used()) sum += p.second->total();
   return Money::round2(sum);
 }

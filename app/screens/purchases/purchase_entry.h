@@ -75,6 +75,16 @@ public:
   QList<Pair> used(const QVariantList& medicines) const;
   double total(const QVariantList& medicines) const;
 
+  // The medicines that give the lines their order, kept with the place of each uid, so that the
+  // lines taking part are found from the lines alone: a form's typing costs its lines, never a
+  // pass over a catalogue of tens of thousands.
+  void setOrder(const QVariantList& medicines);
+  // As used(medicines) and total(medicines) over the medicines of setOrder().
+  QList<Pair> used() const;
+  double total() const;
+
 private:
   QHash<QString, Line> _lines;
+  QVariantList _order;
+  QHash<QString, qsizetype> _at;
 };

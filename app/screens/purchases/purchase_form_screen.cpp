@@ -299,8 +299,8 @@ PurchaseDetails::Hooks PurchaseFormScreen::detailHooks() {
   h.save = [this] { save(); };
   h.newSupplier = [this] { newSupplier(); };
   h.pickDate = [this] { pickDate(); };
-  h.count = [this] { return int(_lines.used(_medicines.value_or(QVariantList())).size()); };
-  h.total = [this] { return _lines.total(_medicines.value_or(QVariantList())); };
+  h.count = [this] { return int(_lines.used().size()); };
+  h.total = [this] { return _lines.total(); };
   h.currency = [] { return currency(); };
   return h;
 }
@@ -353,22 +353,37 @@ QVariantList PurchaseFormScreen::listed() const {
   QVariantList out;
   if (!_medicines) return out;
   if (_filter == QLatin1String("selected")) {
-    for (const QVariant& v : *_medicines) {
-      const PurchaseLines::Line line = _lines.find(asStr(asMap(v).value(S("uid"))));
-      if (line && line->on()) out << v;
-    }
+    for (const PurchaseLines::Pair& p : _lines.used()) out << QVariant(p.first);
     return out;
   }
   const QString q = _query.trimmed().toLower();
   if (q.isEmpty()) return *_medicines;
-  for (const QVariant& v : *_medicines) {
-    const Row m = asMap(v);
-    if (asStr(m.value(S("name"))).toLower().contains(q) || asStr(m.value(S("generic"))).toLower().contains(q) ||
-        asStr(m.value(S("sku"))).toLower() == q || asStr(m.value(S("strip_barcode"))).toLower() == q ||
-        asStr(m.value(S("pack_barcode"))).toLower() == q)
-      out << v;
-  }
+  for (const QVariant& v : *_medicines)
+    if (matches(asMap(v), q)) out << v;
   return out;
+}
+
+bool PurchaseFormScreen::matches(const Row& m, const QString& q) {
+  return asStr(m.value(S("name"))).toLower().contains(q) || asStr(m.value(S("generic"))).toLower().contains(q) ||
+         asStr(m.value(S("sku"))).toLower() == q || asStr(m.value(S("strip_barcode"))).toLower() == q ||
+         asStr(m.value(S("pack_barcode"))).toLower() == q;
+}
+
+qsizetype PurchaseFormScreen::matchCount() const {
+  const QString q = _query.trimmed().toLower();
+  if (!_medicines) return 0;
+  if (q.isEmpty()) return _medicines->size();
+  if (_matched && _matched->first == q) return _matched->second;
+  qsizetype n = 0;
+  for (const QVariant& v : *_medicines) n += matches(asMap(v), q) ? 1 : 0;
+  _matched = QPair<QString, qsizetype>(q, n);
+  return n;
+}
+
+void PurchaseFormScreen::setMedicines(const QVariantList& list) {
+  _medicines = list;
+  _lines.setOrder(list);
+  _matched.reset();
 }
 
 QList<PurchaseRow*> PurchaseFormScreen::shownRows() const {
@@ -454,7 +469,7 @@ void PurchaseFormScreen::orderTabs() {
 }
 
 QFuture<bool> PurchaseFormScreen::mayLeave() {
-  if (_closed || _draft.saving || _lines.used(_medicines.value_or(QVariantList())).isEmpty())
+  if (_closed || _draft.saving || _lines.used().isEmpty())
     return QtFuture::makeReadyFuture(true);
   return confirmDialog(this, S("Discard changes?"), S("Your changes are not saved yet."), S("Discard"), true);
 }
@@ -484,10 +499,14 @@ void PurchaseFormScreen::setQuery(const QString& query, bool showInBox) {
 }
 
 void PurchaseFormScreen::refresh() {
-  const QVariantList meds = _medicines.value_or(QVariantList());
-  const int count = int(_lines.used(meds).size());
-  const double total = _lines.total(meds);
-  const qsizetype all = _filter == QLatin1String("all") ? listed().size() : meds.size();
+  // Typing in a line lands here on every key: the lines' own figures, and the search's count as
+  // it was worked out once for this search and list.
+  const QList<PurchaseLines::Pair> used = _lines.used();
+  const int count = int(used.size());
+  double sum = 0;
+  for (const PurchaseLines::Pair& p : used) sum += p.second->total();
+  const double total = Money::round2(sum);
+  const qsizetype all = _filter == QLatin1String("all") ? matchCount() : (_medicines ? _medicines->size() : 0);
   _chips->setOptions({{S("all"), ::tr("All ({n})", {{"n", Fmt::number(double(all))}})},
                       {S("selected"), ::tr("In this purchase ({n})", {{"n", QString::number(count)}})}});
   _barCount->setText(count == 1 ? ::tr("1 item") : ::tr("{n} items", {{"n", QString::number(count)}}));
@@ -557,7 +576,7 @@ void PurchaseFormScreen::loadMedicines(const QString& medicineUid) {
         for (Keyed& k : keyed) rows << std::move(k.row);
         const auto apply = [self](const QVariantList& list, const std::optional<Row>& found) {
           if (!self) return;
-          self->_medicines = list;
+          self->setMedicines(list);
           if (found) {
             self->_query = asStr(found->value(S("name")));
             self->_search->setText(self->_query);
@@ -644,7 +663,7 @@ void PurchaseFormScreen::newMedicine(const QString& barcode) {
     bool present = false;
     for (const QVariant& v : meds) present = present || asStr(asMap(v).value(S("uid"))) == asStr(m.value(S("uid")));
     if (!present) meds.prepend(m);
-    self->_medicines = meds;
+    self->setMedicines(meds);
     self->setQuery(asStr(m.value(S("name"))), true);
   });
 }
@@ -741,7 +760,7 @@ void PurchaseFormScreen::handleCode(const QString& raw, bool fromBox) {
 // --- saving -----------------------------------------------------------------------------------
 
 QString PurchaseFormScreen::problem() const {
-  const QList<PurchaseLines::Pair> used = _lines.used(_medicines.value_or(QVariantList()));
+  const QList<PurchaseLines::Pair> used = _lines.used();
   if (used.isEmpty()) return S("Type the quantity on the medicines you received.");
   const QDate today = Clock::now().date();
   for (const PurchaseLines::Pair& p : used)
@@ -756,7 +775,7 @@ QString PurchaseFormScreen::problem() const {
 void PurchaseFormScreen::showTrouble() {
   const QDate today = Clock::now().date();
   PurchaseRow* row = nullptr;
-  for (const PurchaseLines::Pair& p : _lines.used(_medicines.value_or(QVariantList())))
+  for (const PurchaseLines::Pair& p : _lines.used())
     if (p.second->expired(today)) {
       row = _rows.value(asStr(p.first.value(S("uid"))));
       break;
@@ -768,10 +787,9 @@ void PurchaseFormScreen::showTrouble() {
 }
 
 Row PurchaseFormScreen::body() const {
-  const QVariantList meds = _medicines.value_or(QVariantList());
   QVariantList lines;
-  for (const PurchaseLines::Pair& p : _lines.used(meds)) lines << p.second->body(p.first);
-  const double paid = _draft.paidNow(_lines.total(meds));
+  for (const PurchaseLines::Pair& p : _lines.used()) lines << p.second->body(p.first);
+  const double paid = _draft.paidNow(_lines.total());
   return Row{{S("supplier_uid"), _draft.supplierUid},
              {S("invoice_no"), _draft.invoiceNo.trimmed()},
              {S("date"), Fmt::ymd(_draft.date.date())},
@@ -790,7 +808,7 @@ QFuture<bool> PurchaseFormScreen::save() {
     showTrouble();
     return QtFuture::makeReadyFuture(false);
   }
-  const double total = _lines.total(_medicines.value_or(QVariantList()));
+  const double total = _lines.total();
   const double paid = _draft.paidNow(total);
   if (paid < total - 0.009 && _draft.supplierUid.isEmpty()) {
     showToast(this, S("To keep a payable, pick the supplier."), true);

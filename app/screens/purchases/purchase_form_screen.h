@@ -112,6 +112,11 @@ private:
   void handleCode(const QString& code, bool fromBox);
   void closeForm();
   void syncRow(const QString& uid);
+  // The list of medicines the form offers, with the order the lines follow.
+  void setMedicines(const QVariantList& list);
+  static bool matches(const Row& medicine, const QString& lowerQuery);
+  // How many medicines the search finds, worked out once for a search and list.
+  qsizetype matchCount() const;
   Row body() const;
   static QFuture<QVariant> send(const QString& method, const QString& path, const QVariant& value = {});
   PurchaseDetails::Hooks detailHooks();
@@ -119,6 +124,7 @@ private:
   PurchaseDraft _draft;
   PurchaseLines _lines;
   std::optional<QVariantList> _medicines;
+  mutable std::optional<QPair<QString, qsizetype>> _matched;
   QString _query;
   QString _filter = QStringLiteral("all");
   int _shown = 30;
