@@ -1,22 +1,32 @@
 // The books on a realistic shop (bench_repo's 100,000 sales, plus purchases, supplier payments
 // and vouchers): each read is timed right after a write (the first call) and again (repeated),
 // beside the least SQL that computes the same sums with aggregate queries; a sale written
-// between books reads is timed beside its own least work.
+// between books reads is timed beside its own least work. Then as the screens ask: the accounts
+// overview and the journal's first page on the reads' own connection beside the worker, beside
+// their least work through SQLite's C API (statements prepared once, columns read by type and
+// folded as they are stepped, no row built), and a sale saved while the journal is loading
+// beside a sale saved alone.
 //
 // Build in Release (scripts/build.sh) and run build/bench/bench_books [runs] [kept folder].
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
+#include <QFutureWatcher>
 #include <QTemporaryDir>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 #include "bench_shop.h"
 #include "data/books.h"
 #include "data/repo/sales.h"
+#include <QThread>
 
 using namespace benchshop;
 
@@ -121,6 +131,122 @@ void leastLedger(Db& db, qint64 receivable) {
   db.query("SELECT p.no, (SELECT no FROM sales x WHERE x.uid = p.sale_uid), c.name FROM payments p LEFT JOIN customers "
            "c ON c.uid = p.customer_uid WHERE p.rowid IN (SELECT value FROM json_each(?))",
            {"[" + payments.join(",") + "]"});
+}
+
+
+// --- the least work through SQLite's C API -----------------------------------------------------
+
+// Statements prepared once on a connection; every row's columns read by type and folded into one
+// figure as they are stepped.
+class Raw {
+public:
+  explicit Raw(sqlite3* h) : _h(h) {}
+  ~Raw() {
+    for (sqlite3_stmt* st : std::as_const(_stmts)) sqlite3_finalize(st);
+  }
+  double fold(const char* sql, const QList<QByteArray>& args = {}) {
+    sqlite3_stmt*& st = _stmts[sql];
+    if (!st && sqlite3_prepare_v3(_h, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+      std::fprintf(stderr, "prepare failed: %s\n%s\n", sqlite3_errmsg(_h), sql);
+      std::exit(1);
+    }
+    for (int i = 0; i < args.size(); ++i)
+      sqlite3_bind_text(st, i + 1, args[i].constData(), int(args[i].size()), SQLITE_STATIC);
+    double sum = 0;
+    const int cols = sqlite3_column_count(st);
+    while (sqlite3_step(st) == SQLITE_ROW)
+      for (int c = 0; c < cols; ++c) {
+        const int type = sqlite3_column_type(st, c);
+        if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) sum += sqlite3_column_double(st, c);
+        else if (type == SQLITE_TEXT) sum += sqlite3_column_bytes(st, c);
+      }
+    sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
+    return sum;
+  }
+
+private:
+  sqlite3* _h;
+  QHash<QByteArray, sqlite3_stmt*> _stmts;
+};
+
+// Every sum the statements need up to a day (and, with from, the part from that day on).
+double rawSums(Raw& raw, const QByteArray& end, const QByteArray& from) {
+  const QList<QByteArray> a{end, from.isEmpty() ? QByteArray("0000") : from};
+  double x = 0;
+  x += raw.fold("SELECT SUM(subtotal), SUM(discount), SUM(tax), SUM(CASE WHEN date >= ?2 THEN subtotal END), SUM(CASE "
+                "WHEN date >= ?2 THEN discount END) FROM sales WHERE date < ?1",
+                a);
+  x += raw.fold("SELECT SUM(round(g.c * 100) / 100.0), SUM(CASE WHEN s.date >= ?2 THEN round(g.c * 100) / 100.0 END) "
+                "FROM (SELECT sale_uid, SUM(qty * cost) AS c FROM sale_items GROUP BY sale_uid) g JOIN sales s ON "
+                "s.uid = g.sale_uid WHERE s.date < ?1",
+                a);
+  x += raw.fold("SELECT account_code, method, SUM(amount) FROM payments WHERE date < ?1 GROUP BY account_code, method",
+                {end});
+  x += raw.fold("SELECT SUM(total) FROM purchases WHERE date < ?1", {end});
+  x += raw.fold("SELECT account_code, method, SUM(amount) FROM supplier_payments WHERE date < ?1 GROUP BY "
+                "account_code, method",
+                {end});
+  x += raw.fold("SELECT (SELECT SUM(opening_balance) FROM customers WHERE created_at < ?1), (SELECT "
+                "SUM(opening_balance) FROM suppliers WHERE created_at < ?1)",
+                {end});
+  x += raw.fold("SELECT m.reason, SUM(round(m.qty_delta * b.cost * 100) / 100.0), SUM(CASE WHEN m.date >= ?2 THEN "
+                "round(m.qty_delta * b.cost * 100) / 100.0 END) FROM stock_moves m JOIN batches b ON b.uid = "
+                "m.batch_uid WHERE m.reason IN ('opening', 'adjust', 'expired', 'damaged', 'return') AND m.date < ?1 "
+                "GROUP BY m.reason",
+                a);
+  x += raw.fold("SELECT debit_account_id, credit_account_id, SUM(amount), SUM(CASE WHEN date >= ?2 THEN amount END) "
+                "FROM acc_vouchers WHERE deleted = 0 AND date < ?1 GROUP BY debit_account_id, credit_account_id",
+                a);
+  x += raw.fold("SELECT * FROM acc_accounts ORDER BY code");
+  return x;
+}
+
+// The journal's first page: the totals of every line (the sums over all the records), and the
+// 50 newest rows of each kind of record with the names their lines read.
+double rawJournalPage(Raw& raw, const QByteArray& end) {
+  double x = rawSums(raw, end, {});
+  x += raw.fold("SELECT s.date, s.no, s.subtotal, s.discount, s.tax, s.customer_name, c.name FROM sales s LEFT JOIN "
+                "customers c ON c.uid = s.customer_uid ORDER BY s.date DESC LIMIT 50");
+  x += raw.fold("SELECT sale_uid, SUM(qty * cost) FROM sale_items WHERE sale_uid IN (SELECT uid FROM sales ORDER BY "
+                "date DESC LIMIT 50) GROUP BY sale_uid");
+  x += raw.fold("SELECT p.date, p.amount, p.method, c.name FROM payments p LEFT JOIN customers c ON c.uid = "
+                "p.customer_uid ORDER BY p.date DESC LIMIT 50");
+  x += raw.fold("SELECT p.date, p.no, p.total, s.name FROM purchases p LEFT JOIN suppliers s ON s.uid = p.supplier_uid "
+                "ORDER BY p.date DESC LIMIT 50");
+  x += raw.fold("SELECT p.date, p.amount, p.method, s.name FROM supplier_payments p LEFT JOIN suppliers s ON s.uid = "
+                "p.supplier_uid ORDER BY p.date DESC LIMIT 50");
+  x += raw.fold("SELECT m.date, m.reason, m.qty_delta * b.cost FROM stock_moves m JOIN batches b ON b.uid = "
+                "m.batch_uid WHERE m.reason IN ('opening', 'adjust', 'expired', 'damaged', 'return') ORDER BY m.date "
+                "DESC LIMIT 50");
+  x += raw.fold("SELECT v.date, v.kind, v.no, v.amount, v.note, d.name, c.name FROM acc_vouchers v JOIN acc_accounts d "
+                "ON d.id = v.debit_account_id JOIN acc_accounts c ON c.id = v.credit_account_id WHERE v.deleted = 0 "
+                "ORDER BY v.date DESC LIMIT 50");
+  return x;
+}
+
+// Waits for a future while this thread's event loop runs (reads finish on it).
+template <typename T>
+void await(const QFuture<T>& f) {
+  if (f.isFinished()) return;
+  QEventLoop loop;
+  QFutureWatcher<T> watcher;
+  QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+  watcher.setFuture(f);
+  if (!f.isFinished()) loop.exec();
+}
+
+template <typename F>
+double timed(F fn) {
+  QElapsedTimer t;
+  t.start();
+  fn();
+  return double(t.nsecsElapsed()) / 1e6;
+}
+
+Figures figuresOfRuns(std::vector<double>& v) {
+  std::sort(v.begin(), v.end());
+  return Figures{v[v.size() / 2], v[std::min(v.size() - 1, size_t(double(v.size()) * 0.95))]};
 }
 
 void report(const char* name, const Figures& op, const Figures& least, double target) {
@@ -233,6 +359,89 @@ int main(int argc, char** argv) {
     report("createSale alone, processor time", saleCpu, leastSaleCpu, 1.5);
     std::printf("peak memory %.1f MB\n", peakMb());
   });
+
+  // As the screens ask: from this (the user-interface) thread, the reads on their own
+  // connection beside the worker, the sales on the worker.
+  const Shop shop = AppDb::call([] { return load(); });
+  const QString today = Repo::todayKey();
+  const QByteArray end = Repo::addDays(today, 1).toUtf8();
+  const QString month = today.left(8) + "01";
+  const Books::Paging firstPage{50, 0, true};
+  const SaleRights rights = SaleRights::all();
+  int next = 0;
+  const auto sell = [&] {
+    const QString uid = shop.medicines[(next++ * 17) % shop.medicines.size()];
+    return AppDb::run([uid, rights] {
+      Repo::createSale(Row{{"lines", QVariantList{Row{{"medicine_uid", uid}, {"qty", 1}}}}}, rights);
+    });
+  };
+  const auto overview = [&] {
+    await(AppDb::read([&] { return Books::summary(month, today); }));
+    await(AppDb::read([] { return Books::check(); }));
+  };
+  const auto journal = [&] { return AppDb::read([&] { return Books::journal({}, {}, {}, {}, {}, firstPage); }); };
+  Raw* raw = AppDb::call([] { return new Raw(AppDb::db().handle()); });
+  std::vector<double> overviewFirst, overviewAgain, journalFirst, journalAgain, leastOverview, leastJournal;
+  for (int i = 0; i < runs + 1; ++i) {
+    // Right after a sale, as the screen opens after one; then again, kept.
+    sell().waitForFinished();
+    const double o1 = timed(overview), o2 = timed(overview);
+    sell().waitForFinished();
+    const double j1 = timed([&] { await(journal()); }), j2 = timed([&] { await(journal()); });
+    const double lo = AppDb::call([&] {
+      return timed([&] {
+        rawSums(*raw, end, month.toUtf8());
+        rawSums(*raw, end, {});
+      });
+    });
+    const double lj = AppDb::call([&] { return timed([&] { rawJournalPage(*raw, end); }); });
+    if (i == 0) continue;
+    overviewFirst.push_back(o1);
+    overviewAgain.push_back(o2);
+    journalFirst.push_back(j1);
+    journalAgain.push_back(j2);
+    leastOverview.push_back(lo);
+    leastJournal.push_back(lj);
+  }
+  const Figures leastO = figuresOfRuns(leastOverview), leastJ = figuresOfRuns(leastJournal);
+  const Figures jFirst = figuresOfRuns(journalFirst);
+  report("accounts overview, first", figuresOfRuns(overviewFirst), leastO, 2.0);
+  report("accounts overview, repeated", figuresOfRuns(overviewAgain), leastO, 2.0);
+  report("journal first page, first", jFirst, leastJ, 2.0);
+  report("journal first page, repeated", figuresOfRuns(journalAgain), leastJ, 2.0);
+  std::printf("journal first page after a write: p95 %.2f ms (target under 300 ms) %s\n", jFirst.p95,
+              jFirst.p95 < 300 ? "ok" : "OVER");
+
+  // A sale saved while the journal is loading (right after a write, so it reads afresh), beside
+  // a sale saved alone, and beside one queued behind the journal on the worker as one worker did.
+  std::vector<double> alone, besideJournal, behindJournal;
+  for (int i = 0; i < runs * 2 + 1; ++i) {
+    const double a = timed([&] { sell().waitForFinished(); });
+    std::atomic<bool> started{false};
+    const QFuture<QVariant> loading = AppDb::read([&] {
+      started = true;
+      return Books::journal({}, {}, {}, {}, {}, firstPage);
+    });
+    while (!started) QThread::yieldCurrentThread();
+    const double b = timed([&] { sell().waitForFinished(); });
+    await(loading);
+    QFuture<QVariant> queued = AppDb::run([&] { return Books::journal({}, {}, {}, {}, {}, firstPage); });
+    const double c = timed([&] { sell().waitForFinished(); });
+    queued.waitForFinished();
+    if (i == 0) continue;
+    alone.push_back(a);
+    besideJournal.push_back(b);
+    behindJournal.push_back(c);
+  }
+  const Figures saleAlone = figuresOfRuns(alone), saleBeside = figuresOfRuns(besideJournal),
+                saleBehind = figuresOfRuns(behindJournal);
+  const double ratio = saleBeside.median / saleAlone.median;
+  std::printf("sale saved alone: median %.2f ms p95 %.2f ms | while the journal loads: median %.2f ms p95 %.2f ms | "
+              "ratio %.2f (target 2.0) %s | queued behind the journal on one worker: median %.2f ms\n",
+              saleAlone.median, saleAlone.p95, saleBeside.median, saleBeside.p95, ratio, ratio <= 2.0 ? "ok" : "OVER",
+              saleBehind.median);
+  std::printf("peak memory %.1f MB\n", peakMb());
+  AppDb::call([raw] { delete raw; });
   AppDb::shutdown();
   return 0;
 }

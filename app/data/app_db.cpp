@@ -1,12 +1,15 @@
 #include "data/app_db.h"
 
 #include "data/book_postings.h"
+#include "data/books.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QWaitCondition>
+#include <memory>
 #include <sqlite3.h>
 
 #include "data/derived.h"
@@ -19,6 +22,22 @@ QThread* workerThread = nullptr;
 QObject* workerObject = nullptr;
 Db* connection = nullptr;  // lives on the worker
 QString damagedFile;       // the file a check found damaged; guarded by stateLock
+
+// The reader: its thread, and its connection, which lives on that thread.
+QThread* readerThread = nullptr;
+QObject* readerObject = nullptr;
+Db* readerConnection = nullptr;
+int readerFolder = -1;           // the folder generation the reader's connection was opened in
+std::atomic<int> folderGeneration{0};
+thread_local bool isReader = false;
+
+// The worker's calls: how many were queued, how many are done. A read waits for the ones queued
+// before it.
+QMutex postLock;
+QMutex doneLock;
+QWaitCondition doneMoved;
+quint64 queuedCalls = 0;  // guarded by postLock
+quint64 doneCalls = 0;    // guarded by doneLock
 
 const char* nowMsSql = "CAST((julianday('now') - 2440587.5) * 86400000 AS INTEGER)";
 const char* guardSql = "WHEN (SELECT applying FROM sync_flag LIMIT 1) = 0";
@@ -38,7 +57,82 @@ void closeConnection() {
     connection = nullptr;
   }
 }
+
+void closeReader() {
+  delete readerConnection;
+  readerConnection = nullptr;
+}
+
+int givenUpStep(void* check) { return (*static_cast<const std::function<bool()>*>(check))() ? 1 : 0; }
 }  // namespace
+
+QObject* AppDb::reader() {
+  QMutexLocker lock(&stateLock);
+  if (!readerObject) {
+    readerThread = new QThread();
+    readerThread->setObjectName(QStringLiteral("calvora-db-read"));
+    readerObject = new QObject();
+    readerObject->moveToThread(readerThread);
+    QObject::connect(readerThread, &QThread::finished, readerObject, &QObject::deleteLater);
+    readerThread->start();
+    QMetaObject::invokeMethod(readerObject, [] { isReader = true; }, Qt::QueuedConnection);
+    if (QCoreApplication::instance() && !workerObject) qAddPostRoutine(&AppDb::shutdown);
+  }
+  return readerObject;
+}
+
+bool AppDb::onReader() { return isReader; }
+
+void AppDb::_postLock(bool lock) {
+  if (lock) {
+    postLock.lock();
+    ++queuedCalls;
+  } else {
+    postLock.unlock();
+  }
+}
+
+void AppDb::_postDone() {
+  QMutexLocker lock(&doneLock);
+  ++doneCalls;
+  doneMoved.wakeAll();
+}
+
+quint64 AppDb::_writesQueued() {
+  QMutexLocker lock(&postLock);
+  return queuedCalls;
+}
+
+void AppDb::_read(quint64 seen, const std::function<bool()>& givenUp, const std::function<void()>& body) {
+  {
+    QMutexLocker lock(&doneLock);
+    while (doneCalls < seen) doneMoved.wait(&doneLock);
+  }
+  if (givenUp()) return;
+  Db& d = db();
+  // Noted before the snapshot begins: what the books keep from it goes by these counters.
+  Books::_pinMarks(true);
+  struct Unpin {
+    ~Unpin() { Books::_pinMarks(false); }
+  } unpin;
+  sqlite3_progress_handler(d.handle(), 1000, &givenUpStep, const_cast<std::function<bool()>*>(&givenUp));
+  try {
+    Transaction tx(d, Transaction::Deferred);
+    body();
+    tx.commit();
+  } catch (const DbError& e) {
+    sqlite3_progress_handler(d.handle(), 0, nullptr, nullptr);
+    // A read that has to write after all (the built-in chart) is the worker's.
+    if ((e.code() & 0xff) != SQLITE_READONLY || givenUp()) throw;
+    Books::_pinMarks(false);
+    call(body);
+    return;
+  } catch (...) {
+    sqlite3_progress_handler(d.handle(), 0, nullptr, nullptr);
+    throw;
+  }
+  sqlite3_progress_handler(d.handle(), 0, nullptr, nullptr);
+}
 
 QObject* AppDb::worker() {
   QMutexLocker lock(&stateLock);
@@ -60,6 +154,20 @@ bool AppDb::onWorker() {
 }
 
 void AppDb::shutdown() {
+  QThread* r = nullptr;
+  {
+    QMutexLocker lock(&stateLock);
+    r = readerThread;
+  }
+  if (r && QThread::currentThread() != r) {
+    QMetaObject::invokeMethod(readerObject, [] { closeReader(); }, Qt::BlockingQueuedConnection);
+    r->quit();
+    r->wait();
+    QMutexLocker lock(&stateLock);
+    delete readerThread;
+    readerThread = nullptr;
+    readerObject = nullptr;
+  }
   QThread* t = nullptr;
   {
     QMutexLocker lock(&stateLock);
@@ -82,6 +190,9 @@ void AppDb::setFolder(const QString& folder) {
     closeConnection();
     QMutexLocker lock(&stateLock);
     dbFolder = folder;
+    ++folderGeneration;
+    // The reader lets go of the old file at its next turn, or opens the new one at its next read.
+    if (readerObject) QMetaObject::invokeMethod(readerObject, [] { closeReader(); }, Qt::QueuedConnection);
   });
 }
 
@@ -93,6 +204,19 @@ QString AppDb::folder() {
 QString AppDb::filePath() { return QDir(folder()).filePath(QStringLiteral("calvora.db")); }
 
 Db& AppDb::db() {
+  if (isReader) {
+    if (readerConnection && readerFolder == folderGeneration.load()) return *readerConnection;
+    closeReader();
+    const int generation = folderGeneration.load();
+    // The worker makes or brings up the file before anyone reads it.
+    call([] { db(); });
+    auto d = std::make_unique<Db>();
+    d->open(filePath(), true);
+    d->exec(QStringLiteral("PRAGMA cache_size = -32768"));
+    readerConnection = d.release();
+    readerFolder = generation;
+    return *readerConnection;
+  }
   if (!connection) {
     auto* d = new Db();
     try {

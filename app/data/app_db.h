@@ -7,18 +7,22 @@
 #include <QStringList>
 #include <QThread>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
 
+#include "core/read_scope.h"
 #include "data/db.h"
 
 struct SyncTable;
 
-// The shop database: one file, one connection, one worker thread that runs every SQLite call,
-// one call at a time. Repository code is plain synchronous C++ that runs on the worker and is
-// reached from the user-interface thread only through run().
+// The shop database: one file, one connection, one worker thread that runs every write and most
+// reads, one call at a time. Repository code is plain synchronous C++ that runs on the worker and
+// is reached from the user-interface thread only through run(). Long reads that a page may leave
+// before their answer come through read(): a read-only connection of their own on a thread of
+// their own, beside the worker.
 class AppDb {
 public:
   static constexpr int schemaVersion = 6;
@@ -51,7 +55,7 @@ public:
       p->finish();
     };
     if (onWorker()) job();
-    else QMetaObject::invokeMethod(worker(), std::move(job), Qt::QueuedConnection);
+    else _post(std::move(job));
     return f;
   }
 
@@ -100,9 +104,65 @@ public:
             Qt::QueuedConnection);
       }
     };
-    QMetaObject::invokeMethod(worker(), std::move(job), Qt::QueuedConnection);
+    _post(std::move(job));
     return f;
   }
+
+  // A read that may run beside the worker: on the reader's own read-only connection (WAL lets
+  // it read while the worker writes), so the counter's writes never queue behind a long report.
+  // It starts once every call queued on the worker before it is done, so it sees every write
+  // asked before it, and it reads one snapshot from start to end. It is given up when its
+  // future is cancelled or the page that asked for it (ReadScope) asks again or is gone: still
+  // queued, it never starts; running, SQLite stops it at its next step; its future ends
+  // cancelled. A read that turns out to need a write (the chart's built-in accounts still
+  // missing) runs again on the worker. Asked from the user-interface thread, the future
+  // finishes on its event loop, as with ask(); on the worker it runs there at once.
+  template <typename F>
+  static auto read(F fn) -> QFuture<std::invoke_result_t<F>> {
+    using R = std::invoke_result_t<F>;
+    if (onWorker() || onReader()) return run(std::move(fn));
+    auto p = std::make_shared<QPromise<R>>();
+    QFuture<R> f = p->future();
+    p->start();
+    QObject* home = QCoreApplication::instance();
+    const bool toHome = home && QThread::currentThread() == home->thread();
+    auto job = [p, home, toHome, seen = _writesQueued(), flag = ReadScope::current(), fn = std::move(fn)]() mutable {
+      const std::function<bool()> givenUp = [p, flag] { return p->isCanceled() || (flag && flag->load()); };
+      std::exception_ptr error;
+      std::optional<std::conditional_t<std::is_void_v<R>, bool, R>> value;
+      if (!givenUp()) {
+        try {
+          _read(seen, givenUp, [&fn, &value] {
+            if constexpr (std::is_void_v<R>) {
+              fn();
+              value.emplace(true);
+            } else {
+              value.emplace(fn());
+            }
+          });
+        } catch (...) {
+          error = std::current_exception();
+        }
+      }
+      const bool dropped = givenUp() || (!value && !error);
+      auto deliver = [p, dropped, error, value = std::move(value)]() mutable {
+        if (dropped) {
+          p->future().cancel();
+        } else if (error) {
+          p->setException(error);
+        } else {
+          if constexpr (!std::is_void_v<R>) p->addResult(std::move(*value));
+        }
+        p->finish();
+      };
+      if (toHome) QMetaObject::invokeMethod(home, std::move(deliver), Qt::QueuedConnection);
+      else deliver();
+    };
+    QMetaObject::invokeMethod(reader(), std::move(job), Qt::QueuedConnection);
+    return f;
+  }
+  // True on the reader's thread.
+  static bool onReader();
 
   // Runs fn on the worker and waits for it (tests, benchmarks, shut-down); rethrows its failure.
   template <typename F>
@@ -149,5 +209,26 @@ public:
 
 private:
   static QObject* worker();
+  static QObject* reader();
   static void _open(Db& db);
+  // Queues a job on the worker, counted so that a later read waits for it.
+  template <typename Job>
+  static void _post(Job job) {
+    QObject* to = worker();
+    _postLock(true);
+    QMetaObject::invokeMethod(
+        to,
+        [job = std::move(job)]() mutable {
+          job();
+          _postDone();
+        },
+        Qt::QueuedConnection);
+    _postLock(false);
+  }
+  static void _postLock(bool lock);
+  static void _postDone();
+  static quint64 _writesQueued();
+  // On the reader: waits for the worker's calls up to `seen`, then runs body in one read of
+  // the reader's connection, stopped by SQLite when givenUp turns true.
+  static void _read(quint64 seen, const std::function<bool()>& givenUp, const std::function<void()>& body);
 };

@@ -4,6 +4,8 @@
 #include <QHash>
 #include <QThread>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "core/data_bus.h"
 #include "core/money.h"
@@ -55,8 +57,17 @@ struct Cache {
   QList<BookLine> lines;
   bool hasLines = false;
 };
+// The reader's counters while it reads one snapshot.
+thread_local std::optional<std::pair<qint64, qint64>> pinned;
+
+std::pair<qint64, qint64> marks() {
+  if (pinned) return *pinned;
+  return {Repo::changeCount(), Books::revision()};
+}
+
+// One per database thread: the worker and the reader each keep what their own reads made.
 Cache& cache() {
-  static Cache c;  // database worker only
+  thread_local Cache c;
   return c;
 }
 
@@ -78,8 +89,8 @@ QString dayText(const QVariant& v) { return BookPostings::dayOf(v); }
 // A number for the open connection: a cache of what one database held must not answer for
 // another one opened later (a new connection has no temporary tables).
 qint64 connectionMark(Db& db) {
-  static qint64 next = 0;
-  static qint64 current = -1;
+  static std::atomic<qint64> next{0};
+  thread_local qint64 current = -1;
   if (!db.scalar(QStringLiteral("SELECT 1 FROM sqlite_temp_master WHERE name = 'books_seen'")).isValid()) {
     db.exec(QStringLiteral("CREATE TEMP TABLE books_seen (n INTEGER)"));
     current = ++next;
@@ -90,6 +101,11 @@ qint64 connectionMark(Db& db) {
 }  // namespace
 
 std::atomic<qint64> Books::_revision{0};
+
+void Books::_pinMarks(bool on) {
+  if (on) pinned = std::pair<qint64, qint64>(Repo::changeCount(), revision());
+  else pinned.reset();
+}
 bool Books::_reference = false;
 
 // --- chart and shared rules ---------------------------------------------------------------------
@@ -184,7 +200,7 @@ QList<BookLine> Books::_build() {
 
 QList<BookLine> Books::lines() {
   // Noted before the work, so that a change during it leaves the result stale.
-  const qint64 bus = Repo::changeCount(), rev = revision();
+  const auto [bus, rev] = marks();
   Db& db = AppDb::db();
   const qint64 file = connectionMark(db);
   Cache& c = cache();
@@ -198,7 +214,7 @@ QList<BookLine> Books::lines() {
 }
 
 BookPostings::Nets Books::_sums(const BookPostings::Bounds& bounds) {
-  const qint64 bus = Repo::changeCount(), rev = revision();
+  const auto [bus, rev] = marks();
   Db& db = AppDb::db();
   const qint64 file = connectionMark(db);
   Cache& c = cache();

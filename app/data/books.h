@@ -45,6 +45,10 @@ public:
   // A books write is done: raises the revision and tells the open lists (on the user-interface
   // thread).
   static void _changed();
+  // The reader notes the change counters before its snapshot begins, and the caches of its
+  // thread go by those until it unpins them: a sum read from an older snapshot never stands for
+  // a newer count.
+  static void _pinMarks(bool on);
 
   // --- postings ------------------------------------------------------------------------------
   // Every posting line, kept until the records or the books change.

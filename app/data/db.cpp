@@ -11,17 +11,19 @@ DbError::DbError(QString message, int code) : _message(std::move(message)), _cod
 
 Db::~Db() { close(); }
 
-void Db::open(const QString& path) {
+void Db::open(const QString& path, bool readOnly) {
   close();
   sqlite3* h = nullptr;
-  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &h,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+  const int flags =
+      (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) | SQLITE_OPEN_NOMUTEX;
+  const int rc = sqlite3_open_v2(path.toUtf8().constData(), &h, flags, nullptr);
   if (rc != SQLITE_OK) {
     const QString msg = h ? QString::fromUtf8(sqlite3_errmsg(h)) : QStringLiteral("out of memory");
     sqlite3_close(h);
     throw DbError(msg, rc);
   }
   _h = h;
+  _readOnly = readOnly;
   sqlite3_busy_timeout(_h, 5000);
   sqlite3_extended_result_codes(_h, 1);
 }
@@ -32,6 +34,7 @@ void Db::close() {
   _columns.clear();
   if (_h) sqlite3_close_v2(_h);
   _h = nullptr;
+  _readOnly = false;
 }
 
 void Db::fail(const QString& what) {
@@ -267,6 +270,8 @@ QByteArrayView DbRows::bytes(int i) const {
 bool Db::inTransaction() const { return _h && !sqlite3_get_autocommit(_h); }
 
 Transaction::Transaction(Db& db, Mode mode, Nesting nesting) : _db(db) {
+  if (db.readOnly() && mode != Deferred)
+    throw DbError(QStringLiteral("This connection only reads; the write goes to the writer"), SQLITE_READONLY);
   if (db.inTransaction()) {
     if (nesting == JoinOpen) {
       _joined = true;

@@ -78,9 +78,11 @@ public:
   Db(const Db&) = delete;
   Db& operator=(const Db&) = delete;
 
-  void open(const QString& path);
+  // A connection opened only to read never writes the file (its temporary tables it may).
+  void open(const QString& path, bool readOnly = false);
   void close();
   bool isOpen() const { return _h != nullptr; }
+  bool readOnly() const { return _readOnly; }
 
   // Runs one or more statements without parameters.
   void exec(const QString& sql);
@@ -115,6 +117,7 @@ private:
   [[noreturn]] void fail(const QString& what);
 
   sqlite3* _h = nullptr;
+  bool _readOnly = false;
   QHash<QString, sqlite3_stmt*> _stmts;
   QHash<QString, QStringList> _columns;
   // Cached statements that open readers step through: no other use resets them, and the cache
@@ -130,7 +133,8 @@ class Transaction {
 public:
   // Deferred takes the locks at the first read or write; Immediate takes the write lock at once,
   // so a write never fails half-way for want of it; Exclusive also keeps readers out (outside
-  // WAL mode).
+  // WAL mode). A connection that only reads refuses the two that write, with SQLite's code for a
+  // read-only file, before it joins or begins anything.
   enum Mode { Deferred, Immediate, Exclusive };
   enum Nesting { Refuse, JoinOpen };
 

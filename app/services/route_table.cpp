@@ -106,10 +106,12 @@ QFuture<QVariant> RouteTable::answer(Route::Method method, const QString& path, 
   for (auto it = given.begin(); it != given.end(); ++it) query.insert(it.key(), it.value());
   // Every right, the one to see costs among them, is read now, on this thread.
   const bool strip = e->route.costs == Route::Strip && !Session::instance().seeCost();
-  return AppDb::ask([handler = e->route.handler, params = std::move(params), query = std::move(query),
-                     body = RouteCall::_body(body), rights = _rights(), strip,
-                     user = Session::instance().userName()]() -> QVariant {
+  auto work = [handler = e->route.handler, params = std::move(params), query = std::move(query),
+               body = RouteCall::_body(body), rights = _rights(), strip,
+               user = Session::instance().userName()]() -> QVariant {
     const QVariant answer = handler(RouteCall{params, query, body, rights, user});
     return strip ? Perms::stripCost(answer) : answer;
-  });
+  };
+  if (e->route.lane == Route::Reader) return AppDb::read(std::move(work));
+  return AppDb::ask(std::move(work));
 }

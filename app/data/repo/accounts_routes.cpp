@@ -28,32 +28,37 @@ QList<Route> Routes::accounts() {
       {Route::Get, "/money-accounts", {S("sales"), S("customers"), S("purchases"), S("suppliers")}, Route::Keep,
        [](const RouteCall&) { return Repo::moneyAccounts(); }},
 
-      // The books' reads.
-      {Route::Get, "/accounts/chart", kSee, Route::Keep, [](const RouteCall&) { return Books::chart(); }},
+      // The books' reads: beside the worker, given up when the page that asked is gone.
+      {Route::Get, "/accounts/chart", kSee, Route::Keep, [](const RouteCall&) { return Books::chart(); },
+       Route::Reader},
       {Route::Get, "/accounts/summary", kSee, Route::Keep,
-       [](const RouteCall& c) { return Books::summary(c.textOrNull(S("from")), c.textOrNull(S("to"))); }},
+       [](const RouteCall& c) { return Books::summary(c.textOrNull(S("from")), c.textOrNull(S("to"))); },
+       Route::Reader},
       {Route::Get, "/accounts/profit-loss", kSee, Route::Keep,
-       [](const RouteCall& c) { return Books::profitLoss(c.textOrNull(S("from")), c.textOrNull(S("to"))); }},
+       [](const RouteCall& c) { return Books::profitLoss(c.textOrNull(S("from")), c.textOrNull(S("to"))); },
+       Route::Reader},
       {Route::Get, "/accounts/balance-sheet", kSee, Route::Keep,
-       [](const RouteCall& c) { return Books::balanceSheet(c.textOrNull(S("as_at"))); }},
+       [](const RouteCall& c) { return Books::balanceSheet(c.textOrNull(S("as_at"))); }, Route::Reader},
       {Route::Get, "/accounts/trial-balance", kSee, Route::Keep,
-       [](const RouteCall& c) { return Books::trialBalance(c.textOrNull(S("as_at"))); }},
-      {Route::Get, "/accounts/check", kSee, Route::Keep, [](const RouteCall&) { return Books::check(); }},
-      {Route::Get, "/accounts/loans", kSee, Route::Keep, [](const RouteCall&) { return Books::loans(); }},
+       [](const RouteCall& c) { return Books::trialBalance(c.textOrNull(S("as_at"))); }, Route::Reader},
+      {Route::Get, "/accounts/check", kSee, Route::Keep, [](const RouteCall&) { return Books::check(); },
+       Route::Reader},
+      {Route::Get, "/accounts/loans", kSee, Route::Keep, [](const RouteCall&) { return Books::loans(); },
+       Route::Reader},
       {Route::Get, "/accounts/vouchers", kSee, Route::Keep,
        [](const RouteCall& c) {
          return Books::vouchers(c.number(S("account")), c.textOrNull(S("from")), c.textOrNull(S("to")),
                                 c.textOrNull(S("kind")), c.textOrNull(S("party")), c.text(S("q")), paging(c));
-       }},
+       }, Route::Reader},
       {Route::Get, "/accounts/journal", kSee, Route::Keep,
        [](const RouteCall& c) {
          return Books::journal(c.number(S("account")), c.textOrNull(S("from")), c.textOrNull(S("to")),
                                c.textOrNull(S("ref_type")), c.text(S("q")), paging(c));
-       }},
+       }, Route::Reader},
       {Route::Get, "/accounts/ledger/:id", kSee, Route::Keep,
        [](const RouteCall& c) {
          return Books::ledger(idOf(c), c.textOrNull(S("from")), c.textOrNull(S("to")), paging(c));
-       }},
+       }, Route::Reader},
 
       // The books' writes. A local rebuild has nothing to rebuild (the postings follow the
       // records on every read): it answers a fresh check. Only the owner reaches it.

@@ -47,6 +47,9 @@ struct RouteCall {
 struct Route {
   enum Method { Get, Post, Put, Delete };
   enum Costs { Keep, Strip };
+  // Worker: on the database worker, in turn with every write. Reader: a long read that a page
+  // may leave before it answers, beside the worker (AppDb::read).
+  enum Lane { Worker, Reader };
   using Handler = std::function<QVariant(const RouteCall&)>;
 
   Method method;
@@ -62,6 +65,7 @@ struct Route {
   // None: the row only guards the paths it matches, which are refused to a user without its
   // rights and not found for the others.
   Handler handler = {};
+  Lane lane = Worker;
 };
 
 // The rows of each area of the local request service, kept beside that area's repository code.

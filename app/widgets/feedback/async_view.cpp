@@ -4,6 +4,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/read_scope.h"
 #include "widgets/feedback/error_view.h"
 #include "widgets/feedback/loading_view.h"
 #include "widgets/feedback/pull_refresh.h"
@@ -38,6 +39,8 @@ QFuture<void> AsyncView::reload(bool showSpinner) {
   }
   QFuture<QVariant> pending;
   try {
+    // A newer load, or the view gone, gives this load's read up.
+    ReadScope scope(this);
     pending = _load ? _load() : QtFuture::makeReadyFuture(QVariant());
   } catch (...) {
     pending = QtFuture::makeExceptionalFuture<QVariant>(std::current_exception());

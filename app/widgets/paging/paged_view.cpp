@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "core/data_bus.h"
+#include "core/read_scope.h"
 #include "widgets/feedback/error_view.h"
 #include "widgets/paging/load_more_button.h"
 #include "widgets/feedback/loading_view.h"
@@ -152,7 +153,13 @@ QFuture<void> PagedView::_load(bool top) {
   const int limit = isWide ? size : std::max<int>(size, int(_rows.size()));
   const int offset = isWide ? _ctrl->page() * size : 0;
 
-  QFuture<PageResult> answer = fetch(limit, offset).then(this, [this, generation, isWide, size](const PageResult& r) {
+  QFuture<PageResult> first;
+  {
+    // A newer load, or the list gone, gives this load's read up.
+    ReadScope scope(this);
+    first = fetch(limit, offset);
+  }
+  QFuture<PageResult> answer = first.then(this, [this, generation, isWide, size](const PageResult& r) {
     // An older load's answer must not move the page of the newer one.
     if (generation != _generation || !isWide) return QtFuture::makeReadyFuture(r);
     if (_ctrl->setTotal(r.total)) {
@@ -186,8 +193,12 @@ void PagedView::_more() {
   const int generation = ++_generation;
   setLoading(true);
   const int loaded = int(_rows.size());
-  fetch(_ctrl->size(), loaded)
-      .then(this,
+  QFuture<PageResult> more;
+  {
+    ReadScope scope(this);
+    more = fetch(_ctrl->size(), loaded);
+  }
+  more.then(this,
             [this, generation](const PageResult& r) {
               if (generation != _generation) return;
               _result = r;

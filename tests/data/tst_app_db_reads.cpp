@@ -1,0 +1,167 @@
+#include <QObject>
+#include <QSemaphore>
+#include <QTest>
+#include <atomic>
+#include <memory>
+
+#include "core/read_scope.h"
+#include "data/app_db.h"
+#include "data/books.h"
+#include "support/future_wait.h"
+#include "support/temp_db.h"
+
+namespace {
+qint64 countRows() { return AppDb::db().scalar(QStringLiteral("SELECT COUNT(*) FROM t")).toLongLong(); }
+
+void insertRow() { AppDb::db().run(QStringLiteral("INSERT INTO t (n) VALUES (1)")); }
+
+// A read that would take SQLite minutes to finish.
+qint64 endlessCount(std::atomic<bool>* started) {
+  started->store(true);
+  return AppDb::db()
+      .scalar(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 4000000000) "
+                             "SELECT COUNT(*) FROM c"))
+      .toLongLong();
+}
+
+qint64 journalTotal() {
+  return asMap(Books::journal({}, {}, {}, {}, {}, Books::Paging{50, 0, true})).value(QStringLiteral("total")).toLongLong();
+}
+}  // namespace
+
+// The reads beside the worker: each sees every write asked before it and reads one snapshot, a
+// write never waits behind one, and one that nobody waits for any more gives way.
+class TstAppDbReads : public QObject {
+  Q_OBJECT
+  std::unique_ptr<TempDb> _temp;
+
+private slots:
+  void init() {
+    _temp = std::make_unique<TempDb>();
+    onDb([](Db& db) { db.exec(QStringLiteral("CREATE TABLE t (n INTEGER)")); });
+  }
+  void cleanup() { _temp.reset(); }
+
+  void aReadSeesEveryWriteAskedBeforeIt() {
+    QSemaphore hold;
+    // The write is held until the read has been asked: a read that went ahead of it counts none.
+    const QFuture<void> write = AppDb::run([&hold] {
+      hold.acquire();
+      insertRow();
+    });
+    const QFuture<qint64> read = AppDb::read([] { return countRows(); });
+    hold.release();
+    QVERIFY(finish(read));
+    QCOMPARE(read.result(), qint64(1));
+    QVERIFY(finish(write));
+  }
+
+  void aWriteGoesOnWhileAReadHoldsItsSnapshot() {
+    QSemaphore started, letGo;
+    const QFuture<QList<qint64>> read = AppDb::read([&] {
+      const qint64 before = countRows();
+      started.release();
+      letGo.acquire();
+      return QList<qint64>{before, countRows()};
+    });
+    QVERIFY(started.tryAcquire(1, 10000));
+    const QFuture<void> write = AppDb::run([] { insertRow(); });
+    // Queued behind the read, the write would wait for as long as the read is held.
+    QTRY_VERIFY_WITH_TIMEOUT(write.isFinished(), 10000);
+    QCOMPARE(AppDb::call([] { return countRows(); }), qint64(1));
+    letGo.release();
+    QVERIFY(finish(read));
+    QCOMPARE(read.result(), (QList<qint64>{0, 0}));
+    const QFuture<qint64> after = AppDb::read([] { return countRows(); });
+    QVERIFY(finish(after));
+    QCOMPARE(after.result(), qint64(1));
+  }
+
+  void aRunningReadNobodyWaitsForGivesWay_data() {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("the page is left") << QStringLiteral("left");
+    QTest::newRow("the page asks again") << QStringLiteral("again");
+    QTest::newRow("its future is cancelled") << QStringLiteral("cancel");
+  }
+  void aRunningReadNobodyWaitsForGivesWay() {
+    QFETCH(QString, how);
+    auto page = std::make_unique<QObject>();
+    std::atomic<bool> started{false};
+    QFuture<qint64> endless;
+    {
+      ReadScope scope(page.get());
+      endless = AppDb::read([&started] { return endlessCount(&started); });
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(started.load(), 10000);
+    QFuture<qint64> next;
+    if (how == QLatin1String("left")) {
+      page.reset();
+      next = AppDb::read([] { return countRows(); });
+    } else if (how == QLatin1String("again")) {
+      ReadScope scope(page.get());
+      next = AppDb::read([] { return countRows(); });
+    } else {
+      endless.cancel();
+      next = AppDb::read([] { return countRows(); });
+    }
+    // SQLite stops the abandoned read at its next step; the next read is answered after it.
+    QVERIFY(finish(next, 10000));
+    QCOMPARE(next.result(), qint64(0));
+    QVERIFY(finish(endless, 10000));
+    QVERIFY(endless.isCanceled());
+    // The reader's connection goes on reading.
+    const QFuture<qint64> after = AppDb::read([] { return countRows(); });
+    QVERIFY(finish(after));
+    QCOMPARE(after.result(), qint64(0));
+  }
+
+  void aQueuedReadOfALeftPageNeverRuns() {
+    QSemaphore busy, letGo;
+    const QFuture<void> first = AppDb::read([&] {
+      busy.release();
+      letGo.acquire();
+    });
+    QVERIFY(busy.tryAcquire(1, 10000));
+    auto page = std::make_unique<QObject>();
+    std::atomic<bool> ran{false};
+    QFuture<qint64> queued;
+    {
+      ReadScope scope(page.get());
+      queued = AppDb::read([&ran] {
+        ran.store(true);
+        return countRows();
+      });
+    }
+    page.reset();
+    letGo.release();
+    QVERIFY(finish(first));
+    QVERIFY(finish(queued));
+    QVERIFY(queued.isCanceled());
+    QVERIFY(!ran.load());
+  }
+
+  // A fresh file has no chart yet: the first read of the books makes it on the worker, and a
+  // later read sees a voucher written in between.
+  void theBooksReadBesideTheWorker() {
+    const QFuture<qint64> first = AppDb::read([] { return journalTotal(); });
+    QVERIFY(finish(first));
+    QCOMPARE(first.result(), qint64(0));
+    QCOMPARE(AppDb::call([] { return AppDb::db().scalar(QStringLiteral("SELECT COUNT(*) FROM acc_accounts")); }).toInt(),
+             20);
+    AppDb::call([] {
+      Db& db = AppDb::db();
+      db.run(QStringLiteral(
+          "INSERT INTO acc_vouchers (kind, no, date, debit_account_id, credit_account_id, amount, note, party, staff, "
+          "created_at, updated_at, deleted, uploaded) SELECT 'expense', 1, '2026-01-05', d.id, c.id, 250, '', '', "
+          "'Ali', '2026-01-05 10:00:00', '2026-01-05 10:00:00', 0, 0 FROM acc_accounts d, acc_accounts c WHERE "
+          "d.code = '4003' AND c.code = '1001'"));
+      Books::_changed();
+    });
+    const QFuture<qint64> second = AppDb::read([] { return journalTotal(); });
+    QVERIFY(finish(second));
+    QCOMPARE(second.result(), qint64(2));
+  }
+};
+
+QTEST_GUILESS_MAIN(TstAppDbReads)
+#include "tst_app_db_reads.moc"
