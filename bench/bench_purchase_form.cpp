@@ -1,8 +1,9 @@
 // The Add stock form offscreen with 5,000, 20,000 and 50,000 medicines, handed to it as the
 // service sends them (the shop's own medicines, then the shared catalogue). Prints, per size, a
 // key typed in a line's quantity until that line's total and the form's total are painted
-// (median and 95th percentile, target under 16 ms), opening the form until its list shows and
-// until its first line is painted, and the peak memory.
+// (median and 95th percentile, target under 16 ms, and its processor time on the user-interface
+// thread), opening the form until its list shows and until its first line is painted, and the
+// peak memory.
 //
 // Build in Release (scripts/build.sh) and run build/bench/bench_purchase_form [keys].
 #include <QApplication>
@@ -11,10 +12,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollArea>
 #include <QSet>
 #include <QTextStream>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "bench_shop.h"
@@ -134,8 +137,11 @@ int main(int argc, char** argv) {
   };
 
   out << "Add stock form, " << keys << " keys typed in a line's quantity per size\n";
-  for (const int size : {5000, 20000, 50000}) {
-    answer = products(size);
+  // The first form pays for the fonts, styles and icons of a first paint: it is opened once
+  // before the figures.
+  for (const int size : {-5000, 5000, 20000, 50000}) {
+    const bool warm = size < 0;
+    answer = products(std::abs(size));
     QWidget window;
     ToastHost::install(&window);
     auto* column = new QVBoxLayout(&window);
@@ -147,7 +153,7 @@ int main(int argc, char** argv) {
 
     QElapsedTimer open;
     open.start();
-    auto* form = new PurchaseFormScreen();
+    auto* form = new PurchaseFormScreen({}, {}, &window);
     column->addWidget(form);
     if (!until([&] { return !form->shownRows().isEmpty(); })) {
       out << "the list did not show\n";
@@ -157,19 +163,20 @@ int main(int argc, char** argv) {
     until([&] { return watch.paintedRow(); });
     const double painted = double(open.nsecsElapsed()) / 1e6;
 
-    // Ten lines already in the purchase, then keys in the next one.
+    // Ten lines already in the purchase, then keys in the first line, in view.
     const QList<PurchaseRow*> rows = form->shownRows();
-    for (int i = 0; i < 10 && i + 1 < rows.size(); ++i) {
+    for (int i = 1; i <= 10 && i < rows.size(); ++i) {
       rows[i]->qtyField()->setFocus();
       key(rows[i]->qtyField(), Qt::Key_5, S("5"));
     }
-    PurchaseRow* row = rows.value(10, rows.last());
+    PurchaseRow* row = rows.first();
+    form->listScroll()->ensureWidgetVisible(row);
     QLineEdit* qty = row->qtyField();
     qty->setFocus();
     QLabel* lineTotal = row->totalLabel();
     QLabel* total = form->details()->totalLabel();
     for (int i = 0; i < 20; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     const int warmup = 6;
     static const int pattern[] = {Qt::Key_1, Qt::Key_2, Qt::Key_3, Qt::Key_Backspace, Qt::Key_Backspace,
                                   Qt::Key_Backspace};
@@ -179,17 +186,26 @@ int main(int argc, char** argv) {
       const int code = pattern[i % 6];
       QElapsedTimer t;
       t.start();
+      const double cpuStart = benchshop::threadCpuMs();
       key(qty, code, code == Qt::Key_Backspace ? QString() : QString(QChar(u'0' + (code - Qt::Key_0))));
       if (!until([&] { return watch.painted(lineTotal) && watch.painted(total); })) {
-        out << "the line and the total were not painted\n";
+        out << "the line and the total were not painted (line " << watch.painted(lineTotal) << ", total "
+            << watch.painted(total) << ")\n";
         return 1;
       }
-      if (i >= warmup) ms.push_back(double(t.nsecsElapsed()) / 1e6);
+      if (i >= warmup) {
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+        cpu.push_back(benchshop::threadCpuMs() - cpuStart);
+      }
     }
     const benchshop::Figures typed = benchshop::figuresOf(ms);
-    out << qSetFieldWidth(6) << size << qSetFieldWidth(0) << " medicines: key until painted median "
+    // Its processor time on this thread: what the machine's other work moves least.
+    const benchshop::Figures typedCpu = benchshop::figuresOf(cpu);
+    if (!warm)
+      out << qSetFieldWidth(6) << size << qSetFieldWidth(0) << " medicines: key until painted median "
         << typed.median << " ms, p95 " << typed.p95 << " ms (target under 16 ms) "
-        << (typed.p95 < 16 ? "ok" : "OVER") << " | open until listed " << listed << " ms, first paint " << painted
+        << (typed.p95 < 16 ? "ok" : "OVER") << " | processor time median " << typedCpu.median << " ms, p95 "
+        << typedCpu.p95 << " ms | open until listed " << listed << " ms, first paint " << painted
         << " ms | peak memory " << benchshop::peakMb() << " MB\n";
     out.flush();
     app.removeEventFilter(&watch);
