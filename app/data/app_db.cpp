@@ -30,6 +30,9 @@ Db* readerConnection = nullptr;
 int readerFolder = -1;           // the folder generation the reader's connection was opened in
 std::atomic<int> folderGeneration{0};
 thread_local bool isReader = false;
+// The connection a read is reading on: it stays that read's to its end, even when the folder
+// changes meanwhile.
+thread_local Db* readingOn = nullptr;
 
 // The worker's calls: how many were queued, how many are done. A read waits for the ones queued
 // before it.
@@ -112,8 +115,12 @@ void AppDb::_read(quint64 seen, const std::function<bool()>& givenUp, const std:
   Db& d = db();
   // Noted before the snapshot begins: what the books keep from it goes by these counters.
   Books::_pinMarks(true);
+  readingOn = &d;
   struct Unpin {
-    ~Unpin() { Books::_pinMarks(false); }
+    ~Unpin() {
+      Books::_pinMarks(false);
+      readingOn = nullptr;
+    }
   } unpin;
   sqlite3_progress_handler(d.handle(), 1000, &givenUpStep, const_cast<std::function<bool()>*>(&givenUp));
   try {
@@ -125,6 +132,7 @@ void AppDb::_read(quint64 seen, const std::function<bool()>& givenUp, const std:
     // A read that has to write after all (the built-in chart) is the worker's.
     if ((e.code() & 0xff) != SQLITE_READONLY || givenUp()) throw;
     Books::_pinMarks(false);
+    readingOn = nullptr;
     call(body);
     return;
   } catch (...) {
@@ -205,6 +213,7 @@ QString AppDb::filePath() { return QDir(folder()).filePath(QStringLiteral("calvo
 
 Db& AppDb::db() {
   if (isReader) {
+    if (readingOn) return *readingOn;
     if (readerConnection && readerFolder == folderGeneration.load()) return *readerConnection;
     closeReader();
     const int generation = folderGeneration.load();
