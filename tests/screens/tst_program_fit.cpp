@@ -15,17 +15,12 @@
 #include "host/host_window.h"
 #include "support/app_window.h"
 #include "support/look_check.h"
+#include "support/future_wait.h"
 #include "support/seed.h"
 
 namespace {
 QString S(const char* s) { return QString::fromUtf8(s); }
 
-void settle() {
-  for (int i = 0; i < 3; ++i) {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-  }
-}
 
 // A medicine sold in boxes of 20 strips of 10 tablets, with a dated batch of `boxes` boxes.
 QString packedMedicine(const QString& name, double price, int boxes, const QString& batchNo = S("A-26")) {
@@ -58,13 +53,13 @@ bool sell(AppWindow& app, const QStringList& names) {
         }, 10000))
       return false;
   }
-  settle();
+  runQueued();
   return true;
 }
 
 // The look check's faults that name a widget called `place`.
 QStringList faultsAt(AppWindow& app, const QString& place) {
-  settle();
+  runQueued();
   QStringList out;
   const QString named = QLatin1Char('/') + place;
   for (const QString& f : lookFaults(app.window()))
@@ -124,7 +119,7 @@ private slots:
     Seed::batch(softin, 40, Seed::day(300), 0, 2, S("B-27"));
     QVERIFY(app.signIn());
     Lang::instance().set(lang).waitForFinished();
-    settle();
+    runQueued();
     HomeShell* shell = app.shell();
     QVERIFY(shell);
 

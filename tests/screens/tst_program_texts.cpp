@@ -12,6 +12,7 @@
 #include "screens/shell/app_drawer.h"
 #include "screens/shell/home_shell.h"
 #include "support/app_window.h"
+#include "support/future_wait.h"
 #include "support/seed.h"
 #include "support/shown_texts.h"
 #include "widgets/forms/filter_chips_row.h"
@@ -19,18 +20,12 @@
 namespace {
 QString S(const char* s) { return QString::fromUtf8(s); }
 
-void settle() {
-  for (int i = 0; i < 3; ++i) {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-  }
-}
 
 // What is drawn for w now, or inside it: the text a person reads there (an elided label's cut text
 // included).
 QString drawnText(const QWidget* w) {
   if (!w) return S("(nothing shows)");
-  settle();
+  runQueued();
   for (QWidget* window : shownWindows(w->window()))
     for (const ShownText& t : shownTexts(window))
       if ((t.widget == w || w->isAncestorOf(t.widget)) && !t.shown.isEmpty()) return t.shown;
@@ -69,7 +64,7 @@ private slots:
     Seed::medicine(S("Arinac Forte"), 9);
     QVERIFY(app.signIn());
     Lang::instance().set(S("ur")).waitForFinished();
-    settle();
+    runQueued();
     HomeShell* shell = app.shell();
     QVERIFY(shell);
 
