@@ -37,7 +37,10 @@ int main(int argc, char** argv) {
   const QCommandLineOption skipOpt(QStringLiteral("skip"),
                                    QStringLiteral("Leave out the pages whose name contains this text."),
                                    QStringLiteral("text"));
-  parser.addOptions({outOpt, onlyOpt, skipOpt, seedOpt});
+  const QCommandLineOption knownOpt(QStringLiteral("known"),
+                                    QStringLiteral("A list of findings already known, not counted."),
+                                    QStringLiteral("file"));
+  parser.addOptions({outOpt, onlyOpt, skipOpt, seedOpt, knownOpt});
   parser.process(app);
   QTextStream err(stderr);
   if (!parser.isSet(outOpt)) {
@@ -73,6 +76,10 @@ int main(int argc, char** argv) {
   window.open(QStringLiteral("Calvora"), HostWindow::defaultOrigin, HostWindow::defaultSize);
 
   Tour tour(&window, root, parser.value(outOpt), parser.value(onlyOpt), parser.values(skipOpt));
+  if (parser.isSet(knownOpt) && !tour.readKnown(parser.value(knownOpt))) {
+    err << "Could not read the known findings: " << tour.lastError() << "\n";
+    return 2;
+  }
   if (!tour.signIn(email, password)) {
     err << "Could not sign in: " << tour.lastError() << "\n";
     return 2;

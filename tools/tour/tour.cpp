@@ -5,10 +5,12 @@
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -58,6 +60,52 @@ Tour::Tour(QWidget* window, CalvoraApp* root, const QString& outDir, const QStri
   QDir().mkpath(_out);
 }
 
+namespace {
+// A finding with what changes from day to day or run to run (dates, amounts, counts, sizes) made
+// alike, so that a known finding is met again on another day.
+QString sameKind(const QString& line) {
+  static const QRegularExpression digits(QStringLiteral("\\d+"));
+  static const QRegularExpression months(QStringLiteral("\\b(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)\\b"));
+  // The page, size and language stay as they are; only what was found is made alike.
+  const QString sep = QStringLiteral(" | ");
+  int at = 0;
+  for (int i = 0; i < 3 && at >= 0; ++i) at = line.indexOf(sep, at == 0 ? 0 : at + sep.size());
+  if (at < 0) return line;
+  QString what = line.mid(at + sep.size());
+  what.replace(digits, QStringLiteral("#"));
+  what.replace(months, QStringLiteral("Mon"));
+  return line.left(at + sep.size()) + what;
+}
+}  // namespace
+
+bool Tour::readKnown(const QString& file) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    _error = QStringLiteral("cannot read ") + file;
+    return false;
+  }
+  for (const QString& raw : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'))) {
+    const QString line = raw.trimmed();
+    if (!line.isEmpty() && !line.startsWith(QLatin1Char('#'))) {
+      _known << sameKind(line);
+      _knownLines << line;
+    }
+  }
+  return true;
+}
+
+void Tour::finding(const QString& line) {
+  const QString kind = sameKind(line);
+  if (_known.contains(kind)) {
+    if (!_knownMet.contains(kind)) _knownMet << kind;
+    ++_knownCount;
+    say(QStringLiteral("known: ") + line);
+    return;
+  }
+  say(line);
+  ++_findings;
+}
+
 bool Tour::wanted(const QString& name) const {
   if (!_only.isEmpty() && !name.contains(_only, Qt::CaseInsensitive)) return false;
   for (const QString& s : _skip)
@@ -85,6 +133,9 @@ void Tour::settle(int leastMs) const {
   }
   QCoreApplication::sendPostedEvents();
   QCoreApplication::processEvents();
+  // Outside an event loop nothing deletes the pages left behind: they would pile up, each still
+  // answering a language switch, as no page left in the program does.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 HomeShell* Tour::shell() const {
@@ -146,8 +197,7 @@ bool Tour::seed(const QString& program, const QString& folder) {
   p.start(program, {QStringLiteral("--folder"), folder});
   if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
     _error = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
-    say(QStringLiteral("Demo shop | - | - | the seed stopped: ") + _error);
-    ++_findings;
+    finding(QStringLiteral("Demo shop | - | - | the seed stopped: ") + _error);
   }
   // The screens read the database again, as after any write.
   DataBus::instance().bump();
@@ -236,8 +286,7 @@ void Tour::visit(const Step& step, QSize size, const QString& lang) {
   _window->resize(size);
   settle(20);
   if (!step.open(*this)) {
-    say(at + QStringLiteral("the tour could not reach this page"));
-    ++_findings;
+    finding(at + QStringLiteral("the tour could not reach this page"));
     return;
   }
   settle(60);
@@ -245,8 +294,7 @@ void Tour::visit(const Step& step, QSize size, const QString& lang) {
   QStringList found = lookFaults(_window);
   if (lang == QLatin1String("ur")) found << languageFaults(_window);
   found.removeDuplicates();
-  for (const QString& f : found) say(at + f);
-  _findings += int(found.size());
+  for (const QString& f : found) finding(at + f);
 }
 
 bool Tour::run() {
@@ -265,6 +313,12 @@ bool Tour::run() {
     }
   }
   home();
+  // Only a whole tour can tell that a known finding is gone.
+  if (_only.isEmpty() && _skip.isEmpty())
+    for (int i = 0; i < _known.size(); ++i)
+      if (!_knownMet.contains(_known.at(i)))
+        say(QStringLiteral("no longer found, strike it off the known list: ") + _knownLines.at(i));
+  if (_knownCount > 0) say(QStringLiteral("%1 known findings, not counted").arg(_knownCount));
   say(QStringLiteral("%1 pages, %2 pictures, %3 findings").arg(_pages).arg(_pictures).arg(_findings));
   return _findings == 0;
 }
@@ -302,6 +356,57 @@ bool Tour::sellBill(int lines) {
     settle(60);
   }
   return true;
+}
+
+bool Tour::type(const QString& name, const QString& text, int nth) {
+  QList<QLineEdit*> shown;
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->isVisible())
+      for (QLineEdit* e : top->findChildren<QLineEdit*>(name))
+        if (e->isVisible() && e->isEnabled()) shown << e;
+  if (nth >= shown.size()) return false;
+  QLineEdit* e = shown.at(nth);
+  scrollTo(e);
+  e->setFocus();
+  e->selectAll();
+  QTest::keyClicks(e, text);
+  settle(60);
+  return true;
+}
+
+bool Tour::waitFor(const QString& name) {
+  QElapsedTimer clock;
+  clock.start();
+  do {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->isVisible())
+        for (QWidget* w : top->findChildren<QWidget*>(name))
+          if (w->isVisible()) {
+            settle(60);
+            return true;
+          }
+    settle(20);
+  } while (clock.elapsed() < 10000);
+  return false;
+}
+
+bool Tour::scrollTo(const QString& name) {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->isVisible())
+      for (QWidget* w : top->findChildren<QWidget*>(name))
+        if (w->isVisible()) {
+          scrollTo(w);
+          return true;
+        }
+  return false;
+}
+
+void Tour::scrollTo(QWidget* w) {
+  // The innermost scrolling area first, then those round it.
+  for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(p); area && area->widget() && area->widget()->isAncestorOf(w))
+      area->ensureWidgetVisible(w, 0, 0);
+  settle(30);
 }
 
 QList<Tour::Step> Tour::steps() {
@@ -371,8 +476,32 @@ QList<Tour::Step> Tour::steps() {
     out << Step{name, [path](Tour& t) {
                   if (!t.openMenuEntry(path.at(0))) return false;
                   if (!path.value(1).isEmpty() && !t.clickFirst(path.at(1))) return false;
+                  if (path.size() == 2 && path.at(1).startsWith(QLatin1String("account_")))
+                    return t.waitFor(QStringLiteral("ledgerScreen"));
                   return path.size() < 3 || t.click(path.at(2));
                 }};
+  // A new medicine sold by the tablet, in strips of ten, three strips to a box.
+  out << Step{QStringLiteral("Medicines > Add medicine, box, strip and tablet"), [](Tour& t) {
+                if (!t.openMenuEntry(QStringLiteral("Medicines"))) return false;
+                if (!t.click(QStringLiteral("addMedicineWide")) && !t.click(QStringLiteral("addMedicine"))) return false;
+                if (!t.type(QStringLiteral("name"), QStringLiteral("Ventolin 2mg"))) return false;
+                if (!t.click(QStringLiteral("addStrip")) || !t.click(QStringLiteral("addBox"))) return false;
+                if (!t.type(QStringLiteral("stripSize"), QStringLiteral("10")) ||
+                    !t.type(QStringLiteral("boxCount"), QStringLiteral("3")))
+                  return false;
+                return t.scrollTo(QStringLiteral("boxBlock"));
+              }};
+  // A purchase of five medicines, each line with its quantity and cost.
+  out << Step{QStringLiteral("Purchases > Add stock, five lines"), [](Tour& t) {
+                if (!t.openMenuEntry(QStringLiteral("Purchases"))) return false;
+                if (!t.click(QStringLiteral("addStockWide")) && !t.click(QStringLiteral("addStockFloating"))) return false;
+                t.settle(200);
+                for (int i = 0; i < 5; ++i)
+                  if (!t.type(QStringLiteral("purchaseRowQty"), QString::number(2 + i), i) ||
+                      !t.type(QStringLiteral("purchaseRowCost"), QString::number(120 + 35 * i), i))
+                    return false;
+                return true;
+              }};
   for (const QString& statement : {QStringLiteral("Balance sheet"), QStringLiteral("Trial balance")})
     out << Step{QStringLiteral("Statements > ") + statement,
                 [statement](Tour& t) { return t.openMenuEntry(QStringLiteral("Statements")) && t.clickText(statement); }};

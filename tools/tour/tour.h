@@ -15,6 +15,12 @@ class Tour {
 public:
   Tour(QWidget* window, CalvoraApp* root, const QString& outDir, const QString& only, const QStringList& skip = {});
 
+  // Findings already known, each line as the tour prints it ("page | size | language | what");
+  // empty lines and lines starting with '#' are notes. Dates, amounts and counts in a line may
+  // differ from the finding's. A known finding is printed as such and not
+  // counted; a known line the tour no longer meets is printed so that it can be struck off.
+  bool readKnown(const QString& file);
+
   bool signIn(const QString& email, const QString& password);
   // Runs the demo shop's seeding program on the shop's database folder.
   bool seed(const QString& program, const QString& folder);
@@ -37,6 +43,12 @@ public:
   // On the sell tab, adds the first `lines` medicines of the demo shop to the bill as a cashier
   // does: the name typed into the search, then Enter.
   bool sellBill(int lines);
+  // Types text into the shown line edit named name (or the n-th of them), as a person types.
+  bool type(const QString& name, const QString& text, int nth = 0);
+  // Waits (a while at most) until a widget named name shows: a page that opens after a click.
+  bool waitFor(const QString& name);
+  // Scrolls the page so that the shown widget named name is in view.
+  bool scrollTo(const QString& name);
 
   struct Step {
     QString name;
@@ -47,6 +59,9 @@ private:
   void home();
   void visit(const Step& step, QSize size, const QString& lang);
   void picture(const QString& name, QSize size, const QString& lang);
+  // Prints a finding and counts it unless it is a known one.
+  void finding(const QString& line);
+  void scrollTo(QWidget* w);
   QList<Step> steps();
 
   QWidget* _window;
@@ -56,4 +71,7 @@ private:
   QStringList _skip;
   int _pages = 0, _pictures = 0, _findings = 0;
   QStringList _pageNames;
+  // The known findings as read, and each made alike (sameKind) for matching.
+  QStringList _knownLines, _known, _knownMet;
+  int _knownCount = 0;
 };
