@@ -235,10 +235,10 @@ private slots:
     QCOMPARE(shown(s, S("add_expense")).size(), 1);
 
     seedShop();
-    QTRY_VERIFY(s->findChild<StatTile*>(S("tileBank")) &&
-                s->findChild<StatTile*>(S("tileBank"))->valueLabel()->text() != S("Rs 0"));
-    // Bank and the wallet, never cash: 100 moved into the bank plus the wallet's 250.
-    QCOMPARE(s->findChild<StatTile*>(S("tileBank"))->valueLabel()->text(), S("Rs 350"));
+    // Bank and the wallet, never cash: 100 moved into the bank plus the wallet's 250. The page
+    // follows each of the seed's writes, so it may show a part of them on its way there.
+    QTRY_VERIFY(s->findChild<StatTile*>(S("tileBank")));
+    QTRY_COMPARE_WITH_TIMEOUT(s->findChild<StatTile*>(S("tileBank"))->valueLabel()->text(), S("Rs 350"), 10000);
     QCOMPARE(s->findChild<InfoRow*>(S("totalMoney"))->findChildren<QLabel*>().last()->text().isEmpty(), false);
 
     // The net tile shows the statements in the same page.
