@@ -3,30 +3,22 @@
 // database no one signed in to yet, and the counter then sells what it added.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QLineEdit>
 #include <QListView>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QTest>
-#include <memory>
 
 #include "core/data_bus.h"
 #include "data/app_db.h"
 #include "data/repo/medicines.h"
 #include "data/repo/parties.h"
 #include "host/host_window.h"
-#include "screens/root/calvora_app.h"
-#include "screens/root/root_gate.h"
 #include "screens/selling/pos_screen.h"
 #include "screens/selling/product_list_model.h"
 #include "screens/shell/home_shell.h"
-#include "services/session.h"
-#include "services/token_store.h"
-#include "support/fake_service.h"
-#include "support/temp_db.h"
-#include "sync/sync_service.h"
-#include "signed_in_program.h"
+#include "support/app_window.h"
 
 namespace {
 struct SeedRun {
@@ -57,11 +49,8 @@ QStringList seededMedicines(const QString& out) {
 
 class TstDemoShop : public QObject {
   Q_OBJECT
-  SignedInProgram program;
 
 private slots:
-  void init() { program.prepare(); }
-  void cleanup() { program.stop(); }
 
   void counterSellsTheSeededShop_data() {
     QTest::addColumn<bool>("signInFirst");
@@ -70,10 +59,14 @@ private slots:
   }
   void counterSellsTheSeededShop() {
     QFETCH(bool, signInFirst);
-    const QString folder = AppDb::folder();
+    // The shared catalogue of the development stand-in holds some of the seed's medicines.
+    AppWindow program(HostWindow::defaultSize, QStringLiteral("offline"), QDate(),
+                      signInFirst ? AppWindow::Start::now : AppWindow::Start::later);
+    program.service().addDevCatalog(QDateTime::currentMSecsSinceEpoch());
+    const QString folder = program.dataFolder();
     if (signInFirst) {
-      program.start();
-      program.signIn();
+      QVERIFY2(program.signIn(), qPrintable(program.lastMiss()));
+      QVERIFY(program.waitForSync());
       QVERIFY(AppDb::call([] {
                 return AppDb::db().scalar(QStringLiteral("SELECT COUNT(*) FROM catalog_medicines")).toInt();
               }) > 0);
@@ -84,7 +77,8 @@ private slots:
     QVERIFY2(names.size() >= 10, qPrintable(seed.out));
     if (!signInFirst) {
       program.start();
-      program.signIn();
+      QVERIFY2(program.signIn(), qPrintable(program.lastMiss()));
+      QVERIFY(program.waitForSync());
     }
 
     // What the shop holds: every level sold, dated batches, customers of whom one owes, a supplier.
@@ -113,7 +107,7 @@ private slots:
 
     // The counter, opened with its key, lists each medicine with its stock.
     DataBus::instance().bump();
-    QTest::keyClick(program.window.get(), Qt::Key_F2);
+    program.key(Qt::Key_F2);
     QTRY_COMPARE(program.shell()->currentTab(), QStringLiteral("sell"));
     auto* pos = qobject_cast<PosScreen*>(program.shell()->tabPage(QStringLiteral("sell")));
     QVERIFY(pos);

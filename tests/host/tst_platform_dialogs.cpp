@@ -9,7 +9,8 @@
 
 #include "host/native_plugins.h"
 #include "services/native_services.h"
-#include "signed_in_program.h"
+#include "screens/shell/home_shell.h"
+#include "support/app_window.h"
 
 namespace {
 bool sheetStyled(const QWidget* w) { return w->style()->inherits("QStyleSheetStyle"); }
@@ -17,12 +18,9 @@ bool sheetStyled(const QWidget* w) { return w->style()->inherits("QStyleSheetSty
 
 class TstPlatformDialogs : public QObject {
   Q_OBJECT
-  SignedInProgram program;
 
 private slots:
   void initTestCase() { registerNativePlugins(); }
-  void init() { program.prepare(); }
-  void cleanup() { program.stop(); }
 
   void platformDialogsKeepTheirOwnLook_data() {
     QTest::addColumn<QString>("kind");
@@ -33,8 +31,8 @@ private slots:
   void platformDialogsKeepTheirOwnLook() {
     QFETCH(QString, kind);
     QFETCH(QString, dialogClass);
-    program.start();
-    program.signIn();
+    AppWindow program;
+    QVERIFY2(program.signIn(), qPrintable(program.lastMiss()));
     HomeShell* shell = program.shell();
     QVERIFY(sheetStyled(shell));
 

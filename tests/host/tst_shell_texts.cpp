@@ -2,25 +2,18 @@
 // left in English, at both window sizes.
 #include <QTest>
 
-#include "core/lang.h"
-#include "signed_in_program.h"
+#include "host/host_window.h"
+#include "support/app_window.h"
 #include "support/screen_checks.h"
 
 class TstShellTexts : public QObject {
   Q_OBJECT
-  SignedInProgram program;
 
 private slots:
-  void init() { program.prepare(); }
-  void cleanup() {
-    Lang::instance().set(QStringLiteral("en")).waitForFinished();
-    program.stop();
-  }
-
   void homeReadsWhole() {
-    program.start();
-    program.signIn();
-    CHECK_SCREEN(program.window.get());
+    AppWindow program(HostWindow::defaultSize);
+    QVERIFY2(program.signIn(), qPrintable(program.lastMiss()));
+    CHECK_SCREEN(program.window());
   }
 };
 

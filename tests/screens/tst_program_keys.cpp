@@ -5,7 +5,9 @@
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <memory>
 
+#include "data/app_db.h"
 #include "data/db.h"
 #include "screens/purchases/purchase_form_screen.h"
 #include "screens/purchases/purchase_row.h"
@@ -14,14 +16,15 @@
 #include "screens/selling/pos_screen.h"
 #include "screens/shell/app_drawer.h"
 #include "screens/nav/pages.h"
+#include "screens/shell/home_shell.h"
 #include "screens/shell/shell_nav.h"
 #include "selling/cart_model.h"
-#include "support/program_window.h"
+#include "support/app_window.h"
+#include "support/future_wait.h"
 #include "support/seed.h"
 #include "widgets/buttons/menu_button.h"
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/forms/search_field.h"
-#include "widgets/theme/app_theme.h"
 
 namespace {
 QString S(const char* s) { return QString::fromLatin1(s); }
@@ -61,8 +64,20 @@ std::optional<PageId> openedOver(PageId id) {
 
 class TstProgramKeys : public QObject {
   Q_OBJECT
-  ProgramWindow p;
+  std::unique_ptr<AppWindow> p;
   QString medicineUid;
+
+  // Presses a key where a desktop sends it and lets what it started run.
+  void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    p->key(key, mods);
+    runQueued();
+  }
+
+  // Starts the program at this size and signs the owner in.
+  void open(int width, int height = 700) {
+    p->start(QSize(width, height));
+    QVERIFY2(p->signIn(), qPrintable(p->lastMiss()));
+  }
 
   QString purchaseUid, saleUid;
 
@@ -71,19 +86,19 @@ class TstProgramKeys : public QObject {
   QWidget* openPage(PageId id) {
     const std::optional<PageId> over = openedOver(id);
     if (Pages::place(id) == Pages::menu) {
-      Pages::open(p.shell(), id);
+      Pages::open(p->shell(), id);
       runQueued();
       return nullptr;
     }
     if (!over) return nullptr;
     QWidget* under = nullptr;
     if (isTab(*over)) {
-      p.press(*over == PageId::sales ? Qt::Key_F3 : Qt::Key_F1);
-      under = p.shell()->tabPage(*over == PageId::sales ? S("sales") : S("home"));
+      press(*over == PageId::sales ? Qt::Key_F3 : Qt::Key_F1);
+      under = p->shell()->tabPage(*over == PageId::sales ? S("sales") : S("home"));
     } else {
-      Pages::open(p.shell(), *over);
+      Pages::open(p->shell(), *over);
       runQueued();
-      under = p.topPage();
+      under = p->pageOverShell();
     }
     if (id == PageId::newMedicine) {
       QTest::mouseClick(under->findChild<QAbstractButton*>(S("addMedicine")), Qt::LeftButton);
@@ -97,25 +112,20 @@ class TstProgramKeys : public QObject {
 
   // The counter on the wide layout, its medicines loaded.
   PosScreen* openCounter() {
-    p.open(1366);
-    p.press(Qt::Key_F2);
-    PosScreen* pos = p.shell()->tabPage(S("sell")) ? p.shell()->tabPage(S("sell"))->findChild<PosScreen*>() : nullptr;
-    if (!pos) pos = qobject_cast<PosScreen*>(p.shell()->tabPage(S("sell")));
+    open(1366);
+    press(Qt::Key_F2);
+    PosScreen* pos = p->shell()->tabPage(S("sell")) ? p->shell()->tabPage(S("sell"))->findChild<PosScreen*>() : nullptr;
+    if (!pos) pos = qobject_cast<PosScreen*>(p->shell()->tabPage(S("sell")));
     if (pos) (void)QTest::qWaitFor([pos] { return !pos->products().isEmpty(); }, 10000);
     return pos;
   }
 
 private slots:
-  void initTestCase() { AppTheme::apply(*qApp); }
   void init() {
-    p.start();
-    Seed::fixToday(QDate(2025, 6, 15));
+    p = std::make_unique<AppWindow>(QSize(1366, 700), S("offline"), QDate(2025, 6, 15), AppWindow::Start::later);
     medicineUid = Seed::medicine(S("Panadol"), 30);
   }
-  void cleanup() {
-    p.stop();
-    Clock::setNow({});
-  }
+  void cleanup() { p.reset(); }
 
   // Every page the shell opens can be left by its back control, by Esc and by Alt+Left, at both
   // widths, back to where it was opened; F1 then shows Home.
@@ -134,11 +144,11 @@ private slots:
     QVERIFY2(Pages::place(page) == Pages::menu || openedOver(page), "the walk knows no way to this page");
     purchaseUid = Seed::purchase({}, Seed::day(0) + S(" 09:00:00"), 0, {{medicineUid, 1, 2.5}});
     saleUid = Seed::sale({}, Seed::day(0) + S(" 10:00:00"), 100, 100);
-    p.open(width);
+    open(width);
     for (const char* way : {"back control", "Esc", "Alt+Left"}) {
       QWidget* under = openPage(page);
-      const QString tab = p.shell()->currentTab();
-      QWidget* opened = p.topPage();
+      const QString tab = p->shell()->currentTab();
+      QWidget* opened = p->pageOverShell();
       QVERIFY(opened);
       QVERIFY(opened != under);
       // The new-medicine form opens by its button, as the list's own page; the rest carry their id.
@@ -149,18 +159,18 @@ private slots:
         QTRY_VERIFY2((back = backControl(opened)), "the page shows no back control");
         QTest::mouseClick(back, Qt::LeftButton);
       } else if (way == QLatin1String("Esc")) {
-        p.press(Qt::Key_Escape);
+        press(Qt::Key_Escape);
       } else {
-        p.press(Qt::Key_Left, Qt::AltModifier);
+        press(Qt::Key_Left, Qt::AltModifier);
       }
       runQueued();
       // Back where it was opened: the page under it, or the tab with no page above it.
-      QVERIFY2(QTest::qWaitFor([&] { return p.topPage() == under; }, 5000), way);
-      QCOMPARE(p.shell()->currentTab(), tab);
-      p.press(Qt::Key_F1);
-      QTRY_COMPARE(p.topPage(), nullptr);
-      QCOMPARE(p.shell()->currentTab(), S("home"));
-      QVERIFY(p.shell()->isVisible());
+      QVERIFY2(QTest::qWaitFor([&] { return p->pageOverShell() == under; }, 5000), way);
+      QCOMPARE(p->shell()->currentTab(), tab);
+      press(Qt::Key_F1);
+      QTRY_COMPARE(p->pageOverShell(), nullptr);
+      QCOMPARE(p->shell()->currentTab(), S("home"));
+      QVERIFY(p->shell()->isVisible());
     }
   }
 
@@ -184,36 +194,36 @@ private slots:
   void aResizeKeepsThePage() {
     QFETCH(int, from);
     QFETCH(int, to);
-    p.open(from);
+    open(from);
     openPage(PageId::newMedicine);
-    QWidget* form = p.topPage();
+    QWidget* form = p->pageOverShell();
     QCOMPARE(form->objectName(), S("medicineForm"));
     auto* name = form->findChild<QLineEdit*>(S("name"));
     QVERIFY(name);
     name->setFocus();
     QTest::keyClicks(name, S("Calpol syrup"));
     for (int width : {to, from}) {
-      p.resize(width);
-      QTRY_COMPARE(p.topPage(), form);
+      p->resize(QSize(width, 700));
+      QTRY_COMPARE(p->pageOverShell(), form);
       QCOMPARE(name->text(), S("Calpol syrup"));
       QVERIFY(form->isVisible());
-      QCOMPARE(p.shell()->sideMenu()->isVisible(), width >= 900);
+      QCOMPARE(p->shell()->sideMenu()->isVisible(), width >= 900);
     }
     // The way back asks before the typed name goes, then leads to the list it came from.
-    p.press(Qt::Key_Escape);
+    press(Qt::Key_Escape);
     ConfirmDialog* ask = nullptr;
     QTRY_VERIFY((ask = openConfirm()));
     QCOMPARE(ask->windowTitle(), S("Discard changes?"));
     ask->reject();
     QTRY_VERIFY(!openConfirm());
-    QCOMPARE(p.topPage(), form);
-    p.press(Qt::Key_Escape);
+    QCOMPARE(p->pageOverShell(), form);
+    press(Qt::Key_Escape);
     QTRY_VERIFY((ask = openConfirm()));
     QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
-    QTRY_COMPARE(titleOf(p.topPage()), S("Medicines"));
-    p.press(Qt::Key_Escape);
-    QTRY_COMPARE(p.topPage(), nullptr);
-    QVERIFY(p.shell()->isVisible());
+    QTRY_COMPARE(titleOf(p->pageOverShell()), S("Medicines"));
+    press(Qt::Key_Escape);
+    QTRY_COMPARE(p->pageOverShell(), nullptr);
+    QVERIFY(p->shell()->isVisible());
   }
 
   // Every entry of the side menu names a registered page (or a tab), at both widths: an entry
@@ -225,8 +235,8 @@ private slots:
   }
   void everyMenuEntryIsRegistered() {
     QFETCH(int, width);
-    p.open(width);
-    AppDrawer* menu = width >= 900 ? p.shell()->sideMenu() : p.shell()->drawer();
+    open(width);
+    AppDrawer* menu = width >= 900 ? p->shell()->sideMenu() : p->shell()->drawer();
     const QList<PageId> pages = menu->pages();
     QVERIFY(!pages.isEmpty());
     for (PageId id : pages) QVERIFY2(Pages::has(id), qPrintable(Pages::name(id)));
@@ -244,14 +254,14 @@ private slots:
   void shellKeysWorkWhateverHasFocus() {
     QFETCH(int, width);
     QFETCH(QString, focus);
-    p.open(width);
+    open(width);
     // Pages with a field get the focus put there; the row checks that some page had one.
     int fields = 0;
     const auto focusAs = [&] {
       if (focus == QLatin1String("a field")) {
         QLineEdit* field = nullptr;
         const auto find = [&] {
-          for (QLineEdit* e : p.topPage()->findChildren<QLineEdit*>())
+          for (QLineEdit* e : p->pageOverShell()->findChildren<QLineEdit*>())
             if (e->isVisible() && e->isEnabled() && !e->isReadOnly() && !field) field = e;
           return field != nullptr;
         };
@@ -264,24 +274,24 @@ private slots:
         QTRY_VERIFY(!QApplication::focusWidget());
       }
     };
-    p.press(Qt::Key_F6);
-    QTRY_COMPARE(titleOf(p.topPage()), S("Customers"));
+    press(Qt::Key_F6);
+    QTRY_COMPARE(titleOf(p->pageOverShell()), S("Customers"));
     focusAs();
-    p.press(Qt::Key_F5);
-    QTRY_COMPARE(titleOf(p.topPage()), S("Medicines"));
-    Pages::open(p.topPage(), PageId::medicine, PageArgs::record(medicineUid));
+    press(Qt::Key_F5);
+    QTRY_COMPARE(titleOf(p->pageOverShell()), S("Medicines"));
+    Pages::open(p->pageOverShell(), PageId::medicine, PageArgs::record(medicineUid));
     runQueued();
-    QTRY_COMPARE(p.topPage()->objectName(), S("medicineDetail"));
+    QTRY_COMPARE(p->pageOverShell()->objectName(), S("medicineDetail"));
     focusAs();
-    p.press(Qt::Key_F7);
-    QTRY_COMPARE(titleOf(p.topPage()), S("Inventory"));
+    press(Qt::Key_F7);
+    QTRY_COMPARE(titleOf(p->pageOverShell()), S("Inventory"));
     focusAs();
-    p.press(Qt::Key_F3);
-    QTRY_COMPARE(p.topPage(), nullptr);
-    QCOMPARE(p.shell()->currentTab(), S("sales"));
-    p.press(Qt::Key_F1);
-    QCOMPARE(p.shell()->currentTab(), S("home"));
-    QVERIFY(p.shell()->isVisible());
+    press(Qt::Key_F3);
+    QTRY_COMPARE(p->pageOverShell(), nullptr);
+    QCOMPARE(p->shell()->currentTab(), S("sales"));
+    press(Qt::Key_F1);
+    QCOMPARE(p->shell()->currentTab(), S("home"));
+    QVERIFY(p->shell()->isVisible());
     if (focus == QLatin1String("a field")) QVERIFY(fields > 0);
   }
 
@@ -297,24 +307,24 @@ private slots:
     note->setFocus();
     QTRY_VERIFY(note->hasFocus());
     QTest::keyClicks(note, S("after lunch"));
-    p.press(Qt::Key_Return);
+    press(Qt::Key_Return);
     QVERIFY(!note->hasFocus());
-    p.press(Qt::Key_Return, Qt::ControlModifier);
+    press(Qt::Key_Return, Qt::ControlModifier);
     QTRY_COMPARE(Seed::count("SELECT COUNT(*) FROM sales"), 1);
   }
 
   // Enter presses the focused button of a question: on Cancel it keeps the page, on the confirm
   // button it goes on.
   void enterPressesTheFocusedButton() {
-    p.open(1366);
+    open(1366);
     openPage(PageId::newMedicine);
-    QWidget* form = p.topPage();
+    QWidget* form = p->pageOverShell();
     auto* name = form->findChild<QLineEdit*>(S("name"));
     QVERIFY(name);
     name->setFocus();
     QTest::keyClicks(name, S("Calpol"));
     for (const bool confirm : {false, true}) {
-      p.press(Qt::Key_Escape);
+      press(Qt::Key_Escape);
       ConfirmDialog* d = nullptr;
       QTRY_VERIFY((d = openConfirm()));
       QTRY_VERIFY(d->cancelButton()->hasFocus() || d->confirmButton()->hasFocus());
@@ -323,7 +333,7 @@ private slots:
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
       QTRY_VERIFY(!openConfirm());
       runQueued();
-      QCOMPARE(p.topPage() == form, !confirm);
+      QCOMPARE(p->pageOverShell() == form, !confirm);
     }
   }
 
@@ -347,9 +357,9 @@ private slots:
     QWidget* choose = nullptr;
     QTRY_VERIFY((choose = pos->findChild<QWidget*>(S("customerCard"))) && choose->isVisible());
     choose->setFocus();
-    p.press(Qt::Key_Space);
+    press(Qt::Key_Space);
     QLineEdit* search = nullptr;
-    QTRY_VERIFY((search = qobject_cast<QLineEdit*>(QApplication::focusWidget())) && search->window() != p.window.get());
+    QTRY_VERIFY((search = qobject_cast<QLineEdit*>(QApplication::focusWidget())) && search->window() != p->window());
     QTest::keyClicks(search, S("Bil"));
     auto* sheet = search->window()->findChild<CustomerSheet*>();
     QVERIFY(sheet);
@@ -375,10 +385,10 @@ private slots:
   void addStockByKeyboard() {
     QFETCH(int, width);
     Seed::medicine(S("Brufen 400"), 12);
-    p.open(width);
-    p.press(Qt::Key_F4);
+    open(width);
+    press(Qt::Key_F4);
     PurchaseFormScreen* form = nullptr;
-    QTRY_VERIFY((form = qobject_cast<PurchaseFormScreen*>(p.topPage())));
+    QTRY_VERIFY((form = qobject_cast<PurchaseFormScreen*>(p->pageOverShell())));
     QLineEdit* search = form->searchField()->edit();
     QTRY_VERIFY(search->isVisible());
     // The lines come from the data file after the form shows; Tab can only reach one once it is there.
@@ -412,7 +422,7 @@ private slots:
     QCOMPARE(ask->windowTitle(), S("Discard changes?"));
     ask->reject();
     QTRY_VERIFY(!openConfirm());
-    QCOMPARE(p.topPage(), form);
+    QCOMPARE(p->pageOverShell(), form);
     QCOMPARE(qty->text(), S("5"));
   }
 
@@ -427,33 +437,33 @@ private slots:
       for (int i = 0; i < 80; ++i) {
         QWidget* f = QApplication::focusWidget();
         if (f && f == target) return true;
-        QTest::keyClick(p.keyTarget(), Qt::Key_Tab);
+        QTest::keyClick(p->focus(), Qt::Key_Tab);
       }
       return false;
     };
     const auto tabTo = [&](const QString& name) { return tabToWidget(pos->findChild<QWidget*>(name)); };
     QTRY_VERIFY(pos->searchField()->edit()->hasFocus());
-    QTest::keyClicks(p.keyTarget(), S("Panadol"));
-    QTest::keyClick(p.keyTarget(), Qt::Key_Return);
+    QTest::keyClicks(p->focus(), S("Panadol"));
+    QTest::keyClick(p->focus(), Qt::Key_Return);
     QTRY_COMPARE(pos->bill() ? pos->bill()->lines().size() : 0, 1);
     QVERIFY(tabTo(S("customerCard")));
-    QTest::keyClick(p.keyTarget(), Qt::Key_Space);
+    QTest::keyClick(p->focus(), Qt::Key_Space);
     QLineEdit* search = nullptr;
-    QTRY_VERIFY((search = qobject_cast<QLineEdit*>(QApplication::focusWidget())) && search->window() != p.window.get());
+    QTRY_VERIFY((search = qobject_cast<QLineEdit*>(QApplication::focusWidget())) && search->window() != p->window());
     QTest::keyClicks(search, S("Bilal"));
     QTest::keyClick(search, Qt::Key_Return);
     QTRY_COMPARE(pos->bill()->customerUid(), uid);
-    QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->window() : nullptr, p.window.get());
+    QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->window() : nullptr, p->window());
     QVERIFY(tabTo(S("discountField")));
-    QTest::keyClicks(p.keyTarget(), S("5"));
+    QTest::keyClicks(p->focus(), S("5"));
     auto* payment = pos->findChild<BillPaymentCard*>();
     QVERIFY(payment);
     QVERIFY(tabToWidget(payment->modeButton(S("partial"))));
-    QTest::keyClick(p.keyTarget(), Qt::Key_Space);
+    QTest::keyClick(p->focus(), Qt::Key_Space);
     QCOMPARE(pos->bill()->pay(), S("partial"));
     QVERIFY(tabTo(S("paidField")));
-    QTest::keyClicks(p.keyTarget(), S("20"));
-    QTest::keyClick(p.keyTarget(), Qt::Key_Return, Qt::ControlModifier);
+    QTest::keyClicks(p->focus(), S("20"));
+    QTest::keyClick(p->focus(), Qt::Key_Return, Qt::ControlModifier);
     QTRY_COMPARE(Seed::count("SELECT COUNT(*) FROM sales"), 1);
     const Row sale = AppDb::call([] { return AppDb::db().query(S("SELECT * FROM sales")).value(0).toMap(); });
     QCOMPARE(sale.value(S("customer_uid")).toString(), uid);
@@ -464,24 +474,24 @@ private slots:
 
   // On the narrow dashboard the stock section's "Open" opens the medicines list.
   void dashboardStockOpenOpensMedicines() {
-    p.open(420);
-    QWidget* home = p.shell()->tabPage(S("home"));
+    open(420);
+    QWidget* home = p->shell()->tabPage(S("home"));
     QTRY_VERIFY(home->findChild<QAbstractButton*>(S("stockOpen")));
     auto* open = home->findChild<QAbstractButton*>(S("stockOpen"));
     QTRY_VERIFY(open->isVisible());
     QTest::mouseClick(open, Qt::LeftButton);
     runQueued();
-    QTRY_VERIFY(p.topPage());
-    QCOMPARE(titleOf(p.topPage()), S("Medicines"));
-    QCOMPARE(p.topPage()->objectName(), S("stockScreen"));
+    QTRY_VERIFY(p->pageOverShell());
+    QCOMPARE(titleOf(p->pageOverShell()), S("Medicines"));
+    QCOMPARE(p->pageOverShell()->objectName(), S("stockScreen"));
   }
 
   // A turn of the wheel over a drop-down that has no focus scrolls the form and leaves the
   // choice; with the focus, the wheel is the drop-down's.
   void wheelLeavesUnfocusedChoices() {
-    p.open(420, 600);
+    open(420, 600);
     openPage(PageId::newMedicine);
-    QWidget* form = p.topPage();
+    QWidget* form = p->pageOverShell();
     auto* choice = form->findChild<QComboBox*>(S("categoryChoice"));
     QVERIFY(choice);
     choice->addItems({S("Tablets"), S("Syrups"), S("Drops")});

@@ -4,10 +4,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QStandardPaths>
 
 #include "core/clock.h"
 #include "core/data_bus.h"
 #include "core/lang.h"
+#include "data/app_db.h"
 #include "data/repo/frame.h"
 #include "host/host_window.h"
 #include "screens/root/calvora_app.h"
@@ -16,6 +18,7 @@
 #include "screens/root/root_gate.h"
 #include "screens/shell/app_drawer.h"
 #include "screens/shell/home_shell.h"
+#include "selling/bill_book.h"
 #include "services/session.h"
 #include "services/token_store.h"
 #include "support/future_wait.h"
@@ -23,7 +26,7 @@
 #include "sync/sync_service.h"
 #include "widgets/feedback/toast_host.h"
 #include "widgets/forms/password_field.h"
-#include "widgets/theme/app_theme.h"
+#include "widgets/layout/layout_kit.h"
 
 namespace {
 constexpr int kWaitMs = 15000;
@@ -42,8 +45,9 @@ QList<QWidget*> shownWindows() {
 }
 }  // namespace
 
-AppWindow::AppWindow(QSize size, const QString& shopMode, QDate today) {
-  AppTheme::apply(*qApp);
+AppWindow::AppWindow(QSize size, const QString& shopMode, QDate today, Start start) : _size(size) {
+  // Files the program writes outside its data folder (backups, exports) go to the test's places.
+  QStandardPaths::setTestModeEnabled(true);
   _db = std::make_unique<TempDb>();
   _service = std::make_unique<FakeService>();
   if (!_service->start()) qFatal("the fake service could not listen on 127.0.0.1");
@@ -55,26 +59,38 @@ AppWindow::AppWindow(QSize size, const QString& shopMode, QDate today) {
   Session::instance().setTokenStore(std::make_unique<MemoryTokenStore>());
   SyncService::instance()._resetForTest();
   if (today.isValid()) Seed::fixToday(today);
-  // The program's entry wires the shop's writes to the data bus the same way.
-  Repo::onChange = [] {
-    DataBus::instance().bump();
-    SyncService::instance().changed();
-  };
-  _app = new CalvoraApp();
+  if (start == Start::now) this->start();
+}
+
+void AppWindow::start(QSize size) {
+  if (_window) return;
+  if (size.isValid()) _size = size;
+  // The program's own start: its look, language, hooks and session, as its entry makes them.
+  _app = startApplication(*qApp);
   _window = std::make_unique<HostWindow>(_app);
-  _window->open(QStringLiteral("Calvora"), HostWindow::defaultOrigin, size);
-  Session::instance().restore();
+  _window->open(QStringLiteral("Calvora"), HostWindow::defaultOrigin, _size);
   QTest::qWaitFor([this] { return _window->isVisible(); }, kWaitMs);
   (void)QTest::qWaitForWindowExposed(_window.get());
+  // A desktop makes the window it opens the active one, where the keys go.
+  _window->activateWindow();
+  (void)QTest::qWaitForWindowActive(_window.get(), kWaitMs);
 }
 
 AppWindow::~AppWindow() {
   for (QWidget* w : QApplication::topLevelWidgets())
     if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
+  // The open bills live as long as the program; the next test starts with none.
+  BillBook& book = BillBook::instance();
+  while (book.bills().size() > 1) book.close(book.bills().last().get());
+  if (!book.bills().isEmpty()) book.close(book.current().get());
+  // Writes still under way answer before the window goes, and their answers are taken after.
+  (void)AppDb::call([] { return 0; });
+  runQueued();
   // The window goes before queued events run: a language switch on its way would otherwise
   // reach screens whose data is already gone.
   _window.reset();
   _app = nullptr;
+  (void)AppDb::call([] { return 0; });
   runQueued();
   Lang::instance().set(QStringLiteral("en")).waitForFinished();
   QTest::qWaitFor(
@@ -116,6 +132,10 @@ QWidget* AppWindow::focus() const {
 }
 
 bool AppWindow::signIn(const QString& email, const QString& password) {
+  if (!_app) {
+    _miss = QStringLiteral("the program was not started");
+    return false;
+  }
   if (!QTest::qWaitFor([this] { return _app->gate()->screen() == RootGate::Screen::login; }, kWaitMs)) return false;
   auto* login = qobject_cast<LoginScreen*>(_app->gate()->current());
   if (!login) return false;
@@ -132,6 +152,11 @@ bool AppWindow::signIn(const QString& email, const QString& password) {
   return true;
 }
 
+bool AppWindow::waitForSync() {
+  return QTest::qWaitFor(
+      [] { return !SyncService::instance().running() && !SyncService::instance().catalogRunning(); }, kWaitMs);
+}
+
 void AppWindow::addStaff(const QString& email, const QString& role) {
   FakeService::User u;
   u.email = email;
@@ -143,9 +168,33 @@ void AppWindow::addStaff(const QString& email, const QString& role) {
 }
 
 void AppWindow::resize(QSize size) {
+  _size = size;
   _window->resize(size);
+  QTest::qWaitFor([this, size] { return _window->size() == size; }, kWaitMs);
+  if (HomeShell* s = shell())
+    QTest::qWaitFor([s, size] { return s->wide() == (size.width() >= kWideFrom); }, kWaitMs);
   runQueued();
 }
+
+namespace {
+// Clicks w at `at` once a press there reaches it: a sheet that is still being laid out, or a
+// page still loading, would otherwise take the press somewhere else.
+bool clickWhenReachable(QWidget* w, QPoint at) {
+  const bool reachable = QTest::qWaitFor(
+      [w, at] {
+        // Scrolled to first, as a person scrolls a long sheet or page to its button.
+        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+          if (auto* area = qobject_cast<QScrollArea*>(p)) area->ensureWidgetVisible(w, 0, 0);
+        QWidget* top = w->window();
+        QWidget* hit = top->childAt(w->mapTo(top, at));
+        return w->isVisible() && w->isEnabled() && (hit == w || w->isAncestorOf(hit));
+      },
+      kWaitMs);
+  if (!reachable) return false;
+  QTest::mouseClick(w, Qt::LeftButton, {}, at);
+  return true;
+}
+}  // namespace
 
 QWidget* AppWindow::openMenuEntry(const QString& label) {
   HomeShell* s = shell();
@@ -160,10 +209,12 @@ QWidget* AppWindow::openMenuEntry(const QString& label) {
     _miss = QStringLiteral("the side menu has no \"%1\"").arg(label);
     return nullptr;
   }
-  QTest::qWaitFor([tile] { return tile->isVisible(); }, kWaitMs);
-  if (!tile->isVisible()) return nullptr;
   const QWidget* before = topPage();
-  QTest::mouseClick(tile, Qt::LeftButton);
+  // An entry low in the menu is scrolled to first, as a person scrolls to it.
+  if (!clickWhenReachable(tile, tile->rect().center())) {
+    _miss = QStringLiteral("the side menu's \"%1\" cannot be pressed").arg(label);
+    return nullptr;
+  }
   QTest::qWaitFor([this, before] { return topPage() != before; }, kWaitMs);
   runQueued();
   return topPage();
@@ -177,6 +228,11 @@ QWidget* AppWindow::topPage() const {
   Navigator* inner = s->pageNavigator();
   if (s->wide() && inner && inner->depth() > 1) return inner->top();
   return s->tabPage(s->currentTab());
+}
+
+QWidget* AppWindow::pageOverShell() const {
+  Navigator* nav = _window ? Navigator::topmost(_window.get()) : nullptr;
+  return nav ? nav->top() : nullptr;
 }
 
 QWidget* AppWindow::find(const QString& name) const {
@@ -199,25 +255,6 @@ QWidget* AppWindow::find(const QString& name) const {
   return found;
 }
 
-namespace {
-// Clicks w at `at` once a press there reaches it: a sheet that is still being laid out, or a
-// page still loading, would otherwise take the press somewhere else.
-bool clickWhenReachable(QWidget* w, QPoint at) {
-  const bool reachable = QTest::qWaitFor(
-      [w, at] {
-        // Scrolled to first, as a person scrolls a long sheet or page to its button.
-        for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
-          if (auto* area = qobject_cast<QScrollArea*>(p)) area->ensureWidgetVisible(w, 0, 0);
-        QWidget* top = w->window();
-        QWidget* hit = top->childAt(w->mapTo(top, at));
-        return w->isVisible() && w->isEnabled() && (hit == w || w->isAncestorOf(hit));
-      },
-      kWaitMs);
-  if (!reachable) return false;
-  QTest::mouseClick(w, Qt::LeftButton, {}, at);
-  return true;
-}
-}  // namespace
 
 bool AppWindow::clickOn(const QString& name) {
   QWidget* w = find(name);

@@ -12,12 +12,12 @@
 #include <QTest>
 #include <memory>
 
+#include "host/host_window.h"
 #include "support/fake_service.h"
 #include "support/temp_db.h"
 
 class CalvoraApp;
 class HomeShell;
-class HostWindow;
 class Navigator;
 class QAbstractButton;
 class Toast;
@@ -27,15 +27,29 @@ public:
   static inline const QString kOwnerEmail = QStringLiteral("owner@shifa.pk");
   static inline const QString kPassword = QStringLiteral("shifa-pass-1");
 
+  // Whether the program starts with the fixture or on start(), once the test has put what it
+  // needs in the data folder and the service (as a person runs a tool before the program).
+  enum class Start { now, later };
+
   // The shop's working mode is "offline" (its data on this computer) or "online". `today` fixes
   // the program's clock at 10:00 of that day; an invalid date leaves the clock alone.
   explicit AppWindow(QSize size = QSize(1366, 820), const QString& shopMode = QStringLiteral("offline"),
-                     QDate today = QDate(2025, 6, 15));
+                     QDate today = QDate(2025, 6, 15), Start start = Start::now);
   ~AppWindow();
   AppWindow(const AppWindow&) = delete;
   AppWindow& operator=(const AppWindow&) = delete;
 
+  // Starts the program as its entry does, in its window on the sign-in page (see Start::later),
+  // at this size when one is given.
+  void start(QSize size = QSize());
+
   FakeService& service() { return *_service; }
+  // The shop of the owner the fixture made.
+  QString shopId() const { return _shopId; }
+  // Takes the online service away, as when the internet is gone; service() is no more then.
+  void stopService() { _service.reset(); }
+  // The data folder the program works on.
+  QString dataFolder() const { return _db->path(); }
   HostWindow* window() const { return _window.get(); }
   CalvoraApp* app() const { return _app; }
   // The signed-in frame, or none while signed out.
@@ -47,8 +61,12 @@ public:
   // Signs in through the sign-in page: the address and password typed, then Enter. True once
   // the signed-in frame shows. A staff user is added to the shop first with addStaff.
   bool signIn(const QString& email = kOwnerEmail, const QString& password = kPassword);
+  // Waits till the sync and the shared catalogue's download that a sign-in starts are over;
+  // false when they do not end.
+  bool waitForSync();
   // Adds a user of this role ("manager", "cashier") to the shop, with the owner's password.
   void addStaff(const QString& email, const QString& role);
+  // Resizes the window and waits till the shell has the layout of that width.
   void resize(QSize size);
 
   // Opens a side-menu entry by its English label with a click on it, as a person does (the
@@ -60,6 +78,8 @@ public:
   T* page() const {
     return qobject_cast<T*>(topPage());
   }
+  // The page shown over the shell's tabs (a menu page, a detail, a form), or none while a tab shows.
+  QWidget* pageOverShell() const;
 
   // The first shown widget named name in the program's window or in a sheet or dialog open over
   // it, waited for while a page loads; none when it does not show.
@@ -79,8 +99,9 @@ public:
   QAbstractButton* button(const QString& name) const;
   // Clicks that button; false when there is none or it is disabled.
   bool click(const QString& name);
-  // Types text where the focus is, then presses the key sequence given (if any).
+  // Types text where the focus is.
   void type(const QString& text);
+  // Presses a key where the focus is.
   void key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier);
 
   // The open dialog or sheet of type T (the topmost when several are), or none.
@@ -116,5 +137,6 @@ private:
   std::unique_ptr<HostWindow> _window;
   CalvoraApp* _app = nullptr;
   QString _shopId;
+  QSize _size;
   mutable QString _miss;
 };
