@@ -57,7 +57,12 @@ QFuture<bool> sendDeviceDataOnline(QWidget* context) {
               result->start();
               Futures::whenDone(work, &sync, [ctx, progress, link, result](QFuture<void> f) {
                 QObject::disconnect(*link);
-                if (progress) progress->deleteLater();
+                // Gone at once, and its own show timer stopped: a deferred delete alone leaves it
+                // up while the loop that posted it is still busy.
+                if (progress) {
+                  progress->cancel();
+                  progress->deleteLater();
+                }
                 bool ok = true;
                 QString text = S("Done. Your data is online and syncs from now on.");
                 try {
