@@ -1,5 +1,6 @@
+// The owner of a shop that turned online sends the records made on this device from the banner
+// of the program's window.
 #include <QApplication>
-#include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
@@ -7,66 +8,50 @@
 
 #include "data/db.h"
 #include "screens/shared/device_upload.h"
+#include "services/session.h"
+#include "support/app_window.h"
 #include "support/fake_service.h"
 #include "support/future_wait.h"
 #include "support/sync_fixture.h"
 #include "sync/sync_service.h"
 #include "widgets/dialogs/confirm_dialog.h"
-#include "widgets/feedback/toast_host.h"
 
 namespace {
 QString S(const char* s) { return QString::fromLatin1(s); }
-
-ConfirmDialog* openConfirm() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = qobject_cast<ConfirmDialog*>(w); d && d->isVisible()) return d;
-  return nullptr;
-}
 }  // namespace
 
 class TstDeviceUpload : public QObject {
   Q_OBJECT
-  FakeService service;
-  std::unique_ptr<SyncDevice> device;
-  std::unique_ptr<QWidget> window;
+  std::unique_ptr<AppWindow> app;
   SyncService& s = SyncService::instance();
-  int owners = 0;
 
-  // A device whose shop has just turned online, with records made while it was offline.
+  FakeService& service() { return app->service(); }
+
+  // The owner signed in while the shop was offline; then the shop turned online, with records made
+  // on this device meanwhile or none.
   void shopTurnedOnline(bool records) {
-    const QString email = S("owner%1@example.com").arg(++owners);
-    service.addOwner(email, S("secret1"), S("Sara"), S("Shifa"), S("offline"));
-    device.reset();
-    device = std::make_unique<SyncDevice>(service, email);
-    device->signIn();
+    app = std::make_unique<AppWindow>();
+    QVERIFY2(app->signIn(), qPrintable(app->lastMiss()));
     if (records)
       onDb([](Db& db) { return db.run(S("INSERT INTO customers (uid, name) VALUES ('k1', 'Bilal'), ('k2', 'Amna')")); });
-    service.shop(device->shopId)->mode = S("online");
+    service().shop(app->shopId())->mode = S("online");
     QVERIFY(finish(Session::instance().refreshProfile()));
     syncSettled();
-    service.clearRequests();
+    service().clearRequests();
+  }
+
+  // Presses the banner's button; the question it asks shows.
+  ConfirmDialog* askFromTheBanner() {
+    if (!app->find(S("uploadBanner")) || !app->click(S("bannerButton"))) return nullptr;
+    ConfirmDialog* d = nullptr;
+    QTest::qWaitFor([&] { return (d = app->dialog<ConfirmDialog>()) != nullptr; }, 15000);
+    return d;
   }
 
 private slots:
-  void initTestCase() {
-    QVERIFY(service.start());
-    qputenv("CALVORA_API_BASE", service.base().toUtf8());
-  }
-
-  void init() {
-    window = std::make_unique<QWidget>();
-    window->resize(1366, 820);
-    ToastHost::install(window.get());
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-  }
-
   void cleanup() {
-    syncSettled();
-    s._resetForTest();
-    Session::instance()._resetForTest();
-    window.reset();
-    device.reset();
+    if (app) syncSettled();
+    app.reset();
   }
 
   void turningOnlineWaitsForTheUploadOnlyWithRecords_data() {
@@ -80,53 +65,56 @@ private slots:
     QCOMPARE(Session::instance().setting(S("upload_pending")), records ? S("1") : QString());
     QCOMPARE(deviceDataWaitingUpload(), records);
     QCOMPARE(s.started(), !records);
+    // The banner asks only while records wait.
+    QTRY_COMPARE(app->window()->findChild<QWidget*>(S("uploadBanner")) != nullptr, records);
   }
 
   void decliningSendsNothing() {
     shopTurnedOnline(true);
-    QFuture<bool> f = sendDeviceDataOnline(window.get());
-    QTRY_VERIFY(openConfirm());
-    QTest::mouseClick(openConfirm()->cancelButton(), Qt::LeftButton);
-    QVERIFY(finish(f));
-    QCOMPARE(f.result(), false);
-    QCOMPARE(service.count(), 0);
+    ConfirmDialog* d = askFromTheBanner();
+    QVERIFY2(d, qPrintable(app->lastMiss()));
+    QTest::mouseClick(d->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(!app->dialog<ConfirmDialog>());
+    runQueued();
+    QVERIFY(service().requestsTo(S("/sync/import")).isEmpty());
     QVERIFY(deviceDataWaitingUpload());
     QVERIFY(!s.started());
+    QVERIFY(app->find(S("uploadBanner")));
   }
 
   void sendingPutsTheDataOnlineAndStartsTheSync() {
     shopTurnedOnline(true);
-    QFuture<bool> f = sendDeviceDataOnline(window.get());
-    QTRY_VERIFY(openConfirm());
-    ConfirmDialog* d = openConfirm();
+    ConfirmDialog* d = askFromTheBanner();
+    QVERIFY2(d, qPrintable(app->lastMiss()));
     QCOMPARE(d->confirmButton()->text(), S("Send now"));
     QTest::mouseClick(d->confirmButton(), Qt::LeftButton);
-    QVERIFY(finish(f));
-    QCOMPARE(f.result(), true);
-    QCOMPARE(service.requestsTo(S("/sync/import")).size(), 1);
-    QCOMPARE(service.syncRows(device->shopId, S("customers")).size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(app->toastText(), S("Done. Your data is online and syncs from now on."), 15000);
+    QVERIFY(!app->toastIsError());
+    QCOMPARE(service().requestsTo(S("/sync/import")).size(), 1);
+    QCOMPARE(service().syncRows(app->shopId(), S("customers")).size(), 2);
     QVERIFY(!deviceDataWaitingUpload());
     QVERIFY(s.started());
     // The first run pulled from the start, before the toast.
-    QCOMPARE(service.requestsTo(S("/sync/pull")).first().queryItems().value(S("since")), S("0"));
-    QVERIFY(ToastHost::of(window.get())->current());
-    QCOMPARE(ToastHost::of(window.get())->current()->text(), S("Done. Your data is online and syncs from now on."));
+    QCOMPARE(service().requestsTo(S("/sync/pull")).first().queryItems().value(S("since")), S("0"));
     QCOMPARE(dbCount(S("SELECT COUNT(*) FROM customers WHERE dirty = 1")), 0);
+    // The banner and the progress are gone; the message stays in the window.
+    QTRY_VERIFY(!app->window()->findChild<QWidget*>(S("uploadBanner")));
+    QTRY_VERIFY(!app->dialog<QProgressDialog>());
   }
 
   void aFailedUploadKeepsItWaiting() {
     shopTurnedOnline(true);
-    service.queueReply(S("/sync/import"), FakeService::Reply::error(500, S("The server had a problem.")));
-    QFuture<bool> f = sendDeviceDataOnline(window.get());
-    QTRY_VERIFY(openConfirm());
-    QTest::mouseClick(openConfirm()->confirmButton(), Qt::LeftButton);
-    QVERIFY(finish(f));
-    QCOMPARE(f.result(), false);
+    service().queueReply(S("/sync/import"), FakeService::Reply::error(500, S("The server had a problem.")));
+    ConfirmDialog* d = askFromTheBanner();
+    QVERIFY2(d, qPrintable(app->lastMiss()));
+    QTest::mouseClick(d->confirmButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(app->toastText(), S("The server had a problem."), 15000);
+    QVERIFY(app->toastIsError());
     QVERIFY(deviceDataWaitingUpload());
     QVERIFY(!s.started());
-    QTRY_VERIFY(ToastHost::of(window.get())->current());
-    QCOMPARE(ToastHost::of(window.get())->current()->text(), S("The server had a problem."));
-    QVERIFY(ToastHost::of(window.get())->current()->isError());
+    QTRY_VERIFY(!app->dialog<QProgressDialog>());
+    // The banner stays, to try again.
+    QVERIFY(app->find(S("uploadBanner")));
   }
 };
 

@@ -14,6 +14,7 @@
 #include "host/host_window.h"
 #include "screens/root/calvora_app.h"
 #include "screens/account/login_screen.h"
+#include "screens/nav/pages.h"
 #include "screens/root/navigator.h"
 #include "screens/root/root_gate.h"
 #include "screens/shell/app_drawer.h"
@@ -233,6 +234,22 @@ QWidget* AppWindow::topPage() const {
 QWidget* AppWindow::pageOverShell() const {
   Navigator* nav = _window ? Navigator::topmost(_window.get()) : nullptr;
   return nav ? nav->top() : nullptr;
+}
+
+void AppWindow::showPage(QWidget* page, std::optional<PageId> id, bool over) {
+  HomeShell* s = shell();
+  QWidget* from = pageOverShell();
+  if (!from && s) from = s->tabPage(s->currentTab());
+  if (!from) from = s ? static_cast<QWidget*>(s) : _window.get();
+  if (id) page->setProperty(Pages::idProperty, static_cast<int>(*id));
+  if (id && !over) {
+    page->setProperty(Pages::titleProperty, Pages::title(*id));
+    Pages::openMenu(from, Pages::title(*id), page);
+  } else {
+    Pages::push(from, page);
+  }
+  QTest::qWaitFor([page] { return page->isVisible(); }, kWaitMs);
+  runQueued();
 }
 
 QWidget* AppWindow::find(const QString& name) const {

@@ -11,8 +11,10 @@
 #include <QString>
 #include <QTest>
 #include <memory>
+#include <optional>
 
 #include "host/host_window.h"
+#include "screens/nav/page_id.h"
 #include "support/fake_service.h"
 #include "support/temp_db.h"
 
@@ -80,6 +82,19 @@ public:
   }
   // The page shown over the shell's tabs (a menu page, a detail, a form), or none while a tab shows.
   QWidget* pageOverShell() const;
+  // Opens a page the test made itself (one fed by rows of the test's own, or one the shell
+  // reaches through a row the test does not walk) where the shell opens it: as the menu page of
+  // `id` in the page area, or over the page shown now when `over` is true. Returns it once shown.
+  template <typename T>
+  T* show(T* page, PageId id, bool over = false) {
+    showPage(page, id, over);
+    return page;
+  }
+  template <typename T>
+  T* showOver(T* page) {
+    showPage(page, std::nullopt, true);
+    return page;
+  }
 
   // The first shown widget named name in the program's window or in a sheet or dialog open over
   // it, waited for while a page loads; none when it does not show.
@@ -132,6 +147,8 @@ public:
   QString lastMiss() const;
 
 private:
+  void showPage(QWidget* page, std::optional<PageId> id, bool over);
+
   std::unique_ptr<TempDb> _db;
   std::unique_ptr<FakeService> _service;
   std::unique_ptr<HostWindow> _window;
