@@ -79,9 +79,11 @@ TinyPill::TinyPill(const QString& text, Tone tone, QWidget* parent) : QLabel(par
   setObjectName(QStringLiteral("tinyPill"));
   setTextFormat(Qt::PlainText);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-  setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: %2; border-radius: 8px; padding: 1px 7px; "
-                               "font-size: 11pt; font-weight: 600; }")
-                    .arg(AppTheme::toneBackground(tone).name(), AppTheme::toneInk(tone).name()));
+  // Smaller than the name it follows, so the name keeps the room.
+  setStyleSheet(QStringLiteral("QLabel { background-color: %1; color: %2; border-radius: 8px; padding: 1px 6px; "
+                               "font-size: %3px; font-weight: 600; }")
+                    .arg(AppTheme::toneBackground(tone).name(), AppTheme::toneInk(tone).name())
+                    .arg(AppTheme::fontSmall));
   setText(::tr(text));
 }
 

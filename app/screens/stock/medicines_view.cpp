@@ -167,9 +167,10 @@ void MedicinesView::fitWideBar() {
   // narrow arrangement it is about to switch to.
   _topGrid->setColumnStretch(0, 2);
   _topGrid->setColumnStretch(1, _categoryBox ? 1 : 0);
-  _topGrid->setColumnStretch(2, 1);
+  _topGrid->setColumnStretch(2, 2);
   _search->setMinimumWidth(140);
-  _search->setMaximumWidth(280);
+  // Room for the whole hint in both languages.
+  _search->setMaximumWidth(330);
   _search->setSizePolicy(QSizePolicy::Expanding, _search->sizePolicy().verticalPolicy());
   if (_categoryBox) {
     _categoryBox->setMinimumWidth(110);
@@ -348,12 +349,13 @@ QWidget* MedicinesView::buildTable(const PagedData& d) {
   }
   const Session& s = Session::instance();
   const bool cost = s.seeCost();
+  // The name shares its column with its tags, so it takes the most; a category is a word or two.
   QList<WebCol> cols{{QStringLiteral("#"), 1, false, 52.0},
-                     {QStringLiteral("Medicine"), 5, false, std::nullopt},
-                     {QStringLiteral("Category"), 3, false, std::nullopt},
-                     {QStringLiteral("Stock"), 4, true, std::nullopt},
-                     {QStringLiteral("Sale price"), 4, true, std::nullopt}};
-  if (cost) cols << WebCol{QStringLiteral("Cost price"), 2, true, std::nullopt} << WebCol{QStringLiteral("Stock value"), 2, true, std::nullopt};
+                     {QStringLiteral("Medicine"), 12, false, std::nullopt},
+                     {QStringLiteral("Category"), 4, false, std::nullopt},
+                     {QStringLiteral("Stock"), 7, true, std::nullopt},
+                     {QStringLiteral("Sale price"), 8, true, std::nullopt}};
+  if (cost) cols << WebCol{QStringLiteral("Cost price"), 5, true, std::nullopt} << WebCol{QStringLiteral("Stock value"), 6, true, std::nullopt};
   const QList<Row> rows = d.rows;
   const qint64 offset = d.offset;
   const QString currency = s.currency();

@@ -25,14 +25,15 @@ QSize WebRowLayout::sizeHint() const {
     w += _cols.at(i).width ? int(*_cols.at(i).width) : s.width();
   }
   const QMargins m = contentsMargins();
-  return QSize(w + kGap * std::max<int>(0, int(_cols.size()) - 1), h) + QSize(m.left() + m.right(), m.top() + m.bottom());
+  return QSize(w + kGap * std::max<int>(0, int(_cols.size()) - 1) + m.left() + m.right(),
+               std::max(_least, h + m.top() + m.bottom()));
 }
 
 QSize WebRowLayout::minimumSize() const {
   int h = 0;
   for (int i = 0; i < _items.size() && i < _cols.size(); ++i) h = std::max(h, _items.at(i)->minimumSize().height());
   const QMargins m = contentsMargins();
-  return QSize(m.left() + m.right(), h + m.top() + m.bottom());
+  return QSize(m.left() + m.right(), std::max(_least, h + m.top() + m.bottom()));
 }
 
 void WebRowLayout::setGeometry(const QRect& rect) {

@@ -14,6 +14,11 @@ public:
 
   static constexpr int kGap = 12;
 
+  // The least height of the row, margins included; a row whose cells need more is as tall as
+  // they need. (A widget's own minimum height would hide what its cells need from the layouts
+  // round it, and the row would be squeezed under its texts.)
+  void setLeastHeight(int height) { _least = height; }
+
   void addItem(QLayoutItem* item) override;
   QLayoutItem* itemAt(int index) const override;
   QLayoutItem* takeAt(int index) override;
@@ -25,4 +30,5 @@ public:
 private:
   QList<WebCol> _cols;
   QList<QLayoutItem*> _items;
+  int _least = 0;
 };

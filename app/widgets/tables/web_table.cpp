@@ -62,7 +62,7 @@ QWidget* WebTable::bodyRow(const QList<WebCol>& columns, const Cells& cells, std
   auto* layout = new WebRowLayout(columns, row);
   layout->setContentsMargins(AppTheme::spaceL, AppTheme::spaceM, AppTheme::spaceL, AppTheme::spaceM);
   for (QWidget* cell : cells) layout->addWidget(cell);
-  row->setMinimumHeight(44);
+  layout->setLeastHeight(44);
   return row;
 }
 

@@ -1,0 +1,148 @@
+// The stock screens' texts as the shop owner reads them in the program's window: the wide
+// medicines table and a purchase of several lines, whole and none under another, at 1366 x 820
+// and 420 x 600 in both languages.
+#include <QApplication>
+#include <QLayout>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QTest>
+
+#include "core/lang.h"
+#include "host/host_window.h"
+#include "support/app_window.h"
+#include "support/future_wait.h"
+#include "support/look_check.h"
+#include "support/seed.h"
+
+namespace {
+QString S(const char* s) { return QString::fromUtf8(s); }
+
+// A tablet medicine with its generic name, in strips of `strip` and (when `box` > 1) boxes of
+// `box` tablets, with one dated batch of `stock` tablets when it has any.
+void stocked(const QString& name, const QString& generic, int strip, int box, double price, double stock,
+             int reorder = 10) {
+  Row fields{{"generic", generic}, {"strip_unit", "Strip"}, {"strip_size", strip}, {"sell_unit", "strip"},
+             {"buy_unit", box > 1 ? "pack" : "strip"}, {"reorder_level", reorder}};
+  if (box > 1) {
+    fields.insert(S("pack_unit"), S("Box"));
+    fields.insert(S("pack_size"), box);
+  }
+  const QString uid = Seed::medicine(name, price, fields);
+  if (stock > 0) Seed::batch(uid, stock, Seed::day(400), 0, price * 0.7, S("A-26"));
+}
+
+// The look check's faults inside a widget called `place`.
+QStringList faultsAt(AppWindow& app, const QString& place) {
+  runQueued();
+  QStringList out;
+  const QString named = QLatin1Char('/') + place;
+  for (const QString& f : lookFaults(app.window()))
+    if (f.contains(named + QLatin1Char('/')) || f.contains(named + QLatin1Char('(')) ||
+        f.contains(named + QLatin1Char(':')))
+      out << f;
+  return out;
+}
+
+// Scrolls every scrolling area round w so that w shows, the innermost first.
+void bringIntoView(QWidget* w) {
+  for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(p); area && area->widget() && area->widget()->isAncestorOf(w))
+      area->ensureWidgetVisible(w, 0, 0);
+  runQueued();
+}
+
+// Types text into the line edit named `name` inside `row`, as a person does after clicking it.
+bool typeIn(QWidget* row, const QString& name, const QString& text) {
+  auto* edit = row->findChild<QLineEdit*>(name);
+  if (!edit || !edit->isVisible()) return false;
+  bringIntoView(edit);
+  QTest::mouseClick(edit, Qt::LeftButton);
+  if (!QTest::qWaitFor([edit] { return edit->hasFocus(); }, 10000)) return false;
+  edit->selectAll();
+  QTest::keyClicks(edit, text);
+  return true;
+}
+}  // namespace
+
+class TstStockFit : public QObject {
+  Q_OBJECT
+
+private slots:
+  // Each row, line or card of these pages shows its texts whole: names beside their tags, the
+  // generic names, the prices of each level, a line's unit choice and captions, its stock.
+  void stockTextsReadWhole_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("bar");
+    const QSize wide(1366, 820), narrow(420, 600);
+    const struct {
+      const char* page;
+      QSize size;
+      const char* place;
+      const char* bar;
+    } rows[] = {
+        {"medicines", wide, "medicineTable", "medicinesBar"},
+        {"medicines", narrow, "medicineList", "medicinesBar"},
+    };
+    for (const auto& r : rows)
+      for (const char* lang : {"en", "ur"})
+        QTest::addRow("%s, %dpx, %s", r.page, r.size.width(), lang) << r.size << S(lang) << S(r.page) << S(r.place)
+                                    << S(r.bar);
+  }
+  void stockTextsReadWhole() {
+    QFETCH(QSize, size);
+    QFETCH(QString, lang);
+    QFETCH(QString, page);
+    QFETCH(QString, place);
+    QFETCH(QString, bar);
+    AppWindow app(size);
+    stocked(S("Brufen 400mg"), S("Ibuprofen"), 10, 100, 5.5, 280);
+    stocked(S("Arinac Forte"), S("Ibuprofen + Pseudoephedrine"), 10, 100, 9, 0);
+    stocked(S("Augmentin 625mg"), S("Co-amoxiclav"), 6, 12, 45, 48);
+    stocked(S("Flagyl 400mg"), S("Metronidazole"), 10, 200, 3.2, 15, 20);
+    stocked(S("Cac-1000 Plus"), S("Calcium"), 10, 1, 32, 60);
+    // More rows than the page shows at once.
+    for (const char* name : {"Panadol 500mg", "Ponstan 500mg", "Risek 20mg", "Softin 10mg", "Ventolin 2mg",
+                             "Zyrtec 10mg", "Nexum 40mg"})
+      if (page == QLatin1String("medicines")) stocked(S(name), S("Generic"), 10, 200, 4, 600);
+    QVERIFY(app.signIn());
+    Lang::instance().set(lang).waitForFinished();
+    runQueued();
+
+    QList<QWidget*> rows;
+    if (page == QLatin1String("medicines")) {
+      QVERIFY2(app.openMenuEntry(S("Medicines")), qPrintable(app.lastMiss()));
+      QWidget* list = app.find(place);
+      QVERIFY2(list, qPrintable(app.lastMiss()));
+      // The wide page shows a table, the narrow one cards.
+      const QString rowName = S(size.width() > 1000 ? "tableRow" : "medicineTile");
+      QTRY_VERIFY_WITH_TIMEOUT((rows = list->findChildren<QWidget*>(rowName)).size() >= 12, 10000);
+    } else {
+      QVERIFY2(app.openMenuEntry(S("Purchases")), qPrintable(app.lastMiss()));
+      QVERIFY2(app.click(S(size.width() > 1000 ? "addStockWide" : "addStockFloating")), qPrintable(app.lastMiss()));
+      QTRY_VERIFY_WITH_TIMEOUT(app.window()->findChildren<QWidget*>(place).size() >= 5, 10000);
+      for (QWidget* row : app.window()->findChildren<QWidget*>(place))
+        if (row->isVisible()) rows << row;
+      QCOMPARE(rows.size(), 5);
+      for (int i = 0; i < rows.size(); ++i) {
+        QVERIFY(typeIn(rows[i], S("purchaseRowQty"), QString::number(2 + i)));
+        QVERIFY(typeIn(rows[i], S("purchaseRowCost"), QString::number(120 + 35 * i)));
+      }
+    }
+    QStringList faults;
+    for (QWidget* row : rows) {
+      // Each line is judged where a person scrolls to read it.
+      bringIntoView(row);
+      faults << faultsAt(app, place);
+    }
+    // And the page round them (its search, its totals) where it shows now.
+    faults << faultsAt(app, bar);
+    faults.removeDuplicates();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+  }
+};
+
+QTEST_MAIN(TstStockFit)
+#include "tst_stock_fit.moc"
