@@ -134,6 +134,12 @@ void Books::ensureChart(Db& db) {
 
 void Books::ensureChart() { ensureChart(AppDb::db()); }
 
+QString Books::builtInName(const QString& code) {
+  for (const BuiltIn& b : chartRows)
+    if (code == QLatin1String(b.code)) return S(b.name);
+  return {};
+}
+
 bool Books::isDebitNature(const QString& type) {
   return type == QLatin1String("asset") || type == QLatin1String("expense");
 }

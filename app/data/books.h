@@ -30,6 +30,8 @@ public:
   static void ensureChart(Db& db);
   static void ensureChart();
   static bool isDebitNature(const QString& type);
+  // The name the books gave the built-in account of that code; empty for any other code.
+  static QString builtInName(const QString& code);
   static QString vno(const QString& kind, const QVariant& no);
   static bool isLoan(const QString& kind);
   static bool isKind(const QString& kind);

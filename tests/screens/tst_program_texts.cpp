@@ -3,12 +3,16 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
 
 #include "core/lang.h"
+#include "data/app_db.h"
+#include "data/books.h"
+#include "data/db.h"
 #include "screens/shell/app_drawer.h"
 #include "screens/shell/home_shell.h"
 #include "support/app_window.h"
@@ -30,6 +34,13 @@ QString drawnText(const QWidget* w) {
     for (const ShownText& t : shownTexts(window))
       if ((t.widget == w || w->isAncestorOf(t.widget)) && !t.shown.isEmpty()) return t.shown;
   return S("(no text drawn)");
+}
+
+// The entries of a drop-down, as its open list reads them.
+QStringList entries(const QComboBox* combo) {
+  QStringList out;
+  for (int i = 0; combo && i < combo->count(); ++i) out << combo->itemText(i);
+  return out;
 }
 
 }  // namespace
@@ -103,6 +114,103 @@ private slots:
       shown = chips->chips().value(0) ? chips->chips().value(0)->text() : QString();
     }
     QCOMPARE(shown, expected);
+  }
+
+  // The accounts the books make for a new shop read in Roman Urdu wherever they are listed or
+  // picked; a name the owner gave one reads as typed.
+  void builtInAccountsReadInRomanUrdu_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("expected");
+    const QSize wide(1366, 820), narrow(420, 600);
+    QTest::newRow("overview money account") << wide << S("overview") << S("Haath mein naqd");
+    QTest::newRow("chart row, wide") << wide << S("chart 1005") << S("Diye gaye qarze (wapas lene hain)");
+    QTest::newRow("chart row, narrow") << narrow << S("chart 1002") << S("Bank aur wallet");
+    QTest::newRow("journal account filter") << narrow << S("journal filter") << S("4002 Tankhwahein aur mazdoori");
+    QTest::newRow("expense account picker") << wide << S("expense picker") << S("Dukan ka kiraya");
+    QTest::newRow("loan money account") << wide << S("loan account") << S("Haath mein naqd (Rs 0)");
+    QTest::newRow("ledger title") << wide << S("ledger") << S("Haath mein naqd");
+    // A dictionary text that the owner typed is the owner's name, not the program's.
+    QTest::newRow("renamed by the owner") << wide << S("renamed 1002") << S("Bank and wallets");
+    QTest::newRow("payment in the cash ledger") << narrow << S("cash posting") << S("S-00001 ki payment mil gayi · Aam gahak");
+    QTest::newRow("stock write-off in the journal")
+        << wide << S("journal posting") << S("Expired stock write off hua · Panadol (batch B1)");
+  }
+  void builtInAccountsReadInRomanUrdu() {
+    QFETCH(QSize, size);
+    QFETCH(QString, place);
+    QFETCH(QString, expected);
+    AppWindow app(size);
+    if (place == QLatin1String("cash posting")) Seed::sale(QString(), Seed::day(0), 150, 150);
+    if (place == QLatin1String("journal posting")) {
+      const QString panadol = Seed::medicine(S("Panadol"), 5);
+      Seed::move(panadol, Seed::batch(panadol, 0, QString(), 5, 2), -10, S("expired"));
+    }
+    QVERIFY(app.signIn());
+    if (place.startsWith(QLatin1String("renamed"))) {
+      AppDb::call([] {
+        Books::ensureChart();
+        AppDb::db().run(QStringLiteral("UPDATE acc_accounts SET name = 'Bank and wallets' WHERE code = '1002'"));
+      });
+    }
+    Lang::instance().set(S("ur")).waitForFinished();
+    runQueued();
+
+    // What the place shows now, read afresh each time: a page may still be loading or replacing
+    // its content, and a list is read once its accounts have come.
+    std::function<QString()> shown;
+    const auto drawnIn = [&app](const QString& name, const QString& inside = {}) {
+      return [&app, name, inside] {
+        runQueued();
+        QWidget* w = app.find(name);
+        if (w && !inside.isEmpty()) w = w->findChild<QWidget*>(inside);
+        if (!w) return S("(nothing shows)");
+        for (QWidget* window : shownWindows(w->window()))
+          for (const ShownText& t : shownTexts(window))
+            if ((t.widget == w || w->isAncestorOf(t.widget)) && !t.shown.isEmpty()) return t.shown;
+        return S("(no text drawn)");
+      };
+    };
+    const auto entryOf = [&app](const QString& name, const QString& inside, const QString& wanted) {
+      return [&app, name, inside, wanted] {
+        runQueued();
+        QWidget* w = app.find(name);
+        auto* combo = w && !inside.isEmpty() ? w->findChild<QComboBox*>() : qobject_cast<QComboBox*>(w);
+        const QStringList list = entries(combo);
+        return list.contains(wanted) ? wanted : list.join(S(" | "));
+      };
+    };
+    if (place == QLatin1String("overview")) {
+      QVERIFY2(app.openMenuEntry(S("Overview")), qPrintable(app.lastMiss()));
+      shown = drawnIn(S("moneyRow"));
+    } else if (place.startsWith(QLatin1String("chart")) || place.startsWith(QLatin1String("renamed"))) {
+      QVERIFY2(app.openMenuEntry(S("Chart of accounts")), qPrintable(app.lastMiss()));
+      shown = drawnIn(S("account_") + place.section(QLatin1Char(' '), 1), S("accountName"));
+    } else if (place == QLatin1String("journal filter")) {
+      QVERIFY2(app.openMenuEntry(S("Journal")), qPrintable(app.lastMiss()));
+      shown = entryOf(S("journalAccount"), {}, expected);
+    } else if (place == QLatin1String("expense picker")) {
+      QVERIFY2(app.openMenuEntry(S("Expenses and entries")), qPrintable(app.lastMiss()));
+      QVERIFY2(app.click(S("addEntry")), qPrintable(app.lastMiss()));
+      shown = entryOf(S("debitAccount"), S("combo"), expected);
+    } else if (place == QLatin1String("loan account")) {
+      QVERIFY2(app.openMenuEntry(S("Loans")), qPrintable(app.lastMiss()));
+      QVERIFY2(app.click(S("loanTaken")), qPrintable(app.lastMiss()));
+      shown = [&app] {
+        runQueued();
+        auto* combo = app.find<QComboBox>(S("moneyAccount"));
+        return combo ? combo->currentText() : S("(no account list)");
+      };
+    } else if (place == QLatin1String("ledger")) {
+      QVERIFY2(app.openMenuEntry(S("Cash in hand")), qPrintable(app.lastMiss()));
+      shown = drawnIn(S("ledgerTitle"));
+    } else if (place.endsWith(QLatin1String("posting"))) {
+      QVERIFY2(app.openMenuEntry(place.startsWith(QLatin1String("cash")) ? S("Cash in hand") : S("Journal")),
+               qPrintable(app.lastMiss()));
+      shown = drawnIn(S("lineDescription"));
+    }
+    QVERIFY(shown);
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), expected, 10000);
   }
 };
 

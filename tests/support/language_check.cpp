@@ -30,6 +30,76 @@ const QList<StayEnglish>& stayEnglish() {
       {QStringLiteral("added)"), QStringLiteral("after that \"Done (\" followed by the count and \" added)\" (not through tr)")},
       {QString(), QStringLiteral("the error text of the sign-in screen is shown as stored, not passed through tr"),
        QStringLiteral("loginErrorText")},
+      {QString(), QStringLiteral("the trial balance shows the account names as written, without tr"),
+       QStringLiteral("tbName")},
+      {QString(), QStringLiteral("the grey line of a posting line shows its pieces as they stand, not translated"),
+       QStringLiteral("lineMeta")},
+      {QString(), QStringLiteral("the account dialog shows the type labels as they stand, without translation"),
+       QStringLiteral("accountType")},
+      {QStringLiteral("What the shop owns: cash, bank, udhaar, stock"),
+       QStringLiteral("the account dialog shows the type help texts as they stand, without translation"), QStringLiteral("typeHelp")},
+      {QStringLiteral("What the shop owes: suppliers, tax, loans"),
+       QStringLiteral("the account dialog shows the type help texts as they stand, without translation"), QStringLiteral("typeHelp")},
+      {QStringLiteral("The owner's money in the business"),
+       QStringLiteral("the account dialog shows the type help texts as they stand, without translation"), QStringLiteral("typeHelp")},
+      {QStringLiteral("Money earned: sales and other income"),
+       QStringLiteral("the account dialog shows the type help texts as they stand, without translation"), QStringLiteral("typeHelp")},
+      {QStringLiteral("Money spent: cost of medicines, rent, salaries, bills"),
+       QStringLiteral("the account dialog shows the type help texts as they stand, without translation"), QStringLiteral("typeHelp")},
+      {QStringLiteral("Add expense"), QStringLiteral("the voucher dialog's title is shown without translation"),
+       QStringLiteral("voucherTitle")},
+      {QStringLiteral("Add expense"), QStringLiteral("the voucher dialog's title is shown without translation"),
+       QStringLiteral("voucherDialog")},
+      {QStringLiteral("Add income"), QStringLiteral("the voucher dialog's title is shown without translation"),
+       QStringLiteral("voucherTitle")},
+      {QStringLiteral("Add income"), QStringLiteral("the voucher dialog's title is shown without translation"),
+       QStringLiteral("voucherDialog")},
+      {QStringLiteral("Transfer money"), QStringLiteral("the voucher dialog's title is shown without translation"),
+       QStringLiteral("voucherTitle")},
+      {QStringLiteral("Transfer money"), QStringLiteral("the voucher dialog's title is shown without translation"),
+       QStringLiteral("voucherDialog")},
+      {QStringLiteral("Journal entry"), QStringLiteral("the voucher dialog's title is shown without translation"),
+       QStringLiteral("voucherTitle")},
+      {QStringLiteral("Journal entry"), QStringLiteral("the voucher dialog's title is shown without translation"),
+       QStringLiteral("voucherDialog")},
+      {QStringLiteral("Expense {no}"), QStringLiteral("the voucher dialog's title is shown without translation"),
+       QStringLiteral("voucherTitle")},
+      {QStringLiteral("Expense {no}"), QStringLiteral("the voucher dialog's title is shown without translation"),
+       QStringLiteral("voucherDialog")},
+      {QStringLiteral("Income {no}"), QStringLiteral("the voucher dialog's title is shown without translation"),
+       QStringLiteral("voucherTitle")},
+      {QStringLiteral("Income {no}"), QStringLiteral("the voucher dialog's title is shown without translation"),
+       QStringLiteral("voucherDialog")},
+      {QStringLiteral("Transfer {no}"), QStringLiteral("the voucher dialog's title is shown without translation"),
+       QStringLiteral("voucherTitle")},
+      {QStringLiteral("Transfer {no}"), QStringLiteral("the voucher dialog's title is shown without translation"),
+       QStringLiteral("voucherDialog")},
+      {QStringLiteral("Journal entry {no}"), QStringLiteral("the voucher dialog's title is shown without translation"),
+       QStringLiteral("voucherTitle")},
+      {QStringLiteral("Journal entry {no}"), QStringLiteral("the voucher dialog's title is shown without translation"),
+       QStringLiteral("voucherDialog")},
+      {QString::fromUtf8("Owes {amount}"), QStringLiteral("a customer row's \"Owes \" and amount is joined at run time, so it stays English"),
+       QStringLiteral("customerRow/balance")},
+      {QString::fromUtf8("You owe {amount}"), QStringLiteral("the suppliers' total \"You owe \" and amount is joined at run time, so it stays English"),
+       QStringLiteral("supplierTotals/totalValue")},
+      {QString::fromUtf8("{phone} · {count} purchase(s)"), QStringLiteral("a supplier row's count and \" purchase(s)\" are joined at run time, so they stay English"),
+       QStringLiteral("supplierRow/twoLineText")},
+      {QString::fromUtf8("{count} purchase(s)"), QStringLiteral("a supplier row's count and \" purchase(s)\" are joined at run time, so they stay English"),
+       QStringLiteral("supplierRow/twoLineText")},
+      {QString::fromUtf8("Ledger ({count})"), QStringLiteral("\"Ledger (\" and the count are joined at run time, so they stay English"),
+       QStringLiteral("ledgerSection/sectionTitle")},
+      {QString::fromUtf8("Receive from {name}"), QStringLiteral("the payment sheet's title is joined from a fixed part and the name, not through tr"),
+       QStringLiteral("paySheet/sheetTitle")},
+      {QString::fromUtf8("Pay {name}"), QStringLiteral("the payment sheet's title is joined from a fixed part and the name, not through tr"),
+       QStringLiteral("paySheet/sheetTitle")},
+      {QString::fromUtf8("Owes you {amount}"), QStringLiteral("the payment sheet's balance line is joined from a fixed part and the amount, not through tr"),
+       QStringLiteral("paySheet/owesLine")},
+      {QString::fromUtf8("You owe {amount}"), QStringLiteral("the payment sheet's balance line is joined from a fixed part and the amount, not through tr"),
+       QStringLiteral("paySheet/owesLine")},
+      {QString::fromUtf8("Amount ({currency}) *"), QStringLiteral("the payment sheet's amount label is joined with the currency, not through tr"),
+       QStringLiteral("paySheet/fieldLabel")},
+      {QString(), QStringLiteral("the load-more footer's count is \"shown\" of \"total\" \" shown\", not through tr"),
+       QStringLiteral("shownCount")},
   };
   return list;
 }
@@ -183,11 +253,25 @@ QStringList languageFaultsOf(const QString& text) {
 }
 
 namespace {
-// A text that stays English where it is shown (an entry of stayEnglish() with a place).
+// Whether w is in the place: "a/b/c" is a widget named c, or inside one, that is inside one named
+// b, inside one named a.
+bool isIn(const QWidget* w, const QString& place) {
+  const QStringList names = place.split(QLatin1Char('/'));
+  qsizetype at = names.size() - 1;
+  for (const QWidget* p = w; p && at >= 0; p = p->parentWidget())
+    if (p->objectName() == names[at]) --at;
+  return at < 0;
+}
+
+// A text that stays English where it is shown (an entry of stayEnglish() with a place); a listed
+// text with "{...}" stands for any text it is filled into.
 bool staysEnglishIn(const QWidget* w, const QString& text) {
-  for (const StayEnglish& s : stayEnglish())
-    if (!s.where.isEmpty() && w && w->objectName() == s.where && (s.text.isEmpty() || normal(s.text) == normal(text)))
+  for (const StayEnglish& s : stayEnglish()) {
+    if (s.where.isEmpty() || !w || !isIn(w, s.where)) continue;
+    if (s.text.isEmpty() || normal(s.text) == normal(text)) return true;
+    if (s.text.contains(QLatin1Char('{')) && templateRe(s.text.simplified()).match(text.simplified()).hasMatch())
       return true;
+  }
   return false;
 }
 }  // namespace
@@ -198,14 +282,16 @@ QStringList languageFaults(QWidget* root) {
     for (const QString& f : languageFaultsOf(text)) out << where + QStringLiteral(": ") + f;
   };
   for (QWidget* window : shownWindows(root)) {
-    if (!window->windowTitle().isEmpty()) judge(widgetPath(window) + QStringLiteral(" title"), window->windowTitle());
+    if (!window->windowTitle().isEmpty() && !staysEnglishIn(window, window->windowTitle()))
+      judge(widgetPath(window) + QStringLiteral(" title"), window->windowTitle());
     for (const ShownText& t : shownTexts(window))
       if (t.kind != QLatin1String("field") && !staysEnglishIn(t.widget, t.full)) judge(widgetPath(t.widget), t.full);
     for (const ShownWidget& sw : shownWidgets(window)) {
       const QWidget* w = sw.widget;
       if (!w->toolTip().isEmpty()) judge(widgetPath(w) + QStringLiteral(" tooltip"), w->toolTip());
       if (const auto* c = qobject_cast<const QComboBox*>(w))
-        for (int i = 0; i < c->count(); ++i) judge(widgetPath(w) + QStringLiteral(" entry"), c->itemText(i));
+        for (int i = 0; i < c->count(); ++i)
+          if (!staysEnglishIn(w, c->itemText(i))) judge(widgetPath(w) + QStringLiteral(" entry"), c->itemText(i));
       if (const auto* m = qobject_cast<const QMenu*>(w))
         for (const QAction* a : m->actions())
           if (a->isVisible() && !a->isSeparator()) judge(widgetPath(w) + QStringLiteral(" entry"), a->text());

@@ -11,6 +11,7 @@
 #include "core/lang.h"
 #include "core/values.h"
 #include "screens/accounts/accounts_kit.h"
+#include "screens/shared/account_names.h"
 #include "widgets/forms/field_box.h"
 
 namespace {
@@ -90,7 +91,7 @@ void AccountPicker::fill() {
     for (const QVariant& v : _accounts) {
       const Row a = asMap(v);
       if (asStr(a.value(S("account_type"))) != type) continue;
-      const QString name = asStr(a.value(S("name")));
+      const QString name = accountName(a);
       _combo->addItem(grouped ? asStr(a.value(S("code"))) + QLatin1Char(' ') + name : name, asInt(a.value(S("id"))));
     }
   }
@@ -98,7 +99,7 @@ void AccountPicker::fill() {
   for (const QVariant& v : _accounts) {
     const Row a = asMap(v);
     if (kTypes.contains(asStr(a.value(S("account_type"))))) continue;
-    _combo->addItem(asStr(a.value(S("name"))), asInt(a.value(S("id"))));
+    _combo->addItem(accountName(a), asInt(a.value(S("id"))));
   }
   // The open list is as wide as its longest entry, so that a name is read whole there even when
   // the field itself is too narrow for it.

@@ -3,12 +3,14 @@
 #include <QDialog>
 #include <QPointer>
 #include <QPromise>
+#include <QRegularExpression>
 #include <QWidget>
 #include <memory>
 
 #include "core/api_exception.h"
 #include "core/fmt.h"
 #include "core/futures.h"
+#include "core/lang.h"
 #include "core/values.h"
 #include "screens/root/navigator.h"
 #include "services/api_client.h"
@@ -77,6 +79,63 @@ QString AccountsKit::amountError(const QString& text) {
   if (!(number && v > 0)) return S("Enter an amount");
   // The books' own limit, told where the amount is typed rather than after a refused save.
   return v > 1000000000.0 ? S("The amount is too large") : QString();
+}
+
+QString AccountsKit::postingText(const QString& description) {
+  // Each pattern as the books build it, and the names of its pieces in the dictionary's text.
+  struct Pattern {
+    QRegularExpression english;
+    const char* text;
+    QStringList pieces;
+  };
+  const QString no = S("(\\S+)");
+  static const QList<Pattern> patterns = [&] {
+    const auto p = [](const QString& re, const char* text, QStringList pieces) {
+      return Pattern{QRegularExpression(S("^") + re + S("$")), text, std::move(pieces)};
+    };
+    const QString dot = QString::fromUtf8(" \u00B7 ");
+    const QString rest = S("(.*)");
+    return QList<Pattern>{
+        p(S("Sale ") + no + dot + rest, "Sale {no} \u00B7 {party}", {S("no"), S("party")}),
+        p(S("Discount on ") + no, "Discount on {no}", {S("no")}),
+        p(S("Sales tax on ") + no, "Sales tax on {no}", {S("no")}),
+        p(S("Cost of medicines sold, ") + no, "Cost of medicines sold, {no}", {S("no")}),
+        p(S("Payment received for ") + no + dot + rest, "Payment received for {no} \u00B7 {name}", {S("no"), S("name")}),
+        p(S("Payment received receipt ") + no + dot + rest, "Payment received receipt {no} \u00B7 {name}",
+          {S("no"), S("name")}),
+        p(S("Purchase ") + no + S(" \\(bill (.*)\\)") + dot + rest, "Purchase {no} (bill {bill}) \u00B7 {supplier}",
+          {S("no"), S("bill"), S("supplier")}),
+        p(S("Purchase ") + no + dot + rest, "Purchase {no} \u00B7 {supplier}", {S("no"), S("supplier")}),
+        p(S("Paid to supplier for ") + no + dot + rest, "Paid to supplier for {no} \u00B7 {supplier}",
+          {S("no"), S("supplier")}),
+        p(S("Paid to supplier") + dot + rest, "Paid to supplier \u00B7 {supplier}", {S("supplier")}),
+        p(S("Opening udhaar") + dot + rest, "Opening udhaar \u00B7 {name}", {S("name")}),
+        p(S("Opening balance owed") + dot + rest, "Opening balance owed \u00B7 {name}", {S("name")}),
+        p(S("Opening stock") + dot + rest, "Opening stock \u00B7 {item}", {S("item")}),
+        p(S("Stock count") + dot + rest, "Stock count \u00B7 {item}", {S("item")}),
+        p(S("Expired stock written off") + dot + rest, "Expired stock written off \u00B7 {item}", {S("item")}),
+        p(S("Damaged stock written off") + dot + rest, "Damaged stock written off \u00B7 {item}", {S("item")}),
+        p(S("Returned to supplier") + dot + rest, "Returned to supplier \u00B7 {item}", {S("item")}),
+        p(no + dot + S("Loan taken from ") + rest, "{no} \u00B7 Loan taken from {party}", {S("no"), S("party")}),
+        p(no + dot + S("Loan paid back to ") + rest, "{no} \u00B7 Loan paid back to {party}", {S("no"), S("party")}),
+        p(no + dot + S("Loan given to ") + rest, "{no} \u00B7 Loan given to {party}", {S("no"), S("party")}),
+        p(no + dot + S("Loan received back from ") + rest, "{no} \u00B7 Loan received back from {party}",
+          {S("no"), S("party")}),
+    };
+  }();
+  for (const Pattern& pattern : patterns) {
+    const QRegularExpressionMatch m = pattern.english.match(description);
+    if (!m.hasMatch()) continue;
+    TrArgs args;
+    for (int i = 0; i < pattern.pieces.size(); ++i) {
+      QString piece = m.captured(i + 1);
+      // The books' own word for a sale or payment without a customer.
+      if (piece == QLatin1String("Walk-in")) piece = ::tr(piece);
+      args << qMakePair(pattern.pieces[i], QVariant(piece));
+    }
+    return ::tr(QString::fromUtf8(pattern.text), args);
+  }
+  return description;
 }
 
 bool AccountsKit::stillShown(const QWidget* w) { return w && w->isVisible(); }

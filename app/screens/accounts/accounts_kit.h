@@ -42,6 +42,11 @@ QFuture<void> push(QWidget* context, QWidget* screen);
 QFuture<QVariantList> loadChart();
 // The account maps of a chart reply; anything else in it is no account and is left out.
 QVariantList chartRows(const QVariant& reply);
+// A posting line's description in the user's language: the books write it in English from a
+// few fixed patterns (a sale, a payment, a purchase, a stock change, a loan); their fixed words
+// are shown translated, while numbers, names, items and notes stay as written. A description in
+// no known pattern is shown as it came.
+QString postingText(const QString& description);
 // What is wrong with an amount as typed: "Enter an amount" when it is no number or not above 0,
 // "The amount cannot be negative" when it has a minus, "The amount is too large" above the
 // books' limit of 1,000,000,000; empty when it is a good amount. A sign or a character is never

@@ -22,14 +22,15 @@
 #include "screens/accounts/statements_view.h"
 #include "screens/accounts/voucher_dialog.h"
 #include "screens/nav/pages.h"
+#include "screens/shared/account_names.h"
 #include "screens/shell/menu_pages.h"
 #include "services/api_client.h"
 #include "services/session.h"
 #include "widgets/badges/icon_badge.h"
 #include "widgets/buttons/web_button.h"
+#include "widgets/dialogs/date_range_dialog.h"
 #include "widgets/feedback/empty_state.h"
 #include "widgets/feedback/live_view.h"
-#include "widgets/dialogs/date_range_dialog.h"
 #include "widgets/forms/range_chips.h"
 #include "widgets/layout/app_card.h"
 #include "widgets/layout/desk_columns.h"
@@ -201,7 +202,7 @@ QWidget* moneyCard(const QVariantList& money, QWidget* context) {
     line->addWidget(new IconBadge(S("wallet"), Tone::info, 32));
     auto* names = new QVBoxLayout();
     names->setSpacing(0);
-    auto* name = new ElideLabel(asStr(a.value(S("name"))));
+    auto* name = new ElideLabel(accountName(a));
     name->setStyleSheet(S("font-weight: 700;"));
     names->addWidget(name);
     auto* code = new ElideLabel(asStr(a.value(S("code"))));

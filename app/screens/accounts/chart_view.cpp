@@ -13,6 +13,7 @@
 #include "screens/accounts/ledger_screen.h"
 #include "screens/accounts/screen_parts.h"
 #include "screens/accounts/section_list.h"
+#include "screens/shared/account_names.h"
 #include "services/api_client.h"
 #include "services/session.h"
 #include "widgets/badges/pill.h"
@@ -265,7 +266,7 @@ QWidget* ChartView::accountRow(const Row& row, bool wide) {
     auto* code = AccountsParts::label(asStr(row.value(S("code"))), "muted", false);
     code->setFixedWidth(kCodeW);
     line->addWidget(code);
-    auto* name = new ElideLabel(::tr(asStr(row.value(S("name")))));
+    auto* name = new ElideLabel(accountName(row));
     name->setObjectName(S("accountName"));
     // An account's name keeps to one line and may end in an ellipsis.
     name->setProperty("mayElide", true);
@@ -288,7 +289,7 @@ QWidget* ChartView::accountRow(const Row& row, bool wide) {
   } else {
     auto* names = new QVBoxLayout();
     names->setSpacing(0);
-    auto* name = new ElideLabel(::tr(asStr(row.value(S("name")))));
+    auto* name = new ElideLabel(accountName(row));
     name->setObjectName(S("accountName"));
     // An account's name keeps to one line and may end in an ellipsis.
     name->setProperty("mayElide", true);

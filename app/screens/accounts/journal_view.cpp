@@ -13,6 +13,7 @@
 #include "screens/accounts/ledger_screen.h"
 #include "screens/accounts/local_note.h"
 #include "screens/accounts/screen_parts.h"
+#include "screens/shared/account_names.h"
 #include "widgets/badges/pill.h"
 #include "widgets/dialogs/date_range_dialog.h"
 #include "widgets/forms/range_chips.h"
@@ -147,7 +148,7 @@ void JournalView::fillAccounts() {
   _account->addItem(::tr(S("All accounts")), qint64(0));
   for (const QVariant& v : _chart) {
     const Row row = asMap(v);
-    _account->addItem(asStr(row.value(S("code"))) + QLatin1Char(' ') + asStr(row.value(S("name"))),
+    _account->addItem(asStr(row.value(S("code"))) + QLatin1Char(' ') + accountName(row),
                       asInt(row.value(S("id"))));
   }
   const int at = _account->findData(_accountId);

@@ -17,16 +17,17 @@
 #include "screens/accounts/screen_parts.h"
 #include "screens/accounts/voucher_dialog.h"
 #include "screens/nav/pages.h"
+#include "screens/shared/account_names.h"
 #include "screens/shared/detail_bar.h"
 #include "services/api_client.h"
 #include "services/session.h"
 #include "widgets/badges/icon_badge.h"
+#include "widgets/dialogs/date_range_dialog.h"
 #include "widgets/feedback/empty_state.h"
 #include "widgets/feedback/error_view.h"
 #include "widgets/feedback/live_view.h"
 #include "widgets/feedback/loading_view.h"
 #include "widgets/feedback/toast_host.h"
-#include "widgets/dialogs/date_range_dialog.h"
 #include "widgets/forms/range_chips.h"
 #include "widgets/layout/app_card.h"
 #include "widgets/paging/page_result.h"
@@ -141,7 +142,7 @@ LineTile::LineTile(const Row& line, bool showBalance, bool showAccount, QWidget*
   left->setSpacing(2);
   auto* description = new ClampLabel(2);
   description->setObjectName(S("lineDescription"));
-  description->setText(asStr(line.value(S("description"))));
+  description->setText(AccountsKit::postingText(asStr(line.value(S("description")))));
   description->setStyleSheet(S("font-weight: 600;"));
   left->addWidget(description);
   QStringList meta{dayText(line.value(S("date")))};
@@ -242,7 +243,7 @@ QWidget* LedgerScreen::header(const Row& reply) {
   whoRow->addWidget(new IconBadge(S("account_tree"), typeTone(asStr(account.value(S("account_type")))), 40));
   QString line = asStr(account.value(S("code"))) + S(" · ") + ::tr(typeLabel(asStr(account.value(S("account_type")))));
   if (!asBool(account.value(S("active")))) line += S(" · ") + ::tr(S("Archived"));
-  auto* title = new TwoLine(asStr(account.value(S("name"))), line);
+  auto* title = new TwoLine(accountName(account), line);
   title->setObjectName(S("ledgerTitle"));
   whoRow->addWidget(title, 1);
   if (Session::instance().can(S("accounts.edit"))) {

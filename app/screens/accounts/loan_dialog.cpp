@@ -19,6 +19,7 @@
 #include "core/futures.h"
 #include "core/lang.h"
 #include "screens/accounts/accounts_kit.h"
+#include "screens/shared/account_names.h"
 #include "screens/shared/money_account_field.h"
 #include "services/api_client.h"
 #include "widgets/dialogs/day_picker_dialog.h"
@@ -226,7 +227,7 @@ void LoanDialog::fillAccounts() {
     _accountCombo->clear();
     for (const QVariant& v : money) {
       const Row a = asMap(v);
-      _accountCombo->addItem(asStr(a.value(S("name"))) + S(" (") + AccountsKit::money(a.value(S("balance"))) + S(")"),
+      _accountCombo->addItem(accountName(a) + S(" (") + AccountsKit::money(a.value(S("balance"))) + S(")"),
                              asInt(a.value(S("id"))));
     }
     if (opening()) _accountCombo->addItem(tr("Old loan, from before (no cash now)"), kOldLoan);

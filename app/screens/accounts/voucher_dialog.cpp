@@ -80,6 +80,8 @@ VoucherDialog::VoucherDialog(const QString& kind, const std::optional<Row>& vouc
                              QWidget* parent)
     : FormDialog(parent), _kind(kind), _voucher(voucher), _chart(chart) {
   setObjectName(S("voucherDialog"));
+  // The title names the kind in the books' own words in either language.
+  titleLabel()->setObjectName(S("voucherTitle"));
   Session& session = Session::instance();
   _canEdit = session.can(voucher ? S("accounts.edit") : S("accounts.add"));
 

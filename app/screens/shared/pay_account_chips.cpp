@@ -10,6 +10,7 @@
 #include "core/fmt.h"
 #include "core/futures.h"
 #include "core/lang.h"
+#include "screens/shared/account_names.h"
 #include "screens/shared/money_account_field.h"
 #include "services/session.h"
 #include "widgets/layout/flow_layout.h"
@@ -153,7 +154,7 @@ void PayAccountChips::retranslate() {
   const QString cur = Session::instance().currency();
   for (int i = 0; i < _chips.size() && i < accounts.size(); ++i) {
     const Row account = asMap(accounts[i]);
-    QString text = ::tr(asStr(account.value(S("name"))));
+    QString text = accountName(account);
     const QVariant balance = account.value(S("balance"));
     if (balance.isValid() && !balance.isNull()) text += S("  ") + cur + QLatin1Char(' ') + Fmt::number(asNum(balance));
     _chips[i]->setText(text);
