@@ -21,6 +21,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
+#include <vector>
 #include <memory>
 
 #include "bench_shop.h"
@@ -164,6 +166,17 @@ public:
     sqlite3_clear_bindings(st);
     return sum;
   }
+  // Steps a statement, handing each row to fn.
+  template <typename F>
+  void each(const char* sql, F fn) {
+    sqlite3_stmt*& st = _stmts[sql];
+    if (!st && sqlite3_prepare_v3(_h, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
+      std::fprintf(stderr, "prepare failed: %s\n%s\n", sqlite3_errmsg(_h), sql);
+      std::exit(1);
+    }
+    while (sqlite3_step(st) == SQLITE_ROW) fn(st);
+    sqlite3_reset(st);
+  }
 
 private:
   sqlite3* _h;
@@ -202,26 +215,88 @@ double rawSums(Raw& raw, const QByteArray& end, const QByteArray& from) {
   return x;
 }
 
-// The journal's first page: the totals of every line (the sums over all the records), and the
-// 50 newest rows of each kind of record with the names their lines read.
-double rawJournalPage(Raw& raw, const QByteArray& end) {
-  double x = rawSums(raw, end, {});
-  x += raw.fold("SELECT s.date, s.no, s.subtotal, s.discount, s.tax, s.customer_name, c.name FROM sales s LEFT JOIN "
-                "customers c ON c.uid = s.customer_uid ORDER BY s.date DESC LIMIT 50");
-  x += raw.fold("SELECT sale_uid, SUM(qty * cost) FROM sale_items WHERE sale_uid IN (SELECT uid FROM sales ORDER BY "
-                "date DESC LIMIT 50) GROUP BY sale_uid");
-  x += raw.fold("SELECT p.date, p.amount, p.method, c.name FROM payments p LEFT JOIN customers c ON c.uid = "
-                "p.customer_uid ORDER BY p.date DESC LIMIT 50");
-  x += raw.fold("SELECT p.date, p.no, p.total, s.name FROM purchases p LEFT JOIN suppliers s ON s.uid = p.supplier_uid "
-                "ORDER BY p.date DESC LIMIT 50");
-  x += raw.fold("SELECT p.date, p.amount, p.method, s.name FROM supplier_payments p LEFT JOIN suppliers s ON s.uid = "
-                "p.supplier_uid ORDER BY p.date DESC LIMIT 50");
-  x += raw.fold("SELECT m.date, m.reason, m.qty_delta * b.cost FROM stock_moves m JOIN batches b ON b.uid = "
-                "m.batch_uid WHERE m.reason IN ('opening', 'adjust', 'expired', 'damaged', 'return') ORDER BY m.date "
-                "DESC LIMIT 50");
-  x += raw.fold("SELECT v.date, v.kind, v.no, v.amount, v.note, d.name, c.name FROM acc_vouchers v JOIN acc_accounts d "
-                "ON d.id = v.debit_account_id JOIN acc_accounts c ON c.id = v.credit_account_id WHERE v.deleted = 0 "
-                "ORDER BY v.date DESC LIMIT 50");
+// The journal's first page as one writes it for this file: the totals of every line (the
+// file's kept sums by day for what they keep, the rest from the records), then each kind of
+// record's rows from the day of its 50th newest row on, through the date indexes, with the names
+// the lines read; their lines made, sorted as the journal shows them (day newest first, kind,
+// record, posting) and cut to the page.
+double rawJournalPage(Raw& raw) {
+  double x = 0;
+  x += raw.fold("SELECT SUM(2 * pos - net), SUM(cnt) FROM book_sums");
+  x += raw.fold("SELECT SUM(abs(round(g.c * 100))), SUM(round(g.c * 100) <> 0) FROM sales s JOIN (SELECT sale_uid, "
+                "SUM(qty * cost) AS c FROM sale_items GROUP BY sale_uid) g ON g.sale_uid = s.uid");
+  x += raw.fold("SELECT SUM(abs(round(m.qty_delta * b.cost * 100))), SUM(round(m.qty_delta * b.cost * 100) <> 0) FROM "
+                "stock_moves m JOIN batches b ON b.uid = m.batch_uid WHERE m.reason IN ('opening', 'adjust', "
+                "'expired', 'damaged', 'return')");
+  x += raw.fold("SELECT (SELECT SUM(abs(round(opening_balance * 100))) FROM customers), (SELECT "
+                "SUM(abs(round(opening_balance * 100))) FROM suppliers), (SELECT SUM(abs(round(amount * 100))) FROM "
+                "acc_vouchers WHERE deleted = 0), (SELECT COUNT(*) FROM acc_vouchers WHERE deleted = 0 AND amount <> "
+                "0), (SELECT SUM(abs(round(opening_balance * 100))) FROM acc_accounts WHERE code NOT IN ('1003', "
+                "'1004', '2001', '2002', '3001', '4001', '4005', '4006', '9001', '1005', '2003'))");
+  struct Line {
+    QByteArray day, uid;
+    int kind = 0;
+    int posting = 0;
+    double amount = 0;
+    QByteArray text;
+  };
+  std::vector<Line> lines;
+  lines.reserve(4096);
+  const auto text = [](sqlite3_stmt* st, int c) {
+    return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+  };
+  // Each row: day, uid, then its amounts, then what its text reads.
+  const auto add = [&](int kind, int amounts) {
+    return [&, kind, amounts](sqlite3_stmt* st) {
+      const QByteArray day = text(st, 0).left(10), uid = text(st, 1);
+      QByteArray t;
+      for (int c = 2 + amounts; c < sqlite3_column_count(st); ++c) t += text(st, c);
+      for (int k = 0; k < amounts; ++k) {
+        const double a = std::round(sqlite3_column_double(st, 2 + k) * 100) / 100;
+        if (a != 0) lines.push_back(Line{day, uid, kind, k, a, t});
+      }
+    };
+  };
+  raw.each("SELECT s.date, s.uid, s.subtotal, s.discount, s.tax, (SELECT SUM(i.qty * i.cost) FROM sale_items i WHERE "
+           "i.sale_uid = s.uid), s.no, s.customer_name, c.name FROM sales s LEFT JOIN customers c ON c.uid = "
+           "s.customer_uid WHERE s.date >= (SELECT substr(date, 1, 10) FROM sales ORDER BY date DESC LIMIT 1 OFFSET 49)",
+           add(5, 4));
+  raw.each("SELECT p.date, p.uid, p.amount, p.no, p.method, c.name, x.no FROM payments p LEFT JOIN customers c ON "
+           "c.uid = p.customer_uid LEFT JOIN sales x ON x.uid = p.sale_uid WHERE p.date >= (SELECT substr(date, 1, "
+           "10) FROM payments ORDER BY date DESC LIMIT 1 OFFSET 49)",
+           add(2, 1));
+  raw.each("SELECT p.date, p.uid, p.total, p.no, p.invoice_no, s.name FROM purchases p LEFT JOIN suppliers s ON s.uid = "
+           "p.supplier_uid WHERE p.date >= (SELECT substr(date, 1, 10) FROM purchases ORDER BY date DESC LIMIT 1 OFFSET "
+           "49)",
+           add(3, 1));
+  raw.each("SELECT p.date, p.uid, p.amount, p.method, s.name, x.no FROM supplier_payments p LEFT JOIN suppliers s ON "
+           "s.uid = p.supplier_uid LEFT JOIN purchases x ON x.uid = p.purchase_uid WHERE p.date >= (SELECT "
+           "substr(date, 1, 10) FROM supplier_payments ORDER BY date DESC LIMIT 1 OFFSET 49)",
+           add(8, 1));
+  raw.each("SELECT m.date, m.uid, m.qty_delta * b.cost, m.reason, d.name, b.batch_no FROM stock_moves m JOIN batches "
+           "b ON b.uid = m.batch_uid LEFT JOIN medicines d ON d.uid = m.medicine_uid WHERE m.reason IN ('opening', "
+           "'adjust', 'expired', 'damaged', 'return') AND m.date >= (SELECT substr(date, 1, 10) FROM stock_moves WHERE "
+           "reason IN ('opening', 'adjust', 'expired', 'damaged', 'return') ORDER BY date DESC LIMIT 1 OFFSET 49)",
+           add(6, 1));
+  raw.each("SELECT v.date, CAST(v.id AS TEXT), v.amount, v.kind, v.no, v.note, v.party, d.name, c.name FROM "
+           "acc_vouchers v JOIN acc_accounts d ON d.id = v.debit_account_id JOIN acc_accounts c ON c.id = "
+           "v.credit_account_id WHERE v.deleted = 0 AND v.date >= (SELECT substr(date, 1, 10) FROM acc_vouchers WHERE "
+           "deleted = 0 ORDER BY date DESC LIMIT 1 OFFSET 49)",
+           add(9, 1));
+  raw.each("SELECT created_at, uid, opening_balance, name FROM customers WHERE opening_balance <> 0", add(1, 1));
+  raw.each("SELECT created_at, uid, opening_balance, name FROM suppliers WHERE opening_balance <> 0", add(7, 1));
+  raw.each("SELECT IFNULL(opening_date, created_at), CAST(id AS TEXT), opening_balance, name FROM acc_accounts WHERE "
+           "opening_balance <> 0 AND code NOT IN ('1003', '1004', '2001', '2002', '3001', '4001', '4005', '4006', "
+           "'9001', '1005', '2003')",
+           add(0, 1));
+  const size_t shown = std::min<size_t>(lines.size(), 25);  // 25 postings: the page's 50 lines
+  std::partial_sort(lines.begin(), lines.begin() + qsizetype(shown), lines.end(), [](const Line& a, const Line& b) {
+    if (a.day != b.day) return a.day > b.day;
+    if (a.kind != b.kind) return a.kind < b.kind;
+    if (a.uid != b.uid) return a.uid < b.uid;
+    return a.posting < b.posting;
+  });
+  for (size_t i = 0; i < shown; ++i) x += lines[i].amount + double(lines[i].text.size());
   return x;
 }
 
@@ -394,7 +469,7 @@ int main(int argc, char** argv) {
         rawSums(*raw, end, {});
       });
     });
-    const double lj = AppDb::call([&] { return timed([&] { rawJournalPage(*raw, end); }); });
+    const double lj = AppDb::call([&] { return timed([&] { rawJournalPage(*raw); }); });
     if (i == 0) continue;
     overviewFirst.push_back(o1);
     overviewAgain.push_back(o2);

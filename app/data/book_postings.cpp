@@ -42,6 +42,9 @@ struct Posting {
   bool mayMiss = false;
   // When not empty: the built-in codes that the side that varies by row can name.
   QStringList varyCodes = {};
+  // When not empty: the amount read for one row at a time, without the join (a page's few rows;
+  // the join serves a pass over every row).
+  QString each = {};
   bool fixed() const { return !drCode.isEmpty() && !crCode.isEmpty(); }
 };
 
@@ -89,9 +92,13 @@ const QList<Source>& sources() {
                 {fixedPosting("1003", "3001", S("IFNULL(s.subtotal, 0)")),
                  fixedPosting("4005", "1003", S("IFNULL(s.discount, 0)")),
                  fixedPosting("1003", "2002", S("IFNULL(s.tax, 0)")),
-                 fixedPosting("4001", "1004", S("IFNULL(g.cogs, 0)"),
-                              S("LEFT JOIN (SELECT sale_uid, SUM(qty * cost) AS cogs FROM sale_items GROUP BY "
-                                "sale_uid) g ON g.sale_uid = s.uid"))},
+                 [] {
+                   Posting p = fixedPosting("4001", "1004", S("IFNULL(g.cogs, 0)"),
+                                            S("LEFT JOIN (SELECT sale_uid, SUM(qty * cost) AS cogs FROM sale_items "
+                                              "GROUP BY sale_uid) g ON g.sale_uid = s.uid"));
+                   p.each = S("IFNULL((SELECT SUM(i.qty * i.cost) FROM sale_items i WHERE i.sale_uid = s.uid), 0)");
+                   return p;
+                 }()},
                 [](const Row& r, int k, const QHash<qint64, QString>&) {
                   const QString n = Repo::docNo(S("S"), r.value(S("no")));
                   switch (k) {
@@ -230,7 +237,8 @@ const QList<QPair<QString, QString>>& indexedSources() {
                                                    {S("payment"), S("payments")},
                                                    {S("purchase"), S("purchases")},
                                                    {S("sup_payment"), S("supplier_payments")},
-                                                   {S("voucher"), S("acc_vouchers")}};
+                                                   {S("voucher"), S("acc_vouchers")},
+                                                   {S("stock"), S("stock_moves")}};
   return l;
 }
 
@@ -275,6 +283,11 @@ QString splitCond(const QString& col, const QString& split, Binder& b) {
 }
 
 QString cents(const Posting& p) { return QStringLiteral("round((%1) * 100)").arg(p.amount); }
+// As cents, read for a few rows at a time.
+QString centsEach(const Posting& p) {
+  return p.each.isEmpty() ? cents(p) : QStringLiteral("round((%1) * 100)").arg(p.each);
+}
+QString joinOf(const Posting& p, bool few) { return few && !p.each.isEmpty() ? QString() : p.join; }
 
 constexpr qint64 kRankSpan = qint64(1) << 36;
 
@@ -492,6 +505,12 @@ const QStringList& BookPostings::derivedCodes() {
 QStringList BookPostings::indexes() {
   // The other sources' dates have indexes of the schema's or of the busy reads' own.
   QStringList out{S("CREATE INDEX IF NOT EXISTS ix_supplier_payments_date ON supplier_payments(date)")};
+  // Most stock moves are the sales' own, which the books read through the sales: the few that
+  // post lines of their own have an index of their own.
+  for (const Source& s : sources())
+    if (s.refType == QLatin1String("stock"))
+      out << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_stock_moves_books_date ON stock_moves(date) WHERE %1")
+                 .arg(QString(s.where).remove(S("m.")));
   for (const auto& kt : indexedSources()) {
     out << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_undated ON %1(date) WHERE NOT %2")
                .arg(kt.second, wellFormed(S("date")));
@@ -785,7 +804,9 @@ LineSql lineUnion(Db& db, const BookPostings::LineQuery& q, std::optional<qint64
     for (int k = 0; k < s.postings.size(); ++k) {
       const Posting& p = s.postings[k];
       if (q.account > 0 && !touches(p, target)) continue;
-      const QString c = cents(p);
+      const bool few = newest.has_value();
+      const QString c = few ? centsEach(p) : cents(p);
+      const QString join = joinOf(p, few);
       // Whether a side is the account: known at once for a fixed side or a money side that the
       // account cannot be, else read from the row.
       const auto sideIs = [&](const QString& code, const QString& sql) {
@@ -807,14 +828,14 @@ LineSql lineUnion(Db& db, const BookPostings::LineQuery& q, std::optional<qint64
           cond = QStringLiteral("%1 <> 0").arg(c);
         }
         if (p.mayMiss) cond += QStringLiteral(" AND %1 IS NOT NULL AND %2 IS NOT NULL").arg(p.dr, p.cr);
-        if (!p.join.isEmpty() && !joins.contains(p.join)) joins << p.join;
+        if (!join.isEmpty() && !joins.contains(join)) joins << join;
         mine << qMakePair(QStringLiteral("SELECT %1 AS src, %2 AS k, %3 AS side, %4 AS rid, %5 AS seq, %6 AS d, "
                                          "%7 AS acct, abs(%8) AS c, '%9' AS rt, %10 AS ru FROM %11 %12 WHERE %13 AND %14")
                               .arg(si)
                               .arg(k)
                               .arg(side)
                               .arg(s.rid, seqExpr(si, s, k, side), dayExpr(s.date, b), account, c, s.refType,
-                                   s.refUid, s.from, p.join, s.where, cond),
+                                   s.refUid, s.from, join, s.where, cond),
                           cond);
       }
     }
@@ -897,12 +918,10 @@ void BookPostings::describe(Db& db, QList<BookLine>& lines) {
     const Source& s = all.value(it.key());
     QJsonArray ranks;
     for (int i : it.value()) ranks << double((lines[i].seq / 16) % kRankSpan);
-    QStringList joins;
-    for (const Posting& p : s.postings)
-      if (!p.join.isEmpty() && !joins.contains(p.join)) joins << p.join;
-    const QString sql = QStringLiteral("SELECT * FROM (SELECT %1 AS rnk, %2 FROM %3 %4 WHERE %5) WHERE rnk IN "
+    // The descriptions read no amount, so none of the amounts' joins.
+    const QString sql = QStringLiteral("SELECT * FROM (SELECT %1 AS rnk, %2 FROM %3 WHERE %4) WHERE rnk IN "
                                        "(SELECT value FROM json_each(?))")
-                            .arg(s.rank, s.fields, s.from, joins.join(S(" ")), s.where);
+                            .arg(s.rank, s.fields, s.from, s.where);
     QHash<qint64, Row> rows;
     for (const QVariant& v : db.query(sql, {QString::fromUtf8(QJsonDocument(ranks).toJson(QJsonDocument::Compact))}))
       rows.insert(v.toMap().value(S("rnk")).toLongLong(), v.toMap());

@@ -386,6 +386,85 @@ private slots:
     QCOMPARE(onWorker([] { return Books::vouchers({}, {}, {}, QString("other")).toList(); }).size(), 2);
   }
 
+  // A page of the journal is read from the newest rows of each record, not from every line: it
+  // must be the same rows as the whole list from the same place, under every filter.
+  void journalPagesAreTheWholeListsRows_data() {
+    QTest::addColumn<QString>("account");  // a code; empty: every account
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("every line") << "" << "" << "" << "";
+    QTest::newRow("a closed range") << "" << "2024-06-12" << "2024-06-14" << "";
+    QTest::newRow("from a day on") << "" << "2024-06-14" << "" << "";
+    QTest::newRow("up to a day") << "" << "" << "2024-06-13" << "";
+    QTest::newRow("cash") << "1001" << "" << "" << "";
+    QTest::newRow("receivable, in a range") << "1003" << "2024-06-12" << "2024-06-15" << "";
+    QTest::newRow("stock") << "1004" << "" << "" << "";
+    QTest::newRow("stock adjustment") << "4006" << "" << "" << "";
+    QTest::newRow("sales") << "" << "" << "" << "sale";
+    QTest::newRow("stock moves") << "" << "" << "" << "stock";
+    QTest::newRow("vouchers, in a range") << "" << "2024-06-13" << "2024-06-15" << "voucher";
+    QTest::newRow("cost of sales, sales only") << "4001" << "" << "" << "sale";
+  }
+  void journalPagesAreTheWholeListsRows() {
+    QFETCH(QString, account);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, kind);
+    const QString supplier = onWorker([] { return Repo::saveSupplier(Row{{"name", "Hamid"}, {"opening_balance", 40}}).value("uid").toString(); });
+    const QString cust = Seed::customer("Sana", "0305", 25);
+    QStringList meds;
+    // Several records of each kind on most days, so that pages end inside a day.
+    for (int day = 11; day <= 15; ++day) {
+      Seed::fixToday(QDate(2024, 6, day));
+      const QString date = QStringLiteral("2024-06-%1").arg(day);
+      meds << Seed::savedMedicine(QStringLiteral("Med %1").arg(day), 10 + day,
+                                  {{"opening", Row{{"qty", 50}, {"cost", 3.25}}}});
+      onWorker([&] {
+        for (int i = 0; i < 3; ++i)
+          Repo::createSale(Row{{"lines", QVariantList{Seed::line(meds.at(i % meds.size()), 1 + i)}},
+                               {"customer_uid", i == 1 ? cust : QString()}, {"paid", i == 1 ? 0.0 : QVariant()}},
+                           SaleRights::all());
+        Repo::addPayment(Row{{"customer_uid", cust}, {"amount", day}, {"date", date}});
+        Books::saveVoucher(Row{{"kind", "expense"}, {"amount", 7 + day}, {"date", date},
+                               {"debit_account_id", accountId("4003")}, {"credit_account_id", accountId("1001")}});
+        if (day % 2) {
+          Repo::createPurchase(Row{{"supplier_uid", supplier}, {"date", date}, {"paid", 5.0},
+                                   {"lines", QVariantList{Row{{"medicine_uid", meds.first()}, {"qty", 10}, {"cost", 2.5},
+                                                              {"price", 12}, {"expiry", "2031-01-01"}}}}});
+          Repo::addSupplierPayment(Row{{"supplier_uid", supplier}, {"amount", 3}, {"date", date}});
+        }
+        const QString batch =
+            AppDb::db().scalar("SELECT uid FROM batches WHERE medicine_uid = ? ORDER BY rowid LIMIT 1", {meds.last()}).toString();
+        Repo::adjustBatch(batch, 45, QString());
+      });
+    }
+    // A sale whose stored date is no day counts as today.
+    onWorker([] { AppDb::db().run("UPDATE sales SET date = 'soon' WHERE rowid = 2"); });
+    const qint64 id = account.isEmpty() ? 0 : accountId(account);
+    const auto journal = [&](const Books::Paging& p) {
+      return mapOf(onWorker([&] {
+        return Books::journal(id > 0 ? std::optional<qint64>(id) : std::nullopt, from.isEmpty() ? QVariant() : from,
+                              to.isEmpty() ? QVariant() : to, kind.isEmpty() ? QVariant() : kind, {}, p);
+      }));
+    };
+    const Row whole = journal(Books::Paging{50000, 0, true});
+    const QVariantList rows = whole.value("rows").toList();
+    QVERIFY2(rows.size() >= 4, qPrintable(QString::number(rows.size())));
+    QCOMPARE(whole.value("total").toLongLong(), rows.size());
+    for (const auto& [limit, offset] : QList<QPair<int, int>>{{1, 0}, {5, 0}, {7, 3}, {50, 0}, {4, int(rows.size()) - 2}}) {
+      const Row page = journal(Books::Paging{limit, offset, true});
+      const QString at = QStringLiteral("page %1+%2").arg(offset).arg(limit);
+      QVERIFY2(differs(page.value("rows"), QVariant(rows.mid(offset, limit))).isEmpty(),
+               qPrintable(at + " differs at " + differs(page.value("rows"), QVariant(rows.mid(offset, limit)))));
+      QVERIFY2(differs(page.value("totals"), whole.value("totals")).isEmpty(), qPrintable(at + " totals"));
+      QCOMPARE(page.value("total").toLongLong(), rows.size());
+    }
+    // And the whole list is the built lines' own.
+    const QPair<QVariant, QVariant> both = bothWays([&] { return QVariant(journal(Books::Paging{50000, 0, true})); });
+    QVERIFY2(differs(both.first, both.second).isEmpty(), qPrintable("built lines differ at " + differs(both.first, both.second)));
+  }
+
   // --- vouchers and loans --------------------------------------------------------------------
 
   void loanRepaymentsAreBounded() {
