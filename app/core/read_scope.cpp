@@ -13,22 +13,26 @@ QHash<const QObject*, std::shared_ptr<std::atomic<bool>>>& latest() {
 }
 }  // namespace
 
-ReadScope::ReadScope(QObject* owner) : _flag(std::make_shared<std::atomic<bool>>(false)), _outer(innermost) {
+ReadScope::ReadScope(QObject* owner) : _outer(innermost) {
   innermost = this;
+  const auto flag = std::make_shared<std::atomic<bool>>(false);
+  _flag = flag;
   if (!owner) return;
   auto& flags = latest();
   const auto it = flags.find(owner);
   if (it != flags.end()) {
     it.value()->store(true);
-    it.value() = _flag;
+    it.value() = flag;
     return;
   }
-  flags.insert(owner, _flag);
+  flags.insert(owner, flag);
   QObject::connect(owner, &QObject::destroyed, [owner] {
     if (const auto flag = latest().take(owner)) flag->store(true);
   });
 }
 
+ReadScope::ReadScope(Flag flag) : _flag(std::move(flag)), _outer(innermost) { innermost = this; }
+
 ReadScope::~ReadScope() { innermost = _outer; }
 
-ReadScope::Flag ReadScope::current() { return innermost ? Flag(innermost->_flag) : Flag(); }
+ReadScope::Flag ReadScope::current() { return innermost ? innermost->_flag : Flag(); }

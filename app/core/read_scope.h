@@ -14,6 +14,9 @@ public:
   using Flag = std::shared_ptr<const std::atomic<bool>>;
 
   explicit ReadScope(QObject* owner);
+  // Opens the scope of reads asked earlier again, for a later step of the same load (a read asked
+  // once the first one answered): given up with them. No flag: a scope of nobody's.
+  explicit ReadScope(Flag flag);
   ~ReadScope();
   ReadScope(const ReadScope&) = delete;
   ReadScope& operator=(const ReadScope&) = delete;
@@ -22,6 +25,6 @@ public:
   static Flag current();
 
 private:
-  std::shared_ptr<std::atomic<bool>> _flag;
+  Flag _flag;
   ReadScope* _outer;
 };

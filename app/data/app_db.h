@@ -64,15 +64,27 @@ public:
   // attached while another thread is finishing the future; a chain of steps on the
   // user-interface thread (the request paths, sync) asks this way. Never wait on such a future
   // with waitForFinished() on the calling thread: its finish waits for that thread's loop.
+  // A read nobody waits for any more (givenUp set before its turn: the page that asked is gone
+  // or asked again) never runs and its future ends cancelled; a write never passes one.
   template <typename F>
-  static auto ask(F fn) -> QFuture<std::invoke_result_t<F>> {
+  static auto ask(F fn, ReadScope::Flag givenUp = {}) -> QFuture<std::invoke_result_t<F>> {
     using R = std::invoke_result_t<F>;
     QObject* home = QCoreApplication::instance();
     if (onWorker() || !home || QThread::currentThread() != home->thread()) return run(std::move(fn));
     auto p = std::make_shared<QPromise<R>>();
     QFuture<R> f = p->future();
     p->start();
-    auto job = [p, home, fn = std::move(fn)]() mutable {
+    auto job = [p, home, givenUp, fn = std::move(fn)]() mutable {
+      if (givenUp && givenUp->load()) {
+        QMetaObject::invokeMethod(
+            home,
+            [p] {
+              p->future().cancel();
+              p->finish();
+            },
+            Qt::QueuedConnection);
+        return;
+      }
       std::exception_ptr error;
       if constexpr (std::is_void_v<R>) {
         try {

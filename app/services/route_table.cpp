@@ -113,5 +113,6 @@ QFuture<QVariant> RouteTable::answer(Route::Method method, const QString& path, 
     return strip ? Perms::stripCost(answer) : answer;
   };
   if (e->route.lane == Route::Reader) return AppDb::read(std::move(work));
-  return AppDb::ask(std::move(work));
+  // A read on the worker that its page no longer waits for makes no one else wait behind it.
+  return AppDb::ask(std::move(work), method == Route::Get ? ReadScope::current() : ReadScope::Flag());
 }

@@ -79,17 +79,28 @@ private slots:
 
   void aRunningReadNobodyWaitsForGivesWay_data() {
     QTest::addColumn<QString>("how");
-    QTest::newRow("the page is left") << QStringLiteral("left");
-    QTest::newRow("the page asks again") << QStringLiteral("again");
-    QTest::newRow("its future is cancelled") << QStringLiteral("cancel");
+    // Later: the read is asked in a later step of the page's load, once a first read answered.
+    QTest::addColumn<bool>("later");
+    QTest::newRow("the page is left") << QStringLiteral("left") << false;
+    QTest::newRow("the page asks again") << QStringLiteral("again") << false;
+    QTest::newRow("its future is cancelled") << QStringLiteral("cancel") << false;
+    QTest::newRow("the page is left, a later step") << QStringLiteral("left") << true;
+    QTest::newRow("the page asks again, a later step") << QStringLiteral("again") << true;
   }
   void aRunningReadNobodyWaitsForGivesWay() {
     QFETCH(QString, how);
+    QFETCH(bool, later);
     auto page = std::make_unique<QObject>();
     std::atomic<bool> started{false};
     QFuture<qint64> endless;
+    ReadScope::Flag load;
     {
       ReadScope scope(page.get());
+      load = ReadScope::current();
+      if (!later) endless = AppDb::read([&started] { return endlessCount(&started); });
+    }
+    if (later) {
+      ReadScope again(load);
       endless = AppDb::read([&started] { return endlessCount(&started); });
     }
     QTRY_VERIFY_WITH_TIMEOUT(started.load(), 10000);
@@ -115,22 +126,33 @@ private slots:
     QCOMPARE(after.result(), qint64(0));
   }
 
+  void aQueuedReadOfALeftPageNeverRuns_data() {
+    QTest::addColumn<bool>("onWorker");
+    QTest::newRow("beside the worker") << false;
+    QTest::newRow("on the worker") << true;
+  }
   void aQueuedReadOfALeftPageNeverRuns() {
+    QFETCH(bool, onWorker);
     QSemaphore busy, letGo;
-    const QFuture<void> first = AppDb::read([&] {
+    const auto hold = [&] {
       busy.release();
       letGo.acquire();
-    });
+    };
+    const QFuture<void> first = onWorker ? AppDb::run(hold) : AppDb::read(hold);
     QVERIFY(busy.tryAcquire(1, 10000));
     auto page = std::make_unique<QObject>();
     std::atomic<bool> ran{false};
+    const auto count = [&ran] {
+      ran.store(true);
+      return countRows();
+    };
     QFuture<qint64> queued;
+    QFuture<void> write;
     {
       ReadScope scope(page.get());
-      queued = AppDb::read([&ran] {
-        ran.store(true);
-        return countRows();
-      });
+      queued = onWorker ? AppDb::ask(count, ReadScope::current()) : AppDb::read(count);
+      // A write asked by the page still runs.
+      write = AppDb::ask([] { insertRow(); });
     }
     page.reset();
     letGo.release();
@@ -138,6 +160,8 @@ private slots:
     QVERIFY(finish(queued));
     QVERIFY(queued.isCanceled());
     QVERIFY(!ran.load());
+    QVERIFY(finish(write));
+    QCOMPARE(AppDb::call([] { return countRows(); }), qint64(1));
   }
 
   // A fresh file has no chart yet: the first read of the books makes it on the worker, and a

@@ -10,6 +10,7 @@
 #include "core/api_exception.h"
 #include "core/fmt.h"
 #include "core/lang.h"
+#include "core/read_scope.h"
 #include "screens/accounts/accounts_kit.h"
 #include "screens/accounts/books_check.h"
 #include "screens/accounts/chart_view.h"
@@ -156,9 +157,11 @@ void AccountsScreen::arrange(bool wide) {
 
 namespace {
 QFuture<QVariant> loadOverview(const QString& from, const QString& to) {
+  // The check is asked once the summary has answered, outside the page's scope: it is given up
+  // with the summary's read when the page is left or loads again.
   return ApiClient::instance()
       .get(S("/accounts/summary"), Query{{S("from"), from}, {S("to"), to}})
-      .then([](const QVariant& summary) {
+      .then([scope = ReadScope::current()](const QVariant& summary) {
         // A reply without the summary's figures is not a shop with nothing in it: showing
         // zeros would tell the owner a wrong story, so it fails as a reply that could not be read.
         const Row read = asMap(summary);
@@ -172,10 +175,15 @@ QFuture<QVariant> loadOverview(const QString& from, const QString& to) {
           p->finish();
         };
         // The check never fails the overview: its panel tells of the failure instead.
+        ReadScope again(scope);
         ApiClient::instance()
             .get(S("/accounts/check"))
             .then([finish](const QVariant& check) { finish(QVariant(asMap(check))); })
-            .onFailed([finish] { finish(QVariant(Row())); });
+            .onFailed([finish] { finish(QVariant(Row())); })
+            .onCanceled([p] {
+              p->future().cancel();
+              p->finish();
+            });
         return p->future();
       })
       .unwrap();
