@@ -14,22 +14,18 @@
 #include "screens/purchases/day_range.h"
 #include "screens/purchases/purchase_detail_screen.h"
 #include "screens/purchases/purchases_screen.h"
-#include "screens/root/navigator.h"
 #include "screens/purchases/purchase_form_screen.h"
 #include "services/api_client.h"
 #include "support/clip_check.h"
 #include "support/future_wait.h"
-#include "support/screen_fixture.h"
+#include "support/app_window.h"
 #include "support/seed.h"
-#include "support/sign_in.h"
-#include "support/temp_db.h"
 #include "widgets/badges/pill.h"
 #include "widgets/badges/web_tag.h"
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/dialogs/date_range_dialog.h"
 #include "widgets/feedback/async_view.h"
 #include "widgets/feedback/empty_state.h"
-#include "widgets/feedback/toast_host.h"
 #include "widgets/layout/app_card.h"
 #include "widgets/paging/paged_view.h"
 #include "widgets/tables/web_list_row.h"
@@ -57,6 +53,15 @@ struct FakePurchases {
   }
 };
 
+// root's children of type T (named name, when given) that are shown.
+template <typename T>
+QList<T*> shown(QWidget* root, const QString& name = {}) {
+  QList<T*> out;
+  for (T* w : root->findChildren<T*>(name))
+    if (w->isVisibleTo(root)) out << w;
+  return out;
+}
+
 // The medicines of the examples: Panadol by the tablet only, Augmentin in boxes of 10 strips of
 // 10 tablets.
 QString tablets() { return Seed::medicine(S("Panadol")); }
@@ -66,12 +71,36 @@ QString boxed() {
 }
 }  // namespace
 
-class TstPurchaseScreens : public QObject, ScreenFixture {
+class TstPurchaseScreens : public QObject {
   Q_OBJECT
+  std::unique_ptr<AppWindow> app;
+
+  // The program at this size, its owner signed in, or a cashier with these rights.
+  void start(QSize size = QSize(420, 600), const QVariantList& cashierRights = {}) {
+    app = std::make_unique<AppWindow>(size);
+    if (cashierRights.isEmpty()) {
+      QVERIFY2(app->signIn(), qPrintable(app->lastMiss()));
+      return;
+    }
+    QStringList rights;
+    for (const QVariant& r : cashierRights) rights << r.toString();
+    app->addStaff(S("sana@shifa.pk"), S("cashier"), rights);
+    QVERIFY2(app->signIn(S("sana@shifa.pk")), qPrintable(app->lastMiss()));
+  }
+
+  // The purchases page, as the side menu opens it.
+  PurchasesScreen* openList() {
+    auto* list = app->open<PurchasesScreen>(PageId::purchases);
+    [&] { QVERIFY2(list, qPrintable(app->lastMiss())); }();
+    return list;
+  }
 
   PurchaseDetailScreen* openDetail(const QString& uid) {
-    auto* page = host(new PurchaseDetailScreen(uid));
-    [&] { QTRY_VERIFY(page->view()->hasData()); }();
+    auto* page = app->open<PurchaseDetailScreen>(PageId::purchase, PageArgs::record(uid));
+    [&] {
+      QVERIFY2(page, qPrintable(app->lastMiss()));
+      QTRY_VERIFY(page->view()->hasData());
+    }();
     return page;
   }
 
@@ -84,13 +113,7 @@ class TstPurchaseScreens : public QObject, ScreenFixture {
   }
 
 private slots:
-  void initTestCase() { AppTheme::apply(*qApp); }
-
-  void init() { startShop(); }
-
-  void cleanup() {
-    stopShop();
-  }
+  void cleanup() { app.reset(); }
 
   // --- periods --------------------------------------------------------------------------------
 
@@ -108,9 +131,10 @@ private slots:
   void periodsReachTheRequest() {
     QFETCH(QDate, today);
     QFETCH(int, chip);
+    start();
     Seed::fixToday(today);
     FakePurchases fake;
-    auto* screen = host(new PurchasesScreen(fake.source()));
+    auto* screen = app->show(new PurchasesScreen(fake.source()), PageId::purchases);
     QTRY_VERIFY(!fake.queries.isEmpty());
     QCOMPARE(screen->range().label(), S("This month"));
     const QString day = today.toString(S("yyyy-MM-dd"));
@@ -132,6 +156,7 @@ private slots:
 
   // All carries no days, so the picker opens on nothing; it reaches back ten years to today.
   void pickerReachesTenYearsBack() {
+    start();
     Seed::fixToday(QDate(2025, 6, 15));
     QList<DayRange> seen;
     const QList<DayRange> presets = dayRangePresets();
@@ -168,9 +193,9 @@ private slots:
   }
   void countsSayOneAtBothWidths() {
     QFETCH(int, width);
-    _window->resize(width, 820);
+    start(QSize(width, 820));
     Seed::purchase({}, Seed::day(0) + S(" 09:00:00"), 0, {{tablets(), 4, 2.5}});
-    auto* screen = host(new PurchasesScreen());
+    PurchasesScreen* screen = openList();
     QTRY_VERIFY(screen->list()->result().has_value());
     if (width < 900) {
       QCOMPARE(shown<TotalBar>(screen).size(), 1);
@@ -192,9 +217,9 @@ private slots:
   }
   void rowsTellDueAndSupplier() {
     QFETCH(int, width);
-    _window->resize(width, 820);
+    start(QSize(width, 820));
     seedTwo();
-    auto* screen = host(new PurchasesScreen());
+    PurchasesScreen* screen = openList();
     QStringList rows;
     if (width < 900) {
       QTRY_COMPARE(shown<TwoLine>(screen, S("purchaseText")).size(), 2);
@@ -227,11 +252,9 @@ private slots:
     QFETCH(QVariantList, perms);
     QFETCH(bool, listed);
     QFETCH(bool, canAdd);
-    endSession();
-    startSignedOut();
-    signInAs(S("cashier"), perms);
+    start(QSize(420, 600), perms);
     FakePurchases fake;
-    auto* screen = host(new PurchasesScreen(fake.source()));
+    auto* screen = app->show(new PurchasesScreen(fake.source()), PageId::purchases);
     runQueued();
     QCOMPARE(shown<NoAccessPage>(screen).size(), listed ? 0 : 1);
     QCOMPARE(fake.queries.isEmpty(), !listed);
@@ -239,7 +262,7 @@ private slots:
     if (!canAdd) return;
     QVERIFY(screen->addButton()->isVisible());
     QTest::mouseClick(screen->addButton(), Qt::LeftButton);
-    QTRY_VERIFY(qobject_cast<PurchaseFormScreen*>(_nav->top()));
+    QTRY_VERIFY(qobject_cast<PurchaseFormScreen*>(app->pageOverShell()));
   }
 
   // --- the detail -----------------------------------------------------------------------------
@@ -266,6 +289,7 @@ private slots:
     QFETCH(int, pack);
     QFETCH(QString, batchNo);
     QFETCH(QString, expiry);
+    start();
     const QString med = box ? boxed() : tablets();
     const QString p = Seed::purchase({}, Seed::day(0) + S(" 09:00:00"), 0, {{med, qty, 2.5, 3.2, pack, batchNo, expiry}});
     PurchaseDetailScreen* page = openDetail(p);
@@ -293,6 +317,7 @@ private slots:
     QFETCH(bool, supplier);
     QFETCH(double, paid);
     QFETCH(int, payableTone);
+    start();
     const QString karachi = supplier ? Seed::supplier(S("Karachi Traders"), S("0300-1234567")) : QString();
     const QString p = Seed::purchase(karachi, Seed::day(0) + S(" 09:00:00"), paid, {{tablets(), 10, 2.5}}, S("INV-7"),
                                      S("Second shelf"));
@@ -306,18 +331,19 @@ private slots:
 
   // A purchase of which one unit was sold stays, with the shop's reason said.
   void deleteAfterASaleIsRefused() {
+    start();
     const QString med = tablets();
     const QString p = Seed::purchase({}, Seed::day(0) + S(" 09:00:00"), 0, {{med, 100, 2.5}});
     Seed::move(med, Seed::purchaseBatch(p), -1, S("sale"));
     PurchaseDetailScreen* page = openDetail(p);
     QVERIFY(page->deleteButton());
     QTest::mouseClick(page->deleteButton(), Qt::LeftButton);
-    QTRY_VERIFY(openConfirm());
-    QTest::mouseClick(openConfirm()->confirmButton(), Qt::LeftButton);
-    QTRY_COMPARE(toastOn(page),
+    QTRY_VERIFY(app->dialog<ConfirmDialog>());
+    QTest::mouseClick(app->dialog<ConfirmDialog>()->confirmButton(), Qt::LeftButton);
+    QTRY_COMPARE(app->toastText(),
                  S("Some of this stock has already been sold or adjusted, so the purchase cannot be deleted"));
-    QVERIFY(toastIsError(page));
-    QCOMPARE(_nav->top(), static_cast<QWidget*>(page));
+    QVERIFY(app->toastIsError());
+    QCOMPARE(app->pageOverShell(), static_cast<QWidget*>(page));
     QVERIFY(!page->deleting());
     QVERIFY(page->deleteButton()->isEnabled());
     QCOMPARE(Seed::count(S("SELECT COUNT(*) FROM purchases")), 1);
@@ -329,54 +355,59 @@ private slots:
 
   // A deleted purchase leaves its list at once, without being asked for again.
   void deleteFromTheList() {
+    start();
     seedTwo();
-    auto* list = host(new PurchasesScreen());
+    PurchasesScreen* list = openList();
     QTRY_COMPARE(shown<AppCard>(list, S("purchaseCard")).size(), 2);
     QTest::mouseClick(shown<AppCard>(list, S("purchaseCard")).first(), Qt::LeftButton);
-    QTRY_VERIFY(qobject_cast<PurchaseDetailScreen*>(_nav->top()));
-    auto* page = qobject_cast<PurchaseDetailScreen*>(_nav->top());
+    QTRY_VERIFY(qobject_cast<PurchaseDetailScreen*>(app->pageOverShell()));
+    auto* page = qobject_cast<PurchaseDetailScreen*>(app->pageOverShell());
     QTRY_VERIFY(page->deleteButton());
     const int loads = page->view()->generation();
     bool reloaded = true;
     connect(page, &PurchaseDetailScreen::deleted, this,
             [&] { reloaded = page->view()->generation() != loads || page->view()->error().has_value(); });
     QTest::mouseClick(page->deleteButton(), Qt::LeftButton);
-    QTRY_VERIFY(openConfirm());
-    QTest::mouseClick(openConfirm()->confirmButton(), Qt::LeftButton);
-    QTRY_COMPARE(_nav->top(), static_cast<QWidget*>(list));
+    QTRY_VERIFY(app->dialog<ConfirmDialog>());
+    QTest::mouseClick(app->dialog<ConfirmDialog>()->confirmButton(), Qt::LeftButton);
+    QTRY_COMPARE(app->pageOverShell(), static_cast<QWidget*>(list));
     QVERIFY(!reloaded);
-    QCOMPARE(toastOn(list), S("Purchase deleted."));
+    QCOMPARE(app->toastText(), S("Purchase deleted."));
     QTRY_COMPARE(shown<AppCard>(list, S("purchaseCard")).size(), 1);
     QCOMPARE(shown<TwoLine>(list, S("purchaseText")).first()->titleLabel()->text(), S("P-00001 · Karachi Traders"));
   }
 
   // Supplier pages and the books open a purchase as this page.
   void otherAreasOpenThePurchase() {
+    start();
     const QString p = Seed::purchase({}, Seed::day(0) + S(" 09:00:00"), 0, {{tablets(), 1, 2.5}});
-    auto* from = host(new QWidget());
+    QWidget* from = app->open(PageId::suppliers);
+    QVERIFY2(from, qPrintable(app->lastMiss()));
     Pages::open(from, PageId::purchase, PageArgs::record(p));
-    QTRY_VERIFY(qobject_cast<PurchaseDetailScreen*>(_nav->top()));
-    QCOMPARE(qobject_cast<PurchaseDetailScreen*>(_nav->top())->uid(), p);
+    QTRY_VERIFY(qobject_cast<PurchaseDetailScreen*>(app->pageOverShell()));
+    QCOMPARE(qobject_cast<PurchaseDetailScreen*>(app->pageOverShell())->uid(), p);
     QVERIFY(canOpenSource(Row{{"ref_type", "purchase"}, {"ref_uid", p}}));
   }
 
   // --- looks ----------------------------------------------------------------------------------
 
   void listNothingClipped() {
+    start();
     seedTwo();
     Seed::purchase({}, Seed::day(-1) + S(" 18:00:00"), 0, {{boxed(), 250, 2.5, 3.2, 100}, {tablets(), 1000, 1.25}},
                    S("A-17-LONG-INVOICE-NUMBER"));
-    host(new PurchasesScreen());
-    CHECK_NO_CLIPPED_TEXT(_window.get());
+    PurchasesScreen* list = openList();
+    QTRY_VERIFY(list->list()->result().has_value());
+    CHECK_NO_CLIPPED_TEXT(list);
   }
 
   void detailNothingClipped() {
+    start();
     const QString karachi = Seed::supplier(S("Karachi Traders and Pharma Distributors"), S("0300-1234567"));
     const QString p = Seed::purchase(karachi, Seed::day(0) + S(" 09:00:00"), 100,
                                      {{boxed(), 250, 2.5, 3.2, 100, S("B12"), S("2026-03-05")}, {tablets(), 100, 2.5, 3.2}},
                                      S("INV-7"), S("Delivered late; two boxes dented but usable"));
-    openDetail(p);
-    CHECK_NO_CLIPPED_TEXT(_window.get());
+    CHECK_NO_CLIPPED_TEXT(openDetail(p));
   }
 };
 

@@ -158,8 +158,9 @@ bool AppWindow::waitForSync() {
       [] { return !SyncService::instance().running() && !SyncService::instance().catalogRunning(); }, kWaitMs);
 }
 
-void AppWindow::addStaff(const QString& email, const QString& role) {
+void AppWindow::addStaff(const QString& email, const QString& role, const QStringList& rights) {
   FakeService::User u;
+  u.perms = rights;
   u.email = email;
   u.password = kPassword;
   u.name = QStringLiteral("Sana");
@@ -234,6 +235,29 @@ QWidget* AppWindow::topPage() const {
 QWidget* AppWindow::pageOverShell() const {
   Navigator* nav = _window ? Navigator::topmost(_window.get()) : nullptr;
   return nav ? nav->top() : nullptr;
+}
+
+QWidget* AppWindow::open(PageId id, const PageArgs& args) {
+  HomeShell* s = shell();
+  QWidget* from = pageOverShell();
+  if (!from && s) from = s->tabPage(s->currentTab());
+  if (!from) from = s ? static_cast<QWidget*>(s) : _window.get();
+  const QWidget* before = pageOverShell();
+  Pages::open(from, id, args);
+  QWidget* shown = nullptr;
+  QTest::qWaitFor(
+      [&] {
+        shown = pageOverShell();
+        PageId at{};
+        return shown && shown != before && shown->isVisible() && Pages::idOf(shown, &at) && at == id;
+      },
+      kWaitMs);
+  runQueued();
+  if (!shown || shown == before) {
+    _miss = QStringLiteral("the page %1 does not show").arg(Pages::name(id));
+    return nullptr;
+  }
+  return shown;
 }
 
 void AppWindow::showPage(QWidget* page, std::optional<PageId> id, bool over) {

@@ -66,8 +66,9 @@ public:
   // Waits till the sync and the shared catalogue's download that a sign-in starts are over;
   // false when they do not end.
   bool waitForSync();
-  // Adds a user of this role ("manager", "cashier") to the shop, with the owner's password.
-  void addStaff(const QString& email, const QString& role);
+  // Adds a user of this role ("manager", "cashier") to the shop, with the owner's password and,
+  // when given, these rights in place of the role's own.
+  void addStaff(const QString& email, const QString& role, const QStringList& rights = {});
   // Resizes the window and waits till the shell has the layout of that width.
   void resize(QSize size);
 
@@ -82,6 +83,14 @@ public:
   }
   // The page shown over the shell's tabs (a menu page, a detail, a form), or none while a tab shows.
   QWidget* pageOverShell() const;
+  // Opens the page of `id` from the page shown now, as the shell and its pages open it (a menu
+  // page in the page area, a record's page over the page that asks). Returns it once it shows, or
+  // none.
+  QWidget* open(PageId id, const PageArgs& args = {});
+  template <typename T>
+  T* open(PageId id, const PageArgs& args = {}) {
+    return qobject_cast<T*>(open(id, args));
+  }
   // Opens a page the test made itself (one fed by rows of the test's own, or one the shell
   // reaches through a row the test does not walk) where the shell opens it: as the menu page of
   // `id` in the page area, or over the page shown now when `over` is true. Returns it once shown.
