@@ -14,19 +14,17 @@
 #include "screens/stock/move_tile.h"
 #include "screens/stock/near_expiry_screen.h"
 #include "services/api_client.h"
+#include "services/session.h"
 #include "support/clip_check.h"
 #include "support/future_wait.h"
-#include "support/screen_fixture.h"
+#include "support/app_window.h"
 #include "support/seed.h"
-#include "support/sign_in.h"
-#include "support/temp_db.h"
 #include "widgets/badges/icon_badge.h"
 #include "widgets/badges/pill.h"
 #include "widgets/dialogs/sheet_dialog.h"
 #include "widgets/feedback/empty_state.h"
 #include "widgets/feedback/error_view.h"
 #include "widgets/feedback/live_view.h"
-#include "widgets/feedback/toast_host.h"
 #include "widgets/forms/filter_chips_row.h"
 #include "widgets/paging/paged_list.h"
 #include "widgets/text/clamp_label.h"
@@ -75,34 +73,46 @@ QString boxed(const QString& name) {
 }
 }  // namespace
 
-class TstStockScreens : public QObject, ScreenFixture {
+class TstStockScreens : public QObject {
   Q_OBJECT
+  std::unique_ptr<AppWindow> app;
 
   void alertDays(int n) {
     QVERIFY(finish(Session::instance().saveSettings({{"expiry_alert_days", QString::number(n)}})));
   }
-  void host(QWidget* screen) {
-    screen->setParent(_window.get());
-    screen->resize(_window->size());
-    screen->show();
+
+  // The program with this person signed in: the owner, or a staff member of this role with these
+  // rights (the role's own when none are given).
+  void signInAs(const QString& role, const QVariant& perms = {}) {
+    app = std::make_unique<AppWindow>();
+    if (role == QLatin1String("owner")) {
+      QVERIFY2(app->signIn(), qPrintable(app->lastMiss()));
+    } else {
+      app->addStaff(QStringLiteral("sana@shifa.pk"), role, perms.toStringList());
+      QVERIFY2(app->signIn(QStringLiteral("sana@shifa.pk")), qPrintable(app->lastMiss()));
+    }
+    QCOMPARE(Session::instance().role(), role);
+  }
+
+  // The batch's sheet, opened over the inventory page as its tiles open it.
+  BatchSheet* openSheet(const Row& batch) {
+    QWidget* inventory = app->open(PageId::inventory, PageArgs::at(QStringLiteral("batches")));
+    if (!inventory) return nullptr;
+    showBatchSheet(inventory, batch);
+    BatchSheet* sheet = nullptr;
+    QTest::qWaitFor([&] { return (sheet = app->sheetContent<BatchSheet>()) != nullptr; }, 15000);
+    return sheet;
+  }
+
+  template <typename T>
+  T* openPage(PageId id, const PageArgs& args = {}) {
+    auto* page = app->open<T>(id, args);
+    [&] { QVERIFY2(page, qPrintable(app->lastMiss())); }();
+    return page;
   }
 
 private slots:
-  void initTestCase() { AppTheme::apply(*qApp); }
-
-  void init() {
-    _db = std::make_unique<TempDb>();
-    startSignedOut();
-    Seed::fixToday(QDate(2025, 6, 15));
-    _window = std::make_unique<QWidget>();
-    _window->resize(1366, 820);
-    ToastHost::install(_window.get());
-    _window->show();
-  }
-
-  void cleanup() {
-    stopShop();
-  }
+  void cleanup() { app.reset(); }
 
   // --- cards ----------------------------------------------------------------------------------
 
@@ -117,6 +127,7 @@ private slots:
     QTest::newRow("sale") << "sale" << -3.0 << "Sale" << "-3" << Tone::bad;
   }
   void moveCards() {
+    signInAs(QStringLiteral("owner"));
     QFETCH(QString, reason);
     QFETCH(double, delta);
     QFETCH(QString, title);
@@ -186,6 +197,7 @@ private slots:
                                       << QStringList{"Low stock", "3 Tablet expired"} << "Rs 6";
   }
   void medicineRows() {
+    signInAs(QStringLiteral("owner"));
     QFETCH(Row, medicine);
     QFETCH(QString, cardPill);
     QFETCH(Tone, cardTone);
@@ -246,9 +258,8 @@ private slots:
     signInAs(QStringLiteral("owner"));
     const QString med = Seed::medicine(QStringLiteral("Panadol"));
     const QString b = Seed::batch(med, 12, Seed::day(expiresIn), 0, 5, QStringLiteral("B1"));
-    showBatchSheet(_window.get(), batchRow("B1"));
-    auto* sheet = _window->findChild<BatchSheet*>();
-    QVERIFY(sheet);
+    BatchSheet* sheet = openSheet(batchRow("B1"));
+    QVERIFY2(sheet, qPrintable(app->lastMiss()));
     QTest::mouseClick(sheet->writeOffButton(), Qt::LeftButton);
     auto* dialog = openWindow<WriteOffDialog>();
     QVERIFY(dialog);
@@ -261,7 +272,7 @@ private slots:
     QTest::mouseClick(dialog->reasonChips()[static_cast<int>(preset == "damaged")], Qt::LeftButton);
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
     QTRY_VERIFY(!openWindow<SheetDialog>());
-    QCOMPARE(toastOn(_window.get()), QStringLiteral("Batch written off."));
+    QCOMPARE(app->toastText(), QStringLiteral("Batch written off."));
     QCOMPARE(Seed::stockOf(b), 0.0);
     QCOMPARE(Seed::count(QStringLiteral("SELECT COUNT(*) FROM stock_moves WHERE batch_uid = ? AND reason = ? AND ref = ?"),
                          {b, preset, preset}),
@@ -274,14 +285,14 @@ private slots:
     const QString b = Seed::batch(med, 5, Seed::day(30), 0, 5, QStringLiteral("B1"));
     const Row row = batchRow("B1");
     Seed::move(med, b, -5, QStringLiteral("sale"));
-    showBatchSheet(_window.get(), row);
-    auto* sheet = _window->findChild<BatchSheet*>();
+    BatchSheet* sheet = openSheet(row);
+    QVERIFY2(sheet, qPrintable(app->lastMiss()));
     QTest::mouseClick(sheet->writeOffButton(), Qt::LeftButton);
     QTest::mouseClick(openWindow<WriteOffDialog>()->confirmButton(), Qt::LeftButton);
-    QTRY_COMPARE(toastOn(sheet), QStringLiteral("Nothing left in this batch"));
+    QTRY_COMPARE(app->toastText(), QStringLiteral("Nothing left in this batch"));
     runQueued();
     QVERIFY(openWindow<SheetDialog>());
-    QVERIFY(ToastHost::of(sheet)->current()->isError());
+    QVERIFY(app->toastIsError());
   }
 
   void count_data() {
@@ -305,8 +316,8 @@ private slots:
     signInAs(QStringLiteral("owner"));
     const QString med = Seed::medicine(QStringLiteral("Panadol"));
     const QString b = Seed::batch(med, 12, Seed::day(30), 0, 5, QStringLiteral("B1"));
-    showBatchSheet(_window.get(), batchRow("B1"));
-    auto* sheet = _window->findChild<BatchSheet*>();
+    BatchSheet* sheet = openSheet(batchRow("B1"));
+    QVERIFY2(sheet, qPrintable(app->lastMiss()));
     QTest::mouseClick(sheet->countButton(), Qt::LeftButton);
     auto* dialog = openWindow<CountDialog>();
     QVERIFY(dialog);
@@ -317,9 +328,9 @@ private slots:
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
     if (closes) {
       QTRY_VERIFY(!openWindow<SheetDialog>());
-      QCOMPARE(toastOn(_window.get()), toast);
+      QCOMPARE(app->toastText(), toast);
     } else {
-      QTRY_COMPARE(toastOn(sheet), toast);
+      QTRY_COMPARE(app->toastText(), toast);
       QVERIFY(openWindow<SheetDialog>());
       // The count stays open with what was typed, the trouble written under the field.
       QCOMPARE(openWindow<CountDialog>(), dialog);
@@ -357,17 +368,16 @@ private slots:
     const QString med = Seed::medicine(QStringLiteral("Panadol"));
     Seed::batch(med, 50, Seed::day(200), 0, 5, QStringLiteral("B1"));
     Seed::batch(med, 5, Seed::day(-1), 0, 5, QStringLiteral("B0"));
-    InventoryScreen screen;
-    host(&screen);
+    auto* screen = openPage<InventoryScreen>(PageId::inventory);
     StockSummaryStrip* strip = nullptr;
-    QTRY_VERIFY((strip = screen.summary()->findChild<StockSummaryStrip*>()));
+    QTRY_VERIFY((strip = screen->summary()->findChild<StockSummaryStrip*>()));
     QStringList shown;
     for (const auto& c : strip->cards()) shown << c.first;
     QCOMPARE(shown, labels);
     QCOMPARE(strip->cards().last().second, expired);
     QCOMPARE(strip->cards()[labels.indexOf("Low stock")].second, QStringLiteral("0"));
-    QTRY_COMPARE(emptyTitles(screen.tabs()->widget(0)), QStringList{"All good"});
-    QCOMPARE(bool(screen.addStockButton()), role == QLatin1String("owner"));
+    QTRY_COMPARE(emptyTitles(screen->tabs()->widget(0)), QStringList{"All good"});
+    QCOMPARE(bool(screen->addStockButton()), role == QLatin1String("owner"));
   }
 
   void inventoryOpensOnItsTab() {
@@ -375,12 +385,11 @@ private slots:
     const QString med = Seed::medicine(QStringLiteral("Panadol"));
     Seed::batch(med, 50, Seed::day(200), 0, 5, QStringLiteral("FRESH"));
     Seed::batch(med, 5, Seed::day(-1), 0, 5, QStringLiteral("OLD"));
-    InventoryScreen screen(InventoryScreen::expired);
-    host(&screen);
-    QCOMPARE(screen.tabs()->currentIndex(), 2);
-    QCOMPARE(screen.tabBar()->chips()[2]->text(), QStringLiteral("Expired"));
-    QVERIFY(screen.tabBar()->chips()[2]->isChecked());
-    auto* view = qobject_cast<BatchesView*>(screen.tabs()->currentWidget());
+    auto* screen = openPage<InventoryScreen>(PageId::inventory, PageArgs::at(QStringLiteral("expired")));
+    QCOMPARE(screen->tabs()->currentIndex(), int(InventoryScreen::expired));
+    QCOMPARE(screen->tabBar()->chips()[2]->text(), QStringLiteral("Expired"));
+    QVERIFY(screen->tabBar()->chips()[2]->isChecked());
+    auto* view = qobject_cast<BatchesView*>(screen->tabs()->currentWidget());
     QVERIFY(view && view->filter() == QLatin1String("expired"));
     QTRY_COMPARE(view->findChildren<BatchTile*>().size(), 1);
     QCOMPARE(view->findChild<BatchTile*>()->batch().value("batch_no").toString(), QStringLiteral("OLD"));
@@ -391,15 +400,14 @@ private slots:
   void failedSummaryRecovers() {
     signInAs(QStringLiteral("owner"));
     onDb([](Db& db) { db.exec(QStringLiteral("ALTER TABLE batches RENAME TO batches_away")); });
-    InventoryScreen screen;
-    host(&screen);
+    auto* screen = openPage<InventoryScreen>(PageId::inventory);
     ErrorView* error = nullptr;
-    QTRY_VERIFY((error = qobject_cast<ErrorView*>(screen.summary()->view()->shown())));
+    QTRY_VERIFY((error = qobject_cast<ErrorView*>(screen->summary()->view()->shown())));
     QVERIFY(!error->messageLabel()->text().isEmpty());
-    QVERIFY(!screen.findChild<StockSummaryStrip*>());
+    QVERIFY(!screen->findChild<StockSummaryStrip*>());
     onDb([](Db& db) { db.exec(QStringLiteral("ALTER TABLE batches_away RENAME TO batches")); });
     QTest::mouseClick(error->retryButton(), Qt::LeftButton);
-    QTRY_VERIFY(screen.findChild<StockSummaryStrip*>());
+    QTRY_VERIFY(screen->findChild<StockSummaryStrip*>());
   }
 
   // --- near expiry ----------------------------------------------------------------------------
@@ -419,10 +427,9 @@ private slots:
     alertDays(days);
     const QString med = Seed::medicine(QStringLiteral("Panadol"));
     for (int d : {-2, 0, 7, 8, 14, 30, 31, 60, 61}) Seed::batch(med, 5, Seed::day(d), 0, 5, QStringLiteral("D%1").arg(d));
-    NearExpiryScreen screen;
-    host(&screen);
+    auto* screen = openPage<NearExpiryScreen>(PageId::nearExpiry);
     NearExpiryBody* body = nullptr;
-    QTRY_VERIFY((body = screen.body()));
+    QTRY_VERIFY((body = screen->body()));
     QCOMPARE(body->counts(), counts);
     QCOMPARE(body->tile(3)->findChild<QLabel*>(QStringLiteral("tileLabel"))->text(), lastLabel);
     // Today's batch is urgent.
@@ -443,24 +450,23 @@ private slots:
     Seed::batch(med, 5, Seed::day(-2), 0, 5, QStringLiteral("LOT-77A"));
     Seed::batch(other, 5, Seed::day(10), 0, 5, QStringLiteral("lot-77b"));
     Seed::batch(med, 5, Seed::day(20), 0, 5, QStringLiteral("X1"));
-    NearExpiryScreen screen;
-    host(&screen);
-    QTRY_VERIFY(screen.body());
-    QCOMPARE(screen.body()->shown().size(), 3);
-    const int loads = screen.view()->view()->generation();
-    QTest::keyClicks(screen.search(), QStringLiteral("lot-77"));
-    QCOMPARE(screen.body()->counts(), (QList<int>{1, 0, 1, 0}));
-    QTest::keyClick(screen.search(), Qt::Key_A);
-    QCOMPARE(screen.body()->shown().size(), 1);
-    screen.search()->clear();
-    QCOMPARE(screen.body()->shown().size(), 3);
+    auto* screen = openPage<NearExpiryScreen>(PageId::nearExpiry);
+    QTRY_VERIFY(screen->body());
+    QCOMPARE(screen->body()->shown().size(), 3);
+    const int loads = screen->view()->view()->generation();
+    QTest::keyClicks(screen->search(), QStringLiteral("lot-77"));
+    QCOMPARE(screen->body()->counts(), (QList<int>{1, 0, 1, 0}));
+    QTest::keyClick(screen->search(), Qt::Key_A);
+    QCOMPARE(screen->body()->shown().size(), 1);
+    screen->search()->clear();
+    QCOMPARE(screen->body()->shown().size(), 3);
     runQueued();
-    QCOMPARE(screen.view()->view()->generation(), loads);
+    QCOMPARE(screen->view()->view()->generation(), loads);
     // A search that finds none of them does not claim that nothing expires.
-    QTest::keyClicks(screen.search(), QStringLiteral("zzz"));
+    QTest::keyClicks(screen->search(), QStringLiteral("zzz"));
     runQueued();
-    auto* empty = screen.findChild<EmptyState*>(QStringLiteral("nearExpiryEmpty"));
-    QVERIFY(empty && empty->isVisibleTo(&screen));
+    auto* empty = screen->findChild<EmptyState*>(QStringLiteral("nearExpiryEmpty"));
+    QVERIFY(empty && empty->isVisibleTo(screen));
     QCOMPARE(empty->titleLabel()->text(), QStringLiteral("No match"));
   }
 
