@@ -525,6 +525,48 @@ private slots:
     QCOMPARE(rows.at(1).toMap().value("batches").toList().size(), 0);
     QCOMPARE(AppDb::call([] { return Repo::products(false); }).size(), 1);
   }
+
+  // The counter sells a medicine's batches in this order whatever order they arrived in: the
+  // earliest expiry first, a day's batches by arrival, undated ones last. The counter's list
+  // and a sale's own pick of batches agree on it.
+  void productsSellBatchesInOrder_data() {
+    // In arrival order: "dN" is N days from today (and what follows it the time of day), "" is
+    // undated, "null" has no expiry stored at all.
+    QTest::addColumn<QStringList>("expiries");
+    QTest::addColumn<QStringList>("order");  // batch numbers as the counter lists them
+    QTest::newRow("dated out of order") << QStringList{"d40", "d10", "d25"} << QStringList{"B2", "B3", "B1"};
+    QTest::newRow("undated last") << QStringList{"", "d30", "null", "d5"} << QStringList{"B4", "B2", "B3", "B1"};
+    QTest::newRow("same day by arrival") << QStringList{"d20", "d5", "d20"} << QStringList{"B2", "B1", "B3"};
+    QTest::newRow("expired left out") << QStringList{"d-1", "d3", "d0"} << QStringList{"B3", "B2"};
+    QTest::newRow("time of day after the day") << QStringList{"d20 18:00:00", "d20", "d21"} << QStringList{"B2", "B1", "B3"};
+  }
+  void productsSellBatchesInOrder() {
+    QFETCH(QStringList, expiries);
+    QFETCH(QStringList, order);
+    const QString other = medicine("Zeta", 3);
+    batch(other, 9, day(1), 0, 1, "Z1");
+    const QString m = medicine("Alpha", 4);
+    for (int i = 0; i < expiries.size(); ++i) {
+      QString e = expiries.at(i);
+      if (e.startsWith('d')) {
+        const QString offset = e.mid(1).section(' ', 0, 0);
+        e = day(offset.toInt()) + e.mid(1 + offset.size());
+      }
+      const QString b = batch(m, 2, e == "null" ? QString() : e, 0, 1, QStringLiteral("B%1").arg(i + 1));
+      if (e == "null") AppDb::call([&] { AppDb::db().run("UPDATE batches SET expiry = NULL WHERE uid = ?", {b}); });
+    }
+    const QVariantList rows = AppDb::call([] { return Repo::products(false); });
+    QCOMPARE(rows.size(), 2);
+    auto numbers = [](const QVariantList& batches) {
+      QStringList out;
+      for (const QVariant& v : batches) out << v.toMap().value("batch_no").toString();
+      return out;
+    };
+    QCOMPARE(numbers(rows.at(0).toMap().value("batches").toList()), order);
+    QCOMPARE(numbers(rows.at(1).toMap().value("batches").toList()), QStringList{"Z1"});
+    QCOMPARE(rows.at(0).toMap().value("stock").toDouble(), 2.0 * order.size());
+    QCOMPARE(numbers(AppDb::call([&] { return Repo::detail::_sellBatches(AppDb::db(), m).value(m); })), order);
+  }
 };
 
 QTEST_GUILESS_MAIN(TestRepoMedicines)

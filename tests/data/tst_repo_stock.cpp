@@ -93,6 +93,43 @@ private slots:
     Q_UNUSED(a);
   }
 
+  // The summary counts low and out of stock medicines as the medicine list marks them: stock
+  // rounded to cents, expired batches left out, low at or below the level.
+  void inventorySummaryCountsAsTheListMarks_data() {
+    QTest::addColumn<double>("level");
+    QTest::addColumn<QList<double>>("live");
+    QTest::addColumn<double>("expired");
+    QTest::addColumn<bool>("low");
+    QTest::addColumn<bool>("out");
+    QTest::newRow("at the level once rounded") << 5.0 << QList<double>{2.5, 2.496} << 0.0 << true << false;
+    QTest::newRow("just above") << 5.0 << QList<double>{5.01} << 0.0 << false << false;
+    QTest::newRow("expired stock is none") << 2.0 << QList<double>{1} << 10.0 << true << false;
+    QTest::newRow("nothing at level 0") << 0.0 << QList<double>{} << 0.0 << true << true;
+    QTest::newRow("below nothing") << 0.0 << QList<double>{-1} << 0.0 << true << true;
+    QTest::newRow("plenty") << 10.0 << QList<double>{30, 4} << 3.0 << false << false;
+  }
+  void inventorySummaryCountsAsTheListMarks() {
+    QFETCH(double, level);
+    QFETCH(QList<double>, live);
+    QFETCH(double, expired);
+    QFETCH(bool, low);
+    QFETCH(bool, out);
+    medicine("Empty", 1, {{"reorder_level", 1}});
+    batch(medicine("Stocked", 1, {{"reorder_level", 1}}), 50, day(30));
+    const QString m = medicine("Asked", 1, {{"reorder_level", level}});
+    for (double q : live) batch(m, q, day(30));
+    if (expired > 0) batch(m, expired, day(-3));
+    const Row s = AppDb::call([] { return Repo::inventorySummary(); });
+    auto listed = [](const QString& filter) {
+      return AppDb::call([&] { return Repo::medicinesPage({.filter = filter}); }).value("total").toInt();
+    };
+    QCOMPARE(s.value("medicines").toInt(), 3);
+    QCOMPARE(s.value("low").toInt(), 1 + int(low));  // the first has no stock at all
+    QCOMPARE(s.value("out").toInt(), 1 + int(out));
+    QCOMPARE(s.value("low").toInt(), listed("low"));
+    QCOMPARE(s.value("out").toInt(), listed("out"));
+  }
+
   void writeOff() {
     const QString m = medicine("Flagyl", 1);
     const QString b = batch(m, 7.5, day(30));

@@ -75,12 +75,6 @@ const QString kBatchFigures = QStringLiteral(
     "SELECT b.uid AS uid, b.medicine_uid AS medicine_uid, b.batch_no AS batch_no, b.expiry AS expiry, "
     "b.cost AS cost, b.price AS price, ") + _batchStock(QStringLiteral("b.uid")) +
     QStringLiteral(" AS q FROM batches b");
-// Every batch that has stock rows, walked in the stock table's order; a batch without one holds
-// nothing and changes no figure.
-const QString kAllBatchFigures = QStringLiteral(
-    "SELECT b.uid AS uid, b.medicine_uid AS medicine_uid, b.batch_no AS batch_no, b.expiry AS expiry, "
-    "b.cost AS cost, b.price AS price, s.q AS q "
-    "FROM (SELECT batch_uid, SUM(qty) AS q FROM batch_stock GROUP BY batch_uid) s JOIN batches b ON b.uid = s.batch_uid");
 const QString kBatchFiguresOrder =
     QStringLiteral(" ORDER BY b.medicine_uid, (b.expiry IS NULL OR b.expiry = ''), b.expiry, b.rowid");
 
@@ -99,6 +93,13 @@ struct SellBatch {
   double qty = 0;
   double price = 0;  // the batch's own; 0 when it sells at the medicine's price
   double cost = 0;
+  // Where the batch sells when its medicine's batches are put in order after reading: its stored
+  // expiry's kind in SQL's order of kinds (0 none, 1 a number, 2 text, 3 bytes), that expiry, and
+  // its row.
+  int rank = 0;
+  double number = 0;
+  QString stored;
+  qint64 rowid = 0;
 };
 
 struct MedFigures {
@@ -110,16 +111,18 @@ struct MedFigures {
 
 // Folds one batch into its medicine's figures; raw is its stored expiry text. The stored text
 // (not the expiry key) decides what counts as expired, as every SQL condition does.
-void addBatch(MedFigures& f, const QVariant& uid, const QString& batchNo, const QString& raw, double cost,
-              double price, double q, const QString& today) {
+// Answers the sellable batch it added, if any.
+SellBatch* addBatch(MedFigures& f, const QVariant& uid, const QString& batchNo, const QString& raw, double cost,
+                    double price, double q, const QString& today) {
   if (!raw.isEmpty() && raw < today) {
     f.expired += q;
-    return;
+    return nullptr;
   }
   f.stock += q;
   f.value += q * cost;
-  if (Repo::round2(q) <= 0) return;
-  f.sellable.push_back(SellBatch{uid, batchNo, _expiryKey(raw), Repo::round2(q), price, cost});
+  if (Repo::round2(q) <= 0) return nullptr;
+  f.sellable.push_back(SellBatch{uid, batchNo, _expiryKey(raw), Repo::round2(q), price, cost, 0, 0, QString(), 0});
+  return &f.sellable.back();
 }
 
 // A stored number read as Repo::num reads it, without a variant where the column holds one.
@@ -134,13 +137,76 @@ double numberAt(const DbRows& r, int i) {
   }
 }
 
+// Whether a comes before b in the order of their UTF-8 bytes, as SQL compares text. Below the
+// surrogates the order of UTF-16 units is that order.
+bool utf8Less(const QString& a, const QString& b) {
+  const qsizetype n = std::min(a.size(), b.size());
+  for (qsizetype i = 0; i < n; ++i) {
+    const char16_t x = a.at(i).unicode(), y = b.at(i).unicode();
+    if (x == y) continue;
+    if (x >= 0xD800 || y >= 0xD800) return a.toUtf8() < b.toUtf8();
+    return x < y;
+  }
+  return a.size() < b.size();
+}
+
+// The selling order: (expiry IS NULL OR expiry = ''), expiry, rowid, as SQL orders them.
+bool sellsBefore(const SellBatch& a, const SellBatch& b) {
+  const bool aUndated = a.rank == 0 || (a.rank == 2 && a.stored.isEmpty());
+  const bool bUndated = b.rank == 0 || (b.rank == 2 && b.stored.isEmpty());
+  if (aUndated != bUndated) return bUndated;
+  if (a.rank != b.rank) return a.rank < b.rank;
+  if (a.rank == 1 && a.number != b.number) return a.number < b.number;
+  if (a.rank >= 2 && a.stored != b.stored) return utf8Less(a.stored, b.stored);
+  return a.rowid < b.rowid;
+}
+
+// Figures of every medicine that has stock rows, keyed by the medicine's uid as stored. One walk
+// over the stock table in its own order, each batch found by its key; a medicine's few batches
+// are put in selling order here, so no statement sorts the whole stock.
+QHash<QByteArray, MedFigures> allFigures(Db& db, const QString& today) {
+  QHash<QByteArray, MedFigures> out;
+  DbRows rows = db.rows(QStringLiteral(
+      "SELECT b.uid, b.medicine_uid, b.batch_no, b.expiry, b.cost, b.price, SUM(bs.qty), b.rowid "
+      "FROM batch_stock bs JOIN batches b ON b.uid = bs.batch_uid GROUP BY bs.batch_uid"));
+  while (rows.next()) {
+    // Looked up by the row's own bytes; a key of its own is made only for a new medicine.
+    const QByteArrayView medicine = rows.bytes(1);
+    auto f = out.find(QByteArray::fromRawData(medicine.data(), medicine.size()));
+    if (f == out.end()) f = out.insert(medicine.toByteArray(), MedFigures());
+    // Its kind is read before its text: reading a number as text may change what SQLite reports.
+    const DbRows::Type kind = rows.type(3);
+    const double number = kind == DbRows::Integer || kind == DbRows::Real ? rows.real(3) : 0;
+    const QString expiry = rows.text(3);
+    SellBatch* b = addBatch(*f, rows.value(0), rows.text(2), expiry, numberAt(rows, 4), numberAt(rows, 5),
+                            numberAt(rows, 6), today);
+    if (!b) continue;
+    switch (kind) {
+      case DbRows::Null: b->rank = 0; break;
+      case DbRows::Text: b->rank = 2; break;
+      case DbRows::Integer: case DbRows::Real: b->rank = 1; b->number = number; break;
+      default: b->rank = 3; break;
+    }
+    b->stored = expiry;
+    b->rowid = rows.integer(7);
+  }
+  for (MedFigures& f : out)
+    if (f.sellable.size() > 1) std::sort(f.sellable.begin(), f.sellable.end(), sellsBefore);
+  return out;
+}
+
 // Figures of the given medicines, or of all when uids is null. One query either way; its
 // columns are uid, medicine_uid, batch_no, expiry, cost, price, q.
 QHash<QString, MedFigures> figuresFor(Db& db, const QStringList* uids, const QString& today) {
   QHash<QString, MedFigures> out;
   if (uids && uids->isEmpty()) return out;
-  DbRows rows = !uids ? db.rows(kAllBatchFigures + kBatchFiguresOrder)
-                : uids->size() == 1
+  if (!uids) {
+    const QHash<QByteArray, MedFigures> all = allFigures(db, today);
+    out.reserve(all.size());
+    for (auto it = all.begin(); it != all.end(); ++it) out.insert(QString::fromUtf8(it.key()), it.value());
+    return out;
+  }
+  DbRows rows = uids->size() == 1
                     ? db.rows(kBatchFigures + QStringLiteral(" WHERE b.medicine_uid = ?") + kBatchFiguresOrder,
                               {uids->first()})
                     : db.rows(kBatchFigures + QStringLiteral(" WHERE b.medicine_uid IN (SELECT value FROM json_each(?))") +
@@ -241,9 +307,11 @@ public:
     packBarcode = col("pack_barcode");
   }
 
-  // The medicine of a row's values with its figures (none: no stock at all).
-  Row row(const QVariantList& r, const MedFigures* f, bool forCounter) const {
-    auto v = [&](int i) { return i < 0 ? QVariant() : r.at(i); };
+  // The medicine of a row's values with its figures (none: no stock at all); at(i) gives the
+  // value of column i.
+  template <typename At>
+  Row row(const At& at, const MedFigures* f, bool forCounter) const {
+    auto v = [&](int i) { return i < 0 ? QVariant() : at(i); };
     const double stock = f ? Repo::round2(f->stock) : 0;
     const double reorderLevel = Repo::num(v(reorder));
     const double own = Repo::num(v(price));
@@ -266,7 +334,7 @@ public:
     for (const Key& k : _keys) {
       QVariant x;
       switch (k.slot) {
-        case Column: x = r.at(k.column); break;
+        case Column: x = at(k.column); break;
         case Category: x = v(category); break;
         case Stock: x = stock; break;
         case Expired: x = f ? Repo::round2(f->expired) : 0.0; break;
@@ -318,7 +386,7 @@ Row medOut(Row r, const MedFigures& f) {
     names << it.key();
     values << it.value();
   }
-  return MedShape(names, false).row(values, &f, false);
+  return MedShape(names, false).row([&](int i) { return values.at(i); }, &f, false);
 }
 
 QVariant settingValue(Db& db, const QString& key) {
@@ -373,39 +441,59 @@ MedicinePage readMedicines(const Repo::MedicineQuery& a, bool forCounter = false
     args << today << today << whereArgs;
   }
 
-  // The page's rows are read as plain values: each becomes its answered row in one go once the
-  // figures of the page are known.
   QVariantList pageArgs = args;
   pageArgs << pageSize << offset;
-  DbRows rows = db.rows(sql + QStringLiteral(" LIMIT ? OFFSET ?"), pageArgs);
-  QStringList names;
-  for (int i = 0; i < rows.columns(); ++i) names << rows.name(i);
-  const MedShape shape(names, forCounter);
-  std::vector<QVariantList> values;
-  QStringList uids;
-  while (rows.next()) {
-    QVariantList v;
-    v.reserve(names.size());
-    for (int i = 0; i < names.size(); ++i) v << rows.value(i);
-    uids << (shape.uid < 0 ? QString() : v.at(shape.uid).toString());
-    values.push_back(std::move(v));
+  MedicinePage out;
+  // A page that may hold the whole list (the counter's) takes the figures of every medicine in
+  // one walk first, and makes each row as its medicine is stepped.
+  const bool whole = having.isEmpty() && q.isEmpty() && a.category.isEmpty() && pageSize > 2000;
+  if (whole) {
+    const QHash<QByteArray, MedFigures> figs = allFigures(db, today);
+    DbRows rows = db.rows(sql + QStringLiteral(" LIMIT ? OFFSET ?"), pageArgs);
+    QStringList names;
+    for (int i = 0; i < rows.columns(); ++i) names << rows.name(i);
+    const MedShape shape(names, forCounter);
+    const auto at = [&](int c) { return rows.value(c); };
+    while (rows.next()) {
+      auto f = figs.constEnd();
+      if (shape.uid >= 0) {
+        const QByteArrayView uid = rows.bytes(shape.uid);
+        f = figs.constFind(QByteArray::fromRawData(uid.data(), uid.size()));
+      }
+      out.rows << QVariant(shape.row(at, f == figs.constEnd() ? nullptr : &*f, forCounter));
+    }
+  } else {
+    // The page's rows are read as plain values: each becomes its answered row in one go once the
+    // figures of the page are known.
+    DbRows rows = db.rows(sql + QStringLiteral(" LIMIT ? OFFSET ?"), pageArgs);
+    QStringList names;
+    for (int i = 0; i < rows.columns(); ++i) names << rows.name(i);
+    const MedShape shape(names, forCounter);
+    std::vector<QVariantList> values;
+    QStringList uids;
+    while (rows.next()) {
+      QVariantList v;
+      v.reserve(names.size());
+      for (int i = 0; i < names.size(); ++i) v << rows.value(i);
+      uids << (shape.uid < 0 ? QString() : v.at(shape.uid).toString());
+      values.push_back(std::move(v));
+    }
+    // A very long page reads every batch in one pass instead of binding thousands of keys.
+    const QHash<QString, MedFigures> figs = figuresFor(db, uids.size() > 2000 ? nullptr : &uids, today);
+    out.rows.reserve(qsizetype(values.size()));
+    for (size_t i = 0; i < values.size(); ++i) {
+      const auto f = figs.constFind(uids.at(qsizetype(i)));
+      const QVariantList& v = values[i];
+      out.rows << QVariant(shape.row([&](int c) { return v.at(c); }, f == figs.constEnd() ? nullptr : &*f, forCounter));
+      values[i] = QVariantList();
+    }
   }
-  const qint64 found = qint64(values.size());
+  const qint64 found = out.rows.size();
   qint64 own = offset + found;
   // A page that ends before its limit ends the list; otherwise (or past the end) it is counted.
   const bool ended = found < pageSize && (found > 0 || offset == 0);
   if (!ended && (a.count || found == 0))
     own = db.scalar(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(sql), args).toLongLong();
-
-  // A very long page reads every batch in one pass instead of binding thousands of keys.
-  const QHash<QString, MedFigures> figs = figuresFor(db, uids.size() > 2000 ? nullptr : &uids, today);
-  MedicinePage out;
-  out.rows.reserve(found);
-  for (size_t i = 0; i < values.size(); ++i) {
-    const auto f = figs.constFind(uids.at(qsizetype(i)));
-    out.rows << QVariant(shape.row(values[i], f == figs.constEnd() ? nullptr : &*f, forCounter));
-    values[i] = QVariantList();
-  }
   out.own = own;
   out.total = own;
 
@@ -432,7 +520,12 @@ MedicinePage readMedicines(const Repo::MedicineQuery& a, bool forCounter = false
   }
   const Repo::Page cat =
       Repo::readPage(db, csql, cargs, a.count, 1000, pageSize - shopRows, std::max<qint64>(offset - own, 0));
-  for (const QVariant& v : cat.rows) out.rows << Repo::catalogOut(v.toMap());
+  for (const QVariant& v : cat.rows) {
+    Row r = Repo::catalogOut(v.toMap());
+    // Catalogue medicines have no batches of the shop.
+    if (forCounter) r.insert(QStringLiteral("batches"), QVariantList());
+    out.rows << r;
+  }
   out.total += a.count ? cat.total : qint64(cat.rows.size());
   return out;
 }
@@ -512,16 +605,7 @@ QVariantList Repo::products(bool catalog) {
   q.catalog = catalog;
   q.limit = 50000;
   q.count = false;
-  QVariantList out = readMedicines(q, true).rows;
-  // Catalogue rows have no batches of the shop.
-  for (QVariant& v : out) {
-    if (!v.toMap().value(QStringLiteral("catalog")).toBool()) continue;
-    Row r = v.toMap();
-    v = QVariant();
-    r.insert(QStringLiteral("batches"), QVariantList());
-    v = std::move(r);
-  }
-  return out;
+  return readMedicines(q, true).rows;
 }
 
 QVariantList Repo::topSellers() {

@@ -153,9 +153,11 @@ Row Repo::inventorySummary() {
   {
     const QByteArray from = today.toUtf8(), until = addDays(today, days).toUtf8();
     const std::string_view t(from.constData(), size_t(from.size())), end(until.constData(), size_t(until.size()));
+    // Grouped in the stock table's key order, each batch found by its key: nothing is stored
+    // aside or sorted on the way.
     DbRows rows = db.rows(QStringLiteral(
-        "SELECT b.expiry, b.cost, b.price, ROUND(s.q, 2) FROM (SELECT batch_uid, SUM(qty) AS q FROM batch_stock "
-        "GROUP BY batch_uid) s JOIN batches b ON b.uid = s.batch_uid"));
+        "SELECT b.expiry, b.cost, b.price, ROUND(SUM(bs.qty), 2) FROM batch_stock bs "
+        "JOIN batches b ON b.uid = bs.batch_uid GROUP BY bs.batch_uid"));
     while (rows.next()) {
       const double q = rows.real(3);
       if (!(q > 0)) continue;
@@ -177,20 +179,33 @@ Row Repo::inventorySummary() {
   }
   // Counted as the medicine list marks its rows: stock is the unexpired batches' sum, rounded,
   // low at or below the reorder level, out at or below 0. Each medicine's batches are found by
-  // their index, so nothing is grouped or sorted.
-  const Row m = db.one(
-      QStringLiteral("SELECT COUNT(*) AS medicines, IFNULL(SUM(x.stock <= x.reorder_level), 0) AS low, "
-                     "IFNULL(SUM(x.stock <= 0), 0) AS out FROM (SELECT m.reorder_level AS reorder_level, "
-                     "ROUND(IFNULL((SELECT SUM(bs.qty) FROM batches b JOIN batch_stock bs ON bs.batch_uid = b.uid "
-                     "WHERE b.medicine_uid = m.uid AND (b.expiry IS NULL OR b.expiry = '' OR b.expiry >= ?)), 0), 2) "
-                     "AS stock FROM medicines m WHERE m.active = 1) x"),
-      {today});
+  // their index, so nothing is grouped or sorted; each stock figure is worked out once and
+  // compared here as SQL compares it with the stored level (no level is never low, a level that
+  // is no number is above every stock).
+  qint64 medicines = 0, low = 0, out = 0;
+  {
+    DbRows rows = db.rows(
+        QStringLiteral("SELECT m.reorder_level, ROUND(IFNULL((SELECT SUM(bs.qty) FROM batches b JOIN batch_stock bs "
+                       "ON bs.batch_uid = b.uid WHERE b.medicine_uid = m.uid AND (b.expiry IS NULL OR b.expiry = '' "
+                       "OR b.expiry >= ?)), 0), 2) FROM medicines m WHERE m.active = 1"),
+        {today});
+    while (rows.next()) {
+      ++medicines;
+      const double stock = rows.real(1);
+      switch (rows.type(0)) {
+        case DbRows::Null: break;
+        case DbRows::Integer: case DbRows::Real: low += stock <= rows.real(0); break;
+        default: ++low; break;
+      }
+      out += stock <= 0;
+    }
+  }
   return Row{{QStringLiteral("stock_value"), round2(s.stockValue)},
              {QStringLiteral("retail_value"), round2(s.retailValue)},
              {QStringLiteral("batches"), s.batches},
-             {QStringLiteral("medicines"), asInt(m.value(QStringLiteral("medicines")))},
-             {QStringLiteral("low"), asInt(m.value(QStringLiteral("low")))},
-             {QStringLiteral("out"), asInt(m.value(QStringLiteral("out")))},
+             {QStringLiteral("medicines"), medicines},
+             {QStringLiteral("low"), low},
+             {QStringLiteral("out"), out},
              {QStringLiteral("expiring"), s.expiring},
              {QStringLiteral("alert_days"), days},
              {QStringLiteral("expired_batches"), s.expiredBatches},
