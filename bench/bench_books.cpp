@@ -216,15 +216,14 @@ double rawSums(Raw& raw, const QByteArray& end, const QByteArray& from) {
 }
 
 // The journal's first page as one writes it for this file: the totals of every line (the
-// file's kept sums by day for what they keep, the rest from the records), then each kind of
+// file's kept sums by day for the records that keep them, sales with their cost of medicines
+// sold among them; the rest from the records), then each kind of
 // record's rows from the day of its 50th newest row on, through the date indexes, with the names
 // the lines read; their lines made, sorted as the journal shows them (day newest first, kind,
 // record, posting) and cut to the page.
 double rawJournalPage(Raw& raw) {
   double x = 0;
   x += raw.fold("SELECT SUM(2 * pos - net), SUM(cnt) FROM book_sums");
-  x += raw.fold("SELECT SUM(abs(round(g.c * 100))), SUM(round(g.c * 100) <> 0) FROM sales s JOIN (SELECT sale_uid, "
-                "SUM(qty * cost) AS c FROM sale_items GROUP BY sale_uid) g ON g.sale_uid = s.uid");
   x += raw.fold("SELECT SUM(abs(round(m.qty_delta * b.cost * 100))), SUM(round(m.qty_delta * b.cost * 100) <> 0) FROM "
                 "stock_moves m JOIN batches b ON b.uid = m.batch_uid WHERE m.reason IN ('opening', 'adjust', "
                 "'expired', 'damaged', 'return')");

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <cmath>
 #include <functional>
+#include <tuple>
 
 #include "core/money.h"
 #include "data/books.h"
@@ -45,6 +46,9 @@ struct Posting {
   // When not empty: the amount read for one row at a time, without the join (a page's few rows;
   // the join serves a pass over every row).
   QString each = {};
+  // The table of the lines that `each` reads, the column that links them to the row and the
+  // columns whose change moves the amount.
+  QString lines = {}, link = {}, moves = {};
   bool fixed() const { return !drCode.isEmpty() && !crCode.isEmpty(); }
 };
 
@@ -97,6 +101,9 @@ const QList<Source>& sources() {
                                             S("LEFT JOIN (SELECT sale_uid, SUM(qty * cost) AS cogs FROM sale_items "
                                               "GROUP BY sale_uid) g ON g.sale_uid = s.uid"));
                    p.each = S("IFNULL((SELECT SUM(i.qty * i.cost) FROM sale_items i WHERE i.sale_uid = s.uid), 0)");
+                   p.lines = S("sale_items");
+                   p.link = S("sale_uid");
+                   p.moves = S("sale_uid, qty, cost");
                    return p;
                  }()},
                 [](const Row& r, int k, const QHash<qint64, QString>&) {
@@ -338,7 +345,9 @@ bool touches(const Posting& p, const Target& t) {
 // The records that grow with the shop's trade keep their postings' sums by day in a table of the
 // file's own, changed by triggers in the same transaction as the record, so a read adds up a few
 // rows per day instead of rounding every record of all history again. Only postings whose
-// amounts and accounts come from the record's own row are kept (a sale's cost reads its lines).
+// accounts come from the record's own row are kept, and whose amounts come from it or from its
+// own lines (a sale's cost of medicines sold: a change to a line takes the sale's whole cost
+// out before it and puts it back after it, so the sums hold each sale's cost rounded once).
 // The table holds what picks a payment's money account, never the account: a change to the chart
 // then needs no change here.
 
@@ -356,7 +365,7 @@ struct KeptSource {
 bool isMoneySide(const QString& side, const QString& alias) { return side == moneyOf(alias); }
 
 bool keepable(const Posting& p, const QString& alias) {
-  if (!p.join.isEmpty() || p.mayMiss || !p.varyCodes.isEmpty()) return false;
+  if ((!p.join.isEmpty() && p.lines.isEmpty()) || p.mayMiss || !p.varyCodes.isEmpty()) return false;
   return p.fixed() || (p.moneySide && (isMoneySide(p.dr, alias) || isMoneySide(p.cr, alias)));
 }
 
@@ -378,7 +387,7 @@ const QList<KeptSource>& keptSources() {
         const Posting& p = s.postings[pk];
         if (!keepable(p, k.alias)) continue;
         k.postings << pk;
-        read += S(" ") + p.amount + S(" ") + p.dr + S(" ") + p.cr;
+        read += S(" ") + (p.lines.isEmpty() ? p.amount : p.each) + S(" ") + p.dr + S(" ") + p.cr;
       }
       if (k.postings.isEmpty()) continue;
       for (const QRegularExpressionMatch& m : column.globalMatch(read))
@@ -415,7 +424,7 @@ QStringList keptKey(const KeptSource& k, int pk, const QString& row) {
           money ? QStringLiteral("(%1.account_code IS NOT NULL)").arg(row) : S("0"),
           money ? QStringLiteral("IFNULL(%1.account_code, '')").arg(row) : S("''"),
           money ? QStringLiteral("(%1)").arg(cashOf(row)) : S("0"),
-          aboutRow(cents(p), k, row)};
+          aboutRow(centsEach(p), k, row)};
 }
 
 // What one row adds to the kept sums (sign -1: what it takes away), one VALUES tuple per posting.
@@ -434,6 +443,19 @@ QString keptUpsert(const QStringList& values) {
   return QStringLiteral("INSERT INTO %1 (%2) VALUES %3 ON CONFLICT (src, k, day, coded, code, cash) DO UPDATE SET "
                         "net = net + excluded.net, pos = pos + excluded.pos, cnt = cnt + excluded.cnt;")
       .arg(kKeptTable, kKeptColumns, values.join(S(", ")));
+}
+
+// What the rows of the source that `where` picks give through one posting (sign -1: what they
+// take away), read afresh from the rows as they are now.
+QString keptRowsUpsert(const KeptSource& k, int pk, const QString& where, int sign) {
+  const QStringList key = keptKey(k, pk, k.alias);
+  const QString sg = sign < 0 ? S("-") : QString();
+  return QStringLiteral("INSERT INTO %1 (%2) SELECT src, k, day, coded, code, cash, %3c, %3max(c, 0), %3(c <> 0) FROM "
+                        "(SELECT %4 AS src, %5 AS k, %6 AS day, %7 AS coded, %8 AS code, %9 AS cash, %10 AS c FROM "
+                        "%11 %12 WHERE %13) WHERE 1 ON CONFLICT (src, k, day, coded, code, cash) DO UPDATE SET "
+                        "net = net + excluded.net, pos = pos + excluded.pos, cnt = cnt + excluded.cnt;")
+      .arg(kKeptTable, kKeptColumns, sg, key[0], key[1], key[2], key[3], key[4], key[5])
+      .arg(key[6], k.table, k.alias, where);
 }
 
 // The kept table and its triggers: (type, name, SQL as the file stores it).
@@ -466,6 +488,27 @@ const QList<KeptObject>& keptObjects() {
                         QStringLiteral("CREATE TRIGGER %1_upd AFTER UPDATE OF %2 ON %3 BEGIN %4 END")
                             .arg(name, k.watched.join(S(", ")), k.table,
                                  keptUpsert(keptValues(k, S("OLD"), -1) + keptValues(k, S("NEW"), 1)))};
+      // A posting read from the row's lines: a change to a line takes its row's amount out
+      // before it and puts it back after it.
+      for (int pk : k.postings) {
+        const Posting& p = sources()[k.index].postings[pk];
+        if (p.lines.isEmpty()) continue;
+        const QString lname = kKeptTable + S("_") + p.lines;
+        const QString key = k.alias + S(".uid");
+        const QString one = QStringLiteral("%1 = %2.%3").arg(key, S("%1"), p.link);
+        const QString both = QStringLiteral("%1 IN (OLD.%2, NEW.%2)").arg(key, p.link);
+        const QList<std::tuple<const char*, const char*, QString, int>> steps = {
+            {"bi", "BEFORE INSERT", one.arg(S("NEW")), -1}, {"ai", "AFTER INSERT", one.arg(S("NEW")), 1},
+            {"bd", "BEFORE DELETE", one.arg(S("OLD")), -1}, {"ad", "AFTER DELETE", one.arg(S("OLD")), 1},
+            {"bu", "BEFORE UPDATE OF", both, -1},           {"au", "AFTER UPDATE OF", both, 1}};
+        for (const auto& [suffix, when, where, sign] : steps) {
+          const QString on = QString::fromLatin1(when).endsWith(QLatin1String(" OF")) ? QStringLiteral("%1 %2 ON %3").arg(S(when), p.moves, p.lines)
+                                                                                      : QStringLiteral("%1 ON %2").arg(S(when), p.lines);
+          out << KeptObject{S("trigger"), lname + S("_") + S(suffix),
+                            QStringLiteral("CREATE TRIGGER %1_%2 %3 BEGIN %4 END")
+                                .arg(lname, S(suffix), on, keptRowsUpsert(k, pk, where, sign))};
+        }
+      }
     }
     return out;
   }();

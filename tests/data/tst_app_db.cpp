@@ -125,9 +125,10 @@ private slots:
       for (const char* fixed : {"settings", "sync_flag", "sync_tombstones", "catalog_categories", "catalog_medicines",
                                 "catalog_hidden", "acc_accounts", "acc_vouchers"})
         QVERIFY2(!columnsOf(db, fixed).isEmpty(), fixed);
-      // Three per synced table, three that keep the stock table and three per record kind whose
-      // books sums the file keeps (sales, payments, purchases, supplier payments).
-      QCOMPARE(count(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 57);
+      // Three per synced table, three that keep the stock table, three per record kind whose
+      // books sums the file keeps (sales, payments, purchases, supplier payments) and six that
+      // move a sale's kept cost of medicines sold with its lines.
+      QCOMPARE(count(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 63);
       QVERIFY(BookPostings::keptSound(db));
       QCOMPARE(count(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name LIKE 'ix\\_%' ESCAPE '\\'"),
                qint64(21 + Derived::extraIndexes().size()));
@@ -277,9 +278,10 @@ private slots:
         db.run("UPDATE medicines SET pack_size = 10 WHERE uid = 'm1'");
         QCOMPARE(count(db, "SELECT dirty FROM medicines WHERE uid = 'm1'"), 1);
       }
-      // Three per synced table, three that keep the stock table and three per record kind whose
-      // books sums the file keeps (sales, payments, purchases, supplier payments).
-      QCOMPARE(count(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 57);
+      // Three per synced table, three that keep the stock table, three per record kind whose
+      // books sums the file keeps (sales, payments, purchases, supplier payments) and six that
+      // move a sale's kept cost of medicines sold with its lines.
+      QCOMPARE(count(db, "SELECT COUNT(*) FROM sqlite_master WHERE type = 'trigger'"), 63);
       QVERIFY(BookPostings::keptSound(db));
     });
   }

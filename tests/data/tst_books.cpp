@@ -630,6 +630,20 @@ private slots:
                        "'2024-06-04', 0.004, NULL, NULL)",
                        "pulled DELETE FROM sales WHERE uid = 's-x'", "pulled DELETE FROM payments WHERE uid = 'p-y'",
                        "sale paid"};
+    // A sale's cost of medicines sold is kept from its lines: each change to a line moves it.
+    QTest::newRow("sale lines changed")
+        << QStringList{"sale", "sale paid", "sale bank",
+                       "pulled UPDATE sale_items SET qty = qty + 1, cost = 2.675 WHERE rowid = 1",
+                       "pulled UPDATE sale_items SET sale_uid = (SELECT uid FROM sales WHERE rowid = 3) WHERE rowid = 2",
+                       "pulled INSERT INTO sale_items (uid, sale_uid, qty, cost, amount) SELECT 'i-x', uid, 3, 1.005, "
+                       "30 FROM sales WHERE rowid = 1",
+                       "pulled DELETE FROM sale_items WHERE rowid = 3",
+                       "pulled INSERT INTO sale_items (uid, sale_uid, qty, cost, amount) VALUES ('i-y', 's-later', 2, "
+                       "0.125, 10)",
+                       "pulled INSERT INTO sales (uid, no, date, subtotal, total, paid) VALUES ('s-later', 90, "
+                       "'2024-06-02 09:00:00', 10, 10, 10)",
+                       "pulled DELETE FROM sales WHERE rowid = 1", "pulled DELETE FROM sale_items WHERE uid = 'i-x'",
+                       "pulled UPDATE sale_items SET cost = 0 WHERE uid = 'i-y'", "sale"};
     QTest::newRow("money accounts changed")
         << QStringList{"wallet", "sale paid", "payment", "sql UPDATE payments SET account_code = '1100'",
                        "sql UPDATE acc_accounts SET is_money = 0 WHERE code = '1100'", "payment",
