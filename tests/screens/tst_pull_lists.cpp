@@ -38,6 +38,7 @@ void aSupplier() { Seed::supplier(S("Indus Traders")); }
 void aMedicine() { Seed::medicine(S("Brufen 400")); }
 // Below the shop's low-stock level, so the inventory's first list holds it.
 void aLowMedicine() { Seed::batch(Seed::medicine(S("Brufen 400")), 3, Seed::day(300)); }
+void aBatch() { Seed::batch(Seed::medicine(S("Brufen 400")), 30, Seed::day(300), 0, 2, S("K-31")); }
 void aNearExpiry() { Seed::batch(Seed::medicine(S("Brufen 400")), 30, Seed::day(20)); }
 void aCategory() {
   AppDb::call([] { Repo::_write([](Txn& t) { t.insert(S("categories"), Row{{"name", S("Herbal syrups")}}); }); });
@@ -190,6 +191,10 @@ private slots:
     list("quotations narrow", PageId::quotations, 600, true, aQuotation, "Hamza Tariq");
     QTest::newRow("sale detail") << PageId::sales << 1366 << false << Write(renameTheSaleCustomer)
                                  << "Hamza Tariq Khan" << Write(aSale) << "saleLine";
+    // The batches list opens from the medicines page.
+    QTest::newRow("batches") << PageId::medicines << 1366 << false << Write(aBatch) << "K-31" << Write() << "openBatches";
+    QTest::newRow("batches by the wheel") << PageId::medicines << 1366 << true << Write(aBatch) << "K-31" << Write()
+                                          << "openBatches";
     QTest::newRow("purchase detail") << PageId::purchases << 1366 << true << Write(renameTheSupplier)
                                      << "Indus Traders Lahore" << Write(aPurchase) << "purchaseRow";
   }
