@@ -66,6 +66,20 @@ private slots:
     QVERIFY2(unknown.isEmpty(), qPrintable(unknown.join(QLatin1Char('\n'))));
   }
 
+  // In Roman Urdu a bold name is the control's Roman Urdu label, the words its screen shows
+  // then, never the English label that screen no longer shows.
+  void theRomanUrduManualNamesControlsInRomanUrdu() {
+    const QRegularExpression bold(QStringLiteral("\\*\\*(.+?)\\*\\*"));
+    const QHash<QString, QString>& dict = Lang::dictionary();
+    QStringList english;
+    for (const ManualSection& s : manualSections())
+      for (const QString& text : QStringList{s.ur.intro} + s.ur.steps + s.ur.tips)
+        for (const QRegularExpressionMatch& m : bold.globalMatch(text))
+          if (dict.contains(m.captured(1)) && dict.value(m.captured(1)) != m.captured(1))
+            english << s.id + QStringLiteral(": ") + m.captured(1) + QStringLiteral(" shows as ") + dict.value(m.captured(1));
+    QVERIFY2(english.isEmpty(), qPrintable(english.join(QLatin1Char('\n'))));
+  }
+
   void threeSectionsHaveNoTips() {
     QStringList without;
     for (const ManualSection& s : manualSections())

@@ -1,6 +1,6 @@
-// The texts of the counter, its checkout, the settings and the side menu as the user reads them
-// in the program's window: whole, and none under another, at 1366 x 820 and 420 x 600 in both
-// languages.
+// The texts of the counter, its checkout, the settings, the user manual and the side menu as the
+// user reads them in the program's window: whole, and none under another, at 1366 x 820 and
+// 420 x 600 in both languages.
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -92,6 +92,7 @@ private slots:
         {"checkout", narrow, {S("billLineTile")}},
         {"settings", wide, {S("saveShopButton"), S("changePasswordButton"), S("lowStockLevel")}},
         {"settings", narrow, {S("saveShopButton"), S("changePasswordButton"), S("lowStockLevel")}},
+        {"user manual", wide, {S("manualList")}},
         {"side menu at its end", wide, {S("sideMenu")}},
         {"side menu at its end", narrow, {S("drawer")}},
     };
@@ -133,6 +134,9 @@ private slots:
     } else if (flow == QLatin1String("settings")) {
       QVERIFY2(app.openMenuEntry(S("Settings")), qPrintable(app.lastMiss()));
       QVERIFY2(app.find(S("lowStockField")), qPrintable(app.lastMiss()));
+    } else if (flow == QLatin1String("user manual")) {
+      QVERIFY2(app.openMenuEntry(S("User manual")), qPrintable(app.lastMiss()));
+      QVERIFY2(app.find(S("manualEntry_phone")), qPrintable(app.lastMiss()));
     } else if (flow == QLatin1String("side menu at its end")) {
       if (!shell->wide()) {
         shell->openMenu();

@@ -13,10 +13,12 @@
 #include "data/app_db.h"
 #include "data/books.h"
 #include "data/db.h"
+#include "host/host_window.h"
 #include "screens/shell/app_drawer.h"
 #include "screens/shell/home_shell.h"
 #include "support/app_window.h"
 #include "support/future_wait.h"
+#include "support/language_check.h"
 #include "support/seed.h"
 #include "support/shown_texts.h"
 #include "widgets/forms/filter_chips_row.h"
@@ -66,6 +68,10 @@ private slots:
     QTest::newRow("medicine out of stock") << narrow << S("out of stock") << S("Khatam");
     QTest::newRow("open quotations") << wide << S("open quotations") << S("Khula");
     QTest::newRow("walk-in customer") << wide << S("walk-in customer") << S("Aam gahak");
+    // The shop's one medicine uses the shop's level.
+    QTest::newRow("low stock counts") << narrow << S("low stock counts") << S("1 dawai 10 istemal karti hai; 0 ka apna level hai.");
+    QTest::newRow("low stock choice") << wide << S("low stock choice") << S("10 wali 1 dawai badlein, apne level wali rehne dein");
+    QTest::newRow("low stock all") << wide << S("low stock all") << S("1 dawai ke liye set karein");
   }
   void romanUrduReadsInTheDictionarysWords() {
     QFETCH(QSize, size);
@@ -107,6 +113,13 @@ private slots:
     } else if (place == QLatin1String("walk-in customer")) {
       app.key(Qt::Key_F2);
       shown = drawnText(app.find(S("customerName")));
+    } else if (place.startsWith(QLatin1String("low stock"))) {
+      QVERIFY2(app.openMenuEntry(S("Settings")), qPrintable(app.lastMiss()));
+      QVERIFY2(app.find(S("lowStockCounts")), qPrintable(app.lastMiss()));
+      if (place != QLatin1String("low stock counts")) QVERIFY2(app.fill(S("lowStockField"), S("15")), qPrintable(app.lastMiss()));
+      shown = drawnText(app.find(place.endsWith(QLatin1String("counts")) ? S("lowStockCounts")
+                                 : place.endsWith(QLatin1String("choice")) ? S("scopeDefault")
+                                                                           : S("scopeAll")));
     } else if (place == QLatin1String("open quotations")) {
       QVERIFY2(app.openMenuEntry(S("Quotations")), qPrintable(app.lastMiss()));
       auto* chips = app.find<FilterChipsRow>(S("quotationsStatus"));
@@ -211,6 +224,43 @@ private slots:
     }
     QVERIFY(shown);
     QTRY_COMPARE_WITH_TIMEOUT(shown(), expected, 10000);
+  }
+
+  // The user manual in Roman Urdu names each control by the words its screen shows, in every
+  // section, in the section list beside it and in the cards of the narrow layout.
+  void theManualNamesControlsAsTheScreensShowThem_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wide") << QSize(1366, 820);
+    QTest::newRow("narrow") << QSize(420, 600);
+  }
+  void theManualNamesControlsAsTheScreensShowThem() {
+    QFETCH(QSize, size);
+    AppWindow app(size);
+    QVERIFY(app.signIn());
+    Lang::instance().set(S("ur")).waitForFinished();
+    runQueued();
+    QWidget* manual = app.openMenuEntry(S("User manual"));
+    QVERIFY2(manual, qPrintable(app.lastMiss()));
+    QVERIFY2(app.find(size.width() > 1000 ? S("manualList") : S("manualPhoneList")), qPrintable(app.lastMiss()));
+    const QString prefix = size.width() > 1000 ? S("manualEntry_") : S("manualTile_");
+    QStringList sections;
+    for (QWidget* w : manual->findChildren<QWidget*>())
+      if (w->isVisible() && w->objectName().startsWith(prefix)) sections << w->objectName();
+    QVERIFY(sections.size() > 20);
+    QStringList faults;
+    const auto judge = [&] {
+      runQueued();
+      for (const QString& f : languageFaults(app.window()))
+        if (f.contains(S("/manualScreen/"))) faults << f;
+    };
+    // A wide section shows once its entry is clicked; a narrow card opens and stays open.
+    for (const QString& section : sections) {
+      QVERIFY2(app.clickOn(section), qPrintable(app.lastMiss()));
+      if (size.width() > 1000) judge();
+    }
+    if (size.width() <= 1000) judge();
+    faults.removeDuplicates();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
   }
 };
 

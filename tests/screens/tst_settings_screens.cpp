@@ -633,7 +633,7 @@ private slots:
     Seed::medicine(S("Brufen"), 10, {{"reorder_level", 4}});
     LowStockLevel* card = lowStockCard();
     QCOMPARE(card->levelEdit()->text(), S("10"));
-    QCOMPARE(card->countsLine()->text(), S("1 medicines use 10; 1 have their own level."));
+    QCOMPARE(card->countsLine()->text(), S("1 medicine uses 10; 1 has its own level."));
     QVERIFY(!card->defaultChoice()->isVisible());
     QVERIFY(!card->saveButton()->isEnabled());
     card->levelEdit()->setText(S("100001"));
@@ -644,11 +644,11 @@ private slots:
     QVERIFY(!card->saveButton()->isEnabled());
     card->levelEdit()->setText(S("15"));
     QVERIFY(card->defaultChoice()->isVisible());
-    QCOMPARE(card->defaultChoice()->text(), S("Change the 1 medicines on 10, keep the ones with their own level"));
+    QCOMPARE(card->defaultChoice()->text(), S("Change the 1 medicine on 10, keep the ones with their own level"));
     QCOMPARE(card->allChoice()->text(), S("Set it for all 2 medicines"));
     QTest::mouseClick(card->saveButton(), Qt::LeftButton);
     QTRY_COMPARE(toastText(card), S("Low stock level is now 15; 1 medicine updated"));
-    QTRY_COMPARE(card->countsLine()->text(), S("1 medicines use 15; 1 have their own level."));
+    QTRY_COMPARE(card->countsLine()->text(), S("1 medicine uses 15; 1 has its own level."));
     QCOMPARE(session.setting(S("reorder_default")), S("15"));
     QCOMPARE(Seed::count(S("SELECT COUNT(*) FROM medicines WHERE reorder_level = 4")), 1);
     // The scope "all" with the current level still saves: every medicine gets it.
@@ -707,7 +707,7 @@ private slots:
     signInAs(S("manager"), perms);
     Seed::medicine(S("Panadol"));
     LowStockLevel* card = lowStockCard();
-    QCOMPARE(card->countsLine()->text(), S("1 medicines use 10; 0 have their own level."));
+    QCOMPARE(card->countsLine()->text(), S("1 medicine uses 10; 0 have their own level."));
     QCOMPARE(card->levelEdit()->isEnabled(), edits);
     QCOMPARE(card->saveButton()->isVisible(), edits);
     QCOMPARE(card->rightNote()->isVisible(), !edits);

@@ -21,7 +21,6 @@
 #include "widgets/layout/page_head.h"
 #include "widgets/layout/wide_watch.h"
 #include "widgets/text/bold_text.h"
-#include "widgets/text/elide_label.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
 
@@ -250,8 +249,14 @@ void ManualScreen::drawDesktop(const QList<const ManualSection*>& list) {
     auto* row = new QHBoxLayout(entry);
     row->setContentsMargins(AppTheme::spaceS, 7, AppTheme::spaceS, 7);
     row->setSpacing(AppTheme::spaceS + 2);
-    row->addWidget(iconLabel(s->icon, AppTheme::color(on ? AppTheme::darkGreen : AppTheme::muted), 18));
-    auto* title = new ElideLabel(manualText(*s, urdu).title);
+    row->addWidget(iconLabel(s->icon, AppTheme::color(on ? AppTheme::darkGreen : AppTheme::muted), 18), 0,
+                   Qt::AlignTop);
+    // A long title takes a second line rather than losing its end: the list is narrow beside
+    // the section it opens.
+    auto* title = new QLabel(manualText(*s, urdu).title);
+    title->setObjectName(S("manualEntryTitle"));
+    title->setTextFormat(Qt::PlainText);
+    title->setWordWrap(true);
     title->setStyleSheet(S("background: transparent; color: %1; font-weight: %2;")
                              .arg(hex(on ? AppTheme::darkGreen : AppTheme::ink))
                              .arg(on ? 700 : 500));

@@ -26,6 +26,15 @@ namespace {
 QString S(const char* latin) { return QString::fromLatin1(latin); }
 constexpr qint64 kMaxLevel = 100000;
 
+// One medicine reads in the singular, in both languages.
+QString countsText(qint64 on, qint64 level, qint64 own) {
+  const char* text = on == 1 ? (own == 1 ? "1 medicine uses {level}; 1 has its own level."
+                                         : "1 medicine uses {level}; {own} have their own level.")
+                             : (own == 1 ? "{on} medicines use {level}; 1 has its own level."
+                                         : "{on} medicines use {level}; {own} have their own level.");
+  return ::tr(S(text), {{S("on"), on}, {S("level"), level}, {S("own"), own}});
+}
+
 QLabel* muted(const QString& name) {
   auto* l = new QLabel();
   l->setObjectName(name);
@@ -147,13 +156,14 @@ void LowStockLevel::refresh() {
   _levelBox->setError(!typed.isEmpty() && !level ? ::tr(S("Enter a number from 0 to 100000")) : QString());
   if (!_info) return;
   const qint64 loaded = asInt(_info->value(S("level")));
-  const QString on = QString::number(asInt(_info->value(S("on_level"))));
-  const QString own = QString::number(asInt(_info->value(S("own_level"))));
-  const QString all = QString::number(asInt(_info->value(S("medicines"))));
-  _counts->setText(on + S(" medicines use ") + QString::number(loaded) + S("; ") + own + S(" have their own level."));
-  _onDefault->setText(S("Change the ") + on + S(" medicines on ") + QString::number(loaded) +
-                      S(", keep the ones with their own level"));
-  _all->setText(S("Set it for all ") + all + S(" medicines"));
+  const qint64 on = asInt(_info->value(S("on_level")));
+  const qint64 all = asInt(_info->value(S("medicines")));
+  _counts->setText(countsText(on, loaded, asInt(_info->value(S("own_level")))));
+  _onDefault->setText(on == 1 ? ::tr(S("Change the 1 medicine on {old}, keep the ones with their own level"),
+                                     {{S("old"), loaded}})
+                              : ::tr(S("Change the {n} medicines on {old}, keep the ones with their own level"),
+                                     {{S("n"), on}, {S("old"), loaded}}));
+  _all->setText(all == 1 ? ::tr(S("Set it for the 1 medicine")) : ::tr(S("Set it for all {n} medicines"), {{S("n"), all}}));
   _onDefault->setChecked(_scope == QLatin1String("default"));
   _all->setChecked(_scope == QLatin1String("all"));
   _choices->setVisible(canEdit && level && *level != loaded);
@@ -205,8 +215,10 @@ void LowStockLevel::_save_() {
       .then(this,
             [self, lv](qint64 changed) {
               if (!self) return QFuture<void>(Futures::done());
-              showToast(self, S("Low stock level is now ") + QString::number(lv) + S("; ") + QString::number(changed) +
-                                  S(" medicine") + (changed == 1 ? QString() : S("s")) + S(" updated"));
+              showToast(self, changed == 1
+                                  ? ::tr(S("Low stock level is now {level}; 1 medicine updated"), {{S("level"), lv}})
+                                  : ::tr(S("Low stock level is now {level}; {n} medicines updated"),
+                                         {{S("level"), lv}, {S("n"), changed}}));
               return self->_load();
             })
       .unwrap()
