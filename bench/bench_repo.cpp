@@ -46,6 +46,9 @@ struct BenchOp {
   double growth;                 // allowed ratio of the large file's median to the small one's
   std::function<void(int)> run;  // one run; the argument is the run's index
   std::function<void(int)> least;
+  // A read of a different record each run: the record's pages are read in once before both are
+  // timed, so that neither pays for the other's first reading of them from the file.
+  bool warm = false;
 };
 
 
@@ -520,6 +523,7 @@ std::pair<QJsonArray, QJsonArray> samplePair(const BenchOp& op, int runs, int wa
   QJsonArray ran, least;
   QElapsedTimer t;
   for (int i = warmup; i < warmup + runs; ++i) {
+    if (op.warm) op.run(first + i);
     t.start();
     op.least(first + i);
     least.append(double(t.nsecsElapsed()) / 1e6);
@@ -610,7 +614,8 @@ int measureSize(const QString& folder, int sales, int runs, int first, const QSt
                  [&](int i) {
                    std::vector<RawMedicine> out;
                    rawMedicineSearch(raw(), prefix(i), todayKey, out);
-                 }};
+                 },
+                 true};
   ops << BenchOp{"medicinesPage (exact barcode)", 0,
                  [&](int i) {
                    Repo::MedicineQuery q;
@@ -620,12 +625,14 @@ int measureSize(const QString& folder, int sales, int runs, int first, const QSt
                  [&](int i) {
                    std::vector<RawMedicine> out;
                    rawMedicineSearch(raw(), shop.skus.at(i * 13 % shop.skus.size()), todayKey, out);
-                 }};
+                 },
+                 true};
   ops << BenchOp{"sale (by uid)", 0, [&](int i) { Repo::sale(shop.sales.at(i * 101 % shop.sales.size())); },
                  [&](int i) {
                    RawSale out;
                    rawSale(raw(), shop.sales.at(i * 101 % shop.sales.size()), out);
-                 }};
+                 },
+                 true};
   // The sales screen opens on today; its count and sums cover the day. The whole history's page
   // sums every sale ever made, so it grows with history by what it answers: ratio only.
   ops << BenchOp{"salesPage (today, first page)", 1.3,
