@@ -183,23 +183,15 @@ private:
   QHash<QByteArray, sqlite3_stmt*> _stmts;
 };
 
-// Every sum the statements need up to a day (and, with from, the part from that day on).
-double rawSums(Raw& raw, const QByteArray& end, const QByteArray& from) {
+// The accounts overview as one writes it for this file: the sums up to a day (and, with from,
+// the part from that day on) from the file's kept sums by day for the records that keep them
+// and from the records for the rest, then the check's totals of the records themselves.
+double rawKeptSums(Raw& raw, const QByteArray& end, const QByteArray& from) {
   const QList<QByteArray> a{end, from.isEmpty() ? QByteArray("0000") : from};
   double x = 0;
-  x += raw.fold("SELECT SUM(subtotal), SUM(discount), SUM(tax), SUM(CASE WHEN date >= ?2 THEN subtotal END), SUM(CASE "
-                "WHEN date >= ?2 THEN discount END) FROM sales WHERE date < ?1",
+  x += raw.fold("SELECT src, k, coded, code, cash, SUM(net), SUM(CASE WHEN day >= ?2 THEN net END) FROM book_sums WHERE "
+                "day < ?1 GROUP BY src, k, coded, code, cash",
                 a);
-  x += raw.fold("SELECT SUM(round(g.c * 100) / 100.0), SUM(CASE WHEN s.date >= ?2 THEN round(g.c * 100) / 100.0 END) "
-                "FROM (SELECT sale_uid, SUM(qty * cost) AS c FROM sale_items GROUP BY sale_uid) g JOIN sales s ON "
-                "s.uid = g.sale_uid WHERE s.date < ?1",
-                a);
-  x += raw.fold("SELECT account_code, method, SUM(amount) FROM payments WHERE date < ?1 GROUP BY account_code, method",
-                {end});
-  x += raw.fold("SELECT SUM(total) FROM purchases WHERE date < ?1", {end});
-  x += raw.fold("SELECT account_code, method, SUM(amount) FROM supplier_payments WHERE date < ?1 GROUP BY "
-                "account_code, method",
-                {end});
   x += raw.fold("SELECT (SELECT SUM(opening_balance) FROM customers WHERE created_at < ?1), (SELECT "
                 "SUM(opening_balance) FROM suppliers WHERE created_at < ?1)",
                 {end});
@@ -212,6 +204,18 @@ double rawSums(Raw& raw, const QByteArray& end, const QByteArray& from) {
                 "FROM acc_vouchers WHERE deleted = 0 AND date < ?1 GROUP BY debit_account_id, credit_account_id",
                 a);
   x += raw.fold("SELECT * FROM acc_accounts ORDER BY code");
+  return x;
+}
+
+double rawOverview(Raw& raw, const QByteArray& end, const QByteArray& month) {
+  double x = rawKeptSums(raw, end, month) + rawKeptSums(raw, end, {});
+  x += raw.fold("SELECT (SELECT SUM(opening_balance) FROM customers), (SELECT SUM(total) FROM sales), (SELECT "
+                "SUM(amount) FROM payments), (SELECT SUM(total) FROM sales WHERE customer_uid IN (SELECT uid FROM "
+                "customers)), (SELECT SUM(amount) FROM payments WHERE customer_uid IN (SELECT uid FROM customers))");
+  x += raw.fold("SELECT (SELECT SUM(opening_balance) FROM suppliers), (SELECT SUM(total) FROM purchases), (SELECT "
+                "SUM(amount) FROM supplier_payments), (SELECT SUM(total) FROM purchases WHERE supplier_uid IN (SELECT "
+                "uid FROM suppliers)), (SELECT SUM(amount) FROM supplier_payments WHERE supplier_uid IN (SELECT uid "
+                "FROM suppliers))");
   return x;
 }
 
@@ -462,12 +466,7 @@ int main(int argc, char** argv) {
     const double o1 = timed(overview), o2 = timed(overview);
     sell().waitForFinished();
     const double j1 = timed([&] { await(journal()); }), j2 = timed([&] { await(journal()); });
-    const double lo = AppDb::call([&] {
-      return timed([&] {
-        rawSums(*raw, end, month.toUtf8());
-        rawSums(*raw, end, {});
-      });
-    });
+    const double lo = AppDb::call([&] { return timed([&] { rawOverview(*raw, end, month.toUtf8()); }); });
     const double lj = AppDb::call([&] { return timed([&] { rawJournalPage(*raw); }); });
     if (i == 0) continue;
     overviewFirst.push_back(o1);
