@@ -838,6 +838,15 @@ LineSql lineUnion(Db& db, const BookPostings::LineQuery& q, std::optional<qint64
   if (q.account > 0) target = targetOf(db, q.account);
   QStringList parts;
   const QList<Source>& all = sources();
+  // The sources read from their newest rows, their parts kept until every source's bound is known.
+  struct Pending {
+    int si;
+    QList<QPair<QString, QString>> mine;
+    QString giving;
+    QString range;
+    QString undated;
+  };
+  QList<Pending> pending;
   for (int si = 0; si < all.size(); ++si) {
     const Source& s = all[si];
     if (!q.refType.isEmpty() && s.refType != q.refType) continue;
@@ -891,21 +900,65 @@ LineSql lineUnion(Db& db, const BookPostings::LineQuery& q, std::optional<qint64
     if (!q.from.isEmpty()) dated << QStringLiteral("%1 >= %2").arg(s.date, b(S("lo"), q.from));
     if (!q.to.isEmpty()) dated << QStringLiteral("%1 < %2").arg(s.date, b(S("hi"), after(q.to)));
     dated << wellFormed(s.date);
-    const QString inRange = dated.join(S(" AND "));
     for (const auto& part : mine) conds << part.second;
-    // The day of the source's newest-th row that gives any line: each of those rows gives at
-    // least one, so no line older than that day can be among the first `newest`.
-    const QString floor = QStringLiteral("(SELECT substr(%1, 1, 10) FROM %2 %3 WHERE %4 AND ((%5)) AND %6 ORDER BY %1 "
-                                         "DESC LIMIT 1 OFFSET %7)")
-                              .arg(s.date, s.from, joins.join(S(" ")), s.where, conds.join(S(") OR (")), inRange,
-                                   b(S("newest"), std::max<qint64>(*newest - 1, 0)));
+    // Its rows that give any line, within the range.
+    const QString giving = QStringLiteral("FROM %1 %2 WHERE %3 AND ((%4)) AND %5")
+                               .arg(s.from, joins.join(S(" ")), s.where, conds.join(S(") OR (")), dated.join(S(" AND ")));
     const bool undatedIn = inBounds(BookPostings::today(), q.from, q.to);
-    const QString undated = undatedIn ? undatedKeys(db, s) : QString();
-    for (const auto& part : mine) {
-      parts << part.first + QStringLiteral(" AND %1 >= IFNULL(%2, '') AND %3").arg(s.date, floor, inRange);
-      if (!undated.isEmpty())
-        parts << part.first + QStringLiteral(" AND %1 IN (SELECT value FROM json_each(%2)) AND NOT %3")
-                                  .arg(s.rid, b(S("undated") + QString::number(si), undated), wellFormed(s.date));
+    pending << Pending{si, mine, giving, dated.join(S(" AND ")), undatedIn ? undatedKeys(db, s) : QString()};
+  }
+  if (!pending.isEmpty()) {
+    // Each row gives at least one line, so a source's newest-th row that gives any ends on a
+    // day from which on the first `newest` lines all are: the newest of those days bounds every
+    // source. Within that day the sources come one after another in the order's own turn, so a
+    // source behind enough lines (of later days, and of that day from the sources before it)
+    // needs none of its rows of that day.
+    const auto read = [&](const QString& sql) {
+      static const QRegularExpression named(QStringLiteral("\\?(\\d+)"));
+      int top = 0;
+      for (const QRegularExpressionMatch& m : named.globalMatch(sql)) top = std::max(top, m.captured(1).toInt());
+      return db.scalar(sql, b.args.mid(0, top));
+    };
+    const qint64 n = *newest;
+    QString bound;
+    for (const Pending& p : pending) {
+      const Source& s = all[p.si];
+      const QVariant day = read(QStringLiteral("SELECT substr(%1, 1, 10) %2 ORDER BY %1 DESC LIMIT 1 OFFSET %3")
+                                    .arg(s.date, p.giving)
+                                    .arg(std::max<qint64>(n - 1, 0)));
+      if (!day.isNull() && day.toString() > bound) bound = day.toString();
+    }
+    QList<Pending> turn = pending;
+    std::sort(turn.begin(), turn.end(), [&](const Pending& x, const Pending& y) {
+      return q.order == BookPostings::LineQuery::Ledger ? x.si > y.si : all[x.si].refType < all[y.si].refType;
+    });
+    const QString later = bound.isEmpty() ? QString() : after(bound);
+    const auto count = [&](const Pending& p, const QString& cond) {
+      return read(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 %1 AND %2 LIMIT %3)").arg(p.giving, cond).arg(n)).toLongLong();
+    };
+    qint64 ahead = 0;
+    QHash<int, qint64> onDay;
+    if (!bound.isEmpty()) {
+      for (const Pending& p : turn) {
+        const QString date = all[p.si].date;
+        ahead += count(p, QStringLiteral("%1 >= %2").arg(date, b(S("later"), later)));
+        onDay.insert(p.si, count(p, QStringLiteral("%1 >= %2 AND %1 < %3").arg(date, b(S("bound"), bound), b(S("later"), later))));
+      }
+    }
+    for (const Pending& p : turn) {
+      const Source& s = all[p.si];
+      QString from;
+      if (!bound.isEmpty()) {
+        from = ahead >= n ? QStringLiteral(" AND %1 >= %2").arg(s.date, b(S("later"), later))
+                          : QStringLiteral(" AND %1 >= %2").arg(s.date, b(S("bound"), bound));
+        ahead += onDay.value(p.si);
+      }
+      for (const auto& part : p.mine) {
+        parts << part.first + from + S(" AND ") + p.range;
+        if (!p.undated.isEmpty())
+          parts << part.first + QStringLiteral(" AND %1 IN (SELECT value FROM json_each(%2)) AND NOT %3")
+                                    .arg(s.rid, b(S("undated") + QString::number(p.si), p.undated), wellFormed(s.date));
+      }
     }
   }
   if (parts.isEmpty()) parts << S("SELECT 0 AS src, 0 AS k, 0 AS side, 0 AS rid, 0 AS seq, '' AS d, 0 AS acct, 0 AS c, "
