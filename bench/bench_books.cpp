@@ -2,9 +2,10 @@
 // and vouchers): each read is timed right after a write (the first call) and again (repeated),
 // beside the least SQL that computes the same sums with aggregate queries; a sale written
 // between books reads is timed beside its own least work. Then as the screens ask: the accounts
-// overview and the journal's first page on the reads' own connection beside the worker, beside
-// their least work through SQLite's C API (statements prepared once, columns read by type and
-// folded as they are stepped, no row built), and a sale saved while the journal is loading
+// overview and the journal's first page on the reads' own connection beside the worker, each right
+// after a sale, beside their least work through SQLite's C API on a read-only connection of its
+// own, also right after a sale (statements prepared once, columns read by type and folded as
+// they are stepped, no row built), and a sale saved while the journal is loading
 // beside a sale saved alone.
 //
 // Build in Release (scripts/build.sh) and run build/bench/bench_books [runs] [kept folder].
@@ -458,7 +459,15 @@ int main(int argc, char** argv) {
     await(AppDb::read([] { return Books::check(); }));
   };
   const auto journal = [&] { return AppDb::read([&] { return Books::journal({}, {}, {}, {}, {}, firstPage); }); };
-  Raw* raw = AppDb::call([] { return new Raw(AppDb::db().handle()); });
+  // The least work reads on a read-only connection of its own, as the screens' reads do: a write
+  // on the worker empties its page cache as it empties theirs.
+  sqlite3* own = nullptr;
+  if (sqlite3_open_v2(AppDb::filePath().toUtf8().constData(), &own, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+    std::fprintf(stderr, "open failed\n");
+    return 1;
+  }
+  sqlite3_exec(own, "PRAGMA cache_size = -32768", nullptr, nullptr, nullptr);
+  Raw* raw = new Raw(own);
   std::vector<double> overviewFirst, overviewAgain, journalFirst, journalAgain, leastOverview, leastJournal;
   for (int i = 0; i < runs + 1; ++i) {
     // Right after a sale, as the screen opens after one; then again, kept.
@@ -466,8 +475,10 @@ int main(int argc, char** argv) {
     const double o1 = timed(overview), o2 = timed(overview);
     sell().waitForFinished();
     const double j1 = timed([&] { await(journal()); }), j2 = timed([&] { await(journal()); });
-    const double lo = AppDb::call([&] { return timed([&] { rawOverview(*raw, end, month.toUtf8()); }); });
-    const double lj = AppDb::call([&] { return timed([&] { rawJournalPage(*raw); }); });
+    sell().waitForFinished();
+    const double lo = timed([&] { rawOverview(*raw, end, month.toUtf8()); });
+    sell().waitForFinished();
+    const double lj = timed([&] { rawJournalPage(*raw); });
     if (i == 0) continue;
     overviewFirst.push_back(o1);
     overviewAgain.push_back(o2);
@@ -514,7 +525,8 @@ int main(int argc, char** argv) {
               saleAlone.median, saleAlone.p95, saleBeside.median, saleBeside.p95, ratio, ratio <= 2.0 ? "ok" : "OVER",
               saleBehind.median);
   std::printf("peak memory %.1f MB\n", peakMb());
-  AppDb::call([raw] { delete raw; });
+  delete raw;
+  sqlite3_close(own);
   AppDb::shutdown();
   return 0;
 }
