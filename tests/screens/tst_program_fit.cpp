@@ -2,11 +2,15 @@
 // user reads them in the program's window: whole, and none under another, at 1366 x 820 and
 // 420 x 600 in both languages.
 #include <QApplication>
+#include <QScopeGuard>
 #include <QScrollArea>
+#include <QSemaphore>
 #include <QScrollBar>
 #include <QTest>
+#include <memory>
 
 #include "core/lang.h"
+#include "data/app_db.h"
 #include "screens/shell/app_drawer.h"
 #include "screens/selling/pos_screen.h"
 #include "screens/shell/home_shell.h"
@@ -17,6 +21,7 @@
 #include "support/look_check.h"
 #include "support/future_wait.h"
 #include "support/seed.h"
+#include "widgets/buttons/busy_button.h"
 
 namespace {
 QString S(const char* s) { return QString::fromUtf8(s); }
@@ -92,6 +97,11 @@ private slots:
         {"checkout", narrow, {S("billLineTile")}},
         {"settings", wide, {S("saveShopButton"), S("changePasswordButton"), S("lowStockLevel")}},
         {"settings", narrow, {S("saveShopButton"), S("changePasswordButton"), S("lowStockLevel")}},
+        // Busy buttons, pressed while the database has not answered yet.
+        {"saving the low stock level", wide, {S("lowStockSave")}},
+        {"saving the low stock level", narrow, {S("lowStockSave")}},
+        {"saving a backup", wide, {S("saveBackupButton")}},
+        {"saving a backup", narrow, {S("saveBackupButton")}},
         {"user manual", wide, {S("manualList")}},
         {"side menu at its end", wide, {S("sideMenu")}},
         {"side menu at its end", narrow, {S("drawer")}},
@@ -106,6 +116,11 @@ private slots:
     QFETCH(QString, flow);
     QFETCH(QStringList, places);
     AppWindow app(size);
+    // What the check holds back on the database's worker is let go before the window closes.
+    std::shared_ptr<QSemaphore> held;
+    const auto release = qScopeGuard([&held] {
+      if (held) held->release();
+    });
     // The open bills outlive a window: each row starts from one empty bill.
     QFuture<void> fresh = BillBook::instance().load();
     QTRY_VERIFY_WITH_TIMEOUT(fresh.isFinished(), 10000);
@@ -134,6 +149,19 @@ private slots:
     } else if (flow == QLatin1String("settings")) {
       QVERIFY2(app.openMenuEntry(S("Settings")), qPrintable(app.lastMiss()));
       QVERIFY2(app.find(S("lowStockField")), qPrintable(app.lastMiss()));
+    } else if (flow == QLatin1String("saving the low stock level") || flow == QLatin1String("saving a backup")) {
+      const bool backup = flow == QLatin1String("saving a backup");
+      const QString button = backup ? S("saveBackupButton") : S("lowStockSave");
+      QVERIFY2(app.openMenuEntry(backup ? S("Data & sync") : S("Settings")), qPrintable(app.lastMiss()));
+      if (!backup) QVERIFY2(app.fill(S("lowStockField"), S("15")), qPrintable(app.lastMiss()));
+      QVERIFY2(app.find(button), qPrintable(app.lastMiss()));
+      runQueued();
+      // Both are written on the database's worker, held here until the check is done, so the
+      // button is judged while it is busy.
+      held.reset(new QSemaphore());
+      AppDb::run([gate = held] { gate->acquire(); });
+      QVERIFY2(app.clickOn(button), qPrintable(app.lastMiss()));
+      QTRY_VERIFY_WITH_TIMEOUT(app.find<BusyButton>(button)->busy(), 10000);
     } else if (flow == QLatin1String("user manual")) {
       QVERIFY2(app.openMenuEntry(S("User manual")), qPrintable(app.lastMiss()));
       QVERIFY2(app.find(S("manualEntry_phone")), qPrintable(app.lastMiss()));

@@ -86,6 +86,37 @@ private slots:
     QCOMPARE(save->shownText(), QStringLiteral("Save backup file"));
     QVERIFY(!save->icon().isNull());
   }
+
+  // What a busy button draws beside its spinner is judged like its label: cut where the button
+  // is too narrow for it, whole at the button's own size even when it is longer than the label.
+  void theLookCheckSeesTheBusyLabel_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("too narrow") << 70 << true;
+    QTest::newRow("its own size") << 0 << false;
+  }
+  void theLookCheckSeesTheBusyLabel() {
+    QFETCH(int, width);
+    QFETCH(bool, cut);
+    QWidget page;
+    page.setObjectName(QStringLiteral("page"));
+    auto* row = new QHBoxLayout(&page);
+    auto* save = new BusyButton(QStringLiteral("Save"), [] {});
+    save->setObjectName(QStringLiteral("save"));
+    save->setBusyLabel(QStringLiteral("Saving the shop profile..."));
+    if (width > 0) save->setFixedWidth(width);
+    row->addWidget(save);
+    row->addStretch();
+    page.resize(600, 120);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    save->setBusy(true);
+    if (width == 0) QTRY_COMPARE(save->width(), save->sizeHint().width());
+    const QStringList faults = lookFaults(&page);
+    QVERIFY2(faults.isEmpty() != cut, qPrintable(faults.join(QLatin1Char('\n'))));
+    if (cut) QVERIFY2(faults.join(QLatin1Char('\n')).contains(QStringLiteral("Saving the shop profile...")),
+                      qPrintable(faults.join(QLatin1Char('\n'))));
+  }
 };
 
 QTEST_MAIN(TstKitLook)

@@ -30,6 +30,7 @@ void BusyButton::setOnPressed(std::function<void()> onPressed) {
 
 void BusyButton::setBusyLabel(const QString& label) {
   _busyLabel = label;
+  updateGeometry();
   refresh();
 }
 
@@ -69,6 +70,14 @@ QSize BusyButton::sizeHint() const {
     opt.iconSize = iconSize();
     content.rwidth() += iconSize().width() + 4;
     content.setHeight(qMax(content.height(), iconSize().height()));
+  }
+  // The busy label stands beside the spinner in the same button: the wider of the two decides.
+  if (!_busyLabel.isEmpty()) {
+    const int busy = _spinner->width() + 4 + fm.horizontalAdvance(::tr(_busyLabel));
+    if (busy > content.width()) {
+      content.setWidth(busy);
+      content.setHeight(qMax(content.height(), _spinner->height()));
+    }
   }
   return style()->sizeFromContents(QStyle::CT_PushButton, &opt, content, this);
 }
@@ -133,8 +142,9 @@ void BusyButton::resizeEvent(QResizeEvent* e) {
 
 void BusyButton::paintEvent(QPaintEvent* e) {
   QPushButton::paintEvent(e);
-  if (_busy || !DrawnText::recording()) return;
+  // A spinner standing alone draws no text; beside a busy label, that label is what is read.
+  if (!DrawnText::recording() || (_busy && _busyLabel.isEmpty())) return;
   QStyleOptionButton opt;
   initStyleOption(&opt);
-  DrawnText::reportButton(this, opt, ::tr(_label), text());
+  DrawnText::reportButton(this, opt, ::tr(_busy ? _busyLabel : _label), text());
 }
