@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/fmt.h"
+#include "core/level_words.h"
 #include "core/lang.h"
 #include "core/money.h"
 #include "data/repo/frame.h"
@@ -75,7 +76,7 @@ double CartModel::countOf(const QString& uid) const {
   return std::abs(count - std::round(count)) < 0.0001 ? std::round(count) : sum;
 }
 
-QString CartModel::unitsText(const CartLine& line, double qty) { return Fmt::levelsQty(qty, line.levels()); }
+QString CartModel::unitsText(const CartLine& line, double qty) { return Fmt::levelsQty(qty, shownLevels(line.levels())); }
 
 int CartModel::_find(const QString& key) const {
   for (int i = 0; i < _lines.size(); ++i)
@@ -128,7 +129,7 @@ QString CartModel::_addOne(const Row& product, int size, bool fromSellLevel) {
 
   if (!(stock > 0)) return outOfStock(name);
   if (held + step > stock + kQtyEps)
-    return ::tr("Only {stock} of {name} in stock.", {{"stock", Fmt::stockOf(product)}, {"name", name}});
+    return ::tr("Only {stock} of {name} in stock.", {{"stock", shownStockOf(product)}, {"name", name}});
 
   if (existing >= 0) {
     CartLine& l = _lines[existing];

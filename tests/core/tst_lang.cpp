@@ -6,6 +6,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "core/fmt.h"
+#include "core/level_words.h"
 #include "core/lang.h"
 #include "core/text_sense.h"
 #include "data/app_db.h"
@@ -117,6 +119,47 @@ private slots:
     setLang(QStringLiteral("fr"));
     QCOMPARE(Lang::instance().code(), QStringLiteral("en"));
     QCOMPARE(storedLang(), QStringLiteral("en"));
+  }
+
+  // A level name on screen: the program's own words in the chosen language, a name the shop
+  // typed as it was typed.
+  void levelNamesOnScreen_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("urdu");
+    QTest::newRow("tablet") << "Tablet" << "Goli";
+    QTest::newRow("strip") << "Strip" << "Patta";
+    QTest::newRow("box") << "Box" << "Dabba";
+    QTest::newRow("bottle") << "Bottle" << "Botal";
+    QTest::newRow("unit") << "Unit" << "Adad";
+    QTest::newRow("a typed name") << "Patti" << "Patti";
+    QTest::newRow("a typed word the dictionary knows") << "Open" << "Open";
+    QTest::newRow("typed in small letters") << "tablet" << "tablet";
+  }
+  void levelNamesOnScreen() {
+    QFETCH(QString, name);
+    QFETCH(QString, urdu);
+    TempDb db;
+    QCOMPARE(shownLevelName(name), name);
+    setLang(QStringLiteral("ur"));
+    QCOMPARE(shownLevelName(name), urdu);
+  }
+
+  // Quantities, packing and prices built for a screen follow the shown names; the texts that
+  // receipts print keep the words.
+  void levelTextsOnScreen() {
+    TempDb db;
+    setLang(QStringLiteral("ur"));
+    const Row m{{"unit", "Tablet"}, {"pack_size", 100}, {"pack_unit", "Box"}, {"strip_size", 10},
+                {"strip_unit", "Strip"}, {"price", 1.2}, {"stock", 235}, {"sell_unit", "pack"}};
+    QCOMPARE(shownStockOf(m), QStringLiteral("2 Dabba + 3 Patta + 5 Goli"));
+    QCOMPARE(Fmt::packingText(shownLevelsOf(m)), QStringLiteral("1 Dabba = 10 Patta = 100 Goli"));
+    QCOMPARE((shownLabel(PackLevel{"strip", "Strip", 10})), QStringLiteral("10 wala Patta"));
+    QCOMPARE(shownPackPrice(m, QStringLiteral("Rs")), QStringLiteral("Rs 120 fi Dabba, Rs 1.20 fi Goli"));
+    QCOMPARE(Fmt::stockOf(m), QStringLiteral("2 Box + 3 Strip + 5 Tablet"));
+    QCOMPARE(Fmt::itemLine(Row{{"qty", 30}, {"price", 1.2}, {"pack_size", 10}, {"med_pack_size", 100},
+                               {"unit", "Tablet"}, {"pack_unit", "Box"}, {"strip_size", 10}, {"strip_unit", "Strip"}})
+                 .qty,
+             QStringLiteral("3 Strip"));
   }
 
   void loadRemembers_data() {

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/fmt.h"
+#include "core/level_words.h"
 #include "core/lang.h"
 #include "screens/shell/alert_bell.h"
 #include "screens/dashboard/stock_alert_box.h"
@@ -574,7 +575,7 @@ QWidget* DashboardBody::_narrow(QList<Fill>& fills) {
         QList<BarItem> items;
         for (const QVariant& v : asList(reply.value(S("top_medicines")))) {
           const Row m = asMap(v);
-          const QString qty = Fmt::stockOf(m, S("qty"));
+          const QString qty = shownStockOf(m, S("qty"));
           const QString caption =
               r.cost ? ::tr(S("{qty} sold, profit {profit}"),
                             {{S("qty"), qty}, {S("profit"), Fmt::moneyWhole(m.value(S("profit")), cur)}})
@@ -883,7 +884,7 @@ QWidget* DashboardBody::_desktop(QList<Fill>& fills) {
       for (int i = 0; i < lines.size(); ++i) {
         const Row m = asMap(rows.value(i));
         lines[i].name->setText(asStr(m.value(S("name"))));
-        lines[i].sold->setText(::tr(S("{n} sold"), {{S("n"), Fmt::levelsQty(m.value(S("qty")), Fmt::levelsOf(m))}}));
+        lines[i].sold->setText(::tr(S("{n} sold"), {{S("n"), shownStockOf(m, S("qty"))}}));
         lines[i].revenue->setText(cur + S(" ") + Fmt::number(asDouble(m.value(S("revenue"))), 0));
       }
     };

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/fmt.h"
+#include "core/level_words.h"
 #include "core/lang.h"
 #include "screens/dashboard/figure_grid.h"
 #include "screens/root/navigator.h"
@@ -388,7 +389,7 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
       const QVariantList top = asList(reply.value(S("top_medicines")));
       for (int i = 0; i < rows.size(); ++i) {
         const Row m = asMap(top.value(i));
-        const QString qty = Fmt::levelsQty(m.value(S("qty")), Fmt::levelsOf(m));
+        const QString qty = shownStockOf(m, S("qty"));
         rows[i].first->setText(asStr(m.value(S("name"))));
         rows[i].second->setText(
             cost ? ::tr(S("{qty} sold, profit {profit}"),

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/fmt.h"
+#include "core/level_words.h"
 #include "core/futures.h"
 #include "core/lang.h"
 #include "screens/nav/pages.h"
@@ -40,10 +41,12 @@ QString textOf(const Row& row, const char* key) { return asStr(row.value(QLatin1
 }  // namespace
 
 QString PurchaseDetailScreen::itemCostText(const Row& line, const QString& currency) {
-  if (Fmt::itemLevels(line).size() < 2)
-    return Fmt::qty(line.value(S("qty"))) + QLatin1Char(' ') + asStr(line.value(S("unit"))) + S(" x ") +
+  const PackLevels levels = shownLevels(Fmt::itemLevels(line));
+  if (levels.size() < 2)
+    return Fmt::qty(line.value(S("qty"))) + QLatin1Char(' ') + shownLevelName(asStr(line.value(S("unit")))) + S(" x ") +
            Fmt::money(line.value(S("cost")), currency);
-  const LevelLine l = Fmt::itemLine(line, S("cost"));
+  const LevelLine l =
+      Fmt::levelLine(line.value(S("qty")), line.value(S("cost")), levels, Fmt::packSize(line.value(S("pack_size"))));
   const QString text = l.qty + S(" x ") + Fmt::money(l.rate, currency);
   // A quantity split over levels needs to say which level the rate is for.
   if (!l.qty.contains(QLatin1Char('+'))) return text;
@@ -51,7 +54,7 @@ QString PurchaseDetailScreen::itemCostText(const Row& line, const QString& curre
 }
 
 QString PurchaseDetailScreen::itemSellText(const Row& line, const QString& currency) {
-  const PackLevels levels = Fmt::itemLevels(line);
+  const PackLevels levels = shownLevels(Fmt::itemLevels(line));
   const LevelLine l = Fmt::levelLine(line.value(S("qty")), line.value(S("price")), levels,
                                      Fmt::packSize(line.value(S("pack_size"))));
   const QString text = ::tr(S("sell {price}"), {{"price", currency + QLatin1Char(' ') + Fmt::number(l.rate)}});

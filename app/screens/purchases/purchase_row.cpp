@@ -12,6 +12,7 @@
 
 #include "core/clock.h"
 #include "core/fmt.h"
+#include "core/level_words.h"
 #include "core/lang.h"
 #include "widgets/badges/pill.h"
 #include "widgets/stock_kit.h"
@@ -231,7 +232,7 @@ bool PurchaseRow::expired() const { return _line->expired(Clock::now().date()); 
 
 QString PurchaseRow::unitWord() const {
   const QString u = asStr(_medicine.value(S("unit"))).trimmed();
-  return u.isEmpty() ? ::tr("Unit") : u;
+  return u.isEmpty() ? ::tr("Unit") : shownLevelName(u);
 }
 
 void PurchaseRow::setWide(bool wide) {
@@ -279,7 +280,7 @@ void PurchaseRow::arrange() {
 }
 
 QString PurchaseRow::batchLabel(const Row& batch, const Row& medicine, const QString& currency) {
-  const PackLevels levels = Fmt::levelsOf(medicine);
+  const PackLevels levels = shownLevelsOf(medicine);
   const bool single = levels.size() < 2;
   QStringList parts;
   const QString no = asStr(batch.value(S("batch_no"))).trimmed();
@@ -317,7 +318,7 @@ void PurchaseRow::sync() {
     _stock->setText(::tr("Shared list"));
     AppTheme::setProp(_stock, "tone", S("info"));
   } else if (const double stock = asDouble(_medicine.value(S("stock"))); stock > 0) {
-    _stock->setText(::tr("{stock} in stock", {{"stock", m ? Fmt::stockOf(_medicine) : Fmt::qty(stock)}}));
+    _stock->setText(::tr("{stock} in stock", {{"stock", m ? shownStockOf(_medicine) : Fmt::qty(stock)}}));
     AppTheme::setProp(_stock, "tone", asBool(_medicine.value(S("is_low"))) ? S("warn") : S("neutral"));
   } else {
     _stock->setText(::tr("Out of stock"));
@@ -349,8 +350,7 @@ void PurchaseRow::sync() {
   setText(_qty, e.qty);
   _unit->clear();
   for (const PackLevel& l : e.levels) {
-    _unit->addItem(l.size >= 2 ? ::tr("{name} of {size}", {{"name", l.name}, {"size", QString::number(l.size)}}) : l.name,
-                   l.size);
+    _unit->addItem(shownLabel(l), l.size);
     if (l.size == e.size) _unit->setCurrentIndex(_unit->count() - 1);
   }
   setText(_cost, e.cost);
@@ -368,10 +368,10 @@ void PurchaseRow::sync() {
   AppTheme::setProp(_expiry, "error", expired());
 
   _qtyCap->setText(!m && !asStr(_medicine.value(S("unit"))).trimmed().isEmpty()
-                       ? ::tr("Quantity ({unit})", {{"unit", asStr(_medicine.value(S("unit"))).trimmed()}})
+                       ? ::tr("Quantity ({unit})", {{"unit", unitWord()}})
                        : ::tr("Quantity"));
-  _costCap->setText(m ? ::tr("Cost per {level}", {{"level", level.name}}) : ::tr("Cost"));
-  _priceCap->setText(m ? ::tr("Sale price per {level}", {{"level", level.name}}) : ::tr("Sale price"));
+  _costCap->setText(m ? ::tr("Cost per {level}", {{"level", shownLevelName(level.name)}}) : ::tr("Cost"));
+  _priceCap->setText(m ? ::tr("Sale price per {level}", {{"level", shownLevelName(level.name)}}) : ::tr("Sale price"));
 
   if (m && e.size > 1 && on) {
     const QString unit = unitWord();

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/fmt.h"
+#include "core/level_words.h"
 #include "core/lang.h"
 #include "screens/selling/bill_text.h"
 #include "services/session.h"
@@ -95,7 +96,7 @@ void LineBatchSheet::retranslate() {
   findChild<QLabel*>(QStringLiteral("sheetTitle"))->setText(windowTitle());
   findChild<QLabel*>(QStringLiteral("sheetHint"))
       ->setText(::tr("Tap a batch to sell this line from it. Plus adds it as another line."));
-  const PackLevels levels = _line.levels();
+  const PackLevels levels = shownLevels(_line.levels());
   const auto names = findChildren<QLabel*>(QStringLiteral("batchName"));
   const auto lefts = findChildren<QLabel*>(QStringLiteral("batchLeft"));
   for (int i = 0; i < _line.batches.size() && i < names.size() && i < lefts.size(); ++i) {

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "core/fmt.h"
+#include "core/level_words.h"
 #include "core/futures.h"
 #include "core/lang.h"
 #include "screens/selling/batch_sheet.h"
@@ -37,12 +38,12 @@ bool BillLineTile::edited(const CartLine& line) { return canPrice() && std::abs(
 
 QString BillLineTile::qtyTitle(const CartLine& line) {
   if (line.lineSize < 2) return ::tr("Quantity: {name}", {{"name", line.name}});
-  return ::tr("Quantity ({unit}): {name}", {{"unit", ::tr(line.lineUnit())}, {"name", line.name}});
+  return ::tr("Quantity ({unit}): {name}", {{"unit", shownLevelName(line.lineUnit())}, {"name", line.name}});
 }
 
 QString BillLineTile::priceTitle(const CartLine& line) {
   if (line.lineSize < 2) return ::tr("Price: {name}", {{"name", line.name}});
-  return ::tr("Price per {unit}: {name}", {{"unit", ::tr(line.lineUnit())}, {"name", line.name}});
+  return ::tr("Price per {unit}: {name}", {{"unit", shownLevelName(line.lineUnit())}, {"name", line.name}});
 }
 
 QString BillLineTile::priceHint(const CartLine& line) {
@@ -50,7 +51,7 @@ QString BillLineTile::priceHint(const CartLine& line) {
   const bool batch = line.chosen() != nullptr;
   if (line.lineSize < 2)
     return batch ? ::tr("Batch price {money}", {{"money", money}}) : ::tr("Usual price {money}", {{"money", money}});
-  const TrArgs args{{"money", money}, {"unit", ::tr(line.lineUnit())}};
+  const TrArgs args{{"money", money}, {"unit", shownLevelName(line.lineUnit())}};
   return batch ? ::tr("Batch price {money} per {unit}", args) : ::tr("Usual price {money} per {unit}", args);
 }
 
@@ -204,7 +205,7 @@ void BillLineTile::refresh() {
             Qt::QueuedConnection);
   }
   _level->setText(levelLabel(Fmt::levelOfSize(levels, l.lineSize)));
-  const QString price = levels.size() > 1 ? ::tr("{money} per {unit}", {{"money", billMoney(l.shownPrice())}, {"unit", ::tr(l.lineUnit())}})
+  const QString price = levels.size() > 1 ? ::tr("{money} per {unit}", {{"money", billMoney(l.shownPrice())}, {"unit", shownLevelName(l.lineUnit())}})
                                           : ::tr("{money} each", {{"money", billMoney(l.price)}});
   _price->setText(price);
   const bool may = canPrice();

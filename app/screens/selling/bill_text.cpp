@@ -1,22 +1,20 @@
 #include "screens/selling/bill_text.h"
 
 #include "core/fmt.h"
+#include "core/level_words.h"
 #include "core/lang.h"
 #include "selling/cart_model.h"
 #include "services/session.h"
 
 QString billMoney(double value) { return Fmt::money(value, Session::instance().currency()); }
 
-QString levelLabel(const PackLevel& level) {
-  if (level.size < 2) return ::tr(level.name);
-  return ::tr("{name} of {size}", {{"name", ::tr(level.name)}, {"size", level.size}});
-}
+QString levelLabel(const PackLevel& level) { return shownLabel(level); }
 
 QString levelLabel(const QString& englishLabel) {
   const int at = englishLabel.lastIndexOf(QStringLiteral(" of "));
   bool whole = false;
   const int size = at > 0 ? englishLabel.mid(at + 4).toInt(&whole) : 0;
-  if (!whole || size < 2) return ::tr(englishLabel);
+  if (!whole || size < 2) return shownLevelName(englishLabel);
   return levelLabel(PackLevel{QString(), englishLabel.left(at), size});
 }
 

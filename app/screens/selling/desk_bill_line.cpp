@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/fmt.h"
+#include "core/level_words.h"
 #include "core/lang.h"
 #include "screens/selling/bill_line_tile.h"
 #include "screens/selling/bill_text.h"
@@ -185,7 +186,7 @@ void DeskBillLine::refresh() {
   QStringList parts;
   if (const CartBatch* b = l.chosen()) parts << batchLabel(*b);
   parts << ::tr("{qty} left", {{"qty", CartModel::unitsText(l, l.stock)}});
-  if (many) parts << ::tr("{money} a {unit}", {{"money", billMoney(l.price)}, {"unit", ::tr(l.unit)}});
+  if (many) parts << ::tr("{money} a {unit}", {{"money", billMoney(l.price)}, {"unit", shownLevelName(l.unit)}});
   QString info = parts.join(QStringLiteral(" · "));
   const bool pick = l.batches.size() > 1;
   if (pick) info += QStringLiteral("  ") + ::tr("(change batch)");
@@ -203,7 +204,7 @@ void DeskBillLine::refresh() {
   for (const PackLevel& lv : levels) options.append({lv.size, lv.label()});
   _levels->setOptions(options, l.lineSize);
   _inUnits->setVisible(l.lineSize > 1);
-  _inUnits->setText(QStringLiteral("= ") + Fmt::qty(l.qty) + QLatin1Char(' ') + ::tr(l.unit));
+  _inUnits->setText(QStringLiteral("= ") + Fmt::qty(l.qty) + QLatin1Char(' ') + shownLevelName(l.unit));
 
   const double over = _bill ? _bill->overflow(l) : 0;
   _overflow->setVisible(over > 0);
@@ -215,7 +216,7 @@ void DeskBillLine::refresh() {
   const bool may = Session::instance().can(QStringLiteral("sale.price"));
   const QColor ink = BillLineTile::edited(l) ? AppTheme::toneInk(Tone::warn) : AppTheme::color(AppTheme::ink);
   QString price = Session::instance().currency() + QLatin1Char(' ') + Fmt::number(l.shownPrice());
-  if (many) price += QLatin1Char(' ') + ::tr("a {unit}", {{"unit", ::tr(l.lineUnit())}});
+  if (many) price += QLatin1Char(' ') + ::tr("a {unit}", {{"unit", shownLevelName(l.lineUnit())}});
   _price->setText(price);
   _price->setEnabled(may);
   _price->setStyleSheet(boxStyle(may, ink) + QStringLiteral(" QPushButton { text-align: left; }"));

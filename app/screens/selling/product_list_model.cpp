@@ -1,6 +1,7 @@
 #include "screens/selling/product_list_model.h"
 
 #include "core/fmt.h"
+#include "core/level_words.h"
 #include "core/lang.h"
 #include "services/session.h"
 
@@ -95,22 +96,24 @@ QVariant ProductListModel::data(const QModelIndex& index, int role) const {
     case PriceRole: {
       const PackLevel start = Fmt::startLevel(p, S("sell_unit"));
       if (start.size < 2) return Fmt::priceRange(p, currency);
-      return ::tr("{money} a {level}", {{"money", Fmt::money(nextPrice(p) * start.size, currency)}, {"level", ::tr(start.name)}});
+      return ::tr("{money} a {level}", {{"money", Fmt::money(nextPrice(p) * start.size, currency)}, {"level", shownLevelName(start.name)}});
     }
     case StockRole: {
       if (out) return ::tr("Out of stock");
       const PackLevels levels = Fmt::levelsOf(p);
-      const QString qty = levels.size() < 2 ? Fmt::qty(stock) + QLatin1Char(' ') + ::tr(levels.last().name) : Fmt::stockOf(p);
+      const QString qty =
+          levels.size() < 2 ? Fmt::qty(stock) + QLatin1Char(' ') + shownLevelName(levels.last().name) : shownStockOf(p);
       return ::tr("{qty} in stock", {{"qty", qty}});
     }
     case CardStockRole: {
       QString text;
       const PackLevels levels = Fmt::levelsOf(p);
       if (out) text = ::tr("Out of stock");
-      else if (low) text = ::tr("Only {qty} in stock", {{"qty", Fmt::stockOf(p)}});
-      else text = ::tr("{qty} in stock", {{"qty", levels.size() > 1 ? Fmt::stockOf(p) : Fmt::qty(stock)}});
+      else if (low) text = ::tr("Only {qty} in stock", {{"qty", shownStockOf(p)}});
+      else text = ::tr("{qty} in stock", {{"qty", levels.size() > 1 ? shownStockOf(p) : Fmt::qty(stock)}});
       const QVariant generic = p.value(S("generic"));
-      const QString extra = generic.isValid() && !generic.isNull() ? asStr(generic) : asStr(p.value(S("unit")));
+      const QString extra =
+          generic.isValid() && !generic.isNull() ? asStr(generic) : shownLevelName(asStr(p.value(S("unit"))).trimmed());
       if (!extra.trimmed().isEmpty()) text += QStringLiteral("  ") + extra.trimmed();
       return text;
     }
@@ -119,12 +122,12 @@ QVariant ProductListModel::data(const QModelIndex& index, int role) const {
       if (levels.size() < 2) return Fmt::priceRange(p, currency);
       PackLevel shown = Fmt::startLevel(p, S("sell_unit"));
       if (shown.size == 1) shown = levels.first();
-      return Fmt::money(nextPrice(p) * shown.size, currency) + QLatin1Char('/') + ::tr(shown.name);
+      return Fmt::money(nextPrice(p) * shown.size, currency) + QLatin1Char('/') + shownLevelName(shown.name);
     }
     case CardRangeRole: {
       if (Fmt::levelsOf(p).size() < 2) return QString();
       const QString unit = asStr(p.value(S("unit")), S("Unit"));
-      return Fmt::priceRange(p, currency) + QLatin1Char('/') + ::tr(unit.isEmpty() ? S("Unit") : unit);
+      return Fmt::priceRange(p, currency) + QLatin1Char('/') + shownLevelName(unit.isEmpty() ? S("Unit") : unit);
     }
     case InBillRole:
       return _inBill ? _inBill(asStr(p.value(S("uid")))) : 0.0;
@@ -134,7 +137,7 @@ QVariant ProductListModel::data(const QModelIndex& index, int role) const {
     }
     case PillRole: {
       const double q = _inBill ? _inBill(asStr(p.value(S("uid")))) : 0.0;
-      return q > 0 ? Fmt::levelsQty(q, Fmt::levelsOf(p)) : QString();
+      return q > 0 ? Fmt::levelsQty(q, shownLevelsOf(p)) : QString();
     }
     case OutRole:
       return out;

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "core/fmt.h"
+#include "core/level_words.h"
 #include "core/futures.h"
 #include "core/lang.h"
 #include "screens/shared/pay_account_chips.h"
@@ -247,7 +248,7 @@ QString QuotationDetailScreen::shortText(const Row& quotation) {
     if (!asBool(item.value(S("short")))) continue;
     parts << ::tr(S("{name} (only {qty} in stock)"),
                   {{"name", asStr(item.value(S("name")))},
-                   {"qty", Fmt::levelsQty(item.value(S("stock")), Fmt::itemLevels(item))}});
+                   {"qty", Fmt::levelsQty(item.value(S("stock")), shownLevels(Fmt::itemLevels(item)))}});
   }
   if (parts.isEmpty()) return QString();
   return ::tr(S("Not enough stock: {items}. Add stock first."), {{"items", parts.join(S(", "))}});

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/fmt.h"
+#include "core/level_words.h"
 #include "core/lang.h"
 #include "services/api_client.h"
 #include "services/session.h"
@@ -31,7 +32,7 @@ QString batchNo(const Row& b) {
 // The unit's name as the batch row gives it, for the questions.
 QString unitWord(const Row& b) {
   const QString u = asStr(b.value(QStringLiteral("unit"))).trimmed();
-  return u.isEmpty() ? ::tr("units") : u;
+  return u.isEmpty() ? ::tr("units") : shownLevelName(u);
 }
 
 QString path(const Row& b, const QString& action) {
@@ -192,7 +193,7 @@ void WriteOffDialog::retranslate() {
   const QString unit = asStr(_batch.value(QStringLiteral("unit"))).trimmed();
   _message->setText(::tr("All {qty} {unit} left in batch {no} will be removed from stock.",
                          {{"qty", Fmt::qty(_batch.value(QStringLiteral("qty")))},
-                          {"unit", unit.isEmpty() ? ::tr("units") : unit},
+                          {"unit", unit.isEmpty() ? ::tr("units") : shownLevelName(unit)},
                           {"no", batchNo(_batch)}}));
   for (int i = 0; i < _chips.size(); ++i) _chips[i]->setText(::tr(reasons().at(i).second));
   setLabel(this, QStringLiteral("noteLabel"), ::tr("Note (optional)"));
@@ -363,7 +364,7 @@ void BatchSheet::fill() {
   }
   const Session& s = Session::instance();
   const QString currency = s.currency();
-  const PackLevels levels = Fmt::levelsOf(_batch);
+  const PackLevels levels = shownLevelsOf(_batch);
   const bool one = levels.size() <= 1;
   auto add = [this](const QString& key, const QString& label, const QString& value, const QColor& color = QColor()) {
     auto* row = new InfoRow(label, value, false, color);
@@ -377,8 +378,8 @@ void BatchSheet::fill() {
       AppTheme::toneInk(expiryTone(expiry.isEmpty() ? std::nullopt : days)));
   const QVariant qty = _batch.value(QStringLiteral("qty"));
   add(QStringLiteral("left"), ::tr("Left"),
-      one ? Fmt::qty(qty) + QLatin1Char(' ') + Fmt::unitName(_batch.value(QStringLiteral("unit")))
-          : Fmt::stockOf(_batch, QStringLiteral("qty")));
+      one ? Fmt::qty(qty) + QLatin1Char(' ') + shownLevelName(Fmt::unitName(_batch.value(QStringLiteral("unit"))))
+          : shownStockOf(_batch, QStringLiteral("qty")));
   if (!one) add(QStringLiteral("in"), ::tr("In {unit}", {{"unit", levels.last().name}}), Fmt::qty(qty));
   auto perLevel = [&](const QString& key, const char* each, const char* per) {
     const double v = asDouble(_batch.value(key));

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/fmt.h"
+#include "core/level_words.h"
 #include "core/lang.h"
 #include "services/session.h"
 #include "widgets/badges/pill.h"
@@ -25,13 +26,13 @@ QStringList BatchTile::details(const Row& batch, bool seeCost, const QString& cu
   QStringList parts;
   const QString no = asStr(batch.value(QStringLiteral("batch_no"))).trimmed();
   parts << ::tr("Batch {no}", {{"no", no.isEmpty() ? QStringLiteral("-") : no}});
-  const PackLevels levels = Fmt::levelsOf(batch);
+  const PackLevels levels = shownLevelsOf(batch);
   QString left;
   if (levels.size() <= 1) {
-    const QString unit = asStr(batch.value(QStringLiteral("unit"))).trimmed();
+    const QString unit = shownLevelName(asStr(batch.value(QStringLiteral("unit"))).trimmed());
     left = Fmt::qty(batch.value(QStringLiteral("qty"))) + (unit.isEmpty() ? QString() : QStringLiteral(" ") + unit);
   } else {
-    left = Fmt::stockOf(batch, QStringLiteral("qty"));
+    left = shownStockOf(batch, QStringLiteral("qty"));
   }
   parts << ::tr("{n} left", {{"n", left}});
   // A batch price of 0 sells at the medicine's price, which the batch row does not carry.

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/fmt.h"
+#include "core/level_words.h"
 #include "core/lang.h"
 #include "screens/nav/pages.h"
 #include "screens/shell/menu_pages.h"
@@ -209,9 +210,9 @@ QWidget* LowStockView::row(const Row& m) {
   }
   const QString detail =
       ::tr("{stock} left · reorder at {level} {unit}",
-           {{"stock", Fmt::stockOf(m)},
+           {{"stock", shownStockOf(m)},
             {"level", Fmt::qty(m.value(QStringLiteral("reorder_level")))},
-            {"unit", Fmt::unitName(m.value(QStringLiteral("unit")))}});
+            {"unit", shownLevelName(Fmt::unitName(m.value(QStringLiteral("unit"))))}});
   auto* text = new TwoLine(asStr(m.value(QStringLiteral("name"))), detail, reorder);
   text->descriptionLabel()->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::toneInk(tone).name()));
   line->addWidget(text, 1);

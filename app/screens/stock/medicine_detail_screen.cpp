@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/fmt.h"
+#include "core/level_words.h"
 #include "core/lang.h"
 #include "screens/root/navigator.h"
 #include "screens/stock/batch_actions.h"
@@ -119,7 +120,7 @@ QWidget* MedicineDetailScreen::infoCard(const Row& m) {
   const QString currency = s.currency();
   const bool catalog = asBool(m.value(QStringLiteral("catalog")));
   const bool active = asBool(m.value(QStringLiteral("active")));
-  const PackLevels levels = Fmt::levelsOf(m);
+  const PackLevels levels = shownLevelsOf(m);
   const bool multi = levels.size() > 1;
   const QString unit = levels.last().name;
   const double stock = asDouble(m.value(QStringLiteral("stock")));
@@ -184,9 +185,9 @@ QWidget* MedicineDetailScreen::infoCard(const Row& m) {
   const PackLevel buy = Fmt::startLevel(m, QStringLiteral("buy_unit"));
   const PackLevel sell = Fmt::startLevel(m, QStringLiteral("sell_unit"));
   if (multi) {
-    row(QStringLiteral("Packing"), Fmt::packLabel(m));
-    row(QStringLiteral("Bought in"), buy.name);
-    row(QStringLiteral("Sold in"), sell.name);
+    row(QStringLiteral("Packing"), Fmt::packingText(levels));
+    row(QStringLiteral("Bought in"), shownLevelName(buy.name));
+    row(QStringLiteral("Sold in"), shownLevelName(sell.name));
     for (const PackLevel& l : levels)
       if (l.size > 1)
         row(::tr("Price per {level}", {{"level", l.name}}),
@@ -197,7 +198,7 @@ QWidget* MedicineDetailScreen::infoCard(const Row& m) {
   if (m.contains(QStringLiteral("price_min")) && m.contains(QStringLiteral("price_max")) && std::abs(high - low) > 0.005)
     row(QStringLiteral("Price for new stock"), Fmt::money(price, currency));
   if (s.seeCost())
-    row(multi ? ::tr("Cost per {level}", {{"level", buy.name}}) : QStringLiteral("Cost"),
+    row(multi ? ::tr("Cost per {level}", {{"level", shownLevelName(buy.name)}}) : QStringLiteral("Cost"),
         Fmt::money(asDouble(m.value(QStringLiteral("cost"))) * buy.size, currency));
   const Tone stockTone = stock > reorder ? Tone::ok : stock > 0 ? Tone::warn : Tone::bad;
   row(QStringLiteral("In stock"), Fmt::levelsQty(stock, levels), stockTone);
@@ -215,9 +216,9 @@ QWidget* MedicineDetailScreen::infoCard(const Row& m) {
   QList<QPair<QString, QString>> codes;
   if (const QString c = textOr(m, "sku"); !c.isEmpty()) codes << qMakePair(::tr("Barcode of 1 {name}", {{"name", unit}}), c);
   if (const QString c = textOr(m, "strip_barcode"); !c.isEmpty())
-    codes << qMakePair(::tr("Barcode of 1 {name}", {{"name", Fmt::stripName(m.value(QStringLiteral("strip_unit")))}}), c);
+    codes << qMakePair(::tr("Barcode of 1 {name}", {{"name", shownLevelName(Fmt::stripName(m.value(QStringLiteral("strip_unit"))))}}), c);
   if (const QString c = textOr(m, "pack_barcode"); !c.isEmpty())
-    codes << qMakePair(::tr("Barcode of 1 {name}", {{"name", Fmt::packName(m.value(QStringLiteral("pack_unit")))}}), c);
+    codes << qMakePair(::tr("Barcode of 1 {name}", {{"name", shownLevelName(Fmt::packName(m.value(QStringLiteral("pack_unit"))))}}), c);
   if (!codes.isEmpty()) {
     auto* wrap = new QWidget();
     wrap->setObjectName(QStringLiteral("barcodes"));

@@ -16,6 +16,7 @@
 #include <algorithm>
 
 #include "core/fmt.h"
+#include "core/level_words.h"
 #include "core/futures.h"
 #include "core/lang.h"
 #include "screens/root/navigator.h"
@@ -271,8 +272,7 @@ QFuture<QVariant> MedicineFormScreen::open(QWidget* from, const Options& options
 }
 
 void MedicineFormScreen::retranslate() {
-  const QString unit = _packing->unit();
-  _reorderBox->setLabel(::tr("Reorder at ({unit})", {{"unit", unit}}));
+  _reorderBox->setLabel(::tr("Reorder at ({unit})", {{"unit", shownLevelName(_packing->unit())}}));
   if (_activeSwitch) _activeSwitch->setText(::tr("On (shown in sales)"));
   if (_openingNote) _openingNote->setText(::tr("Stock you already have on the shelf. Cost above is used as its cost."));
   if (_stockButton) _stockButton->setText(::tr("Add and buy stock"));
@@ -388,7 +388,7 @@ QString MedicineFormScreen::reorderLine() const {
   const double v = numOf(_reorder);
   const int d = Session::instance().reorderDefault();
   if (ls.size() > 1 && v >= ls.at(ls.size() - 2).size)
-    return ::tr("= {qty}. Shop level: {n}.", {{"qty", Fmt::levelsQty(v, ls)}, {"n", d}});
+    return ::tr("= {qty}. Shop level: {n}.", {{"qty", Fmt::levelsQty(v, shownLevels(ls))}, {"n", d}});
   return ::tr("Low stock at or below this. Shop level: {n} (Settings).", {{"n", d}});
 }
 
@@ -405,11 +405,11 @@ QString MedicineFormScreen::openingLine() const {
   for (const PackLevel& l : ls)
     if (QLineEdit* q = _openQty.value(l.key); q && numOf(q) > 0) any = true;
   if (ls.size() < 2 || !any) return {};
-  return QStringLiteral("= ") + Fmt::qty(openingTotal()) + QLatin1Char(' ') + _packing->unit();
+  return QStringLiteral("= ") + Fmt::qty(openingTotal()) + QLatin1Char(' ') + shownLevelName(_packing->unit());
 }
 
 void MedicineFormScreen::refreshLines() {
-  _reorderBox->setLabel(::tr("Reorder at ({unit})", {{"unit", _packing->unit()}}));
+  _reorderBox->setLabel(::tr("Reorder at ({unit})", {{"unit", shownLevelName(_packing->unit())}}));
   _reorderBox->setHint(reorderLine());
   if (!_openingCard) return;
   const PackLevels ls = _packing->levels();
@@ -418,7 +418,10 @@ void MedicineFormScreen::refreshLines() {
   for (const char* key : kLevelKeys) {
     FieldBox* box = _openQtyBoxes.value(QLatin1String(key));
     const auto it = std::find_if(ls.begin(), ls.end(), [key](const PackLevel& l) { return l.key == QLatin1String(key); });
-    if (it != ls.end()) box->setLabel(ls.size() > 1 ? it->name : ::tr("Quantity ({unit})", {{"unit", it->name}}));
+    if (it != ls.end()) {
+      const QString name = shownLevelName(it->name);
+      box->setLabel(ls.size() > 1 ? name : ::tr("Quantity ({unit})", {{"unit", name}}));
+    }
     box->setVisible(it != ls.end());
   }
   const QString line = openingLine();

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "core/fmt.h"
+#include "core/level_words.h"
 #include "core/lang.h"
 #include "widgets/badges/pill.h"
 #include "widgets/forms/barcode_box.h"
@@ -243,7 +244,7 @@ PackingCard::PackingCard(const Row& m, const QString& initialBarcode, QWidget* p
   _unitBlock = new LevelBlock(1, QStringLiteral("Smallest unit (sold loose)"), column({_unitField}), _skuBox, {});
   col->addWidget(_unitBlock);
   connect(_unitBox, &QComboBox::activated, this, [this](int i) {
-    const QString t = _unitBox->itemText(i).trimmed();
+    const QString t = _unitBox->itemData(i).toString().trimmed();
     setUnit(t.isEmpty() ? QStringLiteral("Unit") : t);
   });
 
@@ -308,8 +309,10 @@ QWidget* PackingCard::nameField(QLineEdit* edit, FieldBox** box, const QStringLi
   flow->setContentsMargins(0, 0, 0, 0);
   QList<QPushButton*> buttons;
   for (const QString& w : words) {
-    auto* chip = new QPushButton(w);
+    auto* chip = new QPushButton(shownLevelName(w));
     chip->setObjectName(QStringLiteral("suggestion"));
+    // The word itself goes into the field, and is stored, in either language.
+    chip->setProperty("word", w);
     chip->setProperty("kind", QStringLiteral("chip"));
     chip->setCheckable(true);
     chip->setAutoDefault(false);
@@ -385,15 +388,15 @@ void PackingCard::setSellKey(const QString& key) {
 }
 
 QString PackingCard::stripNameErr() const {
-  if (_hasStrip && same(stripName(), _unit)) return ::tr("Use a different name from {name}", {{"name", _unit}});
+  if (_hasStrip && same(stripName(), _unit)) return ::tr("Use a different name from {name}", {{"name", shownLevelName(_unit)}});
   return {};
 }
 
 QString PackingCard::boxNameErr() const {
   if (!_hasBox) return {};
-  if (same(packName(), _unit)) return ::tr("Use a different name from {name}", {{"name", _unit}});
+  if (same(packName(), _unit)) return ::tr("Use a different name from {name}", {{"name", shownLevelName(_unit)}});
   if (_hasStrip && same(packName(), stripName()))
-    return ::tr("Use a different name from {name}", {{"name", stripName()}});
+    return ::tr("Use a different name from {name}", {{"name", shownLevelName(stripName())}});
   return {};
 }
 
@@ -409,7 +412,7 @@ QString PackingCard::boxCountError() const {
   if (!_hasBox) return {};
   const std::optional<int> c = wholeOf(_boxCount);
   if (!c || *c < 2) return ::tr("At least 2");
-  if (qint64(*c) * strip() > kMaxSize) return ::tr("At most 10000 {unit}", {{"unit", _unit}});
+  if (qint64(*c) * strip() > kMaxSize) return ::tr("At most 10000 {unit}", {{"unit", shownLevelName(_unit)}});
   return {};
 }
 
@@ -453,20 +456,26 @@ void PackingCard::refresh() {
   const PackLevels ls = levels();
   _heading->setText(::tr("Units and packing"));
   _subheading->setText(::tr("Stock is counted in the smallest unit."));
-  _pill->setText(Fmt::packingText(ls));
+  _pill->setText(Fmt::packingText(shownLevels(ls)));
   _pill->setVisible(ls.size() > 1);
 
   // The unit choices, with a stored unit that is none of them at the end.
   QStringList choices = unitChoices();
   if (!choices.contains(_unit)) choices << _unit;
-  if (_unitBox->count() != choices.size() || _unitBox->currentText() != _unit) {
+  bool same = _unitBox->count() == choices.size() && _unitBox->currentData().toString() == _unit;
+  for (int i = 0; same && i < _unitBox->count(); ++i) same = _unitBox->itemText(i) == shownLevelName(choices[i]);
+  if (!same) {
     const QSignalBlocker block(_unitBox);
     _unitBox->clear();
-    _unitBox->addItems(choices);
+    for (const QString& c : choices) _unitBox->addItem(shownLevelName(c), c);
     _unitBox->setCurrentIndex(int(choices.indexOf(_unit)));
   }
   _unitField->setLabel(::tr("Smallest unit"));
-  const auto barcodeLabel = [](const QString& name) { return ::tr("Barcode of 1 {name}", {{"name", name}}); };
+  const auto barcodeLabel = [](const QString& name) {
+    return ::tr("Barcode of 1 {name}", {{"name", shownLevelName(name)}});
+  };
+  const QString unit = shownLevelName(_unit);
+  const QString strip = shownLevelName(stripName());
   _skuBox->setLabel(barcodeLabel(_unit));
   _stripBarcodeBox->setLabel(barcodeLabel(stripName()));
   _packBarcodeBox->setLabel(barcodeLabel(packName()));
@@ -478,19 +487,23 @@ void PackingCard::refresh() {
   _boxBlock->setNumber(_hasStrip ? 3 : 2);
   _stripNameBox->setLabel(::tr("Strip name"));
   _stripNameBox->setError(stripNameErr());
-  _stripSizeBox->setLabel(::tr("{unit} in 1 {strip} *", {{"unit", _unit}, {"strip", stripName()}}));
+  _stripSizeBox->setLabel(::tr("{unit} in 1 {strip} *", {{"unit", unit}, {"strip", strip}}));
   _boxNameBox->setLabel(::tr("Box name"));
   _boxNameBox->setError(boxNameErr());
   _boxCountBox->setLabel(
-      ::tr("{unit} in 1 {box} *", {{"unit", strip() < 2 ? _unit : stripName()}, {"box", packName()}}));
+      ::tr("{unit} in 1 {box} *", {{"unit", this->strip() < 2 ? unit : strip}, {"box", shownLevelName(packName())}}));
   for (auto& [edit, chips] : _suggestions)
-    for (QPushButton* chip : chips) chip->setChecked(edit->text().trimmed() == chip->text());
+    for (QPushButton* chip : chips) {
+      const QString word = chip->property("word").toString();
+      chip->setText(shownLevelName(word));
+      chip->setChecked(edit->text().trimmed() == word);
+    }
 
   _chipsArea->setVisible(ls.size() > 1);
   _buyLabel->setText(::tr("Buy in"));
   _sellLabel->setText(::tr("Sell in"));
   FilterChipsRow::Options options;
-  for (const PackLevel& l : ls) options << qMakePair(l.key, l.label());
+  for (const PackLevel& l : ls) options << qMakePair(l.key, shownLabel(l));
   if (options != _chipOptions) {
     // The chips are one per level, so a level switched on or off asks for new rows.
     _chipOptions = options;

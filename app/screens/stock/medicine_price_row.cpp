@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "core/fmt.h"
+#include "core/level_words.h"
 #include "core/lang.h"
 #include "screens/stock/medicine_packing_card.h"
 #include "services/session.h"
@@ -115,7 +116,7 @@ QString PriceRow::otherRates(const QLineEdit* field, const PackLevel& level) con
   QStringList parts;
   for (const PackLevel& l : ls)
     if (l.size != level.size)
-      parts << ::tr("{amount} per {level}", {{"amount", Fmt::money(per * l.size, currency)}, {"level", l.name}});
+      parts << ::tr("{amount} per {level}", {{"amount", Fmt::money(per * l.size, currency)}, {"level", shownLevelName(l.name)}});
   return QStringLiteral("= ") + parts.join(QStringLiteral(", "));
 }
 
@@ -123,9 +124,9 @@ void PriceRow::refresh() {
   const QString currency = Session::instance().currency();
   const PackLevel sell = _packing->sellLevel();
   const PackLevel buy = _packing->buyLevel();
-  _priceBox->setLabel(::tr("Sale price per {level} ({currency}) *", {{"level", sell.name}, {"currency", currency}}));
+  _priceBox->setLabel(::tr("Sale price per {level} ({currency}) *", {{"level", shownLevelName(sell.name)}, {"currency", currency}}));
   _priceBox->setHint(otherRates(_price, sell));
-  _costBox->setLabel(::tr("Cost per {level} ({currency})", {{"level", buy.name}, {"currency", currency}}));
+  _costBox->setLabel(::tr("Cost per {level} ({currency})", {{"level", shownLevelName(buy.name)}, {"currency", currency}}));
   _costBox->setHint(otherRates(_cost, buy));
 }
 

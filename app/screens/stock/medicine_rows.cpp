@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/fmt.h"
+#include "core/level_words.h"
 #include "core/lang.h"
 #include "widgets/badges/icon_badge.h"
 #include "widgets/badges/pill.h"
@@ -37,7 +38,7 @@ Marks marksOf(const Row& m) {
 QString optText(const Row& m, const QString& key) { return asStr(asStrOrNull(m.value(key))); }
 
 QString expiredText(const Row& m) {
-  return ::tr("{qty} expired", {{"qty", Fmt::stockOf(m, QStringLiteral("expired"))}});
+  return ::tr("{qty} expired", {{"qty", shownStockOf(m, QStringLiteral("expired"))}});
 }
 
 // The stock pills share the card's right end, at most 150 wide: a long split of levels is drawn
@@ -72,7 +73,7 @@ QString medicinePriceText(const Row& medicine, const QString& currency) {
   const QVariant maxV = medicine.value(QStringLiteral("price_max"));
   const double top = asDouble(maxV.isValid() && !maxV.isNull() ? maxV : medicine.value(QStringLiteral("price")));
   if (top <= 0 && asDouble(medicine.value(QStringLiteral("price"))) <= 0) return QStringLiteral("-");
-  return Fmt::packPrice(medicine, currency);
+  return shownPackPrice(medicine, currency);
 }
 
 TinyPill::TinyPill(const QString& text, Tone tone, QWidget* parent) : QLabel(parent), _text(text), _tone(tone) {
@@ -136,7 +137,7 @@ void MedicineTile::refresh() {
   if (!_currency.isEmpty()) price.replace(_currency + QLatin1Char(' '), _currency + QChar(0x00A0));
   parts << price;
   _text->setTexts(asStr(_medicine.value(QStringLiteral("name"))), parts.join(kDot));
-  _stock->setText(k.catalog ? ::tr("0 in stock") : k.stock > 0 ? Fmt::stockOf(_medicine) : ::tr("Out"));
+  _stock->setText(k.catalog ? ::tr("0 in stock") : k.stock > 0 ? shownStockOf(_medicine) : ::tr("Out"));
   if (_expired) _expired->setText(expiredText(_medicine));
   fitPill(_stock, 150);
   if (_expired) fitPill(_expired, 150);
@@ -191,12 +192,12 @@ QList<QWidget*> medicineRowCells(const Row& m, const QString& currency, bool see
   stockLine->setContentsMargins(0, 0, 0, 0);
   stockLine->setSpacing(AppTheme::spaceXs);
   stockLine->addStretch(1);
-  QLabel* qty = cellLabel(levels ? Fmt::stockOf(m) : Fmt::qty(k.stock));
+  QLabel* qty = cellLabel(levels ? shownStockOf(m) : Fmt::qty(k.stock));
   qty->setObjectName(QStringLiteral("stockQty"));
   qty->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(stockInk));
   stockLine->addWidget(qty);
   if (!levels) {
-    QLabel* unit = cellLabel(Fmt::unitName(m.value(QStringLiteral("unit"))), QStringLiteral("caption"));
+    QLabel* unit = cellLabel(shownLevelName(Fmt::unitName(m.value(QStringLiteral("unit")))), QStringLiteral("caption"));
     unit->setObjectName(QStringLiteral("stockUnit"));
     stockLine->addWidget(unit);
   }
@@ -212,7 +213,7 @@ QList<QWidget*> medicineRowCells(const Row& m, const QString& currency, bool see
     QStringList each;
     const double unitPrice = asDouble(m.value(QStringLiteral("price")));
     for (const PackLevel& l : Fmt::levelsOf(m))
-      if (l.size > 1) each << ::tr("{price} a {level}", {{"price", Fmt::money(unitPrice * l.size, currency)}, {"level", l.name}});
+      if (l.size > 1) each << ::tr("{price} a {level}", {{"price", Fmt::money(unitPrice * l.size, currency)}, {"level", shownLevelName(l.name)}});
     priceColumn->addWidget(figure(cellLabel(each.join(kDot), QStringLiteral("caption"))));
     cells << price;
   } else {

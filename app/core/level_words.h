@@ -1,0 +1,19 @@
+#pragma once
+// Packing-level names as a screen shows them. The words the program offers itself ("Tablet",
+// "Strip", "Box", ...) read in the chosen language; a name the shop typed reads as typed. What is
+// stored, and the printed documents, keep the word itself, so these are only for texts to show.
+#include <QString>
+
+#include "core/pack_level.h"
+#include "core/values.h"
+
+QString shownLevelName(const QString& name);
+// The same levels with their names as shown.
+PackLevels shownLevels(const PackLevels& levels);
+// "Strip of 10" as shown: "10 wala Patta" in Roman Urdu.
+QString shownLabel(const PackLevel& level);
+PackLevels shownLevelsOf(const Row& medicine);
+// Fmt::stockOf with the names as shown.
+QString shownStockOf(const Row& medicine, const QString& key = QStringLiteral("stock"));
+// Fmt::packPrice with the names, and the words joining them, as shown.
+QString shownPackPrice(const Row& medicine, const QString& currency);
