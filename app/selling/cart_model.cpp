@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "core/fmt.h"
-#include "core/level_words.h"
 #include "core/lang.h"
+#include "core/level_words.h"
 #include "core/money.h"
 #include "data/repo/frame.h"
 #include "data/repo/sales.h"

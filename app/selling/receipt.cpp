@@ -23,6 +23,7 @@
 #include "core/build_config.h"
 #include "core/fmt.h"
 #include "core/lang.h"
+#include "core/level_words.h"
 #include "core/money.h"
 #include "selling/pay_method.h"
 #include "services/links.h"
@@ -433,10 +434,12 @@ QString Receipt::batchText(const Row& item) {
   return parts.join(S(", "));
 }
 
-QString Receipt::qtyRate(const Row& item, const std::function<QString(double)>& rate) {
-  const LevelLine line = Fmt::itemLine(item);
+QString Receipt::qtyRate(const Row& item, const std::function<QString(double)>& rate, bool shownNames) {
+  const PackLevels levels = shownNames ? shownLevels(Fmt::itemLevels(item)) : Fmt::itemLevels(item);
+  const LevelLine line =
+      Fmt::levelLine(item.value(S("qty")), item.value(S("price")), levels, Fmt::packSize(item.value(S("pack_size"))));
   const QString r = rate ? rate(line.rate) : Fmt::number(line.rate);
-  if (Fmt::itemLevels(item).size() > 1) {
+  if (levels.size() > 1) {
     if (line.qty.contains(QLatin1Char('+')))
       return line.qty + S(", ") + Fmt::qty(item.value(S("qty"))) + S(" x ") + r;
     return line.qty + S(" x ") + r;

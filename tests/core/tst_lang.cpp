@@ -7,8 +7,8 @@
 #include <QTest>
 
 #include "core/fmt.h"
-#include "core/level_words.h"
 #include "core/lang.h"
+#include "core/level_words.h"
 #include "core/text_sense.h"
 #include "data/app_db.h"
 #include "data/repo/settings.h"

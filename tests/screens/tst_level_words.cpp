@@ -127,6 +127,7 @@ private slots:
       QTest::newRow("medicines" + at) << size << S("medicines") << S("medicineList") << S("Botal");
     }
     QTest::newRow("counter wide") << wide << S("counter") << S("lineInfo") << S("5 Goli baqi");
+    QTest::newRow("sale saved wide") << wide << S("sale saved") << S("itemQtyRate") << S("1 Patta x Rs 32");
     QTest::newRow("checkout narrow") << narrow << S("checkout") << S("billLineTile") << S("10 wala Patta");
   }
   void levelWordsReadInRomanUrdu() {
@@ -166,6 +167,7 @@ private slots:
     } else {
       QVERIFY2(sellFlagyl(app), qPrintable(app.lastMiss()));
       if (screen == QLatin1String("checkout")) QVERIFY2(app.click(S("checkout")), qPrintable(app.lastMiss()));
+      if (screen == QLatin1String("sale saved")) app.key(Qt::Key_Return, Qt::ControlModifier);
     }
     QTRY_VERIFY2_WITH_TIMEOUT(shownIn(app, place).contains(expected), qPrintable(shownIn(app, place)), 10000);
     const QStringList faults = levelWordFaults(app);

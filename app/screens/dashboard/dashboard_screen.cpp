@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "core/fmt.h"
-#include "core/level_words.h"
 #include "core/lang.h"
+#include "core/level_words.h"
 #include "screens/shell/alert_bell.h"
 #include "screens/dashboard/stock_alert_box.h"
 #include "screens/dashboard/figure_grid.h"

@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 
 #include "core/fmt.h"
-#include "core/level_words.h"
 #include "core/lang.h"
+#include "core/level_words.h"
 #include "screens/dashboard/figure_grid.h"
 #include "screens/root/navigator.h"
 #include "screens/nav/pages.h"

@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 
 #include "core/fmt.h"
-#include "core/level_words.h"
 #include "core/futures.h"
 #include "core/lang.h"
+#include "core/level_words.h"
 #include "screens/nav/pages.h"
 #include "screens/shared/sales_common.h"
 #include "services/api_client.h"

@@ -12,8 +12,8 @@
 
 #include "core/clock.h"
 #include "core/fmt.h"
-#include "core/level_words.h"
 #include "core/lang.h"
+#include "core/level_words.h"
 #include "widgets/badges/pill.h"
 #include "widgets/stock_kit.h"
 #include "widgets/text/elide_label.h"

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "core/fmt.h"
-#include "core/level_words.h"
 #include "core/lang.h"
+#include "core/level_words.h"
 #include "screens/selling/bill_text.h"
 #include "services/session.h"
 #include "widgets/layout/app_card.h"

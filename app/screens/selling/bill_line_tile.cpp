@@ -10,9 +10,9 @@
 #include <cmath>
 
 #include "core/fmt.h"
-#include "core/level_words.h"
 #include "core/futures.h"
 #include "core/lang.h"
+#include "core/level_words.h"
 #include "screens/selling/batch_sheet.h"
 #include "screens/selling/bill_text.h"
 #include "screens/selling/number_dialog.h"

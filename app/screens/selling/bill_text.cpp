@@ -1,8 +1,8 @@
 #include "screens/selling/bill_text.h"
 
 #include "core/fmt.h"
-#include "core/level_words.h"
 #include "core/lang.h"
+#include "core/level_words.h"
 #include "selling/cart_model.h"
 #include "services/session.h"
 

@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 
 #include "core/fmt.h"
-#include "core/level_words.h"
 #include "core/lang.h"
+#include "core/level_words.h"
 #include "screens/selling/bill_line_tile.h"
 #include "screens/selling/bill_text.h"
 #include "screens/shared/seg_buttons.h"

@@ -1,8 +1,8 @@
 #include "screens/selling/product_list_model.h"
 
 #include "core/fmt.h"
-#include "core/level_words.h"
 #include "core/lang.h"
+#include "core/level_words.h"
 #include "services/session.h"
 
 namespace {

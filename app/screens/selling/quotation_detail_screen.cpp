@@ -11,9 +11,9 @@
 #include <cmath>
 
 #include "core/fmt.h"
-#include "core/level_words.h"
 #include "core/futures.h"
 #include "core/lang.h"
+#include "core/level_words.h"
 #include "screens/shared/pay_account_chips.h"
 #include "screens/selling/pos_screen.h"
 #include "screens/selling/receipt_actions.h"

@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 #include "core/fmt.h"
-#include "core/level_words.h"
 #include "core/lang.h"
+#include "core/level_words.h"
 #include "services/api_client.h"
 #include "services/session.h"
 #include "widgets/feedback/toast_host.h"

@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 
 #include "core/fmt.h"
-#include "core/level_words.h"
 #include "core/lang.h"
+#include "core/level_words.h"
 #include "services/session.h"
 #include "widgets/badges/pill.h"
 #include "widgets/stock_kit.h"

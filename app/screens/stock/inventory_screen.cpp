@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 #include "core/fmt.h"
-#include "core/level_words.h"
 #include "core/lang.h"
+#include "core/level_words.h"
 #include "screens/nav/pages.h"
 #include "screens/shell/menu_pages.h"
 #include "screens/stock/batches_view.h"

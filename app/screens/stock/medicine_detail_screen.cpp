@@ -11,8 +11,8 @@
 #include <QVBoxLayout>
 
 #include "core/fmt.h"
-#include "core/level_words.h"
 #include "core/lang.h"
+#include "core/level_words.h"
 #include "screens/root/navigator.h"
 #include "screens/stock/batch_actions.h"
 #include "screens/stock/batch_tile.h"

@@ -16,9 +16,9 @@
 #include <algorithm>
 
 #include "core/fmt.h"
-#include "core/level_words.h"
 #include "core/futures.h"
 #include "core/lang.h"
+#include "core/level_words.h"
 #include "screens/root/navigator.h"
 #include "screens/nav/pages.h"
 #include "screens/stock/medicine_packing_card.h"

@@ -12,8 +12,8 @@
 #include <optional>
 
 #include "core/fmt.h"
-#include "core/level_words.h"
 #include "core/lang.h"
+#include "core/level_words.h"
 #include "widgets/badges/pill.h"
 #include "widgets/forms/barcode_box.h"
 #include "widgets/forms/field_box.h"

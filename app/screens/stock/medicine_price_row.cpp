@@ -6,8 +6,8 @@
 #include <cmath>
 
 #include "core/fmt.h"
-#include "core/level_words.h"
 #include "core/lang.h"
+#include "core/level_words.h"
 #include "screens/stock/medicine_packing_card.h"
 #include "services/session.h"
 #include "widgets/forms/field_box.h"

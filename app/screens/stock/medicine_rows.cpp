@@ -6,8 +6,8 @@
 #include <QVBoxLayout>
 
 #include "core/fmt.h"
-#include "core/level_words.h"
 #include "core/lang.h"
+#include "core/level_words.h"
 #include "widgets/badges/icon_badge.h"
 #include "widgets/badges/pill.h"
 #include "widgets/stock_kit.h"
@@ -210,11 +210,13 @@ QList<QWidget*> medicineRowCells(const Row& m, const QString& currency, bool see
     priceColumn->setSpacing(2);
     price->setObjectName(QStringLiteral("priceCell"));
     priceColumn->addWidget(figure(cellLabel(Fmt::priceRange(m, currency))));
-    QStringList each;
+    // One line a level: in Roman Urdu the level words are too long to share one line.
     const double unitPrice = asDouble(m.value(QStringLiteral("price")));
     for (const PackLevel& l : Fmt::levelsOf(m))
-      if (l.size > 1) each << ::tr("{price} a {level}", {{"price", Fmt::money(unitPrice * l.size, currency)}, {"level", shownLevelName(l.name)}});
-    priceColumn->addWidget(figure(cellLabel(each.join(kDot), QStringLiteral("caption"))));
+      if (l.size > 1)
+        priceColumn->addWidget(figure(cellLabel(
+            ::tr("{price} a {level}", {{"price", Fmt::money(unitPrice * l.size, currency)}, {"level", shownLevelName(l.name)}}),
+            QStringLiteral("caption"))));
     cells << price;
   } else {
     QLabel* price = figure(cellLabel(medicinePriceText(m, currency)));
