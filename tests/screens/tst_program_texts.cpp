@@ -136,13 +136,13 @@ private slots:
     QTest::addColumn<QString>("place");
     QTest::addColumn<QString>("expected");
     const QSize wide(1366, 820), narrow(420, 600);
-    QTest::newRow("overview money account") << wide << S("overview") << S("Haath mein naqd");
+    QTest::newRow("overview money account") << wide << S("overview") << S("Haath mein cash");
     QTest::newRow("chart row, wide") << wide << S("chart 1005") << S("Diye gaye qarze (wapas lene hain)");
-    QTest::newRow("chart row, narrow") << narrow << S("chart 1002") << S("Bank aur wallet");
+    QTest::newRow("chart row, narrow") << narrow << S("chart 1002") << S("Bank aur wallets");
     QTest::newRow("journal account filter") << narrow << S("journal filter") << S("4002 Tankhwahein aur mazdoori");
     QTest::newRow("expense account picker") << wide << S("expense picker") << S("Dukan ka kiraya");
-    QTest::newRow("loan money account") << wide << S("loan account") << S("Haath mein naqd (Rs 0)");
-    QTest::newRow("ledger title") << wide << S("ledger") << S("Haath mein naqd");
+    QTest::newRow("loan money account") << wide << S("loan account") << S("Haath mein cash (Rs 0)");
+    QTest::newRow("ledger title") << wide << S("ledger") << S("Haath mein cash");
     // A dictionary text that the owner typed is the owner's name, not the program's.
     QTest::newRow("renamed by the owner") << wide << S("renamed 1002") << S("Bank and wallets");
     QTest::newRow("payment in the cash ledger") << narrow << S("cash posting") << S("S-00001 ki payment mil gayi · Aam gahak");
