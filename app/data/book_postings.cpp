@@ -638,6 +638,7 @@ BookPostings::Nets BookPostings::scan(Db& db, const Bounds& bounds) {
   const QList<Source>& all = sources();
   for (int si = 0; si < all.size(); ++si) {
     const Source& s = all[si];
+    if (!bounds.refType.isEmpty() && s.refType != bounds.refType) continue;
     const KeptSource* ks = kept ? keptOf(si) : nullptr;
     // One query per group of postings that read the same tables: the fixed postings of a source
     // together, every other posting alone (its accounts vary by row, so it groups by them).
@@ -750,6 +751,7 @@ BookPostings::Nets BookPostings::netsOf(const QList<BookLine>& lines, const Boun
   for (const BookLine& l : lines) {
     if (!inBounds(l.date, bounds.lo, bounds.hi)) continue;
     if (bounds.account > 0 && l.accountId != bounds.account) continue;
+    if (!bounds.refType.isEmpty() && l.refType != bounds.refType) continue;
     const double c = std::round(l.amount * 100.0);
     Pair& p = out[l.accountId];
     for (Sums* s : {&p.all, &p.part}) {

@@ -49,6 +49,8 @@ public:
     qint64 account = 0;
     // Also the debit and credit sums, apart.
     bool sides = false;
+    // Only the lines of this kind of record (empty: every kind).
+    QString refType = {};
   };
 
   // The sums by account from aggregate queries over the records.

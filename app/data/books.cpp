@@ -72,8 +72,8 @@ Cache& cache() {
 }
 
 QString boundsKey(const BookPostings::Bounds& b) {
-  return QStringLiteral("%1|%2|%3|%4|%5|%6")
-      .arg(b.lo, b.hi, b.split)
+  return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+      .arg(b.lo, b.hi, b.split, b.refType)
       .arg(b.account)
       .arg(b.sides ? 1 : 0)
       .arg(Books::_reference ? 1 : 0);

@@ -200,27 +200,18 @@ QVariant Books::journal(std::optional<qint64> account, const QVariant& fromValue
       lq.offset = offset;
       page = BookPostings::lines(db, lq);
       BookPostings::describe(db, page);
-      if (refType.isEmpty()) {
-        BookPostings::Bounds b;
-        b.lo = lo;
-        b.hi = hi;
-        b.account = acct;
-        b.sides = true;
-        const BookPostings::Nets n = _sums(b);
-        for (auto it = n.begin(); it != n.end(); ++it) {
-          if (acct != 0 && it.key() != acct) continue;
-          debit += it->all.debit / 100.0;
-          credit += it->all.credit / 100.0;
-          total += it->all.count;
-        }
-      } else {
-        // The sums of one kind of source: its lines without descriptions.
-        lq.limit.reset();
-        lq.offset = 0;
-        for (const BookLine& l : BookPostings::lines(db, lq)) {
-          (l.isDebit ? debit : credit) += l.amount;
-          ++total;
-        }
+      BookPostings::Bounds b;
+      b.lo = lo;
+      b.hi = hi;
+      b.account = acct;
+      b.sides = true;
+      b.refType = refType;
+      const BookPostings::Nets n = _sums(b);
+      for (auto it = n.begin(); it != n.end(); ++it) {
+        if (acct != 0 && it.key() != acct) continue;
+        debit += it->all.debit / 100.0;
+        credit += it->all.credit / 100.0;
+        total += it->all.count;
       }
     }
   }
