@@ -169,14 +169,17 @@ public:
   }
   // Steps a statement, handing each row to fn.
   template <typename F>
-  void each(const char* sql, F fn) {
+  void each(const char* sql, const QList<QByteArray>& args, F fn) {
     sqlite3_stmt*& st = _stmts[sql];
     if (!st && sqlite3_prepare_v3(_h, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
       std::fprintf(stderr, "prepare failed: %s\n%s\n", sqlite3_errmsg(_h), sql);
       std::exit(1);
     }
+    for (int i = 0; i < args.size(); ++i)
+      sqlite3_bind_text(st, i + 1, args[i].constData(), int(args[i].size()), SQLITE_STATIC);
     while (sqlite3_step(st) == SQLITE_ROW) fn(st);
     sqlite3_reset(st);
+    sqlite3_clear_bindings(st);
   }
 
 private:
@@ -222,10 +225,8 @@ double rawOverview(Raw& raw, const QByteArray& end, const QByteArray& month) {
 
 // The journal's first page as one writes it for this file: the totals of every line (the
 // file's kept sums by day for the records that keep them, sales with their cost of medicines
-// sold among them; the rest from the records), then each kind of
-// record's rows from the day of its 50th newest row on, through the date indexes, with the names
-// the lines read; their lines made, sorted as the journal shows them (day newest first, kind,
-// record, posting) and cut to the page.
+// sold among them; the rest from the records), then the page's lines in the journal's order
+// (day newest first, kind, record, posting) with the names they read.
 double rawJournalPage(Raw& raw) {
   double x = 0;
   x += raw.fold("SELECT SUM(2 * pos - net), SUM(cnt) FROM book_sums");
@@ -261,45 +262,54 @@ double rawJournalPage(Raw& raw) {
       }
     };
   };
-  raw.each("SELECT s.date, s.uid, s.subtotal, s.discount, s.tax, (SELECT SUM(i.qty * i.cost) FROM sale_items i WHERE "
-           "i.sale_uid = s.uid), s.no, s.customer_name, c.name FROM sales s LEFT JOIN customers c ON c.uid = "
-           "s.customer_uid WHERE s.date >= (SELECT substr(date, 1, 10) FROM sales ORDER BY date DESC LIMIT 1 OFFSET 49)",
-           add(5, 4));
-  raw.each("SELECT p.date, p.uid, p.amount, p.no, p.method, c.name, x.no FROM payments p LEFT JOIN customers c ON "
-           "c.uid = p.customer_uid LEFT JOIN sales x ON x.uid = p.sale_uid WHERE p.date >= (SELECT substr(date, 1, "
-           "10) FROM payments ORDER BY date DESC LIMIT 1 OFFSET 49)",
-           add(2, 1));
-  raw.each("SELECT p.date, p.uid, p.total, p.no, p.invoice_no, s.name FROM purchases p LEFT JOIN suppliers s ON s.uid = "
-           "p.supplier_uid WHERE p.date >= (SELECT substr(date, 1, 10) FROM purchases ORDER BY date DESC LIMIT 1 OFFSET "
-           "49)",
-           add(3, 1));
-  raw.each("SELECT p.date, p.uid, p.amount, p.method, s.name, x.no FROM supplier_payments p LEFT JOIN suppliers s ON "
-           "s.uid = p.supplier_uid LEFT JOIN purchases x ON x.uid = p.purchase_uid WHERE p.date >= (SELECT "
-           "substr(date, 1, 10) FROM supplier_payments ORDER BY date DESC LIMIT 1 OFFSET 49)",
-           add(8, 1));
-  raw.each("SELECT m.date, m.uid, m.qty_delta * b.cost, m.reason, d.name, b.batch_no FROM stock_moves m JOIN batches "
-           "b ON b.uid = m.batch_uid LEFT JOIN medicines d ON d.uid = m.medicine_uid WHERE m.reason IN ('opening', "
-           "'adjust', 'expired', 'damaged', 'return') AND m.date >= (SELECT substr(date, 1, 10) FROM stock_moves WHERE "
-           "reason IN ('opening', 'adjust', 'expired', 'damaged', 'return') ORDER BY date DESC LIMIT 1 OFFSET 49)",
-           add(6, 1));
-  raw.each("SELECT v.date, CAST(v.id AS TEXT), v.amount, v.kind, v.no, v.note, v.party, d.name, c.name FROM "
-           "acc_vouchers v JOIN acc_accounts d ON d.id = v.debit_account_id JOIN acc_accounts c ON c.id = "
-           "v.credit_account_id WHERE v.deleted = 0 AND v.date >= (SELECT substr(date, 1, 10) FROM acc_vouchers WHERE "
-           "deleted = 0 ORDER BY date DESC LIMIT 1 OFFSET 49)",
-           add(9, 1));
-  raw.each("SELECT created_at, uid, opening_balance, name FROM customers WHERE opening_balance <> 0", add(1, 1));
-  raw.each("SELECT created_at, uid, opening_balance, name FROM suppliers WHERE opening_balance <> 0", add(7, 1));
-  raw.each("SELECT IFNULL(opening_date, created_at), CAST(id AS TEXT), opening_balance, name FROM acc_accounts WHERE "
-           "opening_balance <> 0 AND code NOT IN ('1003', '1004', '2001', '2002', '3001', '4001', '4005', '4006', "
-           "'9001', '1005', '2003')",
-           add(0, 1));
-  const size_t shown = std::min<size_t>(lines.size(), 25);  // 25 postings: the page's 50 lines
-  std::partial_sort(lines.begin(), lines.begin() + qsizetype(shown), lines.end(), [](const Line& a, const Line& b) {
-    if (a.day != b.day) return a.day > b.day;
-    if (a.kind != b.kind) return a.kind < b.kind;
-    if (a.uid != b.uid) return a.uid < b.uid;
-    return a.posting < b.posting;
-  });
+  // Day by day from the newest, each kind of record in the journal's turn, each kind's rows of
+  // the day in key order, until the page's 25 postings (50 lines) are there.
+  static const char* const kinds[] = {
+      "SELECT IFNULL(opening_date, created_at), CAST(id AS TEXT), opening_balance, name FROM acc_accounts WHERE "
+      "opening_balance <> 0 AND code NOT IN ('1003', '1004', '2001', '2002', '3001', '4001', '4005', '4006', '9001', "
+      "'1005', '2003') AND IFNULL(opening_date, created_at) >= ?1 AND IFNULL(opening_date, created_at) < ?2 ORDER BY "
+      "2 LIMIT ?3",
+      "SELECT created_at, uid, opening_balance, name FROM customers WHERE opening_balance <> 0 AND created_at >= ?1 AND "
+      "created_at < ?2 ORDER BY uid LIMIT ?3",
+      "SELECT p.date, p.uid, p.amount, p.no, p.method, c.name, x.no FROM payments p LEFT JOIN customers c ON c.uid = "
+      "p.customer_uid LEFT JOIN sales x ON x.uid = p.sale_uid WHERE p.date >= ?1 AND p.date < ?2 ORDER BY p.uid LIMIT ?3",
+      "SELECT p.date, p.uid, p.total, p.no, p.invoice_no, s.name FROM purchases p LEFT JOIN suppliers s ON s.uid = "
+      "p.supplier_uid WHERE p.date >= ?1 AND p.date < ?2 ORDER BY p.uid LIMIT ?3",
+      "SELECT s.date, s.uid, s.subtotal, s.discount, s.tax, (SELECT SUM(i.qty * i.cost) FROM sale_items i WHERE "
+      "i.sale_uid = s.uid), s.no, s.customer_name, c.name FROM sales s LEFT JOIN customers c ON c.uid = "
+      "s.customer_uid WHERE s.date >= ?1 AND s.date < ?2 ORDER BY s.uid LIMIT ?3",
+      "SELECT m.date, m.uid, m.qty_delta * b.cost, m.reason, d.name, b.batch_no FROM stock_moves m JOIN batches b ON "
+      "b.uid = m.batch_uid LEFT JOIN medicines d ON d.uid = m.medicine_uid WHERE m.reason IN ('opening', 'adjust', "
+      "'expired', 'damaged', 'return') AND m.date >= ?1 AND m.date < ?2 ORDER BY m.uid LIMIT ?3",
+      "SELECT created_at, uid, opening_balance, name FROM suppliers WHERE opening_balance <> 0 AND created_at >= ?1 AND "
+      "created_at < ?2 ORDER BY uid LIMIT ?3",
+      "SELECT p.date, p.uid, p.amount, p.method, s.name, x.no FROM supplier_payments p LEFT JOIN suppliers s ON s.uid = "
+      "p.supplier_uid LEFT JOIN purchases x ON x.uid = p.purchase_uid WHERE p.date >= ?1 AND p.date < ?2 ORDER BY "
+      "p.uid LIMIT ?3",
+      "SELECT v.date, CAST(v.id AS TEXT), v.amount, v.kind, v.no, v.note, v.party, d.name, c.name FROM acc_vouchers v "
+      "JOIN acc_accounts d ON d.id = v.debit_account_id JOIN acc_accounts c ON c.id = v.credit_account_id WHERE "
+      "v.deleted = 0 AND v.date >= ?1 AND v.date < ?2 ORDER BY 2 LIMIT ?3"};
+  static const int amounts[] = {1, 1, 1, 1, 4, 1, 1, 1, 1};
+  const char* newestBefore =
+      "SELECT substr(max(d), 1, 10) FROM (SELECT max(date) AS d FROM sales WHERE date < ?1 UNION ALL SELECT max(date) "
+      "FROM payments WHERE date < ?1 UNION ALL SELECT max(date) FROM purchases WHERE date < ?1 UNION ALL SELECT "
+      "max(date) FROM supplier_payments WHERE date < ?1 UNION ALL SELECT max(date) FROM stock_moves WHERE reason IN "
+      "('opening', 'adjust', 'expired', 'damaged', 'return') AND date < ?1 UNION ALL SELECT max(date) FROM "
+      "acc_vouchers WHERE deleted = 0 AND date < ?1 UNION ALL SELECT max(created_at) FROM customers WHERE "
+      "opening_balance <> 0 AND created_at < ?1 UNION ALL SELECT max(created_at) FROM suppliers WHERE opening_balance "
+      "<> 0 AND created_at < ?1 UNION ALL SELECT max(IFNULL(opening_date, created_at)) FROM acc_accounts WHERE "
+      "opening_balance <> 0 AND IFNULL(opening_date, created_at) < ?1)";
+  QByteArray day = "9999";
+  const size_t page = 25;  // postings: the page's 50 lines
+  while (lines.size() < page) {
+    QByteArray next;
+    raw.each(newestBefore, {day}, [&](sqlite3_stmt* st) { next = text(st, 0); });
+    if (next.isEmpty()) break;
+    day = next;
+    for (int kind = 0; kind < 9 && lines.size() < page; ++kind)
+      raw.each(kinds[kind], {day, day + "z", QByteArray::number(qint64(page - lines.size()))}, add(kind, amounts[kind]));
+  }
+  const size_t shown = std::min(lines.size(), page);
   for (size_t i = 0; i < shown; ++i) x += lines[i].amount + double(lines[i].text.size());
   return x;
 }
