@@ -74,6 +74,9 @@ QString boxed() {
 class TstPurchaseScreens : public QObject {
   Q_OBJECT
   std::unique_ptr<AppWindow> app;
+  // Lives past the program's window: a page the window still holds may ask it for rows while
+  // the window closes.
+  FakePurchases fake;
 
   // The program at this size, its owner signed in, or a cashier with these rights.
   void start(QSize size = QSize(420, 600), const QVariantList& cashierRights = {}) {
@@ -113,7 +116,10 @@ class TstPurchaseScreens : public QObject {
   }
 
 private slots:
-  void cleanup() { app.reset(); }
+  void cleanup() {
+    app.reset();
+    fake = {};
+  }
 
   // --- periods --------------------------------------------------------------------------------
 
@@ -133,7 +139,6 @@ private slots:
     QFETCH(int, chip);
     start();
     Seed::fixToday(today);
-    FakePurchases fake;
     auto* screen = app->show(new PurchasesScreen(fake.source()), PageId::purchases);
     QTRY_VERIFY(!fake.queries.isEmpty());
     QCOMPARE(screen->range().label(), S("This month"));
@@ -253,7 +258,6 @@ private slots:
     QFETCH(bool, listed);
     QFETCH(bool, canAdd);
     start(QSize(420, 600), perms);
-    FakePurchases fake;
     auto* screen = app->show(new PurchasesScreen(fake.source()), PageId::purchases);
     runQueued();
     QCOMPARE(shown<NoAccessPage>(screen).size(), listed ? 0 : 1);

@@ -9,8 +9,8 @@
 #include "core/data_bus.h"
 #include "core/fmt.h"
 #include "core/lang.h"
-#include "screens/shared/pay_sheet.h"
-#include "screens/root/navigator.h"
+#include "screens/shared/payment_sheet.h"
+#include "screens/shell/home_shell.h"
 #include "screens/selling/quotation_detail_screen.h"
 #include "screens/selling/quotations_screen.h"
 #include "screens/selling/sale_detail_screen.h"
@@ -19,10 +19,8 @@
 #include "services/api_client.h"
 #include "support/clip_check.h"
 #include "support/future_wait.h"
-#include "support/screen_fixture.h"
+#include "support/app_window.h"
 #include "support/seed.h"
-#include "support/sign_in.h"
-#include "support/temp_db.h"
 #include "widgets/badges/icon_badge.h"
 #include "widgets/badges/pill.h"
 #include "widgets/buttons/busy_button.h"
@@ -35,7 +33,6 @@
 #include "widgets/forms/range_chips.h"
 #include "widgets/forms/search_field.h"
 #include "widgets/forms/text_field.h"
-#include "widgets/feedback/toast_host.h"
 #include "widgets/layout/app_card.h"
 #include "widgets/paging/page_ctrl.h"
 #include "widgets/paging/paged_view.h"
@@ -46,6 +43,15 @@
 
 namespace {
 #define S QStringLiteral
+
+// root's children of type T (named name, when given) that are shown.
+template <typename T>
+QList<T*> shown(QWidget* root, const QString& name = {}) {
+  QList<T*> out;
+  for (T* w : root->findChildren<T*>(name))
+    if (w->isVisibleTo(root)) out << w;
+  return out;
+}
 
 QString money(double v) { return Fmt::money(v, S("Rs")); }
 
@@ -111,8 +117,50 @@ QString postQuotation(const QString& customerUid, const QVariantList& lines) {
 }
 }  // namespace
 
-class TstSalesScreens : public QObject, ScreenFixture {
+class TstSalesScreens : public QObject {
   Q_OBJECT
+  std::unique_ptr<AppWindow> app;
+  // Lives past the program's window: a page the window still holds may ask it for rows while
+  // the window closes.
+  FakeSales fake;
+
+  // The program at this size with its owner signed in, or a cashier with these rights.
+  void start(QSize size = QSize(420, 600), const QStringList& cashierRights = {}) {
+    app = std::make_unique<AppWindow>(size);
+    if (cashierRights.isEmpty()) {
+      QVERIFY2(app->signIn(), qPrintable(app->lastMiss()));
+      return;
+    }
+    app->addStaff(S("sana@shifa.pk"), S("cashier"), cashierRights);
+    QVERIFY2(app->signIn(S("sana@shifa.pk")), qPrintable(app->lastMiss()));
+  }
+
+  // The shell's sales tab, as F3 shows it.
+  SalesScreen* salesTab() {
+    app->key(Qt::Key_F3);
+    SalesScreen* tab = nullptr;
+    QTest::qWaitFor(
+        [&] {
+          QWidget* page = app->shell() ? app->shell()->tabPage(S("sales")) : nullptr;
+          tab = qobject_cast<SalesScreen*>(page);
+          if (!tab && page) tab = page->findChild<SalesScreen*>();
+          return tab && tab->isVisible();
+        },
+        15000);
+    return tab;
+  }
+
+  // A quotation, opened over the quotations page as its list opens it.
+  QuotationDetailScreen* openQuotation(const QString& uid) {
+    if (!app->open(PageId::quotations)) return nullptr;
+    return app->showOver(new QuotationDetailScreen(uid));
+  }
+
+  // A page the test made, where the shell shows it: a list in the page area, a record over it.
+  template <typename T>
+  T* host(T* page, std::optional<PageId> id = std::nullopt) {
+    return id ? app->show(page, *id) : app->showOver(page);
+  }
 
   // Sales of several days: today a walk-in sale with a due and a customer's part-paid sale,
   // yesterday one paid in full.
@@ -124,12 +172,14 @@ class TstSalesScreens : public QObject, ScreenFixture {
   }
 
 private slots:
-  void initTestCase() { AppTheme::apply(*qApp); }
-
-  void init() { startShop(); }
+  void init() {
+    // Each case starts the program at the size it needs.
+    app.reset();
+  }
 
   void cleanup() {
-    stopShop();
+    app.reset();
+    fake = {};
   }
 
   // --- common pieces ----------------------------------------------------------------------------
@@ -151,8 +201,10 @@ private slots:
   // --- sales list -------------------------------------------------------------------------------
 
   void salesListShowsTodayWithAnswerSums() {
+    start();
     seedSales();
-    auto* screen = host(new SalesScreen());
+    SalesScreen* screen = salesTab();
+    QVERIFY2(screen, qPrintable(app->lastMiss()));
     QTRY_COMPARE(shown<AppCard>(screen, S("saleCard")).size(), 2);
     QCOMPARE(textOf(screen, S("summaryCount")), S("2 sales"));
     QCOMPARE(textOf(screen, S("summaryDue")), S("Udhaar ") + money(800));
@@ -180,11 +232,10 @@ private slots:
   void pageSumsAndTheDustOfADue() {
     QFETCH(bool, wide);
     QFETCH(bool, withSum);
-    if (wide) windowOf(1366, 820);
-    FakeSales fake;
+    start(wide ? QSize(1366, 820) : QSize(420, 600));
     const Row sum{{"total", 100.0}, {"discount", 0.0}, {"due", 0.009}};
     fake.answer = pageOf({saleRow(S("S-00009"), 100, 99.991, 0.009)}, 1, withSum ? sum : Row());
-    auto* screen = host(new SalesScreen(fake.source()));
+    auto* screen = host(new SalesScreen(fake.source()), PageId::sales);
     if (!wide) {
       QTRY_COMPARE(shown<AppCard>(screen, S("saleCard")).size(), 1);
       QCOMPARE(textOf(screen, S("summaryCount")), S("1 sale"));
@@ -208,10 +259,9 @@ private slots:
   }
 
   void wideRowOfADueSale() {
-    windowOf(1366, 820);
-    FakeSales fake;
+    start(QSize(1366, 820));
     fake.answer = pageOf({saleRow(S("S-00004"), 500, 0, 500), saleRow(S("S-00005"), 900, 100, 800, S("Ali"))}, 2);
-    auto* screen = host(new SalesScreen(fake.source()));
+    auto* screen = host(new SalesScreen(fake.source()), PageId::sales);
     QTRY_COMPARE(shown<Pill>(screen, S("saleBadge")).size(), 2);
     QStringList badges;
     for (Pill* p : shown<Pill>(screen, S("saleBadge"))) badges << p->shownText();
@@ -223,9 +273,9 @@ private slots:
   }
 
   void emptyMessageAndAllRange() {
-    FakeSales fake;
+    start();
     fake.answer = pageOf({}, 0);
-    auto* screen = host(new SalesScreen(fake.source()));
+    auto* screen = host(new SalesScreen(fake.source()), PageId::sales);
     QTRY_COMPARE(fake.queries.size(), 1);
     QCOMPARE(fake.queries.last().value(S("from")), S("2025-06-15"));
     QCOMPARE(fake.queries.last().value(S("to")), S("2025-06-15"));
@@ -249,12 +299,11 @@ private slots:
   }
 
   void searchOnPageThreeStartsAtPageOne() {
-    windowOf(1366, 820);
-    FakeSales fake;
+    start(QSize(1366, 820));
     QList<Row> rows;
     for (int i = 0; i < 50; ++i) rows << saleRow(S("S-%1").arg(i), 10, 10, 0);
     fake.answer = pageOf(rows, 200);
-    auto* screen = host(new SalesScreen(fake.source()));
+    auto* screen = host(new SalesScreen(fake.source()), PageId::sales);
     QTRY_VERIFY(screen->list()->result().has_value());
     screen->list()->ctrl()->go(2);
     QTRY_COMPARE(fake.offsets.last(), 100);
@@ -269,15 +318,18 @@ private slots:
   }
 
   void todayMovesPastMidnight() {
+    start();
     Seed::sale({}, Seed::day(0) + S(" 09:00:00"), 120, 120);
     Seed::sale({}, Seed::day(1) + S(" 00:02:00"), 75, 75);
-    auto* screen = host(new SalesScreen());
+    SalesScreen* screen = salesTab();
+    QVERIFY2(screen, qPrintable(app->lastMiss()));
     QTRY_COMPARE(shown<AppCard>(screen, S("saleCard")).size(), 1);
     QCOMPARE(shown<QLabel>(screen, S("saleTotal")).first()->text(), money(120));
     Clock::setNow(QDateTime(QDate(2025, 6, 16), QTime(0, 5)));
-    // The tab is looked at again after midnight.
-    _nav->push(new QWidget());
-    _nav->pop();
+    // The tab is looked at again after midnight: Home, then Sales again.
+    app->key(Qt::Key_F1);
+    QTRY_COMPARE(app->shell()->currentTab(), S("home"));
+    QCOMPARE(salesTab(), screen);
     QTRY_COMPARE(shown<QLabel>(screen, S("saleTotal")).size(), 1);
     QTRY_COMPARE(shown<QLabel>(screen, S("saleTotal")).first()->text(), money(75));
     QVERIFY(screen->listKey().contains(S("2025-06-16")));
@@ -303,6 +355,7 @@ private slots:
     const Row sale{{"ref", "S-00007"}, {"date", "2025-06-15 10:00:00"}, {"customer_uid", customer},
                    {"total", 500.0},   {"paid", 500.0 - due},         {"due", due},
                    {"items", QVariantList()}};
+    start();
     auto* screen = host(new SaleDetailScreen(S("x"), [sale] { return QtFuture::makeReadyFuture(QVariant(sale)); }));
     QTRY_VERIFY(screen->view()->hasData());
     QCOMPARE(shown<QWidget>(screen, S("saleDueNotice")).size(), notice ? 1 : 0);
@@ -313,35 +366,36 @@ private slots:
   }
 
   void receivePaymentOpensTheCustomerSheet() {
+    start();
     const QString ali = Seed::customer(S("Ali Raza"), S("0300-1111111"));
     const QString uid = Seed::sale(ali, Seed::day(0) + S(" 11:40:00"), 1000, 400);
-    auto* screen = host(new SaleDetailScreen(uid));
+    auto* screen = app->open<SaleDetailScreen>(PageId::sale, PageArgs::record(uid));
+    QVERIFY2(screen, qPrintable(app->lastMiss()));
     QTRY_VERIFY(screen->receiveButton());
     QTest::mouseClick(screen->receiveButton(), Qt::LeftButton);
-    PaySheet* sheet = nullptr;
-    QTRY_VERIFY((sheet = [] {
-      for (QWidget* w : QApplication::allWidgets())
-        if (auto* p = qobject_cast<PaySheet*>(w); p && p->isVisible()) return p;
-      return static_cast<PaySheet*>(nullptr);
-    }()));
+    // The program takes a sale's udhaar with the counter's payment sheet.
+    PaymentSheet* sheet = nullptr;
+    QTRY_VERIFY((sheet = app->sheetContent<PaymentSheet>()));
     QVERIFY(allText(sheet).contains(S("Ali Raza")));
   }
 
   void deleteOnceAndStockComesBack() {
+    start();
     const QString med = Seed::medicine(S("Panadol"));
     const QString batch = Seed::batch(med, 100, S("2027-01-31"));
     Seed::sale({}, Seed::day(0) + S(" 09:00:00"), 100, 100, {{med, 10, 10, 5, batch}});
     QCOMPARE(Seed::stockOf(batch), 90.0);
-    auto* list = host(new SalesScreen());
+    SalesScreen* list = salesTab();
+    QVERIFY2(list, qPrintable(app->lastMiss()));
     QTRY_COMPARE(shown<AppCard>(list, S("saleCard")).size(), 1);
     QTest::mouseClick(shown<AppCard>(list, S("saleCard")).first(), Qt::LeftButton);
-    QTRY_VERIFY(qobject_cast<SaleDetailScreen*>(_nav->top()));
-    auto* detail = qobject_cast<SaleDetailScreen*>(_nav->top());
+    QTRY_VERIFY(qobject_cast<SaleDetailScreen*>(app->pageOverShell()));
+    auto* detail = qobject_cast<SaleDetailScreen*>(app->pageOverShell());
     QTRY_VERIFY(detail->deleteButton());
     QPushButton* del = detail->deleteButton();
     QTest::mouseClick(del, Qt::LeftButton);
-    QTRY_VERIFY(openConfirm());
-    ConfirmDialog* ask = openConfirm();
+    QTRY_VERIFY(app->dialog<ConfirmDialog>());
+    ConfirmDialog* ask = app->dialog<ConfirmDialog>();
     QVERIFY(allText(ask).contains(S("Delete S-00001?")));
     // A second press while the question is open does nothing.
     detail->remove();
@@ -353,19 +407,23 @@ private slots:
       reloadedAfterDelete = detail->view()->generation() != loads || detail->view()->error().has_value();
     });
     QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
-    QTRY_COMPARE(_nav->top(), static_cast<QWidget*>(list));
+    // Back on the sales tab, no page above it.
+    QTRY_COMPARE(app->pageOverShell(), nullptr);
+    QCOMPARE(app->shell()->currentTab(), S("sales"));
+    QVERIFY(list->isVisible());
     QVERIFY(!reloadedAfterDelete);
-    QCOMPARE(toastOn(list), S("Sale deleted. Stock is back."));
-    QVERIFY(!toastIsError(list));
+    QCOMPARE(app->toastText(), S("Sale deleted. Stock is back."));
+    QVERIFY(!app->toastIsError());
     QCOMPARE(Seed::stockOf(batch), 100.0);
     QTRY_COMPARE(shown<EmptyState>(list).size(), 1);
     runQueued();
-    QCOMPARE(toastOn(list), S("Sale deleted. Stock is back."));
+    QCOMPARE(app->toastText(), S("Sale deleted. Stock is back."));
   }
 
   // --- quotations -------------------------------------------------------------------------------
 
   void quotationsListOpensOnOpen() {
+    start();
     const QString med = Seed::medicine(S("Panadol"));
     Seed::batch(med, 100, S("2027-01-31"));
     const QString b = Seed::medicine(S("Brufen"));
@@ -376,7 +434,8 @@ private slots:
     postQuotation({}, {Seed::line(med, 1), Seed::line(b, 1), Seed::line(c, 1)});
     const QString sold = postQuotation({}, {Seed::line(b, 3)});
     QVERIFY(!failed(ApiClient::instance().post(S("/quotations/") + sold + S("/convert"), Row{{"paid", QVariant()}})));
-    auto* screen = host(new QuotationsScreen());
+    auto* screen = app->open<QuotationsScreen>(PageId::quotations);
+    QVERIFY2(screen, qPrintable(app->lastMiss()));
     QCOMPARE(screen->statusChips()->selected(), S("open"));
     QTRY_COMPARE(shown<AppCard>(screen, S("quoteCard")).size(), 2);
     QStringList subs;
@@ -402,17 +461,14 @@ private slots:
     QFETCH(bool, callback);
     QFETCH(bool, right);
     QFETCH(bool, offered);
-    if (!right) {
-      endSession();
-      startSignedOut();
-      signInAs(S("cashier"), QVariant(QStringList{S("quotations"), S("sales"), S("sales.add")}));
-    }
+    if (right) start(QSize(1366, 820));
+    else start(QSize(1366, 820), {S("quotations"), S("sales"), S("sales.add")});
     int calls = 0;
     std::function<void()> go;
     if (callback) go = [&calls] { ++calls; };
     for (const QSize size : {QSize(1366, 820), QSize(420, 600)}) {
-      windowOf(size.width(), size.height());
-      auto* screen = host(new QuotationsScreen(go));
+      app->resize(size);
+      auto* screen = host(new QuotationsScreen(go), PageId::quotations);
       QTRY_VERIFY(screen->list()->result().has_value());
       const QList<QPushButton*> buttons = shown<QPushButton>(screen, S("newQuotationButton")) +
                                           shown<QPushButton>(screen, S("newQuotationFloat"));
@@ -466,6 +522,7 @@ private slots:
   }
 
   void sheetOffersOnlyFullWithoutCustomer() {
+    start();
     ConvertSheet walkIn(Row{{"total", 250.0}, {"customer_uid", ""}});
     QCOMPARE(walkIn.modeChips().size(), 1);
     ConvertSheet known(Row{{"total", 250.0}, {"customer_uid", "c1"}});
@@ -474,10 +531,11 @@ private slots:
   }
 
   void shortItemStopsTheConversion() {
+    start();
     const QString med = Seed::medicine(S("Panadol"));
     Seed::batch(med, 2, S("2027-01-31"));
     const QString uid = postQuotation({}, {Seed::line(med, 5)});
-    auto* screen = host(new QuotationDetailScreen(uid));
+    auto* screen = openQuotation(uid);
     QTRY_VERIFY(screen->view()->hasData());
     const QString warning = allText(shown<QWidget>(screen, S("quotationShort")).first());
     QVERIFY2(warning.startsWith(S("Not enough stock: Panadol (only 2")), qPrintable(warning));
@@ -487,12 +545,13 @@ private slots:
   }
 
   void conversionOpensTheNewSale() {
+    start();
     for (int i = 0; i < 42; ++i) Seed::sale({}, Seed::day(-3) + S(" 10:00:00"), 10, 10);
     const QString med = Seed::medicine(S("Panadol"));
     Seed::batch(med, 50, S("2027-01-31"));
     const QString ali = Seed::customer(S("Ali Raza"), S("0300-1111111"));
     const QString uid = postQuotation(ali, {Seed::line(med, 5)});
-    auto* screen = host(new QuotationDetailScreen(uid));
+    auto* screen = openQuotation(uid);
     QTRY_VERIFY(screen->convertButton());
     QTest::mouseClick(screen->convertButton(), Qt::LeftButton);
     QTRY_VERIFY(openSheet());
@@ -502,13 +561,15 @@ private slots:
     QCOMPARE(shown<ErrorBox>(sheet).size(), 1);
     QTest::keyClicks(sheet->amountField()->edit(), S("20"));
     QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
-    QTRY_VERIFY(qobject_cast<SaleDetailScreen*>(_nav->top()));
-    QCOMPARE(toastOn(screen), S("Sale S-00043 saved."));
+    QTRY_VERIFY(qobject_cast<SaleDetailScreen*>(app->pageOverShell()));
+    QCOMPARE(app->toastText(), S("Sale S-00043 saved."));
     QVERIFY(screen->busy());
-    auto* sale = qobject_cast<SaleDetailScreen*>(_nav->top());
+    auto* sale = qobject_cast<SaleDetailScreen*>(app->pageOverShell());
     QTRY_VERIFY(sale->view()->hasData());
     QCOMPARE(asMap(sale->view()->data()).value(S("ref")).toString(), S("S-00043"));
-    _nav->pop();
+    // Back to the quotation with Esc.
+    app->key(Qt::Key_Escape);
+    QTRY_COMPARE(app->pageOverShell(), static_cast<QWidget*>(screen));
     QTRY_VERIFY(!screen->busy());
     QTRY_VERIFY(screen->viewSaleButton());
     QCOMPARE(textOf(screen, S("quotationStatusText")), S("Sold as S-00043."));
@@ -522,11 +583,11 @@ private slots:
   }
   void theConvertSheetKeepsItsChoiceAndItsSave() {
     QFETCH(QSize, size);
-    windowOf(size.width(), size.height());
+    start(size);
     const QString med = Seed::medicine(S("Panadol"));
     Seed::batch(med, 50, S("2027-01-31"));
     const QString ali = Seed::customer(S("Ali Raza"), S("0300-1111111"));
-    auto* screen = host(new QuotationDetailScreen(postQuotation(ali, {Seed::line(med, 5)})));
+    auto* screen = openQuotation(postQuotation(ali, {Seed::line(med, 5)}));
     QTRY_VERIFY(screen->convertButton());
     QTest::mouseClick(screen->convertButton(), Qt::LeftButton);
     QTRY_VERIFY(openSheet());
@@ -560,22 +621,23 @@ private slots:
   }
   void screensFit() {
     QFETCH(QString, screen);
+    start();
     seedSales();
     const QString med = Seed::medicine(S("Panadol Extra 500mg tablets"));
     Seed::batch(med, 3, S("2027-01-31"));
     const QString ali = Seed::customer(S("Ali Raza"), S("0300-1111111"));
     const QString quote = postQuotation(ali, {Seed::line(med, 5)});
     QWidget* page = nullptr;
-    if (screen == QLatin1String("sales")) page = new SalesScreen();
-    if (screen == QLatin1String("quotations")) page = new QuotationsScreen([] {});
-    if (screen == QLatin1String("quotation")) page = new QuotationDetailScreen(quote);
+    if (screen == QLatin1String("sales")) page = salesTab();
+    if (screen == QLatin1String("quotations")) page = app->open(PageId::quotations);
+    if (screen == QLatin1String("quotation")) page = openQuotation(quote);
     if (screen == QLatin1String("sale")) {
       const Outcome o = settle(ApiClient::instance().get(S("/sales"), {{"q", "S-00002"}}));
-      page = new SaleDetailScreen(asMap(asList(o.value).value(0)).value(S("uid")).toString());
+      page = app->open(PageId::sale, PageArgs::record(asMap(asList(o.value).value(0)).value(S("uid")).toString()));
     }
-    host(page);
+    QVERIFY2(page, qPrintable(app->lastMiss()));
     QTRY_VERIFY(!page->findChildren<AppCard*>().isEmpty());
-    CHECK_NO_CLIPPED_TEXT(_window.get());
+    CHECK_NO_CLIPPED_TEXT(page);
   }
 };
 
