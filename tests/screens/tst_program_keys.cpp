@@ -9,6 +9,7 @@
 
 #include "data/app_db.h"
 #include "data/db.h"
+#include "data/repo/quotations.h"
 #include "screens/purchases/purchase_form_screen.h"
 #include "screens/purchases/purchase_row.h"
 #include "screens/selling/bill_payment_card.h"
@@ -57,6 +58,7 @@ std::optional<PageId> openedOver(PageId id) {
     case PageId::newPurchase:
     case PageId::purchase: return PageId::purchases;
     case PageId::sale: return PageId::sales;
+    case PageId::quotation: return PageId::quotations;
     default: return std::nullopt;
   }
 }
@@ -79,7 +81,7 @@ class TstProgramKeys : public QObject {
     QVERIFY2(p->signIn(), qPrintable(p->lastMiss()));
   }
 
-  QString purchaseUid, saleUid;
+  QString purchaseUid, saleUid, quotationUid;
 
   // Opens `id` from where the person finds it: a menu page from the shell, a page of one record or
   // task over the page that lists them (a sale over the sales tab). Returns the page under it.
@@ -103,7 +105,10 @@ class TstProgramKeys : public QObject {
     if (id == PageId::newMedicine) {
       QTest::mouseClick(under->findChild<QAbstractButton*>(S("addMedicine")), Qt::LeftButton);
     } else {
-      const QString uid = id == PageId::medicine ? medicineUid : id == PageId::purchase ? purchaseUid : saleUid;
+      const QString uid = id == PageId::medicine   ? medicineUid
+                          : id == PageId::purchase ? purchaseUid
+                          : id == PageId::quotation ? quotationUid
+                                                    : saleUid;
       Pages::open(under, id, PageArgs::record(uid));
     }
     runQueued();
@@ -144,6 +149,10 @@ private slots:
     QVERIFY2(Pages::place(page) == Pages::menu || openedOver(page), "the walk knows no way to this page");
     purchaseUid = Seed::purchase({}, Seed::day(0) + S(" 09:00:00"), 0, {{medicineUid, 1, 2.5}});
     saleUid = Seed::sale({}, Seed::day(0) + S(" 10:00:00"), 100, 100);
+    quotationUid = AppDb::call([this] {
+      return asStr(Repo::createQuotation(Row{{"lines", QVariantList{Seed::line(medicineUid, 2)}}}, SaleRights::all())
+                       .value(S("uid")));
+    });
     open(width);
     for (const char* way : {"back control", "Esc", "Alt+Left"}) {
       QWidget* under = openPage(page);
@@ -151,8 +160,9 @@ private slots:
       QWidget* opened = p->pageOverShell();
       QVERIFY(opened);
       QVERIFY(opened != under);
-      // The new-medicine form opens by its button, as the list's own page; the rest carry their id.
-      if (PageId shown{}; Pages::idOf(opened, &shown)) QCOMPARE(shown, page);
+      PageId shown{};
+      QVERIFY2(Pages::idOf(opened, &shown), "the page carries no id");
+      QCOMPARE(shown, page);
       if (way == QLatin1String("back control")) {
         // A page that loads shows its bar once its data is in.
         QAbstractButton* back = nullptr;

@@ -44,6 +44,7 @@ enum class PageId {
   medicine,
   newMedicine,
   sale,
+  quotation,
   // The root's page for a person signed out.
   signIn,
 };

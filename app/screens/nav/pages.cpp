@@ -32,7 +32,8 @@ constexpr const char* kNames[] = {
     "inventory", "nearExpiry", "purchases",   "suppliers",  "categories", "overview",       "cashInHand",
     "bankAndWallets", "entries", "loans",     "chartOfAccounts", "journal", "statements",   "profitAndLoss",
     "reports",   "team",     "roles",         "dataSync",   "settings",   "updates",        "manual",
-    "support",   "newPurchase", "purchase",   "medicine",   "newMedicine", "sale",     "signIn"};
+    "support",   "newPurchase", "purchase",   "medicine",   "newMedicine", "sale",     "quotation",
+    "signIn"};
 static_assert(std::size(kNames) == static_cast<size_t>(kLastPageId) + 1, "every page id has its name");
 }  // namespace
 

@@ -14,6 +14,7 @@
 #include "core/futures.h"
 #include "core/lang.h"
 #include "core/level_words.h"
+#include "screens/nav/pages.h"
 #include "screens/shared/pay_account_chips.h"
 #include "screens/selling/pos_screen.h"
 #include "screens/selling/receipt_actions.h"
@@ -203,6 +204,10 @@ void ConvertSheet::done() {
 // --- the screen ----------------------------------------------------------------------------------
 
 namespace {
+// A quotation opens over the list of quotations, the one place that lists them.
+const Pages::Registration page(PageId::quotation, "Quotation", Pages::over,
+    [](const PageArgs& a, QWidget*) { return new QuotationDetailScreen(a.uid); });
+
 QPushButton* outlinedRed(const QString& text, const QString& name) {
   auto* b = new QPushButton(text);
   b->setObjectName(name);

@@ -14,7 +14,6 @@
 #include "screens/root/navigator.h"
 #include "screens/selling/bill_text.h"
 #include "screens/selling/pos_screen.h"
-#include "screens/selling/quotation_detail_screen.h"
 #include "screens/shared/sales_common.h"
 #include "screens/nav/pages.h"
 #include "screens/shell/menu_pages.h"
@@ -204,7 +203,7 @@ QWidget* QuotationsScreen::card(const Row& row) {
 }
 
 void QuotationsScreen::open(const Row& row) {
-  pushDetail(this, new QuotationDetailScreen(asStr(row.value(S("uid")))));
+  Pages::open(this, PageId::quotation, PageArgs::record(asStr(row.value(S("uid")))));
 }
 
 void QuotationsScreen::startNew() {

@@ -113,7 +113,7 @@ MedicinesView::MedicinesView(const QString& filter, const QString& addTag, QWidg
     _add->setMinimumHeight(48);
     // It floats over the list's lower right corner.
     _add->setProperty("mayOverlap", true);
-    connect(_add, &QPushButton::clicked, this, [this] { MedicineFormScreen::open(this); });
+    connect(_add, &QPushButton::clicked, this, [this] { Pages::open(this, PageId::newMedicine); });
   }
   _watch = new WideWatch(this, [this](bool wide) { arrange(wide); });
   arrange(false);

@@ -126,7 +126,7 @@ void StockScreen::arrange(bool wide) {
     }
     if (can("medicines.add")) {
       auto* b = new WebButton(QStringLiteral("Add medicine"), QStringLiteral("plus"), WebButtonKind::primary,
-                              [this] { MedicineFormScreen::open(this); });
+                              [this] { Pages::open(this, PageId::newMedicine); });
       b->setObjectName(QStringLiteral("addMedicineWide"));
       actions << b;
     }
