@@ -15,7 +15,6 @@
 #include "support/sign_in.h"
 #include "support/temp_db.h"
 #include "widgets/dialogs/confirm_dialog.h"
-#include "widgets/feedback/toast_host.h"
 #include "widgets/theme/app_theme.h"
 
 namespace {
@@ -96,7 +95,6 @@ private slots:
     window = std::make_unique<QWidget>();
     new QVBoxLayout(window.get());
     window->resize(700, 500);
-    ToastHost::install(window.get());
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
   }
