@@ -128,7 +128,7 @@ private slots:
     }
     QTest::newRow("counter wide") << wide << S("counter") << S("lineInfo") << S("5 Goli baqi");
     QTest::newRow("sale saved wide") << wide << S("sale saved") << S("itemQtyRate") << S("1 Patta x Rs 32");
-    QTest::newRow("checkout narrow") << narrow << S("checkout") << S("billLineTile") << S("10 wala Patta");
+    QTest::newRow("counter narrow") << narrow << S("counter") << S("productList") << S("2 Dabba + 5 Goli");
   }
   void levelWordsReadInRomanUrdu() {
     QFETCH(QSize, size);
@@ -166,7 +166,6 @@ private slots:
       QVERIFY2(app.openMenuEntry(S("Medicines")), qPrintable(app.lastMiss()));
     } else {
       QVERIFY2(sellFlagyl(app), qPrintable(app.lastMiss()));
-      if (screen == QLatin1String("checkout")) QVERIFY2(app.click(S("checkout")), qPrintable(app.lastMiss()));
       if (screen == QLatin1String("sale saved")) app.key(Qt::Key_Return, Qt::ControlModifier);
     }
     QTRY_VERIFY2_WITH_TIMEOUT(shownIn(app, place).contains(expected), qPrintable(shownIn(app, place)), 10000);
