@@ -2,6 +2,7 @@
 // user reads them in the program's window: whole, and none under another, at 1366 x 820 and
 // 420 x 600 in both languages.
 #include <QApplication>
+#include <QLabel>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QSemaphore>
@@ -188,7 +189,77 @@ private slots:
     faults.removeDuplicates();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
   }
+
+  void salesListReadsWhatWasSold_data();
+  void salesListReadsWhatWasSold();
 };
+
+// The sales list as the cashier reads it: each sale's medicines whole, each counted in the level
+// it was sold in.
+void TstProgramFit::salesListReadsWhatWasSold_data() {
+  QTest::addColumn<QSize>("size");
+  QTest::addColumn<QString>("lang");
+  QTest::addColumn<QString>("sold");
+  QTest::addColumn<QString>("items");
+  const QSize wide(1366, 820), narrow(420, 600);
+  for (const QSize& size : {wide, narrow})
+    for (const char* lang : {"en", "ur"}) {
+      const QString tail = QStringLiteral(", %1px, %2").arg(size.width()).arg(S(lang));
+      QTest::newRow(qPrintable(S("a box") + tail)) << size << S(lang) << S("box") << S("1 Box x Brufen 400mg");
+      QTest::newRow(qPrintable(S("a strip and tablets") + tail))
+          << size << S(lang) << S("strip") << S("2 Strip x Brufen 400mg, 7 x Panadol 500mg");
+      QTest::newRow(qPrintable(S("six medicines") + tail))
+          << size << S(lang) << S("six")
+          << S("24 x Augmentin 625mg, 2 Box x Brufen 400mg, 1 Strip x Flagyl 400mg, 7 x Panadol 500mg, "
+               "1 Box + 3 Strip x Ponstan 500mg, 30 x Risek 20mg");
+    }
+}
+
+void TstProgramFit::salesListReadsWhatWasSold() {
+  QFETCH(QSize, size);
+  QFETCH(QString, lang);
+  QFETCH(QString, sold);
+  QFETCH(QString, items);
+  AppWindow app(size);
+  // Boxes of 10 strips of 10 tablets.
+  const auto boxed = [](const QString& name) {
+    const QString uid = Seed::medicine(name, 2, {{"unit", "Tablet"}, {"pack_unit", "Box"}, {"pack_size", 100},
+                                                 {"strip_unit", "Strip"}, {"strip_size", 10}, {"sell_unit", "strip"}});
+    Seed::batch(uid, 2000, Seed::day(400), 1, 2, S("A-26"));
+    return uid;
+  };
+  const QString brufen = boxed(S("Brufen 400mg"));
+  const QString panadol = Seed::medicine(S("Panadol 500mg"), 2);
+  QList<Seed::SaleLine> lines;
+  if (sold == QLatin1String("box")) {
+    lines << Seed::SaleLine{brufen, 100, 2, 1, {}, 100};
+  } else if (sold == QLatin1String("strip")) {
+    lines << Seed::SaleLine{brufen, 10, 2, 1, {}, 10} << Seed::SaleLine{brufen, 10, 2, 1, {}, 10}
+          << Seed::SaleLine{panadol, 7, 2, 1, {}, 1};
+  } else {
+    lines << Seed::SaleLine{boxed(S("Augmentin 625mg")), 24, 2, 1, {}, 1}
+          << Seed::SaleLine{brufen, 200, 2, 1, {}, 100} << Seed::SaleLine{boxed(S("Flagyl 400mg")), 10, 2, 1, {}, 10}
+          << Seed::SaleLine{panadol, 7, 2, 1, {}, 1};
+    const QString ponstan = boxed(S("Ponstan 500mg"));
+    lines << Seed::SaleLine{ponstan, 100, 2, 1, {}, 100} << Seed::SaleLine{ponstan, 30, 2, 1, {}, 10}
+          << Seed::SaleLine{Seed::medicine(S("Risek 20mg"), 2), 30, 2, 1, {}, 1};
+  }
+  double total = 0;
+  for (const Seed::SaleLine& l : lines) total += l.qty * l.price;
+  Seed::sale(QString(), Seed::day(0) + S(" 09:30:00"), total, total, lines);
+  QVERIFY(app.signIn());
+  Lang::instance().set(lang).waitForFinished();
+  runQueued();
+  HomeShell* shell = app.shell();
+  QVERIFY(shell);
+  app.key(Qt::Key_F3);
+  const QString place = shell->wide() ? S("saleLineText") : S("saleItems");
+  auto* label = app.find<QLabel>(place);
+  QVERIFY2(label, qPrintable(app.lastMiss()));
+  QVERIFY2(label->text().endsWith(items), qPrintable(label->text()));
+  const QStringList faults = faultsAt(app, place);
+  QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
 
 QTEST_MAIN(TstProgramFit)
 #include "tst_program_fit.moc"

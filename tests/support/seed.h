@@ -107,6 +107,7 @@ struct SaleLine {
   double price;
   double cost;
   QString batch;
+  int pack = 1;  // the size of the level the line was sold in
 };
 
 // A sale as the sale write stores it: the row, its items with their stock moves and, when
@@ -128,7 +129,7 @@ inline QString sale(const QString& customerUid, const QString& date, double tota
       for (const SaleLine& l : lines) {
         t.insert(QStringLiteral("sale_items"),
                  Row{{"sale_uid", uid}, {"medicine_uid", l.medicine}, {"batch_uid", l.batch}, {"qty", l.qty},
-                     {"price", l.price}, {"cost", l.cost}, {"amount", Money::round2(l.qty * l.price)}, {"pack_size", 1}});
+                     {"price", l.price}, {"cost", l.cost}, {"amount", Money::round2(l.qty * l.price)}, {"pack_size", l.pack}});
         if (!l.batch.isEmpty())
           t.insert(QStringLiteral("stock_moves"),
                    Row{{"medicine_uid", l.medicine}, {"batch_uid", l.batch}, {"date", date}, {"qty_delta", -l.qty},

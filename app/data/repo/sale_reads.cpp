@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/fmt.h"
 #include "data/repo/detail.h"
 #include "data/repo/medicines.h"
 #include "data/repo/sales.h"
@@ -19,25 +20,56 @@ struct ItemsSummary {
   QHash<QString, qint64> count;  // different medicines per sale
 };
 
-// One query per 500 sales; pieces come in medicine-name order.
+// One query per 500 sales; pieces come in medicine-name order. A medicine's quantity reads in the
+// level it was sold in ("1 Box", "2 Strip"), as the receipt shows it, when all its lines of the
+// sale were sold in that level; else over its levels ("1 Box + 3 Strip"). Sold by the smallest
+// unit, or with one level only, it is the bare count ("24").
 ItemsSummary summarise(const QStringList& uids, Db& db) {
   ItemsSummary out;
+  struct Piece {
+    QString medicine, name;
+    double qty = 0;
+    int size = 0;  // the level all its lines were sold in; -1 when they differ
+    PackLevels levels;
+  };
+  const auto flush = [&out](const QString& sale, const Piece& p) {
+    if (p.name.isEmpty()) return;
+    QString qty;
+    const double count = p.size > 0 ? p.qty / p.size : 0;
+    const PackLevel level = Fmt::levelOfSize(p.levels, p.size);
+    if (p.levels.size() < 2 || p.size == 1) qty = _qtyText(Repo::num(p.qty));
+    else if (p.size > 1 && level.size == p.size && std::fabs(count - std::round(count)) < 1e-6)
+      qty = Fmt::qty(count) + QLatin1Char(' ') + level.name;
+    else qty = Fmt::levelsQty(p.qty, p.levels);
+    QString& text = out.text[sale];
+    if (!text.isEmpty()) text += QStringLiteral(", ");
+    text += qty + QStringLiteral(" x ") + p.name;
+  };
   for (qsizetype i = 0; i < uids.size(); i += 500) {
     const QStringList slice = uids.mid(i, 500);
     DbRows rows = db.rows(
-        QStringLiteral("SELECT si.sale_uid AS su, m.name AS name, SUM(si.qty) AS q FROM sale_items si "
-                       "LEFT JOIN medicines m ON m.uid = si.medicine_uid "
+        QStringLiteral("SELECT si.sale_uid AS su, si.medicine_uid AS mu, m.name AS name, si.qty AS q, "
+                       "si.pack_size AS ps, m.unit, m.pack_size, m.pack_unit, m.strip_size, m.strip_unit "
+                       "FROM sale_items si LEFT JOIN medicines m ON m.uid = si.medicine_uid "
                        "WHERE si.sale_uid IN (SELECT value FROM json_each(?)) "
-                       "GROUP BY si.sale_uid, si.medicine_uid ORDER BY m.name COLLATE NOCASE"),
+                       "ORDER BY si.sale_uid, m.name COLLATE NOCASE, si.medicine_uid, si.rowid"),
         {jsonList(slice)});
+    QString sale;
+    Piece piece;
     while (rows.next()) {
-      const QString sale = rows.text(0);
-      out.count[sale] += 1;
-      if (rows.isNull(1)) continue;  // its medicine is no longer stored
-      QString& text = out.text[sale];
-      if (!text.isEmpty()) text += QStringLiteral(", ");
-      text += _qtyText(Repo::num(rows.value(2))) + QStringLiteral(" x ") + rows.value(1).toString();
+      const QString su = rows.text(0), mu = rows.text(1);
+      if (su != sale || mu != piece.medicine) {
+        if (!sale.isEmpty()) flush(sale, piece);
+        out.count[su] += 1;  // different medicines per sale
+        sale = su;
+        piece = Piece{mu, rows.isNull(2) ? QString() : rows.text(2), 0, 0,
+                      Fmt::levels(rows.value(5), rows.value(6), rows.value(7), rows.value(8), rows.value(9))};
+      }
+      piece.qty += Repo::num(rows.value(3));
+      const int size = std::max(1, int(Repo::num(rows.value(4))));
+      piece.size = piece.size == 0 || piece.size == size ? size : -1;
     }
+    if (!sale.isEmpty()) flush(sale, piece);
   }
   return out;
 }

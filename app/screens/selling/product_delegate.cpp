@@ -17,6 +17,8 @@ namespace {
 constexpr QRgb kTint = 0xFFF1FAF7;
 constexpr int kStepper = 38;
 constexpr int kStepperWidth = 36 * 2 + 34;
+// The right column of a narrow card: the price at most this wide, the stepper under it.
+constexpr int kCardColumn = 116;
 
 QFont sized(const QFont& base, int px, int weight = QFont::Normal) {
   QFont f = base;
@@ -51,9 +53,10 @@ QSize ProductDelegate::sizeHint(const QStyleOptionViewItem& option, const QModel
 }
 
 QRect ProductDelegate::minusRect(const QRect& row) {
-  // The card stands 12 inside the row and keeps 12 of room inside itself.
+  // The card stands 12 inside the row and keeps 12 of room inside itself; the stepper sits at
+  // its lower right, under the price.
   const QRect inner = row.adjusted(24, 4, -24, -4);
-  return QRect(inner.right() - kStepperWidth + 1, inner.center().y() - kStepper / 2 + 1, 36, 36);
+  return QRect(inner.right() - kStepperWidth + 1, inner.bottom() - 6 - kStepper + 2, 36, 36);
 }
 
 QRect ProductDelegate::plusRect(const QRect& row) {
@@ -131,7 +134,9 @@ void ProductDelegate::paintCard(QPainter* p, const QRect& row, const QModelIndex
   p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), AppTheme::radius, AppTheme::radius);
   const QFont base = p->font();
   const QRect inner = card.adjusted(12, 0, -12, 0);
-  int end = inner.right();
+  // The price and, under it, the stepper or the add mark take the card's right column, so the
+  // name, the stock and the generic name keep the rest of the width on lines of their own.
+  const QRect column(inner.right() - kCardColumn + 1, card.top(), kCardColumn, card.height());
   if (inBill > 0) {
     const QRect m = minusRect(row), pl = plusRect(row);
     const QRect pillRect(m.left() - 1, m.top() - 1, pl.right() - m.left() + 3, kStepper);
@@ -142,28 +147,39 @@ void ProductDelegate::paintCard(QPainter* p, const QRect& row, const QModelIndex
     p->drawPixmap(pl.adjusted(9, 9, -9, -9), AppIcons::pixmap(QStringLiteral("plus"), AppTheme::color(AppTheme::darkGreen), 18));
     text(p, QRect(m.right() + 1, m.top(), pl.left() - m.right() - 1, 36), Fmt::qty(index.data(ProductListModel::CountRole).toDouble()), sized(base, AppTheme::fontBody, QFont::Bold),
          AppTheme::color(AppTheme::ink), Qt::AlignCenter);
-    end = pillRect.left() - 8;
   } else {
-    const QRect plus(inner.right() - 24, card.center().y() - 12, 24, 24);
+    // Where the stepper's plus stands once the medicine is on the bill.
+    const QRect at = plusRect(row);
+    const QRect plus(at.center().x() - 11, at.center().y() - 11, 24, 24);
     p->drawPixmap(plus, AppIcons::pixmap(QStringLiteral("plus"), AppTheme::color(out ? AppTheme::hint : AppTheme::primary), 24));
-    end = plus.left() - 10;
   }
   const QString price = index.data(ProductListModel::CardPriceRole).toString();
   const QString range = index.data(ProductListModel::CardRangeRole).toString();
   const QFont pf = sized(base, AppTheme::fontBody, QFont::Bold);
   const QFont rf = sized(base, AppTheme::fontCaption);
-  const QRect priceRect(end - 116, card.top() + 12, 116, card.height() - 24);
-  if (range.isEmpty()) {
-    text(p, priceRect, price, pf, AppTheme::color(AppTheme::ink), Qt::AlignRight | Qt::AlignVCenter);
-  } else {
-    text(p, priceRect.adjusted(0, 0, 0, -priceRect.height() / 2), price, pf, AppTheme::color(AppTheme::ink), Qt::AlignRight | Qt::AlignVCenter);
-    text(p, priceRect.adjusted(0, priceRect.height() / 2, 0, 0), range, rf, AppTheme::color(AppTheme::muted), Qt::AlignRight | Qt::AlignVCenter);
-  }
-  const QRect texts(inner.left(), card.top() + 12, std::max(0, priceRect.left() - 8 - inner.left()), card.height() - 24);
-  text(p, texts.adjusted(0, 0, 0, -texts.height() / 2), index.data().toString(), sized(base, AppTheme::fontBody, QFont::Bold),
-       AppTheme::color(AppTheme::ink), Qt::AlignLeft | Qt::AlignVCenter);
-  text(p, texts.adjusted(0, texts.height() / 2, 0, 0), index.data(ProductListModel::CardStockRole).toString(),
-       sized(base, AppTheme::fontSmall), stockInk(out, low, true), Qt::AlignLeft | Qt::AlignVCenter);
+  const int priceH = QFontMetrics(pf).height();
+  const QRect priceRect(column.left(), card.top() + 6, column.width(), priceH);
+  text(p, priceRect, price, pf, AppTheme::color(AppTheme::ink), Qt::AlignRight | Qt::AlignVCenter);
+  if (!range.isEmpty())
+    text(p, QRect(column.left(), priceRect.bottom() + 1, column.width(), QFontMetrics(rf).height()), range, rf,
+         AppTheme::color(AppTheme::muted), Qt::AlignRight | Qt::AlignVCenter);
+
+  const QFont nf = sized(base, AppTheme::fontBody, QFont::Bold);
+  const QFont sf = sized(base, AppTheme::fontSmall);
+  const QString generic = index.data(ProductListModel::CardGenericRole).toString();
+  const int nameH = QFontMetrics(nf).height(), smallH = QFontMetrics(sf).height() + 1;
+  const int width = std::max(0, column.left() - 10 - inner.left());
+  const int block = nameH + smallH + (generic.isEmpty() ? 0 : smallH);
+  int y = card.center().y() - block / 2 + 1;
+  text(p, QRect(inner.left(), y, width, nameH), index.data().toString(), nf, AppTheme::color(AppTheme::ink),
+       Qt::AlignLeft | Qt::AlignVCenter);
+  y += nameH;
+  text(p, QRect(inner.left(), y, width, smallH), index.data(ProductListModel::CardStockRole).toString(), sf,
+       stockInk(out, low, true), Qt::AlignLeft | Qt::AlignVCenter);
+  y += smallH;
+  if (!generic.isEmpty())
+    text(p, QRect(inner.left(), y, width, smallH), generic, sf, AppTheme::color(AppTheme::muted),
+         Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 bool ProductDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,

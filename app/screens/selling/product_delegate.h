@@ -3,15 +3,15 @@
 
 // Paints the sell list's rows without a widget per product: the wide layout's 60-high row
 // (medicine mark, name and generic, price and stock at the right, the in-bill pill) or the
-// narrow layout's 76-high card (name, stock line, price, and the add mark or a quantity
-// stepper). Reports presses on a row, and on a card's stepper minus and plus.
+// narrow layout's 92-high card (name, stock and generic name on lines of their own, the price
+// at the right over the add mark or a quantity stepper). Reports presses on a row, and on a card's stepper minus and plus.
 class ProductDelegate : public QStyledItemDelegate {
   Q_OBJECT
 public:
   explicit ProductDelegate(QObject* parent = nullptr);
   void setWide(bool wide) { _wide = wide; }
   bool wide() const { return _wide; }
-  int rowHeight() const { return _wide ? 60 : 76; }
+  int rowHeight() const { return _wide ? 60 : 92; }
 
   // Where a narrow card's stepper buttons sit in the row of the card.
   static QRect minusRect(const QRect& row);

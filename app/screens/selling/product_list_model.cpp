@@ -111,11 +111,13 @@ QVariant ProductListModel::data(const QModelIndex& index, int role) const {
       if (out) text = ::tr("Out of stock");
       else if (low) text = ::tr("Only {qty} in stock", {{"qty", shownStockOf(p)}});
       else text = ::tr("{qty} in stock", {{"qty", levels.size() > 1 ? shownStockOf(p) : Fmt::qty(stock)}});
+      return text;
+    }
+    case CardGenericRole: {
       const QVariant generic = p.value(S("generic"));
       const QString extra =
           generic.isValid() && !generic.isNull() ? asStr(generic) : shownLevelName(asStr(p.value(S("unit"))).trimmed());
-      if (!extra.trimmed().isEmpty()) text += QStringLiteral("  ") + extra.trimmed();
-      return text;
+      return extra.trimmed();
     }
     case CardPriceRole: {
       const PackLevels levels = Fmt::levelsOf(p);

@@ -17,7 +17,8 @@ public:
     SubRole,                     // generic and category, translated
     PriceRole,                   // the wide row's price text
     StockRole,                   // the wide row's stock text
-    CardStockRole,               // the narrow card's second line
+    CardStockRole,               // the narrow card's stock line
+    CardGenericRole,             // the narrow card's generic name (or unit word) line
     CardPriceRole,               // the narrow card's price, and its range line
     CardRangeRole,
     InBillRole,                  // smallest units of this medicine on the current bill

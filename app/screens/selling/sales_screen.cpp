@@ -82,6 +82,18 @@ QLabel* label(const QString& text, const QString& name, const QString& look = {}
   return l;
 }
 
+// The items of a sale, whole: a cashier looks for a medicine sold, so the list wraps onto more
+// lines rather than ending in an ellipsis.
+QLabel* wrapped(const QString& text, const QString& name, const QString& look = {}) {
+  auto* l = new QLabel(text);
+  l->setObjectName(name);
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  l->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+  if (!look.isEmpty()) l->setProperty("look", look);
+  return l;
+}
+
 QLabel* plain(const QString& text, const QString& name, const QString& look = {}) {
   auto* l = new QLabel(text);
   l->setObjectName(name);
@@ -296,7 +308,7 @@ QWidget* SalesScreen::saleCard(const Row& row, int serial) {
   auto* middle = new QVBoxLayout();
   middle->setSpacing(2);
   middle->addWidget(label(asStr(row.value(S("ref"))) + S("  ") + customerOf(row), S("saleTitle"), S("strong")));
-  middle->addWidget(label(asStr(row.value(S("items_text"))), S("saleItems"), S("muted")));
+  middle->addWidget(wrapped(asStr(row.value(S("items_text"))), S("saleItems"), S("muted")));
   line->addLayout(middle, 1);
   auto* right = new QVBoxLayout();
   right->setSpacing(2);
@@ -384,8 +396,8 @@ QWidget* SalesScreen::saleRow(const Row& row, int serial, qreal serialW) {
   }
   top->addStretch(1);
   middle->addLayout(top);
-  middle->addWidget(label(asStr(row.value(S("ref"))) + S(" · ") + whenOf(row) + S(" · ") + asStr(row.value(S("items_text"))),
-                          S("saleLineText"), S("muted")));
+  middle->addWidget(wrapped(asStr(row.value(S("ref"))) + S(" · ") + whenOf(row) + S(" · ") + asStr(row.value(S("items_text"))),
+                            S("saleLineText"), S("muted")));
   h->addLayout(middle, 1);
   auto* right = new QVBoxLayout();
   right->setSpacing(2);

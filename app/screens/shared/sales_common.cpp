@@ -45,7 +45,8 @@ bool moneyOwed(const QVariant& value) { return asDouble(value) > 0.009; }
 
 QString customerOf(const Row& row) {
   const QString name = asStr(row.value(QStringLiteral("customer"))).trimmed();
-  return name.isEmpty() ? ::tr(QStringLiteral("Walk-in")) : name;
+  // The service names a sale without a customer "Walk-in": a word of the program, not a name.
+  return name.isEmpty() || name == QLatin1String("Walk-in") ? ::tr(QStringLiteral("Walk-in")) : name;
 }
 
 QFuture<void> pushDetail(QWidget* from, QWidget* page) {
