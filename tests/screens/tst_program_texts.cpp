@@ -72,6 +72,10 @@ private slots:
     QTest::newRow("low stock counts") << narrow << S("low stock counts") << S("1 dawai 10 istemal karti hai; 0 ka apna level hai.");
     QTest::newRow("low stock choice") << wide << S("low stock choice") << S("10 wali 1 dawai badlein, apne level wali rehne dein");
     QTest::newRow("low stock all") << wide << S("low stock all") << S("1 dawai ke liye set karein");
+    QTest::newRow("bill customer caption") << wide << S("customer caption") << S("Gahak");
+    QTest::newRow("full screen button") << wide << S("full screen") << S("Poori screen");
+    QTest::newRow("sales list walk-in, wide") << wide << S("sales list walk-in") << S("Aam gahak");
+    QTest::newRow("sales list walk-in, narrow") << narrow << S("sales list walk-in") << S("S-00001  Aam gahak");
   }
   void romanUrduReadsInTheDictionarysWords() {
     QFETCH(QSize, size);
@@ -120,6 +124,16 @@ private slots:
       shown = drawnText(app.find(place.endsWith(QLatin1String("counts")) ? S("lowStockCounts")
                                  : place.endsWith(QLatin1String("choice")) ? S("scopeDefault")
                                                                            : S("scopeAll")));
+    } else if (place == QLatin1String("customer caption")) {
+      app.key(Qt::Key_F2);
+      shown = drawnText(app.find(S("customerCaption")));
+    } else if (place == QLatin1String("full screen")) {
+      app.key(Qt::Key_F2);
+      shown = drawnText(app.find(S("fullScreen")));
+    } else if (place == QLatin1String("sales list walk-in")) {
+      Seed::sale(QString(), Seed::day(0) + S(" 09:30:00"), 50, 50);
+      app.key(Qt::Key_F3);
+      shown = drawnText(app.find(shell->wide() ? S("saleCustomer") : S("saleTitle")));
     } else if (place == QLatin1String("open quotations")) {
       QVERIFY2(app.openMenuEntry(S("Quotations")), qPrintable(app.lastMiss()));
       auto* chips = app.find<FilterChipsRow>(S("quotationsStatus"));

@@ -21,7 +21,8 @@ const QList<StayEnglish>& stayEnglish() {
       {QStringLiteral("item"), QStringLiteral("a bill tab's second line is shown without translation")},
       {QStringLiteral("items"), QStringLiteral("a bill tab's second line is shown without translation")},
       {QStringLiteral("Empty"), QStringLiteral("a bill tab's second line is shown without translation")},
-      {QStringLiteral("Quotation"), QStringLiteral("a bill tab's second line is shown without translation")},
+      {QStringLiteral("Quotation"), QStringLiteral("a bill tab's second line is shown without translation"),
+       QStringLiteral("tabLine")},
       {QStringLiteral("ASSETS"), QStringLiteral("the type heading of an account list is in capitals and untranslated")},
       {QStringLiteral("LIABILITIES"), QStringLiteral("the type heading of an account list is in capitals and untranslated")},
       {QStringLiteral("EQUITY"), QStringLiteral("the type heading of an account list is in capitals and untranslated")},
@@ -103,6 +104,18 @@ const QList<StayEnglish>& stayEnglish() {
        QStringLiteral("paySheet/fieldLabel")},
       {QString(), QStringLiteral("the load-more footer's count is \"shown\" of \"total\" \" shown\", not through tr"),
        QStringLiteral("shownCount")},
+      {QString(), QStringLiteral("the receipt card shows the receipt's footer as it is, as the printed receipt does"),
+       QStringLiteral("receiptFooter")},
+      {QStringLiteral("Walk-in"), QStringLiteral("the receipt card shows its values as they are; a walk-in sale's customer is \"Walk-in\""),
+       QStringLiteral("infoValue")},
+      // Kept in English by the dictionary although no Roman Urdu sentence of it uses their words.
+      {QStringLiteral("Keyboard shortcuts"), QStringLiteral("the dictionary's own example of a text that reads the same in Roman Urdu")},
+      {QStringLiteral("Checkout"), QStringLiteral("the counter's step that finishes a bill, a word cashiers use as it is, as bill and stock")},
+      {QStringLiteral("Closing balance"), QStringLiteral("the books' term, kept as \"Opening balance\" beside it is")},
+      {QStringLiteral("Menu"), QStringLiteral("the menu button's name, as the program's Roman Urdu says \"menu\" for it")},
+      {QStringLiteral("IBAN"), QStringLiteral("the bank's own abbreviation, printed so on every bank document")},
+      {QStringLiteral("Account title"), QStringLiteral("the bank's name for the account holder's name, used so by every bank")},
+      {QStringLiteral("Strip (patta)"), QStringLiteral("names the level in both words on purpose")},
   };
   return list;
 }
@@ -146,6 +159,7 @@ struct Index {
   QSet<QString> words;              // English words that no Roman Urdu text uses
   QSet<QString> stay;               // normal() of texts that stay English
   QSet<QString> stayWords;          // lower-case words that stay English
+  QSet<QString> translatedWords;  // lower-case words of the Roman Urdu texts that differ from their English
 };
 
 QRegularExpression templateRe(const QString& text) {
@@ -169,7 +183,10 @@ const Index& index() {
     QSet<QString> urduWords;
     QList<QPair<QString, QString>> templates;
     for (auto it = dict.cbegin(); it != dict.cend(); ++it)
-      for (const QString& l : lettersWords(it.value())) urduWords.insert(l);
+      for (const QString& l : lettersWords(it.value())) {
+        urduWords.insert(l);
+        if (normal(it.key().section(kSenseMark, 0, 0)) != normal(it.value())) x.translatedWords.insert(l);
+      }
     for (const StayEnglish& s : stayEnglish()) {
       if (!s.where.isEmpty()) continue;
       x.stay.insert(normal(s.text));
@@ -220,10 +237,19 @@ QStringList languageFaultsOf(const QString& text) {
   const Index& x = index();
   const QString n = normal(text);
   if (n.isEmpty() || x.stay.contains(n)) return out;
-  // A text the dictionary keeps as it is, as written, is Roman Urdu too.
+  // A text the dictionary keeps as it is, as written, is Roman Urdu too when Roman Urdu uses its
+  // words (the shop's words: "Bill", "Stock"); one whose words no translated text uses is English
+  // the dictionary forgot, unless it is listed as staying English.
   if (auto same = Lang::dictionary().constFind(text.simplified());
-      same != Lang::dictionary().cend() && same.value() == same.key())
+      same != Lang::dictionary().cend() && same.value() == same.key()) {
+    QStringList english;
+    for (const QString& l : lettersWords(text))
+      if (l.size() > 1 && !x.translatedWords.contains(l) && !x.stayWords.contains(l) && !english.contains(l)) english << l;
+    if (!english.isEmpty())
+      out << QStringLiteral("%1 is kept in English by the dictionary, and no Roman Urdu text uses: %2")
+                 .arg(quoted(text), english.join(QStringLiteral(", ")));
     return out;
+  }
   if (auto it = x.exact.constFind(n); it != x.exact.cend()) {
     out << QStringLiteral("%1 is English (Roman Urdu: %2)").arg(quoted(text), quoted(it.value()));
     return out;

@@ -102,6 +102,17 @@ private slots:
     }
   }
 
+  // A text the dictionary keeps in English reads as Roman Urdu only when Roman Urdu uses its words
+  // or the list of texts that stay English says why.
+  void textsTheDictionaryKeepsAreShopWords() {
+    QStringList found;
+    for (auto it = Lang::dictionary().cbegin(); it != Lang::dictionary().cend(); ++it)
+      if (it.key() == it.value())
+        for (const QString& f : languageFaultsOf(it.key())) found << f;
+    found.sort();
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+  }
+
   // A Roman Urdu text of the dictionary that quotes an English phrase the dictionary translates
   // shows the person a control's name that no screen shows them.
   void noRomanUrduTextHoldsATranslatedEnglishPhrase() {

@@ -127,7 +127,7 @@ QWidget* PartyParts::ledgerSection(const QVariantList& entries,
   column->setSpacing(AppTheme::spaceS);
   // Joined from a fixed part and a count, so it reads the same in both languages.
   const QString title =
-      entries.isEmpty() ? QStringLiteral("Ledger") : QStringLiteral("Ledger (") + Fmt::number(entries.size()) + QLatin1Char(')');
+      entries.isEmpty() ? ::tr(QStringLiteral("Ledger")) : QStringLiteral("Ledger (") + Fmt::number(entries.size()) + QLatin1Char(')');
   column->addWidget(new SectionHeader(title));
   QList<Row> newestFirst;
   for (auto it = entries.crbegin(); it != entries.crend(); ++it) newestFirst << asMap(*it);

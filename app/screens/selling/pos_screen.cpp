@@ -393,6 +393,7 @@ void PosScreen::buildBillColumn() {
   auto* ct = new QVBoxLayout();
   ct->setSpacing(0);
   _custCaption = plainLabel(custBody, "caption");
+  _custCaption->setObjectName(S("customerCaption"));
   _custName = new ElideLabel(custBody);
   _custName->setObjectName(S("customerName"));
   _custName->setProperty("look", S("strong"));
