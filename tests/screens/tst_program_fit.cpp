@@ -94,7 +94,7 @@ private slots:
       QStringList places;
     } rows[] = {
         {"a customer's bill of six lines", wide, {S("billTab"), S("deskBillLine"), S("productList")}},
-        {"a customer's bill of six lines", narrow, {S("billTab"), S("cartBar")}},
+        {"a customer's bill of six lines", narrow, {S("billTab"), S("cartBar"), S("productList")}},
         {"checkout", narrow, {S("billLineTile")}},
         {"settings", wide, {S("saveShopButton"), S("changePasswordButton"), S("lowStockLevel")}},
         {"settings", narrow, {S("saveShopButton"), S("changePasswordButton"), S("lowStockLevel")}},
