@@ -198,7 +198,7 @@ const QList<ManualSection>& manualSections() {
          "Dawai ko naam, generic ya barcode se talash karein, ya scan karein. Usay **Bill** mein daalne ke liye dabayein. "
          "Miqdar badalne ke liye dobara dabayein, ya **+** aur **-** istemal karein.",
          "Sirf is bill ke liye qeemat badalni ho to miqdar ke sath naya rate likhein.",
-         "Naqd sale ke liye **Aam gahak** rehne dein, ya **Customer** dabayein aur save shuda gahak chunein. Naya "
+         "Naqd sale ke liye **Aam gahak** rehne dein, ya **Gahak** dabayein aur save shuda gahak chunein. Naya "
          "gahak? Usi list se bana lein.",
          "**Discount** raqam (**Rs**) ya feesad (**%**) mein likhein. **Tarteebaat** ka **Tax %** discount ke baad judta "
          "hai.",
