@@ -221,56 +221,58 @@ Row Repo::sale(const QString& uid) {
   for (const char* k : {"saved_name", "saved_uid", "opening"}) r.remove(QLatin1String(k));
   _saleNums(r);
 
+  // Lines of one medicine at one price show as one; their figures are folded as the lines are
+  // stepped, and each group's row is made once at the end.
   struct Group {
     Row row;
+    int pack = 1;
+    double qty = 0, amount = 0;
     QStringList batchNos;
     QString expiry;
   };
   QList<Group> groups;
   QHash<QString, int> at;
-  for (const QVariant& v : db.query(
-           QStringLiteral("SELECT si.medicine_uid AS medicine_uid, si.price AS price, si.qty AS qty, "
-                          "si.amount AS amount, si.pack_size AS pack_size, m.name AS name, m.unit AS unit, "
-                          "m.pack_unit AS pack_unit, m.strip_unit AS strip_unit, m.strip_size AS strip_size, "
-                          "m.pack_size AS med_pack_size, b.batch_no AS batch_no, b.expiry AS expiry "
-                          "FROM sale_items si JOIN medicines m ON m.uid = si.medicine_uid "
-                          "LEFT JOIN batches b ON b.uid = si.batch_uid WHERE si.sale_uid = ? ORDER BY si.rowid"),
-           {uid})) {
-    const Row it = v.toMap();
-    const double price = num(it.value(QStringLiteral("price")));
-    const QString key = it.value(QStringLiteral("medicine_uid")).toString() + QLatin1Char('\x1f') +
-                        QString::number(price, 'g', 17);
-    auto found = at.constFind(key);
-    if (found == at.constEnd()) {
-      Group g;
-      g.row = Row{{QStringLiteral("medicine_uid"), it.value(QStringLiteral("medicine_uid"))},
-                  {QStringLiteral("name"), it.value(QStringLiteral("name"))},
-                  {QStringLiteral("unit"), it.value(QStringLiteral("unit"))},
-                  {QStringLiteral("pack_unit"), asStr(it.value(QStringLiteral("pack_unit")))},
-                  {QStringLiteral("strip_unit"), asStr(it.value(QStringLiteral("strip_unit")))},
-                  {QStringLiteral("strip_size"), packOf(it.value(QStringLiteral("strip_size")))},
-                  {QStringLiteral("med_pack_size"), packOf(it.value(QStringLiteral("med_pack_size")))},
-                  {QStringLiteral("pack_size"), 1},
-                  {QStringLiteral("price"), price},
-                  {QStringLiteral("qty"), 0.0},
-                  {QStringLiteral("amount"), 0.0}};
-      found = at.insert(key, int(groups.size()));
-      groups << g;
+  {
+    DbRows it = db.rows(
+        QStringLiteral("SELECT si.medicine_uid, si.price, si.qty, si.amount, si.pack_size, m.name, m.unit, "
+                       "m.pack_unit, m.strip_unit, m.strip_size, m.pack_size, b.batch_no, b.expiry "
+                       "FROM sale_items si JOIN medicines m ON m.uid = si.medicine_uid "
+                       "LEFT JOIN batches b ON b.uid = si.batch_uid WHERE si.sale_uid = ? ORDER BY si.rowid"),
+        {uid});
+    while (it.next()) {
+      const QVariant medicine = it.value(0);
+      const double price = num(it.value(1));
+      const QString key = medicine.toString() + QLatin1Char('\x1f') + QString::number(price, 'g', 17);
+      auto found = at.constFind(key);
+      if (found == at.constEnd()) {
+        Group g;
+        g.row = Row{{QStringLiteral("medicine_uid"), medicine},
+                    {QStringLiteral("name"), it.value(5)},
+                    {QStringLiteral("unit"), it.value(6)},
+                    {QStringLiteral("pack_unit"), asStr(it.value(7))},
+                    {QStringLiteral("strip_unit"), asStr(it.value(8))},
+                    {QStringLiteral("strip_size"), packOf(it.value(9))},
+                    {QStringLiteral("med_pack_size"), packOf(it.value(10))},
+                    {QStringLiteral("price"), price}};
+        found = at.insert(key, int(groups.size()));
+        groups << g;
+      }
+      Group& g = groups[*found];
+      g.pack = std::max(g.pack, packOf(it.value(4)));
+      g.qty = round2(g.qty + num(it.value(2)));
+      g.amount = round2(g.amount + num(it.value(3)));
+      const QString batchNo = asStr(it.value(11));
+      if (!batchNo.isEmpty() && !g.batchNos.contains(batchNo)) g.batchNos << batchNo;
+      const QString exp = _expiryKey(it.value(12));
+      if (!exp.isEmpty() && (g.expiry.isEmpty() || exp < g.expiry)) g.expiry = exp;
     }
-    Group& g = groups[*found];
-    const int level = std::max(1, packOf(it.value(QStringLiteral("pack_size"))));
-    if (level > g.row.value(QStringLiteral("pack_size")).toInt()) g.row.insert(QStringLiteral("pack_size"), level);
-    g.row.insert(QStringLiteral("qty"), round2(g.row.value(QStringLiteral("qty")).toDouble() +
-                                               num(it.value(QStringLiteral("qty")))));
-    g.row.insert(QStringLiteral("amount"), round2(g.row.value(QStringLiteral("amount")).toDouble() +
-                                                  num(it.value(QStringLiteral("amount")))));
-    const QString batchNo = asStr(it.value(QStringLiteral("batch_no")));
-    if (!batchNo.isEmpty() && !g.batchNos.contains(batchNo)) g.batchNos << batchNo;
-    const QString exp = _expiryKey(it.value(QStringLiteral("expiry")));
-    if (!exp.isEmpty() && (g.expiry.isEmpty() || exp < g.expiry)) g.expiry = exp;
   }
   QVariantList items;
+  items.reserve(groups.size());
   for (Group& g : groups) {
+    g.row.insert(QStringLiteral("pack_size"), g.pack);
+    g.row.insert(QStringLiteral("qty"), g.qty);
+    g.row.insert(QStringLiteral("amount"), g.amount);
     g.row.insert(QStringLiteral("expiry"), g.expiry.isEmpty() ? QVariant() : QVariant(g.expiry));
     g.row.insert(QStringLiteral("batch_no"),
                  g.batchNos.isEmpty() ? QVariant() : QVariant(g.batchNos.join(QStringLiteral(", "))));

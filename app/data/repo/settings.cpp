@@ -24,10 +24,8 @@ void Repo::saveSettings(const Settings& values) {
 
 Row Repo::shopInfo(Db& db) {
   QHash<QString, QString> s;
-  for (const QVariant& v : db.query(QStringLiteral("SELECT key, value FROM settings"))) {
-    const Row r = v.toMap();
-    s.insert(r.value(QStringLiteral("key")).toString(), r.value(QStringLiteral("value")).toString());
-  }
+  DbRows rows = db.rows(QStringLiteral("SELECT key, value FROM settings"));
+  while (rows.next()) s.insert(rows.value(0).toString(), rows.value(1).toString());
   const QString currency = s.value(QStringLiteral("currency"));
   return Row{{QStringLiteral("name"), s.value(QStringLiteral("shop_name"))},
              {QStringLiteral("address"), s.value(QStringLiteral("address"))},
