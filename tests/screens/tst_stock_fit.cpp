@@ -85,6 +85,8 @@ private slots:
     } rows[] = {
         {"medicines", wide, "medicineTable", "medicinesBar"},
         {"medicines", narrow, "medicineList", "medicinesBar"},
+        {"add stock, five lines", wide, "purchaseRow", "purchaseFormScreen"},
+        {"add stock, five lines", narrow, "purchaseRow", "purchaseFormScreen"},
     };
     for (const auto& r : rows)
       for (const char* lang : {"en", "ur"})

@@ -7,7 +7,11 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 
 #include "core/clock.h"
@@ -43,6 +47,35 @@ QLabel* caption(QWidget* parent) {
 void setText(QLineEdit* e, const QString& text) {
   if (e->text() != text) e->setText(text);
 }
+
+int widest(const QFontMetrics& fm, const QStringList& texts) {
+  int w = 0;
+  for (const QString& t : texts) w = std::max(w, fm.horizontalAdvance(t));
+  return w;
+}
+
+// The width a field needs to show the longest of texts whole, its margins and frame included.
+int fieldNeed(const QLineEdit* e, const QStringList& texts) {
+  QStyleOptionFrame opt;
+  opt.initFrom(e);
+  opt.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e);
+  const QMargins m = e->textMargins();
+  // 2 px of the field's own margin at each side, and room for the cursor.
+  const int text = widest(e->fontMetrics(), texts) + m.left() + m.right() + 6;
+  return e->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, QSize(text, e->height()), e).width();
+}
+
+// The width a closed drop-down needs to show the longest of texts whole.
+int comboNeed(const QComboBox* c, const QStringList& texts) {
+  QStyleOptionComboBox opt;
+  opt.initFrom(c);
+  opt.editable = c->isEditable();
+  opt.frame = c->hasFrame();
+  const int text = widest(c->fontMetrics(), texts) + 4;
+  return c->style()->sizeFromContents(QStyle::CT_ComboBox, &opt, QSize(text, c->height()), c).width();
+}
+
+int captionNeed(const QLabel* l) { return l->fontMetrics().horizontalAdvance(l->text()) + 2; }
 }  // namespace
 
 void OpeningCombo::showPopup() {
@@ -64,12 +97,17 @@ PurchaseRow::PurchaseRow(const Row& medicine, PurchaseLines::Line line, Hooks ho
   head->addWidget(_icon, 0, Qt::AlignTop);
   auto* names = new QVBoxLayout();
   names->setSpacing(0);
-  _name = new ElideLabel(asStr(medicine.value(S("name"))), this);
+  // A long name or stock wraps rather than ends in an ellipsis: they say which medicine this is.
+  _name = new QLabel(asStr(medicine.value(S("name"))), this);
   _name->setObjectName(S("purchaseRowName"));
   _name->setProperty("look", S("strong"));
-  _stock = new ElideLabel(this);
+  _stock = new QLabel(this);
   _stock->setObjectName(S("purchaseRowStock"));
   _stock->setProperty("look", S("muted"));
+  for (QLabel* l : {_name, _stock}) {
+    l->setTextFormat(Qt::PlainText);
+    l->setWordWrap(true);
+  }
   names->addWidget(_name);
   names->addWidget(_stock);
   head->addLayout(names, 1);
@@ -238,7 +276,61 @@ QString PurchaseRow::unitWord() const {
 void PurchaseRow::setWide(bool wide) {
   if (wide == _wide) return;
   _wide = wide;
+  // The card's green and its ticked icon say the line is included; on a narrow window the words
+  // would take the name's room.
+  _included->setVisible(_line->on() && _wide);
   arrange();
+}
+
+QSize PurchaseRow::minimumSizeHint() const {
+  // Any width: a card narrower than its grid line wants moves its cells onto more lines.
+  return QSize(0, QFrame::minimumSizeHint().height());
+}
+
+void PurchaseRow::resizeEvent(QResizeEvent* e) {
+  QFrame::resizeEvent(e);
+  if (e->size().width() != e->oldSize().width()) refit();
+}
+
+QList<QPair<QWidget*, int>> PurchaseRow::shownCells() const {
+  const bool custom = _batchStack->currentWidget() == _custom;
+  const int batch = custom ? fieldNeed(_batchNo, {_batchNo->text(), _batchNo->placeholderText()}) +
+                                 _backToNew->sizeHint().width() + 2
+                           : comboNeed(_batch, {_batch->currentText()});
+  QStringList units;
+  for (int i = 0; i < _unit->count(); ++i) units << _unit->itemText(i);
+  const QString number = S("00000");
+  QList<QPair<QWidget*, int>> out{
+      {_batchCell, std::max(captionNeed(_batchCap), batch)},
+      {_qtyCell, std::max(captionNeed(_qtyCap), fieldNeed(_qty, {_qty->text(), number}))},
+  };
+  if (multi()) out.append({_unitCell, std::max(captionNeed(_unitCap), comboNeed(_unit, units))});
+  out.append({_costCell, std::max(captionNeed(_costCap), fieldNeed(_cost, {_cost->text(), number}))});
+  out.append({_priceCell, std::max(captionNeed(_priceCap), fieldNeed(_price, {_price->text(), number}))});
+  // A date of the widest kind, so that picking one never moves the cells.
+  const QString date = Fmt::date(S("2030-12-30"));
+  out.append({_expiryCell, std::max(captionNeed(_expiryCap),
+                                    fieldNeed(_expiry, {_expiry->text(), _expiry->placeholderText(), date}))});
+  return out;
+}
+
+QList<int> PurchaseRow::columnsFor(int width, const QList<QPair<QWidget*, int>>& cells) const {
+  if (!_wide) return {};
+  const QMargins m = layout()->contentsMargins();
+  const int room = width - m.left() - m.right();
+  const int gap = _grid->horizontalSpacing();
+  for (const int k : {int(cells.size()), 3}) {
+    QList<int> widths(k, 0);
+    for (int i = 0; i < cells.size(); ++i) widths[i % k] = std::max(widths[i % k], cells.at(i).second);
+    int sum = gap * (k - 1);
+    for (int w : widths) sum += w;
+    if (sum <= room) return widths;
+  }
+  return {};
+}
+
+void PurchaseRow::refit() {
+  if (columnsFor(width(), shownCells()) != _columnWidths) arrange();
 }
 
 void PurchaseRow::setCurrency(const QString& currency) {
@@ -248,17 +340,20 @@ void PurchaseRow::setCurrency(const QString& currency) {
 
 void PurchaseRow::arrange() {
   for (QWidget* w : {_batchCell, _qtyCell, _unitCell, _costCell, _priceCell, _expiryCell}) _grid->removeWidget(w);
-  for (int c = 0; c < 6; ++c) _grid->setColumnStretch(c, 0);
+  for (int c = 0; c < 6; ++c) {
+    _grid->setColumnStretch(c, 0);
+    _grid->setColumnMinimumWidth(c, 0);
+  }
   const bool m = multi();
   _unitCell->setVisible(m);
-  if (_wide) {
-    int c = 0;
-    _grid->addWidget(_batchCell, 0, c);
-    _grid->setColumnStretch(c++, 3);
-    for (QWidget* w : {_qtyCell, _unitCell, _costCell, _priceCell, _expiryCell}) {
-      if (w == _unitCell && !m) continue;
-      _grid->addWidget(w, 0, c);
-      _grid->setColumnStretch(c++, 2);
+  const QList<QPair<QWidget*, int>> cells = shownCells();
+  _columnWidths = columnsFor(width(), cells);
+  if (const int k = int(_columnWidths.size()); k > 0) {
+    // Every cell shows whole; the room left over goes to each column as it needs.
+    for (int i = 0; i < cells.size(); ++i) _grid->addWidget(cells.at(i).first, i / k, i % k);
+    for (int c = 0; c < k; ++c) {
+      _grid->setColumnMinimumWidth(c, _columnWidths.at(c));
+      _grid->setColumnStretch(c, _columnWidths.at(c));
     }
     return;
   }
@@ -326,7 +421,7 @@ void PurchaseRow::sync() {
   }
   const QString generic = asStr(_medicine.value(S("generic"))).trimmed();
   if (!generic.isEmpty()) _stock->setText(_stock->text() + QStringLiteral(" · ") + generic);
-  _included->setVisible(on);
+  _included->setVisible(on && _wide);
   _total->setText(Fmt::money(e.total(), _currency));
   AppTheme::setProp(_total, "look", on ? S("strong") : S("muted"));
   _clear->setEnabled(on || e.batchMode != QLatin1String("new") || e.expiry.isValid());
@@ -401,6 +496,7 @@ void PurchaseRow::sync() {
     _note->hide();
   }
   _syncing = false;
+  refit();
   update();
 }
 

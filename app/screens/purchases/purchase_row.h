@@ -1,6 +1,7 @@
 #pragma once
 #include <QComboBox>
 #include <QFrame>
+#include <QList>
 #include <functional>
 #include <memory>
 
@@ -59,18 +60,30 @@ public:
   QComboBox* unitBox() const { return _unit; }
   QToolButton* clearButton() const { return _clear; }
   QLabel* totalLabel() const { return _total; }
-  ElideLabel* stockLabel() const { return _stock; }
+  QLabel* stockLabel() const { return _stock; }
   QLabel* summaryLabel() const { return _summary; }
   QLabel* noteLabel() const { return _note; }
 
+  // The width the card can be given: its cells go onto more lines where fewer would not fit.
+  QSize minimumSizeHint() const override;
+
 protected:
   void changeEvent(QEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   QWidget* cell(QLabel* caption, QWidget* control);
   void arrange();
+  // The cells shown, in the order batch, quantity, unit, cost, sale price, expiry, each with the
+  // least width its caption and its control need to show whole.
+  QList<QPair<QWidget*, int>> shownCells() const;
+  // The cells a grid line holds at this width (all of them, or three), with each grid column's
+  // least width; none for the narrow look of two columns.
+  QList<int> columnsFor(int width, const QList<QPair<QWidget*, int>>& cells) const;
+  // Arranges the cells again when the width or their texts call for other grid columns.
+  void refit();
   void retranslate();
   void typed();
   bool multi() const;
@@ -83,10 +96,11 @@ private:
   QString _currency;
   bool _wide = true;
   bool _syncing = false;
+  QList<int> _columnWidths;
 
   QLabel* _icon;
-  ElideLabel* _name;
-  ElideLabel* _stock;
+  QLabel* _name;
+  QLabel* _stock;
   Pill* _included;
   QLabel* _total;
   QToolButton* _clear;
