@@ -58,11 +58,12 @@ void PurchaseEntry::setLevel(int newSize) {
 
 bool PurchaseEntry::pickBatch(const QString& choice) {
   if (choice == QLatin1String("new") || choice == QLatin1String("custom")) {
+    // A previous batch's expiry was that batch's; one the owner picked for this line stays.
+    if (batchMode == QLatin1String("prev")) expiry = QDate();
     batchMode = choice;
     batchUid.clear();
     prevNo.clear();
     batchNo.clear();
-    expiry = QDate();
     return true;
   }
   for (const QVariant& v : batches) {

@@ -1,0 +1,121 @@
+// A line of Add stock as the shop owner fills it in the program's window: what was chosen for it
+// stays while the rest of the line is filled.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QToolButton>
+
+#include "core/fmt.h"
+#include "screens/purchases/purchase_row.h"
+#include "support/app_window.h"
+#include "support/future_wait.h"
+#include "support/seed.h"
+#include "widgets/dialogs/expiry_date_dialog.h"
+
+namespace {
+QString S(const char* s) { return QString::fromUtf8(s); }
+
+PurchaseRow* lineOf(AppWindow& app, const QString& name) {
+  for (PurchaseRow* r : app.window()->findChildren<PurchaseRow*>())
+    if (r->isVisible() && r->medicine().value(S("name")).toString() == name) return r;
+  return nullptr;
+}
+
+void bringIntoView(QWidget* w) {
+  for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(p); area && area->widget() && area->widget()->isAncestorOf(w))
+      area->ensureWidgetVisible(w, 0, 0);
+  runQueued();
+}
+
+// Picks the expiry the picker offers first (a year from today) with a click on its expiry box.
+bool pickExpiry(AppWindow& app, const QString& name) {
+  PurchaseRow* r = lineOf(app, name);
+  if (!r) return false;
+  bringIntoView(r->expiryBox());
+  QTest::mouseClick(r->expiryBox(), Qt::LeftButton);
+  ExpiryDateDialog* picker = nullptr;
+  if (!QTest::qWaitFor([&] { return (picker = app.dialog<ExpiryDateDialog>()) != nullptr; }, 10000)) return false;
+  QTest::mouseClick(picker->okButton(), Qt::LeftButton);
+  return QTest::qWaitFor([&] { return lineOf(app, name) && !lineOf(app, name)->expiryBox()->text().isEmpty(); }, 10000);
+}
+
+// Moves the line's batch choice with a key, as a person does on the closed drop-down.
+bool batchKey(AppWindow& app, const QString& name, Qt::Key key) {
+  PurchaseRow* r = lineOf(app, name);
+  if (!r || !r->batchBox()->isVisible()) return false;
+  bringIntoView(r->batchBox());
+  // The program's window takes the keys back once a picker over it has closed.
+  r->window()->activateWindow();
+  if (!QTest::qWaitForWindowActive(r->window(), 10000)) return false;
+  r->batchBox()->setFocus(Qt::TabFocusReason);
+  if (!QTest::qWaitFor([r] { return r->batchBox()->hasFocus(); }, 10000)) return false;
+  QTest::keyClick(r->batchBox(), key);
+  runQueued();
+  return true;
+}
+}  // namespace
+
+class TstAddStockLine : public QObject {
+  Q_OBJECT
+
+private slots:
+  // An expiry the owner picked stays when the batch number is typed instead of taken, and when the
+  // typed number is given up again; the expiry of a previous batch leaves with that batch.
+  void batchChoiceKeepsThePickedExpiry_data() {
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<bool>("kept");
+    QTest::newRow("picked, then a typed number") << S("pick,type") << true;
+    QTest::newRow("picked, a typed number, then back to a new batch") << S("pick,type,new") << true;
+    QTest::newRow("picked, then a typed number, then a number typed") << S("pick,type,number") << true;
+    QTest::newRow("a previous batch, then a typed number") << S("previous,type") << false;
+  }
+  void batchChoiceKeepsThePickedExpiry() {
+    QFETCH(QString, steps);
+    QFETCH(bool, kept);
+    AppWindow app;
+    const QString name = S("Brufen 400mg");
+    const QString uid = Seed::medicine(name, 5.5, {{"strip_unit", "Strip"}, {"strip_size", 10}, {"sell_unit", "strip"}});
+    Seed::batch(uid, 80, Seed::day(300), 0, 4, S("B-26"));
+    QVERIFY(app.signIn());
+    QVERIFY2(app.openMenuEntry(S("Purchases")), qPrintable(app.lastMiss()));
+    QVERIFY2(app.click(S("addStockWide")), qPrintable(app.lastMiss()));
+    QTRY_VERIFY_WITH_TIMEOUT(lineOf(app, name), 10000);
+
+    for (const QString& step : steps.split(QLatin1Char(','))) {
+      if (step == QLatin1String("pick")) {
+        QVERIFY(pickExpiry(app, name));
+      } else if (step == QLatin1String("previous")) {
+        // The line asks for its batches when the focus comes into it.
+        QVERIFY(batchKey(app, name, Qt::Key_Home));
+        QTRY_VERIFY_WITH_TIMEOUT(lineOf(app, name)->batchBox()->count() > 2, 10000);
+        QVERIFY(batchKey(app, name, Qt::Key_Down));
+        QTRY_COMPARE_WITH_TIMEOUT(lineOf(app, name)->line()->batchMode, S("prev"), 10000);
+        QVERIFY(!lineOf(app, name)->expiryBox()->text().isEmpty());
+      } else if (step == QLatin1String("type")) {
+        QVERIFY(batchKey(app, name, Qt::Key_End));
+        QTRY_VERIFY_WITH_TIMEOUT(lineOf(app, name)->batchNoField()->isVisible(), 10000);
+      } else if (step == QLatin1String("number")) {
+        QTRY_VERIFY_WITH_TIMEOUT(lineOf(app, name)->batchNoField()->hasFocus(), 10000);
+        QTest::keyClicks(lineOf(app, name)->batchNoField(), S("C-27"));
+        QCOMPARE(lineOf(app, name)->line()->batchNo, S("C-27"));
+      } else if (step == QLatin1String("new")) {
+        auto* back = lineOf(app, name)->findChild<QToolButton*>(S("purchaseRowNewBatch"));
+        QVERIFY(back && back->isVisible());
+        QTest::mouseClick(back, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(lineOf(app, name)->batchBox()->isVisible(), 10000);
+      }
+    }
+    runQueued();
+    PurchaseRow* r = lineOf(app, name);
+    QVERIFY(r);
+    const QString picked = Fmt::date(Fmt::ymd(Clock::now().date().addDays(365)));
+    QCOMPARE(r->expiryBox()->text(), kept ? picked : QString());
+    QCOMPARE(r->line()->expiry.isValid(), kept);
+  }
+};
+
+QTEST_MAIN(TstAddStockLine)
+#include "tst_add_stock_line.moc"
