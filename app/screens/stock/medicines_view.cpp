@@ -170,7 +170,7 @@ void MedicinesView::fitWideBar() {
   _topGrid->setColumnStretch(2, 2);
   _search->setMinimumWidth(140);
   // Room for the whole hint in both languages.
-  _search->setMaximumWidth(330);
+  _search->setMaximumWidth(360);
   _search->setSizePolicy(QSizePolicy::Expanding, _search->sizePolicy().verticalPolicy());
   if (_categoryBox) {
     _categoryBox->setMinimumWidth(110);
