@@ -118,7 +118,8 @@ void StockSummaryStrip::fill() {
     const double worth = asDouble(_summary.value(QStringLiteral("expired_value")));
     line->addWidget(card(QStringLiteral("expired"), ::tr("Expired"), Fmt::moneyWhole(worth, cur),
                          worth > 0 ? Tone::bad : Tone::ok,
-                         ::tr("{n} batches", {{"n", QString::number(expiredBatches)}})));
+                         ::tr(expiredBatches == 1 ? QStringLiteral("{n} batch") : QStringLiteral("{n} batches"),
+                              {{"n", QString::number(expiredBatches)}})));
   } else {
     line->addWidget(card(QStringLiteral("expired"), ::tr("Expired"), QString::number(expiredBatches),
                          expiredBatches < 1 ? Tone::ok : Tone::bad, ::tr("batches")));
