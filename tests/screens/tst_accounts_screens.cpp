@@ -520,10 +520,14 @@ private slots:
     QTRY_VERIFY(settled(st->live()) && st->findChild<QWidget*>(S("balanceSheet")));
     Lang::instance().set(S("ur")).waitForFinished();
     runQueued();
-    QTRY_VERIFY(settled(st->live()) && st->findChild<QWidget*>(S("balanceSheet")));
-    QWidget* sheet = st->findChild<QWidget*>(S("balanceSheet"));
-    QTRY_VERIFY(labelsOf(sheet, {}).contains(::tr(S("Liabilities"))));
-    const QStringList texts = labelsOf(sheet, {});
+    // The new language draws the statement again, so the sheet is looked up each time: one
+    // held from before may be gone.
+    const auto sheetTexts = [st] {
+      const QList<QWidget*> sheets = shown<QWidget>(st, S("balanceSheet"));
+      return sheets.isEmpty() ? QStringList() : labelsOf(sheets.first(), {});
+    };
+    QTRY_VERIFY(settled(st->live()) && sheetTexts().contains(::tr(S("Liabilities"))));
+    const QStringList texts = sheetTexts();
     const QList<QPair<QString, QStringList>> totals{{S("Total assets"), {S("Assets")}},
                                                     {S("Total liabilities"), {S("Liabilities")}},
                                                     {S("Total equity"), {S("Equity")}},
