@@ -6,6 +6,7 @@
 
 #include "core/data_bus.h"
 #include "core/futures.h"
+#include "core/lang.h"
 #include "data/app_db.h"
 #include "data/repo/settings.h"
 #include "services/api_client.h"
@@ -176,28 +177,27 @@ void StockAlerts::_compare(const std::optional<Counts>& oldCounts, const Counts&
   }
   struct Rise {
     int id;
-    QString title, kind;
+    QString title, shown, kind;
+  };
+  // The desktop notification keeps its English words; the toast on the program's own screen
+  // reads in the language of the program, through the dictionary's rows with their numbers.
+  const QString days = QString::number(this->days());
+  const auto rise = [&days](int id, qint64 n, const QString& one, const QString& many, const QString& kind) {
+    QString title = _count(n, one, many);
+    title.replace(S("{d}"), days);
+    const QString shown = ::tr(n == 1 ? one : many, {{S("n"), QString::number(n)}, {S("d"), days}});
+    return Rise{id, title, shown, kind};
   };
   QList<Rise> rises;
-  if (now.out > old->out) {
-    const qint64 n = now.out - old->out;
-    rises << Rise{1, _count(n, S("A medicine is now out of stock"), S("{n} more medicines are now out of stock")), S("out")};
-  } else if (now.low > old->low) {
-    const qint64 n = now.low - old->low;
-    rises << Rise{2, _count(n, S("A medicine is now running low"), S("{n} more medicines are now running low")), S("low")};
-  }
-  const QString days = QString::number(this->days());
-  if (now.expiring > old->expiring) {
-    const qint64 n = now.expiring - old->expiring;
-    rises << Rise{3,
-                  _count(n, S("1 more batch now expires within ") + days + S(" days"),
-                         S("{n} more batches now expire within ") + days + S(" days")),
-                  S("expiry")};
-  }
-  if (now.expired > old->expired) {
-    const qint64 n = now.expired - old->expired;
-    rises << Rise{4, _count(n, S("1 batch has expired"), S("{n} batches have expired")), S("expiry")};
-  }
+  if (now.out > old->out)
+    rises << rise(1, now.out - old->out, S("A medicine is now out of stock"), S("{n} more medicines are now out of stock"), S("out"));
+  else if (now.low > old->low)
+    rises << rise(2, now.low - old->low, S("A medicine is now running low"), S("{n} more medicines are now running low"), S("low"));
+  if (now.expiring > old->expiring)
+    rises << rise(3, now.expiring - old->expiring, S("1 more batch now expires within {d} days"),
+                  S("{n} more batches now expire within {d} days"), S("expiry"));
+  if (now.expired > old->expired)
+    rises << rise(4, now.expired - old->expired, S("1 batch has expired"), S("{n} batches have expired"), S("expiry"));
   // Told one after the other, each finished before the next.
   auto next = std::make_shared<std::function<void(int)>>();
   *next = [this, rises, done, next](int i) {
@@ -207,18 +207,18 @@ void StockAlerts::_compare(const std::optional<Counts>& oldCounts, const Counts&
       return;
     }
     const Rise& r = rises[i];
-    Futures::whenDone(_tell(r.id, r.title, r.kind), this, [next, i](QFuture<void>) {
+    Futures::whenDone(_tell(r.id, r.title, r.shown, r.kind), this, [next, i](QFuture<void>) {
       if (*next) (*next)(i + 1);
     });
   };
   (*next)(0);
 }
 
-QFuture<void> StockAlerts::_tell(int id, const QString& title, const QString& kind) {
+QFuture<void> StockAlerts::_tell(int id, const QString& title, const QString& shown, const QString& kind) {
   Done done = newDone();
-  const auto say = [this, id, title, kind, done](const QString& names) {
+  const auto say = [this, id, title, shown, kind, done](const QString& names) {
     const QString body = names.isEmpty() ? kSeeThem : names;
-    if (toastHook()) toastHook()(names.isEmpty() ? title : title + S(": ") + names);
+    if (toastHook()) toastHook()(names.isEmpty() ? shown : shown + S(": ") + names);
     Futures::whenDone(Notify::show(id, title, body, kind), this, [done](QFuture<void>) { done->finish(); });
   };
   if (kind != QLatin1String("out") && kind != QLatin1String("low")) {

@@ -63,7 +63,7 @@ private:
   Counts current() const;
   QFuture<void> _watch();
   void _compare(const std::optional<Counts>& old, const Counts& now, const std::shared_ptr<QPromise<void>>& done);
-  QFuture<void> _tell(int id, const QString& title, const QString& kind);
+  QFuture<void> _tell(int id, const QString& title, const QString& shown, const QString& kind);
 
   Row _summary;
   int _seq = 0;

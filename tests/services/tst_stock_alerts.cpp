@@ -1,6 +1,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "core/lang.h"
 #include "data/app_db.h"
 #include "data/repo/settings.h"
 #include "services/notify.h"
@@ -52,6 +53,7 @@ private slots:
   }
 
   void cleanup() {
+    (void)finish(Lang::instance().set(S("en")));
     StockAlerts::setToast(nullptr);
     Notify::setBackend(nullptr);
     alerts._resetForTest();
@@ -155,6 +157,33 @@ private slots:
     QCOMPARE(rec->shown[1].title, S("1 batch has expired"));
     QCOMPARE(rec->shown[1].body, S("Open Calvora to see them."));
     QCOMPARE(toasts.value(1), S("1 batch has expired"));
+  }
+
+  // The toast speaks the program's language with the dictionary's own rows, numbers filled in;
+  // the desktop notification keeps its English title.
+  void theToastReadsInRomanUrdu_data() {
+    QTest::addColumn<int>("expiring");
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("one batch") << 1 << S("1 aur batch ab 60 din mein expire hoga")
+                               << S("1 more batch now expires within 60 days");
+    QTest::newRow("two batches") << 2 << S("2 mazeed batches ab 60 din mein expire honge")
+                                 << S("2 more batches now expire within 60 days");
+  }
+  void theToastReadsInRomanUrdu() {
+    QFETCH(int, expiring);
+    QFETCH(QString, toast);
+    QFETCH(QString, title);
+    signInAs(S("owner"));
+    QVERIFY(finish(Lang::instance().set(S("ur"))));
+    const QString m = Seed::medicine(S("Amoxil"));
+    Seed::batch(m, 50, Seed::day(400));
+    refresh();
+    for (int i = 0; i < expiring; ++i) Seed::batch(m, 10, Seed::day(20 + i), 0, 0, S("SOON") + QString::number(i));
+    refresh();
+    QCOMPARE(toasts, QStringList{toast});
+    QCOMPARE(rec->shown.size(), 1);
+    QCOMPARE(rec->shown[0].title, title);
   }
 
   void eachShopKeepsItsOwnBaseline() {
