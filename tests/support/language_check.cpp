@@ -192,10 +192,15 @@ const Index& index() {
       x.stay.insert(normal(s.text));
       if (!s.text.contains(QLatin1Char(' '))) x.stayWords.insert(s.text.toLower().remove(QRegularExpression(QStringLiteral("[^a-z]"))));
     }
-    for (auto it = dict.cbegin(); it != dict.cend(); ++it) {
+    // In the order of their keys, not the hash's (which changes from run to run), so that a text
+    // two rows could have made is always named after the same one and a finding reads alike in
+    // every run.
+    QStringList keys = dict.keys();
+    keys.sort();
+    for (const QString& key : keys) {
       // A row for one sense of a text ("Open" of a quotation) reads as the text itself.
-      const QString en = it.key().section(kSenseMark, 0, 0);
-      const QString& ur = it.value();
+      const QString en = key.section(kSenseMark, 0, 0);
+      const QString ur = dict.value(key);
       if (normal(en) == normal(ur) || x.stay.contains(normal(en))) continue;
       for (const QString& l : lettersWords(en))
         if (l.size() >= 4 && !urduWords.contains(l)) x.words.insert(l);

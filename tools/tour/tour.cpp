@@ -29,6 +29,7 @@
 #include "services/session.h"
 #include "support/language_check.h"
 #include "support/look_check.h"
+#include "widgets/forms/search_field.h"
 #include "support/shown_texts.h"
 #include "widgets/feedback/loading_view.h"
 
@@ -374,7 +375,7 @@ bool Tour::type(const QString& name, const QString& text, int nth) {
   return true;
 }
 
-bool Tour::waitFor(const QString& name) {
+bool Tour::waitFor(const QString& name, int ms) {
   QElapsedTimer clock;
   clock.start();
   do {
@@ -386,8 +387,48 @@ bool Tour::waitFor(const QString& name) {
             return true;
           }
     settle(20);
-  } while (clock.elapsed() < 10000);
+  } while (clock.elapsed() < ms);
   return false;
+}
+
+bool Tour::search(const QString& name, const QString& text) {
+  for (QWidget* top : QApplication::topLevelWidgets())
+    if (top->isVisible())
+      for (SearchField* f : top->findChildren<SearchField*>(name))
+        if (f->isVisible()) {
+          f->edit()->setFocus();
+          f->edit()->selectAll();
+          QTest::keyClicks(f->edit(), text);
+          // The field waits for typing to pause before it searches.
+          settle(700);
+          return true;
+        }
+  return false;
+}
+
+bool Tour::openPurchase() {
+  settle(100);
+  return clickFirst(QStringLiteral("purchaseRow")) || clickFirst(QStringLiteral("purchaseCard"));
+}
+
+bool Tour::buyOneLine() {
+  if (!click(QStringLiteral("addStockWide")) && !click(QStringLiteral("addStockFloating"))) return false;
+  if (!waitFor(QStringLiteral("purchaseRowQty"))) return false;
+  // A medicine already in stock, so that no other page's picture changes with the purchase.
+  if (!search(QStringLiteral("purchaseSearch"), QStringLiteral("Ventolin"))) return false;
+  if (!type(QStringLiteral("purchaseRowQty"), QStringLiteral("2")) ||
+      !type(QStringLiteral("purchaseRowCost"), QStringLiteral("100")))
+    return false;
+  // The wide form saves from its side panel; the narrow one from the sheet its bar opens.
+  if (!click(QStringLiteral("purchaseSave"))) {
+    if (!click(QStringLiteral("purchaseBarSave")) || !waitFor(QStringLiteral("purchaseSave"))) return false;
+    if (!click(QStringLiteral("purchaseSave"))) return false;
+  }
+  settle(300);
+  // Paid from a till that holds less: the person saves anyway.
+  clickText(QStringLiteral("Save anyway"));
+  settle(300);
+  return !waitFor(QStringLiteral("purchaseFormScreen"), 0);
 }
 
 bool Tour::scrollTo(const QString& name) {
@@ -475,9 +516,14 @@ QList<Tour::Step> Tour::steps() {
   for (const auto& [name, path] : books)
     out << Step{name, [path](Tour& t) {
                   if (!t.openMenuEntry(path.at(0))) return false;
+                  if (path.size() == 2 && path.at(1).startsWith(QLatin1String("account_"))) {
+                    // A click that lands while the list is being drawn again is lost; a person
+                    // clicks once more.
+                    for (int i = 0; i < 3; ++i)
+                      if (t.clickFirst(path.at(1)) && t.waitFor(QStringLiteral("ledgerScreen"), 4000)) return true;
+                    return false;
+                  }
                   if (!path.value(1).isEmpty() && !t.clickFirst(path.at(1))) return false;
-                  if (path.size() == 2 && path.at(1).startsWith(QLatin1String("account_")))
-                    return t.waitFor(QStringLiteral("ledgerScreen"));
                   return path.size() < 3 || t.click(path.at(2));
                 }};
   // A new medicine sold by the tablet, in strips of ten, three strips to a box.
@@ -501,6 +547,43 @@ QList<Tour::Step> Tour::steps() {
                       !t.type(QStringLiteral("purchaseRowCost"), QString::number(120 + 35 * i), i))
                     return false;
                 return true;
+              }};
+  // The pages of one record, opened from their lists as a person opens them.
+  out << Step{QStringLiteral("Sales > a sale"), [](Tour& t) {
+                // The sale-saved step stored one, so the list is never empty here.
+                if (!t.openMenuEntry(QStringLiteral("Sales"))) return false;
+                t.settle(200);
+                // A line of the wide list, a card of the narrow one.
+                return (t.clickFirst(QStringLiteral("saleLine")) || t.clickFirst(QStringLiteral("saleCard"))) &&
+                       t.waitFor(QStringLiteral("saleDetailScreen"));
+              }};
+  out << Step{QStringLiteral("Purchases > a purchase"), [](Tour& t) {
+                if (!t.openMenuEntry(QStringLiteral("Purchases"))) return false;
+                if (!t.openPurchase()) {
+                  if (!t.buyOneLine() || !t.openMenuEntry(QStringLiteral("Purchases"))) return false;
+                  if (!t.openPurchase()) return false;
+                }
+                return t.waitFor(QStringLiteral("purchaseDetailScreen"));
+              }};
+  // A medicine with stock in dated batches, its batch, and the batch's count and write-off.
+  const auto openMedicine = [](Tour& t) {
+    if (!t.openMenuEntry(QStringLiteral("Medicines")) || !t.search(QStringLiteral("medicineSearch"), QStringLiteral("Brufen")))
+      return false;
+    if (!t.clickFirst(QStringLiteral("tableRow")) && !t.clickFirst(QStringLiteral("medicineTile"))) return false;
+    return t.waitFor(QStringLiteral("medicineDetail"));
+  };
+  const auto openBatch = [openMedicine](Tour& t) {
+    return openMedicine(t) && t.waitFor(QStringLiteral("batchTile")) && t.clickFirst(QStringLiteral("batchTile")) &&
+           t.waitFor(QStringLiteral("batchSheet"));
+  };
+  out << Step{QStringLiteral("Medicines > a medicine"), openMedicine};
+  out << Step{QStringLiteral("Medicines > a medicine > a batch"), openBatch};
+  out << Step{QStringLiteral("Medicines > a medicine > a batch > Count"), [openBatch](Tour& t) {
+                return openBatch(t) && t.click(QStringLiteral("countBatch")) && t.waitFor(QStringLiteral("countDialog"));
+              }};
+  out << Step{QStringLiteral("Medicines > a medicine > a batch > Write off"), [openBatch](Tour& t) {
+                return openBatch(t) && t.click(QStringLiteral("writeOffBatch")) &&
+                       t.waitFor(QStringLiteral("writeOffDialog"));
               }};
   for (const QString& statement : {QStringLiteral("Balance sheet"), QStringLiteral("Trial balance")})
     out << Step{QStringLiteral("Statements > ") + statement,

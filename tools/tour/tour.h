@@ -46,9 +46,15 @@ public:
   // Types text into the shown line edit named name (or the n-th of them), as a person types.
   bool type(const QString& name, const QString& text, int nth = 0);
   // Waits (a while at most) until a widget named name shows: a page that opens after a click.
-  bool waitFor(const QString& name);
+  bool waitFor(const QString& name, int ms = 10000);
   // Scrolls the page so that the shown widget named name is in view.
   bool scrollTo(const QString& name);
+  // Types text into the shown search field named name and lets its search run.
+  bool search(const QString& name, const QString& text);
+  // Opens the first purchase of the shown purchases list, as a click on its row does.
+  bool openPurchase();
+  // Stores a purchase of one line through the Add stock form, as a person saves one.
+  bool buyOneLine();
 
   struct Step {
     QString name;
