@@ -81,14 +81,9 @@ class TstPurchaseScreens : public QObject {
   // The program at this size, its owner signed in, or a cashier with these rights.
   void start(QSize size = QSize(420, 600), const QVariantList& cashierRights = {}) {
     app = std::make_unique<AppWindow>(size);
-    if (cashierRights.isEmpty()) {
-      QVERIFY2(app->signIn(), qPrintable(app->lastMiss()));
-      return;
-    }
     QStringList rights;
     for (const QVariant& r : cashierRights) rights << r.toString();
-    app->addStaff(S("sana@shifa.pk"), S("cashier"), rights);
-    QVERIFY2(app->signIn(S("sana@shifa.pk")), qPrintable(app->lastMiss()));
+    QVERIFY2(app->signInWithRights(rights), qPrintable(app->lastMiss()));
   }
 
   // The purchases page, as the side menu opens it.

@@ -127,12 +127,7 @@ class TstSalesScreens : public QObject {
   // The program at this size with its owner signed in, or a cashier with these rights.
   void start(QSize size = QSize(420, 600), const QStringList& cashierRights = {}) {
     app = std::make_unique<AppWindow>(size);
-    if (cashierRights.isEmpty()) {
-      QVERIFY2(app->signIn(), qPrintable(app->lastMiss()));
-      return;
-    }
-    app->addStaff(S("sana@shifa.pk"), S("cashier"), cashierRights);
-    QVERIFY2(app->signIn(S("sana@shifa.pk")), qPrintable(app->lastMiss()));
+    QVERIFY2(app->signInWithRights(cashierRights), qPrintable(app->lastMiss()));
   }
 
   // The shell's sales tab, as F3 shows it.

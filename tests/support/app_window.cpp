@@ -169,6 +169,13 @@ void AppWindow::addStaff(const QString& email, const QString& role, const QStrin
   _service->addUser(u);
 }
 
+bool AppWindow::signInWithRights(const QStringList& rights) {
+  if (rights.isEmpty()) return signIn();
+  const QString cashier = QStringLiteral("sana@shifa.pk");
+  addStaff(cashier, QStringLiteral("cashier"), rights);
+  return signIn(cashier);
+}
+
 void AppWindow::resize(QSize size) {
   _size = size;
   _window->resize(size);

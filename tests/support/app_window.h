@@ -69,6 +69,8 @@ public:
   // Adds a user of this role ("manager", "cashier") to the shop, with the owner's password and,
   // when given, these rights in place of the role's own.
   void addStaff(const QString& email, const QString& role, const QStringList& rights = {});
+  // Signs in as the owner when rights is empty, else as a cashier of the shop with these rights.
+  bool signInWithRights(const QStringList& rights);
   // Resizes the window and waits till the shell has the layout of that width.
   void resize(QSize size);
 
