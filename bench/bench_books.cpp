@@ -147,7 +147,8 @@ public:
   ~Raw() {
     for (sqlite3_stmt* st : std::as_const(_stmts)) sqlite3_finalize(st);
   }
-  double fold(const char* sql, const QList<QByteArray>& args = {}) {
+  // The statement of sql, prepared once, with args bound.
+  sqlite3_stmt* bound(const char* sql, const QList<QByteArray>& args) {
     sqlite3_stmt*& st = _stmts[sql];
     if (!st && sqlite3_prepare_v3(_h, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
       std::fprintf(stderr, "prepare failed: %s\n%s\n", sqlite3_errmsg(_h), sql);
@@ -155,6 +156,10 @@ public:
     }
     for (int i = 0; i < args.size(); ++i)
       sqlite3_bind_text(st, i + 1, args[i].constData(), int(args[i].size()), SQLITE_STATIC);
+    return st;
+  }
+  double fold(const char* sql, const QList<QByteArray>& args = {}) {
+    sqlite3_stmt* st = bound(sql, args);
     double sum = 0;
     const int cols = sqlite3_column_count(st);
     while (sqlite3_step(st) == SQLITE_ROW)
@@ -170,13 +175,7 @@ public:
   // Steps a statement, handing each row to fn.
   template <typename F>
   void each(const char* sql, const QList<QByteArray>& args, F fn) {
-    sqlite3_stmt*& st = _stmts[sql];
-    if (!st && sqlite3_prepare_v3(_h, sql, -1, SQLITE_PREPARE_PERSISTENT, &st, nullptr) != SQLITE_OK) {
-      std::fprintf(stderr, "prepare failed: %s\n%s\n", sqlite3_errmsg(_h), sql);
-      std::exit(1);
-    }
-    for (int i = 0; i < args.size(); ++i)
-      sqlite3_bind_text(st, i + 1, args[i].constData(), int(args[i].size()), SQLITE_STATIC);
+    sqlite3_stmt* st = bound(sql, args);
     while (sqlite3_step(st) == SQLITE_ROW) fn(st);
     sqlite3_reset(st);
     sqlite3_clear_bindings(st);
