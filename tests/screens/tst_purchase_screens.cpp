@@ -53,15 +53,6 @@ struct FakePurchases {
   }
 };
 
-// root's children of type T (named name, when given) that are shown.
-template <typename T>
-QList<T*> shown(QWidget* root, const QString& name = {}) {
-  QList<T*> out;
-  for (T* w : root->findChildren<T*>(name))
-    if (w->isVisibleTo(root)) out << w;
-  return out;
-}
-
 // The medicines of the examples: Panadol by the tablet only, Augmentin in boxes of 10 strips of
 // 10 tablets.
 QString tablets() { return Seed::medicine(S("Panadol")); }

@@ -44,15 +44,6 @@
 namespace {
 #define S QStringLiteral
 
-// root's children of type T (named name, when given) that are shown.
-template <typename T>
-QList<T*> shown(QWidget* root, const QString& name = {}) {
-  QList<T*> out;
-  for (T* w : root->findChildren<T*>(name))
-    if (w->isVisibleTo(root)) out << w;
-  return out;
-}
-
 QString money(double v) { return Fmt::money(v, S("Rs")); }
 
 QString textOf(QWidget* root, const QString& name) {

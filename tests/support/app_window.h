@@ -24,6 +24,15 @@ class Navigator;
 class QAbstractButton;
 class Toast;
 
+// root's children of type T (named name, when given) that are shown.
+template <typename T>
+QList<T*> shown(QWidget* root, const QString& name = {}) {
+  QList<T*> out;
+  for (T* w : root->findChildren<T*>(name))
+    if (w->isVisibleTo(root)) out << w;
+  return out;
+}
+
 class AppWindow {
 public:
   static inline const QString kOwnerEmail = QStringLiteral("owner@shifa.pk");
