@@ -29,6 +29,8 @@ const QList<StayEnglish>& stayEnglish() {
       {QStringLiteral("INCOME"), QStringLiteral("the type heading of an account list is in capitals and untranslated")},
       {QStringLiteral("EXPENSES"), QStringLiteral("the type heading of an account list is in capitals and untranslated")},
       {QStringLiteral("added)"), QStringLiteral("after that \"Done (\" followed by the count and \" added)\" (not through tr)")},
+      {QStringLiteral("{n}d left"), QStringLiteral("an expiry label is English: the days left followed by \"d left\""),
+       QStringLiteral("expiryPill")},
       {QStringLiteral("Data & sync, backup"), QStringLiteral("the manual's section titles are given in both languages, this one as it stands")},
       {QStringLiteral("Lists CSV ya Excel mein download karein"),
        QStringLiteral("the manual's section titles are given in both languages, this one as it stands")},
