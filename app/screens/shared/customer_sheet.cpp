@@ -407,14 +407,7 @@ void NewCustomerDialog::setBusy(bool busy) {
 
 void NewCustomerDialog::showError(const QString& text) {
   _errorText = text;
-  if (_errorBox) {
-    _errorBox->hide();
-    _errorBox->deleteLater();
-    _errorBox = nullptr;
-  }
-  if (text.isEmpty()) return;
-  _errorBox = new ErrorBox(text);
-  _errorHolder->addWidget(_errorBox);
+  ErrorBox::replace(_errorBox, _errorHolder, text);
 }
 
 void NewCustomerDialog::retranslate() {

@@ -189,15 +189,8 @@ void PaymentSheet::refreshCustomer() {
 
 void PaymentSheet::showError(const QString& text) {
   _errorText = text;
-  if (_errorBox) {
-    _errorBox->hide();
-    _errorBox->deleteLater();
-    _errorBox = nullptr;
-  }
-  if (text.isEmpty()) return;
-  _errorBox = new ErrorBox(text);
+  if (!ErrorBox::replace(_errorBox, _errorHolder, text)) return;
   _errorBox->setObjectName(S("paymentError"));
-  _errorHolder->addWidget(_errorBox);
   _body->reveal(_errorBox);
 }
 
