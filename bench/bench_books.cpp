@@ -1,6 +1,8 @@
 // The books on a realistic shop (bench_repo's 100,000 sales, plus purchases, supplier payments
 // and vouchers): each read is timed right after a write (the first call) and again (repeated),
-// beside the least SQL that computes the same sums with aggregate queries; a sale written
+// beside the least SQL that computes the same sums with aggregate queries through the project's
+// wrapper and beside its least work through SQLite's C API on the same connection (the file's
+// kept sums by day, statements prepared once, columns folded as they are stepped); a sale written
 // between books reads is timed beside its own least work. Then as the screens ask: the accounts
 // overview and the journal's first page on the reads' own connection beside the worker, each right
 // after a sale, beside their least work through SQLite's C API on a read-only connection of its
@@ -313,6 +315,34 @@ double rawJournalPage(Raw& raw) {
   return x;
 }
 
+// The customers' account's first page as leastLedger reads it, through SQLite's C API: its sums,
+// its 50 newest lines, and what their descriptions read.
+double rawLedger(Raw& raw, const QByteArray& receivable) {
+  double x = raw.fold("SELECT (SELECT SUM(subtotal) + SUM(tax) - SUM(discount) FROM sales), (SELECT SUM(amount) FROM "
+                      "payments), (SELECT SUM(opening_balance) FROM customers), (SELECT COUNT(*) FROM sales), (SELECT "
+                      "COUNT(*) FROM payments)");
+  x += raw.fold("SELECT SUM(amount) FROM acc_vouchers WHERE deleted = 0 AND (debit_account_id = CAST(?1 AS INTEGER) "
+                "OR credit_account_id = CAST(?1 AS INTEGER))",
+                {receivable});
+  QByteArray sales = "[", payments = "[";
+  raw.each("SELECT k, r FROM (SELECT date, 0 AS k, rowid AS r FROM sales UNION ALL SELECT date, 1, rowid FROM "
+           "payments) ORDER BY date DESC, k DESC, r DESC LIMIT 50",
+           {}, [&](sqlite3_stmt* st) {
+             QByteArray& list = sqlite3_column_int(st, 0) == 0 ? sales : payments;
+             if (list.size() > 1) list += ',';
+             list += QByteArray::number(sqlite3_column_int64(st, 1));
+           });
+  sales += ']';
+  payments += ']';
+  x += raw.fold("SELECT s.no, s.customer_name, c.name FROM sales s LEFT JOIN customers c ON c.uid = s.customer_uid "
+                "WHERE s.rowid IN (SELECT value FROM json_each(?1))",
+                {sales});
+  x += raw.fold("SELECT p.no, (SELECT no FROM sales x WHERE x.uid = p.sale_uid), c.name FROM payments p LEFT JOIN "
+                "customers c ON c.uid = p.customer_uid WHERE p.rowid IN (SELECT value FROM json_each(?1))",
+                {payments});
+  return x;
+}
+
 // Waits for a future while this thread's event loop runs (reads finish on it).
 template <typename T>
 void await(const QFuture<T>& f) {
@@ -341,6 +371,14 @@ void report(const char* name, const Figures& op, const Figures& least, double ta
   const double ratio = op.median / least.median;
   std::printf("%-34s median %8.2f ms  p95 %8.2f ms | least %8.2f ms | ratio %5.2f (target %.1f) %s\n", name, op.median,
               op.p95, least.median, ratio, target, ratio <= target ? "ok" : "OVER");
+}
+
+// The same with the least work through the wrapper beside: the ratio and its target are to the
+// least work through SQLite's C API.
+void report(const char* name, const Figures& op, const Figures& wrapper, const Figures& least, double target) {
+  const double ratio = op.median / least.median;
+  std::printf("%-34s median %8.2f ms  p95 %8.2f ms | wrapper %8.2f ms | least %8.2f ms | ratio %5.2f (target %.1f) %s\n",
+              name, op.median, op.p95, wrapper.median, least.median, ratio, target, ratio <= target ? "ok" : "OVER");
 }
 
 }  // namespace
@@ -388,23 +426,31 @@ int main(int argc, char** argv) {
     struct Read {
       const char* name;
       std::function<void()> books;
-      std::function<void()> least;
+      std::function<void()> wrapper;  // the least SQL through the project's wrapper
+      std::function<void()> least;    // the least work through SQLite's C API
     };
+    // On the worker's own connection, as the books' calls here read.
+    Raw workerRaw(db.handle());
+    const QByteArray endKey = end.toUtf8(), monthKey = month.toUtf8(), receivableKey = QByteArray::number(receivable);
     const Books::Paging firstPage{50, 0, true};
     const QList<Read> reads = {
-        {"summary (this month)", [&] { Books::summary(month, today); }, [&] { leastSums(db, end, month); }},
-        {"trialBalance", [] { Books::trialBalance(); }, [&] { leastSums(db, end, {}); }},
-        {"balanceSheet", [] { Books::balanceSheet(); }, [&] { leastSums(db, end, {}); }},
+        {"summary (this month)", [&] { Books::summary(month, today); }, [&] { leastSums(db, end, month); },
+         [&] { rawKeptSums(workerRaw, endKey, monthKey); }},
+        {"trialBalance", [] { Books::trialBalance(); }, [&] { leastSums(db, end, {}); },
+         [&] { rawKeptSums(workerRaw, endKey, {}); }},
+        {"balanceSheet", [] { Books::balanceSheet(); }, [&] { leastSums(db, end, {}); },
+         [&] { rawKeptSums(workerRaw, endKey, {}); }},
         {"ledger 1003, first page", [&] { Books::ledger(receivable, {}, {}, firstPage); },
-         [&] { leastLedger(db, receivable); }},
+         [&] { leastLedger(db, receivable); }, [&] { rawLedger(workerRaw, receivableKey); }},
     };
     for (const Read& r : reads) {
       // First call after a write: the change counter moves before every run.
       const Figures first = measure([&](int) { Repo::notifyChanged(); r.books(); }, runs, 1);
       const Figures repeated = measure([&](int) { r.books(); }, runs * 10, 1);
+      const Figures wrapper = measure([&](int) { r.wrapper(); }, runs, 1);
       const Figures least = measure([&](int) { r.least(); }, runs, 1);
-      report((QByteArray(r.name) + ", first").constData(), first, least, 2.0);
-      report((QByteArray(r.name) + ", repeated").constData(), repeated, least, 2.0);
+      report((QByteArray(r.name) + ", first").constData(), first, wrapper, least, 2.0);
+      report((QByteArray(r.name) + ", repeated").constData(), repeated, wrapper, least, 2.0);
     }
 
     // A sale between books reads: its cost must not grow with the books. Its least work is timed
@@ -504,6 +550,22 @@ int main(int argc, char** argv) {
   report("journal first page, repeated", figuresOfRuns(journalAgain), leastJ, 2.0);
   std::printf("journal first page after a write: p95 %.2f ms (target under 300 ms) %s\n", jFirst.p95,
               jFirst.p95 < 300 ? "ok" : "OVER");
+
+  // The journal searched, as its search field asks, right after a sale: a customer's name that a
+  // few hundred lines read, and a word that no line reads, which looks at every line.
+  for (const char* q : {"customer 17", "rent"}) {
+    std::vector<double> searched;
+    for (int i = 0; i < runs + 1; ++i) {
+      sell().waitForFinished();
+      const double ms = timed([&] {
+        await(AppDb::read([&] { return Books::journal({}, {}, {}, {}, QString::fromLatin1(q), firstPage); }));
+      });
+      if (i > 0) searched.push_back(ms);
+    }
+    const Figures f = figuresOfRuns(searched);
+    std::printf("journal searched for \"%s\" after a write: median %.2f ms p95 %.2f ms (target under 300 ms) %s\n", q,
+                f.median, f.p95, f.p95 < 300 ? "ok" : "OVER");
+  }
 
   // A sale saved while the journal is loading (right after a write, so it reads afresh), beside
   // a sale saved alone, and beside one queued behind the journal on the worker as one worker did.
