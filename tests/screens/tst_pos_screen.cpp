@@ -7,20 +7,22 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTest>
 #include <QVBoxLayout>
 #include <stdexcept>
 
 #include "core/data_bus.h"
 #include "core/lang.h"
-#include "screens/root/navigator.h"
-#include "screens/selling/bill_cards.h"
+#include "screens/root/calvora_app.h"
+#include "screens/root/root_gate.h"
+#include "screens/selling/bill_note_field.h"
+#include "screens/selling/checkout_screen.h"
 #include "screens/selling/bill_tabs.h"
 #include "screens/selling/bill_totals.h"
 #include "screens/selling/pos_screen.h"
 #include "screens/selling/product_delegate.h"
 #include "screens/selling/product_list_model.h"
+#include "screens/selling/sale_done_bar.h"
 #include "screens/selling/sale_receipt_screen.h"
 #include "screens/selling/save_bill_button.h"
 #include "selling/bill_book.h"
@@ -31,12 +33,9 @@
 #include "support/future_wait.h"
 #include "support/seed.h"
 #include "support/shown_texts.h"
-#include "support/sign_in.h"
-#include "support/temp_db.h"
+#include "support/app_window.h"
 #include "widgets/dialogs/confirm_dialog.h"
-#include "widgets/feedback/toast_host.h"
 #include "widgets/forms/search_field.h"
-#include "widgets/theme/app_theme.h"
 
 namespace {
 // A press and release to whatever has the focus, stamped at `ms`, as a scanner sends them.
@@ -64,48 +63,20 @@ QString S(const char* s) { return QString::fromLatin1(s); }
 
 class TstPosScreen : public QObject {
   Q_OBJECT
-  TempDb* _db = nullptr;
+  std::unique_ptr<AppWindow> app;
   QString panadol, brufen, syrup;
-  QWidget* window = nullptr;
-  Navigator* nav = nullptr;
   PosScreen* pos = nullptr;
+  int staff = 0;
 
   BillBook& book() { return BillBook::instance(); }
   CartModel* bill() { return book().current().get(); }
-  QString toast() const {
-    Toast* t = ToastHost::of(window)->current();
-    return t && t->isVisible() ? t->text() : QString();
-  }
-  void open(int width = 1366, int height = 820) {
-    window = new QWidget;
-    ToastHost::install(window);
-    nav = new Navigator(window);
-    (new QVBoxLayout(window))->addWidget(nav);
-    window->resize(width, height);
-    pos = new PosScreen;
-    nav->push(pos);
-    window->show();
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window));
-    QTRY_VERIFY(!pos->loadingFlag());
-    QCOMPARE(pos->products().size(), 3);
-  }
-  void typeSearch(const QString& text) {
-    pos->searchField()->edit()->setFocus();
-    QTest::keyClicks(pos->searchField()->edit(), text);
-    QTRY_COMPARE(pos->query(), text.trimmed());
-  }
+  QString toast() const { return app->toastText(); }
 
-private slots:
-  void initTestCase() {
-    QStandardPaths::setTestModeEnabled(true);
-    _db = new TempDb;
-    Lang::setStore(Session::languageStore());
-    AppTheme::apply(*qApp);
-    Repo::onChange = [] { DataBus::instance().bump(); };
-    startSignedOut();
-    signInAs("owner");
-    Seed::fixToday(QDate(2026, 6, 1));
+  // The program at this size, signed in as the owner or as a cashier with these rights, with the
+  // shop's three medicines in stock.
+  void start(QSize size = QSize(1366, 820), const QStringList& rights = {}) {
+    app = std::make_unique<AppWindow>(size, S("offline"), QDate(2026, 6, 1));
+    QVERIFY2(app->signInWithRights(rights), qPrintable(app->lastMiss()));
     panadol = Seed::medicine("Panadol 500", 5.5,
                              {{"generic", "Paracetamol"}, {"strip_unit", "Strip"}, {"strip_size", 10}, {"sell_unit", "strip"},
                               {"strip_barcode", "8961000111"}, {"sku", "8961000112"}});
@@ -115,25 +86,53 @@ private slots:
     Seed::batch(brufen, 15, Seed::day(200), 4, 2, "BR1");
     syrup = Seed::medicine("Cough Syrup", 120, {{"unit", "Bottle"}, {"generic", "Dextromethorphan"}});
     Seed::batch(syrup, 12, Seed::day(100), 120, 80, "CS1");
+    DataBus::instance().bump();
   }
-  void cleanupTestCase() {
-    endSession();
-    delete _db;
+  // The sell tab as F2 brings it forward, once its medicines are in.
+  void counter() {
+    pos = nullptr;
+    app->key(Qt::Key_F2);
+    pos = qobject_cast<PosScreen*>(app->find(S("posScreen")));
+    QVERIFY2(pos, qPrintable(app->lastMiss()));
+    QTRY_VERIFY_WITH_TIMEOUT(pos->isVisible(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!pos->loadingFlag() && pos->products().size() == 3, 15000);
   }
-  void init() { QVERIFY(finish(book().load())); }
+  void open(QSize size = QSize(1366, 820), const QStringList& rights = {}) {
+    start(size, rights);
+    counter();
+  }
+  // The person at the counter signs out, and a cashier with these rights (the owner when none)
+  // signs in; the open bills stay with the shop.
+  void signInAgain(const QStringList& rights) {
+    QVERIFY(finish(Session::instance().signOut()));
+    QTRY_VERIFY_WITH_TIMEOUT(app->app()->gate()->screen() == RootGate::Screen::login, 15000);
+    QString email = AppWindow::kOwnerEmail;
+    if (!rights.isEmpty()) {
+      email = S("cashier%1@shifa.pk").arg(++staff);
+      app->addStaff(email, S("cashier"), rights);
+    }
+    QVERIFY2(app->signIn(email), qPrintable(app->lastMiss()));
+    counter();
+  }
+  void typeSearch(const QString& text) {
+    pos->searchField()->edit()->setFocus();
+    QTest::keyClicks(pos->searchField()->edit(), text);
+    QTRY_COMPARE(pos->query(), text.trimmed());
+  }
+  // The counter itself takes the keys, as after a press on its list.
+  void focusCounter() {
+    pos->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(pos));
+  }
+  SaleReceiptScreen* savedView() const { return qobject_cast<SaleReceiptScreen*>(app->pageOverShell()); }
+
+private slots:
+  void init() { app.reset(); }
   void cleanup() {
-    delete window;
-    window = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<QDialog*>(w)) w->close();
     PosScreen::_getOverride = nullptr;
-    BillCards::installed() = BillCards();
-    while (book().bills().size() > 1) book().close(book().bills().last().get());
-    book().close(bill());
     PosFullScreen::exit();
-    signInAs("owner");
-    Lang::instance().set(S("en")).waitForFinished();
-    runQueued();
+    pos = nullptr;
+    app.reset();
   }
 
   void typingFiltersAndEnterAddsTheFirstMatch() {
@@ -162,7 +161,7 @@ private slots:
 
   void scannerBurstsAddAtTheScannedLevel() {
     open();
-    pos->setFocus();
+    focusCounter();
     burst("8961000111");  // a strip
     QCOMPARE(bill()->lines().size(), 1);
     QCOMPARE(bill()->lines().first().lineSize, 10);
@@ -177,28 +176,27 @@ private slots:
   }
 
   void scansStandAsideInFieldsAndUnderPages() {
-    BillCards::installed().note = [](CartModel*, bool, QWidget* p) {
-      auto* f = new QLineEdit(p);
-      f->setObjectName("noteField");
-      return f;
-    };
     open();
-    auto* note = pos->findChild<QLineEdit*>("note" + bill()->id());
-    QVERIFY(note);
-    note->setFocus();
+    auto* noteCard = pos->findChild<BillNoteField*>("note" + bill()->id());
+    QVERIFY(noteCard);
+    QLineEdit* note = noteCard->field();
+    QTest::mouseClick(note, Qt::LeftButton);
     QTRY_COMPARE(QApplication::focusWidget(), note);
     burst("8961000111");
     QVERIFY(bill()->isEmpty());
     QCOMPARE(note->text(), S("8961000111"));
-    auto* page = new QWidget;
-    page->setFocusPolicy(Qt::StrongFocus);
-    nav->push(page);
-    page->setFocus();
+    // A page opened over the counter takes the scan into its own field.
+    QVERIFY2(app->open(PageId::customers), qPrintable(app->lastMiss()));
+    QTRY_VERIFY(!pos->isVisible());
+    auto* search = app->find<SearchField>(S("customerSearch"));
+    QVERIFY2(search, qPrintable(app->lastMiss()));
+    QTest::mouseClick(search->edit(), Qt::LeftButton);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(search->edit()));
     burst("8961000111");
     QVERIFY(bill()->isEmpty());
-    nav->pop();
-    pos->setFocus();
+    app->key(Qt::Key_Escape);
     QTRY_VERIFY(pos->isVisible());
+    focusCounter();
     burst("8961000111");
     QCOMPARE(bill()->lines().size(), 1);
   }
@@ -222,22 +220,23 @@ private slots:
     pos->add(pos->products().at(2).toMap());  // Panadol: one strip
     pos->add(pos->products().at(1).toMap());
     QTest::keyClick(pos->searchField()->edit(), Qt::Key_Return, Qt::ControlModifier);
-    QTRY_VERIFY(qobject_cast<SaleReceiptScreen*>(nav->top()));
+    QTRY_VERIFY_WITH_TIMEOUT(savedView(), 15000);
     QCOMPARE(book().bills().size(), 1);
     QVERIFY(bill()->isEmpty());
     QCOMPARE(bill()->number(), 1);
     QCOMPARE(Seed::count("SELECT COUNT(*) FROM sales"), 1);
     // The stock shown follows the sale.
     QTRY_COMPARE(pos->products().at(2).toMap().value("stock").toDouble(), 90.0);
-    qobject_cast<SaleReceiptScreen*>(nav->top())->finish();
+    // "New sale" brings the counter back with its search field ready.
+    QTest::mouseClick(savedView()->doneBar()->button(), Qt::LeftButton);
+    QTRY_VERIFY(pos->isVisible());
     QTRY_COMPARE(QApplication::focusWidget(), pos->searchField()->edit());
   }
 
   void aFailedSaveShowsOnItsOwnBill() {
-    signInAs("cashier", QVariantList{"quotations.add"});  // may not sell: the bill turns quotation
-    open();
-    QVERIFY(bill()->quote());
-    signInAs("cashier", QVariantList{"sales.add", "quotations.add", "sale.udhaar"});
+    open(QSize(1366, 820), {S("sales"), S("quotations.add")});  // may not sell: the bill turns quotation
+    QTRY_VERIFY(bill()->quote());
+    signInAgain({S("sales.add"), S("quotations.add"), S("sale.udhaar")});
     bill()->setQuote(false);
     pos->add(pos->products().at(1).toMap());
     bill()->setPayMode("partial");
@@ -258,13 +257,13 @@ private slots:
   // A bill kept from a user who could give a discount or credit shows, and stores, what the
   // signed-in user may give.
   void theBillColumnDropsWhatTheUserMayNotGive_data() {
-    QTest::addColumn<QVariantList>("perms");
+    QTest::addColumn<QStringList>("perms");
     QTest::addColumn<bool>("discount");
-    QTest::newRow("no discount right") << QVariantList{"sales.add", "sale.udhaar"} << true;
-    QTest::newRow("no udhaar right") << QVariantList{"sales.add", "sale.discount"} << false;
+    QTest::newRow("no discount right") << QStringList{"sales.add", "sale.udhaar"} << true;
+    QTest::newRow("no udhaar right") << QStringList{"sales.add", "sale.discount"} << false;
   }
   void theBillColumnDropsWhatTheUserMayNotGive() {
-    QFETCH(QVariantList, perms);
+    QFETCH(QStringList, perms);
     QFETCH(bool, discount);
     open();
     pos->add(pos->products().at(1).toMap());  // Cough Syrup, Rs 120
@@ -275,7 +274,7 @@ private slots:
     }
     auto* totals = pos->findChild<BillTotals*>();
     QVERIFY(totals);
-    signInAs("cashier", perms);
+    signInAgain(perms);
     QTRY_COMPARE(bill()->discount(), 0.0);
     QCOMPARE(bill()->pay(), S("full"));
     totals = pos->findChild<BillTotals*>();
@@ -287,14 +286,14 @@ private slots:
     const char* stored = "SELECT COUNT(*) FROM sales WHERE total = 120 AND discount = 0 AND paid = 120";
     const qint64 before = Seed::count(stored);
     QTest::mouseClick(save, Qt::LeftButton);
-    QTRY_VERIFY(qobject_cast<SaleReceiptScreen*>(nav->top()));
+    QTRY_VERIFY_WITH_TIMEOUT(savedView(), 15000);
     QCOMPARE(Seed::count(stored), before + 1);
   }
 
   // The unknown code's "Add" waits for an answer only while the code is the counter's last word.
   void theUnknownCodeToastLeavesWithTheQuestion() {
     open();
-    pos->setFocus();
+    focusCounter();
     burst("4006381333931");
     QTRY_COMPARE(toast(), S("No medicine with barcode 4006381333931"));
     burst("8961000111");  // the next scan finds its strip
@@ -303,19 +302,19 @@ private slots:
     burst("4006381333931");
     QTRY_COMPARE(toast(), S("No medicine with barcode 4006381333931"));
     QTest::keyClick(pos->searchField()->edit(), Qt::Key_Return, Qt::ControlModifier);
-    QTRY_VERIFY(qobject_cast<SaleReceiptScreen*>(nav->top()));
+    QTRY_VERIFY_WITH_TIMEOUT(savedView(), 15000);
     QTRY_COMPARE(toast(), QString());
   }
 
   // The narrow card's stepper counts in the level the medicine is sold in.
   void theNarrowStepperCountsSoldLevels() {
-    open(420, 700);
-    pos->setFocus();
+    open(QSize(420, 700));
+    focusCounter();
     burst("8961000111");  // one strip of 10 Panadol
     QCOMPARE(bill()->lines().first().qty, 10.0);
     QTRY_VERIFY(pos->listModel()->index(2).data(ProductListModel::InBillRole).toDouble() > 0);
     auto stepperText = [&] {
-      for (const ShownText& t : shownTexts(window))
+      for (const ShownText& t : shownTexts(app->window()))
         if (t.kind == S("painted") && QRegularExpression(S("^\\d+$")).match(t.full).hasMatch()) return t.full;
       return QString();
     };
@@ -379,9 +378,11 @@ private slots:
   }
 
   void theTopSellersFollowTheQueryAndTheBill() {
+    start();
     Seed::sale(QString(), Seed::day(-1) + " 10:00:00", 120, 120, {{syrup, 1, 120, 80, QString()}});
     Seed::sale(QString(), Seed::day(-1) + " 11:00:00", 4, 4, {{brufen, 1, 4, 2, QString()}});
-    open();
+    DataBus::instance().bump();
+    counter();
     QTRY_VERIFY(pos->topSellers().contains(syrup) && pos->topSellers().contains(brufen));
     auto* strip = pos->findChild<QScrollArea*>("topSellers");
     QVERIFY(strip->isVisible());
@@ -394,12 +395,7 @@ private slots:
   }
 
   void theNarrowLayoutChecksOutFromItsCartBar() {
-    bool asked = false;
-    PosPages::installed().checkout = [&](QWidget*, std::shared_ptr<CartModel> b) {
-      asked = b.get() == bill();
-      return QtFuture::makeReadyFuture(true);
-    };
-    open(420, 600);
+    open(QSize(420, 600));
     QVERIFY(!pos->wide());
     auto* bar = pos->findChild<QWidget*>("cartBar");
     QVERIFY(!bar->isVisible());
@@ -413,10 +409,15 @@ private slots:
     QVERIFY(bill()->isEmpty());
     pos->add(pos->products().at(1).toMap());
     QTest::keyClick(pos->searchField()->edit(), Qt::Key_Return, Qt::ControlModifier);
-    QVERIFY(asked);
-    PosPages::installed() = PosPages();
+    // The narrow counter checks the bill out on its own page; Esc comes back with the bill.
+    CheckoutScreen* checkout = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((checkout = qobject_cast<CheckoutScreen*>(app->pageOverShell())), 15000);
+    QCOMPARE(checkout->bill(), bill());
+    QTRY_VERIFY(checkout->isVisible());
+    app->key(Qt::Key_Escape);
+    QTRY_VERIFY(pos->isVisible());
     // Back to the wide window: the same state, no new load.
-    window->resize(1366, 820);
+    app->resize(QSize(1366, 820));
     QTRY_VERIFY(pos->wide());
     QCOMPARE(pos->products().size(), 3);
     QCOMPARE(bill()->lines().size(), 1);
@@ -429,8 +430,9 @@ private slots:
     QTest::keyClick(pos->searchField()->edit(), Qt::Key_Escape);
     QVERIFY(!PosFullScreen::active());
     QTest::keyClick(pos->searchField()->edit(), Qt::Key_F11);
-    auto* page = new QWidget;
-    nav->push(page);  // the screen stops being shown
+    QVERIFY(PosFullScreen::active());
+    // The screen stops being shown.
+    QVERIFY2(app->open(PageId::customers), qPrintable(app->lastMiss()));
     QTRY_VERIFY(!PosFullScreen::active());
   }
 
@@ -439,7 +441,7 @@ private slots:
     pos->add(pos->products().at(2).toMap());
     pos->add(pos->products().at(1).toMap());
     bill()->setCustomer("c1", "Ahmed Khan", "0300", 250);
-    CHECK_NO_CLIPPED_TEXT(window);
+    CHECK_NO_CLIPPED_TEXT(app->window());
   }
 };
 
