@@ -17,7 +17,6 @@
 #include <memory>
 
 #include "core/lang.h"
-#include "screens/root/navigator.h"
 #include "screens/selling/receipt_actions.h"
 #include "screens/selling/receipt_card.h"
 #include "screens/selling/sale_done_bar.h"
@@ -29,10 +28,9 @@
 #include "services/session.h"
 #include "support/clip_check.h"
 #include "support/future_wait.h"
-#include "support/temp_db.h"
-#include "widgets/feedback/toast_host.h"
+#include "support/app_window.h"
+#include "widgets/feedback/toast.h"
 #include "widgets/text/one_line.h"
-#include "widgets/theme/app_theme.h"
 #include "widgets/tiles/info_row.h"
 
 namespace {
@@ -118,34 +116,6 @@ struct RecordingSharing : ShareService {
   }
 };
 
-// A window with a toast area, as the program's root gives every screen.
-struct Window {
-  QWidget window;
-  QVBoxLayout* layout;
-  Window() : layout(new QVBoxLayout(&window)) {
-    layout->setContentsMargins(0, 0, 0, 0);
-    ToastHost::install(&window);
-    window.resize(1366, 820);
-  }
-  void add(QWidget* w) {
-    layout->addWidget(w);
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-  }
-  QString toast() const {
-    Toast* t = ToastHost::of(&window)->current();
-    return t && t->isVisible() ? t->text() : QString();
-  }
-  bool toastIsError() const { return ToastHost::of(&window)->current()->isError(); }
-  // What the toast shows, in the language of the moment.
-  QString toastShown() const {
-    Toast* t = ToastHost::of(&window)->current();
-    QLabel* l = t ? t->findChild<QLabel*>() : nullptr;
-    return l ? l->text() : QString();
-  }
-};
-
 // Where the screenshots go when the environment asks for them.
 void shoot(QWidget* w, const QString& name) {
   const QString dir = qEnvironmentVariable("CALVORA_SHOTS");
@@ -155,18 +125,34 @@ void shoot(QWidget* w, const QString& name) {
 
 class TstReceiptScreens : public QObject {
   Q_OBJECT
-  TempDb* _db = nullptr;
+  std::unique_ptr<AppWindow> app;
   RecordingPrinter* printer = nullptr;
   RecordingSharing* sharing = nullptr;
 
-private slots:
-  void initTestCase() {
-    QStandardPaths::setTestModeEnabled(true);
-    _db = new TempDb;
-    Lang::setStore(Session::languageStore());
-    AppTheme::apply(*qApp);
+  // The program signed in as the owner, with the sale-saved page of this sale over the counter,
+  // where the counter opens it once a sale is stored.
+  SaleReceiptScreen* saved(const Row& map, QSize size = QSize(1366, 820), const QString& number = QStringLiteral("S-00042")) {
+    if (!app) {
+      app = std::make_unique<AppWindow>(size);
+      if (!app->signIn()) return nullptr;
+      app->key(Qt::Key_F2);
+    } else if (app->window()->size() != size) {
+      app->resize(size);
+    }
+    auto* screen = app->showOver(new SaleReceiptScreen(map, number));
+    QTest::qWaitFor([screen] { return screen->isVisible() && !screen->rect().isEmpty(); }, 15000);
+    return screen;
   }
-  void cleanupTestCase() { delete _db; }
+  QString toast() const { return app->toastText(); }
+  bool toastIsError() const { return app->toastIsError(); }
+  // What the toast shows, in the language of the moment.
+  QString toastShown() const {
+    Toast* t = app->toast();
+    QLabel* l = t ? t->findChild<QLabel*>() : nullptr;
+    return l ? l->text() : QString();
+  }
+
+private slots:
   void init() {
     auto p = std::make_unique<RecordingPrinter>();
     printer = p.get();
@@ -175,12 +161,12 @@ private slots:
     sharing = s.get();
     NativeServices::setSharing(std::move(s));
   }
-  void cleanup() { Lang::instance().set(QStringLiteral("en")).waitForFinished(); }
+  void cleanup() { app.reset(); }
 
   void cardShowsTheSale() {
-    ReceiptCard card(saleMap());
-    card.resize(480, 900);
-    card.show();
+    SaleReceiptScreen* screen = saved(saleMap());
+    QVERIFY2(screen, qPrintable(app->lastMiss()));
+    ReceiptCard& card = *screen->view()->card();
     QCOMPARE(shown(rowOf(&card, "ref")->labelLabel()), QStringLiteral("Invoice"));
     QCOMPARE(shown(rowOf(&card, "ref")->valueLabel()), QStringLiteral("S-00042"));
     QCOMPARE(shown(rowOf(&card, "date")->valueLabel()), QStringLiteral("05 Mar 2024  14:05"));
@@ -208,21 +194,27 @@ private slots:
   }
 
   void walkInIsNamedOnTheCardOnly() {
-    ReceiptCard card(walkIn());
+    SaleReceiptScreen* screen = saved(walkIn());
+    QVERIFY2(screen, qPrintable(app->lastMiss()));
+    ReceiptCard& card = *screen->view()->card();
     QCOMPARE(shown(rowOf(&card, "customer")->labelLabel()), QStringLiteral("Customer"));
     QCOMPARE(shown(rowOf(&card, "customer")->valueLabel()), QStringLiteral("Walk-in"));
     QVERIFY(!rowOf(&card, "phone") && !rowOf(&card, "due") && !rowOf(&card, "balance"));
     QVERIFY(!Receipt::text(walkIn()).contains(QStringLiteral("Customer")));
     Row noStaff = walkIn();
     noStaff["staff"] = QVariant();
-    QVERIFY(!rowOf(std::make_unique<ReceiptCard>(noStaff).get(), "staff"));
+    SaleReceiptScreen* plain = saved(noStaff);
+    QVERIFY(rowOf(plain->view()->card(), "customer"));
+    QVERIFY(!rowOf(plain->view()->card(), "staff"));
   }
 
   void quotationCardHasNoStockOrPayment() {
     Row q = saleMap();
     q["doc_label"] = "Quotation";
     q["ref"] = "Q-00012";
-    ReceiptCard card(q);
+    SaleReceiptScreen* screen = saved(q);
+    QVERIFY2(screen, qPrintable(app->lastMiss()));
+    ReceiptCard& card = *screen->view()->card();
     QCOMPARE(shown(rowOf(&card, "ref")->labelLabel()), QStringLiteral("Quotation"));
     QVERIFY(!card.findChild<QLabel*>("itemBatch"));
     QVERIFY(!rowOf(&card, "paid") && !rowOf(&card, "due") && !rowOf(&card, "balance"));
@@ -236,23 +228,23 @@ private slots:
     shop["receipt_note"] = QString(300, QLatin1Char('z'));
     m["shop"] = shop;
     m["customer"] = QString(500, QLatin1Char('N'));
-    Window w;
-    auto* view = new SaleReceiptView(m, QStringLiteral("S-00042"));
-    w.add(view);
+    SaleReceiptScreen* screen = saved(m);
+    QVERIFY2(screen, qPrintable(app->lastMiss()));
+    SaleReceiptView* view = screen->view();
     QCOMPARE(shown(view->findChild<QLabel*>("receiptShop")), QStringLiteral("<b>Shop</b> &amp;"));
     QCOMPARE(view->findChild<QLabel*>("receiptShop")->textFormat(), Qt::PlainText);
-    CHECK_NO_CLIPPED_TEXT(&w.window);
-    w.window.resize(420, 600);
-    runQueued();
+    CHECK_NO_CLIPPED_TEXT(app->window());
+    app->resize(QSize(420, 600));
     view->findChild<QScrollArea*>()->ensureWidgetVisible(view->findChild<QLabel*>("receiptShop"));
     runQueued();
-    shoot(&w.window, QStringLiteral("typed_texts_420"));
+    CHECK_NO_CLIPPED_TEXT(app->window());
+    shoot(app->window(), QStringLiteral("typed_texts_420"));
   }
 
   void actionsReachThePlatform() {
-    Window w;
-    auto* actions = new ReceiptActions(walkIn());
-    w.add(actions);
+    SaleReceiptScreen* screen = saved(walkIn());
+    QVERIFY2(screen, qPrintable(app->lastMiss()));
+    ReceiptActions* actions = screen->view()->actions();
     QCOMPARE(actions->moreButton()->toolTip(), QStringLiteral("More"));
     QCOMPARE(actions->findChild<OneLine*>("receiptPrintText")->text(), QStringLiteral("Print"));
     QCOMPARE(actions->findChild<OneLine*>("receiptShareText")->text(), QStringLiteral("Share"));
@@ -260,21 +252,21 @@ private slots:
     QTest::mouseClick(actions->printButton(), Qt::LeftButton);
     QCOMPARE(printer->jobs, QStringList{QStringLiteral("receipt-S-00042.pdf")});
     QCOMPARE(printer->starts.last().size(QPageSize::Point).width(), Receipt::rollWidth);
-    QVERIFY(w.toast().isEmpty());
+    QVERIFY(toast().isEmpty());
 
     QTest::mouseClick(actions->shareButton(), Qt::LeftButton);
     QCOMPARE(sharing->paths.size(), 1);
     QCOMPARE(QFileInfo(sharing->paths[0]).fileName(), QStringLiteral("receipt-S-00042.pdf"));
     QVERIFY(QFileInfo(sharing->paths[0]).size() > 500);
     // The toast names the file and opens its folder.
-    QCOMPARE(w.toast(), QStringLiteral("Saved as ") + QDir::toNativeSeparators(sharing->paths[0]));
+    QTRY_COMPARE(toast(), QStringLiteral("Saved as ") + QDir::toNativeSeparators(sharing->paths[0]));
     QStringList opened;
     const auto opener = Links::opener;
     Links::opener = [&](const QUrl& url) {
       opened << url.toLocalFile();
       return true;
     };
-    auto* open = ToastHost::of(&w.window)->current()->findChild<QPushButton*>("toastAction");
+    auto* open = app->toast()->findChild<QPushButton*>("toastAction");
     QVERIFY(open);
     QCOMPARE(open->text(), QStringLiteral("Open folder"));
     QTest::mouseClick(open, Qt::LeftButton);
@@ -302,41 +294,41 @@ private slots:
     QCOMPARE(QFileInfo(sharing->paths[1]).fileName(), QStringLiteral("receipt-S-00042.pdf"));
     QVERIFY(sharing->paths[1] != sharing->paths[0]);
     QVERIFY(QFileInfo::exists(sharing->paths[0]) && QFileInfo::exists(sharing->paths[1]));
-    QCOMPARE(w.toast(), QStringLiteral("Saved as ") + QDir::toNativeSeparators(sharing->paths[1]));
+    QTRY_COMPARE(toast(), QStringLiteral("Saved as ") + QDir::toNativeSeparators(sharing->paths[1]));
     entries[2]->trigger();
     QCOMPARE(QApplication::clipboard()->text(), Receipt::text(walkIn()));
-    QCOMPARE(w.toast(), QStringLiteral("Receipt copied. Paste it in WhatsApp or SMS."));
-    QVERIFY(!w.toastIsError());
+    QTRY_COMPARE(toast(), QStringLiteral("Receipt copied. Paste it in WhatsApp or SMS."));
+    QVERIFY(!toastIsError());
   }
 
   void failuresAreToasted() {
-    Window w;
-    auto* actions = new ReceiptActions(saleMap());
-    w.add(actions);
+    SaleReceiptScreen* screen = saved(saleMap());
+    QVERIFY2(screen, qPrintable(app->lastMiss()));
+    ReceiptActions* actions = screen->view()->actions();
     printer->answer = PrintService::Result::failed;
     QTest::mouseClick(actions->printButton(), Qt::LeftButton);
-    QCOMPARE(w.toast(), QStringLiteral("Could not open printing on this device."));
-    QVERIFY(w.toastIsError());
+    QTRY_COMPARE(toast(), QStringLiteral("Could not open printing on this device."));
+    QVERIFY(toastIsError());
     sharing->answer = false;
     QTest::mouseClick(actions->shareButton(), Qt::LeftButton);
-    QCOMPARE(w.toast(), QStringLiteral("Could not share the receipt."));
+    QTRY_COMPARE(toast(), QStringLiteral("Could not share the receipt."));
     // In Roman Urdu the toast is translated; the receipt text stays English.
     Lang::instance().set(QStringLiteral("ur")).waitForFinished();
-    actions->choose(QStringLiteral("copy"));
-    QCOMPARE(w.toast(), QStringLiteral("Receipt copied. Paste it in WhatsApp or SMS."));
-    QCOMPARE(w.toastShown(), QStringLiteral("Raseed copy ho gayi. Ise WhatsApp ya SMS mein paste karein."));
+    actions->menu()->actions().at(2)->trigger();
+    QTRY_COMPARE(toast(), QStringLiteral("Receipt copied. Paste it in WhatsApp or SMS."));
+    QCOMPARE(toastShown(), QStringLiteral("Raseed copy ho gayi. Ise WhatsApp ya SMS mein paste karein."));
     QVERIFY(QApplication::clipboard()->text().contains(QStringLiteral("TOTAL: Rs 220")));
   }
 
   void noToastAfterTheScreenClosed() {
-    Window w;
-    auto* actions = new ReceiptActions(saleMap());
-    w.add(actions);
+    SaleReceiptScreen* screen = saved(saleMap());
+    QVERIFY2(screen, qPrintable(app->lastMiss()));
     printer->answer = PrintService::Result::failed;
-    printer->closeDuring = actions;
-    actions->printButton()->click();
+    printer->closeDuring = screen;
+    screen->view()->actions()->printButton()->click();
     QVERIFY(!printer->closeDuring);
-    QVERIFY(w.toast().isEmpty());
+    runQueued();
+    QVERIFY(toast().isEmpty());
   }
 
   void savedViewShowsWhatWasStored_data() {
@@ -366,7 +358,9 @@ private slots:
     QFETCH(QString, summary);
     QFETCH(QString, udhaar);
     QFETCH(int, itemRows);
-    SaleReceiptView view(map, QStringLiteral("S-00009"));
+    SaleReceiptScreen* screen = saved(map, QSize(1366, 820), QStringLiteral("S-00009"));
+    QVERIFY2(screen, qPrintable(app->lastMiss()));
+    SaleReceiptView& view = *screen->view();
     QCOMPARE(view.titleLabel()->text(), QStringLiteral("Sale saved"));
     QCOMPARE(shown(view.summaryLabel()), summary);
     QCOMPARE(shown(view.udhaarLabel()), udhaar);
@@ -379,21 +373,16 @@ private slots:
   }
 
   void escClosesTheScreenAtOnce() {
-    Window w;
-    auto* nav = new Navigator();
-    auto* under = new QWidget();
-    nav->push(under);
-    w.add(nav);
-    auto* screen = new SaleReceiptScreen(saleMap(), QStringLiteral("S-00042"));
-    nav->push(screen);
+    SaleReceiptScreen* screen = saved(saleMap());
+    QVERIFY2(screen, qPrintable(app->lastMiss()));
     QPointer<SaleReceiptScreen> alive(screen);
     QSignalSpy closed(screen, &SaleReceiptScreen::closed);
     QTRY_VERIFY(screen->isVisible());
     // No click first: the focus is already inside the screen.
     QTRY_VERIFY(screen->doneBar()->button()->hasFocus());
-    QTest::keyClick(screen->doneBar()->button(), Qt::Key_Escape);
+    app->key(Qt::Key_Escape);
     QCOMPARE(closed.size(), 1);
-    QCOMPARE(nav->depth(), 1);
+    QTRY_COMPARE(app->pageOverShell(), nullptr);
     QTRY_VERIFY(!alive);
   }
 
@@ -405,53 +394,45 @@ private slots:
   }
   void keysOnNewSaleAndTheCloseMarkClose() {
     QFETCH(int, how);
-    Window w;
-    auto* nav = new Navigator();
-    nav->push(new QWidget());
-    w.add(nav);
-    auto* screen = new SaleReceiptScreen(walkIn(), QStringLiteral("S-00042"));
-    nav->push(screen);
+    SaleReceiptScreen* screen = saved(walkIn());
+    QVERIFY2(screen, qPrintable(app->lastMiss()));
     QSignalSpy closed(screen, &SaleReceiptScreen::closed);
     QTRY_VERIFY(screen->doneBar()->button()->hasFocus());
     QCOMPARE(screen->closeButton()->toolTip(), QStringLiteral("Close"));
-    if (how == 0) QTest::keyClick(screen->doneBar()->button(), Qt::Key_Return);
-    else if (how == 1) QTest::keyClick(screen->doneBar()->button(), Qt::Key_Space);
+    if (how == 0) app->key(Qt::Key_Return);
+    else if (how == 1) app->key(Qt::Key_Space);
     else QTest::mouseClick(screen->closeButton(), Qt::LeftButton);
-    QCOMPARE(closed.size(), 1);
-    QCOMPARE(nav->depth(), 1);
+    QTRY_COMPARE(closed.size(), 1);
+    QTRY_COMPARE(app->pageOverShell(), nullptr);
   }
 
   void doneBarRunsItsAction() {
-    int runs = 0;
-    Window w;
-    auto* bar = new SaleDoneBar([&runs] { ++runs; });
-    w.add(bar);
+    SaleReceiptScreen* screen = saved(walkIn());
+    QVERIFY2(screen, qPrintable(app->lastMiss()));
+    SaleDoneBar* bar = screen->doneBar();
+    QSignalSpy closed(screen, &SaleReceiptScreen::closed);
     QTRY_VERIFY(bar->button()->hasFocus());
     QCOMPARE(bar->findChild<OneLine*>("newSaleText")->text(), QStringLiteral("New sale"));
-    QCOMPARE(bar->button()->height(), 40);  // the wide window's button height
-    QTest::mouseClick(bar->button(), Qt::LeftButton);
-    QCOMPARE(runs, 1);
-    w.window.resize(420, 600);
+    QTRY_COMPARE(bar->button()->height(), 40);  // the wide window's button height
+    app->resize(QSize(420, 600));
     QTRY_COMPARE(bar->button()->height(), 50);
     QVERIFY(bar->button()->width() <= 520);
+    QTest::mouseClick(bar->button(), Qt::LeftButton);
+    QTRY_COMPARE(closed.size(), 1);
+    QTRY_COMPARE(app->pageOverShell(), nullptr);
   }
 
   void screenFitsAtBothSizesAndLanguages() {
-    Window w;
-    auto* nav = new Navigator();
-    nav->push(new QWidget());
-    w.add(nav);
-    auto* screen = new SaleReceiptScreen(saleMap(), QStringLiteral("S-00042"));
-    nav->push(screen);
+    SaleReceiptScreen* screen = saved(saleMap());
+    QVERIFY2(screen, qPrintable(app->lastMiss()));
     for (const char* lang : {"en", "ur"}) {
       Lang::instance().set(QString::fromLatin1(lang)).waitForFinished();
       for (const QSize size : {QSize(1366, 820), QSize(420, 600)}) {
-        w.window.resize(size);
-        runQueued();
-        shoot(&w.window, QStringLiteral("sale_saved_%1_%2").arg(QLatin1String(lang)).arg(size.width()));
+        app->resize(size);
+        CHECK_NO_CLIPPED_TEXT(app->window());
+        shoot(app->window(), QStringLiteral("sale_saved_%1_%2").arg(QLatin1String(lang)).arg(size.width()));
       }
     }
-    CHECK_NO_CLIPPED_TEXT(&w.window);
     Lang::instance().set(QStringLiteral("ur")).waitForFinished();
     QTRY_COMPARE(screen->findChild<QLabel*>("saleReceiptTitle")->text(), QStringLiteral("Sale save ho gayi"));
     QVERIFY(::tr(QStringLiteral("Print")) != QStringLiteral("Print"));
@@ -461,11 +442,10 @@ private slots:
     // Labels made longer by a switch of language on a narrow window still fit unshrunk once
     // the window is wide again.
     Lang::instance().set(QStringLiteral("en")).waitForFinished();
-    w.window.resize(420, 600);
-    runQueued();
+    app->resize(QSize(420, 600));
     Lang::instance().set(QStringLiteral("ur")).waitForFinished();
     runQueued();
-    w.window.resize(1366, 820);
+    app->resize(QSize(1366, 820));
     for (const char* name : {"receiptPrintText", "receiptShareText", "newSaleText"}) {
       auto* label = screen->findChild<OneLine*>(name);
       QTRY_COMPARE(label->shownPixelSize(), qreal(QFontInfo(label->font()).pixelSize()));
