@@ -7,7 +7,6 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTest>
 #include <QVBoxLayout>
 #include <memory>
@@ -20,7 +19,6 @@
 #include "core/lang.h"
 #include "screens/shared/money_account_field.h"
 #include "screens/shared/pay_account_chips.h"
-#include "screens/root/navigator.h"
 #include "screens/selling/bill_cards.h"
 #include "screens/selling/bill_customer_card.h"
 #include "screens/selling/bill_discount_card.h"
@@ -39,6 +37,7 @@
 #include "screens/selling/sale_receipt_screen.h"
 #include "screens/selling/sale_receipt_view.h"
 #include "screens/selling/save_bill_button.h"
+#include "screens/selling/quotation_detail_screen.h"
 #include "screens/selling/sale_detail_screen.h"
 #include "screens/accounts/ledger_screen.h"
 #include "selling/bill_book.h"
@@ -50,15 +49,12 @@
 #include "support/future_wait.h"
 #include "support/seed.h"
 #include "support/short_delays.h"
-#include "support/sign_in.h"
-#include "support/temp_db.h"
+#include "support/app_window.h"
 #include "widgets/buttons/busy_button.h"
 #include "widgets/dialogs/sheet_dialog.h"
-#include "widgets/feedback/toast_host.h"
 #include "widgets/forms/field_box.h"
 #include "widgets/forms/search_field.h"
 #include "widgets/layout/app_card.h"
-#include "widgets/theme/app_theme.h"
 
 namespace {
 QString S(const char* s) { return QString::fromUtf8(s); }
@@ -85,79 +81,54 @@ qint64 count(const char* sql) { return Seed::count(S(sql)); }
 }  // namespace
 
 // The checkout page, the bill's cards, the customer chooser, the quick new customer and the
-// customer payment sheet.
+// customer payment sheet, in the program's window.
 class TstCheckout : public QObject {
   Q_OBJECT
-  std::unique_ptr<TempDb> _db;
-  std::unique_ptr<QWidget> window;
-  Navigator* nav = nullptr;
+  std::unique_ptr<AppWindow> app;
   PosScreen* pos = nullptr;
   QString panadol;
 
   BillBook& book() { return BillBook::instance(); }
   CartModel* bill() { return book().current().get(); }
-  // The counter in a page stack, with one medicine on the current bill.
-  void openPos(int width, int height) {
-    window.reset();
-    window = std::make_unique<QWidget>();
-    ToastHost::install(window.get());
-    nav = new Navigator(window.get());
-    (new QVBoxLayout(window.get()))->addWidget(nav);
-    window->resize(width, height);
-    pos = new PosScreen;
-    nav->push(pos);
-    window->show();
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    QTRY_VERIFY(!pos->loadingFlag());
-    QCOMPARE(pos->products().size(), 1);
+  // The program at this size, signed in as the owner or a cashier with these rights, with one
+  // medicine in stock: Panadol at Rs 20 a tablet, sold by the strip of 10.
+  void start(QSize size = QSize(1366, 820), const QStringList& rights = {}) {
+    app = std::make_unique<AppWindow>(size, S("offline"), QDate(2026, 6, 1));
+    QVERIFY2(app->signInWithRights(rights), qPrintable(app->lastMiss()));
+    panadol = Seed::medicine("Panadol 500", 20, {{"strip_unit", "Strip"}, {"strip_size", 10}, {"sell_unit", "strip"}});
+    Seed::batch(panadol, 100, Seed::day(300), 20, 12, "A12");
+    DataBus::instance().bump();
+  }
+  // The counter as F2 shows it, with one strip of Panadol on the current bill.
+  void openPos(QSize size, const QStringList& rights = {}) {
+    start(size, rights);
+    app->key(Qt::Key_F2);
+    pos = qobject_cast<PosScreen*>(app->find(S("posScreen")));
+    QVERIFY2(pos, qPrintable(app->lastMiss()));
+    QTRY_VERIFY_WITH_TIMEOUT(pos->isVisible(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!pos->loadingFlag() && pos->products().size() == 1, 15000);
     pos->add(pos->products().first().toMap());
     QCOMPARE(bill()->lines().size(), 1);
   }
-  // The checkout of the current bill, opened from the narrow counter.
-  CheckoutScreen* openCheckoutPage(QFuture<bool>* answer = nullptr) {
-    QFuture<bool> f = PosPages::installed().checkout(pos, book().current());
-    if (answer) *answer = f;
-    return qobject_cast<CheckoutScreen*>(nav->top());
+  // The checkout of the current bill, opened with the narrow counter's cart bar.
+  CheckoutScreen* openCheckoutPage() {
+    if (!app->click(S("checkout"))) return nullptr;
+    CheckoutScreen* page = nullptr;
+    QTest::qWaitFor([&] { return (page = checkoutShown()) && page->isVisible(); }, 15000);
+    return page;
   }
+  CheckoutScreen* checkoutShown() const { return qobject_cast<CheckoutScreen*>(app->pageOverShell()); }
   template <typename Card>
   Card* card(const CheckoutScreen* page, const char* key) {
     return qobject_cast<Card*>(page->form()->card(S(key)));
   }
+  // Where a sheet of the counter opens from: the page shown in the program's window.
+  QWidget* here() const { return app->topPage(); }
 
-  QString toast() const {
-    Toast* t = ToastHost::of(window.get())->current();
-    return t && t->isVisible() ? t->text() : QString();
-  }
-  void openWindow(int width = 1366, int height = 820) {
-    window = std::make_unique<QWidget>();
-    new QVBoxLayout(window.get());
-    window->resize(width, height);
-    ToastHost::install(window.get());
-    window->show();
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-  }
+  QString toast() const { return app->toastText(); }
 
 private slots:
-  void initTestCase() {
-    QStandardPaths::setTestModeEnabled(true);
-    AppTheme::apply(*qApp);
-    Lang::setStore(Session::languageStore());
-    Repo::onChange = [] { DataBus::instance().bump(); };
-    CheckoutScreen::install();
-  }
-  void init() {
-    _db = std::make_unique<TempDb>();
-    startSignedOut();
-    signInAs("owner");
-    Seed::fixToday(QDate(2026, 6, 1));
-    MoneyAccountField::_drop();
-    panadol = Seed::medicine("Panadol 500", 20, {{"strip_unit", "Strip"}, {"strip_size", 10}, {"sell_unit", "strip"}});
-    Seed::batch(panadol, 100, Seed::day(300), 20, 12, "A12");
-    QVERIFY(finish(book().load()));
-    openWindow();
-  }
+  void init() { app.reset(); }
   void cleanup() {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) {
@@ -165,17 +136,10 @@ private slots:
         d->done(QDialog::Rejected);
       }
     runQueued();
-    window.reset();
     pos = nullptr;
-    nav = nullptr;
-    while (book().bills().size() > 1) book().close(book().bills().last().get());
-    book().close(bill());
-    PosPages::installed().quotation = nullptr;
     CustomerSheet::_getOverride = nullptr;
+    app.reset();
     MoneyAccountField::_drop();
-    QVERIFY(finish(Lang::instance().set(S("en"))));
-    endSession();
-    _db.reset();
   }
 
   // --- the quick new customer ---------------------------------------------------------------------
@@ -183,14 +147,17 @@ private slots:
   // What the program installs at start also lets the books' sale lines and the dashboard open a
   // saved sale, and the sale page take its customer's udhaar with the counter's sheet.
   void savedSalesOpenAsTheirPage() {
+    start();
     QVERIFY(canOpenSource(Row{{"ref_type", "sale"}, {"ref_uid", "s-1"}}));
     QVERIFY(bool(SaleDetailScreen::receivePayment()));
   }
 
   void phoneFieldKeepsDigitsPlusAndBlanks() {
-    NewCustomerDialog dialog(QString(), QString(), window.get());
-    dialog.show();
-    QLineEdit* phone = dialog.phoneEdit();
+    start();
+    (void)addCustomerQuick(here());
+    NewCustomerDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = shownDialog<NewCustomerDialog>()));
+    QLineEdit* phone = dialog->phoneEdit();
     QTest::keyClicks(phone, "+92 3ab00-x1");
     QCOMPARE(phone->text(), S("+92 3001"));
     phone->clear();
@@ -199,8 +166,9 @@ private slots:
   }
 
   void aBlankNameIsRefusedBeforeAnythingIsSent() {
+    start();
     const qint64 before = count("SELECT COUNT(*) FROM customers");
-    auto answer = addCustomerQuick(window.get(), S("   "));
+    auto answer = addCustomerQuick(here(), S("   "));
     NewCustomerDialog* dialog = nullptr;
     QTRY_VERIFY((dialog = shownDialog<NewCustomerDialog>()));
     press(dialog->saveButton());
@@ -215,8 +183,9 @@ private slots:
   }
 
   void aTakenPhoneIsToldInTheDialog() {
+    start();
     Seed::customer(S("Bilal"), S("0300 1234567"));
-    auto answer = addCustomerQuick(window.get(), S("Sana"), S("0300 1234567"));
+    auto answer = addCustomerQuick(here(), S("Sana"), S("0300 1234567"));
     NewCustomerDialog* dialog = nullptr;
     QTRY_VERIFY((dialog = shownDialog<NewCustomerDialog>()));
     QCOMPARE(dialog->nameEdit()->text(), S("Sana"));
@@ -229,21 +198,21 @@ private slots:
   }
 
   void addingNeedsOneOfTwoRights_data() {
-    QTest::addColumn<QVariantList>("perms");
+    QTest::addColumn<QStringList>("perms");
     QTest::addColumn<bool>("opens");
-    QTest::newRow("neither") << QVariantList{"customers", "cost.view"} << false;
-    QTest::newRow("sales.add only") << QVariantList{"sales.add"} << true;
-    QTest::newRow("customers.add only") << QVariantList{"customers.add"} << true;
+    QTest::newRow("neither") << QStringList{"customers", "cost.view"} << false;
+    QTest::newRow("sales.add only") << QStringList{"sales.add"} << true;
+    QTest::newRow("customers.add only") << QStringList{"customers.add"} << true;
   }
   void addingNeedsOneOfTwoRights() {
-    QFETCH(QVariantList, perms);
+    QFETCH(QStringList, perms);
     QFETCH(bool, opens);
-    signInAs("cashier", perms);
-    auto answer = addCustomerQuick(window.get(), S("Sara"));
+    start(QSize(1366, 820), perms);
+    auto answer = addCustomerQuick(here(), S("Sara"));
     if (!opens) {
       QVERIFY(answer.isFinished());
       QVERIFY(!answer.result().has_value());
-      QCOMPARE(toast(), S("The shop owner has not let you add customers. Ask them under Roles & permissions."));
+      QTRY_COMPARE(toast(), S("The shop owner has not let you add customers. Ask them under Roles & permissions."));
       QVERIFY(!shownDialog<NewCustomerDialog>());
       return;
     }
@@ -258,6 +227,7 @@ private slots:
   // --- the customer chooser -------------------------------------------------------------------------
 
   void anOlderSearchNeverReplacesANewerOne() {
+    start();
     ShortDelays quick;
     QList<std::shared_ptr<QPromise<QVariant>>> pending;
     QStringList asked;
@@ -268,8 +238,9 @@ private slots:
       asked << q.value("q");
       return p->future();
     };
-    auto* sheet = new CustomerSheet(window.get());
-    window->layout()->addWidget(sheet);
+    (void)pickSaleCustomer(here());
+    CustomerSheet* sheet = nullptr;
+    QTRY_VERIFY((sheet = inSheet<CustomerSheet>()));
     QCOMPARE(sheet->state(), S("loading"));
     QTest::keyClicks(sheet->search()->edit(), "Sar");
     QTRY_COMPARE(asked, (QStringList{"", "Sar"}));  // one request after the typing pause
@@ -295,9 +266,10 @@ private slots:
   }
 
   void aRowShowsPhoneAndUdhaarAndIsChosenByAPress() {
+    start();
     const QString ali = Seed::customer(S("Ali Raza"), S("0301 5556667"), 1500);
     Seed::customer(S("Zain"), QString());
-    auto answer = pickSaleCustomer(window.get());
+    auto answer = pickSaleCustomer(here());
     CustomerSheet* sheet = nullptr;
     QTRY_VERIFY((sheet = inSheet<CustomerSheet>()));
     QTRY_COMPARE(sheet->state(), S("list"));
@@ -314,8 +286,9 @@ private slots:
   }
 
   void newTakesTheSearchAsTheNameAndClosesBoth() {
+    start();
     ShortDelays quick;
-    auto answer = pickSaleCustomer(window.get());
+    auto answer = pickSaleCustomer(here());
     CustomerSheet* sheet = nullptr;
     QTRY_VERIFY((sheet = inSheet<CustomerSheet>()));
     QTRY_COMPARE(sheet->state(), S("empty"));
@@ -350,13 +323,18 @@ private slots:
   void theAmountStartsFromTheBalance() {
     QFETCH(double, balance);
     QFETCH(QString, amount);
-    PaymentSheet sheet(Row{{"uid", "c1"}, {"name", "Ali"}, {"balance", balance}});
-    QCOMPARE(sheet.amountEdit()->text(), amount);
+    start();
+    (void)receivePayment(here(), Row{{"uid", "c1"}, {"name", "Ali"}, {"balance", balance}});
+    PaymentSheet* sheet = nullptr;
+    QTRY_VERIFY((sheet = inSheet<PaymentSheet>()));
+    QCOMPARE(sheet->amountEdit()->text(), amount);
   }
 
   void saveChecksCustomerThenAmount() {
-    auto* sheet = new PaymentSheet(std::nullopt, window.get());
-    window->layout()->addWidget(sheet);
+    start();
+    (void)receivePayment(here());
+    PaymentSheet* sheet = nullptr;
+    QTRY_VERIFY((sheet = inSheet<PaymentSheet>()));
     QCOMPARE(sheet->customerName()->text(), S("Choose customer"));
     QCOMPARE(sheet->amountEdit()->text(), QString());
     press(sheet->saveButton());
@@ -373,9 +351,11 @@ private slots:
   }
 
   void anotherCustomerReplacesTheTypedAmount() {
+    start();
     Seed::customer(S("Hina"), S("0302 0000001"), 800);
-    auto* sheet = new PaymentSheet(Row{{"uid", "c1"}, {"name", "Ali"}, {"balance", 1500}}, window.get());
-    window->layout()->addWidget(sheet);
+    (void)receivePayment(here(), Row{{"uid", "c1"}, {"name", "Ali"}, {"balance", 1500}});
+    PaymentSheet* sheet = nullptr;
+    QTRY_VERIFY((sheet = inSheet<PaymentSheet>()));
     sheet->amountEdit()->setText(S("200"));
     press(sheet->customerCard());
     CustomerSheet* chooser = nullptr;
@@ -388,8 +368,9 @@ private slots:
   }
 
   void aSavedPaymentTellsItsReceiptNumber() {
+    start();
     const QString ali = Seed::customer(S("Ali"), S("0300 7654321"), 1500);
-    auto answer = receivePayment(window.get(), Row{{"uid", ali}, {"name", "Ali"}, {"balance", 1500}});
+    auto answer = receivePayment(here(), Row{{"uid", ali}, {"name", "Ali"}, {"balance", 1500}});
     PaymentSheet* sheet = nullptr;
     QTRY_VERIFY((sheet = inSheet<PaymentSheet>()));
     // The default account is taken without a tap once the list is in.
@@ -407,9 +388,9 @@ private slots:
   }
 
   void aRefusedPaymentStaysWithItsValues() {
+    start(QSize(1366, 820), {S("sales.add")});
     const QString ali = Seed::customer(S("Ali"), S("0300 7654321"), 1500);
-    signInAs("cashier", QVariantList{"sales.add"});
-    auto answer = receivePayment(window.get(), Row{{"uid", ali}, {"name", "Ali"}, {"balance", 1500}});
+    auto answer = receivePayment(here(), Row{{"uid", ali}, {"name", "Ali"}, {"balance", 1500}});
     PaymentSheet* sheet = nullptr;
     QTRY_VERIFY((sheet = inSheet<PaymentSheet>()));
     press(sheet->saveButton());
@@ -430,9 +411,14 @@ private slots:
   }
   void theReceiveSaveIsWholeInView() {
     QFETCH(QSize, size);
-    window->resize(size);
-    const QString ali = Seed::customer(S("Ali"), S("0300 7654321"), 1500);
-    auto answer = receivePayment(window.get(), Row{{"uid", ali}, {"name", "Ali"}, {"balance", 1500}});
+    start(size);
+    const QString ali = Seed::customer(S("Ali"), S("0300 7654321"));
+    const QString sale = Seed::sale(ali, Seed::day(0) + S(" 11:40:00"), 2000, 500);
+    // A sale with udhaar, opened as its page, takes the payment with its "Receive payment".
+    auto* detail = app->open<SaleDetailScreen>(PageId::sale, PageArgs::record(sale));
+    QVERIFY2(detail, qPrintable(app->lastMiss()));
+    QTRY_VERIFY(detail->receiveButton());
+    press(detail->receiveButton());
     PaymentSheet* sheet = nullptr;
     QTRY_VERIFY((sheet = inSheet<PaymentSheet>()));
     QWidget* save = sheet->saveButton();
@@ -451,30 +437,58 @@ private slots:
     QVERIFY(whole());
     sheet->amountEdit()->setText(S("600"));
     press(save);
-    QVERIFY(finish(answer));
-    QVERIFY(answer.result());
+    QTRY_VERIFY_WITH_TIMEOUT(toast().startsWith(S("Payment ")), 15000);
+    QCOMPARE(count("SELECT COUNT(*) FROM payments WHERE amount = 600"), 1);
   }
 
+  // The chooser, the payment sheet and the quick new customer read whole where the program
+  // opens them, at both sizes in both languages.
+  void sheetsShowWholeTexts_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wide") << QSize(1366, 820);
+    QTest::newRow("narrow") << QSize(420, 600);
+  }
   void sheetsShowWholeTexts() {
+    QFETCH(QSize, size);
+    start(size);
     Seed::customer(S("Muhammad Abdullah Siddiqui"), S("0300 1234567"), 125000);
-    auto* chooser = new CustomerSheet;
-    window->layout()->addWidget(chooser);
+    auto whole = [](QWidget* window) {
+      QStringList faults;
+      for (const char* lang : {"en", "ur"}) {
+        Lang::instance().set(S(lang)).waitForFinished();
+        runQueued();
+        for (const QString& f : clippedTextFaults(window)) faults << S("[%1] ").arg(S(lang)) + f;
+      }
+      Lang::instance().set(S("en")).waitForFinished();
+      return faults;
+    };
+    (void)pickSaleCustomer(here());
+    CustomerSheet* chooser = nullptr;
+    QTRY_VERIFY((chooser = inSheet<CustomerSheet>()));
     QTRY_COMPARE(chooser->state(), S("list"));
-    CHECK_NO_CLIPPED_TEXT(window.get());
-    delete chooser;
-    window->layout()->addWidget(
-        new PaymentSheet(Row{{"uid", "c1"}, {"name", "Muhammad Abdullah Siddiqui"}, {"balance", 125000}}));
-    CHECK_NO_CLIPPED_TEXT(window.get());
-    NewCustomerDialog dialog(S("Sara"), QString(), window.get());
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-    QVERIFY2(clippedTextFaults(&dialog).isEmpty(), qPrintable(clippedTextFaults(&dialog).join('\n')));
+    QStringList faults = whole(chooser->window());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    shownDialog<SheetDialog>()->reject();
+    QTRY_VERIFY(!shownDialog<SheetDialog>());
+    (void)receivePayment(here(), Row{{"uid", "c1"}, {"name", "Muhammad Abdullah Siddiqui"}, {"balance", 125000}});
+    PaymentSheet* sheet = nullptr;
+    QTRY_VERIFY((sheet = inSheet<PaymentSheet>()));
+    faults = whole(sheet->window());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    shownDialog<SheetDialog>()->reject();
+    QTRY_VERIFY(!shownDialog<SheetDialog>());
+    (void)addCustomerQuick(here(), S("Sara"));
+    NewCustomerDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = shownDialog<NewCustomerDialog>()));
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    faults = whole(dialog);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
   }
 
   // --- the bill's cards --------------------------------------------------------------------------------
 
   void theSameNumberTurnsIntoAPercent() {
-    openPos(420, 600);
+    openPos(QSize(420, 600));
     CheckoutScreen* page = openCheckoutPage();
     auto* disc = card<BillDiscountCard>(page, "disc");
     QVERIFY(disc);
@@ -508,7 +522,7 @@ private slots:
     QFETCH(QString, typed);
     QFETCH(double, taken);
     QFETCH(QString, said);
-    openPos(420, 600);  // one strip, Rs 200
+    openPos(QSize(420, 600));  // one strip, Rs 200
     CheckoutScreen* page = openCheckoutPage();
     auto* disc = card<BillDiscountCard>(page, "disc");
     if (percent) press(disc->percentChip());
@@ -534,7 +548,7 @@ private slots:
   void aLinePriceOutsideTheShopsLimitsIsRefused() {
     QFETCH(QString, typed);
     QFETCH(QString, refusal);
-    openPos(420, 600);
+    openPos(QSize(420, 600));
     CheckoutScreen* page = openCheckoutPage();
     auto* tile = page->lineList()->rows().first();
     QTRY_VERIFY(laidOut(tile->findChild<QWidget*>("linePrice")));
@@ -557,17 +571,16 @@ private slots:
   }
 
   void payModesFollowTheUdhaarRight_data() {
-    QTest::addColumn<QVariantList>("perms");
+    QTest::addColumn<QStringList>("perms");
     QTest::addColumn<QStringList>("modes");
-    QTest::newRow("may give udhaar") << QVariantList{"sales.add", "sale.udhaar"}
+    QTest::newRow("may give udhaar") << QStringList{"sales.add", "sale.udhaar"}
                                      << QStringList{"full", "partial", "udhaar"};
-    QTest::newRow("may not") << QVariantList{"sales.add"} << QStringList{"full"};
+    QTest::newRow("may not") << QStringList{"sales.add"} << QStringList{"full"};
   }
   void payModesFollowTheUdhaarRight() {
-    QFETCH(QVariantList, perms);
+    QFETCH(QStringList, perms);
     QFETCH(QStringList, modes);
-    signInAs("cashier", perms);
-    openPos(420, 600);
+    openPos(QSize(420, 600), perms);
     CheckoutScreen* page = openCheckoutPage();
     auto* pay = card<BillPaymentCard>(page, "pay");
     QVERIFY(pay);
@@ -579,7 +592,7 @@ private slots:
   }
 
   void udhaarOnAWalkInBillWarnsAndHidesTheAccounts() {
-    openPos(420, 600);
+    openPos(QSize(420, 600));
     CheckoutScreen* page = openCheckoutPage();
     auto* pay = card<BillPaymentCard>(page, "pay");
     // A new bill takes the cash account the chips show, without a tap.
@@ -601,7 +614,7 @@ private slots:
   }
 
   void theCustomerCardSwitchesBetweenWalkInAndSaved() {
-    openPos(420, 600);
+    openPos(QSize(420, 600));
     CheckoutScreen* page = openCheckoutPage();
     auto* cust = card<BillCustomerCard>(page, "cust");
     QVERIFY(cust);
@@ -635,16 +648,18 @@ private slots:
   }
 
   void theNoteStopsAt200() {
-    CartModel b;
-    BillNoteField note(&b);
-    note.show();
-    QTest::keyClicks(note.field(), QString(201, 'n'));
-    QCOMPARE(note.field()->text().size(), 200);
-    QCOMPARE(b.note().size(), 200);
+    openPos(QSize(420, 600));
+    CheckoutScreen* page = openCheckoutPage();
+    QVERIFY2(page, qPrintable(app->lastMiss()));
+    auto* note = qobject_cast<BillNoteField*>(page->form()->card("note"));
+    QVERIFY(note);
+    QTest::keyClicks(note->field(), QString(201, 'n'));
+    QCOMPARE(note->field()->text().size(), 200);
+    QCOMPARE(bill()->note().size(), 200);
   }
 
   void theWideBillColumnShowsTheDenseCards() {
-    openPos(1366, 820);
+    openPos(QSize(1366, 820));
     QVERIFY(pos->findChild<BillDiscountCard*>("disc" + bill()->id()));
     auto* pay = pos->findChild<BillPaymentCard*>("pay" + bill()->id());
     QVERIFY(pay);
@@ -668,7 +683,7 @@ private slots:
 
   // Every chip that shows a money account's balance follows the writes of the session.
   void theReceivedIntoBalancesFollowEachWrite() {
-    openPos(1366, 820);
+    openPos(QSize(1366, 820));
     // The cash chip as it stands now: a list that comes in replaces the chips.
     auto cash = [](QWidget* in) {
       for (QPushButton* b : in->findChildren<QPushButton*>("payAccount_1001"))
@@ -676,14 +691,16 @@ private slots:
       return QString();
     };
     QTRY_VERIFY2(cash(pos).endsWith(S("Rs 0")), qPrintable(cash(pos)));
-    pos->save(bill());  // one strip, Rs 200 in cash
-    QTRY_VERIFY(qobject_cast<SaleReceiptScreen*>(nav->top()));
-    nav->pop();
-    QTRY_COMPARE(nav->top(), static_cast<QWidget*>(pos));
+    // One strip, Rs 200 in cash, saved with the column's button; "New sale" comes back.
+    press(pos->findChild<SaveBillButton*>());
+    SaleReceiptScreen* saved = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((saved = qobject_cast<SaleReceiptScreen*>(app->pageOverShell())), 15000);
+    press(saved->doneBar()->button());
+    QTRY_VERIFY(pos->isVisible());
     QTRY_VERIFY2(cash(pos).endsWith(S("Rs 200")), qPrintable(cash(pos)));
     // A sheet opened now shows the same balance, and its payment moves the counter's chip.
     const QString ali = Seed::customer(S("Ali"), S("0300 7654321"), 1500);
-    auto answer = receivePayment(window.get(), Row{{"uid", ali}, {"name", "Ali"}, {"balance", 1500}});
+    auto answer = receivePayment(pos, Row{{"uid", ali}, {"name", "Ali"}, {"balance", 1500}});
     PaymentSheet* sheet = nullptr;
     QTRY_VERIFY((sheet = inSheet<PaymentSheet>()));
     QTRY_VERIFY2(cash(sheet).endsWith(S("Rs 200")), qPrintable(cash(sheet)));
@@ -696,8 +713,8 @@ private slots:
   // --- the checkout page --------------------------------------------------------------------------------
 
   void anEmptyPartialAmountIsRefusedBeforeSending() {
+    openPos(QSize(420, 600));
     const QString ali = Seed::customer(S("Ali"), S("0300 1234567"));
-    openPos(420, 600);
     bill()->setCustomer(ali, "Ali", "0300 1234567", 0);
     bill()->setPayMode("partial");
     CheckoutScreen* page = openCheckoutPage();
@@ -713,7 +730,8 @@ private slots:
       press(page->saveButton());
       QTRY_COMPARE(page->error(), S("Enter the amount paid."));
       QWidget* box = nullptr;
-      QTRY_VERIFY((box = page->findChild<QWidget*>("checkoutError")) && inView(box));
+      QTRY_VERIFY2((box = page->findChild<QWidget*>("checkoutError")) && inView(box),
+                   qPrintable(S("the message shown: \"%1\"").arg(page->error())));
       QVERIFY(!page->busy());
       scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     }
@@ -728,8 +746,8 @@ private slots:
 
   void aFailedSaveTriedAgainSendsTheSameSale() {
     // The service refuses udhaar to a customer without a phone; the phone is added in between.
+    openPos(QSize(420, 600));
     const QString hamza = Seed::customer(S("Hamza"), QString());
-    openPos(420, 600);
     bill()->setCustomer(hamza, "Hamza", "", 0);
     CheckoutScreen* page = openCheckoutPage();
     QTRY_COMPARE(bill()->account(), S("1001"));  // the account the chips show, taken before the save
@@ -750,7 +768,7 @@ private slots:
 
   // A full disk refuses the sale in words a shop can act on, and nothing of the sale is kept.
   void aFullDiskIsToldInPlainWords() {
-    openPos(420, 600);
+    openPos(QSize(420, 600));
     CheckoutScreen* page = openCheckoutPage();
     QTRY_COMPARE(bill()->account(), S("1001"));
     // The file may grow by a few pages only, and the sale's first row asks for many more.
@@ -772,7 +790,7 @@ private slots:
   }
 
   void ctrlEnterDoesNothingWhileBusyOrAfterTheSale() {
-    openPos(420, 600);
+    openPos(QSize(420, 600));
     CheckoutScreen* page = openCheckoutPage();
     QTRY_VERIFY(page->hasFocus());
     QTRY_COMPARE(bill()->account(), S("1001"));
@@ -791,7 +809,7 @@ private slots:
   }
 
   void removingTheLastLineShowsNoItems() {
-    openPos(420, 600);
+    openPos(QSize(420, 600));
     CheckoutScreen* page = openCheckoutPage();
     QVERIFY(page->checkoutBar()->isVisible());
     auto* tile = page->lineList()->rows().first();
@@ -800,60 +818,59 @@ private slots:
     QCOMPARE(page->emptyState()->titleLabel()->text(), S("No items"));
     QVERIFY(!page->checkoutBar()->isVisible());
     press(page->addItemsButton());
-    QTRY_COMPARE(nav->top(), static_cast<QWidget*>(pos));
+    QTRY_VERIFY(pos->isVisible());
+    QCOMPARE(checkoutShown(), nullptr);
   }
 
-  void backToItemsAnswersFalseAndKeepsTheEdits() {
-    openPos(420, 600);
-    QFuture<bool> answer;
-    CheckoutScreen* page = openCheckoutPage(&answer);
+  void backToItemsKeepsTheEdits() {
+    openPos(QSize(420, 600));
+    CheckoutScreen* page = openCheckoutPage();
+    QVERIFY2(page, qPrintable(app->lastMiss()));
     auto* note = qobject_cast<BillNoteField*>(page->form()->card("note"));
     QTest::keyClicks(note->field(), "deliver at 5");
     QCOMPARE(page->backButton()->toolTip(), S("Back to items"));
     press(page->backButton());
-    QVERIFY(finish(answer));
-    QCOMPARE(answer.result(), false);
-    QCOMPARE(nav->top(), static_cast<QWidget*>(pos));
+    QTRY_VERIFY(pos->isVisible());
+    QCOMPARE(checkoutShown(), nullptr);
     QCOMPARE(bill()->note(), S("deliver at 5"));
     QCOMPARE(bill()->lines().size(), 1);
+    QCOMPARE(Seed::count("SELECT COUNT(*) FROM sales"), 0);
     // Esc leaves the same way, and a new page starts from the bill's values.
-    page = openCheckoutPage(&answer);
+    page = openCheckoutPage();
+    QVERIFY2(page, qPrintable(app->lastMiss()));
     QCOMPARE(qobject_cast<BillNoteField*>(page->form()->card("note"))->field()->text(), S("deliver at 5"));
     page->setFocus();
-    QTest::keyClick(page, Qt::Key_Escape);
-    QVERIFY(finish(answer));
-    QCOMPARE(answer.result(), false);
+    QTRY_VERIFY(page->hasFocus());
+    app->key(Qt::Key_Escape);
+    QTRY_VERIFY(pos->isVisible());
+    QCOMPARE(checkoutShown(), nullptr);
+    QCOMPARE(bill()->lines().size(), 1);
   }
 
   void aSavedQuotationClosesThePageAndOpensIt() {
-    QString opened;
-    PosPages::installed().quotation = [&](QWidget*, const QString& uid) {
-      opened = uid;
-      return QtFuture::makeReadyFuture();
-    };
-    openPos(420, 600);
+    openPos(QSize(420, 600));
     bill()->setQuote(true);
-    QFuture<bool> answer;
-    CheckoutScreen* page = openCheckoutPage(&answer);
+    CheckoutScreen* page = openCheckoutPage();
+    QVERIFY2(page, qPrintable(app->lastMiss()));
     QCOMPARE(page->titleLabel()->text(), S("Quotation: Bill 1"));
     QVERIFY(!card<BillPaymentCard>(page, "pay"));
     QCOMPARE(page->saveButton()->label(), S("Save quotation"));
     press(page->saveButton());
-    QVERIFY(finish(answer));
-    QVERIFY(answer.result());
     QTRY_COMPARE(toast(), S("Quotation Q-00001 saved. No stock was taken."));
-    QVERIFY(!opened.isEmpty());
-    QCOMPARE(count(qPrintable(QStringLiteral("SELECT COUNT(*) FROM quotations WHERE uid = '%1'").arg(opened))), 1);
+    // The saved quotation's page takes the checkout's place.
+    QuotationDetailScreen* opened = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((opened = qobject_cast<QuotationDetailScreen*>(app->pageOverShell())), 15000);
+    QCOMPARE(count("SELECT COUNT(*) FROM quotations WHERE no = 1"), 1);
     QVERIFY(book().current()->isEmpty());
     QVERIFY(!book().current()->quote());
   }
 
   void aNarrowSaleForASavedCustomerPaidInPartIntoTheBank() {
+    openPos(QSize(420, 600));
     const QString sana = Seed::customer(S("Sana Tariq"), S("0321 4445556"), 300);
-    openPos(420, 600);
-    QTest::keyClick(pos, Qt::Key_Return, Qt::ControlModifier);  // the counter's way to checkout
-    QTRY_VERIFY(qobject_cast<CheckoutScreen*>(nav->top()));
-    auto* page = qobject_cast<CheckoutScreen*>(nav->top());
+    app->key(Qt::Key_Return, Qt::ControlModifier);  // the counter's way to checkout
+    QTRY_VERIFY_WITH_TIMEOUT(checkoutShown(), 15000);
+    CheckoutScreen* page = checkoutShown();
     press(card<BillCustomerCard>(page, "cust")->chooseButton());
     CustomerSheet* chooser = nullptr;
     QTRY_VERIFY((chooser = inSheet<CustomerSheet>()));
@@ -879,16 +896,17 @@ private slots:
              1);
     QCOMPARE(count("SELECT COUNT(*) FROM payments WHERE amount = 150 AND account_code = '1002' AND method = 'bank'"), 1);
     press(page->doneBar()->button());
-    QTRY_COMPARE(nav->top(), static_cast<QWidget*>(pos));
+    QTRY_VERIFY(pos->isVisible());
+    QCOMPARE(checkoutShown(), nullptr);
     QVERIFY(bill()->isEmpty());
   }
 
   void theCheckoutShowsWholeTexts() {
-    openPos(420, 600);
+    openPos(QSize(420, 600));
     bill()->setCustomer("c1", "Muhammad Abdullah Siddiqui", "0300 1234567", 2500);
     bill()->setPayMode("partial");
-    openCheckoutPage();
-    CHECK_NO_CLIPPED_TEXT(window.get());
+    QVERIFY2(openCheckoutPage(), qPrintable(app->lastMiss()));
+    CHECK_NO_CLIPPED_TEXT(app->window());
   }
 };
 

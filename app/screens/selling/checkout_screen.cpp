@@ -48,6 +48,18 @@
 #include "widgets/theme/app_theme.h"
 
 namespace {
+
+// What of the bill a cashier changes to mend a refused save. The bill's number for the service
+// is the page's own; an account or method the refused bill had none of is the page's filling in.
+Row mendable(const CartModel& bill, const Row& refused) {
+  Row r = bill.toJson();
+  r.remove(QStringLiteral("ref"));
+  if (!refused.isEmpty() && refused.value(QStringLiteral("account")).toString().isEmpty()) {
+    r.insert(QStringLiteral("account"), refused.value(QStringLiteral("account")));
+    r.insert(QStringLiteral("method"), refused.value(QStringLiteral("method")));
+  }
+  return r;
+}
 QString S(const char* s) { return QString::fromLatin1(s); }
 
 bool isBackKey(const QKeyEvent* k) {
@@ -209,8 +221,9 @@ CheckoutScreen::CheckoutScreen(std::shared_ptr<CartModel> bill, QWidget* parent)
   }
   if (_bill)
     connect(_bill.get(), &CartModel::changed, this, [this] {
-      // The message was about the bill as it was saved; once it is mended the message goes.
-      if (!_busy) _error.clear();
+      // The message was about the bill as it was saved; once it is mended the message goes, but
+      // not when the page itself fills in what the bill lacked (the account the chips offer).
+      if (!_busy && !_error.isEmpty() && mendable(*_bill, _refused) != _refused) _error.clear();
       refresh();
     });
   _watch = new WideWatch(this, [this](bool wide) { setWide(wide); });
@@ -263,6 +276,7 @@ void CheckoutScreen::save() {
     self->_busy = false;
     if (!saved) {
       self->_error = error;
+      self->_refused = mendable(*bill, {});
       self->refresh();
       self->showError();
       return;

@@ -112,6 +112,8 @@ private:
   SaleReceiptView* _receipt = nullptr;
   SaleDoneBar* _done = nullptr;
   WideWatch* _watch;
+  // The bill as it was when a save was refused, in what the cashier can mend.
+  Row _refused;
 };
 
 // Pushes the checkout of `bill` on the nearest page stack of `context` and answers when it is
