@@ -6,13 +6,18 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QStandardPaths>
+#include <QPointer>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/data_bus.h"
 #include "core/lang.h"
+#include "screens/root/calvora_app.h"
+#include "screens/root/root_gate.h"
+#include "screens/selling/checkout_screen.h"
+#include "screens/selling/pos_screen.h"
 #include "screens/selling/batch_sheet.h"
 #include "screens/selling/bill_cards.h"
 #include "screens/selling/bill_form.h"
@@ -30,48 +35,14 @@
 #include "selling/bill_book.h"
 #include "selling/cart_model.h"
 #include "services/session.h"
+#include "support/app_window.h"
 #include "support/clip_check.h"
 #include "support/future_wait.h"
-#include "support/sign_in.h"
-#include "support/temp_db.h"
-#include "widgets/feedback/toast_host.h"
+#include "support/seed.h"
 #include "widgets/text/elide_label.h"
-#include "widgets/theme/app_theme.h"
 
 namespace {
-// A medicine as the sell list gives it: tablets in strips of 10 at 5.5 a tablet, with batches.
-Row strips(double stock = 100, const QVariantList& batches = {}) {
-  QVariantList b = batches;
-  if (b.isEmpty()) b << Row{{"uid", "b1"}, {"batch_no", "A12"}, {"expiry", "2027-03-05"}, {"qty", stock}, {"price", 5.5}};
-  return Row{{"uid", "m1"},     {"name", "Panadol"},     {"unit", "Tablet"}, {"strip_size", 10}, {"strip_unit", "Strip"},
-             {"pack_size", 1},  {"pack_unit", ""},       {"sell_unit", "strip"}, {"stock", stock}, {"price", 5.5},
-             {"batches", b}};
-}
-
-Row syrup() {
-  return Row{{"uid", "m2"},  {"name", "Cough Syrup"}, {"unit", "Bottle"}, {"stock", 12}, {"price", 120},
-             {"sell_unit", "unit"}, {"batches", QVariantList{Row{{"uid", "s1"}, {"batch_no", ""}, {"expiry", ""}, {"qty", 12}, {"price", 120}}}}};
-}
-
-// A window with a toast area, as the program's root gives every screen.
-struct Window {
-  QWidget window;
-  QVBoxLayout* layout;
-  Window() : layout(new QVBoxLayout(&window)) {
-    ToastHost::install(&window);
-    window.resize(1366, 820);
-  }
-  template <typename W>
-  W* add(W* w) {
-    layout->addWidget(w);
-    window.show();
-    return w;
-  }
-  QString toast() const {
-    Toast* t = ToastHost::of(&window)->current();
-    return t && t->isVisible() ? t->text() : QString();
-  }
-};
+QString S(const char* s) { return QString::fromUtf8(s); }
 
 // The dialog of that name open over the program, once it shows.
 template <typename D>
@@ -87,31 +58,87 @@ D* waitDialog(const char* name) {
 }
 }  // namespace
 
+// The bill's pieces as the counter shows them in the program's window: the totals, tabs, lines,
+// level buttons, stepper, save button, mode switch and the form's cards.
 class TstBillControls : public QObject {
   Q_OBJECT
-  TempDb* _db = nullptr;
+  std::unique_ptr<AppWindow> app;
+  PosScreen* pos = nullptr;
+  // Tablets in strips of 10 at 5.5 a tablet, sold by the strip; bottles of syrup at 120.
+  QString panadol, syrup;
+  int staff = 0;
+
+  BillBook& book() { return BillBook::instance(); }
+  CartModel* bill() { return book().current().get(); }
+  Row product(const QString& uid) {
+    for (const QVariant& p : pos->products())
+      if (p.toMap().value(S("uid")).toString() == uid) return p.toMap();
+    return {};
+  }
+  // The program at this size, signed in as the owner or a cashier with these rights, on the
+  // counter with Panadol in stock (these batches, or one of 100 tablets) and 12 bottles of syrup.
+  void start(QSize size = QSize(1366, 820), const QStringList& rights = {},
+             const std::function<void(const QString&)>& batches = {}) {
+    app = std::make_unique<AppWindow>(size);
+    QVERIFY2(app->signInWithRights(rights), qPrintable(app->lastMiss()));
+    QVERIFY(finish(Session::instance().saveSettings({{"tax_percent", "0"}, {"currency", "Rs"}})));
+    panadol = Seed::medicine("Panadol", 5.5, {{"strip_unit", "Strip"}, {"strip_size", 10}, {"sell_unit", "strip"}});
+    if (batches) batches(panadol);
+    else Seed::batch(panadol, 100, "2027-03-05", 5.5, 3, "A12");
+    syrup = Seed::medicine("Cough Syrup", 120, {{"unit", "Bottle"}});
+    Seed::batch(syrup, 12, QString(), 120, 80, QString());
+    DataBus::instance().bump();
+    counter();
+  }
+  // The sell tab, as F2 brings it forward, once its medicines are in.
+  void counter() {
+    pos = nullptr;
+    app->key(Qt::Key_F2);
+    pos = qobject_cast<PosScreen*>(app->find(S("posScreen")));
+    QVERIFY2(pos, qPrintable(app->lastMiss()));
+    QTRY_VERIFY_WITH_TIMEOUT(pos->isVisible(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!pos->loadingFlag() && pos->products().size() == 2, 15000);
+  }
+  // The person at the counter signs out, and a cashier with these rights (the owner when none)
+  // signs in; the open bills stay with the shop.
+  void signInAgain(const QStringList& rights) {
+    QVERIFY(finish(Session::instance().signOut()));
+    QTRY_VERIFY_WITH_TIMEOUT(app->app()->gate()->screen() == RootGate::Screen::login, 15000);
+    QString email = AppWindow::kOwnerEmail;
+    if (!rights.isEmpty()) {
+      email = S("cashier%1@shifa.pk").arg(++staff);
+      app->addStaff(email, S("cashier"), rights);
+    }
+    QVERIFY2(app->signIn(email), qPrintable(app->lastMiss()));
+    counter();
+  }
+  // The checkout of the current bill, from the narrow counter's cart bar.
+  CheckoutScreen* checkout() {
+    if (!app->click(S("checkout"))) return nullptr;
+    CheckoutScreen* page = nullptr;
+    QTest::qWaitFor([&] { return (page = qobject_cast<CheckoutScreen*>(app->pageOverShell())) && page->isVisible(); }, 15000);
+    return page;
+  }
+  // The wide column's row of the bill's first line, once it is laid out; none before.
+  DeskBillLine* deskLine() {
+    const QList<DeskBillLine*> rows = shown<DeskBillLine>(pos);
+    DeskBillLine* row = rows.isEmpty() ? nullptr : rows.first();
+    return row && !row->rect().isEmpty() ? row : nullptr;
+  }
+  BillTotals* totals() {
+    const QList<BillTotals*> all = shown<BillTotals>(pos);
+    return all.isEmpty() ? nullptr : all.first();
+  }
 
 private slots:
-  void initTestCase() {
-    QStandardPaths::setTestModeEnabled(true);
-    _db = new TempDb;
-    Lang::setStore(Session::languageStore());
-    AppTheme::apply(*qApp);
-    startSignedOut();
-    signInAs("owner");
-  }
-  void cleanupTestCase() {
-    endSession();
-    delete _db;
-  }
-  void init() { QVERIFY(finish(Session::instance().saveSettings({{"tax_percent", "0"}, {"currency", "Rs"}}))); }
+  void init() { app.reset(); }
   void cleanup() {
     for (QWidget* w : QApplication::topLevelWidgets())
       if (qobject_cast<QDialog*>(w)) w->close();
     runQueued();
-    signInAs("owner");
+    pos = nullptr;
+    app.reset();
   }
-
   void totalsFollowPayAndMode_data() {
     QTest::addColumn<bool>("quote");
     QTest::addColumn<QString>("pay");
@@ -131,140 +158,175 @@ private slots:
     QFETCH(QString, paid);
     QFETCH(QString, shownPaid);
     QFETCH(QString, shownUdhaar);
-    CartModel bill;
-    QVERIFY(bill.add(strips()).isEmpty());
-    bill.setCustomer("c1", "Ahmed", "", 0);
-    bill.setPayMode(pay);
-    bill.setPaidText(paid);
-    bill.setQuote(quote);
-    BillTotals totals(&bill);
-    totals.show();
-    QCOMPARE(totals.amount("total")->text(), QStringLiteral("Rs 55"));
-    QCOMPARE(totals.amount("paid")->isVisible(), !shownPaid.isEmpty());
-    QCOMPARE(totals.amount("udhaar")->isVisible(), !shownUdhaar.isEmpty());
+    start();
+    pos->add(product(panadol));  // one strip, Rs 55
+    bill()->setCustomer("c1", "Ahmed", "", 0);
+    bill()->setPayMode(pay);
+    bill()->setPaidText(paid);
+    bill()->setQuote(quote);
+    BillTotals* sums = nullptr;
+    QTRY_VERIFY((sums = totals()));
+    QTRY_COMPARE(sums->amount("total")->text(), QStringLiteral("Rs 55"));
+    QTRY_COMPARE(sums->amount("paid")->isVisible(), !shownPaid.isEmpty());
+    QTRY_COMPARE(sums->amount("udhaar")->isVisible(), !shownUdhaar.isEmpty());
     if (!shownPaid.isEmpty()) {
-      QCOMPARE(totals.amount("paid")->text(), shownPaid);
-      QCOMPARE(totals.amount("udhaar")->text(), shownUdhaar);
+      QCOMPARE(sums->amount("paid")->text(), shownPaid);
+      QCOMPARE(sums->amount("udhaar")->text(), shownUdhaar);
     }
   }
 
   void totalsShowTaxAndDiscountOnlyWhenThere() {
-    CartModel bill;
-    bill.setDiscount(false, 5);
-    BillTotals totals(&bill);
-    totals.show();
-    QVERIFY(!totals.amount("discount")->isVisible());  // cut to 0 on an empty bill
-    QVERIFY(!totals.amount("tax")->isVisible());
+    start();
+    bill()->setDiscount(false, 5);
+    BillTotals* sums = nullptr;
+    QTRY_VERIFY((sums = totals()));
+    QVERIFY(!sums->amount("discount")->isVisible());  // cut to 0 on an empty bill
+    QVERIFY(!sums->amount("tax")->isVisible());
     QVERIFY(finish(Session::instance().saveSettings({{"tax_percent", "17.5"}})));
-    QVERIFY(bill.add(strips()).isEmpty());  // the change redraws
-    QCOMPARE(totals.caption("tax")->text(), QStringLiteral("Tax (17.5%)"));
-    QCOMPARE(totals.amount("discount")->text(), QStringLiteral("- Rs 5"));
+    pos->add(product(panadol));  // the change redraws
+    QTRY_VERIFY((sums = totals()));
+    QTRY_COMPARE(sums->caption("tax")->text(), QStringLiteral("Tax (17.5%)"));
+    QCOMPARE(sums->amount("discount")->text(), QStringLiteral("- Rs 5"));
   }
 
   void tabsShowEachBillAndCloseTheirOwn() {
-    BillBook book([] { return QtFuture::makeReadyFuture(QString()); },
-                  [](const QString&) { return QtFuture::makeReadyFuture(); }, [] { return QStringLiteral("shop-1"); });
-    QVERIFY(finish(book.load()));
-    QList<CartModel*> closed;
-    Window w;
-    w.window.resize(700, 400);
-    auto* tabs = w.add(new BillTabs(&book, [&] { book.open(); }, [&](CartModel* b) { closed << b; }, false));
+    start();
+    auto* tabs = qobject_cast<BillTabs*>(app->find(S("deskTabs")));
+    QVERIFY2(tabs, qPrintable(app->lastMiss()));
     QCOMPARE(tabs->tabs().first()->lineText(), QStringLiteral("Empty"));
-    book.current()->setQuote(true);
-    QCOMPARE(tabs->tabs().first()->lineText(), QStringLiteral("Quotation"));
-    QVERIFY(book.current()->add(syrup()).isEmpty());
-    QCOMPARE(tabs->tabs().first()->lineText(), QStringLiteral("1 item, Rs 120"));
-    QVERIFY(book.current()->add(strips()).isEmpty());
-    QCOMPARE(tabs->tabs().first()->lineText(), QStringLiteral("2 items, Rs 175"));
-    while (book.bills().size() < BillBook::maxBills) tabs->newButton()->click();
-    QVERIFY(!tabs->newButton()->isEnabled());
+    bill()->setQuote(true);
+    QTRY_COMPARE(tabs->tabs().first()->lineText(), QStringLiteral("Quotation"));
+    bill()->setQuote(false);
+    pos->add(product(syrup));
+    QTRY_COMPARE(tabs->tabs().first()->lineText(), QString::fromUtf8("1 item · Rs 120"));
+    pos->add(product(panadol));
+    QTRY_COMPARE(tabs->tabs().first()->lineText(), QString::fromUtf8("2 items · Rs 175"));
+    while (book().bills().size() < BillBook::maxBills) QTest::mouseClick(tabs->newButton(), Qt::LeftButton);
+    QTRY_VERIFY(!tabs->newButton()->isEnabled());
     QCOMPARE(tabs->newButton()->toolTip(), QStringLiteral("Up to 10 bills can be open"));
-    QCOMPARE(tabs->tabs().size(), BillBook::maxBills);
+    QTRY_COMPARE(tabs->tabs().size(), BillBook::maxBills);
     QVERIFY(tabs->tabs().last()->isCurrent());
     // The strip scrolled to the new, last tab.
     QTRY_VERIFY(tabs->scrollArea()->horizontalScrollBar()->value() > 0);
-    BillTab* second = tabs->tabs().at(1);
-    second->closeButton()->click();
-    QCOMPARE(closed, QList<CartModel*>{book.bills().at(1).get()});
-    QTest::mouseClick(second, Qt::LeftButton, {}, QPoint(20, 10));
-    QCOMPARE(book.index(), 1);
+    // An empty bill's close mark closes that bill, not the current one.
+    CartModel* second = book().bills().at(1).get();
+    QPointer<CartModel> gone(second);
+    tabs->tabs().at(1)->closeButton()->click();
+    QTRY_COMPARE(book().bills().size(), BillBook::maxBills - 1);
+    for (const auto& b : book().bills()) QVERIFY(b.get() != second);
+    QCOMPARE(book().index(), BillBook::maxBills - 2);
+    QTRY_COMPARE(tabs->tabs().size(), BillBook::maxBills - 1);
+    BillTab* tab = tabs->tabs().at(1);
+    tabs->scrollArea()->ensureWidgetVisible(tab);
+    QTest::mouseClick(tab, Qt::LeftButton, {}, QPoint(20, 10));
+    QTRY_COMPARE(book().index(), 1);
   }
 
+  // A level press reaches the bill, and the buttons show the level the line holds.
   void segButtonsReportEveryPress() {
-    QVariantList got;
-    SegButtons seg({{1, "Tablet"}, {10, "Strip of 10"}}, 10, [&](const QVariant& v) { got << v; }, false, 28);
-    seg.show();
-    seg.buttonFor(10)->click();
-    seg.buttonFor(1)->click();
-    QCOMPARE(got, (QVariantList{10, 1}));
-    QVERIFY(seg.buttonFor(10)->isChecked());  // the owner moves the selection, not the press
-    QVERIFY(!seg.buttonFor(1)->isChecked());
+    start();
+    pos->add(product(panadol));  // one strip
+    DeskBillLine* row = nullptr;
+    QTRY_VERIFY((row = deskLine()));
+    auto* seg = row->findChild<SegButtons*>();
+    QVERIFY(seg);
+    QVERIFY(seg->buttonFor(10)->isChecked());
+    QTest::mouseClick(seg->buttonFor(1), Qt::LeftButton);
+    QTRY_COMPARE(bill()->lines().first().lineSize, 1);
+    QTRY_VERIFY((row = deskLine()) && (seg = row->findChild<SegButtons*>()) && seg->buttonFor(1)->isChecked());
+    QVERIFY(!seg->buttonFor(10)->isChecked());
+    QTest::mouseClick(seg->buttonFor(10), Qt::LeftButton);
+    QTRY_COMPARE(bill()->lines().first().lineSize, 10);
+    QTRY_VERIFY((row = deskLine()) && (seg = row->findChild<SegButtons*>()) && seg->buttonFor(10)->isChecked());
+    QVERIFY(!seg->buttonFor(1)->isChecked());
   }
 
   void stepperAndSaveButton() {
-    int minus = 0, saves = 0;
-    QtyStepper stepper(1.5, [&] { ++minus; }, [] {});
-    QCOMPARE(stepper.minusButton()->toolTip(), QStringLiteral("Less"));
-    stepper.setValue(1);
-    QCOMPARE(stepper.minusButton()->toolTip(), QStringLiteral("Remove"));
-    QCOMPARE(stepper.numberButton()->text(), QStringLiteral("1"));
-    stepper.minusButton()->click();
-    QCOMPARE(minus, 1);
-    SaveBillButton save(false, true, [&] { ++saves; }, 50);
-    save.resize(190, 50);
-    save.show();
-    save.click();
-    QCOMPARE(saves, 0);
-    QVERIFY(save.isEnabled());
-    QVERIFY(save.text().isEmpty());
-    save.setBusy(false);
-    save.click();
-    QCOMPARE(saves, 1);
-    QCOMPARE(save.text(), QStringLiteral("Save sale"));
-    save.setQuote(true);
-    QCOMPARE(save.text(), QStringLiteral("Save quotation"));
+    start(QSize(420, 600));
+    pos->add(product(syrup));
+    pos->add(product(syrup));  // two bottles
+    CheckoutScreen* page = checkout();
+    QVERIFY2(page, qPrintable(app->lastMiss()));
+    QtyStepper* stepper = nullptr;
+    QTRY_VERIFY((stepper = page->lineList()->findChild<QtyStepper*>()) && stepper->isVisible());
+    QCOMPARE(stepper->numberButton()->text(), QStringLiteral("2"));
+    QCOMPARE(stepper->minusButton()->toolTip(), QStringLiteral("Less"));
+    QTest::mouseClick(stepper->minusButton(), Qt::LeftButton);
+    QTRY_COMPARE(bill()->lines().first().qty, 1.0);
+    QTRY_COMPARE(stepper->numberButton()->text(), QStringLiteral("1"));
+    QCOMPARE(stepper->minusButton()->toolTip(), QStringLiteral("Remove"));
+    // The save button takes no press while it is busy.
+    SaveBillButton* save = page->saveButton();
+    QVERIFY(save->label().startsWith(QStringLiteral("Save sale")));
+    save->setBusy(true);
+    QTest::mouseClick(save, Qt::LeftButton);
+    QVERIFY(save->isEnabled());
+    QVERIFY(save->text().isEmpty());
+    runQueued();
+    QCOMPARE(Seed::count("SELECT COUNT(*) FROM sales"), 0);
+    save->setBusy(false);
+    bill()->setQuote(true);
+    QTRY_VERIFY(save->label().startsWith(QStringLiteral("Save quotation")));
+    bill()->setQuote(false);
+    QTRY_VERIFY(save->label().startsWith(QStringLiteral("Save sale")));
+    QTest::mouseClick(save, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(page->sale().has_value(), 15000);
+    QCOMPARE(Seed::count("SELECT COUNT(*) FROM sales"), 1);
   }
 
   void modeSwitchSetsTheFlag() {
-    CartModel bill;
-    BillModeSwitch sw(&bill);
-    sw.segments()->buttonFor(true)->click();
-    QVERIFY(bill.quote());
-    QVERIFY(sw.segments()->buttonFor(true)->isChecked());
-    bill.setQuote(false);
-    QVERIFY(sw.segments()->buttonFor(false)->isChecked());
+    start(QSize(420, 600));
+    pos->add(product(syrup));
+    CheckoutScreen* page = checkout();
+    QVERIFY2(page, qPrintable(app->lastMiss()));
+    BillModeSwitch* sw = page->form()->modeSwitch();
+    QVERIFY(sw && sw->isVisible());
+    QTest::mouseClick(sw->segments()->buttonFor(true), Qt::LeftButton);
+    QTRY_VERIFY(bill()->quote());
+    QVERIFY(sw->segments()->buttonFor(true)->isChecked());
+    bill()->setQuote(false);
+    QTRY_VERIFY(sw->segments()->buttonFor(false)->isChecked());
   }
 
+  // A bill kept from the owner shows a cashier only the cards the cashier's rights give, and
+  // drops the discount and pay mode the cashier may not give.
   void formDropsWhatTheUserMayNotGive() {
-    BillCards::installed().discount = [](CartModel*, bool, QWidget* p) { return new QLabel("discount card", p); };
-    BillCards::installed().payment = [](CartModel*, bool, QWidget* p) { return new QLabel("payment card", p); };
-    signInAs("cashier", QVariantList{"sales.add"});
-    CartModel bill;
-    QVERIFY(bill.add(syrup()).isEmpty());
-    bill.setCustomer("c1", "Ahmed", "", 0);
-    bill.setDiscount(false, 5);
-    bill.setPayMode("partial");
-    Window w;
-    auto* form = w.add(new BillForm(&bill));
-    // Not while it is drawn: one step later.
-    QCOMPARE(bill.discount(), 5.0);
-    QTRY_COMPARE(bill.discount(), 0.0);
-    QCOMPARE(bill.pay(), QStringLiteral("full"));
-    QVERIFY(!bill.discountPercent());
-    QVERIFY(!form->modeSwitch()->isVisible());
+    start(QSize(420, 600));
+    pos->add(product(syrup));
+    bill()->setCustomer("c1", "Ahmed", "", 0);
+    bill()->setDiscount(false, 5);
+    bill()->setPayMode("partial");
+    signInAgain({S("sales.add")});
+    CheckoutScreen* page = checkout();
+    QVERIFY2(page, qPrintable(app->lastMiss()));
+    BillForm* form = page->form();
+    QTRY_COMPARE(bill()->discount(), 0.0);
+    QCOMPARE(bill()->pay(), QStringLiteral("full"));
+    QVERIFY(!bill()->discountPercent());
+    QVERIFY(!form->modeSwitch() || !form->modeSwitch()->isVisible());
     QVERIFY(!form->card("disc"));
     QVERIFY(form->card("pay"));
-    signInAs("cashier", QVariantList{"quotations.add"});
-    bill.setQuote(true);
-    QVERIFY(!form->modeSwitch()->isVisible());
+    app->key(Qt::Key_Escape);
+    QTRY_VERIFY(pos->isVisible());
+    signInAgain({S("sales"), S("quotations.add")});
+    QTRY_VERIFY(bill()->quote());
+    page = checkout();
+    QVERIFY2(page, qPrintable(app->lastMiss()));
+    form = page->form();
+    QVERIFY(!form->modeSwitch() || !form->modeSwitch()->isVisible());
     QVERIFY(!form->card("pay"));
-    signInAs("owner");
-    CartModel other;
-    form->setBill(&other);
-    QVERIFY(form->modeSwitch()->isVisible());
+    app->key(Qt::Key_Escape);
+    QTRY_VERIFY(pos->isVisible());
+    // The owner, on another bill, has every card back.
+    signInAgain({});
+    book().open();
+    pos->add(product(syrup));
+    page = checkout();
+    QVERIFY2(page, qPrintable(app->lastMiss()));
+    form = page->form();
+    QTRY_VERIFY(form->modeSwitch() && form->modeSwitch()->isVisible());
     QVERIFY(form->card("disc"));
-    QCOMPARE(form->card("disc")->objectName(), QStringLiteral("disc") + other.id());
-    BillCards::installed() = BillCards();
+    QCOMPARE(form->card("disc")->objectName(), QStringLiteral("disc") + bill()->id());
   }
 
   void priceEditsChangeOnlyRealDifferences_data() {
@@ -279,69 +341,77 @@ private slots:
     QFETCH(QString, typed);
     QFETCH(double, price);
     QFETCH(bool, amber);
-    CartModel bill;
-    QVERIFY(bill.add(strips()).isEmpty());
-    Window w;
-    auto* row = w.add(new DeskBillLine(&bill, bill.lines().first()));
+    start();
+    pos->add(product(panadol));
+    DeskBillLine* row = nullptr;
+    QTRY_VERIFY((row = deskLine()));
     auto* box = row->findChild<QPushButton*>("priceBox");
     QCOMPARE(box->text(), QStringLiteral("Rs 55 a Strip"));
-    box->click();
+    QTest::mouseClick(box, Qt::LeftButton);
     auto* dialog = waitDialog<NumberDialog>("numberDialog");
     QVERIFY(dialog);
     QVERIFY(dialog->findChild<QLabel*>("numberHint")->text().startsWith("Batch price Rs 55 per Strip"));
     dialog->field()->clear();
     QTest::keyClicks(dialog->field(), typed);
-    dialog->saveButton()->click();
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
     runQueued();
-    QCOMPARE(bill.lines().first().price, price);
-    QCOMPARE(BillLineTile::edited(bill.lines().first()), amber);
+    QTRY_COMPARE(bill()->lines().first().price, price);
+    QCOMPARE(BillLineTile::edited(bill()->lines().first()), amber);
   }
 
   void numberDialogTakesOnlyDigitsAndPoints() {
-    auto answer = numberDialog(nullptr, "Quantity: Panadol", "", 2);
+    start();
+    pos->add(product(panadol));
+    DeskBillLine* row = nullptr;
+    QTRY_VERIFY((row = deskLine()));
+    QTest::mouseClick(row->findChild<QPushButton*>("priceBox"), Qt::LeftButton);
     auto* dialog = waitDialog<NumberDialog>("numberDialog");
     QVERIFY(dialog);
-    QCOMPARE(dialog->field()->text(), QStringLiteral("2"));
+    QCOMPARE(dialog->field()->text(), QStringLiteral("55"));
     dialog->field()->clear();
     QTest::keyClicks(dialog->field(), "3a.b5");
     QCOMPARE(dialog->field()->text(), QStringLiteral("3.5"));
     QTest::keyClick(dialog->field(), Qt::Key_Return);
-    QVERIFY(finish(answer));
-    QCOMPARE(answer.result(), std::optional<double>(3.5));
+    QTRY_VERIFY(!dialog->isVisible());
+    QTRY_COMPARE(bill()->lines().first().price, 0.35);  // Rs 3.5 a strip of 10
   }
 
   void quantityDialogCountsInTheLineLevel() {
-    CartModel bill;
-    QVERIFY(bill.add(strips(25)).isEmpty());  // one strip of 10
-    Window w;
-    auto* row = w.add(new DeskBillLine(&bill, bill.lines().first()));
-    row->findChild<QPushButton*>("count")->click();
+    start(QSize(1366, 820), {}, [](const QString& med) { Seed::batch(med, 25, "2027-03-05", 5.5, 3, "A12"); });
+    pos->add(product(panadol));  // one strip of 10
+    DeskBillLine* row = nullptr;
+    QTRY_VERIFY((row = deskLine()));
+    QTest::mouseClick(row->findChild<QPushButton*>("count"), Qt::LeftButton);
     auto* dialog = waitDialog<NumberDialog>("numberDialog");
     QVERIFY(dialog);
     QCOMPARE(dialog->findChild<QLabel*>("numberTitle")->text(), QStringLiteral("Quantity (Strip): Panadol"));
     QCOMPARE(dialog->findChild<QLabel*>("numberHint")->text(), QStringLiteral("Only 2 Strip + 5 Tablet in stock"));
     dialog->field()->setText("2");
-    dialog->saveButton()->click();
-    QTRY_COMPARE(bill.lines().first().qty, 20.0);
-    row->findChild<QPushButton*>("count")->click();
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    QTRY_COMPARE(bill()->lines().first().qty, 20.0);
+    QTRY_VERIFY((row = deskLine()));
+    QTest::mouseClick(row->findChild<QPushButton*>("count"), Qt::LeftButton);
     dialog = waitDialog<NumberDialog>("numberDialog");
+    QVERIFY(dialog);
     dialog->field()->setText("3");
-    dialog->saveButton()->click();
-    QTRY_COMPARE(w.toast(), QStringLiteral("Only 2 Strip + 5 Tablet in stock."));
-    QCOMPARE(bill.lines().first().qty, 20.0);
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    QTRY_COMPARE(app->toastText(), QStringLiteral("Only 2 Strip + 5 Tablet in stock."));
+    QCOMPARE(bill()->lines().first().qty, 20.0);
   }
 
   void deskRowShowsLevelsAndBatches() {
-    const QVariantList two{Row{{"uid", "b1"}, {"batch_no", "A12"}, {"expiry", "2027-03-05"}, {"qty", 5}, {"price", 5.5}},
-                           Row{{"uid", "b2"}, {"batch_no", ""}, {"expiry", ""}, {"qty", 40}, {"price", 6}}};
-    CartModel bill;
-    QVERIFY(bill.add(strips(45, two)).isEmpty());
-    QVERIFY(bill.add(strips(45, two)).isEmpty());  // 2 strips, 15 beyond batch A12
-    Window w;
-    auto* list = w.add(new BillLineList(&bill, [](CartModel* b, const CartLine& l, QWidget* p) { return new DeskBillLine(b, l, p); },
-                                        [](QWidget* r, const CartLine& l) { static_cast<DeskBillLine*>(r)->setLine(l); }));
-    auto* row = static_cast<DeskBillLine*>(list->rows().first());
-    QCOMPARE(row->infoText(), QStringLiteral("Batch A12, exp 05 Mar 2027 · 4 Strip + 5 Tablet left · Rs 5.50 a Tablet  (change batch)"));
+    QString second;
+    start(QSize(1366, 820), {}, [&second](const QString& med) {
+      Seed::batch(med, 5, "2027-03-05", 5.5, 3, "A12");
+      second = Seed::batch(med, 40, QString(), 6, 3, QString());
+    });
+    pos->add(product(panadol));
+    pos->add(product(panadol));  // 2 strips, 15 beyond batch A12
+    auto* list = pos->findChild<BillLineList*>();
+    QVERIFY(list);
+    DeskBillLine* row = nullptr;
+    QTRY_VERIFY((row = deskLine()));
+    QTRY_COMPARE(row->infoText(), QStringLiteral("Batch A12, exp 05 Mar 2027 · 4 Strip + 5 Tablet left · Rs 5.50 a Tablet  (change batch)"));
     QCOMPARE(row->findChild<QLabel*>("inUnits")->text(), QStringLiteral("= 20 Tablet"));
     QCOMPARE(row->findChild<QLabel*>("lineOverflow")->text(), QStringLiteral("1 Strip + 5 Tablet more will come from the next batch"));
     QTest::mouseClick(row->infoLabel(), Qt::LeftButton);
@@ -349,74 +419,64 @@ private slots:
     QVERIFY(sheet);
     const QStringList names{sheet->findChildren<QLabel*>("batchName")[0]->text(), sheet->findChildren<QLabel*>("batchName")[1]->text()};
     QCOMPARE(names, (QStringList{"Batch A12, exp 05 Mar 2027", "No batch no, no expiry"}));
-    sheet->choose("b2", true);  // as the plus of the second row
-    QTRY_COMPARE(bill.lines().size(), 2);
-    QCOMPARE(bill.lines().at(1).batch, QStringLiteral("b2"));
-    QCOMPARE(list->rows().size(), 2);
-    QCOMPARE(list->rows().first(), row);  // the first row stayed
+    sheet->choose(second, true);  // as the plus of the second row
+    QTRY_COMPARE(bill()->lines().size(), 2);
+    QCOMPARE(bill()->lines().at(1).batch, second);
+    QTRY_COMPARE(list->rows().size(), 2);
+    QCOMPARE(list->rows().first(), static_cast<QWidget*>(row));  // the first row stayed
     // Minus at a count of 1 removes the line.
-    auto* second = static_cast<DeskBillLine*>(list->rows().at(1));
-    QCOMPARE(second->findChild<QToolButton*>("less")->toolTip(), QStringLiteral("Less"));
-    second->findChild<QToolButton*>("less")->click();
-    QCOMPARE(bill.lines().size(), 1);
+    auto* other = static_cast<DeskBillLine*>(list->rows().at(1));
+    QCOMPARE(other->findChild<QToolButton*>("less")->toolTip(), QStringLiteral("Less"));
+    QTest::mouseClick(other->findChild<QToolButton*>("less"), Qt::LeftButton);
+    QTRY_COMPARE(bill()->lines().size(), 1);
     QTRY_COMPARE(list->rows().size(), 1);
     // A level from the "Sell in" row: back to tablets, 20 of them.
-    row->findChild<SegButtons*>()->buttonFor(1)->click();
-    QTRY_COMPARE(bill.lines().first().lineSize, 1);
-    QCOMPARE(bill.lines().first().qty, 20.0);
+    QTest::mouseClick(row->findChild<SegButtons*>()->buttonFor(1), Qt::LeftButton);
+    QTRY_COMPARE(bill()->lines().first().lineSize, 1);
+    QCOMPARE(bill()->lines().first().qty, 20.0);
   }
 
   void tileShowsPricePerLevelAndOnlyUsefulControls() {
-    CartModel bill;
-    QVERIFY(bill.add(strips()).isEmpty());
-    QVERIFY(bill.add(syrup()).isEmpty());
-    Window w;
-    auto* strip = w.add(new BillLineTile(&bill, bill.lines().at(0)));
-    auto* bottle = w.add(new BillLineTile(&bill, bill.lines().at(1)));
+    start(QSize(420, 600));
+    pos->add(product(panadol));
+    pos->add(product(syrup));
+    CheckoutScreen* page = checkout();
+    QVERIFY2(page, qPrintable(app->lastMiss()));
+    QTRY_COMPARE(page->lineList()->rows().size(), 2);
+    auto* strip = page->lineList()->rows().at(0);
+    auto* bottle = page->lineList()->rows().at(1);
     QCOMPARE(strip->findChild<QPushButton*>("linePrice")->text(), QStringLiteral("Rs 55 per Strip"));
     QCOMPARE(bottle->findChild<QPushButton*>("linePrice")->text(), QStringLiteral("Rs 120 each"));
     QVERIFY(strip->findChild<QToolButton*>("lineLevel")->isVisible());
     QVERIFY(!bottle->findChild<QToolButton*>("lineLevel")->isVisible());
     QVERIFY(!strip->findChild<QPushButton*>("lineBatch")->isVisible());  // one batch
     QCOMPARE(bottle->findChild<QtyStepper*>()->minusButton()->toolTip(), QStringLiteral("Remove"));
-    bottle->findChild<QtyStepper*>()->minusButton()->click();
-    QCOMPARE(bill.lines().size(), 1);
-    signInAs("cashier", QVariantList{"sales.add"});
-    BillLineTile plain(&bill, bill.lines().first());
-    QVERIFY(!plain.findChild<QPushButton*>("linePrice")->isEnabled());
+    QTest::mouseClick(bottle->findChild<QtyStepper*>()->minusButton(), Qt::LeftButton);
+    QTRY_COMPARE(bill()->lines().size(), 1);
+    app->key(Qt::Key_Escape);
+    QTRY_VERIFY(pos->isVisible());
+    // A cashier without the price right sees the price but cannot change it.
+    signInAgain({S("sales.add")});
+    page = checkout();
+    QVERIFY2(page, qPrintable(app->lastMiss()));
+    QTRY_COMPARE(page->lineList()->rows().size(), 1);
+    QVERIFY(!page->lineList()->rows().first()->findChild<QPushButton*>("linePrice")->isEnabled());
   }
 
   void noClippedText() {
-    BillBook book([] { return QtFuture::makeReadyFuture(QString()); },
-                  [](const QString&) { return QtFuture::makeReadyFuture(); }, [] { return QStringLiteral("shop-1"); });
-    QVERIFY(finish(book.load()));
-    QVERIFY(book.current()->add(strips()).isEmpty());
-    QVERIFY(book.current()->add(syrup()).isEmpty());
-    book.current()->setPayMode("udhaar");
-    book.open(true);
-    book.select(0);
-    // The pieces stand in a column that scrolls, as the bill column and the checkout hold them.
-    QWidget root;
-    auto* outer = new QVBoxLayout(&root);
-    outer->setContentsMargins(0, 0, 0, 0);
-    auto* area = new QScrollArea();
-    area->setWidgetResizable(true);
-    area->setFrameShape(QFrame::NoFrame);
-    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    outer->addWidget(area);
-    auto* content = new QWidget();
-    area->setWidget(content);
-    auto* col = new QVBoxLayout(content);
-    col->addWidget(new BillTabs(&book, [] {}, [](CartModel*) {}, true));
-    col->addWidget(new BillTabs(&book, [] {}, [](CartModel*) {}, false));
-    CartModel* bill = book.current().get();
-    col->addWidget(new DeskBillLine(bill, bill->lines().at(0)));
-    col->addWidget(new BillLineTile(bill, bill->lines().at(1)));
-    col->addWidget(new BillForm(bill));
-    col->addWidget(new BillTotals(bill));
-    col->addWidget(new SaveBillButton(false, false, [] {}, 48));
-    col->addStretch(1);
-    CHECK_NO_CLIPPED_TEXT(&root);
+    start();
+    pos->add(product(panadol));
+    pos->add(product(syrup));
+    bill()->setCustomer("c1", "Ahmed Khan", "0300", 250);
+    bill()->setPayMode("udhaar");
+    book().open(true);
+    book().select(0);
+    QTRY_VERIFY(deskLine());
+    CHECK_NO_CLIPPED_TEXT(app->window());
+    // The narrow bill: its tabs, tiles, form, totals and save button.
+    app->resize(QSize(420, 600));
+    QVERIFY2(checkout(), qPrintable(app->lastMiss()));
+    CHECK_NO_CLIPPED_TEXT(app->window());
   }
 };
 
