@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -19,24 +20,19 @@
 #include "screens/purchases/purchase_form_screen.h"
 #include "screens/purchases/purchase_row.h"
 #include "screens/shared/record_sheet.h"
-#include "screens/root/navigator.h"
-#include "screens/shell/menu_pages.h"
 #include "screens/stock/medicine_form_screen.h"
 #include "screens/stock/medicine_price_row.h"
 #include "screens/nav/pages.h"
 #include "services/api_client.h"
 #include "support/clip_check.h"
 #include "support/future_wait.h"
-#include "support/screen_fixture.h"
+#include "support/app_window.h"
 #include "support/seed.h"
-#include "support/sign_in.h"
-#include "support/temp_db.h"
 #include "widgets/buttons/busy_button.h"
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/dialogs/sheet_dialog.h"
 #include "widgets/feedback/empty_state.h"
 #include "widgets/feedback/toast.h"
-#include "widgets/feedback/toast_host.h"
 #include "widgets/forms/filter_chips_row.h"
 #include "widgets/forms/search_field.h"
 #include "widgets/text/elide_label.h"
@@ -91,19 +87,40 @@ QStringList names(const QList<PurchaseRow*>& rows) {
 }
 }  // namespace
 
-class TstPurchaseForm : public QObject, ScreenFixture {
+class TstPurchaseForm : public QObject {
   Q_OBJECT
+  std::unique_ptr<AppWindow> app;
   QList<Sent> _sent;
   int _pending = 0;
   QString _boxed, _syrup, _supplier;
 
-  QString toast() const {
-    Toast* t = ToastHost::of(_window.get())->current();
-    return t && t->isVisible() ? t->text() : QString();
+  // The program at 1366 x 820 with its owner signed in, or a manager with these rights, and the
+  // shop's medicines and supplier.
+  void start(const QStringList& managerRights = {}) {
+    app = std::make_unique<AppWindow>();
+    if (managerRights.isEmpty()) {
+      QVERIFY2(app->signIn(), qPrintable(app->lastMiss()));
+    } else {
+      app->addStaff(S("sana@shifa.pk"), S("manager"), managerRights);
+      QVERIFY2(app->signIn(S("sana@shifa.pk")), qPrintable(app->lastMiss()));
+    }
+    _boxed = Seed::medicine(S("Panadol"), 0.32,
+                            {{"pack_unit", "Box"}, {"pack_size", 100}, {"strip_unit", "Strip"}, {"strip_size", 10},
+                             {"buy_unit", "pack"}, {"cost", 0.25}, {"sku", "8960001"}, {"strip_barcode", "8960010"},
+                             {"pack_barcode", "8960100"}});
+    _syrup = Seed::medicine(S("Cough Syrup"), 120, {{"unit", "Bottle"}, {"cost", 90}, {"generic", "Dextromethorphan"}});
+    Seed::batch(_boxed, 500, Seed::day(200), 0, 0.25, S("B1"));
+    Seed::batch(_syrup, 40, Seed::day(300), 125, 90, S("S1"));
+    _supplier = Seed::supplier(S("Karachi Traders"));
+  }
+
+  QString toast() const { return app->toastText(); }
+  QPushButton* toastButton() const {
+    Toast* t = app->toast();
+    return t ? t->findChild<QPushButton*>() : nullptr;
   }
   QString toastAction() const {
-    Toast* t = ToastHost::of(_window.get())->current();
-    QPushButton* b = t && t->isVisible() ? t->findChild<QPushButton*>() : nullptr;
+    QPushButton* b = toastButton();
     return b ? b->text() : QString();
   }
   QList<Sent> sent(const QString& method, const QString& pathPart = {}) const {
@@ -113,13 +130,21 @@ class TstPurchaseForm : public QObject, ScreenFixture {
     return out;
   }
   qint64 purchases() const { return Seed::count(S("SELECT COUNT(*) FROM purchases")); }
+  ConfirmDialog* openConfirm() const { return app->dialog<ConfirmDialog>(); }
 
+  // Add stock as the program opens it: for a medicine, from a supplier, or empty.
   PurchaseFormScreen* open(const QString& medicineUid = {}, const QString& supplierUid = {}) {
-    auto* form = new PurchaseFormScreen(medicineUid, supplierUid);
-    _nav->push(form);
-    [&] { QTRY_VERIFY(form->medicines().has_value() && _pending == 0); }();
+    PageArgs args = PageArgs::record(supplierUid);
+    if (!medicineUid.isEmpty()) args.row = Row{{"uid", medicineUid}};
+    auto* form = app->open<PurchaseFormScreen>(PageId::newPurchase, args);
+    [&] {
+      QVERIFY2(form, qPrintable(app->lastMiss()));
+      QTRY_VERIFY(form->medicines().has_value() && _pending == 0);
+    }();
     return form;
   }
+  // Whether the form has left the program's window, as a saved purchase's form does.
+  bool gone(const QPointer<PurchaseFormScreen>& form) const { return !form || app->pageOverShell() != form; }
   PurchaseRow* row(PurchaseFormScreen* form, const QString& name) {
     for (PurchaseRow* r : form->shownRows())
       if (asStr(r->medicine().value("name")) == name) return r;
@@ -152,21 +177,7 @@ class TstPurchaseForm : public QObject, ScreenFixture {
   }
 
 private slots:
-  void initTestCase() { AppTheme::apply(*qApp); }
-
   void init() {
-    _db = std::make_unique<TempDb>();
-    startSignedOut();
-    Seed::fixToday(QDate(2025, 6, 15));
-    signInAs(S("owner"));
-    _boxed = Seed::medicine(S("Panadol"), 0.32,
-                            {{"pack_unit", "Box"}, {"pack_size", 100}, {"strip_unit", "Strip"}, {"strip_size", 10},
-                             {"buy_unit", "pack"}, {"cost", 0.25}, {"sku", "8960001"}, {"strip_barcode", "8960010"},
-                             {"pack_barcode", "8960100"}});
-    _syrup = Seed::medicine(S("Cough Syrup"), 120, {{"unit", "Bottle"}, {"cost", 90}, {"generic", "Dextromethorphan"}});
-    Seed::batch(_boxed, 500, Seed::day(200), 0, 0.25, S("B1"));
-    Seed::batch(_syrup, 40, Seed::day(300), 125, 90, S("S1"));
-    _supplier = Seed::supplier(S("Karachi Traders"));
     _sent.clear();
     _pending = 0;
     PurchaseFormScreen::_send = [this](const QString& method, const QString& path, const QVariant& value) {
@@ -184,26 +195,20 @@ private slots:
       Futures::whenDone(f, qApp, [this](QFuture<QVariant>) { --_pending; });
       return f;
     };
-    _window = std::make_unique<QWidget>();
-    _window->resize(1366, 820);
-    auto* lay = new QVBoxLayout(_window.get());
-    lay->setContentsMargins(0, 0, 0, 0);
-    _nav = new Navigator();
-    _nav->push(new QWidget());
-    lay->addWidget(_nav);
-    ToastHost::install(_window.get());
-    _window->show();
+    start();
   }
 
   void cleanup() {
-    stopShop();
+    app.reset();
     PurchaseFormScreen::_send = {};
     MoneyAccountField::_drop();
   }
 
+  // The purchases page's "Add stock" opens the form.
   void theProgramOpensTheForm() {
-    std::unique_ptr<QWidget> fromMedicine(Pages::make(PageId::newPurchase, PageArgs::startingWith(Row{{"uid", _syrup}})));
-    QVERIFY(qobject_cast<PurchaseFormScreen*>(fromMedicine.get()));
+    QVERIFY2(app->openMenuEntry(S("Purchases")), qPrintable(app->lastMiss()));
+    QVERIFY2(app->click(S("addStockWide")), qPrintable(app->lastMiss()));
+    QTRY_VERIFY(qobject_cast<PurchaseFormScreen*>(app->pageOverShell()));
   }
 
   void workedExampleIsSentPerSmallestUnit() {
@@ -222,6 +227,7 @@ private slots:
     QCOMPARE(form->details()->totalLabel()->text(), S("Rs 75"));
     onCredit(form);
     QTest::mouseClick(form->details()->saveButton(), Qt::LeftButton);
+    QPointer<PurchaseFormScreen> shownForm(form);
     QTRY_COMPARE(toast(), S("Stock added (P-00001)."));
     const QList<Sent> posts = sent(S("POST"));
     QCOMPARE(posts.size(), 1);
@@ -241,7 +247,7 @@ private slots:
     QCOMPARE(asStr(line.value("batch_no")), QString());
     QCOMPARE(asStr(line.value("expiry")), S("2026-06-30"));
     QVERIFY(line.contains("batch_uid") && line.value("batch_uid").isNull());
-    QTRY_COMPARE(_nav->depth(), 1);
+    QTRY_VERIFY(gone(shownForm));
     QCOMPARE(purchases(), 1);
   }
 
@@ -337,7 +343,10 @@ private slots:
     QFETCH(bool, mayAdd);
     QFETCH(QString, message);
     QFETCH(QString, action);
-    if (!mayAdd) signInAs(S("manager"), QStringList{"purchases", "purchases.add", "inventory", "suppliers"});
+    if (!mayAdd) {
+      app.reset();
+      start(QStringList{"purchases", "purchases.add", "inventory", "suppliers"});
+    }
     PurchaseFormScreen* form = open();
     if (scanner) {
       form->setFocus(Qt::OtherFocusReason);
@@ -379,8 +388,7 @@ private slots:
   // A refused save brings the line at fault into view with the focus in the field to mend.
   void refusedSaveShowsTheLineAtFault() {
     for (int i = 0; i < 12; ++i) Seed::medicine(S("Zeta %1").arg(i, 2, 10, QLatin1Char('0')), 10);
-    _window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(_window.get()));
+    QTRY_VERIFY_WITH_TIMEOUT(app->window()->isActiveWindow(), 10000);
     PurchaseFormScreen* form = open(QString(), _supplier);
     onCredit(form);
     const QList<PurchaseRow*> rows = form->shownRows();
@@ -543,11 +551,7 @@ private slots:
     PurchaseFormScreen* form = open();
     QTest::mouseClick(form->details()->newSupplierButton(), Qt::LeftButton);
     RecordSheet* sheet = nullptr;
-    QTRY_VERIFY((sheet = [] {
-      for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* d = qobject_cast<SheetDialog*>(w); d && d->isVisible()) return d->findChild<RecordSheet*>();
-      return static_cast<RecordSheet*>(nullptr);
-    }()));
+    QTRY_VERIFY((sheet = app->sheetContent<RecordSheet>()));
     auto* name = qobject_cast<QLineEdit*>(sheet->input(S("name")));
     QVERIFY(name);
     QTest::keyClicks(name, S("alpha"));
@@ -579,24 +583,25 @@ private slots:
     PurchaseFormScreen* form = open(QString(), _supplier);
     QVERIFY(form->wide());
     fillSyrup(form, S("3"), S("40"));
-    _window->resize(420, 600);
+    app->resize(QSize(420, 600));
     QTRY_VERIFY(!form->wide());
     QCOMPARE(row(form, S("Cough Syrup"))->qtyField()->text(), S("3"));
     QCOMPARE(form->barCount()->text(), S("1 item"));
     QCOMPARE(form->barTotal()->text(), S("Rs 120"));
     QVERIFY(form->barSave()->isEnabled());
-    _window->resize(1366, 820);
+    app->resize(QSize(1366, 820));
     QTRY_VERIFY(form->wide());
     QCOMPARE(row(form, S("Cough Syrup"))->costField()->text(), S("40"));
-    _window->resize(420, 600);
+    app->resize(QSize(420, 600));
     QTRY_VERIFY(!form->wide());
+    QPointer<PurchaseFormScreen> shownForm(form);
     QTest::mouseClick(form->barSave(), Qt::LeftButton);
     QTRY_VERIFY(form->sheetDetails() && form->sheetDetails()->isVisible());
     PurchaseDetails* sheet = form->sheetDetails();
     QTest::mouseClick(chip(sheet->paymentChips(), S("credit")), Qt::LeftButton);
     QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
     QTRY_COMPARE(purchases(), 1);
-    QTRY_COMPARE(_nav->depth(), 1);
+    QTRY_VERIFY(gone(shownForm));
   }
 
   void searchFilters_data() {
@@ -621,7 +626,10 @@ private slots:
     PurchaseFormScreen* form = open(_syrup);
     QCOMPARE(form->searchField()->text(), S("Cough Syrup"));
     QCOMPARE(names(form->shownRows()), QStringList{S("Cough Syrup")});
-    _nav->pop();
+    // Back, as Alt+Left goes back from a form with nothing typed.
+    QPointer<PurchaseFormScreen> first(form);
+    app->key(Qt::Key_Left, Qt::AltModifier);
+    QTRY_VERIFY(gone(first));
     // A medicine the list does not offer is asked for on its own and comes first.
     form = open(hidden);
     QCOMPARE(asStr(asMap(form->medicines()->value(0)).value("uid")), hidden);
@@ -646,22 +654,22 @@ private slots:
     form->setFocus(Qt::OtherFocusReason);
     burst(S("8965555"));
     QCOMPARE(toastAction(), S("Add"));
-    QTest::mouseClick(ToastHost::of(_window.get())->current()->findChild<QPushButton*>(), Qt::LeftButton);
+    QTest::mouseClick(toastButton(), Qt::LeftButton);
     MedicineFormScreen* medicine = nullptr;
-    QTRY_VERIFY((medicine = qobject_cast<MedicineFormScreen*>(_nav->top())));
+    QTRY_VERIFY((medicine = qobject_cast<MedicineFormScreen*>(app->pageOverShell())));
     QCOMPARE(asStr(medicine->body().value("sku")), S("8965555"));
     QCOMPARE(medicine->nameEdit()->text(), QString());
     typeInto(medicine->nameEdit(), S("Zinc Drops"));
     typeInto(medicine->prices()->priceEdit(), S("45"));
     medicine->save();
-    QTRY_COMPARE(_nav->top(), static_cast<QWidget*>(form));
+    QTRY_COMPARE(app->pageOverShell(), static_cast<QWidget*>(form));
     QTRY_COMPARE(names(form->shownRows()), QStringList{S("Zinc Drops")});
     QCOMPARE(asStr(asMap(form->medicines()->first()).value("name")), S("Zinc Drops"));
     QCOMPARE(form->searchField()->text(), S("Zinc Drops"));
   }
 
   void narrowBarWaitsForAQuantity() {
-    _window->resize(420, 600);
+    app->resize(QSize(420, 600));
     PurchaseFormScreen* form = open();
     QTRY_VERIFY(!form->wide());
     QCOMPARE(form->barCount()->text(), S("0 items"));
@@ -677,7 +685,7 @@ private slots:
     r->sync();
     chooseBatch(r, S("b"));
     fillSyrup(form, S("1"));
-    CHECK_NO_CLIPPED_TEXT(_window.get());
+    CHECK_NO_CLIPPED_TEXT(app->window());
   }
 };
 
