@@ -812,8 +812,12 @@ QFuture<bool> PurchaseFormScreen::save() {
   const double paid = _draft.paidNow(total);
   if (paid < total - 0.009 && _draft.supplierUid.isEmpty()) {
     showToast(this, S("To keep a payable, pick the supplier."), true);
-    if (QWidget* supplier = _details->supplierBox(); supplier && supplier->isVisible())
+    // The supplier choice the person sees: the sheet's on a narrow window, else the column's.
+    PurchaseDetails* shown = _sheetDetails && _sheetDetails->isVisible() ? _sheetDetails.data() : _details;
+    if (QWidget* supplier = shown->supplierBox(); supplier && supplier->isVisible()) {
+      if (shown == _details) _detailsScroll->ensureWidgetVisible(supplier, 0, AppTheme::spaceM);
       supplier->setFocus(Qt::OtherFocusReason);
+    }
     return QtFuture::makeReadyFuture(false);
   }
   // Busy from here: a second press while the balance is asked about must not save again.

@@ -15,6 +15,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "core/api_exception.h"
 #include "core/fmt.h"
 #include "core/futures.h"
 #include "core/lang.h"
@@ -469,6 +470,16 @@ Row MedicineFormScreen::body() const {
   return b;
 }
 
+void MedicineFormScreen::showRefusal(const QString& message) {
+  // The service's toast says what is wrong; a name another medicine or the shared list already
+  // has is the name field's fault, so the person is taken there with the message under it.
+  const bool aboutName = message == QLatin1String("A medicine with this name already exists") ||
+                         message.startsWith(QLatin1String("This medicine is already in the shared medicine list"));
+  if (!aboutName) return;
+  _nameBox->setError(::tr(message));
+  FieldBox::revealFirstError(this);
+}
+
 QFuture<QVariant> MedicineFormScreen::send(const QString& method, const QString& path, const QVariant& body) {
   if (_send) return _send(method, path, body);
   ApiClient& api = ApiClient::instance();
@@ -497,6 +508,8 @@ void MedicineFormScreen::save(bool andStock) {
   if (clash.isEmpty()) clash = _packing->boxNameErr();
   if (!clash.isEmpty()) {
     showToast(this, clash, true);
+    // The clashing name is already told under its field; the person is taken there to mend it.
+    FieldBox::revealFirstError(this);
     return;
   }
   const Row b = body();
@@ -537,13 +550,31 @@ void MedicineFormScreen::save(bool andStock) {
     }
     self->finishWith(self->_returnSaved ? *result : QVariant(true));
   };
-  apiCall(this, [self, b, uid, isEdit] {
-    return isEdit ? self->send(QStringLiteral("PUT"), QStringLiteral("/medicines/") + uid, b)
-                  : self->send(QStringLiteral("POST"), QStringLiteral("/medicines"), b);
-  }).then(QCoreApplication::instance(), [self, b, returnSaved, settle](const std::optional<QVariant>& reply) {
+  auto refusal = std::make_shared<QString>();
+  apiCall(this, [self, b, uid, isEdit, refusal] {
+    QFuture<QVariant> sent = isEdit ? self->send(QStringLiteral("PUT"), QStringLiteral("/medicines/") + uid, b)
+                                    : self->send(QStringLiteral("POST"), QStringLiteral("/medicines"), b);
+    // The answer passes on as it came; a refusal's message is kept to show where it belongs.
+    auto passed = std::make_shared<QPromise<QVariant>>();
+    passed->start();
+    Futures::whenDone(sent, QCoreApplication::instance(), [passed, refusal](QFuture<QVariant> f) {
+      try {
+        Futures::rethrow(f);
+        if (!f.isCanceled() && f.resultCount() > 0) passed->addResult(f.result());
+      } catch (const ApiException& e) {
+        *refusal = e.message();
+        passed->setException(std::current_exception());
+      } catch (...) {
+        passed->setException(std::current_exception());
+      }
+      passed->finish();
+    });
+    return passed->future();
+  }).then(QCoreApplication::instance(), [self, b, returnSaved, settle, refusal](const std::optional<QVariant>& reply) {
     if (!self) return;
     if (!reply) {
       settle(std::nullopt);
+      self->showRefusal(*refusal);
       return;
     }
     const QString savedUid = asStr(asMap(*reply).value(QStringLiteral("uid")));

@@ -95,6 +95,9 @@ private:
   void refreshCategories();
   void refreshLines();
   void finishWith(const QVariant& result);
+  // After the service refused a save with this message: the field it is about, if any, shows it
+  // and takes the focus.
+  void showRefusal(const QString& message);
   QFuture<QVariant> send(const QString& method, const QString& path, const QVariant& body = {});
 
   Row _m;

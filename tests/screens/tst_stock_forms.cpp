@@ -1,0 +1,142 @@
+// The stock forms as a person meets them in the program's own window: a refused save goes to the
+// field at fault, in view and with the focus, whatever the width and wherever the form was read.
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "screens/purchases/purchase_details.h"
+#include "screens/purchases/purchase_form_screen.h"
+#include "screens/purchases/purchase_row.h"
+#include "screens/stock/medicine_form_screen.h"
+#include "screens/stock/medicine_packing_card.h"
+#include "screens/stock/medicine_price_row.h"
+#include "support/app_window.h"
+#include "support/future_wait.h"
+#include "support/seed.h"
+#include "widgets/buttons/busy_button.h"
+#include "widgets/forms/field_box.h"
+#include "widgets/forms/filter_chips_row.h"
+
+namespace {
+QString S(const char* s) { return QString::fromUtf8(s); }
+
+// Whole and unhidden inside the scrolled part of its window.
+bool inSight(QWidget* w) {
+  if (!w || !w->isVisible()) return false;
+  const QRect at(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+  return w->window()->rect().contains(at) && w->visibleRegion().boundingRect() == w->rect();
+}
+
+void typeInto(QLineEdit* e, const QString& text) {
+  e->setFocus(Qt::OtherFocusReason);
+  e->selectAll();
+  QTest::keyClick(e, Qt::Key_Backspace);
+  QTest::keyClicks(e, text);
+}
+}  // namespace
+
+class TstStockForms : public QObject {
+  Q_OBJECT
+  std::unique_ptr<AppWindow> app;
+
+  void start(QSize size) {
+    app = std::make_unique<AppWindow>(size);
+    QVERIFY2(app->signIn(), qPrintable(app->lastMiss()));
+  }
+
+private slots:
+  void cleanup() { app.reset(); }
+
+  // A save the form or the service refuses brings the field it is about into view with the focus,
+  // while the refusal's own message shows as before; the form keeps what was typed.
+  void medicineFormGoesToTheFieldAtFault_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("stripName");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("message");
+    const QSize wide(1366, 820), narrow(420, 600);
+    const QString taken = S("A medicine with this name already exists");
+    QTest::newRow("a taken name, wide") << wide << "panadol" << "" << "name" << taken;
+    QTest::newRow("a taken name, narrow") << narrow << "PANADOL" << "" << "name" << taken;
+    QTest::newRow("a shared medicine's name") << narrow << "Augmentin 625"
+                                              << ""
+                                              << "name"
+                                              << "This medicine is already in the shared medicine list. Search for "
+                                                 "it and buy stock instead of adding it again.";
+    QTest::newRow("a strip named as the unit") << narrow << "Brufen" << "Tablet" << "stripUnit"
+                                               << "Use a different name from Tablet";
+  }
+  void medicineFormGoesToTheFieldAtFault() {
+    QFETCH(QSize, size);
+    QFETCH(QString, name);
+    QFETCH(QString, stripName);
+    QFETCH(QString, field);
+    QFETCH(QString, message);
+    start(size);
+    Seed::medicine(S("Panadol"), 5);
+    Seed::catalogMedicine(S("cm1"), S("Augmentin 625"));
+    auto* form = app->open<MedicineFormScreen>(PageId::newMedicine);
+    QVERIFY2(form, qPrintable(app->lastMiss()));
+    typeInto(form->nameEdit(), name);
+    typeInto(form->prices()->priceEdit(), S("5"));
+    if (!stripName.isEmpty()) {
+      QTest::mouseClick(form->packing()->addStripTile(), Qt::LeftButton);
+      typeInto(form->findChild<QLineEdit*>(S("stripSize")), S("10"));
+      typeInto(form->findChild<QLineEdit*>(S("stripUnit")), stripName);
+    }
+    // The press scrolls down to "Add medicine" first, as a person reads down to it.
+    QVERIFY2(app->click(S("saveMedicine")), qPrintable(app->lastMiss()));
+    QTRY_COMPARE(app->toastText(), message);
+    auto* at = form->findChild<QLineEdit*>(field);
+    QVERIFY(at);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(at), 10000);
+    auto* box = qobject_cast<FieldBox*>(at->parentWidget());
+    QVERIFY(box);
+    QCOMPARE(box->error(), message);
+    QTRY_VERIFY(inSight(box));
+    QCOMPARE(form->nameEdit()->text(), name);
+    QCOMPARE(Seed::count(S("SELECT COUNT(*) FROM medicines")), 1);
+    QCOMPARE(app->pageOverShell(), static_cast<QWidget*>(form));
+  }
+
+  // A payable without a supplier is refused with the supplier choice in view and focused, in the
+  // details column of a wide window and in the sheet of a narrow one.
+  void addStockPayableGoesToTheSupplier_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wide") << QSize(1366, 820);
+    QTest::newRow("narrow") << QSize(420, 600);
+  }
+  void addStockPayableGoesToTheSupplier() {
+    QFETCH(QSize, size);
+    start(size);
+    const QString syrup = Seed::medicine(S("Cough Syrup"), 120, {{"unit", "Bottle"}, {"cost", 90}});
+    auto* form = app->open<PurchaseFormScreen>(PageId::newPurchase, PageArgs::startingWith(Row{{"uid", syrup}}));
+    QVERIFY2(form, qPrintable(app->lastMiss()));
+    PurchaseRow* row = nullptr;
+    QTRY_VERIFY((row = form->rowOf(syrup)) && row->isVisible());
+    typeInto(row->qtyField(), S("5"));
+    PurchaseDetails* details = form->details();
+    if (!form->wide()) {
+      QTest::mouseClick(form->barSave(), Qt::LeftButton);
+      QTRY_VERIFY(form->sheetDetails() && form->sheetDetails()->isVisible());
+      details = form->sheetDetails();
+    }
+    QPushButton* credit = nullptr;
+    for (QPushButton* c : details->paymentChips()->chips())
+      if (c->objectName() == S("chip_credit")) credit = c;
+    QVERIFY(credit);
+    QTest::mouseClick(credit, Qt::LeftButton);
+    QTest::mouseClick(details->saveButton(), Qt::LeftButton);
+    QTRY_COMPARE(app->toastText(), S("To keep a payable, pick the supplier."));
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(details->supplierBox()), 10000);
+    QTRY_VERIFY(inSight(details->supplierBox()));
+    QCOMPARE(row->qtyField()->text(), S("5"));
+    QCOMPARE(Seed::count(S("SELECT COUNT(*) FROM purchases")), 0);
+  }
+};
+
+QTEST_MAIN(TstStockForms)
+#include "tst_stock_forms.moc"
