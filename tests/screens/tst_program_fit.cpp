@@ -1,6 +1,7 @@
 // The texts of the counter, its checkout, the settings, the user manual and the side menu as the
 // user reads them in the program's window: whole, and none under another, at 1366 x 820 and
 // 420 x 600 in both languages.
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLabel>
 #include <QScopeGuard>
@@ -180,12 +181,18 @@ private slots:
     QStringList faults;
     for (const QString& place : places) {
       // Each place is judged where a person scrolls to read it.
-      if (QWidget* w = app.find(place))
+      if (QWidget* w = app.find(place)) {
         for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
           if (auto* area = qobject_cast<QScrollArea*>(p); area && area->objectName() != S("drawerScroll"))
             area->ensureWidgetVisible(w, 0, 0);
+      }
       faults << faultsAt(app, place);
     }
+    // The pages read downwards: a bar to scroll one sideways means it is wider than the window.
+    for (QAbstractScrollArea* area : app.window()->findChildren<QAbstractScrollArea*>())
+      if (area->isVisible() && area->horizontalScrollBar()->isVisible())
+        faults << S("%1 (%2): a bar to scroll it sideways shows")
+                      .arg(area->objectName(), QString::fromLatin1(area->metaObject()->className()));
     faults.removeDuplicates();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
   }

@@ -38,7 +38,6 @@ BillTab::BillTab(CartModel* bill, bool desk, std::function<void()> onSelect, std
     : QWidget(parent), _bill(bill), _desk(desk), _onSelect(std::move(onSelect)) {
   setObjectName(QStringLiteral("billTab"));
   setCursor(Qt::PointingHandCursor);
-  setMinimumWidth(112);
   setMaximumWidth(200);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   setFixedHeight(desk ? 40 : 48);
@@ -57,14 +56,11 @@ BillTab::BillTab(CartModel* bill, bool desk, std::function<void()> onSelect, std
   f.setBold(true);
   f.setPixelSize(AppTheme::fontSmall + 1);
   _label->setFont(f);
-  // Both lines end in an ellipsis only once the tab is at its widest.
-  _label->setProperty("mayElide", true);
   _line = new ElideLabel(this);
   _line->setObjectName(QStringLiteral("tabLine"));
   QFont s = _line->font();
   s.setPixelSize(AppTheme::fontCaption);
   _line->setFont(s);
-  _line->setProperty("mayElide", true);
   texts->addWidget(_label);
   texts->addWidget(_line);
   row->addLayout(texts, 1);
@@ -86,9 +82,9 @@ QSize BillTab::sizeHint() const {
   ensurePolished();
   _label->ensurePolished();
   _line->ensurePolished();
-  const int text = std::max(_label->fontMetrics().horizontalAdvance(_label->text()),
-                            _line->fontMetrics().horizontalAdvance(_line->text())) + 4;
-  const int w = 10 + (_quoteMark->isHidden() ? 0 : 16 + 6) + text + 6 + 24 + 4;
+  // The row's own measure: both lines whole beside the mark and the close button, with the
+  // margins and spacing the row really takes.
+  const int w = layout()->sizeHint().width() + 4;
   return QSize(std::clamp(w, 112, 200), height());
 }
 
@@ -117,6 +113,8 @@ void BillTab::refresh() {
   const QColor x = QColor::fromRgba(_current ? kLineOn : kLineOff);
   _close->setIcon(AppIcons::icon(QStringLiteral("close"), x, x, 14));
   _close->setToolTip(::tr("Close bill (Ctrl+W)"));
+  // A tab keeps the width its texts need: the strip scrolls to its tabs rather than cut them short.
+  setMinimumWidth(sizeHint().width());
   updateGeometry();
   update();
 }
@@ -128,6 +126,14 @@ void BillTab::paintEvent(QPaintEvent*) {
   p.setPen(_current ? Qt::NoPen : QPen(AppTheme::color(AppTheme::border), 1));
   p.setBrush(AppTheme::color(_current ? AppTheme::primary : AppTheme::white));
   p.drawRoundedRect(r, AppTheme::radiusSmall, AppTheme::radiusSmall);
+}
+
+void BillTab::resizeEvent(QResizeEvent* e) {
+  // Both lines end in an ellipsis only once the tab is at its widest.
+  const bool widest = width() >= maximumWidth();
+  _label->setProperty("mayElide", widest);
+  _line->setProperty("mayElide", widest);
+  QWidget::resizeEvent(e);
 }
 
 void BillTab::mouseReleaseEvent(QMouseEvent* e) {

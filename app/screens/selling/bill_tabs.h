@@ -30,6 +30,7 @@ public:
 
 protected:
   void paintEvent(QPaintEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void changeEvent(QEvent* e) override;
 
