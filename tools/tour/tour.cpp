@@ -478,10 +478,14 @@ QList<Tour::Step> Tour::steps() {
   out << Step{QStringLiteral("Sale, six-line bill"), [](Tour& t) { return t.sellBill(6); }};
   out << Step{QStringLiteral("Sale saved"), [](Tour& t) {
                 if (!t.sellBill(3)) return false;
+                // The narrow counter saves its bill on the checkout page.
+                HomeShell* s = t.shell();
+                if (s && !s->wide() && !(t.click(QStringLiteral("checkout")) && t.waitFor(QStringLiteral("checkoutScreen"), 4000)))
+                  return false;
                 QTest::keyClick(t.window()->focusWidget() ? t.window()->focusWidget() : t.window(), Qt::Key_Return,
                                 Qt::ControlModifier);
-                t.settle(400);
-                return true;
+                // The save runs on the database worker: the picture is of the view that follows it.
+                return t.waitFor(QStringLiteral("saleDoneBar"), 8000);
               }};
   // The narrow counter finishes its bill on the checkout page; the wide one in its bill column.
   out << Step{QStringLiteral("Checkout"), [](Tour& t) {
