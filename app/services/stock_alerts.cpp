@@ -16,8 +16,8 @@
 namespace {
 QString S(const char* s) { return QString::fromLatin1(s); }
 
-std::function<void(const QString&)>& toastHook() {
-  static std::function<void(const QString&)> hook;
+std::function<void(const StockAlerts::Text&)>& toastHook() {
+  static std::function<void(const StockAlerts::Text&)> hook;
   return hook;
 }
 
@@ -41,7 +41,7 @@ StockAlerts::StockAlerts() {
   DataBus::instance().listen([this] { refresh(); });
 }
 
-void StockAlerts::setToast(std::function<void(const QString&)> toast) { toastHook() = std::move(toast); }
+void StockAlerts::setToast(std::function<void(const Text&)> toast) { toastHook() = std::move(toast); }
 
 QString StockAlerts::_count(qint64 n, const QString& one, const QString& many) {
   if (n == 1) return one;
@@ -177,16 +177,20 @@ void StockAlerts::_compare(const std::optional<Counts>& oldCounts, const Counts&
   }
   struct Rise {
     int id;
-    QString title, shown, kind;
+    QString title;
+    Text shown;
+    QString kind;
   };
   // The desktop notification keeps its English words; the toast on the program's own screen
-  // reads in the language of the program, through the dictionary's rows with their numbers.
+  // reads in the language of the program, through the dictionary's rows with their numbers, and
+  // follows a switch made while it waits or shows.
   const QString days = QString::number(this->days());
   const auto rise = [&days](int id, qint64 n, const QString& one, const QString& many, const QString& kind) {
     QString title = _count(n, one, many);
     title.replace(S("{d}"), days);
-    const QString shown = ::tr(n == 1 ? one : many, {{S("n"), QString::number(n)}, {S("d"), days}});
-    return Rise{id, title, shown, kind};
+    const QString key = n == 1 ? one : many;
+    const TrArgs args{{S("n"), QString::number(n)}, {S("d"), days}};
+    return Rise{id, title, [key, args] { return ::tr(key, args); }, kind};
   };
   QList<Rise> rises;
   if (now.out > old->out)
@@ -214,11 +218,11 @@ void StockAlerts::_compare(const std::optional<Counts>& oldCounts, const Counts&
   (*next)(0);
 }
 
-QFuture<void> StockAlerts::_tell(int id, const QString& title, const QString& shown, const QString& kind) {
+QFuture<void> StockAlerts::_tell(int id, const QString& title, const Text& shown, const QString& kind) {
   Done done = newDone();
   const auto say = [this, id, title, shown, kind, done](const QString& names) {
     const QString body = names.isEmpty() ? kSeeThem : names;
-    if (toastHook()) toastHook()(names.isEmpty() ? shown : shown + S(": ") + names);
+    if (toastHook()) toastHook()([shown, names] { return names.isEmpty() ? shown() : shown() + S(": ") + names; });
     Futures::whenDone(Notify::show(id, title, body, kind), this, [done](QFuture<void>) { done->finish(); });
   };
   if (kind != QLatin1String("out") && kind != QLatin1String("low")) {

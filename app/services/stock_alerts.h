@@ -37,8 +37,10 @@ public:
   int days() const;
   const Row& summary() const { return _summary; }
 
-  // Shows an in-program message for a rise; installed by the screens (nothing when unset).
-  static void setToast(std::function<void(const QString& text)> toast);
+  // Shows an in-program message for a rise; installed by the screens (nothing when unset). The
+  // message is handed over as a maker, so it reads in the language in force whenever it shows.
+  using Text = std::function<QString()>;
+  static void setToast(std::function<void(const Text& text)> toast);
 
   // `one` when n is 1, else `many` with "{n}" replaced by n.
   static QString _count(qint64 n, const QString& one, const QString& many);
@@ -63,7 +65,7 @@ private:
   Counts current() const;
   QFuture<void> _watch();
   void _compare(const std::optional<Counts>& old, const Counts& now, const std::shared_ptr<QPromise<void>>& done);
-  QFuture<void> _tell(int id, const QString& title, const QString& shown, const QString& kind);
+  QFuture<void> _tell(int id, const QString& title, const Text& shown, const QString& kind);
 
   Row _summary;
   int _seq = 0;

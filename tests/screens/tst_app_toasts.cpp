@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/data_bus.h"
+#include "core/lang.h"
 #include "host/host_window.h"
 #include "screens/shell/home_shell.h"
 #include "services/session.h"
@@ -346,6 +347,19 @@ private slots:
     if (!error) QTRY_VERIFY2(!app.dialog<QDialog>(), qPrintable(app.lastMiss()));
     else QVERIFY2(app.dialog<QDialog>(), qPrintable(app.lastMiss()));
   }
+
+  // A stock alert is filled from its parts, which the dictionary cannot look up whole: shown when
+  // the language switches, it is made again in the new language.
+  void stockAlertFollowsALanguageSwitch() {
+    AppWindow app(QSize(1366, 820), QStringLiteral("offline"));
+    QVERIFY(app.signIn());
+    QVERIFY2(flows().value(QStringLiteral("batch written off"))(app), qPrintable(app.lastMiss()));
+    QTRY_COMPARE_WITH_TIMEOUT(app.toastText(), QStringLiteral("A medicine is now out of stock: Brufen 400mg"), 15000);
+    Lang::instance().set(QStringLiteral("ur")).waitForFinished();
+    QTRY_COMPARE(app.toastText(), QStringLiteral("Ek dawai ab stock mein khatam hai: Brufen 400mg"));
+  }
+
+  void cleanup() { Lang::instance().set(QStringLiteral("en")).waitForFinished(); }
 };
 
 QTEST_MAIN(TstAppToasts)

@@ -48,7 +48,7 @@ private slots:
     rec = b.get();
     Notify::setBackend(std::move(b));
     toasts.clear();
-    StockAlerts::setToast([this](const QString& t) { toasts << t; });
+    StockAlerts::setToast([this](const StockAlerts::Text& t) { toasts << t(); });
     alerts._resetForTest();
   }
 

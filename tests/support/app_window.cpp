@@ -370,8 +370,10 @@ Toast* AppWindow::toast() const {
 }
 
 QString AppWindow::toastText() const {
+  // What the toast reads on screen, in the language in force.
   Toast* t = toast();
-  return t ? t->text() : QString();
+  auto* label = t ? t->findChild<QLabel*>(QStringLiteral("toastText")) : nullptr;
+  return label ? label->text() : QString();
 }
 
 bool AppWindow::toastIsError() const {

@@ -31,8 +31,8 @@ QWidget* AlertsCenter::messenger() {
 
 namespace {
 // The alert waiting for the message the person is reading; a newer alert takes its place.
-QString& waitingAlert() {
-  static QString text;
+std::function<QString()>& waitingAlert() {
+  static std::function<QString()> text;
   return text;
 }
 
@@ -50,7 +50,7 @@ Toast* messageBeingRead() {
 }
 
 void showWaitingAlert() {
-  if (waitingAlert().isEmpty()) return;
+  if (!waitingAlert()) return;
   if (Toast* reading = messageBeingRead()) {
     // A sheet that closes hands its message to the window below as a new toast: the next look
     // comes after that, once the event loop has run.
@@ -62,15 +62,18 @@ void showWaitingAlert() {
     }
     return;
   }
-  const QString text = std::exchange(waitingAlert(), QString());
+  const std::function<QString()> text = std::exchange(waitingAlert(), nullptr);
   QWidget* area = AlertsCenter::messenger();
   ToastHost* host = area ? ToastHost::of(area) : nullptr;
   if (!host) return;
-  if (Toast* shown = host->show(::tr(text), true, {}, {})) shown->setProperty("stockAlert", true);
+  if (Toast* shown = host->show(text(), true, {}, {})) {
+    shown->setProperty("stockAlert", true);
+    shown->setTextMaker(text);
+  }
 }
 }  // namespace
 
-void AlertsCenter::toast(const QString& text) {
+void AlertsCenter::toast(const std::function<QString()>& text) {
   QWidget* area = messenger();
   if (!area || !ToastHost::of(area)) return;
   waitingAlert() = text;

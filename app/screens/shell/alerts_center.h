@@ -15,7 +15,7 @@ public:
   static QWidget* messenger();
   // The red message of a stock alert over whatever screen is open; nothing without a message
   // area. It follows a message still telling the outcome of the person's own action.
-  static void toast(const QString& text);
+  static void toast(const std::function<QString()>& text);
   // Gives the stock alerts service its toasts.
   static void install();
 

@@ -47,8 +47,13 @@ int Toast::duration() const {
   return _error ? kErrorShowMs : kShowMs;
 }
 
+void Toast::setTextMaker(std::function<QString()> make) {
+  _make = std::move(make);
+  retranslate();
+}
+
 void Toast::retranslate() {
-  _label->setText(::tr(_text));
+  _label->setText(_make ? _make() : ::tr(_text));
   if (_action) _action->setText(::tr(_actionLabel));
 }
 

@@ -19,6 +19,9 @@ public:
   static constexpr int kErrorShowMs = 4200;
 
   QString text() const { return _text; }
+  // For a message filled from its parts: made again in the new language on a switch, where the
+  // dictionary could only look up the whole text.
+  void setTextMaker(std::function<QString()> make);
   bool isError() const { return _error; }
   // Milliseconds until the toast hides itself; 0 while it waits for its action.
   int duration() const;
@@ -33,6 +36,7 @@ private:
   void retranslate();
 
   QString _text;
+  std::function<QString()> _make;
   QString _actionLabel;
   bool _error;
   QLabel* _label;
