@@ -287,6 +287,8 @@ void Tour::visit(const Step& step, QSize size, const QString& lang) {
   _window->resize(size);
   settle(20);
   if (!step.open(*this)) {
+    // What stood in the way is worth seeing: the window as the tour left it.
+    picture(step.name + QStringLiteral(" unreached"), size, lang);
     finding(at + QStringLiteral("the tour could not reach this page"));
     return;
   }
@@ -337,7 +339,7 @@ bool Tour::clickFirst(const QString& name) {
   return false;
 }
 
-bool Tour::sellBill(int lines) {
+bool Tour::sellBill(int lines, bool newBill) {
   HomeShell* s = shell();
   if (!s) return false;
   s->goTo(QStringLiteral("sell"));
@@ -347,6 +349,14 @@ bool Tour::sellBill(int lines) {
   for (QWidget* box : _window->findChildren<QWidget*>(QStringLiteral("posSearch")))
     if (box->isVisible()) search = box->findChild<QLineEdit*>();
   if (!search) return false;
+  if (newBill) {
+    // Apart from the bills the other steps leave open, so what it holds is always in stock.
+    if (!click(QStringLiteral("newBill"))) return false;
+    settle(100);
+    for (QWidget* box : _window->findChildren<QWidget*>(QStringLiteral("posSearch")))
+      if (box->isVisible()) search = box->findChild<QLineEdit*>();
+    if (!search) return false;
+  }
   for (int i = 0; i < lines && i < int(std::size(names)); ++i) {
     search->setFocus();
     search->clear();
@@ -477,13 +487,13 @@ QList<Tour::Step> Tour::steps() {
               }};
   out << Step{QStringLiteral("Sale, six-line bill"), [](Tour& t) { return t.sellBill(6); }};
   out << Step{QStringLiteral("Sale saved"), [](Tour& t) {
-                if (!t.sellBill(3)) return false;
+                if (!t.sellBill(3, true)) return false;
                 // The narrow counter saves its bill on the checkout page.
                 HomeShell* s = t.shell();
                 if (s && !s->wide() && !(t.click(QStringLiteral("checkout")) && t.waitFor(QStringLiteral("checkoutScreen"), 4000)))
                   return false;
-                QTest::keyClick(t.window()->focusWidget() ? t.window()->focusWidget() : t.window(), Qt::Key_Return,
-                                Qt::ControlModifier);
+                // The button, not Ctrl+Enter: offscreen, no window need be active for a shortcut.
+                if (!t.click(QStringLiteral("checkoutSave")) && !t.click(QStringLiteral("saveBill"))) return false;
                 // The save runs on the database worker: the picture is of the view that follows it.
                 return t.waitFor(QStringLiteral("saleDoneBar"), 8000);
               }};

@@ -42,7 +42,8 @@ public:
   bool clickFirst(const QString& name);
   // On the sell tab, adds the first `lines` medicines of the demo shop to the bill as a cashier
   // does: the name typed into the search, then Enter.
-  bool sellBill(int lines);
+  // Adds the first `lines` medicines to the open bill, or to a new one when `newBill`.
+  bool sellBill(int lines, bool newBill = false);
   // Types text into the shown line edit named name (or the n-th of them), as a person types.
   bool type(const QString& name, const QString& text, int nth = 0);
   // Waits (a while at most) until a widget named name shows: a page that opens after a click.
