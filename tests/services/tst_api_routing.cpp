@@ -18,7 +18,8 @@ private slots:
   void initTestCase() {
     QVERIFY(fake.start());
     qputenv("CALVORA_API_BASE", fake.base().toUtf8());
-    RemoteApi::setTimeouts({400, 1000, 400, 50});
+    // No case here waits for a timeout: a loaded machine must not turn a slow reply into a failure.
+    RemoteApi::setTimeouts({10000, 10000, 400, 50});
     for (const char* m : {"GET", "POST", "PUT", "DELETE"})
       for (const char* p : {"/Customers", "/auth/me", "/team", "/public/config", "/x"})
         fake.on(m, p, [](const FakeService::Request&) { return FakeService::Reply::json(QVariantMap{{"online", true}}); });
