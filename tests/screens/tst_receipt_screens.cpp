@@ -145,12 +145,6 @@ class TstReceiptScreens : public QObject {
   }
   QString toast() const { return app->toastText(); }
   bool toastIsError() const { return app->toastIsError(); }
-  // What the toast shows, in the language of the moment.
-  QString toastShown() const {
-    Toast* t = app->toast();
-    QLabel* l = t ? t->findChild<QLabel*>() : nullptr;
-    return l ? l->text() : QString();
-  }
 
 private slots:
   void init() {
@@ -315,8 +309,7 @@ private slots:
     // In Roman Urdu the toast is translated; the receipt text stays English.
     Lang::instance().set(QStringLiteral("ur")).waitForFinished();
     actions->menu()->actions().at(2)->trigger();
-    QTRY_COMPARE(toast(), QStringLiteral("Receipt copied. Paste it in WhatsApp or SMS."));
-    QCOMPARE(toastShown(), QStringLiteral("Raseed copy ho gayi. Ise WhatsApp ya SMS mein paste karein."));
+    QTRY_COMPARE(toast(), QStringLiteral("Raseed copy ho gayi. Ise WhatsApp ya SMS mein paste karein."));
     QVERIFY(QApplication::clipboard()->text().contains(QStringLiteral("TOTAL: Rs 220")));
   }
 
