@@ -23,6 +23,8 @@
 #include "support/look_check.h"
 #include "support/future_wait.h"
 #include "support/seed.h"
+#include "support/shown_texts.h"
+#include "widgets/layout/app_card.h"
 #include "widgets/buttons/busy_button.h"
 
 namespace {
@@ -188,6 +190,16 @@ private slots:
       }
       faults << faultsAt(app, place);
     }
+    // A card's texts stand inside its border, never on it.
+    if (flow == QLatin1String("a customer's bill of six lines") || flow == QLatin1String("checkout"))
+      for (const ShownText& t : shownTexts(app.window())) {
+        const QWidget* card = t.widget;
+        while (card && !qobject_cast<const AppCard*>(card)) card = card->parentWidget();
+        if (!card || !t.measured || t.full.trimmed().isEmpty()) continue;
+        const QRect inside = QRect(card->mapTo(app.window(), QPoint(0, 0)), card->size()).adjusted(3, 0, -3, 0);
+        if (t.rect.left() < inside.left() || t.rect.right() > inside.right())
+          faults << S("%1: \"%2\" is drawn over the border of its card").arg(widgetPath(t.widget), t.full);
+      }
     // The pages read downwards: a bar to scroll one sideways means it is wider than the window.
     for (QAbstractScrollArea* area : app.window()->findChildren<QAbstractScrollArea*>())
       if (area->isVisible() && area->horizontalScrollBar()->isVisible())

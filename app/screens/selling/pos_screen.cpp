@@ -520,7 +520,8 @@ void PosScreen::buildCartBar() {
   lc->addWidget(_cartTotal);
   auto* leftCard = new AppCard(left);
   leftCard->setObjectName(S("cartSummary"));
-  leftCard->setPadding(QMargins(0, 0, 0, 0));
+  // The summary's lines stand inside the card's border, clear of it.
+  leftCard->setPadding(QMargins(AppTheme::spaceM, 0, AppTheme::spaceM, 0));
   leftCard->setColor(Qt::transparent);
   leftCard->setOnTap([this] { checkout(); });
   row->addWidget(leftCard, 1);
