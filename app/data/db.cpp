@@ -31,6 +31,7 @@ void Db::open(const QString& path, bool readOnly) {
 void Db::close() {
   for (sqlite3_stmt* st : std::as_const(_stmts)) sqlite3_finalize(st);
   _stmts.clear();
+  _shapes.clear();
   _columns.clear();
   if (_h) sqlite3_close_v2(_h);
   _h = nullptr;
@@ -74,6 +75,7 @@ sqlite3_stmt* Db::prepare(const QString& sql, bool& owned) {
   if (_stmts.size() > 400 && _reading.isEmpty()) {
     for (sqlite3_stmt* old : std::as_const(_stmts)) sqlite3_finalize(old);
     _stmts.clear();
+    _shapes.clear();
   }
   _stmts.insert(sql, st);
   return st;
@@ -144,14 +146,19 @@ QVariant columnValue(sqlite3_stmt* st, int i) {
   }
 }
 
+}  // namespace
+
 // A statement's column names in key order, each with its column, so a row map is built by
 // appending at its end instead of searching the tree for every column. Equal names keep their
 // column order: the last one's value stands, as with one insert after another.
-struct Columns {
+struct Db::Columns {
   QStringList names;
   std::vector<int> order;
+  // Where SQLite keeps the first name: a statement prepared afresh keeps its names elsewhere.
+  const char* first = nullptr;
   explicit Columns(sqlite3_stmt* st) {
     const int cols = sqlite3_column_count(st);
+    if (cols > 0) first = sqlite3_column_name(st, 0);
     names.reserve(cols);
     for (int i = 0; i < cols; ++i) names << QString::fromUtf8(sqlite3_column_name(st, i));
     order.resize(size_t(cols));
@@ -164,7 +171,18 @@ struct Columns {
     return r;
   }
 };
-}  // namespace
+
+// Worked out once per cached statement: a read that runs again and again (a sale by its uid)
+// would otherwise pay for its column names at every call. A statement that SQLite prepared
+// afresh after a change of the schema may have other columns: its names are read again.
+std::shared_ptr<const Db::Columns> Db::columnsFor(sqlite3_stmt* st, bool owned) {
+  if (owned) return std::make_shared<const Columns>(st);
+  std::shared_ptr<const Columns>& c = _shapes[st];
+  const int cols = sqlite3_column_count(st);
+  if (!c || c->names.size() != cols || (cols > 0 && c->first != sqlite3_column_name(st, 0)))
+    c = std::make_shared<const Columns>(st);
+  return c;
+}
 
 QVariantList Db::query(const QString& sql, const QVariantList& args) {
   bool owned = false;
@@ -172,12 +190,12 @@ QVariantList Db::query(const QString& sql, const QVariantList& args) {
   Reset guard{st, owned};
   bind(st, args);
   QVariantList rows;
-  const Columns columns(st);
+  const std::shared_ptr<const Columns> columns = columnsFor(st, owned);
   for (;;) {
     const int rc = sqlite3_step(st);
     if (rc == SQLITE_DONE) break;
     if (rc != SQLITE_ROW) fail(QString());
-    rows.append(QVariant(columns.row(st)));
+    rows.append(QVariant(columns->row(st)));
   }
   return rows;
 }
@@ -190,7 +208,7 @@ Row Db::one(const QString& sql, const QVariantList& args) {
   const int rc = sqlite3_step(st);
   if (rc == SQLITE_DONE) return {};
   if (rc != SQLITE_ROW) fail(QString());
-  return Columns(st).row(st);
+  return columnsFor(st, owned)->row(st);
 }
 
 QVariant Db::scalar(const QString& sql, const QVariantList& args) {

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 #include <QVariantList>
+#include <memory>
 
 #include "core/values.h"
 
@@ -104,7 +105,10 @@ public:
 
   // Column names of a table in table order (cached; call forgetSchema after DDL).
   const QStringList& columnsOf(const QString& table);
-  void forgetSchema() { _columns.clear(); }
+  void forgetSchema() {
+    _columns.clear();
+    _shapes.clear();
+  }
 
   sqlite3* handle() const { return _h; }
 
@@ -115,11 +119,15 @@ private:
   sqlite3_stmt* prepare(const QString& sql, bool& owned);
   void bind(sqlite3_stmt* st, const QVariantList& args);
   [[noreturn]] void fail(const QString& what);
+  struct Columns;
+  // The row shape of a cached statement (worked out once); of an owned one, made for this use.
+  std::shared_ptr<const Columns> columnsFor(sqlite3_stmt* st, bool owned);
 
   sqlite3* _h = nullptr;
   bool _readOnly = false;
   QHash<QString, sqlite3_stmt*> _stmts;
   QHash<QString, QStringList> _columns;
+  QHash<sqlite3_stmt*, std::shared_ptr<const Columns>> _shapes;
   // Cached statements that open readers step through: no other use resets them, and the cache
   // is not emptied under them.
   QSet<sqlite3_stmt*> _reading;

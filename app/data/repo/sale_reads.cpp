@@ -202,23 +202,30 @@ QHash<QString, QString> Repo::detail::_itemsText(const QStringList& saleUids) {
 }
 
 Row& Repo::detail::_saleNums(Row& row) {
-  static const char* keys[] = {"subtotal", "discount", "tax", "total", "paid"};
-  for (const char* k : keys) {
-    const QString key = QLatin1String(k);
-    if (row.contains(key)) row.insert(key, num(row.value(key)));
+  static const QString keys[] = {QStringLiteral("subtotal"), QStringLiteral("discount"), QStringLiteral("tax"),
+                                 QStringLiteral("total"), QStringLiteral("paid")};
+  for (const QString& key : keys) {
+    const auto it = row.find(key);
+    if (it != row.end()) *it = num(*it);
   }
   return row;
 }
 
 Row Repo::sale(const QString& uid) {
   Db& db = AppDb::db();
-  const Row src = db.one(QStringLiteral("SELECT s.*, c.name AS saved_name, c.address AS customer_address, "
-                                        "c.uid AS saved_uid, c.opening_balance AS opening FROM sales s "
-                                        "LEFT JOIN customers c ON c.uid = s.customer_uid WHERE s.uid = ?"),
-                         {uid});
-  if (src.isEmpty()) throw notFound(QStringLiteral("Sale not found"));
-  Row r = _row(src);
-  for (const char* k : {"saved_name", "saved_uid", "opening"}) r.remove(QLatin1String(k));
+  static const QString kSavedName = QStringLiteral("saved_name"), kSavedUid = QStringLiteral("saved_uid"),
+                       kOpening = QStringLiteral("opening"), kDirty = QStringLiteral("dirty");
+  // The sale's own row becomes the answer in place: what only the answer's making reads is taken
+  // out of it first.
+  Row r = db.one(QStringLiteral("SELECT s.*, c.name AS saved_name, c.address AS customer_address, "
+                                "c.uid AS saved_uid, c.opening_balance AS opening FROM sales s "
+                                "LEFT JOIN customers c ON c.uid = s.customer_uid WHERE s.uid = ?"),
+                 {uid});
+  if (r.isEmpty()) throw notFound(QStringLiteral("Sale not found"));
+  const QVariant savedUid = r.take(kSavedUid), opening = r.take(kOpening);
+  const QString customer = customerText(r);
+  r.remove(kSavedName);
+  r.remove(kDirty);
   _saleNums(r);
 
   // Lines of one medicine at one price show as one; their figures are folded as the lines are
@@ -279,23 +286,21 @@ Row Repo::sale(const QString& uid) {
     items << g.row;
   }
 
-  const QString customerUid = asStr(src.value(QStringLiteral("customer_uid")));
+  const QString customerUid = asStr(r.value(QStringLiteral("customer_uid")));
   QVariant balance;
   if (!customerUid.isEmpty()) {
-    if (src.value(QStringLiteral("saved_uid")).isNull()) {
+    if (savedUid.isNull()) {
       balance = 0.0;
     } else {
       const Row b = db.one(QStringLiteral("SELECT (SELECT IFNULL(SUM(total), 0) FROM sales WHERE customer_uid = ?1) "
                                           "AS sold, (SELECT IFNULL(SUM(amount), 0) FROM payments "
                                           "WHERE customer_uid = ?1) AS paid"),
                            {customerUid});
-      balance = round2(num(src.value(QStringLiteral("opening"))) + num(b.value(QStringLiteral("sold"))) -
-                       num(b.value(QStringLiteral("paid"))));
+      balance = round2(num(opening) + num(b.value(QStringLiteral("sold"))) - num(b.value(QStringLiteral("paid"))));
     }
   }
 
-  r.insert(QStringLiteral("customer"), customerText(src));
-  r.insert(QStringLiteral("customer_address"), src.value(QStringLiteral("customer_address")));
+  r.insert(QStringLiteral("customer"), customer);
   r.insert(QStringLiteral("ref"), docNo(QStringLiteral("S"), r.value(QStringLiteral("no"))));
   r.insert(QStringLiteral("method"), db.scalar(QStringLiteral("SELECT method FROM payments WHERE sale_uid = ? "
                                                               "ORDER BY rowid LIMIT 1"),
