@@ -89,14 +89,16 @@ int main(int argc, char** argv) {
   window.show();
   // The bench signs nobody in: the products are read straight from the repository.
   PosScreen::_getOverride = [](const QString& path) {
-    if (path == QLatin1String("/products")) return AppDb::run([] { return QVariant(Repo::products(false)); });
+    if (path == QLatin1String("/products"))
+      return AppDb::run([] { return QVariant::fromValue(Repo::counterProducts()); });
     return QtFuture::makeReadyFuture(QVariant(QVariantList()));
   };
   QElapsedTimer loadTime;
   loadTime.start();
   pos->load(false);
-  while (pos->loadingFlag() || pos->products().isEmpty()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-  out << "loaded " << pos->products().size() << " medicines in " << loadTime.elapsed() << " ms\n";
+  while (pos->loadingFlag() || pos->listModel()->count() == 0)
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  out << "loaded " << pos->listModel()->count() << " medicines in " << loadTime.elapsed() << " ms\n";
   settle();
 
   const QStringList prefixes{S("a"), S("am"), S("amo"), S("para"), S("ceta"), S("ibu"), S("cipro"), S("lev"), S("x")};

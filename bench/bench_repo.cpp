@@ -600,7 +600,7 @@ int measureSize(const QString& folder, int sales, int runs, int first, const QSt
                    Repo::createSale(Row{{"uid", Repo::newUid()}, {"lines", lines}}, SaleRights::all());
                  },
                  [&](int i) { leastCreateSale(AppDb::db(), billMeds(i + 100000), today); }};
-  ops << BenchOp{"products (point of sale list)", 1.3, [&](int) { Repo::products(false); },
+  ops << BenchOp{"products (point of sale list)", 1.3, [&](int) { Repo::counterProducts(); },
                  [&](int) {
                    std::vector<RawMedicine> out;
                    rawProducts(raw(), todayKey, out);

@@ -47,6 +47,27 @@ std::optional<BarcodeMatch> findBarcode(const QVariantList& medicines, const QSt
   return std::nullopt;
 }
 
+std::optional<BarcodeMatch> findBarcode(const Repo::Products& medicines, const QString& code) {
+  const QString trimmed = code.trimmed();
+  if (trimmed.isEmpty()) return std::nullopt;
+  for (const QString& candidate : candidates(trimmed)) {
+    for (const Repo::Product& p : medicines) {
+      const QString key = p.barcodeLevel(candidate);
+      if (key.isEmpty()) continue;
+      const QVariantMap medicine = p.toRow();
+      const PackLevels levels = Fmt::levelsOf(medicine);
+      BarcodeMatch match{medicine, levels.isEmpty() ? PackLevel{} : levels.last()};
+      for (const PackLevel& level : levels)
+        if (level.key == key) {
+          match.level = level;
+          break;
+        }
+      return match;
+    }
+  }
+  return std::nullopt;
+}
+
 ScanResult unknownBarcode(const QString& code) { return {false, kUnknownPrefix + code}; }
 
 QString addedText(const BarcodeMatch& match) {

@@ -4,12 +4,15 @@
 #include <optional>
 
 #include "barcode/scan_result.h"
+#include "data/repo/product.h"
 
 // The first medicine in `medicines` whose pack, strip or unit barcode equals the trimmed code,
 // with the level of that barcode. A 12-digit code is also tried as its 13-digit form with a
 // leading "0", and a 13-digit code with a leading "0" as the 12 digits after it; an exact match
 // anywhere in the list wins over the other form.
 std::optional<BarcodeMatch> findBarcode(const QVariantList& medicines, const QString& code);
+// The same over the counter's list in fields; only the found medicine's row is made.
+std::optional<BarcodeMatch> findBarcode(const Repo::Products& medicines, const QString& code);
 
 // "No medicine with barcode <code>", not ok.
 ScanResult unknownBarcode(const QString& code);

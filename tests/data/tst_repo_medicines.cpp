@@ -526,6 +526,41 @@ private slots:
     QCOMPARE(AppDb::call([] { return Repo::products(false); }).size(), 1);
   }
 
+  // The counter reads its list in fields; made back into rows they are the product list's rows
+  // without their costs, whatever the packing, batches and stored nulls.
+  void counterProductsAreTheProductList() {
+    const QString strips = medicine("Amoxil", 3, {{"pack_unit", "Carton"}, {"pack_size", 10}, {"strip_size", 6},
+                                                  {"strip_barcode", " 222 "}, {"pack_barcode", "333"},
+                                                  {"sell_unit", "pack"}, {"reorder_level", 100}});
+    batch(strips, 50, day(30), 0, 2, "S1");
+    batch(strips, 20, day(-3), 4, 2, "S0");  // expired
+    batch(strips, 30, QString(), 5, 2, "S2");
+    const QString plain = medicine("Brufen", 8, {{"generic", QVariant()}, {"unit", QVariant()}, {"sku", "111"}});
+    batch(plain, 4, day(10), 9, 6, "P1");
+    batch(plain, 0.001, day(11), 0, 6, "P2");  // too little to sell
+    medicine("Calpol", 5);  // no batches
+    medicine("Dormant", 5, {{"active", 0}});
+    catalog({}, {catMed("c1", "Zinc")});
+
+    const QVariantList rows = AppDb::call([] { return Repo::products(false); });
+    const Repo::Products typed = AppDb::call([] { return Repo::counterProducts(); });
+    QCOMPARE(typed.size(), rows.size());
+    QCOMPARE(typed.size(), 3);
+    for (int i = 0; i < typed.size(); ++i) {
+      Row want = rows.at(i).toMap();
+      want.remove("cost");
+      want.remove("value");
+      const Row got = typed.at(i).toRow();
+      QCOMPARE(got, want);
+      // A row read back is the same medicine.
+      QCOMPARE(Repo::Product::fromRow(got).toRow(), got);
+    }
+    QCOMPARE(typed.at(0).barcodeLevel("333"), QStringLiteral("pack"));
+    QCOMPARE(typed.at(0).barcodeLevel("222"), QStringLiteral("strip"));
+    QCOMPARE(typed.at(1).barcodeLevel(" 111"), QStringLiteral("unit"));
+    QVERIFY(typed.at(2).barcodeLevel("").isEmpty());
+  }
+
   // The counter sells a medicine's batches in this order whatever order they arrived in: the
   // earliest expiry first, a day's batches by arrival, undated ones last. The counter's list
   // and a sale's own pick of batches agree on it.

@@ -8,6 +8,7 @@
 
 #include "data/repo/detail.h"
 #include "data/repo/medicines.h"
+#include "data/repo/product.h"
 #include "data/repo/sell_support.h"
 #include "data/repo/sql_like.h"
 
@@ -530,6 +531,70 @@ MedicinePage readMedicines(const Repo::MedicineQuery& a, bool forCounter = false
   return out;
 }
 
+// The counter's list read straight into fields: one statement over the shop's active medicines
+// with their columns by index, and the figures of every medicine from one walk over the stock.
+Repo::Products readProducts() {
+  Db& db = AppDb::db();
+  const QString today = Repo::todayKey();
+  const QHash<QByteArray, MedFigures> figs = allFigures(db, today);
+  DbRows rows = db.rows(QStringLiteral(
+      "SELECT m.uid, m.name, m.generic, m.category_uid, m.sku, m.unit, m.created_at, m.updated_at, c.name, "
+      "m.reorder_level, m.price, m.cost, m.active, m.pack_size, m.strip_size, m.pack_unit, m.strip_unit, m.buy_unit, "
+      "m.sell_unit, m.strip_barcode, m.pack_barcode FROM medicines m LEFT JOIN categories c ON c.uid = m.category_uid "
+      "WHERE m.active = 1 ORDER BY m.name COLLATE NOCASE LIMIT 50000"));
+  Repo::Products out;
+  while (rows.next()) {
+    Repo::Product p;
+    p.uid = rows.value(0);
+    p.name = rows.value(1);
+    p.generic = rows.value(2);
+    p.categoryUid = rows.value(3);
+    p.sku = rows.value(4);
+    p.unit = rows.value(5);
+    p.createdAt = rows.value(6);
+    p.updatedAt = rows.value(7);
+    p.category = rows.value(8);
+    p.reorderLevel = numberAt(rows, 9);
+    p.price = numberAt(rows, 10);
+    p.cost = numberAt(rows, 11);
+    p.active = rows.type(12) == DbRows::Integer ? rows.integer(12) == 1 : asInt(rows.value(12)) == 1;
+    const Packing k = packingOf(Repo::packOf(rows.value(13)), Repo::packOf(rows.value(14)), rows.value(15),
+                                rows.value(16), rows.value(17), rows.value(18), rows.value(19), rows.value(20));
+    p.packUnit = k.packUnit;
+    p.stripUnit = k.stripUnit;
+    p.buyUnit = k.buyUnit;
+    p.sellUnit = k.sellUnit;
+    p.stripBarcode = k.stripBarcode;
+    p.packBarcode = k.packBarcode;
+    p.packSize = k.packSize;
+    p.stripSize = k.stripSize;
+    p.costs = false;
+    p.priceMin = p.priceMax = p.nextPrice = p.price;
+    const QByteArrayView uid = rows.bytes(0);
+    const auto f = figs.constFind(QByteArray::fromRawData(uid.data(), uid.size()));
+    if (f != figs.constEnd()) {
+      p.stock = Repo::round2(f->stock);
+      p.expired = Repo::round2(f->expired);
+      p.value = Repo::round2(f->value);
+      p.batches.reserve(qsizetype(f->sellable.size()));
+      for (size_t i = 0; i < f->sellable.size(); ++i) {
+        const SellBatch& b = f->sellable[i];
+        const double x = b.price > 0 ? b.price : p.price;
+        if (i == 0) {
+          p.priceMin = p.priceMax = p.nextPrice = x;
+        } else {
+          p.priceMin = std::min(p.priceMin, x);
+          p.priceMax = std::max(p.priceMax, x);
+        }
+        p.batches.append(Repo::ProductBatch{b.uid, b.batchNo, b.expiry, b.qty, x});
+      }
+    }
+    p.isLow = p.stock <= p.reorderLevel;
+    out.append(std::move(p));
+  }
+  return out;
+}
+
 }  // namespace
 
 Row Repo::medicinesPage(const MedicineQuery& query) {
@@ -599,6 +664,8 @@ Row Repo::medicine(const QString& uid) {
   out.insert(QStringLiteral("alert_days"), days);
   return out;
 }
+
+Repo::Products Repo::counterProducts() { return readProducts(); }
 
 QVariantList Repo::products(bool catalog) {
   MedicineQuery q;

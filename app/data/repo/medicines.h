@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "data/repo/frame.h"
+#include "data/repo/product.h"
 
 namespace Repo {
 
@@ -21,6 +22,9 @@ Row medicinesPage(const MedicineQuery& query);
 QVariantList medicines(MedicineQuery query);
 Row medicine(const QString& uid);
 QVariantList products(bool catalog);
+// The shop's medicines of products(false) as the counter reads them: in fields, without their
+// costs.
+Products counterProducts();
 QVariantList topSellers();
 QVariantList categories();
 // "pack", "strip", "unit" or null.

@@ -95,7 +95,11 @@ std::function<QFuture<QVariant>(const QString&)> PosScreen::_getOverride;
 
 namespace {
 QFuture<QVariant> read(const QString& path) {
-  return PosScreen::_getOverride ? PosScreen::_getOverride(path) : ApiClient::instance().get(path);
+  if (PosScreen::_getOverride) return PosScreen::_getOverride(path);
+  // The list comes in fields, without a map per medicine: the counter makes the maps of the few
+  // it paints.
+  if (path == QLatin1String("/products")) return ApiClient::instance().get(path, Query{{S("counter"), S("1")}});
+  return ApiClient::instance().get(path);
 }
 }  // namespace
 
@@ -638,14 +642,29 @@ QFuture<void> PosScreen::load(bool quiet) {
       p->finish();
       return;
     }
-    QVariantList rows = reply.typeId() == QMetaType::QVariantList ? reply.toList() : asList(asMap(reply).value(S("products")));
+    Repo::Products rows;
+    if (reply.metaType() == QMetaType::fromType<Repo::Products>()) {
+      rows = reply.value<Repo::Products>();
+    } else {
+      const QVariantList maps =
+          reply.typeId() == QMetaType::QVariantList ? reply.toList() : asList(asMap(reply).value(S("products")));
+      rows.reserve(maps.size());
+      for (const QVariant& v : maps) rows.append(Repo::Product::fromRow(v.toMap()));
+    }
     QHash<QString, double> stock;
     QHash<QString, QList<CartBatch>> batches;
-    for (const QVariant& v : std::as_const(rows)) {
-      const Row r = v.toMap();
-      const QString uid = asStr(r.value(S("uid")));
-      stock.insert(uid, asNum(r.value(S("stock"))));
-      batches.insert(uid, CartBatch::listOf(r.value(S("batches"))));
+    stock.reserve(rows.size());
+    batches.reserve(rows.size());
+    for (const Repo::Product& r : std::as_const(rows)) {
+      const QString uid = asStr(r.uid);
+      stock.insert(uid, r.stock);
+      QList<CartBatch> list;
+      list.reserve(r.batches.size());
+      for (const Repo::ProductBatch& b : r.batches) {
+        const QString batch = asStr(b.uid);
+        if (!batch.isEmpty()) list.append({batch, b.batchNo, b.expiry, b.qty, b.price});
+      }
+      batches.insert(uid, list);
     }
     _book->updateStock(stock, batches);
     _model->setProducts(std::move(rows));
@@ -709,7 +728,7 @@ void PosScreen::minusOf(const Row& product) {
 }
 
 ScanResult PosScreen::scanCode(const QString& code) {
-  const auto match = findBarcode(_model->products(), code);
+  const auto match = findBarcode(_model->all(), code);
   if (!match) return unknownBarcode(code);
   CartModel* b = bill();
   if (!b) return {false, QString()};
@@ -757,7 +776,7 @@ void PosScreen::unknownCode(const QString& text) {
 void PosScreen::quickAdd(const QString& text) {
   if (text.isEmpty()) return;
   dropCodeToast();
-  if (findBarcode(_model->products(), text)) {
+  if (findBarcode(_model->all(), text)) {
     scanned(text);
     clearSearch();
     return;
@@ -1139,11 +1158,11 @@ void PosScreen::refreshHeader() {
 
 void PosScreen::refreshList() {
   QWidget* want = _list;
-  if (_loading && _model->products().isEmpty()) want = _loadingView;
-  else if (_loadError && _model->products().isEmpty()) {
+  if (_loading && _model->count() == 0) want = _loadingView;
+  else if (_loadError && _model->count() == 0) {
     _errorView->setMessage(_loadError->message(), _loadError->code() == QLatin1String("network"));
     want = _errorView;
-  } else if (_model->products().isEmpty()) want = _emptyView;
+  } else if (_model->count() == 0) want = _emptyView;
   else if (_model->visibleCount() == 0) {
     _noMatchText->setText(::tr("Nothing found for \"{q}\".", {{"q", _search->text().isEmpty() ? _query : _search->text()}}));
     want = _noMatch;
@@ -1156,14 +1175,11 @@ void PosScreen::refreshTopRow() {
   QStringList show;
   CartModel* b = bill();
   if (_query.trimmed().isEmpty() && !_topSellers.isEmpty()) {
-    QHash<QString, int> at;
-    const QVariantList& all = _model->products();
-    for (int i = 0; i < all.size(); ++i) at.insert(asStr(all[i].toMap().value(S("uid"))), i);
     for (const QString& uid : _topSellers) {
       if (show.size() >= 10) break;
-      const int i = at.value(uid, -1);
+      const int i = _model->indexOf(uid);
       if (i < 0) continue;
-      if (!(b && b->quote()) && !(asNum(all[i].toMap().value(S("stock"))) > 0)) continue;
+      if (!(b && b->quote()) && !(_model->productAt(i).stock > 0)) continue;
       show << uid;
     }
   }
@@ -1184,21 +1200,15 @@ void PosScreen::refreshTopRow() {
   caption->setText(::tr("Top sellers"));
   layout->addWidget(caption);
   for (const QString& uid : show) {
-    Row product;
-    for (const QVariant& v : _model->products())
-      if (asStr(v.toMap().value(S("uid"))) == uid) product = v.toMap();
-    auto* chip = new QPushButton(asStr(product.value(S("name"))), _topInner);
+    auto* chip = new QPushButton(asStr(_model->productAt(_model->indexOf(uid)).name), _topInner);
     chip->setObjectName(S("top_") + uid);
     chip->setProperty("kind", S("chip"));
     chip->setAutoDefault(false);
     chip->setFixedHeight(30);
     chip->setFocusPolicy(Qt::NoFocus);
     connect(chip, &QPushButton::clicked, this, [this, uid] {
-      for (const QVariant& v : _model->products())
-        if (asStr(v.toMap().value(S("uid"))) == uid) {
-          add(v.toMap());
-          return;
-        }
+      const int i = _model->indexOf(uid);
+      if (i >= 0) add(_model->rowAt(i));
     });
     layout->addWidget(chip);
     chip->show();

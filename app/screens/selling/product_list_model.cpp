@@ -19,26 +19,45 @@ double nextPrice(const Row& p) {
 
 ProductListModel::ProductListModel(QObject* parent) : QAbstractListModel(parent) {}
 
-QString ProductListModel::searchKey(const Row& p) {
-  QStringList parts;
-  for (const char* k : {"name", "generic", "sku", "strip_barcode", "pack_barcode"}) parts << asStr(p.value(S(k)));
-  return parts.join(QLatin1Char(' ')).toLower();
+QString ProductListModel::searchKey(const Repo::Product& p) {
+  QString key = asStr(p.name);
+  for (const QString& part : {asStr(p.generic), asStr(p.sku), p.stripBarcode, p.packBarcode}) {
+    key += QLatin1Char(' ');
+    key += part;
+  }
+  return key.toLower();
 }
 
-void ProductListModel::setProducts(QVariantList rows) {
+void ProductListModel::setProducts(Repo::Products rows) {
   beginResetModel();
   _keys.clear();
   _keys.reserve(rows.size());
-  for (QVariant& v : rows) {
-    Row r = v.toMap();
-    const QString key = searchKey(r);
-    r.insert(S("_s"), key);
-    v = r;
-    _keys << key;
+  _at.clear();
+  _at.reserve(rows.size());
+  for (int i = 0; i < rows.size(); ++i) {
+    _keys << searchKey(rows.at(i));
+    _at.insert(asStr(rows.at(i).uid), i);
   }
   _all = std::move(rows);
+  _rows = QList<Row>(_all.size());
   filter();
   endResetModel();
+}
+
+const Row& ProductListModel::rowAt(int i) const {
+  Row& r = _rows[i];
+  if (r.isEmpty()) {
+    r = _all.at(i).toRow();
+    r.insert(S("_s"), _keys.at(i));
+  }
+  return r;
+}
+
+QVariantList ProductListModel::products() const {
+  QVariantList out;
+  out.reserve(_all.size());
+  for (int i = 0; i < _all.size(); ++i) out << QVariant(rowAt(i));
+  return out;
 }
 
 void ProductListModel::setQuery(const QString& query) {
@@ -60,7 +79,7 @@ void ProductListModel::filter() {
 QVariantList ProductListModel::visible() const {
   QVariantList out;
   out.reserve(_shown.size());
-  for (int i : _shown) out << _all.at(i);
+  for (int i : _shown) out << QVariant(rowAt(i));
   return out;
 }
 
@@ -75,7 +94,7 @@ int ProductListModel::rowCount(const QModelIndex& parent) const { return parent.
 
 QVariant ProductListModel::data(const QModelIndex& index, int role) const {
   if (!index.isValid() || index.row() >= _shown.size()) return {};
-  const Row p = _all.at(_shown.at(index.row())).toMap();
+  const Row& p = rowAt(_shown.at(index.row()));
   const double stock = stockOf(p);
   const bool out = !(stock > 0);
   const bool low = !out && asBool(p.value(S("is_low")));

@@ -1,14 +1,18 @@
 #pragma once
 #include <QAbstractListModel>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <functional>
 
 #include "core/values.h"
+#include "data/repo/product.h"
 
-// The sell list: every loaded product row, each with its lower-case search key "_s", and the
-// rows whose key holds the query, in the order of the reply. Filtering is one substring test per
-// row over the precomputed keys; the view shows only the rows in view.
+// The sell list: every loaded product, each with its lower-case search key "_s", and the rows
+// whose key holds the query, in the order of the reply. Filtering is one substring test per row
+// over the precomputed keys; the view shows only the rows in view. The products are kept in
+// fields: a product's row map is made when it is first painted or asked for, not for the whole
+// catalogue at every load.
 class ProductListModel : public QAbstractListModel {
   Q_OBJECT
 public:
@@ -31,17 +35,25 @@ public:
   explicit ProductListModel(QObject* parent = nullptr);
 
   // "name", "generic", "sku", "strip_barcode", "pack_barcode", lower-cased and joined by blanks.
-  static QString searchKey(const Row& product);
+  static QString searchKey(const Repo::Product& product);
 
-  // Takes a fresh load; every row gets its "_s".
-  void setProducts(QVariantList rows);
-  const QVariantList& products() const { return _all; }
+  // Takes a fresh load.
+  void setProducts(Repo::Products rows);
+  // Every loaded product's row, each with its "_s".
+  QVariantList products() const;
+  int count() const { return int(_all.size()); }
+  const Repo::Product& productAt(int i) const { return _all.at(i); }
+  // The row of loaded product i, with its "_s"; made once per load.
+  const Row& rowAt(int i) const;
+  // The loaded product of a medicine uid; -1 when none.
+  int indexOf(const QString& uid) const { return _at.value(uid, -1); }
+  const Repo::Products& all() const { return _all; }
   // The query as typed; matching is on its lower-cased form.
   void setQuery(const QString& query);
   QString query() const { return _query; }
   // The filtered rows, in order.
   QVariantList visible() const;
-  Row visibleAt(int i) const { return _all.at(_shown.at(i)).toMap(); }
+  Row visibleAt(int i) const { return rowAt(_shown.at(i)); }
   int visibleCount() const { return int(_shown.size()); }
   // Answers the in-bill quantity of a medicine uid; the view is told to repaint on bill changes.
   void setInBill(std::function<double(const QString&)> inBill);
@@ -54,8 +66,10 @@ public:
 
 private:
   void filter();
-  QVariantList _all;
+  Repo::Products _all;
+  mutable QList<Row> _rows;  // made on first ask; empty until then
   QStringList _keys;
+  QHash<QString, int> _at;
   QList<int> _shown;
   QString _query;
   std::function<double(const QString&)> _inBill;
