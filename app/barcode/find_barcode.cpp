@@ -1,6 +1,8 @@
 #include "barcode/find_barcode.h"
 
 #include "core/fmt.h"
+#include "core/lang.h"
+#include "core/level_words.h"
 #include "core/values.h"
 #include "data/repo/medicines.h"
 
@@ -25,6 +27,8 @@ QStringList candidates(const QString& code) {
 }  // namespace
 
 bool ScanResult::unknown() const { return !ok && message.startsWith(kUnknownPrefix); }
+
+QString ScanResult::shown() const { return shownText ? shownText() : ::tr(message); }
 
 std::optional<BarcodeMatch> findBarcode(const QVariantList& medicines, const QString& code) {
   const QString trimmed = code.trimmed();
@@ -68,11 +72,18 @@ std::optional<BarcodeMatch> findBarcode(const Repo::Products& medicines, const Q
   return std::nullopt;
 }
 
-ScanResult unknownBarcode(const QString& code) { return {false, kUnknownPrefix + code}; }
+ScanResult unknownBarcode(const QString& code) {
+  return {false, kUnknownPrefix + code, [code] { return ::tr("No medicine with barcode {code}", {{"code", code}}); }};
+}
 
 QString addedText(const BarcodeMatch& match) {
-  return QStringLiteral("Added 1 ") + match.level.name + QStringLiteral(": ") +
-         asStr(match.medicine.value(QStringLiteral("name")));
+  return addedResult(match.level.name, asStr(match.medicine.value(QStringLiteral("name")))).message;
+}
+
+ScanResult addedResult(const QString& levelName, const QString& medicineName) {
+  return {true, QStringLiteral("Added 1 ") + levelName + QStringLiteral(": ") + medicineName, [levelName, medicineName] {
+            return ::tr("Added 1 {level}: {name}", {{"level", shownLevelName(levelName)}, {"name", medicineName}});
+          }};
 }
 
 bool looksLikeBarcode(const QString& text) {

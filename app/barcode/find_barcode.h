@@ -19,6 +19,9 @@ ScanResult unknownBarcode(const QString& code);
 
 // "Added 1 <level>: <name>".
 QString addedText(const BarcodeMatch& match);
+// The ok result of one item of this level of the medicine added, reading "Added 1 <level>:
+// <name>" with the level's word in the chosen language.
+ScanResult addedResult(const QString& levelName, const QString& medicineName);
 
 // Whether an unmatched search text is worth the failure sound and an "Add" offer: at least four
 // characters after trimming and no space inside.

@@ -25,6 +25,7 @@
 #include "support/language_check.h"
 #include "support/seed.h"
 #include "support/shown_texts.h"
+#include "services/native_services.h"
 
 namespace {
 QString S(const char* s) { return QString::fromUtf8(s); }
@@ -35,7 +36,7 @@ void seedShop() {
   const QString flagyl = Seed::medicine(S("Flagyl 400mg"), 3.2,
                                         {{"pack_unit", "Box"}, {"pack_size", 30}, {"strip_unit", "Strip"},
                                          {"strip_size", 10}, {"sell_unit", "strip"}, {"buy_unit", "pack"},
-                                         {"reorder_level", 100}});
+                                         {"reorder_level", 100}, {"strip_barcode", "8964000000017"}});
   Seed::batch(flagyl, 65, Seed::day(400), 0, 2, S("B-26"));
   const QString syrup = Seed::medicine(S("Hydryllin syrup"), 90, {{"unit", "Bottle"}});
   Seed::batch(syrup, 24, Seed::day(300), 0, 60, S("S-1"));
@@ -80,6 +81,11 @@ bool sellFlagyl(AppWindow& app) {
     return b && !b->lines().isEmpty();
   }, 10000);
 }
+
+// A computer without a camera: the camera page takes typed codes.
+struct NoCamera : CameraService {
+  QStringList cameras() override { return {}; }
+};
 
 // Types text into a field after clearing it, as a person does.
 void typeInto(QLineEdit* edit, const QString& text) {
@@ -170,6 +176,35 @@ private slots:
     }
     QTRY_VERIFY2_WITH_TIMEOUT(shownIn(app, place).contains(expected), qPrintable(shownIn(app, place)), 10000);
     const QStringList faults = levelWordFaults(app);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+  }
+
+  // The counter's camera page says what a code added, or that no medicine carries it, in Roman
+  // Urdu with the level's own word; the code and the medicine's name stay as they are.
+  void scanMessagesReadInRomanUrdu_data() {
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("a strip's code") << S("8964000000017") << S("1 Patta shamil: Flagyl 400mg");
+    QTest::newRow("an unknown code") << S("8964999999999") << S("Barcode 8964999999999 ki koi dawai nahin");
+  }
+  void scanMessagesReadInRomanUrdu() {
+    QFETCH(QString, code);
+    QFETCH(QString, expected);
+    NativeServices::setCamera(std::make_unique<NoCamera>());
+    AppWindow app;
+    seedShop();
+    QVERIFY(app.signIn());
+    Lang::instance().set(S("ur")).waitForFinished();
+    runQueued();
+    app.key(Qt::Key_F2);
+    auto* pos = qobject_cast<PosScreen*>(app.find(S("posScreen")));
+    QVERIFY2(pos, qPrintable(app.lastMiss()));
+    QTRY_VERIFY_WITH_TIMEOUT(pos->products().size() > 0, 10000);
+    QVERIFY2(app.clickOn(S("scanWide")), qPrintable(app.lastMiss()));
+    QVERIFY2(app.fill(S("typedCode"), code), qPrintable(app.lastMiss()));
+    app.key(Qt::Key_Return);
+    QTRY_COMPARE_WITH_TIMEOUT(shownIn(app, S("scanResult")), expected, 10000);
+    const QStringList faults = languageFaults(app.window());
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
   }
 

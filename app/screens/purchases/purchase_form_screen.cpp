@@ -723,7 +723,7 @@ ScanResult PurchaseFormScreen::scanCode(const QString& raw) {
   syncRow(asStr(row.value(S("uid"))));
   refresh();
   loadBatches(row, line);
-  return {true, S("Added 1 ") + level.name + S(": ") + name};
+  return addedResult(level.name, name);
 }
 
 void PurchaseFormScreen::scanned(const QString& code) { handleCode(code, false); }

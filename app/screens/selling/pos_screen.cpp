@@ -734,7 +734,7 @@ ScanResult PosScreen::scanCode(const QString& code) {
   if (!b) return {false, QString()};
   const QString refusal = b->addLevel(match->medicine, match->level.size);
   if (!refusal.isEmpty()) return {false, refusal};
-  return {true, addedText(*match)};
+  return addedResult(match->level.name, asStr(match->medicine.value(S("name"))));
 }
 
 void PosScreen::dropCodeToast() {
@@ -751,7 +751,7 @@ void PosScreen::scanned(const QString& code) {
   Beep::of(r);
   if (r.ok) return;
   if (r.unknown()) unknownCode(code);
-  else showToast(this, r.message, true);
+  else showToast(this, r.shown(), true);
 }
 
 void PosScreen::unknownCode(const QString& text) {

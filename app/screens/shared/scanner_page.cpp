@@ -362,6 +362,8 @@ void ScannerPage::retranslate() {
     _done->setText(_count == 0 ? tr("Done") : QStringLiteral("Done (%1 added)").arg(_count));
   else
     _done->setText(tr("Cancel"));
+  // The last message reads in the new language too.
+  if (_last) layoutPanel();
 }
 
 void ScannerPage::changeEvent(QEvent* event) {
@@ -382,7 +384,7 @@ void ScannerPage::layoutPanel() {
   if (_last) {
     QFont bold = _result->font();
     bold.setBold(true);
-    _result->setText(twoLines(_last->message, QFontMetrics(bold), w - 24));
+    _result->setText(twoLines(_last->shown(), QFontMetrics(bold), w - 24));
   }
   const int h = _panel->sizeHint().height();
   _panel->setFixedWidth(w);
