@@ -8,16 +8,17 @@
 #include "support/app_window.h"
 #include "support/future_wait.h"
 #include "support/seed.h"
+#include "support/shown_texts.h"
 
 namespace {
 QString S(const char* s) { return QString::fromUtf8(s); }
 
-// Every text a shown label of the window holds.
+// Every text the window shows, the painted ones (a tile's note, a chart's label) included.
 QStringList shownTexts(AppWindow& app) {
   runQueued();
   QStringList out;
-  for (QLabel* l : app.window()->findChildren<QLabel*>())
-    if (l->isVisible() && !l->text().isEmpty()) out << l->text();
+  for (const ShownText& t : shownTexts(app.window()))
+    if (!t.full.isEmpty()) out << t.full;
   return out;
 }
 }  // namespace
@@ -26,12 +27,14 @@ class TstCountWords : public QObject {
   Q_OBJECT
 
 private slots:
-  // One batch expired: the figure's note says "1 batch".
+  // One batch expired: the figure's note says "1 batch", on the Inventory page and on the
+  // Reports page's stock tiles.
   void oneIsSingular_data() {
     QTest::addColumn<QString>("page");
     QTest::addColumn<QString>("one");
     QTest::addColumn<QString>("many");
     QTest::newRow("inventory, expired") << S("Inventory") << S("1 batch") << S("1 batches");
+    QTest::newRow("reports, expired") << S("Reports") << S("1 batch") << S("1 batches");
   }
   void oneIsSingular() {
     QFETCH(QString, page);

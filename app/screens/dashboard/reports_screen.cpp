@@ -82,6 +82,8 @@ QWidget* tiles(const QList<QWidget*>& items, const char* name) {
 // so their shape stays the same from one figure to the next.
 QString bills(qint64 n) { return ::tr(n == 1 ? S("{n} bill") : S("{n} bills"), {{S("n"), n}}); }
 QString billsCaption(qint64 n) { return ::tr(S("{n} bills"), {{S("n"), n}}); }
+// A tile's count of batches: one batch is said in the singular.
+QString batches(qint64 n) { return ::tr(n == 1 ? S("{n} batch") : S("{n} batches"), {{S("n"), n}}); }
 }  // namespace
 
 int ReportsScreen::tilesPerRow(int w) { return w >= 1000 ? 4 : (w >= 640 ? 3 : 2); }
@@ -446,12 +448,12 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
         atCost->setNote(::tr(S("{n} medicines"), {{S("n"), asInt(stock.value(S("medicines")))}}));
       }
       retail->setValue(whole(stock.value(S("retail_value"))));
-      retail->setNote(::tr(S("{n} batches"), {{S("n"), asInt(stock.value(S("batches")))}}));
+      retail->setNote(batches(asInt(stock.value(S("batches")))));
       low->setValue(QString::number(asInt(stock.value(S("low")))));
       low->setNote(::tr(S("{n} out of stock"), {{S("n"), asInt(stock.value(S("out")))}}));
       const qint64 n = asInt(stock.value(S("expired_batches")));
       expired->setValue(cost ? whole(stock.value(S("expired_value"))) : QString::number(n));
-      expired->setNote(cost ? ::tr(S("{n} batches"), {{S("n"), n}}) : S("batches"));
+      expired->setNote(cost ? batches(n) : S("batches"));
       expired->setTone(n > 0 ? Tone::bad : Tone::neutral);
     };
   }
