@@ -5,13 +5,15 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTest>
-#include <QVBoxLayout>
+#include <QTimer>
+#include <QToolButton>
 #include <memory>
 
-#include "core/clock.h"
 #include "core/lang.h"
 #include "data/books.h"
 #include "screens/accounts/account_dialog.h"
@@ -21,30 +23,24 @@
 #include "screens/accounts/loan_dialog.h"
 #include "screens/accounts/local_note.h"
 #include "screens/accounts/section_list.h"
-#include "screens/shared/money_account_field.h"
 #include "screens/accounts/voucher_dialog.h"
+#include "screens/shared/money_account_field.h"
 #include "services/accounts_api.h"
 #include "services/api_client.h"
+#include "services/session.h"
+#include "support/app_window.h"
 #include "support/clip_check.h"
 #include "support/future_wait.h"
 #include "support/seed.h"
-#include "support/sign_in.h"
-#include "support/temp_db.h"
 #include "widgets/dialogs/confirm_dialog.h"
-#include "widgets/feedback/toast_host.h"
-#include "widgets/theme/app_theme.h"
+#include "widgets/feedback/live_view.h"
 #include "widgets/forms/field_box.h"
 #include "widgets/forms/filter_chips_row.h"
+#include "widgets/layout/app_card.h"
+#include "widgets/paging/paged_view.h"
 
 namespace {
 QString S(const char* s) { return QString::fromUtf8(s); }
-
-template <typename T>
-T* shownDialog() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = qobject_cast<T*>(w); d && d->isVisible()) return d;
-  return nullptr;
-}
 
 QVariant request(QFuture<QVariant> f) {
   const Outcome o = settle(f);
@@ -52,51 +48,181 @@ QVariant request(QFuture<QVariant> f) {
   return o.value;
 }
 
-qint64 idOf(const QString& code) {
-  for (const QVariant& v : asList(request(ApiClient::instance().get(S("/accounts/chart")))))
-    if (asStr(asMap(v).value("code")) == code) return asInt(asMap(v).value("id"));
-  return 0;
-}
-
 Row chartRowOf(const QString& code) {
   for (const QVariant& v : asList(request(ApiClient::instance().get(S("/accounts/chart")))))
     if (asStr(asMap(v).value("code")) == code) return asMap(v);
   return {};
 }
+qint64 idOf(const QString& code) { return asInt(chartRowOf(code).value("id")); }
 
 qint64 voucherCount() { return Seed::count(S("SELECT COUNT(*) FROM acc_vouchers WHERE deleted = 0")); }
 
+// Picks the entry at `at` from a drop-down as a person does: its list opened, the entry made
+// current with the keys, Enter.
+void pick(QComboBox* c, int at) {
+  QVERIFY(at >= 0);
+  c->showPopup();
+  QAbstractItemView* view = c->view();
+  QTRY_VERIFY(view->isVisible());
+  view->setCurrentIndex(view->model()->index(at, 0));
+  QTest::keyClick(view, Qt::Key_Return);
+  QTRY_VERIFY(!view->isVisible());
+  QCOMPARE(c->currentIndex(), at);
+}
+
 void choose(AccountPicker* picker, const QString& text) {
-  QComboBox* c = picker->combo();
-  const int at = c->findText(text);
+  const int at = picker->combo()->findText(text);
   QVERIFY2(at >= 0, qPrintable(text));
-  c->setCurrentIndex(at);
-  emit c->activated(at);
+  pick(picker->combo(), at);
 }
 
 void typeInto(QLineEdit* e, const QString& text) {
   e->selectAll();
   QTest::keyClicks(e, text);
 }
+
+void pickChip(FilterChipsRow* row, const QString& text) {
+  for (QPushButton* b : row->chips())
+    if (b->text().startsWith(text)) {
+      QTest::mouseClick(b, Qt::LeftButton);
+      return;
+    }
+  QFAIL(qPrintable(S("no chip ") + text));
+}
 }  // namespace
 
-// The accounts dialogs: voucher, loan and account forms and the books-check card.
+// The accounts dialogs in the program's window: voucher, loan and account forms opened from the
+// accounts pages' own buttons, and the overview's books-check card.
 class TstAccountsDialogs : public QObject {
   Q_OBJECT
-  std::unique_ptr<TempDb> _db;
-  std::unique_ptr<QWidget> window;
+  std::unique_ptr<AppWindow> app;
 
-  QString toastText() {
-    ToastHost* host = ToastHost::of(window.get());
-    return host && host->current() ? host->current()->text() : QString();
+  // The program with this person signed in on 2 March 2026: the owner, or a staff member of this
+  // role with these rights; the shop's data on this computer unless `mode` says "online".
+  void signInAs(const QString& role, const QStringList& rights = {}, const QString& mode = S("offline")) {
+    app = std::make_unique<AppWindow>(QSize(1366, 820), mode, QDate(2026, 3, 2), AppWindow::Start::later);
+    prepareService();
+    app->start();
+    if (role == QLatin1String("owner")) {
+      QVERIFY2(app->signIn(), qPrintable(app->lastMiss()));
+    } else {
+      app->addStaff(S("sana@shifa.pk"), role, rights);
+      QVERIFY2(app->signIn(S("sana@shifa.pk")), qPrintable(app->lastMiss()));
+    }
+    QCOMPARE(Session::instance().role(), role);
   }
+  // What an online shop's books answer, set by a case before the program starts.
+  std::function<void()> prepareService = [] {};
+
+  QWidget* openPage(PageId id) {
+    QWidget* page = app->open(id);
+    [&] { QVERIFY2(page, qPrintable(app->lastMiss())); }();
+    return page;
+  }
+  // Waits till the page's live parts have loaded.
+  void settle(QWidget* page) {
+    if (!page) return;
+    runQueued();
+    for (LiveView* l : page->findChildren<LiveView*>())
+      QTRY_VERIFY_WITH_TIMEOUT(!l->view()->loading(), 10000);
+    for (PagedView* p : page->findChildren<PagedView*>())
+      QTRY_VERIFY_WITH_TIMEOUT(!p->loading() && p->result(), 10000);
+    runQueued();
+  }
+
+  // A new entry of `kind` from the overview's add buttons.
+  VoucherDialog* addVoucher(const QString& kind) {
+    settle(openPage(PageId::overview));
+    [&] { QVERIFY2(app->click(S("add_") + kind), qPrintable(app->lastMiss())); }();
+    VoucherDialog* d = nullptr;
+    (void)QTest::qWaitFor([&] { return (d = app->dialog<VoucherDialog>()) != nullptr; }, 10000);
+    [&] { QVERIFY2(d, qPrintable(app->lastMiss())); }();
+    return d;
+  }
+  // The loans page's "Loan taken" or "Loan given".
+  LoanDialog* addLoan(const QString& kind) {
+    settle(openPage(PageId::loans));
+    [&] { QVERIFY2(app->click(kind == QLatin1String("loan_given") ? S("loanGiven") : S("loanTaken")), qPrintable(app->lastMiss())); }();
+    LoanDialog* d = nullptr;
+    (void)QTest::qWaitFor([&] { return (d = app->dialog<LoanDialog>()) != nullptr; }, 10000);
+    [&] { QVERIFY2(d, qPrintable(app->lastMiss())); }();
+    return d;
+  }
+  // Taps the first entry's card on the entries page.
+  void openEntry() {
+    QWidget* tile = app->find(S("voucherTile"));
+    QVERIFY2(tile, qPrintable(app->lastMiss()));
+    auto* card = tile->findChild<AppCard*>();
+    QVERIFY(card);
+    QTest::mouseClick(card, Qt::LeftButton);
+  }
+  // The chart's "Add account".
+  AccountDialog* addAccount() {
+    settle(openPage(PageId::chartOfAccounts));
+    [&] { QVERIFY2(app->click(S("addAccount")), qPrintable(app->lastMiss())); }();
+    AccountDialog* d = nullptr;
+    (void)QTest::qWaitFor([&] { return (d = app->dialog<AccountDialog>()) != nullptr; }, 10000);
+    [&] { QVERIFY2(d, qPrintable(app->lastMiss())); }();
+    return d;
+  }
+  // "Edit" from the menu of the chart's row of the account with this code.
+  AccountDialog* editAccount(const QString& code) {
+    QWidget* chart = openPage(PageId::chartOfAccounts);
+    settle(chart);
+    QWidget* row = app->find(S("account_") + code);
+    [&] { QVERIFY2(row, qPrintable(app->lastMiss())); }();
+    if (!row) return nullptr;
+    auto* more = row->findChild<QToolButton*>(S("accountMenu"));
+    for (QWidget* p = row->parentWidget(); p; p = p->parentWidget())
+      if (auto* area = qobject_cast<QScrollArea*>(p)) area->ensureWidgetVisible(more);
+    // The menu runs its own loop while it is open: the entry is chosen from within it.
+    bool chosen = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (!menu) return;
+      for (QAction* a : menu->actions())
+        if (a->data().toString() == QLatin1String("Edit")) {
+          poll.stop();
+          menu->setActiveAction(a);
+          QTest::keyClick(menu, Qt::Key_Return);
+          chosen = true;
+        }
+    });
+    poll.start(20);
+    QTest::mouseClick(more, Qt::LeftButton);
+    (void)QTest::qWaitFor([&] { return chosen; }, 10000);
+    poll.stop();
+    AccountDialog* d = nullptr;
+    (void)QTest::qWaitFor([&] { return (d = app->dialog<AccountDialog>()) != nullptr; }, 10000);
+    [&] { QVERIFY2(d, "the account's menu gave no form"); }();
+    return d;
+  }
+  // The overview's books-check card.
+  BooksCheck* booksCheck() {
+    settle(openPage(PageId::overview));
+    auto* card = app->find<BooksCheck>(S("booksCheck"));
+    [&] { QVERIFY2(card, qPrintable(app->lastMiss())); }();
+    return card;
+  }
+  // An online shop whose books answer an empty summary and, when one is given, this check.
+  void onlineBooks(const QVariant& check) {
+    prepareService = [this, check] {
+      app->service().on(S("GET"), S("/accounts/summary"), [](const FakeService::Request&) {
+        return FakeService::Reply::json(QVariantMap{{"period", QVariantMap{}}, {"money", QVariantList{}}, {"as_at", "2026-03-02"}});
+      });
+      if (check.isValid())
+        app->service().on(S("GET"), S("/accounts/check"), [check](const FakeService::Request&) { return FakeService::Reply::json(check); });
+    };
+  }
+
   // Each size and language: what the open dialog clips.
   QStringList dialogFaults(QDialog* dialog) {
     QStringList out;
     for (const char* lang : {"en", "ur"}) {
       Lang::instance().set(S(lang)).waitForFinished();
       for (const QSize size : {QSize(1366, 820), QSize(420, 600)}) {
-        window->resize(size);
+        app->resize(size);
         runQueued();
         for (const QString& f : clippedTextFaults(dialog))
           out << S("[%1x%2 %3] %4").arg(size.width()).arg(size.height()).arg(S(lang), f);
@@ -106,32 +232,18 @@ class TstAccountsDialogs : public QObject {
       }
     }
     Lang::instance().set(S("en")).waitForFinished();
+    app->resize(QSize(1366, 820));
     return out;
   }
 
 private slots:
-  void initTestCase() { AppTheme::apply(*qApp); }
   void init() {
-    _db = std::make_unique<TempDb>();
-    startSignedOut();
-    Seed::fixToday(QDate(2026, 3, 2));
     MoneyAccountField::_drop();
-    window = std::make_unique<QWidget>();
-    new QVBoxLayout(window.get());
-    window->resize(1366, 820);
-    ToastHost::install(window.get());
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    prepareService = [] {};
   }
   void cleanup() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
-    runQueued();
-    window.reset();
-    endSession();
-    Clock::setNow({});
-    Lang::instance().set(S("en")).waitForFinished();
-    _db.reset();
+    AccountsApi::showingLocal().set(false);
+    app.reset();
   }
 
   // --- shared pieces ---------------------------------------------------------------------------
@@ -147,23 +259,24 @@ private slots:
     QCOMPARE(chart.size(), 2);
     QCOMPARE(asInt(asMap(chart.at(1)).value("id")), 2);
     QVERIFY(AccountsKit::chartRows(Row{{"id", 1}}).isEmpty());
-    auto* list = new SectionList({new QLabel(S("figures"))}, {}, window.get());
-    window->layout()->addWidget(list);
-    list->show();
+    // The overview's note that the figures are this computer's shows while they are.
+    signInAs(S("owner"));
+    settle(openPage(PageId::overview));
+    auto* list = app->find<SectionList>(S("sectionList"));
+    QVERIFY(list);
     QVERIFY(!list->note()->isVisible());
     AccountsApi::showingLocal().set(true);
-    QVERIFY(list->note()->isVisible());
+    QTRY_VERIFY(list->note()->isVisible());
     AccountsApi::showingLocal().set(false);
-    QVERIFY(!list->note()->isVisible());
+    QTRY_VERIFY(!list->note()->isVisible());
   }
 
   // --- voucher dialog ---------------------------------------------------------------------------
 
   void newExpenseIsStoredAndNamed() {
     signInAs(S("owner"));
-    QFuture<void> closed = showVoucherForm(window.get(), S("expense"));
-    QTRY_VERIFY(shownDialog<VoucherDialog>());
-    VoucherDialog* d = shownDialog<VoucherDialog>();
+    VoucherDialog* d = addVoucher(S("expense"));
+    QVERIFY(d);
     QCOMPARE(d->titleLabel()->text(), S("Add expense"));
     // Paid from cash unless told otherwise; the expense itself is the user's to choose.
     QCOMPARE(d->creditId(), std::optional<qint64>(idOf(S("1001"))));
@@ -173,11 +286,12 @@ private slots:
     QTest::keyClicks(d->amountEdit(), S("250"));
     QTest::mouseClick(d->saveButton(), Qt::LeftButton);
     // Cash holds nothing yet, so the short-balance question comes first.
-    QTRY_VERIFY(shownDialog<ConfirmDialog>());
-    QCOMPARE(shownDialog<ConfirmDialog>()->findChild<QLabel*>("confirmTitle")->text(), S("Not enough in Cash in Hand"));
-    QTest::mouseClick(shownDialog<ConfirmDialog>()->confirmButton(), Qt::LeftButton);
-    QVERIFY(finish(closed));
-    QCOMPARE(toastText(), S("Saved EXP-0001"));
+    QTRY_VERIFY(app->dialog<ConfirmDialog>());
+    QCOMPARE(app->dialog<ConfirmDialog>()->findChild<QLabel*>("confirmTitle")->text(), S("Not enough in Cash in Hand"));
+    QTest::mouseClick(app->dialog<ConfirmDialog>()->confirmButton(), Qt::LeftButton);
+    QTRY_VERIFY(!app->dialog<VoucherDialog>());
+    QTRY_COMPARE(app->toastText(), S("Saved EXP-0001"));
+    QVERIFY(!app->toastIsError());
     const Row stored = onDb([](Db& db) { return db.one(S("SELECT kind, no, amount, debit_account_id FROM acc_vouchers")); });
     QCOMPARE(stored.value("kind").toString(), S("expense"));
     QCOMPARE(stored.value("no").toInt(), 1);
@@ -189,29 +303,24 @@ private slots:
     signInAs(S("owner"));
     const qint64 cash = idOf(S("1001"));
     request(ApiClient::instance().post(S("/accounts/vouchers"), Row{{"kind", "income"}, {"amount", 700}, {"debit_account_id", cash}, {"credit_account_id", idOf(S("3002"))}}));
-    const QVariant made = request(ApiClient::instance().post(
+    request(ApiClient::instance().post(
         S("/accounts/vouchers"), Row{{"kind", "expense"}, {"amount", 500}, {"debit_account_id", idOf(S("4003"))}, {"credit_account_id", cash}}));
     QCOMPARE(asNum(chartRowOf(S("1001")).value("balance")), 200.0);
-    Row voucher;
-    for (const QVariant& v : asList(asMap(request(ApiClient::instance().get(S("/accounts/vouchers"), {{"kind", "expense"}}))).value("rows")))
-      voucher = asMap(v);
-    if (voucher.isEmpty())
-      for (const QVariant& v : asList(request(ApiClient::instance().get(S("/accounts/vouchers"), {{"kind", "expense"}}))))
-        voucher = asMap(v);
-    QCOMPARE(asInt(voucher.value("id")), asInt(asMap(made).value("id")));
 
-    QFuture<void> closed = showVoucherForm(window.get(), S("expense"), voucher);
-    QTRY_VERIFY(shownDialog<VoucherDialog>());
-    VoucherDialog* d = shownDialog<VoucherDialog>();
+    // The expense's tile on the entries page.
+    settle(openPage(PageId::entries));
+    openEntry();
+    QTRY_VERIFY(app->dialog<VoucherDialog>());
+    VoucherDialog* d = app->dialog<VoucherDialog>();
     QCOMPARE(d->titleLabel()->text(), S("Expense EXP-0001"));
-    QCOMPARE(d->staffLabel()->text(), S("Added by Ali"));
+    QCOMPARE(d->staffLabel()->text(), S("Added by Ali Raza"));
     QCOMPARE(d->amountEdit()->text(), S("500"));
     typeInto(d->amountEdit(), S("600"));
     QTest::mouseClick(d->saveButton(), Qt::LeftButton);
     // 200 in cash plus the 500 the entry took covers 600: no question.
-    QVERIFY(finish(closed));
-    QVERIFY(!shownDialog<ConfirmDialog>());
-    QCOMPARE(toastText(), S("Saved"));
+    QTRY_VERIFY(!app->dialog<VoucherDialog>());
+    QVERIFY(!app->dialog<ConfirmDialog>());
+    QTRY_COMPARE(app->toastText(), S("Saved"));
     QCOMPARE(Seed::count(S("SELECT CAST(amount AS INTEGER) FROM acc_vouchers WHERE kind = 'expense'")), 600);
   }
 
@@ -242,20 +351,22 @@ private slots:
     QFETCH(QString, debit);
     QFETCH(QString, credit);
     QFETCH(QString, amount);
+    QFETCH(QString, amountError);
     signInAs(S("owner"));
-    showVoucherForm(window.get(), kind);
-    QTRY_VERIFY(shownDialog<VoucherDialog>());
-    VoucherDialog* d = shownDialog<VoucherDialog>();
+    VoucherDialog* d = addVoucher(kind);
+    QVERIFY(d);
     const bool grouped = kind == QLatin1String("journal");
     if (!debit.isEmpty()) choose(d->debitPicker(), grouped ? S("1001 ") + debit : debit);
     if (!credit.isEmpty()) choose(d->creditPicker(), credit);
     QTest::keyClicks(d->amountEdit(), amount);
     QCOMPARE(d->amountEdit()->text(), amount);
     QTest::mouseClick(d->saveButton(), Qt::LeftButton);
-    runQueued();
+    QTRY_COMPARE(d->amountBox()->error(), amountError);
     QTEST(d->debitPicker()->box()->error(), "debitError");
     QTEST(d->creditPicker()->box()->error(), "creditError");
-    QTEST(d->amountBox()->error(), "amountError");
+    // Each complaint shows where the user looks, in the dialog still open.
+    for (FieldBox* box : {d->debitPicker()->box(), d->creditPicker()->box(), d->amountBox()})
+      QCOMPARE(box->errorLabel()->isVisible(), !box->error().isEmpty());
     QVERIFY(d->isVisible());
     QCOMPARE(voucherCount(), 0);
     if (kind == QLatin1String("transfer")) {
@@ -285,20 +396,18 @@ private slots:
     FieldBox* other = nullptr;
     QPushButton* save = nullptr;
     if (dialog == QLatin1String("voucher")) {
-      showVoucherForm(window.get(), S("expense"));
-      QTRY_VERIFY(shownDialog<VoucherDialog>());
-      VoucherDialog* d = shownDialog<VoucherDialog>();
+      VoucherDialog* d = addVoucher(S("expense"));
+      QVERIFY(d);
       amount = d->amountEdit(), amountBox = d->amountBox(), other = d->debitPicker()->box(), save = d->saveButton();
     } else {
-      showLoanForm(window.get(), S("loan_taken"));
-      QTRY_VERIFY(shownDialog<LoanDialog>());
-      LoanDialog* d = shownDialog<LoanDialog>();
+      LoanDialog* d = addLoan(S("loan_taken"));
+      QVERIFY(d);
       amount = d->amountEdit(), amountBox = d->amountBox(), other = d->partyBox(), save = d->saveButton();
     }
     QTest::keyClicks(amount, typed);
     QTest::mouseClick(save, Qt::LeftButton);
-    runQueued();
-    QCOMPARE(amountBox->error(), complaint);
+    QTRY_COMPARE(amountBox->error(), complaint);
+    QVERIFY(amountBox->errorLabel()->isVisible());
     const QString otherComplaint = other->error();
     QVERIFY(!otherComplaint.isEmpty());
     typeInto(amount, S("4"));
@@ -316,11 +425,10 @@ private slots:
   }
   void accountListsOpenTallWithWholeEntries() {
     QFETCH(QSize, size);
-    window->resize(size);
     signInAs(S("owner"));
-    showVoucherForm(window.get(), S("journal"));
-    QTRY_VERIFY(shownDialog<VoucherDialog>());
-    VoucherDialog* d = shownDialog<VoucherDialog>();
+    app->resize(size);
+    VoucherDialog* d = addVoucher(S("journal"));
+    QVERIFY(d);
     QComboBox* c = d->creditPicker()->combo();
     QVERIFY(c->count() > 12);
     c->showPopup();
@@ -341,60 +449,87 @@ private slots:
 
   void journalShowsItsEffectAndGroupsTheChart() {
     signInAs(S("owner"));
-    showVoucherForm(window.get(), S("journal"));
-    QTRY_VERIFY(shownDialog<VoucherDialog>());
-    VoucherDialog* d = shownDialog<VoucherDialog>();
+    VoucherDialog* d = addVoucher(S("journal"));
+    QVERIFY(d);
     QComboBox* c = d->debitPicker()->combo();
     QCOMPARE(c->itemText(0), S("ASSETS"));
     QCOMPARE(c->itemData(0).toInt(), -1);
     // Accounts the records feed may be used in a journal entry.
     QVERIFY(c->findText(S("1003 Customers Udhaar (Receivable)")) >= 0);
+  }
+
+  // The journal's effect line reads in the user's language, the books' own accounts under the
+  // names the pickers show, and stops after "up" or "down" until there is an amount.
+  void theJournalEffectSpeaksTheUsersLanguage_data() {
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("credit");
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("effect");
+    QTest::newRow("English") << "en" << "3002 Other Income" << "100"
+                             << "Cash in Hand goes up Rs 100 · Other Income goes up Rs 100";
+    QTest::newRow("Roman Urdu") << "ur" << "3002 Other Income" << "100"
+                                << "Haath mein cash Rs 100 barhega · Deegar aamdani Rs 100 barhega";
+    QTest::newRow("Roman Urdu, no amount yet") << "ur" << "" << "" << "Haath mein cash barhega";
+  }
+  void theJournalEffectSpeaksTheUsersLanguage() {
+    QFETCH(QString, lang);
+    QFETCH(QString, credit);
+    QFETCH(QString, amount);
+    signInAs(S("owner"));
+    VoucherDialog* d = addVoucher(S("journal"));
+    QVERIFY(d);
     choose(d->debitPicker(), S("1001 Cash in Hand"));
-    choose(d->creditPicker(), S("3002 Other Income"));
-    QTest::keyClicks(d->amountEdit(), S("100"));
-    QCOMPARE(d->effectLabel()->text(), S("Cash in Hand goes up Rs 100 · Other Income goes up Rs 100"));
+    if (!credit.isEmpty()) choose(d->creditPicker(), credit);
+    QTest::keyClicks(d->amountEdit(), amount);
+    Lang::instance().set(lang).waitForFinished();
+    runQueued();
+    QTRY_VERIFY(d->effectLabel()->isVisible());
+    QTEST(d->effectLabel()->text(), "effect");
   }
 
   void readOnlyEntryOffersDeleteAndClose() {
     signInAs(S("manager"), QStringList{"accounts", "accounts.delete"});
-    const QVariant made = [] {
-      Row body{{"kind", "transfer"}, {"amount", 5}, {"debit_account_id", idOf(S("1002"))}, {"credit_account_id", idOf(S("1001"))}};
-      return onDb([body](Db&) { return QVariant(Books::saveVoucher(body, std::nullopt, S("Sara"))); });
-    }();
-    Row voucher{{"id", asMap(made).value("id")}, {"kind", "transfer"}, {"no", "TRF-0001"}, {"date", "2026-03-01"},
-                {"debit_account_id", idOf(S("1002"))}, {"credit_account_id", idOf(S("1001"))}, {"amount", 5}, {"staff", "Sara"}};
-    QFuture<void> closed = showVoucherForm(window.get(), S("transfer"), voucher);
-    QTRY_VERIFY(shownDialog<VoucherDialog>());
-    VoucherDialog* d = shownDialog<VoucherDialog>();
+    (void)onDb([](Db&) {
+      const Row body{{"kind", "transfer"}, {"amount", 5}, {"date", "2026-03-01"}, {"debit_account_id", idOf(S("1002"))},
+                     {"credit_account_id", idOf(S("1001"))}};
+      return QVariant(Books::saveVoucher(body, std::nullopt, S("Sara")));
+    });
+    auto* entries = openPage(PageId::entries);
+    QVERIFY(entries);
+    settle(entries);
+    pickChip(app->find<FilterChipsRow>(S("kindChips")), S("Transfers"));
+    openEntry();
+    QTRY_VERIFY(app->dialog<VoucherDialog>());
+    VoucherDialog* d = app->dialog<VoucherDialog>();
+    QCOMPARE(d->titleLabel()->text(), S("Transfer TRF-0001"));
     QVERIFY(!d->amountEdit()->isEnabled());
     QVERIFY(!d->debitPicker()->combo()->isEnabled());
     QVERIFY(!d->saveButton()->isVisible());
     QCOMPARE(d->cancelButton()->text(), S("Close"));
     QCOMPARE(d->transferLabel()->text(), S("Money leaves Cash in Hand and goes into Bank and Wallets."));
     QTest::mouseClick(d->deleteButton(), Qt::LeftButton);
-    QTRY_VERIFY(shownDialog<ConfirmDialog>());
-    QCOMPARE(shownDialog<ConfirmDialog>()->findChild<QLabel*>("confirmMessage")->text(),
+    QTRY_VERIFY(app->dialog<ConfirmDialog>());
+    QCOMPARE(app->dialog<ConfirmDialog>()->findChild<QLabel*>("confirmMessage")->text(),
              S("TRF-0001 will be removed from your books."));
-    QTest::mouseClick(shownDialog<ConfirmDialog>()->confirmButton(), Qt::LeftButton);
-    QVERIFY(finish(closed));
-    QCOMPARE(toastText(), S("Entry deleted"));
+    QTest::mouseClick(app->dialog<ConfirmDialog>()->confirmButton(), Qt::LeftButton);
+    QTRY_VERIFY(!app->dialog<VoucherDialog>());
+    QTRY_COMPARE(app->toastText(), S("Entry deleted"));
     QCOMPARE(voucherCount(), 0);
   }
 
   void newAccountFromTheVoucherIsChosen() {
     signInAs(S("owner"));
-    showVoucherForm(window.get(), S("expense"));
-    QTRY_VERIFY(shownDialog<VoucherDialog>());
-    VoucherDialog* d = shownDialog<VoucherDialog>();
+    VoucherDialog* d = addVoucher(S("expense"));
+    QVERIFY(d);
     QCOMPARE(d->newAccountButton()->text(), S("New expense account"));
     QTest::mouseClick(d->newAccountButton(), Qt::LeftButton);
-    QTRY_VERIFY(shownDialog<AccountDialog>());
-    AccountDialog* a = shownDialog<AccountDialog>();
+    QTRY_VERIFY(app->dialog<AccountDialog>());
+    AccountDialog* a = app->dialog<AccountDialog>();
     QCOMPARE(a->typeBox()->currentData().toString(), S("expense"));
     QVERIFY(!a->typeBox()->isEnabled());
     QTest::keyClicks(a->nameEdit(), S("Tea and  Snacks"));
     QTest::mouseClick(a->saveButton(), Qt::LeftButton);
-    QTRY_VERIFY(!shownDialog<AccountDialog>());
+    QTRY_VERIFY(!app->dialog<AccountDialog>());
     QTRY_COMPARE(d->debitPicker()->combo()->currentText(), S("Tea and Snacks"));
     QVERIFY(d->debitId());
   }
@@ -405,10 +540,11 @@ private slots:
     signInAs(S("owner"));
     request(ApiClient::instance().post(S("/accounts/vouchers"), Row{{"kind", "loan_taken"}, {"party", "Ali Traders"}, {"money_account_id", idOf(S("1001"))}, {"amount", 1500.25}}));
     const qint64 before = voucherCount();
-    QFuture<void> closed = showLoanForm(window.get(), S("loan_repay"), 1500.25, S("Ali Traders"),
-                                        QVariantList{Row{{"party", "Ali Traders"}}});
-    QTRY_VERIFY(shownDialog<LoanDialog>());
-    LoanDialog* d = shownDialog<LoanDialog>();
+    // The person's card on the loans page.
+    settle(openPage(PageId::loans));
+    QVERIFY2(app->click(S("payBack")), qPrintable(app->lastMiss()));
+    QTRY_VERIFY(app->dialog<LoanDialog>());
+    LoanDialog* d = app->dialog<LoanDialog>();
     QCOMPARE(d->titleLabel()->text(), S("Pay back a loan"));
     QVERIFY(!d->kindChips());
     QCOMPARE(d->partyEdit()->text(), S("Ali Traders"));
@@ -421,59 +557,58 @@ private slots:
 
     typeInto(d->amountEdit(), S("1500.26"));
     QTest::mouseClick(d->saveButton(), Qt::LeftButton);
-    runQueued();
-    QCOMPARE(d->amountBox()->error(), S("Only Rs 1,500.25 is left on this loan"));
-    QVERIFY(!shownDialog<ConfirmDialog>());
+    QTRY_COMPARE(d->amountBox()->error(), S("Only Rs 1,500.25 is left on this loan"));
+    QVERIFY(d->amountBox()->errorLabel()->isVisible());
+    QVERIFY(!app->dialog<ConfirmDialog>());
     QCOMPARE(voucherCount(), before);
 
     typeInto(d->amountEdit(), S("1500.25"));
     QTest::mouseClick(d->saveButton(), Qt::LeftButton);
-    QVERIFY(finish(closed));
-    QCOMPARE(toastText(), S("Saved LR-0001"));
+    QTRY_VERIFY(!app->dialog<LoanDialog>());
+    QTRY_COMPARE(app->toastText(), S("Saved LR-0001"));
     QCOMPARE(voucherCount(), before + 1);
   }
 
   void oldLoanMovesNoCash() {
     signInAs(S("owner"));
-    QFuture<void> closed = showLoanForm(window.get(), S("loan_taken"), std::nullopt, std::nullopt,
-                                        QVariantList{Row{{"party", "Ali Traders"}}, Row{{"party", "Khalid Ali"}}});
-    QTRY_VERIFY(shownDialog<LoanDialog>());
-    LoanDialog* d = shownDialog<LoanDialog>();
+    // Two people the shop already had loans with, from before its books.
+    for (const char* party : {"Ali Traders", "Khalid Ali"})
+      request(ApiClient::instance().post(S("/accounts/vouchers"),
+                                         Row{{"kind", "loan_taken"}, {"party", party}, {"money_account_id", LoanDialog::kOldLoan}, {"amount", 100}}));
+    const double cash = asNum(chartRowOf(S("1001")).value("balance"));
+    LoanDialog* d = addLoan(S("loan_taken"));
+    QVERIFY(d);
     QCOMPARE(d->suggestions(S(" ali ")), (QStringList{"Ali Traders", "Khalid Ali"}));
     QVERIFY(d->suggestions(S("  ")).isEmpty());
     QTRY_VERIFY(d->focusWidget() == d->partyEdit());
     // Empty person and amount: both errors at once.
     QTest::mouseClick(d->saveButton(), Qt::LeftButton);
-    QCOMPARE(d->partyBox()->error(), S("Enter who the loan is with"));
+    QTRY_COMPARE(d->partyBox()->error(), S("Enter who the loan is with"));
     QCOMPARE(d->amountBox()->error(), S("Enter an amount"));
     // Switching the kind keeps the old-loan choice and relabels the form.
-    d->kindChips()->chips().at(1)->click();
+    QTest::mouseClick(d->kindChips()->chips().at(1), Qt::LeftButton);
     QCOMPARE(d->kind(), S("loan_given"));
     QCOMPARE(d->titleLabel()->text(), S("Record a loan given"));
     QCOMPARE(d->partyBox()->labelLabel()->text(), S("Given to"));
     QCOMPARE(d->accountField()->labelLabel()->text(), S("Paid from"));
-    const int old = d->accountBox()->findData(LoanDialog::kOldLoan);
-    QVERIFY(old >= 0);
-    d->accountBox()->setCurrentIndex(old);
-    emit d->accountBox()->activated(old);
+    pick(d->accountBox(), d->accountBox()->findData(LoanDialog::kOldLoan));
     QVERIFY(d->oldLoanHint()->isVisible());
     QTest::keyClicks(d->partyEdit(), S("Bilal"));
     QTest::keyClicks(d->amountEdit(), S("300"));
     QCOMPARE(d->requestBody().value("money_account_id").toLongLong(), 0);
     QTest::mouseClick(d->saveButton(), Qt::LeftButton);
     // Paid out of no account: nothing to ask.
-    QVERIFY(finish(closed));
-    QCOMPARE(toastText(), S("Saved LG-0001"));
-    QCOMPARE(asNum(chartRowOf(S("1001")).value("balance")), 0.0);
+    QTRY_VERIFY(!app->dialog<LoanDialog>());
+    QTRY_COMPARE(app->toastText(), S("Saved LG-0001"));
+    QCOMPARE(asNum(chartRowOf(S("1001")).value("balance")), cash);
   }
 
   // The person field takes a name as a name: each word starts with a capital as it is typed, and
   // its icon stands before the field, as on the other fields, not inside the typing.
   void theLoanPersonIsTypedAsAName() {
     signInAs(S("owner"));
-    showLoanForm(window.get(), S("loan_taken"));
-    QTRY_VERIFY(shownDialog<LoanDialog>());
-    LoanDialog* d = shownDialog<LoanDialog>();
+    LoanDialog* d = addLoan(S("loan_taken"));
+    QVERIFY(d);
     QTest::keyClicks(d->partyEdit(), S("ali  traders of lahore"));
     QCOMPARE(d->partyEdit()->text(), S("Ali  Traders Of Lahore"));
     QCOMPARE(d->requestBody().value("party").toString(), S("Ali  Traders Of Lahore"));
@@ -485,14 +620,14 @@ private slots:
 
   void shortAccountAsksBeforeALoanIsGiven() {
     signInAs(S("owner"));
-    showLoanForm(window.get(), S("loan_given"));
-    QTRY_VERIFY(shownDialog<LoanDialog>());
-    LoanDialog* d = shownDialog<LoanDialog>();
+    LoanDialog* d = addLoan(S("loan_given"));
+    QVERIFY(d);
     QTest::keyClicks(d->partyEdit(), S("Bilal"));
     QTest::keyClicks(d->amountEdit(), S("500"));
     QTest::mouseClick(d->saveButton(), Qt::LeftButton);
-    QTRY_VERIFY(shownDialog<ConfirmDialog>());
-    QTest::mouseClick(shownDialog<ConfirmDialog>()->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(app->dialog<ConfirmDialog>());
+    QTest::mouseClick(app->dialog<ConfirmDialog>()->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(!app->dialog<ConfirmDialog>());
     runQueued();
     QVERIFY(d->isVisible());
     QCOMPARE(voucherCount(), 0);
@@ -506,9 +641,8 @@ private slots:
     signInAs(S("owner"));
     QVERIFY(idOf(S("1001")) > 0);
     const qint64 before = Seed::count(S("SELECT COUNT(*) FROM acc_accounts"));
-    QFuture<std::optional<Row>> result = showAccountForm(window.get());
-    QTRY_VERIFY(shownDialog<AccountDialog>());
-    AccountDialog* d = shownDialog<AccountDialog>();
+    AccountDialog* d = addAccount();
+    QVERIFY(d);
     QTest::keyClicks(d->nameEdit(), S("cash  in HAND"));
     QTest::mouseClick(d->saveButton(), Qt::LeftButton);
     QTRY_COMPARE(d->nameBox()->error(), S("An account with this name already exists"));
@@ -517,27 +651,24 @@ private slots:
     QVERIFY(d->saveButton()->isEnabled());
     QCOMPARE(d->nameEdit()->text(), S("cash  in HAND"));
     QCOMPARE(Seed::count(S("SELECT COUNT(*) FROM acc_accounts")), before);
-    QVERIFY(!result.isFinished());
   }
 
   void negativeOpeningKeepsItsSign() {
     signInAs(S("owner"));
     const QVariant made = request(ApiClient::instance().post(
         S("/accounts/chart"), Row{{"name", "Old Debts"}, {"account_type", "liability"}, {"opening_balance", -250}, {"opening_date", "2026-01-01"}}));
-    Row account;
+    QString code;
     for (const QVariant& v : asList(request(ApiClient::instance().get(S("/accounts/chart")))))
-      if (asInt(asMap(v).value("id")) == asInt(asMap(made).value("id"))) account = asMap(v);
-    QCOMPARE(asNum(account.value("opening_balance")), -250.0);
-    QFuture<std::optional<Row>> result = showAccountForm(window.get(), account);
-    QTRY_VERIFY(shownDialog<AccountDialog>());
-    AccountDialog* d = shownDialog<AccountDialog>();
+      if (asInt(asMap(v).value("id")) == asInt(asMap(made).value("id"))) code = asStr(asMap(v).value("code"));
+    QVERIFY(!code.isEmpty());
+    AccountDialog* d = editAccount(code);
+    QVERIFY(d);
     QCOMPARE(d->titleLabel()->text(), S("Edit account"));
     QCOMPARE(d->openingEdit()->text(), S("-250"));
     QTest::keyClicks(d->noteEdit(), S("from last year"));
     QCOMPARE(d->requestBody().value("opening_balance").toDouble(), -250.0);
     QTest::mouseClick(d->saveButton(), Qt::LeftButton);
-    QVERIFY(finish(result));
-    QVERIFY(result.result());
+    QTRY_VERIFY(!app->dialog<AccountDialog>());
     const Row saved = onDb([](Db& db) { return db.one(S("SELECT opening_balance, note FROM acc_accounts WHERE name = 'Old Debts'")); });
     QCOMPARE(saved.value("opening_balance").toDouble(), -250.0);
     QCOMPARE(saved.value("note").toString(), S("from last year"));
@@ -555,49 +686,43 @@ private slots:
     QFETCH(QString, error);
     QFETCH(QString, sent);
     signInAs(S("owner"));
-    QFuture<std::optional<Row>> result = showAccountForm(window.get());
-    QTRY_VERIFY(shownDialog<AccountDialog>());
-    AccountDialog* d = shownDialog<AccountDialog>();
+    AccountDialog* d = addAccount();
+    QVERIFY(d);
     QCOMPARE(d->type(), S("expense"));
     QTest::keyClicks(d->nameEdit(), typed);
     QTest::mouseClick(d->saveButton(), Qt::LeftButton);
     if (!error.isEmpty()) {
-      QCOMPARE(d->nameBox()->error(), error);
+      QTRY_COMPARE(d->nameBox()->error(), error);
+      QVERIFY(d->nameBox()->errorLabel()->isVisible());
       QVERIFY(d->isVisible());
       QCOMPARE(Seed::count(S("SELECT COUNT(*) FROM acc_accounts WHERE name = ?"), {typed.simplified()}), 0);
       return;
     }
-    QVERIFY(finish(result));
-    QVERIFY(asInt(result.result()->value("id")) > 0);
+    QTRY_VERIFY(!app->dialog<AccountDialog>());
     QCOMPARE(Seed::count(S("SELECT COUNT(*) FROM acc_accounts WHERE name = ?"), {sent}), 1);
   }
 
   void typeChoiceTurnsMoneyOff() {
     signInAs(S("owner"));
-    showAccountForm(window.get());
-    QTRY_VERIFY(shownDialog<AccountDialog>());
-    AccountDialog* d = shownDialog<AccountDialog>();
-    const auto pick = [d](const char* type) {
-      const int at = d->typeBox()->findData(S(type));
-      d->typeBox()->setCurrentIndex(at);
-      emit d->typeBox()->activated(at);
-    };
-    pick("asset");
+    AccountDialog* d = addAccount();
+    QVERIFY(d);
+    const auto choose = [d](const char* type) { pick(d->typeBox(), d->typeBox()->findData(S(type))); };
+    choose("asset");
     QVERIFY(d->moneySwitch()->isVisible());
-    d->moneySwitch()->setChecked(true);
-    pick("expense");
+    QTest::mouseClick(d->moneySwitch(), Qt::LeftButton);
+    QVERIFY(d->moneySwitch()->isChecked());
+    choose("expense");
     QVERIFY(!d->moneySwitch()->isVisible());
-    pick("asset");
+    choose("asset");
     QVERIFY(!d->moneySwitch()->isChecked());
     QCOMPARE(d->requestBody().value("is_money").toBool(), false);
   }
 
   void builtInAndDerivedAccountsAreLocked() {
     signInAs(S("owner"));
-    Row cash = chartRowOf(S("1001"));
-    QFuture<std::optional<Row>> result = showAccountForm(window.get(), cash);
-    QTRY_VERIFY(shownDialog<AccountDialog>());
-    AccountDialog* d = shownDialog<AccountDialog>();
+    const Row cash = chartRowOf(S("1001"));
+    AccountDialog* d = editAccount(S("1001"));
+    QVERIFY(d);
     QVERIFY(!d->typeBox()->isEnabled());
     QVERIFY(!d->moneySwitch()->isEnabled());
     QCOMPARE(d->helpLabel()->text(), S("A built-in account keeps its type."));
@@ -607,6 +732,47 @@ private slots:
       QVERIFY(!d->openingEdit());
       QCOMPARE(d->requestBody().value("opening_balance").toDouble(), 0.0);
     }
+  }
+
+  // --- keys -------------------------------------------------------------------------------------
+
+  // Enter in a one-line field of these forms goes on to the next field, as the shortcuts sheet
+  // says ("Enter: Next field"), and saves nothing on its way.
+  void enterGoesToTheNextField_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("voucher amount") << "voucher";
+    QTest::newRow("loan person") << "loan";
+    QTest::newRow("account name") << "account";
+  }
+  void enterGoesToTheNextField() {
+    QFETCH(QString, dialog);
+    signInAs(S("owner"));
+    QDialog* d = nullptr;
+    QLineEdit* field = nullptr;
+    QString text;
+    if (dialog == QLatin1String("voucher")) {
+      auto* v = addVoucher(S("expense"));
+      d = v, field = v ? v->amountEdit() : nullptr, text = S("250");
+    } else if (dialog == QLatin1String("loan")) {
+      auto* l = addLoan(S("loan_taken"));
+      d = l, field = l ? l->partyEdit() : nullptr, text = S("Bilal");
+    } else {
+      auto* a = addAccount();
+      d = a, field = a ? a->nameEdit() : nullptr, text = S("Tea and snacks");
+    }
+    QVERIFY(d && field);
+    const qint64 accounts = Seed::count(S("SELECT COUNT(*) FROM acc_accounts"));
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClicks(field, text);
+    QTest::keyClick(field, Qt::Key_Return);
+    QTRY_VERIFY(d->focusWidget() && d->focusWidget() != field);
+    runQueued();
+    QVERIFY(d->isVisible());
+    QVERIFY(!app->dialog<ConfirmDialog>());
+    QCOMPARE(voucherCount(), 0);
+    QCOMPARE(Seed::count(S("SELECT COUNT(*) FROM acc_accounts")), accounts);
+    QCOMPARE(field->text(), text);
   }
 
   // --- books-check card -------------------------------------------------------------------------
@@ -621,10 +787,11 @@ private slots:
   void rebuildIsTheOwnersAlone() {
     QFETCH(QString, role);
     QFETCH(bool, shown);
-    signInAs(role, QStringList{"accounts"});
-    auto* card = new BooksCheck(Row(), {}, window.get());
-    window->layout()->addWidget(card);
-    card->show();
+    // The online books answer the check with the stand-in's placeholder.
+    onlineBooks({});
+    signInAs(role, role == QLatin1String("owner") ? QStringList() : QStringList{"accounts"}, S("online"));
+    BooksCheck* card = booksCheck();
+    QVERIFY(card);
     QCOMPARE(card->rebuildButton()->isVisible(), shown);
     QCOMPARE(card->shownTexts().first(), S("The books check could not be loaded."));
   }
@@ -640,13 +807,12 @@ private slots:
   void unlinkedShowsAboveAPaisa() {
     QFETCH(double, unassigned);
     QFETCH(bool, shown);
-    signInAs(S("owner"));
-    const Row check{{"balanced", false}, {"total_debit", 100}, {"total_credit", 90},
-                    {"receivable", Row{{"ledger", 50}, {"records", 50}, {"suppliers", "x"}, {"unassigned", unassigned}, {"matches", true}}},
-                    {"payable", Row{{"ledger", 10}, {"records", 12}, {"suppliers", 12}, {"unassigned", 0}, {"matches", false}}}};
-    auto* card = new BooksCheck(check, {}, window.get());
-    window->layout()->addWidget(card);
-    card->show();
+    onlineBooks(QVariantMap{{"balanced", false}, {"total_debit", 100}, {"total_credit", 90},
+                            {"receivable", Row{{"ledger", 50}, {"records", 50}, {"suppliers", "x"}, {"unassigned", unassigned}, {"matches", true}}},
+                            {"payable", Row{{"ledger", 10}, {"records", 12}, {"suppliers", 12}, {"unassigned", 0}, {"matches", false}}}});
+    signInAs(S("owner"), {}, S("online"));
+    BooksCheck* card = booksCheck();
+    QVERIFY(card);
     const QStringList texts = card->shownTexts();
     QCOMPARE(texts.count(S("Not linked to anyone")), shown ? 1 : 0);
     QVERIFY(texts.contains(S("Not balanced")));
@@ -674,10 +840,10 @@ private slots:
   void aCheckRaisesTheAlarmOnlyOnItsFigures() {
     QFETCH(QVariantMap, check);
     QFETCH(QStringList, wanted);
-    signInAs(S("owner"));
-    auto* card = new BooksCheck(check, {}, window.get());
-    window->layout()->addWidget(card);
-    card->show();
+    onlineBooks(check);
+    signInAs(S("owner"), {}, S("online"));
+    BooksCheck* card = booksCheck();
+    QVERIFY(card);
     QStringList seen;
     for (const QString& t : card->shownTexts())
       if (t.contains(S("could not be loaded")) || t.contains(S("alanced")) || t.contains(S("atch"))) seen << t;
@@ -686,21 +852,22 @@ private slots:
 
   void rebuildAsksThenReloads() {
     signInAs(S("owner"));
-    int reloads = 0;
-    auto* card = new BooksCheck(Row(), [&reloads] { ++reloads; return QtFuture::makeReadyFuture(); }, window.get());
-    window->layout()->addWidget(card);
-    card->show();
+    QPointer<BooksCheck> card = booksCheck();
+    QVERIFY(card);
     QTest::mouseClick(card->rebuildButton(), Qt::LeftButton);
-    QTRY_VERIFY(shownDialog<ConfirmDialog>());
-    ConfirmDialog* ask = shownDialog<ConfirmDialog>();
+    QTRY_VERIFY(app->dialog<ConfirmDialog>());
+    ConfirmDialog* ask = app->dialog<ConfirmDialog>();
     QCOMPARE(ask->findChild<QLabel*>("confirmTitle")->text(), S("Rebuild the books?"));
     QCOMPARE(ask->confirmButton()->text(), S("Rebuild"));
     QCOMPARE(ask->confirmButton()->property("kind").toString(), S("primary"));
     QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
-    QTRY_COMPARE(reloads, 1);
-    QCOMPARE(toastText(), S("Books rebuilt and balanced"));
-    QVERIFY(!card->busy());
-    QVERIFY(card->rebuildButton()->isEnabled());
+    QTRY_COMPARE(app->toastText(), S("Books rebuilt and balanced"));
+    // The overview loads again: a new card stands where the old one was.
+    QTRY_VERIFY(!card || !card->isVisible());
+    BooksCheck* again = booksCheck();
+    QVERIFY(again && again != card);
+    QVERIFY(!again->busy());
+    QVERIFY(again->rebuildButton()->isEnabled());
   }
 
   // --- languages and sizes ----------------------------------------------------------------------
@@ -708,42 +875,42 @@ private slots:
   void dialogsSpeakRomanUrduAndFitBothWidths() {
     signInAs(S("owner"));
     const auto& ur = Lang::dictionary();
+    LoanDialog* loan = addLoan(S("loan_taken"));
+    QVERIFY(loan);
     Lang::instance().set(S("ur")).waitForFinished();
-    showLoanForm(window.get(), S("loan_taken"));
-    QTRY_VERIFY(shownDialog<LoanDialog>());
-    LoanDialog* loan = shownDialog<LoanDialog>();
+    runQueued();
     QCOMPARE(loan->titleLabel()->text(), ur.value("Record a loan taken"));
     QCOMPARE(loan->partyBox()->labelLabel()->text(), ur.value("Taken from (person or bank)"));
     QCOMPARE(loan->saveButton()->text(), ur.value("Save"));
     QTest::keyClicks(loan->partyEdit(), S("Bilal"));
     QStringList faults = dialogFaults(loan);
     QCOMPARE(loan->partyEdit()->text(), S("Bilal"));  // a language switch keeps what was typed
-    loan->reject();
+    QTest::mouseClick(loan->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(!app->dialog<LoanDialog>());
 
-    showVoucherForm(window.get(), S("expense"));
-    QTRY_VERIFY(shownDialog<VoucherDialog>());
-    VoucherDialog* voucher = shownDialog<VoucherDialog>();
+    VoucherDialog* voucher = addVoucher(S("expense"));
+    QVERIFY(voucher);
     Lang::instance().set(S("ur")).waitForFinished();
     runQueued();
     QCOMPARE(voucher->debitPicker()->box()->labelLabel()->text(), ur.value("Expense account"));
     QCOMPARE(voucher->newAccountButton()->text(), ur.value("New expense account"));
     faults << dialogFaults(voucher);
-    voucher->reject();
+    QTest::mouseClick(voucher->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(!app->dialog<VoucherDialog>());
 
-    showAccountForm(window.get());
-    QTRY_VERIFY(shownDialog<AccountDialog>());
-    AccountDialog* account = shownDialog<AccountDialog>();
+    AccountDialog* account = addAccount();
+    QVERIFY(account);
     Lang::instance().set(S("ur")).waitForFinished();
     runQueued();
     QCOMPARE(account->titleLabel()->text(), ur.value("Add account"));
     QCOMPARE(account->nameBox()->labelLabel()->text(), ur.value("Account name"));
     faults << dialogFaults(account);
-    account->reject();
+    QTest::mouseClick(account->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(!app->dialog<AccountDialog>());
 
-    auto* card = new BooksCheck(Row{{"balanced", true}, {"receivable", Row{{"customers", 5}, {"unassigned", 3}}}, {"payable", Row()}}, {}, window.get());
-    window->layout()->addWidget(card);
-    card->show();
-    faults << clippedTextFaultsAtSizes(window.get());
+    // The overview with its books-check card.
+    QVERIFY(booksCheck());
+    faults << clippedTextFaultsAtSizes(app->window(), [this] { settle(app->topPage()); });
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
   }
 };

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "widgets/forms/enter_moves_focus.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
 
@@ -47,6 +48,8 @@ FormDialog::FormDialog(QWidget* parent) : QDialog(parent) {
   _buttons->setSpacing(AppTheme::spaceS);
   outer->addLayout(_buttons);
   _content->installEventFilter(this);
+  // Enter in a one-line field goes on to the next field, as on every page and sheet.
+  new EnterMovesFocus(_content);
   if (parent) parent->window()->installEventFilter(this);
 }
 
