@@ -84,6 +84,8 @@ const QList<StayEnglish>& stayEnglish() {
        QStringLiteral("voucherTitle")},
       {QStringLiteral("Journal entry {no}"), QStringLiteral("the voucher dialog's title is shown without translation"),
        QStringLiteral("voucherDialog")},
+      {QStringLiteral("Money leaves {from} and goes into {to}."),
+       QStringLiteral("the voucher dialog's transfer line is composed in English"), QStringLiteral("transferLine")},
       {QString::fromUtf8("Owes {amount}"), QStringLiteral("a customer row's \"Owes \" and amount is joined at run time, so it stays English"),
        QStringLiteral("customerRow/balance")},
       {QString::fromUtf8("You owe {amount}"), QStringLiteral("the suppliers' total \"You owe \" and amount is joined at run time, so it stays English"),

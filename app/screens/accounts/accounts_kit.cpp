@@ -1,5 +1,6 @@
 #include "screens/accounts/accounts_kit.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QPointer>
 #include <QPromise>
@@ -13,6 +14,7 @@
 #include "core/lang.h"
 #include "core/values.h"
 #include "screens/root/navigator.h"
+#include "screens/shared/account_names.h"
 #include "services/api_client.h"
 #include "services/session.h"
 #include "widgets/feedback/toast_host.h"
@@ -70,6 +72,54 @@ QVariantList AccountsKit::chartRows(const QVariant& reply) {
   for (const QVariant& v : reply.toList())
     if (v.typeId() == QMetaType::QVariantMap || v.typeId() == QMetaType::QVariantHash) rows << asMap(v);
   return rows;
+}
+
+QList<Row> AccountsKit::withAccountCodes(QList<Row> vouchers, const QVariantList& chart) {
+  QHash<qint64, QString> codes;
+  for (const QVariant& v : chart) codes.insert(asInt(asMap(v).value(S("id"))), asStr(asMap(v).value(S("code"))));
+  for (Row& v : vouchers)
+    for (const QString& side : {S("debit"), S("credit")}) {
+      const auto code = codes.constFind(asInt(v.value(side + S("_account_id"))));
+      if (code != codes.constEnd()) v.insert(side + S("_code"), *code);
+    }
+  return vouchers;
+}
+
+namespace {
+// The chart, asked now (in the scope of the read it goes with), or none when it cannot be read.
+QFuture<QVariantList> chartOrNone() { return Futures::valueOr(AccountsKit::loadChart(), qApp, QVariantList()); }
+}  // namespace
+
+QFuture<PageResult> AccountsKit::withAccountCodes(QFuture<PageResult> page) {
+  return page
+      .then(qApp,
+            [chart = chartOrNone()](PageResult r) mutable {
+              return chart.then(qApp, [r](const QVariantList& accounts) mutable {
+                r.items = withAccountCodes(r.items, accounts);
+                return r;
+              });
+            })
+      .unwrap();
+}
+
+QFuture<QVariant> AccountsKit::withAccountCodes(QFuture<QVariant> vouchers) {
+  return vouchers
+      .then(qApp,
+            [chart = chartOrNone()](const QVariant& reply) mutable {
+              return chart.then(qApp, [reply](const QVariantList& accounts) {
+                if (reply.typeId() != QMetaType::QVariantList) return reply;
+                QList<Row> rows;
+                for (const QVariant& v : reply.toList()) rows << asMap(v);
+                QVariantList out;
+                for (const Row& r : withAccountCodes(rows, accounts)) out << QVariant(r);
+                return QVariant(out);
+              });
+            })
+      .unwrap();
+}
+
+QString AccountsKit::sideName(const Row& voucher, const QString& side) {
+  return accountName(asStr(voucher.value(side + S("_code"))), asStr(voucher.value(side + S("_name"))));
 }
 
 QString AccountsKit::amountError(const QString& text) {

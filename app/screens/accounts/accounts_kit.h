@@ -6,6 +6,9 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include "core/values.h"
+#include "widgets/paging/page_result.h"
+
 class QDialog;
 class QWidget;
 #include <functional>
@@ -42,6 +45,15 @@ QFuture<void> push(QWidget* context, QWidget* screen);
 QFuture<QVariantList> loadChart();
 // The account maps of a chart reply; anything else in it is no account and is left out.
 QVariantList chartRows(const QVariant& reply);
+// Voucher rows name their accounts by id and stored name only: these add each side's code
+// ("debit_code", "credit_code") from the chart, read in the same go as the rows, so that a
+// built-in account is known by its code and shown in the user's language. A chart that cannot
+// be read leaves the rows as they came.
+QList<Row> withAccountCodes(QList<Row> vouchers, const QVariantList& chart);
+QFuture<PageResult> withAccountCodes(QFuture<PageResult> page);
+QFuture<QVariant> withAccountCodes(QFuture<QVariant> vouchers);
+// The name of a voucher row's "debit" or "credit" account as the user reads it.
+QString sideName(const Row& voucher, const QString& side);
 // A posting line's description in the user's language: the books write it in English from a
 // few fixed patterns (a sale, a payment, a purchase, a stock change, a loan); their fixed words
 // are shown translated, while numbers, names, items and notes stay as written. A description in

@@ -70,7 +70,7 @@ protected:
 
 QString VoucherTile::titleOf(const Row& v) {
   const QString kind = asStr(v.value(S("kind")));
-  const QString debit = asStr(v.value(S("debit_name"))), credit = asStr(v.value(S("credit_name")));
+  const QString debit = AccountsKit::sideName(v, S("debit")), credit = AccountsKit::sideName(v, S("credit"));
   QString rest;
   if (kind == QLatin1String("expense"))
     rest = debit + S(" · from ") + credit;
@@ -243,7 +243,9 @@ void EntriesView::showList() {
     if (Session::instance().can(S("accounts.add")))
       empty = ::tr(S("Add one with ")) + QLatin1Char('"') + ::tr(k.addLabel) + S("\".");
     auto* list = new PagedList(
-        [query](int limit, int offset) { return PageResult::get(S("/accounts/vouchers"), query, limit, offset); },
+        [query](int limit, int offset) {
+          return AccountsKit::withAccountCodes(PageResult::get(S("/accounts/vouchers"), query, limit, offset));
+        },
         [](const Row& v) { return new VoucherTile(v); },
         [k](const PagedData& d) -> QWidget* {
           if (d.rows.isEmpty()) return nullptr;

@@ -119,7 +119,7 @@ LoanEntryTile::LoanEntryTile(const Row& voucher, std::function<void()> reload, Q
   title->setStyleSheet(S("font-weight: 700;"));
   text->addWidget(title);
   QString sub = dayText(voucher.value(S("date"))) + S(" · ") + asStr(voucher.value(S("no"))) + S(" · ") +
-                asStr(voucher.value(in ? S("debit_name") : S("credit_name")));
+                AccountsKit::sideName(voucher, in ? S("debit") : S("credit"));
   const QString note = asStr(voucher.value(S("note")));
   if (!note.isEmpty()) sub += S(" · ") + note;
   auto* subtitle = AccountsParts::label(sub, "muted");
@@ -179,7 +179,8 @@ QFuture<void> showLoanHistory(QWidget* context, const QString& party) {
   auto live = std::make_shared<QPointer<LiveView>>();
   auto* view = new LiveView(
       [party] {
-        return ApiClient::instance().get(S("/accounts/vouchers"), Query{{S("kind"), S("loans")}, {S("party"), party}});
+        return AccountsKit::withAccountCodes(
+            ApiClient::instance().get(S("/accounts/vouchers"), Query{{S("kind"), S("loans")}, {S("party"), party}}));
       },
       [live](const QVariant& data, AsyncView*) -> QWidget* {
         const QVariantList rows = asList(data);

@@ -246,8 +246,10 @@ QWidget* StatementsView::profitLoss(const QVariantMap& r) {
 
   Card trading = card("Trading", "tradingCard");
   trading.rows->addWidget(amountRow(this, S("Sales"), r.value(S("sales"))));
-  trading.rows->addWidget(amountRow(this, S("Less discounts"), -asNum(r.value(S("discounts")))));
-  trading.rows->addWidget(amountRow(this, S("Less cost of medicines sold"), -asNum(r.value(S("cogs")))));
+  // A "less" line shows what it takes away: its word already says the amount comes off, so a
+  // minus before the amount would take it away twice.
+  trading.rows->addWidget(amountRow(this, S("Less discounts"), asNum(r.value(S("discounts")))));
+  trading.rows->addWidget(amountRow(this, S("Less cost of medicines sold"), asNum(r.value(S("cogs")))));
   trading.rows->addWidget(AccountsParts::divider());
   QString gross = ::tr(S("Gross profit"));
   const QVariant margin = r.value(S("gross_margin"));

@@ -21,6 +21,7 @@
 #include "screens/accounts/account_dialog.h"
 #include "screens/accounts/account_picker.h"
 #include "screens/accounts/accounts_kit.h"
+#include "screens/shared/account_names.h"
 #include "screens/shared/money_account_field.h"
 #include "services/api_client.h"
 #include "services/session.h"
@@ -292,23 +293,23 @@ void VoucherDialog::redraw() {
   const auto creditRow = chartRow(_credit);
   if (_kind == QLatin1String("journal")) {
     const double amount = amountValue();
-    const QString tail = amount > 0 ? QLatin1Char(' ') + AccountsKit::money(amount) : QString();
+    const QString money = amount > 0 ? AccountsKit::money(amount) : QString();
+    // Without an amount the line stops after "up" or "down", in either language.
+    const auto effect = [&money](const Row& account, bool up) {
+      return ::tr(up ? S("{name} goes up {amount}") : S("{name} goes down {amount}"),
+                  {{S("name"), accountName(account)}, {S("amount"), money}})
+          .simplified();
+    };
     QStringList parts;
-    if (debitRow) {
-      const bool up = Books::isDebitNature(asStr(debitRow->value(S("account_type"))));
-      parts << asStr(debitRow->value(S("name"))) + S(" goes ") + (up ? S("up") : S("down")) + tail;
-    }
-    if (creditRow) {
-      const bool up = !Books::isDebitNature(asStr(creditRow->value(S("account_type"))));
-      parts << asStr(creditRow->value(S("name"))) + S(" goes ") + (up ? S("up") : S("down")) + tail;
-    }
+    if (debitRow) parts << effect(*debitRow, Books::isDebitNature(asStr(debitRow->value(S("account_type")))));
+    if (creditRow) parts << effect(*creditRow, !Books::isDebitNature(asStr(creditRow->value(S("account_type")))));
     _effect->setText(parts.join(QStringLiteral(" · ")));
     _effect->setVisible(!parts.isEmpty());
   }
   const bool transferShown = _kind == QLatin1String("transfer") && debitRow && creditRow && *_debit != *_credit;
   if (transferShown)
-    _transferLine->setText(S("Money leaves ") + asStr(creditRow->value(S("name"))) + S(" and goes into ") +
-                           asStr(debitRow->value(S("name"))) + S("."));
+    _transferLine->setText(S("Money leaves ") + accountName(*creditRow) + S(" and goes into ") + accountName(*debitRow) +
+                           S("."));
   _transferLine->setVisible(transferShown);
 }
 
@@ -443,7 +444,11 @@ void VoucherDialog::retranslate() {
 }
 
 void VoucherDialog::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::LanguageChange) retranslate();
+  if (event->type() == QEvent::LanguageChange) {
+    retranslate();
+    // The effect line speaks the new language too.
+    redraw();
+  }
   FormDialog::changeEvent(event);
 }
 
