@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -449,6 +450,32 @@ private slots:
     QCOMPARE(bottle->findChild<QPushButton*>("linePrice")->text(), QStringLiteral("Rs 120 each"));
     QVERIFY(strip->findChild<QToolButton*>("lineLevel")->isVisible());
     QVERIFY(!bottle->findChild<QToolButton*>("lineLevel")->isVisible());
+    // The level chooser reads as a drop-down: a frame round it, its arrow beside the text at the
+    // text's height, nothing drawn under the text.
+    {
+      QToolButton* level = strip->findChild<QToolButton*>("lineLevel");
+      QTRY_VERIFY(!level->rect().isEmpty());
+      // Drawn on the white of the line's card, as it shows there.
+      QImage look(level->size(), QImage::Format_ARGB32);
+      look.fill(Qt::white);
+      level->render(&look);
+      const int w = look.width(), h = look.height();
+      auto ink = [&look](int x, int y) { return QColor(look.pixel(x, y)).lightness() < 140; };
+      QVERIFY2(QColor(look.pixel(0, h / 2)).lightness() < 245, "no frame round the level chooser");
+      int arrowTop = h, arrowBottom = -1, low = 0;
+      for (int y = 2; y < h - 2; ++y)
+        for (int x = 2; x < w - 2; ++x) {
+          if (!ink(x, y)) continue;
+          if (y > h * 3 / 4) ++low;
+          if (x >= w - 30) {
+            arrowTop = std::min(arrowTop, y);
+            arrowBottom = std::max(arrowBottom, y);
+          }
+        }
+      QVERIFY2(arrowBottom >= 0, "no arrow at the chooser's right end");
+      QVERIFY2(std::abs((arrowTop + arrowBottom) / 2 - h / 2) <= h / 6, "the chooser's arrow is not beside its text");
+      QCOMPARE(low, 0);
+    }
     QVERIFY(!strip->findChild<QPushButton*>("lineBatch")->isVisible());  // one batch
     QCOMPARE(bottle->findChild<QtyStepper*>()->minusButton()->toolTip(), QStringLiteral("Remove"));
     QTest::mouseClick(bottle->findChild<QtyStepper*>()->minusButton(), Qt::LeftButton);

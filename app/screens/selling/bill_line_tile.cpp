@@ -135,6 +135,7 @@ BillLineTile::BillLineTile(CartModel* bill, const CartLine& line, QWidget* paren
   left->addWidget(_batch, 0, Qt::AlignLeft);
   _level = new QToolButton(this);
   _level->setObjectName(QStringLiteral("lineLevel"));
+  _level->setProperty("kind", QStringLiteral("chooser"));
   _level->setPopupMode(QToolButton::InstantPopup);
   _level->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
   _level->setIcon(AppIcons::icon(QStringLiteral("layers"), AppTheme::color(AppTheme::primary), AppTheme::color(AppTheme::hint), 16));

@@ -135,6 +135,10 @@ QPushButton[kind="icon"], QToolButton { background-color: transparent; color: {i
 QPushButton[kind="icon"]:hover, QToolButton:hover { background-color: {line}; }
 QPushButton[kind="icon"]:pressed, QToolButton:pressed { background-color: {lightGreen}; }
 
+/* A button that opens a short list of choices reads as a drop-down: framed, its arrow beside the text. */
+QToolButton[kind="chooser"] { background-color: {white}; border: 1px solid {border}; border-radius: {radius};
+  padding: 6px 30px 6px 10px; }
+QToolButton[kind="chooser"]::menu-indicator { subcontrol-origin: padding; subcontrol-position: center right; right: 10px; }
 QToolButton[kind="nav"] { color: {muted}; font-size: 12px; font-weight: 500; border-radius: 16px; padding: 4px 12px; }
 QToolButton[kind="nav"]:checked { color: {darkGreen}; font-weight: 700; background-color: {lightGreen}; }
 
