@@ -98,6 +98,25 @@ QFuture<std::optional<QVariant>> apiCall(QWidget* context, std::function<QFuture
   return answer;
 }
 
+QFuture<QVariant> keepRefusal(QFuture<QVariant> sent, std::shared_ptr<Refusal> into) {
+  auto passed = std::make_shared<QPromise<QVariant>>();
+  passed->start();
+  // One continuation passes the answer on as it came; a future keeps only one.
+  Futures::whenDone(sent, QCoreApplication::instance(), [passed, into](QFuture<QVariant> f) {
+    try {
+      Futures::rethrow(f);
+      if (!f.isCanceled() && f.resultCount() > 0) passed->addResult(f.result());
+    } catch (const ApiException& e) {
+      *into = Refusal{e.status(), e.message()};
+      passed->setException(std::current_exception());
+    } catch (...) {
+      passed->setException(std::current_exception());
+    }
+    passed->finish();
+  });
+  return passed->future();
+}
+
 QFuture<std::optional<QVariant>> showSheet(QWidget* context, QWidget* content) {
   auto promise = std::make_shared<QPromise<std::optional<QVariant>>>();
   promise->start();

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "widgets/theme/tone.h"
@@ -21,6 +22,14 @@ class QWidget;
 // whose message has then been shown as an error toast while the screen is still there. Never
 // fails; a screen that is gone gets no toast.
 QFuture<std::optional<QVariant>> apiCall(QWidget* context, std::function<QFuture<QVariant>()> call);
+
+// A refusal of the service, kept so a form can show it at the field it is about.
+struct Refusal {
+  int status = 0;
+  QString message;
+};
+// The same answer as `sent`, which also writes a refusal's status and message into `into`.
+QFuture<QVariant> keepRefusal(QFuture<QVariant> sent, std::shared_ptr<Refusal> into);
 
 // Opens `content` in a modal sheet that rises from the bottom of the window of `context`. It
 // completes with the value the content closed it with (closeSheet), or none when the user

@@ -9,6 +9,7 @@
 #include "screens/purchases/purchase_details.h"
 #include "screens/purchases/purchase_form_screen.h"
 #include "screens/purchases/purchase_row.h"
+#include "screens/shared/record_sheet.h"
 #include "screens/stock/medicine_form_screen.h"
 #include "screens/stock/medicine_packing_card.h"
 #include "screens/stock/medicine_price_row.h"
@@ -100,6 +101,52 @@ private slots:
     QCOMPARE(form->nameEdit()->text(), name);
     QCOMPARE(Seed::count(S("SELECT COUNT(*) FROM medicines")), 1);
     QCOMPARE(app->pageOverShell(), static_cast<QWidget*>(form));
+  }
+
+  // A category or supplier sheet refused for a name another one has keeps the sheet and what was
+  // typed, and takes the person to the name with the message under it.
+  void recordSheetGoesToTheTakenName_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    const QString category = S("A category with this name already exists");
+    QTest::newRow("a shared category, other case, wide") << QSize(1366, 820) << "category" << "antibiotics" << category;
+    QTest::newRow("a shared category, narrow") << QSize(420, 600) << "category" << "ANTIBIOTICS" << category;
+    QTest::newRow("a supplier from Add stock") << QSize(1366, 820) << "supplier" << "karachi traders"
+                                               << "A supplier with this name already exists";
+  }
+  void recordSheetGoesToTheTakenName() {
+    QFETCH(QSize, size);
+    QFETCH(QString, kind);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    start(size);
+    Seed::catalogCategory(S("cc1"), S("Antibiotics"));
+    Seed::supplier(S("Karachi Traders"), S("0300-7654321"));
+    if (kind == QLatin1String("category")) {
+      QVERIFY2(app->open(PageId::categories), qPrintable(app->lastMiss()));
+      QVERIFY2(app->click(size.width() >= 900 ? S("addCategory") : S("addCategoryFab")), qPrintable(app->lastMiss()));
+    } else {
+      QVERIFY2(app->open(PageId::newPurchase), qPrintable(app->lastMiss()));
+      QVERIFY2(app->click(S("purchaseNewSupplier")), qPrintable(app->lastMiss()));
+    }
+    RecordSheet* sheet = nullptr;
+    QTRY_VERIFY((sheet = app->sheetContent<RecordSheet>()));
+    auto* name = qobject_cast<QLineEdit*>(sheet->input(S("name")));
+    QVERIFY(name);
+    QTest::keyClicks(name, typed);
+    if (auto* phone = qobject_cast<QLineEdit*>(sheet->input(S("phone")))) QTest::keyClicks(phone, S("0300-1234567"));
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    QTRY_COMPARE(app->toastText(), message);
+    QCOMPARE(app->sheetContent<RecordSheet>(), sheet);
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(name), 10000);
+    QCOMPARE(sheet->box(S("name"))->error(), message);
+    QTRY_VERIFY(inSight(sheet->box(S("name"))));
+    QCOMPARE(name->text(), typed);
+    // Typing mends it: the message goes with the first key.
+    QTest::keyClick(name, Qt::Key_Backspace);
+    QCOMPARE(sheet->box(S("name"))->error(), QString());
   }
 
   // A payable without a supplier is refused with the supplier choice in view and focused, in the

@@ -98,6 +98,9 @@ RecordSheet::RecordSheet(const QString& title, const QString& path, const QList<
     // A pasted text longer than the limit is cut; no counter is shown.
     box->setCounter(f.maxLength, false);
     input->installEventFilter(this);
+    // A complaint is about the text it was given: the first key that changes it takes it away.
+    if (auto* line = qobject_cast<QLineEdit*>(input))
+      connect(line, &QLineEdit::textEdited, box, [box] { box->setError(QString()); });
     _inputs.insert(f.key, input);
     _boxes.insert(f.key, box);
     _body->addWidget(box);
@@ -209,18 +212,35 @@ void RecordSheet::save() {
   const bool edit = isEdit();
   const QString to = targetPath();
   QPointer<RecordSheet> self(this);
-  apiCall(this, [edit, to, body] {
-    return edit ? ApiClient::instance().put(to, body) : ApiClient::instance().post(to, body);
-  }).then(this, [self, edit, body](std::optional<QVariant> reply) {
+  auto refusal = std::make_shared<Refusal>();
+  apiCall(this, [edit, to, body, refusal] {
+    return keepRefusal(edit ? ApiClient::instance().put(to, body) : ApiClient::instance().post(to, body), refusal);
+  }).then(this, [self, edit, body, refusal](std::optional<QVariant> reply) {
     if (!self || !self->shown()) return;
     self->setBusy(false);
-    if (!reply) return;
+    if (!reply) {
+      self->showRefusal(*refusal);
+      return;
+    }
     Row record = self->_existing;
     for (auto it = body.cbegin(); it != body.cend(); ++it) record.insert(it.key(), it.value());
     record.insert(QStringLiteral("uid"), edit ? self->_uid : asStr(asMap(*reply).value(QStringLiteral("uid"))));
     showToast(self, edit ? QStringLiteral("Saved.") : QStringLiteral("Added."));
     closeSheet(self, QVariant(record));
   });
+}
+
+void RecordSheet::showRefusal(const Refusal& refusal) {
+  // A name or phone another record already has is that field's fault: besides the toast, the
+  // message stands under the field and the sheet goes there, as for its own checks.
+  if (refusal.status != 409) return;
+  const QString said = refusal.message.toLower();
+  for (const FieldSpec& f : _fields) {
+    if (!said.contains(QLatin1Char(' ') + f.key + QLatin1Char(' '))) continue;
+    _boxes.value(f.key)->setError(::tr(refusal.message));
+    showField(f.key);
+    return;
+  }
 }
 
 void RecordSheet::remove() {

@@ -12,6 +12,7 @@ class BusyButton;
 class FieldBox;
 class QPushButton;
 class SheetBody;
+struct Refusal;
 
 // The one add-and-edit form of simple records (customers, suppliers, categories): one field per
 // FieldSpec, then the save button and, for an edit by someone who may delete, "Delete". It adds
@@ -51,6 +52,8 @@ private:
   void retranslate();
   // Puts the field of `key` in view with the focus in it.
   void showField(const QString& key);
+  // After the service refused a save: a name or phone another record has is told at its field.
+  void showRefusal(const Refusal& refusal);
   void setBusy(bool busy);
   bool shown() const;
 

@@ -15,7 +15,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "core/api_exception.h"
 #include "core/fmt.h"
 #include "core/futures.h"
 #include "core/lang.h"
@@ -550,31 +549,16 @@ void MedicineFormScreen::save(bool andStock) {
     }
     self->finishWith(self->_returnSaved ? *result : QVariant(true));
   };
-  auto refusal = std::make_shared<QString>();
+  auto refusal = std::make_shared<Refusal>();
   apiCall(this, [self, b, uid, isEdit, refusal] {
-    QFuture<QVariant> sent = isEdit ? self->send(QStringLiteral("PUT"), QStringLiteral("/medicines/") + uid, b)
-                                    : self->send(QStringLiteral("POST"), QStringLiteral("/medicines"), b);
-    // The answer passes on as it came; a refusal's message is kept to show where it belongs.
-    auto passed = std::make_shared<QPromise<QVariant>>();
-    passed->start();
-    Futures::whenDone(sent, QCoreApplication::instance(), [passed, refusal](QFuture<QVariant> f) {
-      try {
-        Futures::rethrow(f);
-        if (!f.isCanceled() && f.resultCount() > 0) passed->addResult(f.result());
-      } catch (const ApiException& e) {
-        *refusal = e.message();
-        passed->setException(std::current_exception());
-      } catch (...) {
-        passed->setException(std::current_exception());
-      }
-      passed->finish();
-    });
-    return passed->future();
+    return keepRefusal(isEdit ? self->send(QStringLiteral("PUT"), QStringLiteral("/medicines/") + uid, b)
+                              : self->send(QStringLiteral("POST"), QStringLiteral("/medicines"), b),
+                       refusal);
   }).then(QCoreApplication::instance(), [self, b, returnSaved, settle, refusal](const std::optional<QVariant>& reply) {
     if (!self) return;
     if (!reply) {
       settle(std::nullopt);
-      self->showRefusal(*refusal);
+      self->showRefusal(refusal->message);
       return;
     }
     const QString savedUid = asStr(asMap(*reply).value(QStringLiteral("uid")));
