@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <tuple>
+#include <vector>
 
 #include "core/money.h"
 #include "data/books.h"
@@ -858,6 +859,13 @@ LineSql lineUnion(Db& db, const BookPostings::LineQuery& q, std::optional<qint64
     for (int k = 0; k < s.postings.size(); ++k) {
       const Posting& p = s.postings[k];
       if (q.account > 0 && !touches(p, target)) continue;
+      QString only;
+      if (q.only) {
+        const auto listed = q.only->constFind(si * 8 + k);
+        if (listed == q.only->constEnd()) continue;
+        only = QStringLiteral(" AND %1 IN (SELECT value FROM json_each(%2))")
+                   .arg(s.rank, b(QStringLiteral("only%1").arg(si * 8 + k), *listed));
+      }
       const bool few = newest.has_value();
       const QString c = few ? centsEach(p) : cents(p);
       const QString join = joinOf(p, few);
@@ -882,6 +890,7 @@ LineSql lineUnion(Db& db, const BookPostings::LineQuery& q, std::optional<qint64
           cond = QStringLiteral("%1 <> 0").arg(c);
         }
         if (p.mayMiss) cond += QStringLiteral(" AND %1 IS NOT NULL AND %2 IS NOT NULL").arg(p.dr, p.cr);
+        cond += only;
         if (!join.isEmpty() && !joins.contains(join)) joins << join;
         mine << qMakePair(QStringLiteral("SELECT %1 AS src, %2 AS k, %3 AS side, %4 AS rid, %5 AS seq, %6 AS d, "
                                          "%7 AS acct, abs(%8) AS c, '%9' AS rt, %10 AS ru FROM %11 %12 WHERE %13 AND %14")
@@ -980,18 +989,51 @@ QList<BookLine> BookPostings::lines(Db& db, const LineQuery& q) {
   QString sql = u.sql;
   if (q.limit) sql += QStringLiteral(" LIMIT %1 OFFSET %2").arg(u.binder(S("limit"), *q.limit), u.binder(S("offset"), q.offset));
   QList<BookLine> out;
-  for (const QVariant& v : db.query(sql, u.binder.args)) {
-    const Row r = v.toMap();
-    BookLine l{asStr(r.value(S("d"))),
-               r.value(S("acct")).toLongLong(),
-               asInt(r.value(S("side"))) == 0,
-               Repo::num(r.value(S("c"))) / 100.0,
-               QString(),
-               asStr(r.value(S("rt"))),
-               asStr(r.value(S("ru"))),
-               r.value(S("seq")).toLongLong()};
-    out << l;
+  // Read by column (src, k, side, rid, seq, d, acct, c, rt, ru): a search may read every line.
+  DbRows rows = db.rows(sql, u.binder.args);
+  while (rows.next()) {
+    out << BookLine{rows.text(5), rows.integer(6), rows.integer(2) == 0, rows.real(7) / 100.0, QString(),
+                    rows.text(8), rows.text(9), rows.integer(4)};
   }
+  return out;
+}
+
+QHash<qint64, QString> BookPostings::describeMatching(Db& db, LineQuery& q, const QString& text) {
+  QHash<qint64, QString> out;
+  QHash<qint64, QString> names;
+  for (const QVariant& v : db.query(S("SELECT id, name FROM acc_accounts")))
+    names.insert(v.toMap().value(S("id")).toLongLong(), asStr(v.toMap().value(S("name"))));
+  QHash<int, QString> only;
+  const QList<Source>& all = sources();
+  for (int si = 0; si < all.size(); ++si) {
+    const Source& s = all[si];
+    if (!q.refType.isEmpty() && s.refType != q.refType) continue;
+    Binder b;
+    const QString where = rangeCond(s.date, q.from, q.to, b);
+    DbRows rows = db.rows(QStringLiteral("SELECT %1 AS rnk, %2 FROM %3 WHERE %4 AND %5")
+                              .arg(s.rank, s.fields, s.from, s.where, where),
+                          b.args);
+    // One row map for every record, its values replaced in place: the descriptions only read it.
+    Row r;
+    const int cols = rows.columns();
+    for (int c = 1; c < cols; ++c) r.insert(rows.name(c), QVariant());
+    std::vector<Row::iterator> slot(static_cast<size_t>(cols));
+    for (int c = 1; c < cols; ++c) slot[size_t(c)] = r.find(rows.name(c));
+    while (rows.next()) {
+      const qint64 rank = rows.integer(0);
+      for (int c = 1; c < cols; ++c) *slot[size_t(c)] = rows.value(c);
+      for (int k = 0; k < s.postings.size(); ++k) {
+        const QString d = s.describe(r, k, names).left(255);
+        if (!d.toLower().contains(text)) continue;
+        QString& list = only[si * 8 + k];
+        list += list.isEmpty() ? QStringLiteral("[") : QStringLiteral(",");
+        list += QString::number(rank);
+        out.insert((qint64(si) * kRankSpan + rank) * 8 + k, d);
+      }
+    }
+  }
+  for (QString& list : only) list += QLatin1Char(']');
+  q.only = only;
   return out;
 }
 

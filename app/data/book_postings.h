@@ -70,8 +70,14 @@ public:
                                                      // newest first, then kind, source key, seq
     std::optional<qint64> limit;  // none: every line
     qint64 offset = 0;
+    // When set: only the lines of these postings of these records, as describeMatching leaves it.
+    std::optional<QHash<int, QString>> only = {};
   };
   static QList<BookLine> lines(Db& db, const LineQuery& query);
+  // The descriptions of the postings, of the records within the query's days and kind, that
+  // hold the text (in lower case), keyed by their lines' seq / 2; the query is narrowed to
+  // those postings' lines. Each record is read once for all its postings, without its amounts.
+  static QHash<qint64, QString> describeMatching(Db& db, LineQuery& query, const QString& lowerText);
   // Sum of the signed amounts (debit positive) of the first `count` lines of the query's order,
   // in cents.
   static double headSum(Db& db, const LineQuery& query, qint64 count);

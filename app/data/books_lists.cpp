@@ -188,12 +188,17 @@ QVariant Books::journal(std::optional<qint64> account, const QVariant& fromValue
     lq.refType = refType;
     lq.order = BookPostings::LineQuery::Journal;
     if (!q.isEmpty()) {
-      // A search reads the descriptions, so the candidate lines are described first.
-      QList<BookLine> all = BookPostings::lines(db, lq);
-      BookPostings::describe(db, all);
+      // A search reads the descriptions record by record first, and then only the lines whose
+      // description holds the text.
+      const QHash<qint64, QString> found = BookPostings::describeMatching(db, lq, q);
       QList<BookLine> kept;
-      for (const BookLine& l : all)
-        if (keep(l)) kept << l;
+      if (!found.isEmpty()) {
+        QList<BookLine> all = BookPostings::lines(db, lq);
+        for (BookLine& l : all) {
+          l.description = found.value(l.seq / 2);
+          if (keep(l)) kept << l;
+        }
+      }
       takePage(kept);
     } else {
       lq.limit = limit;

@@ -386,6 +386,50 @@ private slots:
     QCOMPARE(onWorker([] { return Books::vouchers({}, {}, {}, QString("other")).toList(); }).size(), 2);
   }
 
+  // A search reads each record's descriptions once and then only the lines that hold the text:
+  // under every filter it finds what the built lines find, also where only some postings of a
+  // record hold it.
+  void journalSearchesAreTheBuiltLines_data() {
+    QTest::addColumn<QString>("q");
+    QTest::addColumn<QString>("account");  // a code; empty: every account
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("a customer's name") << " HINA" << "" << "" << "" << true;
+    QTest::newRow("one posting of a sale") << "discount on" << "" << "" << "" << true;
+    QTest::newRow("from a day on, one account") << "payment" << "1001" << "2024-06-13" << "" << true;
+    QTest::newRow("one kind") << "s-" << "" << "" << "sale" << true;
+    QTest::newRow("a voucher's note") << "rent" << "" << "2024-06-12" << "voucher" << true;
+    QTest::newRow("nothing holds it") << "no such words" << "" << "" << "" << false;
+  }
+  void journalSearchesAreTheBuiltLines() {
+    QFETCH(QString, q);
+    QFETCH(QString, account);
+    QFETCH(QString, from);
+    QFETCH(QString, kind);
+    QFETCH(bool, found);
+    const QString cust = Seed::customer("Hina", "0304");
+    for (int day = 11; day <= 14; ++day) {
+      Seed::fixToday(QDate(2024, 6, day));
+      const QString med = Seed::savedMedicine(QStringLiteral("Med %1").arg(day), 20, {{"opening", Row{{"qty", 50}, {"cost", 4}}}});
+      onWorker([&] {
+        Repo::createSale(Row{{"lines", QVariantList{Seed::line(med, 2)}}, {"discount", 3},
+                             {"customer_uid", day % 2 ? cust : QString()}, {"paid", day % 2 ? QVariant(0.0) : QVariant()}},
+                         SaleRights::all());
+        Repo::addPayment(Row{{"customer_uid", cust}, {"amount", day}, {"method", day % 2 ? "cash" : "bank"}});
+        Books::saveVoucher(Row{{"kind", "expense"}, {"amount", day}, {"debit_account_id", accountId("4003")},
+                               {"credit_account_id", accountId("1001")}, {"note", day % 2 ? "Shop rent" : "Tea"}});
+      });
+    }
+    const std::optional<qint64> id = account.isEmpty() ? std::nullopt : std::optional<qint64>(accountId(account));
+    const QPair<QVariant, QVariant> both = bothWays([&] {
+      return Books::journal(id, from.isEmpty() ? QVariant() : from, {}, kind.isEmpty() ? QVariant() : kind, q,
+                            Books::Paging{{}, {}, true});
+    });
+    QVERIFY2(differs(both.first, both.second).isEmpty(), qPrintable("differs at " + differs(both.first, both.second)));
+    QCOMPARE(mapOf(both.first).value("total").toLongLong() > 0, found);
+  }
+
   // A page of the journal is read from the newest rows of each record, not from every line: it
   // must be the same rows as the whole list from the same place, under every filter.
   void journalPagesAreTheWholeListsRows_data() {
