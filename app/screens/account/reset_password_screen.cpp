@@ -1,10 +1,9 @@
 #include "screens/account/reset_password_screen.h"
 
 #include <QEvent>
-#include <QPointer>
 #include <QVBoxLayout>
 
-#include "core/api_exception.h"
+#include "core/answered.h"
 #include "core/lang.h"
 #include "net/remote_api.h"
 #include "screens/account/account_page.h"
@@ -108,33 +107,23 @@ void ResetPasswordScreen::_submit() {
   _error.clear();
   refresh();
   const QVariantMap body{{S("email"), _email}, {S("code"), _code->text()}, {S("password"), _password->text()}};
-  QPointer<ResetPasswordScreen> self(this);
-  RemoteApi::instance()
-      .remotePost(S("/auth/reset-password"), body)
-      .then(this,
-            [self](const QVariant&) {
-              if (!self) return;
-              self->_busy = false;
-              self->refresh();
-              Navigator* nav = Navigator::of(self);
-              // The toast belongs to the window, so it stays when this page goes.
-              showToast(self->window(), ::tr(S("Password changed. Please sign in.")));
-              if (self->_onChanged) self->_onChanged(self->_email);
-              if (nav) nav->popToFirst();
-            })
-      .onFailed(this,
-                [self](const ApiException& e) {
-                  if (!self) return;
-                  self->_error = e.message();
-                  self->_busy = false;
-                  self->refresh();
-                  // Most refusals are of the code: it takes the next keys.
-                  if (self->isVisible()) self->_code->setFocus(Qt::OtherFocusReason);
-                })
-      .onFailed(this, [self] {
-        if (!self) return;
-        self->_busy = false;
-        self->refresh();
+  Futures::answered(
+      RemoteApi::instance().remotePost(S("/auth/reset-password"), body), this,
+      [this] {
+        _busy = false;
+        refresh();
+        Navigator* nav = Navigator::of(this);
+        // The toast belongs to the window, so it stays when this page goes.
+        showToast(window(), ::tr(S("Password changed. Please sign in.")));
+        if (_onChanged) _onChanged(_email);
+        if (nav) nav->popToFirst();
+      },
+      [this](const QString& error) {
+        _error = error;
+        _busy = false;
+        refresh();
+        // Most refusals are of the code: it takes the next keys.
+        if (!error.isEmpty() && isVisible()) _code->setFocus(Qt::OtherFocusReason);
       });
 }
 
@@ -143,25 +132,16 @@ void ResetPasswordScreen::_resend() {
   _resending = true;
   _error.clear();
   refresh();
-  QPointer<ResetPasswordScreen> self(this);
-  requestEmailCode(_email, S("reset"))
-      .then(this,
-            [self] {
-              if (!self) return;
-              self->_info = S("A new code is on its way.");
-              self->_resending = false;
-              self->refresh();
-            })
-      .onFailed(this,
-                [self](const ApiException& e) {
-                  if (!self) return;
-                  self->_error = e.message();
-                  self->_resending = false;
-                  self->refresh();
-                })
-      .onFailed(this, [self] {
-        if (!self) return;
-        self->_resending = false;
-        self->refresh();
+  Futures::answered(
+      requestEmailCode(_email, S("reset")), this,
+      [this] {
+        _info = S("A new code is on its way.");
+        _resending = false;
+        refresh();
+      },
+      [this](const QString& error) {
+        _error = error;
+        _resending = false;
+        refresh();
       });
 }

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/api_exception.h"
+#include "core/answered.h"
 #include "core/lang.h"
 #include "screens/shared/choice_card.h"
 #include "services/api_client.h"
@@ -148,6 +148,12 @@ void StaffSheet::setRole(const QString& role) {
   _cashier->setChosen(role == QLatin1String("cashier"));
 }
 
+void StaffSheet::_fail(const QString& error) {
+  _error = error;
+  _busy = false;
+  refresh();
+}
+
 void StaffSheet::close(bool done) {
   if (SheetDialog* sheet = SheetDialog::of(this)) sheet->closeWith(done);
 }
@@ -180,28 +186,16 @@ void StaffSheet::_save_() {
   const bool adding = !_isEdit;
   QFuture<QVariant> sent = adding ? ApiClient::instance().post(S("/team"), body)
                                   : ApiClient::instance().put(S("/team/") + QString::number(asInt(_u.value(S("id")))), body);
-  QPointer<StaffSheet> self(this);
-  sent.then(this,
-            [self, adding, name, email](const QVariant&) {
-              if (!self) return;
-              self->_busy = false;
-              // The toast outlives the sheet: it goes to the window below.
-              QWidget* below = self->window()->parentWidget() ? self->window()->parentWidget() : self->window();
-              showToast(below, adding ? name + ::tr(S(" can now sign in with ")) + email + S(".") : ::tr(S("Saved.")));
-              self->close(true);
-            })
-      .onFailed(this,
-                [self](const ApiException& e) {
-                  if (!self) return;
-                  self->_error = e.message();
-                  self->_busy = false;
-                  self->refresh();
-                })
-      .onFailed(this, [self] {
-        if (!self) return;
-        self->_busy = false;
-        self->refresh();
-      });
+  Futures::answered(
+      sent, this,
+      [this, adding, name, email] {
+        _busy = false;
+        // The toast outlives the sheet: it goes to the window below.
+        QWidget* below = window()->parentWidget() ? window()->parentWidget() : window();
+        showToast(below, adding ? name + ::tr(S(" can now sign in with ")) + email + S(".") : ::tr(S("Saved.")));
+        close(true);
+      },
+      [this](const QString& error) { _fail(error); });
 }
 
 void StaffSheet::_remove_() {
@@ -215,25 +209,14 @@ void StaffSheet::_remove_() {
         if (!yes || !self) return;
         self->_busy = true;
         self->refresh();
-        ApiClient::instance()
-            .del(S("/team/") + id)
-            .then(self, [self](const QVariant&) {
-              if (!self) return;
+        Futures::answered(
+            ApiClient::instance().del(S("/team/") + id), self,
+            [self] {
               self->_busy = false;
               QWidget* below = self->window()->parentWidget() ? self->window()->parentWidget() : self->window();
               showToast(below, ::tr(S("Removed.")));
               self->close(true);
-            })
-            .onFailed(self, [self](const ApiException& e) {
-              if (!self) return;
-              self->_error = e.message();
-              self->_busy = false;
-              self->refresh();
-            })
-            .onFailed(self, [self] {
-              if (!self) return;
-              self->_busy = false;
-              self->refresh();
-            });
+            },
+            [self](const QString& error) { self->_fail(error); });
       });
 }

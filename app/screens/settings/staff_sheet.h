@@ -48,6 +48,8 @@ private:
   void refresh();
   void setRole(const QString& role);
   void _save_();
+  // A refused or failed request: its message shows, the sheet takes input again.
+  void _fail(const QString& error);
   void _remove_();
   void close(bool done);
   Row _u;

@@ -6,8 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/api_exception.h"
-#include "core/futures.h"
+#include "core/answered.h"
 #include "core/lang.h"
 #include "net/remote_api.h"
 #include "services/session.h"
@@ -89,25 +88,16 @@ void DeleteAccountDialog::_delete_() {
   QFuture<void> sent = Futures::done();
   if (!owner && session.isOnlineMode())
     sent = Futures::whenDone(SyncService::instance().sync(), this, [](QFuture<void>) {});
-  QPointer<DeleteAccountDialog> self(this);
-  sent.then(this, [body] { return RemoteApi::instance().remotePost(S("/auth/delete-account"), body); })
-      .unwrap()
-      .then(this, [self, owner](const QVariant&) {
-        if (self) self->_finish(owner);
-      })
-      .onFailed(this,
-                [self](const ApiException& e) {
-                  if (!self) return;
-                  self->_error = e.message();
-                  self->_busy = false;
-                  self->refresh();
-                })
-      .onFailed(this, [self] {
-        if (!self) return;
-        self->_error = S("Something went wrong. Please try again.");
-        self->_busy = false;
-        self->refresh();
-      });
+  QFuture<QVariant> deleted =
+      sent.then(this, [body] { return RemoteApi::instance().remotePost(S("/auth/delete-account"), body); }).unwrap();
+  Futures::answered(
+      deleted, this, [this, owner] { _finish(owner); },
+      [this](const QString& error) {
+        _error = error;
+        _busy = false;
+        refresh();
+      },
+      S("Something went wrong. Please try again."));
 }
 
 void DeleteAccountDialog::_finish(bool owner) {
