@@ -2,13 +2,13 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
-#include <QVBoxLayout>
 #include <memory>
 
 #include "core/futures.h"
@@ -23,40 +23,46 @@
 #include "screens/account/login_screen.h"
 #include "screens/root/navigator.h"
 #include "services/session.h"
-#include "support/clip_check.h"
+#include "support/app_window.h"
 #include "support/fake_service.h"
 #include "support/future_wait.h"
-#include "support/sign_in.h"
+#include "support/look_check.h"
 #include "support/temp_db.h"
+#include "screens/root/calvora_app.h"
+#include "screens/root/root_gate.h"
+#include "screens/shell/home_shell.h"
 #include "sync/sync_service.h"
 #include "widgets/buttons/busy_button.h"
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/feedback/notice_box.h"
-#include "widgets/feedback/toast_host.h"
 #include "widgets/forms/code_field.h"
 #include "widgets/forms/field_box.h"
 #include "widgets/forms/password_field.h"
 #include "widgets/forms/text_field.h"
-#include "widgets/theme/app_theme.h"
 
 namespace {
 QString S(const char* s) { return QString::fromLatin1(s); }
-
-ConfirmDialog* openConfirm() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = qobject_cast<ConfirmDialog*>(w); d && d->isVisible()) return d;
-  return nullptr;
-}
-
-QString toastText(QWidget* w) {
-  ToastHost* host = ToastHost::of(w);
-  return host && host->current() ? host->current()->text() : QString();
-}
 
 QStringList labelTexts(const QWidget* w) {
   QStringList out;
   for (const QLabel* l : w->findChildren<QLabel*>())
     if (l->isVisibleTo(w) && !l->text().isEmpty()) out << l->text();
+  return out;
+}
+
+// The faults the look check finds in the program's window at both sizes in both languages.
+QStringList faultsEverywhere(AppWindow& app) {
+  QStringList out;
+  for (const QSize size : {QSize(1366, 820), QSize(420, 600)})
+    for (const char* lang : {"en", "ur"}) {
+      app.resize(size);
+      Lang::instance().set(S(lang)).waitForFinished();
+      runQueued();
+      for (const QString& f : lookFaults(app.window()))
+        out << S("%1x%2 %3: %4").arg(size.width()).arg(size.height()).arg(S(lang), f);
+    }
+  Lang::instance().set(S("en")).waitForFinished();
+  app.resize(QSize(1366, 820));
   return out;
 }
 
@@ -74,32 +80,55 @@ const QString kOfflineMessage =
 
 class TstAccountScreens : public QObject {
   Q_OBJECT
-  std::unique_ptr<FakeService> fake;
-  std::unique_ptr<TempDb> db;
   std::unique_ptr<QTemporaryDir> home;
-  std::unique_ptr<QWidget> window;
-  Navigator* nav = nullptr;
+  std::unique_ptr<AppWindow> app;
   Session& session = Session::instance();
 
-  void showPage(QWidget* page, int width = 1000, int height = 800) {
-    window = std::make_unique<QWidget>();
-    auto* lay = new QVBoxLayout(window.get());
-    lay->setContentsMargins(0, 0, 0, 0);
-    nav = new Navigator();
-    lay->addWidget(nav);
-    nav->push(new QLabel(S("sign-in")));
-    nav->push(page);
-    ToastHost::install(window.get());
-    window->resize(width, height);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+  FakeService& fake() { return app->service(); }
+  Navigator* nav() const { return app->app()->navigator(); }
+  LoginScreen* login() const { return qobject_cast<LoginScreen*>(app->app()->gate()->current()); }
+
+  // The program on its sign-in page; a device that holds a shop of oldShopMode (none when null)
+  // has that shop's records before the program starts.
+  void start(const QString& oldShopMode = QString(), QSize size = QSize(1366, 820)) {
+    app = std::make_unique<AppWindow>(size, S("offline"), QDate(2025, 6, 15), AppWindow::Start::later);
+    if (!oldShopMode.isNull()) holdOldShop(oldShopMode);
+    app->start();
+    QTRY_VERIFY_WITH_TIMEOUT(login() && login()->isVisible(), 15000);
+    if (!oldShopMode.isNull()) QCOMPARE(session.setting(S("shop_mode")), oldShopMode);
   }
 
+  // The sign-up page, opened from the sign-in page's button.
   RegisterScreen* openRegister(bool verify) {
-    fake->setPublicConfig({{"email_verify", verify}});
-    auto* page = new RegisterScreen();
-    showPage(page);
-    [&] { QTRY_VERIFY(page->codeStep() != RegisterScreen::CodeStep::undecided); }();
+    fake().setPublicConfig({{"email_verify", verify}});
+    RegisterScreen* page = nullptr;
+    [&] {
+      QVERIFY2(app->click(S("createShopButton")), qPrintable(app->lastMiss()));
+      QTRY_VERIFY((page = qobject_cast<RegisterScreen*>(nav()->top())));
+      QTRY_VERIFY_WITH_TIMEOUT(page->codeStep() != RegisterScreen::CodeStep::undecided, 10000);
+    }();
+    return page;
+  }
+
+  // The forgotten-password page, opened from the sign-in page with this address typed there.
+  ForgotPasswordScreen* openForgot(const QString& email) {
+    ForgotPasswordScreen* page = nullptr;
+    [&] {
+      QVERIFY2(app->fill(S("emailField"), email), qPrintable(app->lastMiss()));
+      QVERIFY2(app->click(S("forgotPasswordButton")), qPrintable(app->lastMiss()));
+      QTRY_VERIFY((page = qobject_cast<ForgotPasswordScreen*>(nav()->top())));
+    }();
+    return page;
+  }
+
+  // The reset page the forgotten-password page leads to once the code is sent.
+  ResetPasswordScreen* openReset(const QString& email) {
+    ResetPasswordScreen* page = nullptr;
+    [&] {
+      QVERIFY(openForgot(email));
+      QVERIFY2(app->click(S("sendCodeButton")), qPrintable(app->lastMiss()));
+      QTRY_VERIFY((page = qobject_cast<ResetPasswordScreen*>(nav()->top())));
+    }();
     return page;
   }
 
@@ -119,44 +148,33 @@ class TstAccountScreens : public QObject {
       d.run(S("INSERT INTO customers (uid, name) VALUES ('c1', 'Kept Customer')"));
       return 0;
     });
-    QVERIFY(finish(session.restore()));
-    QCOMPARE(session.setting(S("shop_mode")), mode);
   }
 
   QString backupFolder() const { return QDir(home->path()).filePath(S("Documents/Calvora Backups")); }
 
-private slots:
-  void initTestCase() {
-    AppTheme::apply(*qApp);
-    RemoteApi::setTimeouts({2000, 2000, 2000, 50});
+  // The question shown over the program's window, once it shows.
+  ConfirmDialog* question() {
+    ConfirmDialog* d = nullptr;
+    (void)QTest::qWaitFor([&] { return (d = app->dialog<ConfirmDialog>()) != nullptr; }, 15000);
+    return d;
   }
 
+private slots:
   void init() {
-    fake = std::make_unique<FakeService>();
-    QVERIFY(fake->start());
-    qputenv("CALVORA_API_BASE", fake->base().toUtf8());
     // Backup files go to a folder of this test.
     home = std::make_unique<QTemporaryDir>();
     qputenv("HOME", home->path().toUtf8());
     qputenv("XDG_CONFIG_HOME", QDir(home->path()).filePath(S(".config")).toUtf8());
-    db = std::make_unique<TempDb>();
-    startSignedOut();
-    SyncService::instance()._runOverride = [] { return Futures::done(); };
-    SyncService::instance()._catalogOverride = [] { return Futures::done(); };
   }
 
   void cleanup() {
-    if (ConfirmDialog* d = openConfirm()) d->reject();
-    window.reset();
-    nav = nullptr;
-    // A profile refresh of this test's shop still under way would answer into the next test's
-    // settings (its shop's working mode among them).
-    QTRY_VERIFY_WITH_TIMEOUT(!session.refreshing(), 10000);
-    endSession();
-    runQueued();
-    Lang::instance().set(S("en")).waitForFinished();
-    db.reset();
-    fake.reset();
+    if (app) {
+      // A profile refresh of this test's shop still under way would answer into the next test's
+      // settings (its shop's working mode among them).
+      QTRY_VERIFY_WITH_TIMEOUT(!session.refreshing(), 10000);
+    }
+    app.reset();
+    home.reset();
   }
 
   void codeWaitCountsDown_data() {
@@ -168,18 +186,21 @@ private slots:
   void codeWaitCountsDown() {
     QFETCH(QString, message);
     QFETCH(int, seconds);
+    start();
     RegisterScreen* page = openRegister(true);
+    QVERIFY(page);
     page->emailEdit()->setText(S("sara@shop.pk"));
-    fake->queueReply(S("/auth/email-code"), FakeService::Reply::error(429, message, S("CODE_WAIT")));
+    fake().queueReply(S("/auth/email-code"), FakeService::Reply::error(429, message, S("CODE_WAIT")));
     QTest::mouseClick(page->codeButton(), Qt::LeftButton);
     QTRY_COMPARE(page->codeButton()->text(), S("Resend in %1s").arg(seconds));
     QVERIFY(!page->codeButton()->isEnabled());
     QCOMPARE(page->formMessage(), message);
-    QTRY_COMPARE(page->codeButton()->text(), S("Resend in %1s").arg(seconds - 1));
+    QTRY_COMPARE_WITH_TIMEOUT(page->codeButton()->text(), S("Resend in %1s").arg(seconds - 1), 10000);
     // The same address in capitals is still the address the code went to.
     page->emailEdit()->setText(S("SARA@Shop.PK "));
-    QCOMPARE(page->secondsLeft(), seconds - 1);
-    QCOMPARE(page->codeButton()->text(), S("Resend in %1s").arg(seconds - 1));
+    QCOMPARE(page->codeButton()->text(), S("Resend in %1s").arg(page->secondsLeft()));
+    QVERIFY(page->secondsLeft() < seconds);
+    QVERIFY(!page->codeButton()->isEnabled());
     // Another address may have a code at once.
     page->emailEdit()->setText(S("sara2@shop.pk"));
     QCOMPARE(page->codeButton()->text(), S("Get code"));
@@ -187,50 +208,59 @@ private slots:
   }
 
   void codeStepGuardsTheSubmit() {
+    start();
     RegisterScreen* page = openRegister(true);
+    QVERIFY(page);
     fill(page, S("sara@shop.pk"));
     QVERIFY(page->codeRow()->isVisible());
     QVERIFY(!page->submitButton()->isEnabled());
     QTest::mouseClick(page->codeButton(), Qt::LeftButton);
     QTRY_COMPARE(page->sentTo(), S("sara@shop.pk"));
     QCOMPARE(page->codeButton()->text(), S("Resend in 60s"));
-    QCOMPARE(toastText(page), S("Code sent. Check your inbox and spam folder."));
-    QTest::keyClicks(page->codeEdit(), fake->emailCode(S("sara@shop.pk")).left(5));
+    QTRY_COMPARE(app->toastText(), S("Code sent. Check your inbox and spam folder."));
+    QTest::keyClicks(page->codeEdit(), fake().emailCode(S("sara@shop.pk")).left(5));
     QVERIFY(!page->submitButton()->isEnabled());
     QVERIFY(page->codeNeededLine()->isVisible());
-    QTest::keyClicks(page->codeEdit(), fake->emailCode(S("sara@shop.pk")).right(1));
+    QTest::keyClicks(page->codeEdit(), fake().emailCode(S("sara@shop.pk")).right(1));
     QVERIFY(page->submitButton()->isEnabled());
     QVERIFY(!page->codeNeededLine()->isVisible());
   }
 
   void registersAnOfflineShop() {
+    start();
     RegisterScreen* page = openRegister(false);
+    QVERIFY(page);
     QVERIFY(!page->codeRow()->isVisible());
     QCOMPARE(page->emailBox()->hintLabel()->text(), S("You sign in with this email"));
     fill(page, S("Sara@Shop.pk"));
     QTest::mouseClick(page->offlineCard(), Qt::LeftButton);
     QCOMPARE(page->mode(), S("offline"));
     QTest::mouseClick(page->submitButton(), Qt::LeftButton);
-    QTRY_VERIFY(session.signedIn());
-    const QVariantMap body = fake->requestsTo(S("/auth/signup")).last().jsonMap();
+    QTRY_VERIFY_WITH_TIMEOUT(app->shell() && app->shell()->isVisible(), 15000);
+    QVERIFY(session.signedIn());
+    const QVariantMap body = fake().requestsTo(S("/auth/signup")).last().jsonMap();
     QVERIFY(!body.contains(S("email_code")));
     QCOMPARE(body.value(S("email")).toString(), S("Sara@Shop.pk"));
     QCOMPARE(session.mode(), S("offline"));
     QTRY_COMPARE(session.setting(S("shop_mode")), S("offline"));
     QCOMPARE(session.shopName(), S("Al Shifa Pharmacy"));
+    QVERIFY(app->waitForSync());
+    QTRY_VERIFY_WITH_TIMEOUT(!session.refreshing(), 10000);
     // Signing out keeps the shop's mode; signing in again opens the same shop.
     QVERIFY(finish(session.signOut()));
     QCOMPARE(session.setting(S("shop_mode")), S("offline"));
-    QVERIFY(finish(session.signIn(S("sara@shop.pk"), S("secret1"))));
-    QVERIFY(session.signedIn());
+    QVERIFY2(app->signIn(S("sara@shop.pk"), S("secret1")), qPrintable(app->lastMiss()));
+    QCOMPARE(session.shopName(), S("Al Shifa Pharmacy"));
   }
 
   void refusedCodeGoesUnderTheField() {
+    start();
     RegisterScreen* page = openRegister(true);
+    QVERIFY(page);
     fill(page, S("sara@shop.pk"));
     QTest::mouseClick(page->codeButton(), Qt::LeftButton);
     QTRY_COMPARE(page->sentTo(), S("sara@shop.pk"));
-    QTest::keyClicks(page->codeEdit(), S("000000") == fake->emailCode(S("sara@shop.pk")) ? S("111111") : S("000000"));
+    QTest::keyClicks(page->codeEdit(), S("000000") == fake().emailCode(S("sara@shop.pk")) ? S("111111") : S("000000"));
     QTest::mouseClick(page->submitButton(), Qt::LeftButton);
     QTRY_COMPARE(page->codeError(), S("The email code is wrong or has expired."));
     QVERIFY(!page->busy());
@@ -250,15 +280,17 @@ private slots:
   void newShopHereFollowsTheMode() {
     QFETCH(QString, mode);
     QFETCH(QString, message);
-    holdOldShop(mode);
+    start(mode);
     RegisterScreen* page = openRegister(false);
+    QVERIFY(page);
     fill(page, S("new@shop.pk"));
     QTest::mouseClick(page->submitButton(), Qt::LeftButton);
-    QTRY_VERIFY(openConfirm());
-    QVERIFY(labelTexts(openConfirm()).contains(S("Start a new shop here?")));
-    QVERIFY(labelTexts(openConfirm()).contains(message));
-    QTest::mouseClick(openConfirm()->confirmButton(), Qt::LeftButton);
-    QTRY_VERIFY(session.signedIn());
+    ConfirmDialog* ask = question();
+    QVERIFY(ask);
+    QVERIFY(labelTexts(ask).contains(S("Start a new shop here?")));
+    QVERIFY(labelTexts(ask).contains(message));
+    QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(app->shell() && app->shell()->isVisible(), 15000);
     QCOMPARE(customers(), 0);
     // The backup file holds the records that were removed.
     const QStringList files = QDir(backupFolder()).entryList({S("*.json")}, QDir::Files);
@@ -268,20 +300,25 @@ private slots:
     QVERIFY(f.readAll().contains("Kept Customer"));
   }
 
+  // Signing in to another shop on a device that holds an offline shop asks first; a backup that
+  // cannot be saved keeps the records and says why.
   void failedBackupKeepsTheRecords() {
-    holdOldShop(S("offline"));
+    start(S("offline"));
     // A file where the documents folder belongs: no backup can be made there.
     QFile blocker(QDir(home->path()).filePath(S("Documents")));
     QVERIFY(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    showPage(new QLabel(S("login")));
-    QFuture<bool> answer = confirmSwitch(nav->top(), S("New Shop"));
-    QTRY_VERIFY(openConfirm());
-    QVERIFY(labelTexts(openConfirm()).contains(S("Use New Shop on this device?")));
-    QTest::mouseClick(openConfirm()->confirmButton(), Qt::LeftButton);
-    QVERIFY(finish(answer));
-    QCOMPARE(answer.result(), false);
-    QVERIFY(toastText(nav).startsWith(S("Could not save the backup file: ")));
+    fake().addOwner(S("new@shop.pk"), S("secret1"), S("Sara"), S("New Shop"), S("online"));
+    QVERIFY(app->fill(S("emailField"), S("new@shop.pk")));
+    QVERIFY(app->fill(S("passwordField"), S("secret1")));
+    app->key(Qt::Key_Return);
+    ConfirmDialog* ask = question();
+    QVERIFY(ask);
+    QVERIFY(labelTexts(ask).contains(S("Use New Shop on this device?")));
+    QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
+    QTRY_VERIFY(app->toastText().startsWith(S("Could not save the backup file: ")));
+    QTRY_VERIFY(!login()->busy());
+    QVERIFY(!session.signedIn());
     QCOMPARE(customers(), 1);
   }
 
@@ -300,20 +337,22 @@ private slots:
     QFETCH(bool, codeStep);
     QFETCH(bool, signUpSent);
     QFETCH(QString, message);
-    holdOldShop(S("online"));
+    start(S("online"));
     RegisterScreen* page = openRegister(codeStep);
+    QVERIFY(page);
     fill(page, S("new@shop.pk"));
     if (codeStep) {
       QTest::mouseClick(page->codeButton(), Qt::LeftButton);
       QTRY_COMPARE(page->sentTo(), S("new@shop.pk"));
-      QTest::keyClicks(page->codeEdit(), fake->emailCode(S("new@shop.pk")));
+      QTest::keyClicks(page->codeEdit(), fake().emailCode(S("new@shop.pk")));
     }
     QTest::mouseClick(page->submitButton(), Qt::LeftButton);
-    QTRY_VERIFY(openConfirm());
-    QTest::mouseClick(openConfirm()->cancelButton(), Qt::LeftButton);
+    ConfirmDialog* ask = question();
+    QVERIFY(ask);
+    QTest::mouseClick(ask->cancelButton(), Qt::LeftButton);
     QTRY_VERIFY(!page->busy());
     runQueued();
-    QCOMPARE(fake->requestsTo(S("/auth/signup")).isEmpty(), !signUpSent);
+    QCOMPARE(fake().requestsTo(S("/auth/signup")).isEmpty(), !signUpSent);
     QCOMPARE(page->formMessage(), message);
     QVERIFY(!session.signedIn());
     QCOMPARE(customers(), 1);
@@ -323,17 +362,19 @@ private slots:
 
   // An address the service refuses never reaches the question about this device's records.
   void takenAddressAsksNothing() {
-    holdOldShop(S("offline"));
-    fake->addOwner(S("taken@shop.pk"), S("secret1"), S("Sara"), S("Shifa"));
+    start(S("offline"));
+    fake().addOwner(S("taken@shop.pk"), S("secret1"), S("Sara"), S("Shifa"));
     RegisterScreen* page = openRegister(false);
+    QVERIFY(page);
     fill(page, S("taken@shop.pk"));
     bool asked = false;
     QTimer watch;
     connect(&watch, &QTimer::timeout, this, [&asked] {
-      if (ConfirmDialog* d = openConfirm()) {
-        asked = true;
-        d->reject();
-      }
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* d = qobject_cast<ConfirmDialog*>(w); d && d->isVisible()) {
+          asked = true;
+          d->reject();
+        }
     });
     watch.start(5);
     QTest::mouseClick(page->submitButton(), Qt::LeftButton);
@@ -345,26 +386,26 @@ private slots:
 
   // A code typed without one sent to the address is caught here, before the question.
   void codeNotSentIsCaughtFirst() {
-    holdOldShop(S("online"));
+    start(S("online"));
     RegisterScreen* page = openRegister(true);
+    QVERIFY(page);
     fill(page, S("new@shop.pk"));
     QTest::keyClicks(page->codeEdit(), S("123456"));
     QTest::mouseClick(page->submitButton(), Qt::LeftButton);
     QCOMPARE(page->codeError(), S("Click Get code, then enter the 6 digits from the email"));
-    QVERIFY(!openConfirm());
-    QVERIFY(fake->requestsTo(S("/auth/signup")).isEmpty());
+    runQueued();
+    QVERIFY(!app->dialog<ConfirmDialog>());
+    QVERIFY(fake().requestsTo(S("/auth/signup")).isEmpty());
   }
 
   void resetSetsANewPassword() {
-    fake->addOwner(S("sara@shop.pk"), S("oldpass1"), S("Sara"), S("Shifa"));
-    auto* forgot = new ForgotPasswordScreen(S("sara@shop.pk"));
-    showPage(forgot);
-    QTest::mouseClick(window->findChild<BusyButton*>(S("sendCodeButton")), Qt::LeftButton);
-    QTRY_VERIFY(qobject_cast<ResetPasswordScreen*>(nav->top()));
-    QCOMPARE(nav->depth(), 2);  // in place of the forgot page
-    auto* reset = qobject_cast<ResetPasswordScreen*>(nav->top());
+    start();
+    fake().addOwner(S("sara@shop.pk"), S("oldpass1"), S("Sara"), S("Shifa"));
+    ResetPasswordScreen* reset = openReset(S("sara@shop.pk"));
+    QVERIFY(reset);
+    QCOMPARE(nav()->depth(), 2);  // in place of the forgot page
     QCOMPARE(reset->infoText(), S("If sara@shop.pk has an account, we sent a 6-digit code to it."));
-    const QString code = fake->emailCode(S("sara@shop.pk"));
+    const QString code = fake().emailCode(S("sara@shop.pk"));
     QCOMPARE(code.size(), 6);
 
     // Five digits: the code's message comes before any password message, and nothing is sent.
@@ -373,85 +414,81 @@ private slots:
     QCOMPARE(reset->errorText(), S("Enter the 6-digit code from the email."));
     QCOMPARE(reset->notice()->tone(), Tone::bad);
     QCOMPARE(reset->passwordField()->error(), QString());
-    QVERIFY(fake->requestsTo(S("/auth/reset-password")).isEmpty());
+    QVERIFY(fake().requestsTo(S("/auth/reset-password")).isEmpty());
 
     QTest::keyClicks(reset->codeEdit(), code.right(1));
     QTest::keyClicks(reset->passwordField()->edit(), S("newpass1"));
     QTest::keyClicks(reset->confirmField()->edit(), S("newpass1"));
     QTest::keyClick(reset->confirmField()->edit(), Qt::Key_Return);
-    QTRY_COMPARE(nav->depth(), 1);
-    QCOMPARE(toastText(nav), S("Password changed. Please sign in."));
-    QVERIFY(finish(session.signIn(S("sara@shop.pk"), S("newpass1"))));
-    QVERIFY(session.signedIn());
+    QTRY_COMPARE(nav()->depth(), 1);
+    QTRY_COMPARE(app->toastText(), S("Password changed. Please sign in."));
+    QVERIFY2(app->signIn(S("sara@shop.pk"), S("newpass1")), qPrintable(app->lastMiss()));
   }
 
   // A refused request leaves the focus in the address, so a correction goes straight in; the
   // page has its way back to the sign-in.
   void forgotKeepsTheAddressFocusedAndGoesBack() {
-    auto* forgot = new ForgotPasswordScreen(S("sara@shop.pk"));
-    showPage(forgot);
-    fake->queueReply(S("/auth/email-code"), FakeService::Reply::error(500, S("The server had a problem."), S("error")));
-    QTest::mouseClick(window->findChild<BusyButton*>(S("sendCodeButton")), Qt::LeftButton);
+    start();
+    ForgotPasswordScreen* forgot = openForgot(S("sara@shop.pk"));
+    QVERIFY(forgot);
+    fake().queueReply(S("/auth/email-code"), FakeService::Reply::error(500, S("The server had a problem."), S("error")));
+    QVERIFY(app->click(S("sendCodeButton")));
     QTRY_VERIFY(!forgot->errorText().isEmpty());
-    QTRY_COMPARE(QApplication::focusWidget(), forgot->emailEdit());
-    QTest::keyClicks(QApplication::focusWidget(), S("x"));
+    QTRY_COMPARE_WITH_TIMEOUT(app->focus(), static_cast<QWidget*>(forgot->emailEdit()), 10000);
+    app->type(S("x"));
     QCOMPARE(forgot->emailEdit()->text(), S("sara@shop.pkx"));
     QCOMPARE(forgot->backButton()->text(), S("Back to sign in"));
     QVERIFY(forgot->backButton()->isVisible());
     QTest::mouseClick(forgot->backButton(), Qt::LeftButton);
-    QCOMPARE(nav->depth(), 1);
+    QTRY_COMPARE(nav()->depth(), 1);
+    QVERIFY(login()->isVisible());
   }
 
   // A refused code takes the next keys in the code field, not in a button.
   void refusedResetKeepsTheCodeFocused() {
-    auto* reset = new ResetPasswordScreen(S("sara@shop.pk"));
-    showPage(reset);
+    start();
+    ResetPasswordScreen* reset = openReset(S("sara@shop.pk"));
+    QVERIFY(reset);
     QTest::keyClicks(reset->codeEdit(), S("123456"));
     QTest::keyClicks(reset->passwordField()->edit(), S("newpass1"));
     QTest::keyClicks(reset->confirmField()->edit(), S("newpass1"));
     QTest::mouseClick(reset->saveButton(), Qt::LeftButton);
     QTRY_VERIFY(!reset->errorText().isEmpty());
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(reset->codeEdit()));
+    QTRY_COMPARE_WITH_TIMEOUT(app->focus(), static_cast<QWidget*>(reset->codeEdit()), 10000);
   }
 
   // After a reset the sign-in screen holds the address, and only the new password is left to type.
   void resetLeadsBackToSignInWithTheAddress() {
-    fake->addOwner(S("sara@shop.pk"), S("oldpass1"), S("Sara"), S("Shifa"));
-    window = std::make_unique<QWidget>();
-    auto* lay = new QVBoxLayout(window.get());
-    lay->setContentsMargins(0, 0, 0, 0);
-    nav = new Navigator();
-    lay->addWidget(nav);
-    auto* login = new LoginScreen();
-    nav->push(login);
-    ToastHost::install(window.get());
-    window->resize(1000, 800);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QTest::mouseClick(window->findChild<QPushButton*>(S("forgotPasswordButton")), Qt::LeftButton);
-    auto* forgot = qobject_cast<ForgotPasswordScreen*>(nav->top());
+    start();
+    fake().addOwner(S("sara@shop.pk"), S("oldpass1"), S("Sara"), S("Shifa"));
+    ForgotPasswordScreen* forgot = openForgot(QString());
     QVERIFY(forgot);
     QTest::keyClicks(forgot->emailEdit(), S("sara@shop.pk"));
     QTest::keyClick(forgot->emailEdit(), Qt::Key_Return);
-    QTRY_VERIFY(qobject_cast<ResetPasswordScreen*>(nav->top()));
-    auto* reset = qobject_cast<ResetPasswordScreen*>(nav->top());
-    QTest::keyClicks(reset->codeEdit(), fake->emailCode(S("sara@shop.pk")));
+    QTRY_VERIFY(qobject_cast<ResetPasswordScreen*>(nav()->top()));
+    auto* reset = qobject_cast<ResetPasswordScreen*>(nav()->top());
+    QTest::keyClicks(reset->codeEdit(), fake().emailCode(S("sara@shop.pk")));
     QTest::keyClicks(reset->passwordField()->edit(), S("newpass1"));
     QTest::keyClicks(reset->confirmField()->edit(), S("newpass1"));
     QTest::keyClick(reset->confirmField()->edit(), Qt::Key_Return);
-    QTRY_COMPARE(nav->depth(), 1);
-    QCOMPARE(login->emailField()->text(), S("sara@shop.pk"));
-    QTRY_COMPARE(QApplication::focusWidget(), login->findChild<PasswordField*>(S("passwordField"))->edit());
+    QTRY_COMPARE(nav()->depth(), 1);
+    QCOMPARE(login()->emailField()->text(), S("sara@shop.pk"));
+    QTRY_COMPARE_WITH_TIMEOUT(app->focus(), static_cast<QWidget*>(login()->passwordField()->edit()), 10000);
+    app->type(S("newpass1"));
+    app->key(Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(app->shell() && app->shell()->isVisible(), 15000);
   }
 
   void resendShowsTheOutcome() {
-    auto* reset = new ResetPasswordScreen(S("sara@shop.pk"));
-    showPage(reset);
+    start();
+    ResetPasswordScreen* reset = openReset(S("sara@shop.pk"));
+    QVERIFY(reset);
     QTest::mouseClick(reset->resendButton(), Qt::LeftButton);
     QTRY_COMPARE(reset->infoText(), S("A new code is on its way."));
     QCOMPARE(reset->notice()->tone(), Tone::ok);
-    fake->queueReply(S("/auth/email-code"),
-                     FakeService::Reply::error(429, S("Please wait before asking again."), S("CODE_WAIT")));
+    fake().queueReply(S("/auth/email-code"),
+                      FakeService::Reply::error(429, S("Please wait before asking again."), S("CODE_WAIT")));
+    QTRY_VERIFY(!reset->resendButton()->busy());
     QTest::mouseClick(reset->resendButton(), Qt::LeftButton);
     QTRY_COMPARE(reset->errorText(), S("Please wait before asking again."));
     QCOMPARE(reset->notice()->tone(), Tone::bad);
@@ -467,7 +504,9 @@ private slots:
   void pairsFollowTheFormWidth() {
     QFETCH(int, width);
     QFETCH(bool, sideBySide);
+    start();
     RegisterScreen* page = openRegister(true);
+    QVERIFY(page);
     for (QBoxLayout* lay : page->pairLayouts()) {
       QWidget* row = lay->parentWidget();
       row->resize(width, row->height());
@@ -476,12 +515,15 @@ private slots:
   }
 
   void nothingIsClipped() {
-    openRegister(true);
-    window->setObjectName(S("register"));
-    CHECK_NO_CLIPPED_TEXT(window.get());
-    nav->push(new ResetPasswordScreen(S("a.long.address.for.the.shop@example.com")));
-    window->setObjectName(S("reset"));
-    CHECK_NO_CLIPPED_TEXT(window.get());
+    start();
+    QVERIFY(openRegister(true));
+    QStringList faults = faultsEverywhere(*app);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    app->key(Qt::Key_Escape);
+    QTRY_COMPARE(nav()->depth(), 1);
+    QVERIFY(openReset(S("a.long.address.for.the.shop@example.com")));
+    faults = faultsEverywhere(*app);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
   }
 };
 
