@@ -8,17 +8,18 @@
 #include <QTemporaryDir>
 #include <QPushButton>
 #include <QTest>
-#include <QVBoxLayout>
 
 #include "core/lang.h"
 #include "data/app_db.h"
 #include "data/repo/settings.h"
 #include "screens/shared/update_dialog.h"
 #include "screens/settings/updates_screen.h"
+#include "screens/shell/home_shell.h"
 #include "screens/shell/menu_pages.h"
 #include "services/native_services.h"
 #include "services/session.h"
-#include "support/clip_check.h"
+#include "support/app_window.h"
+#include "support/look_check.h"
 #include "support/fake_site.h"
 #include "support/future_wait.h"
 #include "support/recording_installer.h"
@@ -27,8 +28,6 @@
 #include "widgets/buttons/busy_button.h"
 #include "widgets/feedback/notice_box.h"
 #include "widgets/feedback/toast.h"
-#include "widgets/feedback/toast_host.h"
-#include "widgets/theme/app_theme.h"
 #include "widgets/tiles/info_row.h"
 
 namespace {
@@ -56,34 +55,14 @@ QString rowValue(QWidget* root, const char* name) {
   return row ? row->valueLabel()->text() : QString();
 }
 
-// A window with a toast area, as the program's root gives every screen.
-struct Window {
-  QWidget window;
-  Window() {
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    ToastHost::install(&window);
-    window.resize(1366, 820);
-  }
-  void add(QWidget* w) {
-    window.layout()->addWidget(w);
-    window.show();
-    window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-  }
-  QString toast() const {
-    Toast* t = ToastHost::of(&window)->current();
-    return t && t->isVisible() ? t->text() : QString();
-  }
-};
 }  // namespace
 
 class TstUpdatesScreen : public QObject {
   Q_OBJECT
-  std::unique_ptr<TempDb> db;
   FakeSite* site = nullptr;
   RecordingInstaller* launcher = nullptr;
   std::unique_ptr<QTemporaryDir> tmp;
+  std::unique_ptr<AppWindow> app;
   Updates& u = Updates::instance();
 
   UpdateInfo release(const QString& version, int build, int minBuild = 0, const QString& notes = QString()) {
@@ -92,15 +71,48 @@ class TstUpdatesScreen : public QObject {
                                 Updates::siteBase());
   }
 
+  // The program signed in as the owner, on the page the dialog is asked from.
+  QWidget* signedIn() {
+    app = std::make_unique<AppWindow>();
+    [&] { QVERIFY2(app->signIn(), qPrintable(app->lastMiss())); }();
+    QWidget* page = app->pageOverShell();
+    return page ? page : static_cast<QWidget*>(app->shell());
+  }
+
+  // The updates page, opened from the side menu's page id.
+  UpdatesScreen* openUpdates() {
+    if (!app) signedIn();
+    auto* screen = app->open<UpdatesScreen>(PageId::updates);
+    [&] { QVERIFY2(screen, qPrintable(app->lastMiss())); }();
+    return screen;
+  }
+
+  QWidget* beside() const { return app->window()->findChild<QWidget*>(S("besideUpdateDialog")); }
+
+  QStringList faultsEverywhere() {
+    QStringList out;
+    for (const QSize size : {QSize(1366, 820), QSize(420, 600)})
+      for (const char* lang : {"en", "ur"}) {
+        app->resize(size);
+        Lang::instance().set(S(lang)).waitForFinished();
+        runQueued();
+        for (const QString& f : lookFaults(app->window()))
+          out << S("%1x%2 %3: %4").arg(size.width()).arg(size.height()).arg(S(lang), f);
+      }
+    Lang::instance().set(S("en")).waitForFinished();
+    app->resize(QSize(1366, 820));
+    return out;
+  }
+
 private slots:
   void initTestCase() {
-    QStandardPaths::setTestModeEnabled(true);
-    Lang::setStore(Session::languageStore());
-    AppTheme::apply(*qApp);
     Updates::quitProgram = [] {};
+    // The program's own checks wait for the test's: the first automatic one never comes.
+    Updates::Timing t = Updates::timing();
+    t.firstCheckMs = t.periodMs = 24 * 60 * 60 * 1000;
+    Updates::setTiming(t);
   }
   void init() {
-    db = std::make_unique<TempDb>();
     tmp = std::make_unique<QTemporaryDir>();
     qputenv("TMPDIR", tmp->path().toUtf8());
     site = new FakeSite(this);
@@ -112,20 +124,17 @@ private slots:
     u._reset();
   }
   void cleanup() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (qobject_cast<UpdateDialog*>(w)) delete w;
+    app.reset();
     delete site;
     u._reset();
-    db.reset();
     qunsetenv("TMPDIR");
   }
 
   // --- the dialog -----------------------------------------------------------------------------
 
   void forcedReleaseOffersOnlyUpdateNowAndStays() {
-    Window w;
-    auto* page = new QWidget;
-    w.add(page);
+    QWidget* page = signedIn();
+    QVERIFY(page);
     auto closed = showUpdatePopup(page, release("2.1.8", 28, 28, "Faster bills."));
     QTRY_VERIFY(openDialog());
     UpdateDialog* d = openDialog();
@@ -138,14 +147,14 @@ private slots:
     QTest::keyClick(d, Qt::Key_Escape);
     d->close();
     // Nothing lies beside a forced release's dialog to close it with a click.
-    QVERIFY(!w.window.findChild<QWidget*>(S("besideUpdateDialog")));
+    QVERIFY(!beside());
     runQueued();
     QVERIFY(d->isVisible());
     QVERIFY(!closed.isFinished());
     for (const char* lang : {"en", "ur"}) {
       Lang::instance().set(S(lang)).waitForFinished();
       runQueued();
-      const QStringList faults = clippedTextFaults(d);
+      const QStringList faults = lookFaults(app->window());
       if (const QString dir = qEnvironmentVariable("CALVORA_SHOTS_DIR"); !dir.isEmpty())
         d->grab().save(QDir(dir).filePath(S("update_dialog_%1.png").arg(S(lang))));
       QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
@@ -159,9 +168,8 @@ private slots:
     site->putManifest({{"version", "2.1.8"}, {"build", 28}});
     QVERIFY(finish(u.check()));
     QVERIFY(u.available());
-    Window w;
-    auto* page = new QWidget;
-    w.add(page);
+    QWidget* page = signedIn();
+    QVERIFY(page);
     auto closed = showUpdatePopup(page, *u.available());
     QTRY_VERIFY(openDialog());
     QCOMPARE(text(openDialog(), "updateTitle"), S("Update available"));
@@ -170,18 +178,19 @@ private slots:
     QVERIFY(finish(closed));
     QVERIFY(u.available());
     // The closed dialog leaves nothing over the window.
-    QVERIFY(!w.window.findChild<QWidget*>(S("besideUpdateDialog")));
+    QVERIFY(!beside());
 
     // A click beside the dialog, anywhere on the window behind it, closes it as Escape does.
     closed = showUpdatePopup(page, *u.available());
     QTRY_VERIFY(openDialog());
-    auto* beside = w.window.findChild<QWidget*>(S("besideUpdateDialog"));
-    QVERIFY(beside && beside->isVisible());
-    QCOMPARE(beside->geometry(), w.window.rect());
-    QTest::mouseClick(beside, Qt::LeftButton, {}, QPoint(10, 10));
+    QWidget* cover = beside();
+    QVERIFY(cover && cover->isVisible());
+    QCOMPARE(cover->mapTo(app->window(), QPoint()), QPoint());
+    QCOMPARE(cover->size(), app->window()->size());
+    QTest::mouseClick(cover, Qt::LeftButton, {}, QPoint(10, 10));
     QVERIFY(finish(closed));
     QTRY_VERIFY(!openDialog());
-    QTRY_VERIFY(!w.window.findChild<QWidget*>(S("besideUpdateDialog")));
+    QTRY_VERIFY(!beside());
     QVERIFY(u.available());
 
     closed = showUpdatePopup(page, *u.available());
@@ -206,9 +215,8 @@ private slots:
     site->put("/files/setup.exe", file);
     UpdateInfo info = release("2.1.8", 28);
     info.sha256 = QString(64, QLatin1Char('0'));
-    Window w;
-    auto* page = new QWidget;
-    w.add(page);
+    QWidget* page = signedIn();
+    QVERIFY(page);
     auto closed = showUpdatePopup(page, info);
     QTRY_VERIFY(openDialog());
     UpdateDialog* d = openDialog();
@@ -243,9 +251,8 @@ private slots:
     site->put("/files/setup.exe", file);
     UpdateInfo info = release("2.1.8", 28);
     info.sha256 = QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
-    Window w;
-    auto* page = new QWidget;
-    w.add(page);
+    QWidget* page = signedIn();
+    QVERIFY(page);
     showUpdatePopup(page, info);
     QTRY_VERIFY(openDialog());
     UpdateDialog* d = openDialog();
@@ -261,9 +268,8 @@ private slots:
   // --- the screen -----------------------------------------------------------------------------
 
   void firstOpenBeforeAnyCheck() {
-    Window w;
-    auto* screen = new UpdatesScreen;
-    w.add(screen);
+    UpdatesScreen* screen = openUpdates();
+    QVERIFY(screen);
     QCOMPARE(screen->findChild<MenuPageBar*>()->titleLabel()->text(), S("App updates"));
     QVERIFY(screen->findChild<MenuPageBar*>()->isVisible());
     QCOMPARE(text(screen, "updateHeadline"), S("Calvora 2.1.7"));
@@ -274,7 +280,8 @@ private slots:
     QVERIFY(!screen->checkButton()->isEnabled());
     QVERIFY(screen->findChild<QLabel*>("updatesUnsupported")->isVisible());
     QVERIFY(!screen->updateButton()->isVisible());
-    CHECK_NO_CLIPPED_TEXT(&w.window);
+    const QStringList faults = faultsEverywhere();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
   }
 
   void checkByHand_data() {
@@ -291,15 +298,14 @@ private slots:
     QFETCH(int, status);
     Updates::setChecksInTestRun(true);
     site->putManifest({{"version", version}, {"build", 27}}, status);
-    Window w;
-    auto* screen = new UpdatesScreen;
-    w.add(screen);
+    UpdatesScreen* screen = openUpdates();
+    QVERIFY(screen);
     QVERIFY(screen->checkButton()->isEnabled());
     QVERIFY(!screen->findChild<QLabel*>("updatesUnsupported")->isVisible());
     QTest::mouseClick(screen->checkButton(), Qt::LeftButton);
     QVERIFY(!screen->checkButton()->isEnabled());
     QFETCH(QString, toast);
-    QTRY_COMPARE(w.toast(), toast);
+    QTRY_COMPARE(app->toastText(), toast);
     QTEST(text(screen, "updateLine"), "line");
     QVERIFY(screen->checkButton()->isEnabled());
     QVERIFY(!openDialog());
@@ -308,10 +314,10 @@ private slots:
   void checkFindingANewerReleaseOpensTheDialog() {
     Updates::setChecksInTestRun(true);
     site->putManifest({{"version", "2.1.9"}, {"build", 29}, {"notes", "Faster search.\nNew reports."}});
+    signedIn();
     putSetting("update_skip", "2.1.6");
-    Window w;
-    auto* screen = new UpdatesScreen;
-    w.add(screen);
+    UpdatesScreen* screen = openUpdates();
+    QVERIFY(screen);
     QTRY_VERIFY(screen->findChild<QWidget*>("skippedRow")->isVisible());
     QCOMPARE(text(screen, "skippedVersion"), S("Skipped version: 2.1.6"));
     QTest::mouseClick(screen->checkButton(), Qt::LeftButton);
@@ -324,7 +330,8 @@ private slots:
     QVERIFY(screen->updateButton()->isVisible());
     QTest::mouseClick(openDialog()->laterButton(), Qt::LeftButton);
     QTRY_VERIFY(!openDialog());
-    CHECK_NO_CLIPPED_TEXT(&w.window);
+    const QStringList faults = faultsEverywhere();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 
     QTest::mouseClick(screen->showAgainButton(), Qt::LeftButton);
     QTRY_VERIFY(!screen->findChild<QWidget*>("skippedRow")->isVisible());
@@ -332,9 +339,8 @@ private slots:
   }
 
   void switchStoresTheChoice() {
-    Window w;
-    auto* screen = new UpdatesScreen;
-    w.add(screen);
+    UpdatesScreen* screen = openUpdates();
+    QVERIFY(screen);
     QVERIFY(screen->autoSwitch()->isChecked());
     QTest::mouseClick(screen->autoSwitch(), Qt::LeftButton, {}, QPoint(8, screen->autoSwitch()->height() / 2));
     QVERIFY(!screen->autoSwitch()->isChecked());
@@ -343,8 +349,10 @@ private slots:
     QVERIFY(finish(on));
     QVERIFY(!on.result());
 
-    auto* again = new UpdatesScreen;
-    w.add(again);
+    app->key(Qt::Key_Escape);
+    QTRY_VERIFY(!app->window()->findChild<UpdatesScreen*>());
+    UpdatesScreen* again = openUpdates();
+    QVERIFY(again);
     QTRY_VERIFY(!again->autoSwitch()->isChecked());
   }
 };

@@ -1,5 +1,6 @@
 #include "screens/shared/update_dialog.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -226,6 +227,18 @@ private:
 QFuture<void> showUpdatePopup(QWidget* context, const UpdateInfo& info) {
   auto promise = std::make_shared<QPromise<void>>();
   promise->start();
+  // One dialog for a release: a check by hand and the shell's own prompt may both ask for it.
+  for (QWidget* w : QApplication::topLevelWidgets()) {
+    auto* shown = qobject_cast<UpdateDialog*>(w);
+    if (!shown || !shown->isVisible() || shown->info().version != info.version) continue;
+    QObject::connect(shown, &QDialog::finished, shown, [promise](int) {
+      if (!promise->future().isFinished()) promise->finish();
+    });
+    QObject::connect(shown, &QObject::destroyed, [promise] {
+      if (!promise->future().isFinished()) promise->finish();
+    });
+    return promise->future();
+  }
   auto* dialog = new UpdateDialog(info, context ? context->window() : nullptr);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   // finished() comes for every way out, the parent going away included.
