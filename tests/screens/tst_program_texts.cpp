@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -65,6 +66,8 @@ private slots:
     QTest::newRow("pager rows") << wide << S("pager rows") << S("Qataarein");
     QTest::newRow("pager page") << wide << S("pager page") << S("Safha 1 / 1");
     QTest::newRow("receipt note hint") << wide << S("receipt note") << S("Misaal ke taur par: Shukriya. Jald sehatyab hon.");
+    QTest::newRow("receipt note label") << wide << S("receipt_note label") << S("Receipt par note");
+    QTest::newRow("sales tax label") << narrow << S("tax_percent label") << S("Sales tax ki sharah %");
     QTest::newRow("medicine out of stock") << narrow << S("out of stock") << S("Khatam");
     QTest::newRow("open quotations") << wide << S("open quotations") << S("Khula");
     QTest::newRow("walk-in customer") << wide << S("walk-in customer") << S("Aam gahak");
@@ -111,6 +114,11 @@ private slots:
       QWidget* note = app.find(S("receiptNoteField"));
       QVERIFY2(note, qPrintable(app.lastMiss()));
       shown = note->property("placeholderText").toString();
+    } else if (place.endsWith(QLatin1String(" label"))) {
+      QVERIFY2(app.openMenuEntry(S("Settings")), qPrintable(app.lastMiss()));
+      QWidget* box = app.find(place.section(QLatin1Char(' '), 0, 0) + S("Box"));
+      QVERIFY2(box, qPrintable(app.lastMiss()));
+      shown = drawnText(box->findChild<QLabel*>(S("fieldLabel")));
     } else if (place == QLatin1String("out of stock")) {
       QVERIFY2(app.openMenuEntry(S("Medicines")), qPrintable(app.lastMiss()));
       shown = drawnText(app.find(S("stockPill")));
