@@ -17,22 +17,17 @@
 #include "screens/help/support_requests.h"
 #include "screens/help/support_screen.h"
 #include "screens/help/thread_screen.h"
-#include "screens/root/navigator.h"
 #include "services/api_client.h"
 #include "services/links.h"
 #include "services/session.h"
-#include "services/token_store.h"
-#include "support/clip_check.h"
+#include "support/app_window.h"
+#include "support/look_check.h"
 #include "support/fake_service.h"
 #include "support/future_wait.h"
-#include "support/temp_db.h"
-#include "sync/sync_service.h"
 #include "widgets/badges/pill.h"
 #include "widgets/feedback/empty_state.h"
-#include "widgets/feedback/toast_host.h"
 #include "widgets/forms/search_field.h"
 #include "widgets/layout/section_header.h"
-#include "widgets/theme/app_theme.h"
 #include "widgets/tiles/info_row.h"
 
 namespace {
@@ -58,49 +53,69 @@ QStringList shownCards(QWidget* w) {
   return out;
 }
 
-NewRequestDialog* openDialog() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = qobject_cast<NewRequestDialog*>(w); d && d->isVisible()) return d;
-  return nullptr;
-}
 }  // namespace
 
 class TstHelp : public QObject {
   Q_OBJECT
-  FakeService fake;
-  std::unique_ptr<TempDb> db;
-  std::unique_ptr<Navigator> nav;
+  std::unique_ptr<AppWindow> app;
   QList<QUrl> opened;
-  int users = 0;
 
-  // Signs in a user of this role to a shop of this working mode, known to the fake service.
+  FakeService& fake() { return app->service(); }
+
+  // The program signed in as a person of this role (the owner, or a staff member) of a shop of
+  // this working mode.
   void signIn(const QString& role, const QString& mode) {
-    const QString email = S("u%1@example.com").arg(++users);
-    FakeService::User u = fake.addOwner(email, S("pw-123456"), S("Ali"), S("Shifa"), mode);
-    const Row reply{{"token", fake.issueToken(email)},
-                    {"user", QVariantMap{{"name", "Ali"}, {"email", email}, {"role", role}}},
-                    {"shop", QVariantMap{{"id", u.shopId}, {"name", "Shifa"}, {"mode", mode}}}};
-    QFuture<void> f = Session::instance().acceptSignIn(reply);
-    QVERIFY(finish(f));
-    QVERIFY(!failed(f));
-    QTRY_VERIFY(!SyncService::instance().running() && !SyncService::instance().catalogRunning());
-    SyncService::instance()._resetForTest();
-    fake.clearRequests();
+    app = std::make_unique<AppWindow>(QSize(1366, 820), mode);
+    QString email = AppWindow::kOwnerEmail;
+    if (role != QLatin1String("owner")) {
+      email = S("sana@shifa.pk");
+      app->addStaff(email, role);
+    }
+    QVERIFY2(app->signIn(email), qPrintable(app->lastMiss()));
+    QVERIFY(app->waitForSync());
+    fake().clearRequests();
   }
 
+  // The page shown now, once it is of type T.
   template <typename T>
-  T* open(T* page) {
-    nav->push(page);
-    runQueued();
+  T* shownPage() {
+    T* page = nullptr;
+    (void)QTest::qWaitFor([&] { return (page = qobject_cast<T*>(app->pageOverShell())) && page->isVisible(); }, 15000);
     return page;
   }
 
   SupportScreen* openSupport() {
-    auto* s = new SupportScreen();
-    QSignalSpy config(s, &SupportScreen::configLoaded);
-    open(s);
-    [&] { QTRY_VERIFY(config.count() == 1 && !s->requests()->loading()); }();
+    auto* s = app->open<SupportScreen>(PageId::support);
+    [&] {
+      QVERIFY2(s, qPrintable(app->lastMiss()));
+      QTRY_VERIFY_WITH_TIMEOUT(s->configAnswered() && !s->requests()->loading(), 10000);
+    }();
+    runQueued();
     return s;
+  }
+
+  ManualScreen* openManual() {
+    auto* m = app->open<ManualScreen>(PageId::manual);
+    [&] { QVERIFY2(m, qPrintable(app->lastMiss())); }();
+    runQueued();
+    return m;
+  }
+
+  NewRequestDialog* openNewRequest(SupportScreen* s) {
+    QTest::mouseClick(s->requests()->newButton(), Qt::LeftButton);
+    NewRequestDialog* d = nullptr;
+    (void)QTest::qWaitFor([&] { return (d = app->dialog<NewRequestDialog>()) != nullptr; }, 15000);
+    return d;
+  }
+
+  // A thread of the support page's list, opened with a click on its row.
+  ThreadScreen* openThread(SupportScreen* s, qint64 id) {
+    QWidget* row = s->findChild<QWidget*>(S("supportRequest_%1").arg(id));
+    if (!row) return nullptr;
+    QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(20, row->height() / 2));
+    ThreadScreen* t = shownPage<ThreadScreen>();
+    if (t) (void)QTest::qWaitFor([t] { return t->hasThread(); }, 15000);
+    return t;
   }
 
   // A request made by the signed-in user through the online service.
@@ -121,49 +136,35 @@ class TstHelp : public QObject {
     QTest::keyClick(edit, Qt::Key_Return);
   }
 
-  void useWidth(int width) {
-    nav->resize(width, 820);
-    runQueued();
+  void useWidth(int width) { app->resize(QSize(width, 820)); }
+
+  // The faults the look check finds in the program's window at both sizes in both languages.
+  QStringList faultsEverywhere() {
+    QStringList out;
+    for (const QSize size : {QSize(1366, 820), QSize(420, 600)})
+      for (const char* lang : {"en", "ur"}) {
+        app->resize(size);
+        Lang::instance().set(S(lang)).waitForFinished();
+        runQueued();
+        for (const QString& f : lookFaults(app->window()))
+          out << S("%1x%2 %3: %4").arg(size.width()).arg(size.height()).arg(S(lang), f);
+      }
+    Lang::instance().set(S("en")).waitForFinished();
+    app->resize(QSize(1366, 820));
+    return out;
   }
 
 private slots:
   void initTestCase() {
-    AppTheme::apply(*qApp);
-    QVERIFY(fake.start());
-    qputenv("CALVORA_API_BASE", fake.base().toUtf8());
-    RemoteApi::setTimeouts({3000, 3000, 400, 20});
     Links::opener = [this](const QUrl& url) {
       opened << url;
       return true;
     };
   }
 
-  void init() {
-    db = std::make_unique<TempDb>();
-    Session::instance()._resetForTest();
-    Session::instance().setTokenStore(std::make_unique<MemoryTokenStore>());
-    SyncService::instance()._resetForTest();
-    fake.setPublicConfig({});
-    fake.clearRequests();
-    fake.clearQueued();
-    opened.clear();
-    nav = std::make_unique<Navigator>();
-    nav->resize(1366, 820);
-    ToastHost::install(nav.get());
-    nav->show();
-    QVERIFY(QTest::qWaitForWindowExposed(nav.get()));
-  }
+  void init() { opened.clear(); }
 
-  void cleanup() {
-    if (QWidget* d = openDialog()) d->close();
-    for (const char* path : {"/support/requests", "/support/requests/7", "/support/requests/9"}) fake.off("GET", path);
-    nav.reset();
-    Lang::instance().set(S("en"));
-    runQueued();
-    SyncService::instance()._resetForTest();
-    Session::instance()._resetForTest();
-    db.reset();
-  }
+  void cleanup() { app.reset(); }
 
   // --- support page ---------------------------------------------------------------------------
 
@@ -191,7 +192,7 @@ private slots:
     QFETCH(QString, hours);
     QFETCH(bool, defaultsElse);
     signIn("owner", "offline");
-    fake.setPublicConfig(config);
+    fake().setPublicConfig(config);
     SupportScreen* s = openSupport();
     QCOMPARE(labelText(s, "supportPhone"), phone);
     QCOMPARE(child<QLabel>(s, "supportHours")->isVisible(), !hours.isEmpty());
@@ -202,13 +203,13 @@ private slots:
 
   void callCopyAndChatUseTheConfiguredNumbers() {
     signIn("owner", "offline");
-    fake.setPublicConfig({{"support", QVariantMap{{"phone", "0300 123 4567"}, {"whatsapp", "+92 300 1234567"}}}});
+    fake().setPublicConfig({{"support", QVariantMap{{"phone", "0300 123 4567"}, {"whatsapp", "+92 300 1234567"}}}});
     SupportScreen* s = openSupport();
     QTest::mouseClick(child<QPushButton>(s, "supportCall"), Qt::LeftButton);
     QCOMPARE(opened.last(), QUrl("tel:03001234567"));
     QTest::mouseClick(child<QPushButton>(s, "supportCopy"), Qt::LeftButton);
     QCOMPARE(QGuiApplication::clipboard()->text(), S("0300 123 4567"));
-    QCOMPARE(ToastHost::of(nav.get())->current()->text(), S("Number copied"));
+    QTRY_COMPARE(app->toastText(), S("Number copied"));
     QTest::mouseClick(child<QPushButton>(s, "supportWhatsApp"), Qt::LeftButton);
     const QUrl chat = opened.last();
     QCOMPARE(chat.host(), S("wa.me"));
@@ -220,8 +221,8 @@ private slots:
   void theShareCardNamesTheUser_data() {
     QTest::addColumn<QString>("role");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("owner") << "owner" << "Ali, Owner";
-    QTest::newRow("other role") << "pharmacist" << "Ali, Pharmacist";
+    QTest::newRow("owner") << "owner" << "Ali Raza, Owner";
+    QTest::newRow("other role") << "pharmacist" << "Sana, Pharmacist";
   }
   void theShareCardNamesTheUser() {
     QFETCH(QString, role);
@@ -232,7 +233,7 @@ private slots:
     QCOMPARE(child<InfoRow>(s, "supportShop")->valueLabel()->text(), S("Shifa"));
     QCOMPARE(child<InfoRow>(s, "supportVersion")->valueLabel()->text(), S("2.1.7 (27)"));
     QTest::mouseClick(child<QPushButton>(s, "supportManual"), Qt::LeftButton);
-    QVERIFY(qobject_cast<ManualScreen*>(nav->top()));
+    QVERIFY(shownPage<ManualScreen>());
   }
 
   void romanUrduSwitchesTheQuickAnswersInPlace() {
@@ -241,7 +242,7 @@ private slots:
     QWidget* first = child<QWidget>(s, "supportTopic_1");
     QTest::mouseClick(child<QWidget>(first, "supportTopicHead"), Qt::LeftButton);
     QVERIFY(child<QLabel>(first, "supportAnswer")->isVisible());
-    Lang::instance().set("ur");
+    Lang::instance().set("ur").waitForFinished();
     QTRY_COMPARE(child<SectionHeader>(s, "supportAnswersHeader")->titleLabel()->text(), S("Jaldi jawab"));
     QCOMPARE(labelText(first, "supportQuestion"), S("Sale kaise karein?"));
     QVERIFY(child<QLabel>(first, "supportAnswer")->isVisible());
@@ -256,10 +257,11 @@ private slots:
   void theSupportPageFits() {
     signIn("cashier", "online");
     writeRequest("The receipt printer stops after every second bill and needs a restart");
-    fake.setPublicConfig({{"support", QVariantMap{{"hours", "Monday to Saturday, 9 am to 9 pm"}}}});
+    fake().setPublicConfig({{"support", QVariantMap{{"hours", "Monday to Saturday, 9 am to 9 pm"}}}});
     SupportScreen* s = openSupport();
     QCOMPARE(s->requests()->state(), S("list"));
-    CHECK_NO_CLIPPED_TEXT(nav.get());
+    const QStringList faults = faultsEverywhere();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
   }
 
   // --- support requests -----------------------------------------------------------------------
@@ -272,7 +274,7 @@ private slots:
     QVERIFY(child<QLabel>(s, "supportOfflineNote")->isVisible());
     s->requests()->load();
     runQueued();
-    QCOMPARE(fake.requestsTo("/support/requests").size(), 0);
+    QCOMPARE(fake().requestsTo("/support/requests").size(), 0);
   }
 
   void aNewRequestChecksItsFields_data() {
@@ -294,9 +296,8 @@ private slots:
     signIn("cashier", "online");
     SupportScreen* s = openSupport();
     QCOMPARE(s->requests()->state(), S("empty"));
-    QTest::mouseClick(s->requests()->newButton(), Qt::LeftButton);
-    QTRY_VERIFY(openDialog());
-    NewRequestDialog* d = openDialog();
+    NewRequestDialog* d = openNewRequest(s);
+    QVERIFY(d);
     QTest::mouseClick(d->topicChip("feature"), Qt::LeftButton);
     QTest::mouseClick(d->topicChip("feature"), Qt::LeftButton);
     QVERIFY(d->topicChip("feature")->isChecked());
@@ -308,29 +309,30 @@ private slots:
       QCOMPARE(d->subjectError()->isVisible() ? d->subjectError()->text() : QString(), subjectError);
       QCOMPARE(d->messageError()->isVisible() ? d->messageError()->text() : QString(), messageError);
       runQueued();
-      for (const FakeService::Request& r : fake.requestsTo("/support/requests")) QCOMPARE(r.method, S("GET"));
+      for (const FakeService::Request& r : fake().requestsTo("/support/requests")) QCOMPARE(r.method, S("GET"));
       QVERIFY(d->isVisible());
       return;
     }
     // Sent: the toast, the list again, and the new request's thread.
-    QTRY_VERIFY(qobject_cast<ThreadScreen*>(nav->top()));
-    auto* thread = static_cast<ThreadScreen*>(nav->top());
+    ThreadScreen* thread = shownPage<ThreadScreen>();
+    QVERIFY(thread);
     QTRY_VERIFY(thread->hasThread());
     QCOMPARE(thread->title(), S("#%1 abc").arg(thread->requestId()));
-    const QVariantMap stored = fake.supportRequest(thread->requestId());
+    const QVariantMap stored = fake().supportRequest(thread->requestId());
     QCOMPARE(stored.value("topic").toString(), S("feature"));
     QCOMPARE(stored.value("thread").toList().first().toMap().value("body").toString(), S("hello"));
-    QCOMPARE(ToastHost::of(nav.get())->current()->text(), S("Request sent"));
+    QTRY_COMPARE(app->toastText(), S("Request sent"));
     QTRY_COMPARE(s->requests()->state(), S("list"));
   }
 
   void fieldsStopAtTheirLength() {
     signIn("owner", "online");
-    NewRequestDialog d(nav.get());
-    QTest::keyClicks(d.subjectEdit(), QString(130, QLatin1Char('s')));
-    QCOMPARE(d.subjectEdit()->text().size(), NewRequestDialog::subjectMax);
-    d.messageEdit()->insertPlainText(QString(3100, QLatin1Char('m')));
-    QCOMPARE(d.messageEdit()->toPlainText().size(), NewRequestDialog::messageMax);
+    NewRequestDialog* d = openNewRequest(openSupport());
+    QVERIFY(d);
+    QTest::keyClicks(d->subjectEdit(), QString(130, QLatin1Char('s')));
+    QCOMPARE(d->subjectEdit()->text().size(), NewRequestDialog::subjectMax);
+    d->messageEdit()->insertPlainText(QString(3100, QLatin1Char('m')));
+    QCOMPARE(d->messageEdit()->toPlainText().size(), NewRequestDialog::messageMax);
   }
 
   void theReplyBoxFollowsTheStatus_data() {
@@ -345,16 +347,19 @@ private slots:
     QFETCH(QString, status);
     QFETCH(QString, pill);
     signIn("owner", "online");
-    fake.on("GET", "/support/requests/7", [status](const FakeService::Request&) {
+    fake().on("GET", "/support/requests/7", [status](const FakeService::Request&) {
       return FakeService::Reply::json(QVariantMap{{"id", 7}, {"subject", "Printer"}, {"status", status}, {"thread", "none"}});
     });
-    auto* t = open(new ThreadScreen(7));
-    QTRY_VERIFY(t->hasThread());
+    fake().on("GET", "/support/requests", [](const FakeService::Request&) {
+      return FakeService::Reply::json(QVariantList{QVariantMap{{"id", 7}, {"subject", "Printer"}}});
+    });
+    ThreadScreen* t = openThread(openSupport(), 7);
+    QVERIFY(t);
     QCOMPARE(child<Pill>(t, "threadStatus")->shownText(), pill);
     QCOMPARE(t->replyEdit() != nullptr, status != "closed");
     QCOMPARE(child<QLabel>(t, "threadClosedNote") != nullptr, status == "closed");
     QVERIFY(!child<QWidget>(t, "bubbleTeam") && !child<QWidget>(t, "bubbleMine"));
-    fake.off("GET", "/support/requests/7");
+    fake().off("GET", "/support/requests/7");
   }
 
   void bubblesShowTheWriterAndPictures() {
@@ -363,11 +368,14 @@ private slots:
         QVariantMap{{"from_admin", 1}, {"author", "Sana"}, {"created_at", "2024-03-05 10:00:00"}, {"body", "Try this."}},
         QVariantMap{{"from_admin", "false"}, {"created_at", "2024-03-06"}, {"body", ""}, {"files", 2}},
     };
-    fake.on("GET", "/support/requests/9", [thread](const FakeService::Request&) {
+    fake().on("GET", "/support/requests/9", [thread](const FakeService::Request&) {
       return FakeService::Reply::json(QVariantMap{{"id", "9"}, {"status", "answered"}, {"thread", thread}});
     });
-    auto* t = open(new ThreadScreen(9));
-    QTRY_VERIFY(t->hasThread());
+    fake().on("GET", "/support/requests", [](const FakeService::Request&) {
+      return FakeService::Reply::json(QVariantList{QVariantMap{{"id", 9}, {"status", "answered"}}});
+    });
+    ThreadScreen* t = openThread(openSupport(), 9);
+    QVERIFY(t);
     QCOMPARE(t->title(), S("#9 "));
     QWidget* team = child<QWidget>(t, "bubbleTeam");
     QCOMPARE(labelText(team, "bubbleWriter"), S("Calvora team · 05 Mar 2024"));
@@ -376,9 +384,9 @@ private slots:
     QCOMPARE(labelText(mine, "bubbleWriter"), S("You · 06 Mar 2024"));
     QCOMPARE(labelText(mine, "bubbleFiles"), S("2 picture(s) attached"));
     QVERIFY(!child<QLabel>(mine, "bubbleBody"));
-    Lang::instance().set("ur");
+    Lang::instance().set("ur").waitForFinished();
     QTRY_COMPARE(labelText(child<QWidget>(t, "bubbleMine"), "bubbleWriter"), S("Aap · 06 Mar 2024"));
-    fake.off("GET", "/support/requests/9");
+    fake().off("GET", "/support/requests/9");
   }
 
   void aReplyIsSentAndTheThreadReloads() {
@@ -386,31 +394,29 @@ private slots:
     const qint64 id = writeRequest("Printer stops");
     QVERIFY(id > 0);
     SupportScreen* s = openSupport();
-    QTest::mouseClick(child<QWidget>(s, qPrintable(S("supportRequest_%1").arg(id))), Qt::LeftButton);
-    QTRY_VERIFY(qobject_cast<ThreadScreen*>(nav->top()));
-    auto* t = static_cast<ThreadScreen*>(nav->top());
-    QTRY_VERIFY(t->hasThread());
-    fake.clearRequests();
+    ThreadScreen* t = openThread(s, id);
+    QVERIFY(t);
+    fake().clearRequests();
     t->replyEdit()->setPlainText("   ");
     QTest::mouseClick(t->sendButton(), Qt::LeftButton);
     runQueued();
-    QCOMPARE(fake.count(), 0);
+    QCOMPARE(fake().count(), 0);
     t->replyEdit()->setPlainText("Thanks, it works now.");
     QTest::mouseClick(t->sendButton(), Qt::LeftButton);
     QTRY_COMPARE(t->findChildren<QWidget*>("bubbleMine").size(), 2);
     QCOMPARE(t->replyEdit()->toPlainText(), QString());
-    QCOMPARE(fake.supportRequest(id).value("thread").toList().last().toMap().value("body").toString(),
+    QCOMPARE(fake().supportRequest(id).value("thread").toList().last().toMap().value("body").toString(),
              S("Thanks, it works now."));
     // Leaving the thread reloads the list it came from.
-    fake.clearRequests();
+    fake().clearRequests();
     QTest::mouseClick(child<QPushButton>(t, "threadBack"), Qt::LeftButton);
-    QTRY_COMPARE(nav->top(), static_cast<QWidget*>(s));
-    QTRY_COMPARE(fake.requestsTo("/support/requests").size(), 1);
+    QTRY_COMPARE(app->pageOverShell(), static_cast<QWidget*>(s));
+    QTRY_COMPARE(fake().requestsTo("/support/requests").size(), 1);
   }
 
   void rowsShowNumberTopicDateAndStatus() {
     signIn("owner", "online");
-    fake.on("GET", "/support/requests", [](const FakeService::Request&) {
+    fake().on("GET", "/support/requests", [](const FakeService::Request&) {
       return FakeService::Reply::json(QVariantList{
           QVariantMap{{"id", 3}, {"topic", "weird"}, {"status", "whatever"}},
           QVariantMap{{"id", "4"}, {"subject", "Bill"}, {"topic", "payment"}, {"status", "answered"}, {"updated_at", "2024-03-05 09:00:00"}},
@@ -424,18 +430,18 @@ private slots:
     QCOMPARE(first->findChild<Pill*>()->shownText(), S("Open"));
     QWidget* second = child<QWidget>(s, "supportRequest_4");
     QCOMPARE(child<QLabel>(second, "supportRequestLine")->text(), S("Payment · 05 Mar 2024"));
-    QTest::mouseClick(second, Qt::LeftButton);
-    QTRY_VERIFY(qobject_cast<ThreadScreen*>(nav->top()));
-    QCOMPARE(static_cast<ThreadScreen*>(nav->top())->requestId(), 4);
-    fake.off("GET", "/support/requests");
+    ThreadScreen* t = openThread(s, 4);
+    QVERIFY(t);
+    QCOMPARE(t->requestId(), 4);
+    fake().off("GET", "/support/requests");
   }
 
   void anOlderListAnswerArrivingLastIsDropped() {
     signIn("owner", "online");
     writeRequest("Newer list");
-    SupportRequests list;
+    SupportRequests& list = *openSupport()->requests();
     QSignalSpy loaded(&list, &SupportRequests::loaded);
-    fake.queueReply("/support/requests",
+    fake().queueReply("/support/requests",
                     FakeService::Reply::slow(300, FakeService::Reply::json(QVariantList{QVariantMap{{"id", 99}, {"subject", "Older list"}}})));
     list.load();
     list.load();
@@ -449,7 +455,7 @@ private slots:
 
   void aFailedListShowsTheMessageAndTriesAgain() {
     signIn("owner", "online");
-    fake.queueReply("/support/requests", FakeService::Reply::error(500, "The server had a problem."));
+    fake().queueReply("/support/requests", FakeService::Reply::error(500, "The server had a problem."));
     SupportScreen* s = openSupport();
     QCOMPARE(s->requests()->state(), S("error"));
     QCOMPARE(labelText(s, "supportRequestsError"), S("The server had a problem."));
@@ -472,7 +478,8 @@ private slots:
     QFETCH(int, count);
     signIn(role, "offline");
     useWidth(420);
-    auto* m = open(new ManualScreen());
+    ManualScreen* m = openManual();
+    QVERIFY(m);
     QCOMPARE(shownCards(m).size(), count);
     QCOMPARE(child<EmptyState>(m, "manualNothing")->isVisibleTo(m), count == 0);
     if (role == "cashier")
@@ -486,10 +493,11 @@ private slots:
   void theSearchFindsSectionsInTheShownLanguage() {
     signIn("owner", "offline");
     useWidth(420);
-    auto* m = open(new ManualScreen());
+    ManualScreen* m = openManual();
+    QVERIFY(m);
     search(m, "WALK-IN");
     QCOMPARE(shownCards(m), QStringList{"sale"});
-    Lang::instance().set("ur");
+    Lang::instance().set("ur").waitForFinished();
     search(m, "");
     QTRY_COMPARE(shownCards(m).size(), 23);
     search(m, "ginti");
@@ -498,7 +506,8 @@ private slots:
 
   void theWideListKeepsTheChosenSection() {
     signIn("owner", "offline");
-    auto* m = open(new ManualScreen());
+    ManualScreen* m = openManual();
+    QVERIFY(m);
     QCOMPARE(m->shownId(), S("start"));
     QTest::mouseClick(child<QWidget>(m, "manualEntry_reports"), Qt::LeftButton);
     QTRY_COMPARE(m->shownId(), S("reports"));
@@ -516,7 +525,8 @@ private slots:
   void aSectionShowsItsStepsAndTipsOnlyWhenItHasSome() {
     signIn("owner", "offline");
     useWidth(420);
-    auto* m = open(new ManualScreen());
+    ManualScreen* m = openManual();
+    QVERIFY(m);
     QTest::mouseClick(child<QWidget>(m, "manualTile_sale"), Qt::LeftButton);
     QTest::mouseClick(child<QWidget>(m, "manualTile_categories"), Qt::LeftButton);
     QWidget* sale = child<QWidget>(m, "manualCard_sale");
@@ -530,13 +540,14 @@ private slots:
   void aLanguageSwitchKeepsTheFiltersAndOpenCards() {
     signIn("manager", "offline");
     useWidth(420);
-    auto* m = open(new ManualScreen());
+    ManualScreen* m = openManual();
+    QVERIFY(m);
     QTest::mouseClick(m->roleChip(), Qt::LeftButton);
     search(m, "categor");
     const QStringList before = shownCards(m);
     QVERIFY(before.contains("categories"));
     QTest::mouseClick(child<QWidget>(m, "manualTile_categories"), Qt::LeftButton);
-    Lang::instance().set("ur");
+    Lang::instance().set("ur").waitForFinished();
     QTRY_COMPARE(m->roleChip()->text(), S("Mere role ke liye"));
     QVERIFY(!m->roleChip()->isChecked());
     QCOMPARE(m->searchField()->text(), S("categor"));
@@ -548,10 +559,12 @@ private slots:
 
   void theManualFits() {
     signIn("owner", "offline");
-    auto* m = open(new ManualScreen());
+    ManualScreen* m = openManual();
+    QVERIFY(m);
     QTest::mouseClick(child<QWidget>(m, "manualEntry_permissions"), Qt::LeftButton);
     QTRY_COMPARE(m->shownId(), S("permissions"));
-    CHECK_NO_CLIPPED_TEXT(nav.get());
+    const QStringList faults = faultsEverywhere();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
   }
 };
 

@@ -207,7 +207,10 @@ QWidget* SupportRequests::row(const Row& r) {
   row->setSpacing(AppTheme::spaceM);
   auto* texts = new QVBoxLayout();
   texts->setSpacing(2);
-  auto* title = new ElideLabel(S("#%1 ").arg(id) + asStr(r.value(S("subject"))));
+  // The subject reads whole, on as many lines as it needs: it is what tells two requests apart.
+  auto* title = new QLabel(S("#%1 ").arg(id) + asStr(r.value(S("subject"))));
+  title->setTextFormat(Qt::PlainText);
+  title->setWordWrap(true);
   title->setObjectName(S("supportRequestTitle"));
   title->setProperty("look", S("strong"));
   texts->addWidget(title);

@@ -150,6 +150,7 @@ void SupportScreen::loadConfig() {
     } catch (...) {
       // The built-in contact stays.
     }
+    _configAnswered = true;
     emit configLoaded();
   });
 }

@@ -30,6 +30,8 @@ public:
   static QString versionText();
 
   SupportRequests* requests() const { return _requests; }
+  // Whether the online service's answer about the contact came (a failure included).
+  bool configAnswered() const { return _configAnswered; }
 
 signals:
   void configLoaded();
@@ -48,6 +50,7 @@ private:
   void openManual();
 
   Row _config;
+  bool _configAnswered = false;
   QFrame* _bar;
   QLabel* _barTitle;
   PageHead* _head;
