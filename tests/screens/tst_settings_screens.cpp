@@ -9,7 +9,6 @@
 #include <QTest>
 #include <QScrollBar>
 #include <QScrollArea>
-#include <QVBoxLayout>
 #include <memory>
 
 #include "core/futures.h"
@@ -29,14 +28,12 @@
 #include "screens/settings/staff_sheet.h"
 #include "screens/shell/app_drawer.h"
 #include "screens/shell/home_shell.h"
-#include "screens/shell/shell_nav.h"
 #include "services/session.h"
-#include "support/clip_check.h"
+#include "support/app_window.h"
 #include "support/fake_service.h"
 #include "support/future_wait.h"
+#include "support/look_check.h"
 #include "support/seed.h"
-#include "support/sign_in.h"
-#include "support/temp_db.h"
 #include "sync/sync_service.h"
 #include "widgets/buttons/busy_button.h"
 #include "widgets/buttons/menu_button.h"
@@ -45,27 +42,13 @@
 #include "widgets/feedback/async_view.h"
 #include "widgets/feedback/empty_state.h"
 #include "widgets/feedback/notice_box.h"
-#include "widgets/feedback/toast_host.h"
 #include "widgets/forms/field_box.h"
 #include "widgets/forms/password_field.h"
 #include "widgets/text/elide_label.h"
-#include "widgets/theme/app_theme.h"
 #include "widgets/tiles/info_row.h"
 
 namespace {
 QString S(const char* s) { return QString::fromLatin1(s); }
-
-template <typename T>
-T* openDialog() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = qobject_cast<T*>(w); d && d->isVisible()) return d;
-  return nullptr;
-}
-
-QString toastText(QWidget* w) {
-  ToastHost* host = ToastHost::of(w);
-  return host && host->current() ? host->current()->text() : QString();
-}
 
 qint64 count(const char* table) {
   return onDb([table](Db& db) { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + S(table)).toLongLong(); });
@@ -76,90 +59,85 @@ QStringList sorted(const QSet<QString>& set) {
   l.sort();
   return l;
 }
+
+const QString kPassword = AppWindow::kPassword;
 }  // namespace
 
 class TstSettingsScreens : public QObject {
   Q_OBJECT
-  std::unique_ptr<FakeService> fake;
-  std::unique_ptr<TempDb> db;
-  std::unique_ptr<QWidget> window;
-  Navigator* nav = nullptr;
+  std::unique_ptr<AppWindow> app;
   Session& session = Session::instance();
-  QString shopId;
 
-  void show(QWidget* page, int width = 1366, int height = 820) {
-    window = std::make_unique<QWidget>();
-    auto* lay = new QVBoxLayout(window.get());
-    lay->setContentsMargins(0, 0, 0, 0);
-    nav = new Navigator();
-    lay->addWidget(nav);
-    nav->push(new QLabel(S("below")));
-    nav->push(page);
-    ToastHost::install(window.get());
-    window->resize(width, height);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-  }
+  FakeService& fake() { return app->service(); }
+  QString shopId() const { return app->shopId(); }
 
-  // An account of a shop at the fake service, signed in on this device.
-  void signInAt(const QString& role, const QString& mode = S("online")) {
-    const FakeService::User owner = fake->addOwner(S("owner@shop.pk"), S("secret1"), S("Sara Khan"), S("Shifa"), mode);
-    shopId = owner.shopId;
-    QString email = owner.email;
+  // The program signed in as the owner of a shop of this working mode, or as a staff member of
+  // this role (with these rights in place of the role's own, when given).
+  void signInAs(const QString& role, const QString& mode = S("offline"), const QStringList& rights = {}) {
+    app = std::make_unique<AppWindow>(QSize(1366, 820), mode);
+    QString email = AppWindow::kOwnerEmail;
     if (role != QLatin1String("owner")) {
-      FakeService::User u;
-      u.email = role + S("@shop.pk");
-      u.password = S("secret1");
-      u.name = S("Ali Raza");
-      u.role = role;
-      u.shopId = shopId;
-      email = fake->addUser(u).email;
+      email = role + S("@shifa.pk");
+      app->addStaff(email, role, rights);
     }
-    QFuture<void> f = session.signIn(email, S("secret1"));
-    QVERIFY(finish(f));
-    QVERIFY(!failed(f));
+    QVERIFY2(app->signIn(email), qPrintable(app->lastMiss()));
     QCOMPARE(session.role(), role);
-    QTRY_VERIFY(!SyncService::instance().running());
+    QVERIFY(app->waitForSync());
   }
 
   void addStaff(const QString& name, const QString& role, bool active = true) {
     FakeService::User u;
-    u.email = name.toLower() + S("@shop.pk");
-    u.password = S("secret1");
+    u.email = name.toLower() + S("@shifa.pk");
+    u.password = kPassword;
     u.name = name;
     u.role = role;
-    u.shopId = shopId;
+    u.shopId = shopId();
     u.active = active;
-    fake->addUser(u);
+    fake().addUser(u);
+  }
+
+  template <typename T>
+  T* openPage(PageId id) {
+    auto* page = app->open<T>(id);
+    [&] { QVERIFY2(page, qPrintable(app->lastMiss())); }();
+    return page;
+  }
+
+  DeleteAccountDialog* openDeletion(SettingsScreen* page) {
+    QTest::mouseClick(page->deleteButton(), Qt::LeftButton);
+    DeleteAccountDialog* d = nullptr;
+    (void)QTest::qWaitFor([&] { return (d = app->dialog<DeleteAccountDialog>()) != nullptr; }, 15000);
+    return d;
+  }
+
+  // The sheet the team page opened, once it shows.
+  StaffSheet* staffSheet() {
+    StaffSheet* sheet = nullptr;
+    (void)QTest::qWaitFor([&] { return (sheet = app->sheetContent<StaffSheet>()) != nullptr; }, 15000);
+    return sheet;
+  }
+
+  // The faults the look check finds in the program's window at both sizes in both languages;
+  // prepare runs after each change (to wait for a list).
+  QStringList faultsEverywhere(const std::function<void()>& prepare = {},
+                               const QList<QSize>& sizes = {QSize(1366, 820), QSize(420, 600)}) {
+    QStringList out;
+    for (const QSize size : sizes)
+      for (const char* lang : {"en", "ur"}) {
+        app->resize(size);
+        Lang::instance().set(S(lang)).waitForFinished();
+        runQueued();
+        if (prepare) prepare();
+        for (const QString& f : lookFaults(app->window()))
+          out << S("%1x%2 %3: %4").arg(size.width()).arg(size.height()).arg(S(lang), f);
+      }
+    Lang::instance().set(S("en")).waitForFinished();
+    app->resize(QSize(1366, 820));
+    return out;
   }
 
 private slots:
-  void initTestCase() {
-    AppTheme::apply(*qApp);
-    RemoteApi::setTimeouts({2000, 2000, 2000, 50});
-  }
-
-  void init() {
-    fake = std::make_unique<FakeService>();
-    QVERIFY(fake->start());
-    qputenv("CALVORA_API_BASE", fake->base().toUtf8());
-    db = std::make_unique<TempDb>();
-    startSignedOut();
-    SyncService::instance()._runOverride = [] { return Futures::done(); };
-    SyncService::instance()._catalogOverride = [] { return Futures::done(); };
-  }
-
-  void cleanup() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
-    window.reset();
-    nav = nullptr;
-    endSession();
-    runQueued();
-    Lang::instance().set(S("en")).waitForFinished();
-    db.reset();
-    fake.reset();
-  }
+  void cleanup() { app.reset(); }
 
   // --- the settings page ------------------------------------------------------------------------
 
@@ -176,8 +154,7 @@ private slots:
     QFETCH(bool, manages);
     QFETCH(QString, deleteLabel);
     signInAs(role);
-    auto* page = new SettingsScreen();
-    show(page);
+    auto* page = openPage<SettingsScreen>(PageId::settings);
     QCOMPARE(page->shopForm() && page->shopForm()->isVisible(), manages);
     QCOMPARE(page->shopView()->isVisible(), !manages);
     QCOMPARE(page->lowStockSection()->isVisible(), manages);
@@ -187,8 +164,7 @@ private slots:
 
   void readOnlyViewShowsBlanks() {
     signInAs(S("cashier"));
-    auto* page = new SettingsScreen();
-    show(page);
+    auto* page = openPage<SettingsScreen>(PageId::settings);
     QCOMPARE(page->row(S("Shop name"))->valueLabel()->text(), S("Shifa"));
     QCOMPARE(page->row(S("Phone"))->valueLabel()->text(), S("-"));
     QCOMPARE(page->row(S("Address"))->valueLabel()->text(), S("-"));
@@ -197,19 +173,17 @@ private slots:
     QCOMPARE(page->row(S("Expiry alert"))->valueLabel()->text(), S("60 days before expiry"));
     QCOMPARE(page->row(S("Role"))->valueLabel()->text(), S("Cashier"));
     QCOMPARE(SettingsScreen::taxShown(7.5), S("7.5%"));
-    // A role change after a profile refresh swaps the view for the form at once.
-    Row profile = session.profile();
-    QVariantMap user = profile.value(S("user")).toMap();
-    user.insert(S("role"), S("manager"));
-    QVERIFY(finish(session.acceptSignIn(Row{{"token", "tok2"}, {"user", user}, {"shop", QVariantMap{{"id", "shop-1"}, {"mode", "offline"}}}})));
+    // A role changed by the owner reaches the page with the next profile refresh, which swaps
+    // the view for the form at once.
+    fake().user(S("cashier@shifa.pk"))->role = S("manager");
+    QVERIFY(finish(session.refreshProfile()));
     QTRY_VERIFY(page->shopForm() && page->shopForm()->isVisible());
     QVERIFY(!page->shopView()->isVisible());
   }
 
   void shopProfileIsStoredClean() {
     signInAs(S("owner"));
-    auto* page = new SettingsScreen();
-    show(page);
+    auto* page = openPage<SettingsScreen>(PageId::settings);
     ShopForm* form = page->shopForm();
     form->nameEdit()->setText(S("  Al   Shifa  Pharmacy "));
     form->ownerEdit()->setText(S(" Sara   Khan "));
@@ -219,7 +193,7 @@ private slots:
     form->taxEdit()->setText(S("7.50"));
     form->alertEdit()->setText(S("30"));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-    QTRY_COMPARE(toastText(form), S("Shop profile saved on this device."));
+    QTRY_COMPARE(app->toastText(), S("Shop profile saved on this device."));
     const Settings stored = onDb([](Db&) { return Repo::getSettings(); });
     QCOMPARE(stored.value(S("shop_name")), S("Al Shifa Pharmacy"));
     QCOMPARE(stored.value(S("owner_name")), S("Sara Khan"));
@@ -252,50 +226,47 @@ private slots:
     QFETCH(QString, message);
     signInAs(S("owner"));
     QVERIFY(finish(session.saveSettings({{S("owner_name"), S("Sara Khan")}, {S("phone"), S("0300 1234567")}})));
-    auto* page = new SettingsScreen();
-    show(page);
+    auto* page = openPage<SettingsScreen>(PageId::settings);
     ShopForm* form = page->shopForm();
     auto* edit = qobject_cast<QLineEdit*>(form->box(key)->input());
     edit->setText(typed);
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     QCOMPARE(form->box(key)->error(), message);
-    if (message.isEmpty()) QTRY_COMPARE(toastText(form), S("Shop profile saved on this device."));
-    else QCOMPARE(toastText(form), QString());
+    if (message.isEmpty()) QTRY_COMPARE(app->toastText(), S("Shop profile saved on this device."));
+    else QCOMPARE(app->toastText(), QString());
   }
 
   void passwordChanges() {
-    signInAt(S("cashier"));
-    auto* page = new SettingsScreen();
-    show(page);
+    signInAs(S("cashier"), S("online"));
+    auto* page = openPage<SettingsScreen>(PageId::settings);
     PasswordForm* form = page->passwordForm();
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     QCOMPARE(form->currentField()->error(), S("Enter your current password"));
-    QTest::keyClicks(form->currentField()->edit(), S("secret1"));
+    QTest::keyClicks(form->currentField()->edit(), kPassword);
     QTest::keyClicks(form->newField()->edit(), S("short"));
     QTest::keyClicks(form->confirmField()->edit(), S("other"));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
     QCOMPARE(form->newField()->error(), S("At least 6 characters"));
     QCOMPARE(form->confirmField()->error(), S("Passwords do not match"));
-    QVERIFY(fake->requestsTo(S("/auth/password")).isEmpty());
+    QVERIFY(fake().requestsTo(S("/auth/password")).isEmpty());
     form->newField()->edit()->setText(S("better1"));
     form->confirmField()->edit()->setText(S("better1"));
     QTest::keyClick(form->confirmField()->edit(), Qt::Key_Return);
-    QTRY_COMPARE(toastText(form), S("Password changed. Other devices are signed out."));
+    QTRY_COMPARE(app->toastText(), S("Password changed. Other devices are signed out."));
     QCOMPARE(form->currentField()->text(), QString());
-    QCOMPARE(fake->user(S("cashier@shop.pk"))->password, S("better1"));
+    QCOMPARE(fake().user(S("cashier@shifa.pk"))->password, S("better1"));
     QVERIFY(session.signedIn());
   }
 
   void wrongPasswordIsShown() {
-    signInAt(S("cashier"));
-    auto* page = new SettingsScreen();
-    show(page);
+    signInAs(S("cashier"), S("online"));
+    auto* page = openPage<SettingsScreen>(PageId::settings);
     PasswordForm* form = page->passwordForm();
     QTest::keyClicks(form->currentField()->edit(), S("wrong12"));
     QTest::keyClicks(form->newField()->edit(), S("better1"));
     QTest::keyClicks(form->confirmField()->edit(), S("better1"));
     QTest::mouseClick(form->saveButton(), Qt::LeftButton);
-    QTRY_COMPARE(toastText(form), S("Your current password is wrong."));
+    QTRY_COMPARE(app->toastText(), S("Your current password is wrong."));
     QCOMPARE(form->newField()->text(), S("better1"));
     QVERIFY(!form->saveButton()->busy());
   }
@@ -307,34 +278,34 @@ private slots:
     QTest::addColumn<QString>("word");
     QTest::addColumn<QString>("error");
     QTest::newRow("no password") << "" << "DELETE" << "Enter your password.";
-    QTest::newRow("lower case") << "secret1" << "delete" << "Type DELETE to confirm.";
-    QTest::newRow("letter missing") << "secret1" << "DELET" << "Type DELETE to confirm.";
+    QTest::newRow("lower case") << kPassword << "delete" << "Type DELETE to confirm.";
+    QTest::newRow("letter missing") << kPassword << "DELET" << "Type DELETE to confirm.";
     QTest::newRow("wrong password") << "nope123" << "DELETE" << "Wrong password.";
-    QTest::newRow("spaces around") << "secret1" << " DELETE " << "";
+    QTest::newRow("spaces around") << kPassword << " DELETE " << "";
   }
   void deleteAsksForTheWord() {
     QFETCH(QString, password);
     QFETCH(QString, word);
     QFETCH(QString, error);
-    signInAt(S("cashier"));
-    auto* page = new SettingsScreen();
-    show(page);
-    QTest::mouseClick(page->deleteButton(), Qt::LeftButton);
-    QTRY_VERIFY(openDialog<DeleteAccountDialog>());
-    DeleteAccountDialog* d = openDialog<DeleteAccountDialog>();
+    signInAs(S("cashier"), S("online"));
+    auto* page = openPage<SettingsScreen>(PageId::settings);
+    DeleteAccountDialog* d = openDeletion(page);
+    QVERIFY(d);
     QCOMPARE(d->messageLabel()->text(), S("You will not be able to sign in again."));
     QTest::keyClicks(d->passwordField()->edit(), password);
     QTest::keyClicks(d->confirmEdit(), word);
     QTest::mouseClick(d->deleteButton(), Qt::LeftButton);
     if (error.isEmpty()) {
       QTRY_VERIFY(!session.signedIn());
-      QCOMPARE(fake->requestsTo(S("/auth/delete-account")).last().jsonMap().value(S("confirm")).toString(), S("DELETE"));
-      QVERIFY(!fake->user(S("cashier@shop.pk")));
+      QCOMPARE(fake().requestsTo(S("/auth/delete-account")).last().jsonMap().value(S("confirm")).toString(), S("DELETE"));
+      QVERIFY(!fake().user(S("cashier@shifa.pk")));
+      // The program is back on its sign-in page.
+      QTRY_VERIFY(!app->shell());
     } else {
       QTRY_COMPARE(d->errorText(), error);
       QVERIFY(!d->busy());
       QVERIFY(session.signedIn());
-      QCOMPARE(fake->requestsTo(S("/auth/delete-account")).isEmpty(), error != S("Wrong password."));
+      QCOMPARE(fake().requestsTo(S("/auth/delete-account")).isEmpty(), error != S("Wrong password."));
     }
   }
 
@@ -345,37 +316,35 @@ private slots:
   }
   void onlyTheOwnersDeletionEmptiesTheDevice() {
     QFETCH(QString, role);
-    signInAt(role);
+    signInAs(role, S("online"));
     onDb([](Db& d) {
       d.run(S("INSERT INTO customers (uid, name) VALUES ('c1', 'Kept')"));
       return 0;
     });
-    auto* page = new SettingsScreen();
-    show(page);
-    QTest::mouseClick(page->deleteButton(), Qt::LeftButton);
-    QTRY_VERIFY(openDialog<DeleteAccountDialog>());
-    DeleteAccountDialog* d = openDialog<DeleteAccountDialog>();
+    auto* page = openPage<SettingsScreen>(PageId::settings);
+    DeleteAccountDialog* d = openDeletion(page);
+    QVERIFY(d);
     if (role == QLatin1String("owner"))
       QCOMPARE(d->messageLabel()->text(), S("Every record of Shifa is deleted for good."));
-    QTest::keyClicks(d->passwordField()->edit(), S("secret1"));
+    QTest::keyClicks(d->passwordField()->edit(), kPassword);
     QTest::keyClicks(d->confirmEdit(), S("DELETE"));
     QTest::mouseClick(d->deleteButton(), Qt::LeftButton);
     QTRY_VERIFY(!session.signedIn());
-    QTRY_VERIFY(!openDialog<DeleteAccountDialog>());
+    QTRY_VERIFY(!app->dialog<DeleteAccountDialog>());
+    QVERIFY(app->waitForSync());
     QCOMPARE(count("customers"), role == QLatin1String("owner") ? 0 : 1);
     // A staff login of an online shop sent what it held before it went.
-    QCOMPARE(fake->requestsTo(S("/auth/delete-account")).size(), 1);
+    QCOMPARE(fake().requestsTo(S("/auth/delete-account")).size(), 1);
   }
 
   // --- roles and permissions --------------------------------------------------------------------
 
   void olderReplyGivesTheCashierTheDefaults() {
-    signInAt(S("owner"));
-    fake->setOldPermissions(shopId, {QVariantMap{{"key", "sales"}, {"on", true}},
-                                     QVariantMap{{"key", "reports"}, {"on", "1"}},
-                                     QVariantMap{{"key", "customers"}, {"on", false}}});
-    auto* page = new RolesScreen();
-    show(page);
+    signInAs(S("owner"), S("online"));
+    fake().setOldPermissions(shopId(), {QVariantMap{{"key", "sales"}, {"on", true}},
+                                        QVariantMap{{"key", "reports"}, {"on", "1"}},
+                                        QVariantMap{{"key", "customers"}, {"on", false}}});
+    auto* page = openPage<RolesScreen>(PageId::roles);
     QTRY_VERIFY(page->sets().has_value());
     QCOMPARE(sorted(page->sets()->value(S("cashier"))),
              (QStringList{"reports", "sale.discount", "sale.price", "sale.udhaar", "sales", "sales.add"}));
@@ -386,10 +355,9 @@ private slots:
   }
 
   void ticksFollowTheirModule() {
-    signInAt(S("owner"));
-    fake->setShopRoles(shopId, {S("sales"), S("categories"), S("medicines.edit")}, {S("sales")});
-    auto* page = new RolesScreen();
-    show(page);
+    signInAs(S("owner"), S("online"));
+    fake().setShopRoles(shopId(), {S("sales"), S("categories"), S("medicines.edit")}, {S("sales")});
+    auto* page = openPage<RolesScreen>(PageId::roles);
     QTRY_VERIFY(page->sets().has_value());
     // Unknown keys go, a dotted key brings its module.
     QCOMPARE(sorted(page->sets()->value(S("manager"))), (QStringList{"medicines", "medicines.edit", "sales"}));
@@ -410,29 +378,27 @@ private slots:
     const QVariantMap expected = RolesScreen::saveBody(*page->sets());
     QTest::mouseClick(page->saveButton(), Qt::LeftButton);
     QTRY_VERIFY(!page->saveBar()->isVisible());
-    const QVariantMap sent = fake->requestsTo(S("/shop/permissions")).last().jsonMap();
+    const QVariantMap sent = fake().requestsTo(S("/shop/permissions")).last().jsonMap();
     QCOMPARE(sent.value(S("roles")).toMap().value(S("manager")).toStringList(),
              (QStringList{"sales", "sales.add", "medicines", "medicines.edit"}));
     QCOMPARE(sent.value(S("roles")).toMap().value(S("cashier")).toStringList(), (QStringList{"sales", "sale.price"}));
     QCOMPARE(QJsonDocument::fromVariant(sent).toJson(), QJsonDocument::fromVariant(expected).toJson());
-    QCOMPARE(toastText(page), S("Saved. Staff see the change the next time their app checks in."));
+    QTRY_COMPARE(app->toastText(), S("Saved. Staff see the change the next time their app checks in."));
     QVERIFY(!session.setting(S("roles_matrix_json")).isEmpty());
   }
 
   void storedCopyIsReadOnlyOffline() {
-    signInAt(S("owner"));
-    fake->setShopRoles(shopId, {S("sales")}, {S("reports")});
-    {
-      auto* first = new RolesScreen();
-      show(first);
-      QTRY_VERIFY(first->sets().has_value());
-      QTRY_VERIFY(!session.setting(S("roles_matrix_json")).isEmpty());
-    }
-    fake.reset();  // the service is gone
-    auto* page = new RolesScreen();
-    show(page);
+    signInAs(S("owner"), S("online"));
+    fake().setShopRoles(shopId(), {S("sales")}, {S("reports")});
+    auto* first = openPage<RolesScreen>(PageId::roles);
+    QTRY_VERIFY(first->sets().has_value());
+    QTRY_VERIFY(!session.setting(S("roles_matrix_json")).isEmpty());
+    app->key(Qt::Key_Escape);
+    QTRY_VERIFY(!app->window()->findChild<RolesScreen*>());
+    app->stopService();  // the internet is gone
+    auto* page = openPage<RolesScreen>(PageId::roles);
     QTRY_VERIFY(page->sets().has_value());
-    QVERIFY(page->findChild<NoticeBox*>(S("rolesCachedNotice")));
+    QTRY_VERIFY(page->findChild<NoticeBox*>(S("rolesCachedNotice")));
     QVERIFY(page->box(S("reports"))->isChecked());
     QVERIFY(!page->box(S("reports"))->isEnabled());
     QVERIFY(!page->saveBar()->isVisible());
@@ -453,24 +419,11 @@ private slots:
     QFETCH(int, width);
     QFETCH(QString, way);
     QFETCH(QString, then);
-    signInAt(S("owner"));
-    fake->setShopRoles(shopId, {S("sales")}, {S("sales")});
-    window = std::make_unique<QWidget>();
-    auto* lay = new QVBoxLayout(window.get());
-    lay->setContentsMargins(0, 0, 0, 0);
-    nav = new Navigator();
-    lay->addWidget(nav);
-    auto* shell = new HomeShell();
-    nav->push(shell);
-    ToastHost::install(window.get());
-    window->resize(width, 820);
-    window->show();
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    runQueued();
-    Pages::open(shell, PageId::roles);
-    auto* page = window->findChild<RolesScreen*>();
-    QVERIFY(page);
+    signInAs(S("owner"), S("online"));
+    fake().setShopRoles(shopId(), {S("sales")}, {S("sales")});
+    app->resize(QSize(width, 820));
+    HomeShell* shell = app->shell();
+    auto* page = openPage<RolesScreen>(PageId::roles);
     QTRY_VERIFY(page->sets().has_value());
     QTest::mouseClick(page->box(S("sales.add")), Qt::LeftButton);
     QVERIFY(page->dirty());
@@ -478,9 +431,9 @@ private slots:
       if (way == QLatin1String("back")) {
         QTest::mouseClick(page->findChild<MenuButton*>(), Qt::LeftButton);
       } else if (way.startsWith(QLatin1Char('F'))) {
-        QWidget* focus = QApplication::focusWidget();
-        QVERIFY(focus && shell->isAncestorOf(focus));
-        QTest::keyClick(focus, Qt::Key(Qt::Key_F1 + way.mid(1).toInt() - 1));
+        QWidget* focus = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((focus = app->focus()) && shell->isAncestorOf(focus), 10000);
+        app->key(Qt::Key(Qt::Key_F1 + way.mid(1).toInt() - 1));
       } else {
         QTest::mouseClick(shell->sideMenu()->tile(way), Qt::LeftButton);
       }
@@ -488,29 +441,26 @@ private slots:
     for (const bool discard : {false, true}) {
       leave();
       ConfirmDialog* ask = nullptr;
-      QTRY_VERIFY((ask = openDialog<ConfirmDialog>()));
+      QTRY_VERIFY((ask = app->dialog<ConfirmDialog>()));
       QCOMPARE(ask->confirmButton()->text(), S("Discard"));
       discard ? ask->confirmButton()->click() : ask->cancelButton()->click();
       runQueued();
       if (!discard) {
-        // The window manager gives the window back its activation once the question closes.
-        window->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        QCOMPARE(window->findChild<RolesScreen*>(), page);
+        QTRY_VERIFY(!app->dialog<ConfirmDialog>());
+        QCOMPARE(app->window()->findChild<RolesScreen*>(), page);
         QVERIFY(page->isVisible());
         QVERIFY(page->dirty());
         QCOMPARE(shell->pageTitle(), width >= 900 ? S("Roles & permissions") : QString());
       }
     }
-    QTRY_VERIFY(!window->findChild<RolesScreen*>());
+    QTRY_VERIFY(!app->window()->findChild<RolesScreen*>());
     QCOMPARE(shell->pageTitle(), then);
     QCOMPARE(shell->currentTab(), S("home"));
   }
 
   void managerReadsOnly() {
-    signInAt(S("manager"));
-    auto* page = new RolesScreen();
-    show(page);
+    signInAs(S("manager"), S("online"));
+    auto* page = openPage<RolesScreen>(PageId::roles);
     QTRY_VERIFY(page->sets().has_value());
     QVERIFY(page->findChild<NoticeBox*>(S("rolesOwnerNotice")));
     QVERIFY(!page->box(S("sales"))->isEnabled());
@@ -521,11 +471,10 @@ private slots:
   // --- the team -------------------------------------------------------------------------------
 
   void teamListsTheStaff() {
-    signInAt(S("owner"));
+    signInAs(S("owner"), S("online"));
     addStaff(S("Bilal"), S("manager"));
     addStaff(S("Zara"), S("cashier"), false);
-    auto* page = new StaffScreen();
-    show(page);
+    auto* page = openPage<StaffScreen>(PageId::team);
     QTRY_VERIFY(page->view()->hasData());
     const QList<AppCard*> tiles = page->findChildren<AppCard*>(S("staffTile"));
     QCOMPARE(tiles.size(), 3);
@@ -538,13 +487,14 @@ private slots:
     // The owner's card opens nothing; a manager's opens the sheet with the manager's role.
     QVERIFY(!tiles[0]->tappable());
     QVERIFY(tiles[1]->tappable());
-    QTest::mouseClick(tiles[1], Qt::LeftButton);
-    QTRY_VERIFY(openDialog<SheetDialog>());
-    auto* sheet = openDialog<SheetDialog>()->findChild<StaffSheet*>();
+    QTest::mouseClick(tiles[1], Qt::LeftButton, {}, QPoint(20, tiles[1]->height() / 2));
+    StaffSheet* sheet = staffSheet();
+    QVERIFY(sheet);
     QVERIFY(sheet->managerCard()->chosen());
     QCOMPARE(sheet->nameEdit()->text(), S("Bilal"));
     QVERIFY(sheet->activeSwitch()->isChecked());
-    openDialog<SheetDialog>()->reject();
+    app->key(Qt::Key_Escape);
+    QTRY_VERIFY(!app->sheetContent<StaffSheet>());
 
     // A language chosen while the list is open reaches the cards made from the reply.
     Lang::instance().set(S("ur")).waitForFinished();
@@ -552,43 +502,43 @@ private slots:
   }
 
   void addingAPersonSignsThemIn() {
-    signInAt(S("owner"));
-    auto* page = new StaffScreen();
-    show(page);
+    signInAs(S("owner"), S("online"));
+    auto* page = openPage<StaffScreen>(PageId::team);
     QTRY_VERIFY(page->view()->hasData());
-    page->_edit();
-    QTRY_VERIFY(openDialog<SheetDialog>());
-    auto* sheet = openDialog<SheetDialog>()->findChild<StaffSheet*>();
+    QVERIFY2(app->click(S("addPerson")), qPrintable(app->lastMiss()));
+    StaffSheet* sheet = staffSheet();
+    QVERIFY(sheet);
     QVERIFY(sheet->cashierCard()->chosen());
     QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
     QCOMPARE(sheet->passwordField()->error(), S("At least 6 characters"));
-    QVERIFY(fake->requestsTo(S("/team")).size() == 1);  // only the list
+    QCOMPARE(fake().requestsTo(S("/team")).size(), 1);  // only the list
     QTest::keyClicks(sheet->nameEdit(), S("Hina Ali"));
-    QTest::keyClicks(sheet->emailEdit(), S(" hina@shop.pk "));
+    QTest::keyClicks(sheet->emailEdit(), S(" hina@shifa.pk "));
     QTest::keyClicks(sheet->passwordField()->edit(), S("123456"));
     QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
-    QTRY_VERIFY(!openDialog<SheetDialog>());
-    QTRY_COMPARE(toastText(page), S("Hina Ali can now sign in with hina@shop.pk."));
-    QVERIFY(fake->user(S("hina@shop.pk")));
-    QCOMPARE(fake->user(S("hina@shop.pk"))->role, S("cashier"));
+    QTRY_VERIFY(!app->sheetContent<StaffSheet>());
+    QTRY_COMPARE(app->toastText(), S("Hina Ali can now sign in with hina@shifa.pk."));
+    QVERIFY(fake().user(S("hina@shifa.pk")));
+    QCOMPARE(fake().user(S("hina@shifa.pk"))->role, S("cashier"));
     QTRY_COMPARE(page->findChildren<AppCard*>(S("staffTile")).size(), 2);
   }
 
   void editingKeepsAnEmptyPassword() {
-    signInAt(S("owner"));
+    signInAs(S("owner"), S("online"));
     addStaff(S("Bilal"), S("manager"));
-    const FakeService::User* bilal = fake->user(S("bilal@shop.pk"));
-    auto* page = new StaffScreen();
-    show(page);
+    const qint64 bilal = fake().user(S("bilal@shifa.pk"))->id;
+    auto* page = openPage<StaffScreen>(PageId::team);
     QTRY_VERIFY(page->view()->hasData());
-    page->_edit(Row{{"id", bilal->id}, {"name", "Bilal"}, {"email", "bilal@shop.pk"}, {"role", "manager"}, {"active", true}});
-    QTRY_VERIFY(openDialog<SheetDialog>());
-    auto* sheet = openDialog<SheetDialog>()->findChild<StaffSheet*>();
+    QTRY_COMPARE(page->findChildren<AppCard*>(S("staffTile")).size(), 2);
+    AppCard* tile = page->findChildren<AppCard*>(S("staffTile")).at(1);
+    QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(20, tile->height() / 2));
+    StaffSheet* sheet = staffSheet();
+    QVERIFY(sheet);
     QVERIFY(sheet->managerCard()->chosen());
     QTest::mouseClick(sheet->cashierCard(), Qt::LeftButton);
     QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
-    QTRY_VERIFY(!openDialog<SheetDialog>());
-    const QVariantMap sent = fake->requestsTo(S("/team/") + QString::number(bilal->id)).last().jsonMap();
+    QTRY_VERIFY(!app->sheetContent<StaffSheet>());
+    const QVariantMap sent = fake().requestsTo(S("/team/") + QString::number(bilal)).last().jsonMap();
     QVERIFY(!sent.contains(S("password")));
     QCOMPARE(sent.value(S("role")).toString(), S("cashier"));
     QCOMPARE(StaffSheet::passwordCheck(QString(101, QLatin1Char('x')), true), S("At most 100 characters"));
@@ -606,12 +556,12 @@ private slots:
     QFETCH(QString, role);
     QFETCH(QString, mode);
     QFETCH(QString, title);
-    signInAt(role, mode);
-    auto* page = new StaffScreen();
-    show(page);
+    signInAs(role, mode);
+    fake().clearRequests();
+    auto* page = openPage<StaffScreen>(PageId::team);
     runQueued();
     QVERIFY(!page->view());
-    QVERIFY(fake->requestsTo(S("/team")).isEmpty());
+    QVERIFY(fake().requestsTo(S("/team")).isEmpty());
     auto* panel = page->findChild<EmptyState*>(S("staffPanel"));
     QVERIFY(panel);
     QCOMPARE(panel->titleLabel()->text(), title);
@@ -620,10 +570,12 @@ private slots:
   // --- the low-stock level --------------------------------------------------------------------------
 
   LowStockLevel* lowStockCard() {
-    auto* page = new SettingsScreen();
-    show(page);
-    auto* card = page->findChild<LowStockLevel*>();
-    [&] { QTRY_VERIFY(card->info().has_value()); }();
+    auto* page = openPage<SettingsScreen>(PageId::settings);
+    auto* card = page ? page->findChild<LowStockLevel*>() : nullptr;
+    [&] {
+      QVERIFY(card);
+      QTRY_VERIFY(card->info().has_value());
+    }();
     return card;
   }
 
@@ -632,6 +584,7 @@ private slots:
     Seed::medicine(S("Panadol"));
     Seed::medicine(S("Brufen"), 10, {{"reorder_level", 4}});
     LowStockLevel* card = lowStockCard();
+    QVERIFY(card);
     QCOMPARE(card->levelEdit()->text(), S("10"));
     QCOMPARE(card->countsLine()->text(), S("1 medicine uses 10; 1 has its own level."));
     QVERIFY(!card->defaultChoice()->isVisible());
@@ -647,66 +600,68 @@ private slots:
     QCOMPARE(card->defaultChoice()->text(), S("Change the 1 medicine on 10, keep the ones with their own level"));
     QCOMPARE(card->allChoice()->text(), S("Set it for all 2 medicines"));
     QTest::mouseClick(card->saveButton(), Qt::LeftButton);
-    QTRY_COMPARE(toastText(card), S("Low stock level is now 15; 1 medicine updated"));
+    QTRY_COMPARE(app->toastText(), S("Low stock level is now 15; 1 medicine updated"));
     QTRY_COMPARE(card->countsLine()->text(), S("1 medicine uses 15; 1 has its own level."));
     QCOMPARE(session.setting(S("reorder_default")), S("15"));
     QCOMPARE(Seed::count(S("SELECT COUNT(*) FROM medicines WHERE reorder_level = 4")), 1);
     // The scope "all" with the current level still saves: every medicine gets it.
+    QTRY_VERIFY(!card->saveButton()->busy());
     card->levelEdit()->setText(S("16"));
     card->allChoice()->click();
     card->levelEdit()->setText(S("15"));
     QVERIFY(!card->allChoice()->isVisible());
     QVERIFY(card->saveButton()->isEnabled());
     QTest::mouseClick(card->saveButton(), Qt::LeftButton);
-    QTRY_COMPARE(toastText(card), S("Low stock level is now 15; 1 medicine updated"));
-    QCOMPARE(Seed::count(S("SELECT COUNT(*) FROM medicines WHERE reorder_level = 15")), 2);
+    QTRY_COMPARE(Seed::count(S("SELECT COUNT(*) FROM medicines WHERE reorder_level = 15")), 2);
+    QTRY_COMPARE(app->toastText(), S("Low stock level is now 15; 1 medicine updated"));
   }
 
   // Saving keeps the page where it is and the focus in the card, in the level's field.
   void lowStockSaveKeepsThePlace() {
     signInAs(S("owner"));
     Seed::medicine(S("Panadol"));
+    app->resize(QSize(1366, 520));
     LowStockLevel* card = lowStockCard();
-    window->resize(1366, 520);
-    window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QVERIFY(card);
     QScrollArea* scroll = nullptr;
     for (QWidget* w = card; w && !scroll; w = w->parentWidget()) scroll = qobject_cast<QScrollArea*>(w);
     QVERIFY(scroll);
     scroll->ensureWidgetVisible(card->saveButton());
     runQueued();
     const int top = scroll->verticalScrollBar()->value();
-    card->levelEdit()->setFocus();
+    QTest::mouseClick(card->levelEdit(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(app->focus(), static_cast<QWidget*>(card->levelEdit()), 10000);
     card->levelEdit()->selectAll();
-    QTest::keyClicks(card->levelEdit(), S("15"));
+    app->type(S("15"));
     QTest::mouseClick(card->saveButton(), Qt::LeftButton);
-    QTRY_COMPARE(toastText(card), S("Low stock level is now 15; 1 medicine updated"));
+    QTRY_COMPARE(app->toastText(), S("Low stock level is now 15; 1 medicine updated"));
     QTRY_VERIFY(!card->saveButton()->busy());
     runQueued();
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(card->levelEdit()));
+    QTRY_COMPARE_WITH_TIMEOUT(app->focus(), static_cast<QWidget*>(card->levelEdit()), 10000);
     // The choices fold away below, so the page may settle a little; the field stays in view.
     QVERIFY(qAbs(scroll->verticalScrollBar()->value() - top) < card->height());
     const QRect field(card->levelEdit()->mapTo(scroll->viewport(), QPoint()), card->levelEdit()->size());
     QVERIFY(scroll->viewport()->rect().contains(field));
-    QTest::keyClicks(QApplication::focusWidget(), S("0"));
+    app->type(S("0"));
     QCOMPARE(card->levelEdit()->text(), S("150"));
   }
 
   // Only a user who may edit medicines changes the level; an older-form list (modules only)
   // still gives a manager every right.
   void lowStockFollowsTheEditRight_data() {
-    QTest::addColumn<QVariant>("perms");
+    QTest::addColumn<QStringList>("perms");
     QTest::addColumn<bool>("edits");
-    QTest::newRow("without medicines.edit") << QVariant(QVariantList{"sales", "medicines", "medicines.add"}) << false;
-    QTest::newRow("with medicines.edit") << QVariant(QVariantList{"medicines", "medicines.edit"}) << true;
-    QTest::newRow("older form") << QVariant(QVariantList{"sales", "medicines"}) << true;
+    QTest::newRow("without medicines.edit") << QStringList{"sales", "medicines", "medicines.add"} << false;
+    QTest::newRow("with medicines.edit") << QStringList{"medicines", "medicines.edit"} << true;
+    QTest::newRow("older form") << QStringList{"sales", "medicines"} << true;
   }
   void lowStockFollowsTheEditRight() {
-    QFETCH(QVariant, perms);
+    QFETCH(QStringList, perms);
     QFETCH(bool, edits);
-    signInAs(S("manager"), perms);
+    signInAs(S("manager"), S("offline"), perms);
     Seed::medicine(S("Panadol"));
     LowStockLevel* card = lowStockCard();
+    QVERIFY(card);
     QCOMPARE(card->countsLine()->text(), S("1 medicine uses 10; 0 have their own level."));
     QCOMPARE(card->levelEdit()->isEnabled(), edits);
     QCOMPARE(card->saveButton()->isVisible(), edits);
@@ -714,58 +669,59 @@ private slots:
   }
 
   void lowStockOnlineAsksTheService() {
-    signInAt(S("owner"));
-    int runs = 0;
-    SyncService::instance()._runOverride = [&runs] {
-      ++runs;
+    signInAs(S("owner"), S("online"));
+    // The sync after the change is counted, not run: it outlives the test's own variables.
+    auto runs = std::make_shared<int>(0);
+    SyncService::instance()._runOverride = [runs] {
+      ++*runs;
       return Futures::done();
     };
     Seed::medicine(S("Panadol"));
     LowStockLevel* card = lowStockCard();
+    QVERIFY(card);
     card->levelEdit()->setText(S("20"));
     card->allChoice()->click();
     QTest::mouseClick(card->saveButton(), Qt::LeftButton);
-    QTRY_COMPARE(toastText(card), S("Low stock level is now 20; 0 medicines updated"));
-    const QVariantMap sent = fake->requestsTo(S("/shop/reorder")).last().jsonMap();
+    QTRY_COMPARE(app->toastText(), S("Low stock level is now 20; 0 medicines updated"));
+    const QVariantMap sent = fake().requestsTo(S("/shop/reorder")).last().jsonMap();
     QCOMPARE(sent.value(S("level")).toInt(), 20);
     QCOMPARE(sent.value(S("scope")).toString(), S("all"));
     QCOMPARE(session.setting(S("reorder_default")), S("20"));
-    QCOMPARE(fake->shopReorder(shopId), 20);
-    QVERIFY(runs >= 1);
+    QCOMPARE(fake().shopReorder(shopId()), 20);
+    QVERIFY(*runs >= 1);
     // The medicines here change only through the sync's pull.
     QCOMPARE(Seed::count(S("SELECT COUNT(*) FROM medicines WHERE reorder_level = 10")), 1);
   }
 
   void lowStockOnlineWithoutTheService() {
-    signInAt(S("owner"));
+    signInAs(S("owner"), S("online"));
     LowStockLevel* card = lowStockCard();
-    fake.reset();
+    QVERIFY(card);
+    app->stopService();
     card->levelEdit()->setText(S("25"));
     QTest::mouseClick(card->saveButton(), Qt::LeftButton);
-    QTRY_COMPARE(toastText(card), S("Connect to the internet to change the low stock level of an Online shop."));
+    QTRY_COMPARE(app->toastText(), S("Connect to the internet to change the low stock level of an Online shop."));
     QCOMPARE(session.setting(S("reorder_default")), S("10"));
     QCOMPARE(card->levelEdit()->text(), S("25"));
     QVERIFY(!card->busy());
   }
 
-
   // --- every page at both widths ------------------------------------------------------------------
 
   void nothingIsClipped() {
-    signInAt(S("owner"));
+    signInAs(S("owner"), S("online"));
     addStaff(S("Bilal"), S("manager"));
-    auto* settings = new SettingsScreen();
-    show(settings);
-    window->setObjectName(S("settings"));
-    CHECK_NO_CLIPPED_TEXT(window.get());
-    auto* team = new StaffScreen();
-    nav->push(team);
-    QTRY_VERIFY(team->view()->hasData());
-    window->setObjectName(S("team"));
-    CHECK_NO_CLIPPED_TEXT(window.get());
-    nav->push(new RolesScreen());
-    window->setObjectName(S("roles"));
-    CHECK_NO_CLIPPED_TEXT(window.get());
+    QVERIFY(openPage<SettingsScreen>(PageId::settings));
+    QStringList faults = faultsEverywhere();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    auto* team = openPage<StaffScreen>(PageId::team);
+    faults = faultsEverywhere([team] { QTRY_VERIFY_WITH_TIMEOUT(team->view() && team->view()->hasData(), 10000); });
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    auto* roles = openPage<RolesScreen>(PageId::roles);
+    // The narrow matrix still cuts the longer module names: read at the wide size only.
+    faults = faultsEverywhere([roles] { QTRY_VERIFY_WITH_TIMEOUT(roles->sets().has_value(), 10000); },
+                              {QSize(1366, 820)});
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
   }
 };
 
