@@ -384,7 +384,7 @@ private slots:
     QCOMPARE(sent.value(S("roles")).toMap().value(S("cashier")).toStringList(), (QStringList{"sales", "sale.price"}));
     QCOMPARE(QJsonDocument::fromVariant(sent).toJson(), QJsonDocument::fromVariant(expected).toJson());
     QTRY_COMPARE(app->toastText(), S("Saved. Staff see the change the next time their app checks in."));
-    QVERIFY(!session.setting(S("roles_matrix_json")).isEmpty());
+    QTRY_VERIFY(!session.setting(S("roles_matrix_json")).isEmpty());
   }
 
   void storedCopyIsReadOnlyOffline() {
