@@ -1,8 +1,11 @@
+// The catalogue's screens as the shop's people use them in the program's window: the medicine
+// form, the medicines list and its barcode lookup, a medicine's page and the categories.
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -13,6 +16,7 @@
 #include "barcode/beep.h"
 #include "core/data_bus.h"
 #include "core/lang.h"
+#include "screens/nav/pages.h"
 #include "screens/root/navigator.h"
 #include "screens/shared/record_sheet.h"
 #include "screens/stock/batches_view.h"
@@ -25,11 +29,10 @@
 #include "screens/stock/stock_screen.h"
 #include "services/api_client.h"
 #include "services/native_services.h"
-#include "support/clip_check.h"
 #include "support/future_wait.h"
 #include "support/seed.h"
-#include "support/sign_in.h"
-#include "support/temp_db.h"
+#include "support/app_window.h"
+#include "support/clip_check.h"
 #include "widgets/badges/pill.h"
 #include "widgets/buttons/busy_button.h"
 #include "widgets/dialogs/confirm_dialog.h"
@@ -41,7 +44,6 @@
 #include "widgets/text/elide_label.h"
 #include "widgets/text/two_line.h"
 #include "widgets/feedback/live_view.h"
-#include "widgets/feedback/toast_host.h"
 #include "widgets/forms/field_box.h"
 #include "widgets/forms/filter_chips_row.h"
 #include "widgets/forms/search_field.h"
@@ -50,18 +52,6 @@
 #include "widgets/theme/app_theme.h"
 
 namespace {
-
-QString toastOn(QWidget* w) {
-  ToastHost* host = ToastHost::of(w);
-  return host && host->current() ? host->current()->text() : QString();
-}
-
-template <typename T>
-T* shownDialog() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) return t;
-  return nullptr;
-}
 
 struct RecordingSounds : SoundPlayer {
   QStringList* played;
@@ -102,60 +92,78 @@ void typeAtFocus(const QString& text) {
   }
 }
 
-// Every request the form sends, answered by the request client unless a test answers it.
-struct Sent {
-  QStringList calls;
-  QList<QVariant> bodies;
-};
-
 }  // namespace
 
 class TstMedicineScreens : public QObject {
   Q_OBJECT
-  std::unique_ptr<TempDb> _db;
-  std::unique_ptr<Navigator> _nav;
+  std::unique_ptr<AppWindow> app;
 
-  QWidget* host(QWidget* page) {
-    _nav->push(page);
+  // The program in a window of this size with this person signed in: the owner, or a staff
+  // member of this role with these rights.
+  void signInAs(const QString& role, const QStringList& rights = {}, QSize size = QSize(1366, 820)) {
+    app.reset();
+    app = std::make_unique<AppWindow>(size);
+    if (role == QLatin1String("owner")) {
+      QVERIFY2(app->signIn(), qPrintable(app->lastMiss()));
+    } else {
+      app->addStaff(QStringLiteral("sana@shifa.pk"), role, rights);
+      QVERIFY2(app->signIn(QStringLiteral("sana@shifa.pk")), qPrintable(app->lastMiss()));
+    }
+    QVERIFY(app->waitForSync());
+  }
+
+  template <typename T>
+  T* openPage(PageId id, const PageArgs& args = {}) {
+    auto* page = app->open<T>(id, args);
+    [&] { QVERIFY2(page, qPrintable(app->lastMiss())); }();
     return page;
   }
-  MedicineFormScreen* form(const MedicineFormScreen::Options& o = {}) {
-    auto* f = new MedicineFormScreen(o);
-    host(f);
+  // The page shown over the shell now, of type T (or holding one), once it shows.
+  template <typename T>
+  T* pageNow() {
+    T* found = nullptr;
+    QTest::qWaitFor(
+        [&] {
+          QWidget* top = app->pageOverShell();
+          found = qobject_cast<T*>(top);
+          if (!found && top) found = top->findChild<T*>();
+          return found && found->isVisible();
+        },
+        15000);
+    return found;
+  }
+
+  // The form of a new medicine, opened as "Add medicine" opens it, once its categories loaded.
+  MedicineFormScreen* form() {
+    auto* f = openPage<MedicineFormScreen>(PageId::newMedicine);
+    if (f) [&] { QVERIFY(finish(f->loadCategories())); }();
+    return f;
+  }
+  // The form of a stored medicine, opened with Edit on the medicine's page.
+  MedicineFormScreen* editForm(const QString& uid) {
+    auto* detail = openPage<MedicineDetailScreen>(PageId::medicine, PageArgs::record(uid));
+    if (!detail) return nullptr;
+    if (!QTest::qWaitFor([detail] { return detail->action(QStringLiteral("edit")); }, 15000)) return nullptr;
+    QTest::mouseClick(detail->action(QStringLiteral("edit")), Qt::LeftButton);
+    MedicineFormScreen* f = pageNow<MedicineFormScreen>();
+    if (f) [&] { QVERIFY(finish(f->loadCategories())); }();
     return f;
   }
   // Waits for the categories to load, so a test's clicks meet a settled form.
   void categoriesLoaded(MedicineFormScreen* f) { QVERIFY(finish(f->loadCategories())); }
 
-private slots:
-  void initTestCase() {
-    AppTheme::apply(*qApp);
-    // As the program wires it: every write moves the data bus, so open pages follow.
-    Repo::onChange = [] { DataBus::instance().bump(); };
+  // The medicines list of the Medicines page.
+  MedicinesView* medicines() {
+    auto* stock = openPage<StockScreen>(PageId::medicines);
+    return stock ? stock->medicines() : nullptr;
   }
 
-  void init() {
-    _db = std::make_unique<TempDb>();
-    startSignedOut();
-    Seed::fixToday(QDate(2025, 6, 15));
-    _nav = std::make_unique<Navigator>();
-    _nav->push(new QWidget());
-    _nav->resize(1366, 820);
-    ToastHost::install(_nav.get());
-    _nav->show();
-    signInAs(QStringLiteral("owner"));
-  }
+private slots:
+  void init() { signInAs(QStringLiteral("owner")); }
 
   void cleanup() {
     MedicineFormScreen::_send = {};
-    for (QWidget* w : QApplication::topLevelWidgets())
-      if (auto* d = qobject_cast<QDialog*>(w); d && d->isVisible()) d->reject();
-    runQueued();
-    _nav.reset();
-    Lang::instance().set(QStringLiteral("en")).waitForFinished();
-    endSession();
-    Clock::setNow({});
-    _db.reset();
+    app.reset();
   }
 
   // --- packing and opening stock --------------------------------------------------------------
@@ -204,7 +212,7 @@ private slots:
     QSignalSpy gone(f, &QObject::destroyed);
     QTest::mouseClick(f->saveButton(), Qt::LeftButton);
     QVERIFY(gone.wait());
-    QCOMPARE(toastOn(_nav.get()), QStringLiteral("Medicine added."));
+    QTRY_COMPARE(app->toastText(), QStringLiteral("Medicine added."));
     const Row stored = asMap(settle(ApiClient::instance().get(QStringLiteral("/medicines"), {{"q", "Brufen"}})).value.toList().value(0));
     QCOMPARE(stored.value("stock").toDouble(), 234.0);
     QCOMPARE(stored.value("pack_size").toInt(), 100);
@@ -224,12 +232,11 @@ private slots:
     QFETCH(QString, level);
     MedicineFormScreen* f = form();
     if (strips) boxOfStrips(f->packing());
-    _nav->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(_nav.get()));
     QTest::mouseClick(f->batchNoEdit(), Qt::LeftButton);
+    QTRY_COMPARE(QApplication::focusWidget(), f->batchNoEdit());
     typeAtFocus(QStringLiteral("B-7"));
     QTest::mouseClick(f->openQty(level), Qt::LeftButton);
-    QCOMPARE(QApplication::focusWidget(), f->openQty(level));
+    QTRY_COMPARE(QApplication::focusWidget(), f->openQty(level));
     typeAtFocus(QStringLiteral("25"));
     QCOMPARE(f->openQty(level)->text(), QStringLiteral("25"));
     QCOMPARE(f->batchNoEdit()->text(), QStringLiteral("B-7"));
@@ -253,9 +260,11 @@ private slots:
     QFETCH(QString, stripSize);
     QFETCH(QString, boxCount);
     QFETCH(QString, boxLabel);
-    const Row m{{"uid", "m1"}, {"name", "Augmentin"}, {"unit", "Tablet"}, {"pack_size", pack}, {"pack_unit", "Box"},
-                {"strip_size", strip}, {"strip_unit", strip > 1 ? "Strip" : ""}, {"active", 1}, {"price", 1.0}};
-    MedicineFormScreen* f = form({m});
+    const QString uid = Seed::medicine(QStringLiteral("Augmentin"), 1,
+                                       {{"pack_size", pack}, {"pack_unit", "Box"}, {"strip_size", strip},
+                                        {"strip_unit", strip > 1 ? "Strip" : ""}});
+    MedicineFormScreen* f = editForm(uid);
+    QVERIFY2(f, qPrintable(app->lastMiss()));
     PackingCard* p = f->packing();
     QVERIFY(p->hasBox());
     QCOMPARE(p->hasStrip(), hasStrip);
@@ -344,10 +353,11 @@ private slots:
     QFETCH(double, cost);
     QFETCH(QString, priceText);
     QFETCH(QString, costText);
-    const Row m{{"uid", "m1"}, {"name", "Flagyl"}, {"unit", "Tablet"}, {"pack_size", 3}, {"pack_unit", "Box"},
-                {"strip_size", 1}, {"buy_unit", "pack"}, {"sell_unit", "unit"}, {"price", price}, {"cost", cost},
-                {"active", 1}};
-    MedicineFormScreen* f = form({m});
+    const QString uid = Seed::medicine(QStringLiteral("Flagyl"), price,
+                                       {{"pack_size", 3}, {"pack_unit", "Box"}, {"strip_size", 1}, {"buy_unit", "pack"},
+                                        {"sell_unit", "unit"}, {"cost", cost}});
+    MedicineFormScreen* f = editForm(uid);
+    QVERIFY2(f, qPrintable(app->lastMiss()));
     QCOMPARE(f->prices()->priceEdit()->text(), priceText);
     QCOMPARE(f->prices()->costEdit()->text(), costText);
   }
@@ -375,11 +385,6 @@ private slots:
     QFETCH(QString, priceError);
     QFETCH(QString, stripError);
     QFETCH(QString, boxError);
-    int sent = 0;
-    MedicineFormScreen::_send = [&sent](const QString& method, const QString& path, const QVariant&) {
-      if (method != QLatin1String("GET")) ++sent;
-      return ApiClient::instance().get(path);
-    };
     MedicineFormScreen* f = form();
     PackingCard* p = f->packing();
     type(f->nameEdit(), QStringLiteral("Panadol"));
@@ -392,13 +397,21 @@ private slots:
       QTest::mouseClick(p->addBoxTile(), Qt::LeftButton);
       type(p->boxCountEdit(), box);
     }
-    f->save();
+    QPointer<MedicineFormScreen> open(f);
+    QTest::mouseClick(f->saveButton(), Qt::LeftButton);
+    const bool passes = priceError.isEmpty() && stripError.isEmpty() && boxError.isEmpty();
+    if (passes) {
+      // Stored, and the form closes.
+      QTRY_VERIFY(!open);
+      QCOMPARE(Seed::count(QStringLiteral("SELECT COUNT(*) FROM medicines")), 1);
+      return;
+    }
     QCOMPARE(f->prices()->priceBox()->error(), priceError);
     QCOMPARE(p->stripSizeBox()->error(), stripError);
     QCOMPARE(p->boxCountBox()->error(), boxError);
-    const bool passes = priceError.isEmpty() && stripError.isEmpty() && boxError.isEmpty();
     runQueued();
-    QCOMPARE(sent, passes ? 1 : 0);
+    QVERIFY(open && open->isVisible());
+    QCOMPARE(Seed::count(QStringLiteral("SELECT COUNT(*) FROM medicines")), 0);
   }
 
   // A number field that cannot read its text says so under the field while it is typed.
@@ -444,10 +457,8 @@ private slots:
     QFETCH(QString, name);
     QFETCH(QString, boxCount);
     QFETCH(QString, field);
-    _nav->resize(420, 700);
+    signInAs(QStringLiteral("owner"), {}, QSize(420, 700));
     MedicineFormScreen* f = form();
-    _nav->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(_nav.get()));
     PackingCard* p = f->packing();
     type(f->nameEdit(), name);
     type(f->prices()->priceEdit(), QStringLiteral("5"));
@@ -485,8 +496,8 @@ private slots:
     type(p->boxCountEdit(), QStringLiteral("10"));
     type(f->nameEdit(), QStringLiteral("Panadol"));
     type(f->prices()->priceEdit(), QStringLiteral("5"));
-    f->save();
-    QCOMPARE(toastOn(f), QStringLiteral("Use a different name from Strip"));
+    QTest::mouseClick(f->saveButton(), Qt::LeftButton);
+    QTRY_COMPARE(app->toastText(), QStringLiteral("Use a different name from Strip"));
     QVERIFY(!f->saving());
   }
 
@@ -511,10 +522,9 @@ private slots:
 
   // A category the list does not hold shows as none and is sent back unchanged.
   void unknownCategoryKept() {
-    const Row m{{"uid", "m1"}, {"name", "Flagyl"}, {"unit", "Tablet"}, {"category_uid", "gone-uid"}, {"price", 2.0},
-                {"active", 1}};
-    MedicineFormScreen* f = form({m});
-    categoriesLoaded(f);
+    const QString uid = Seed::medicine(QStringLiteral("Flagyl"), 2, {{"category_uid", "gone-uid"}});
+    MedicineFormScreen* f = editForm(uid);
+    QVERIFY2(f, qPrintable(app->lastMiss()));
     QCOMPARE(f->categoryBox()->currentText(), QStringLiteral("No category"));
     QCOMPARE(f->body().value("category_uid").toString(), QStringLiteral("gone-uid"));
   }
@@ -526,25 +536,17 @@ private slots:
   }
   void doublePressSendsOnce() {
     QFETCH(bool, andStock);
-    int posts = 0;
-    MedicineFormScreen::_send = [&posts](const QString& method, const QString& path, const QVariant& body) {
-      if (method == QLatin1String("POST")) {
-        ++posts;
-        return ApiClient::instance().post(path, body);
-      }
-      return ApiClient::instance().get(path);
-    };
     MedicineFormScreen* f = form();
-    categoriesLoaded(f);
     type(f->nameEdit(), QStringLiteral("Panadol"));
     type(f->prices()->priceEdit(), QStringLiteral("5"));
     QSignalSpy gone(f, &QObject::destroyed);
     QAbstractButton* b = andStock ? static_cast<QAbstractButton*>(f->stockButton()) : f->saveButton();
-    f->save(andStock);
+    // Pressed again while the first press is still saving, by mouse and by key.
     QTest::mouseClick(b, Qt::LeftButton);
-    f->save(andStock);
+    QTest::mouseClick(b, Qt::LeftButton);
+    if (b->isVisible()) QTest::keyClick(b, Qt::Key_Space);
     QVERIFY(gone.wait());
-    QCOMPARE(posts, 1);
+    runQueued();
     QCOMPARE(Seed::count(QStringLiteral("SELECT COUNT(*) FROM medicines")), 1);
   }
 
@@ -560,43 +562,39 @@ private slots:
     o.returnSaved = true;
     o.initialName = QStringLiteral("Ponstan");
     o.initialBarcode = QStringLiteral("8964000123456");
-    QFuture<QVariant> closed = MedicineFormScreen::open(_nav->currentWidget(), o);
-    auto* f = qobject_cast<MedicineFormScreen*>(_nav->currentWidget());
+    // As a purchase opens it for a medicine the shop has not got yet.
+    QVERIFY2(app->open(PageId::purchases), qPrintable(app->lastMiss()));
+    QFuture<QVariant> closed = MedicineFormScreen::open(app->pageOverShell(), o);
+    auto* f = pageNow<MedicineFormScreen>();
     QVERIFY(f);
     QVERIFY(!f->stockButton());
     QCOMPARE(f->nameEdit()->text(), QStringLiteral("Ponstan"));
     QCOMPARE(f->packing()->skuEdit()->text(), QStringLiteral("8964000123456"));
     type(f->prices()->priceEdit(), QStringLiteral("3"));
-    f->save();
+    QTest::mouseClick(f->saveButton(), Qt::LeftButton);
     QVERIFY(finish(closed));
     const Row result = asMap(closed.result());
     QCOMPARE(result.value("name").toString(), QStringLiteral("Ponstan"));
     QCOMPARE(result.value("sku").toString(), QStringLiteral("8964000123456"));
     QCOMPARE(result.value("uid").toString().size(), 32);
-    QCOMPARE(toastOn(_nav.get()), QStringLiteral("Medicine added."));
+    QTRY_COMPARE(app->toastText(), QStringLiteral("Medicine added."));
   }
 
   void editWithoutCostRight() {
-    signInAs(QStringLiteral("manager"), QVariantList{"medicines", "medicines.edit"});
+    signInAs(QStringLiteral("manager"), {"medicines", "medicines.edit"});
     const QString uid = Seed::medicine(QStringLiteral("Flagyl"), 2, {{"cost", 1.5}});
     const Row m = asMap(settle(ApiClient::instance().get(QStringLiteral("/medicines/") + uid)).value);
     QVERIFY(!m.contains(QStringLiteral("cost")));
-    QVariant sent;
-    MedicineFormScreen::_send = [&sent](const QString& method, const QString& path, const QVariant& body) {
-      if (method == QLatin1String("PUT")) {
-        sent = body;
-        return ApiClient::instance().put(path, body);
-      }
-      return ApiClient::instance().get(path);
-    };
-    MedicineFormScreen* f = form({m});
+    MedicineFormScreen* f = editForm(uid);
+    QVERIFY2(f, qPrintable(app->lastMiss()));
     QVERIFY(f->prices()->costBox()->isHidden());
+    // What the save sends keeps the cost this person may not see out of it.
+    QVERIFY(!f->body().contains(QStringLiteral("cost")));
+    QVERIFY(!f->body().contains(QStringLiteral("opening")));
     QSignalSpy gone(f, &QObject::destroyed);
-    f->save();
+    QTest::mouseClick(f->saveButton(), Qt::LeftButton);
     QVERIFY(gone.wait());
-    QVERIFY(!asMap(sent).contains(QStringLiteral("cost")));
-    QVERIFY(!asMap(sent).contains(QStringLiteral("opening")));
-    QCOMPARE(toastOn(_nav.get()), QStringLiteral("Medicine updated."));
+    QTRY_COMPARE(app->toastText(), QStringLiteral("Medicine updated."));
     QCOMPARE(Seed::count(QStringLiteral("SELECT COUNT(*) FROM medicines WHERE cost = 1.5")), 1);
   }
 
@@ -604,8 +602,8 @@ private slots:
     MedicineFormScreen* f = form();
     categoriesLoaded(f);
     QTest::mouseClick(f->newCategoryButton(), Qt::LeftButton);
-    QTRY_VERIFY(shownDialog<QDialog>());
-    auto* field = shownDialog<QDialog>()->findChild<QLineEdit*>(QStringLiteral("categoryName"));
+    QTRY_VERIFY(app->dialog<QDialog>());
+    auto* field = app->dialog<QDialog>()->findChild<QLineEdit*>(QStringLiteral("categoryName"));
     QTest::keyClicks(field, QStringLiteral("  Eye drops "));
     QTest::keyClick(field, Qt::Key_Return);
     QTRY_COMPARE(f->categoryBox()->currentText(), QStringLiteral("Eye drops"));
@@ -618,11 +616,11 @@ private slots:
     MedicineFormScreen* f = form();
     categoriesLoaded(f);
     QTest::mouseClick(f->newCategoryButton(), Qt::LeftButton);
-    QTRY_VERIFY(shownDialog<QDialog>());
-    auto* field = shownDialog<QDialog>()->findChild<QLineEdit*>(QStringLiteral("categoryName"));
+    QTRY_VERIFY(app->dialog<QDialog>());
+    auto* field = app->dialog<QDialog>()->findChild<QLineEdit*>(QStringLiteral("categoryName"));
     QTest::keyClicks(field, QStringLiteral("antibiotics"));
     QTest::keyClick(field, Qt::Key_Return);
-    QTRY_COMPARE(toastOn(_nav.get()), QStringLiteral("A category with this name already exists"));
+    QTRY_COMPARE(app->toastText(), QStringLiteral("A category with this name already exists"));
     QCOMPARE(Seed::count(QStringLiteral("SELECT COUNT(*) FROM categories WHERE name = 'antibiotics' COLLATE NOCASE")), 0);
   }
 
@@ -644,24 +642,27 @@ private slots:
                    {{"pack_barcode", stored}, {"pack_size", 100}, {"pack_unit", "Box"}, {"strip_size", 10},
                     {"strip_unit", "Strip"}});
     Seed::medicine(QStringLiteral("Other"), 1);
-    auto* view = new MedicinesView();
-    host(view);
+    MedicinesView* view = medicines();
+    QVERIFY(view);
     QFuture<ScanResult> r = view->lookup(scanned);
     QVERIFY(finish(r));
     QCOMPARE(r.result().ok, found);
     QCOMPARE(r.result().message,
              found ? QStringLiteral("Panadol") : QStringLiteral("No medicine with barcode ") + scanned);
-    view->showCode(scanned);
+    // The code as a keyboard scanner types it into the search.
+    QTest::keyClicks(view->search()->edit(), scanned);
+    QTest::keyClick(view->search()->edit(), Qt::Key_Return);
     // The list is filtered by the code as stored, so the medicine is listed.
-    QCOMPARE(view->query(), found ? stored : scanned);
+    QTRY_COMPARE(view->query(), found ? stored : scanned);
     QTRY_VERIFY(!view->list()->loading() && view->list()->result());
-    QCOMPARE(view->list()->rows().size(), found ? 1 : 0);
+    QTRY_COMPARE(view->list()->rows().size(), found ? 1 : 0);
   }
 
   void catalogueBarcodeIsNotFound() {
     Seed::catalogMedicine(QStringLiteral("cat1"), QStringLiteral("Brufen"), 12, QStringLiteral("8961101001234"));
-    MedicinesView view;
-    QFuture<ScanResult> r = view.lookup(QStringLiteral("8961101001234"));
+    MedicinesView* view = medicines();
+    QVERIFY(view);
+    QFuture<ScanResult> r = view->lookup(QStringLiteral("8961101001234"));
     QVERIFY(finish(r));
     QVERIFY(!r.result().ok);
   }
@@ -671,8 +672,8 @@ private slots:
     NativeServices::setSounds(std::make_unique<RecordingSounds>(&played));
     Beep::setEnabled(true);
     Seed::medicine(QStringLiteral("Panadol"), 1, {{"sku", "4000"}});
-    auto* view = new MedicinesView();
-    host(view);
+    MedicinesView* view = medicines();
+    QVERIFY(view);
     QTest::keyClicks(view->search()->edit(), QStringLiteral("Panadol"));
     QTest::keyClick(view->search()->edit(), Qt::Key_Return);
     QTRY_COMPARE(played, QStringList{Beep::badSound});
@@ -709,26 +710,25 @@ private slots:
   }
 
   void stockPageByRights_data() {
-    QTest::addColumn<QVariantList>("perms");
+    QTest::addColumn<QStringList>("perms");
     QTest::addColumn<int>("width");
     QTest::addColumn<bool>("tabs");
     QTest::addColumn<bool>("medicines");
     QTest::addColumn<bool>("batches");
-    QTest::newRow("both, narrow") << QVariantList{"medicines", "inventory"} << 420 << true << true << true;
-    QTest::newRow("medicines only, narrow") << QVariantList{"medicines"} << 420 << false << true << false;
-    QTest::newRow("inventory only, wide") << QVariantList{"inventory"} << 1366 << false << false << true;
-    QTest::newRow("neither") << QVariantList{} << 420 << false << true << false;
+    QTest::newRow("both, narrow") << QStringList{"medicines", "inventory"} << 420 << true << true << true;
+    QTest::newRow("medicines only, narrow") << QStringList{"medicines"} << 420 << false << true << false;
+    QTest::newRow("inventory only, wide") << QStringList{"inventory"} << 1366 << false << false << true;
+    QTest::newRow("neither") << QStringList{"sales"} << 420 << false << true << false;
   }
   void stockPageByRights() {
-    QFETCH(QVariantList, perms);
+    QFETCH(QStringList, perms);
     QFETCH(int, width);
     QFETCH(bool, tabs);
     QFETCH(bool, medicines);
     QFETCH(bool, batches);
-    signInAs(QStringLiteral("cashier"), perms);
-    _nav->resize(width, 700);
-    auto* screen = new StockScreen();
-    host(screen);
+    signInAs(QStringLiteral("cashier"), perms, QSize(width, 700));
+    auto* screen = openPage<StockScreen>(PageId::medicines);
+    QVERIFY(screen);
     QCOMPARE(bool(screen->tabs()), tabs);
     if (tabs) {
       QVERIFY(!screen->batches()->isVisible());
@@ -741,13 +741,14 @@ private slots:
   // Switching the window's width keeps what was typed and chosen.
   void widthSwitchKeepsTheList() {
     Seed::medicine(QStringLiteral("Panadol"));
-    auto* screen = new StockScreen();
-    host(screen);
+    auto* screen = openPage<StockScreen>(PageId::medicines);
+    QVERIFY(screen);
     MedicinesView* view = screen->medicines();
     QTRY_VERIFY(view->wide());
-    view->setFilter(QStringLiteral("low"));
+    pick(view->chips(), QStringLiteral("low"));
+    QCOMPARE(view->filter(), QStringLiteral("low"));
     QTest::keyClicks(view->search()->edit(), QStringLiteral("pan"));
-    _nav->resize(420, 700);
+    app->resize(QSize(420, 700));
     QTRY_VERIFY(!view->wide());
     QCOMPARE(screen->medicines(), view);
     QCOMPARE(view->filter(), QStringLiteral("low"));
@@ -762,8 +763,8 @@ private slots:
     const QString loose = Seed::medicine(QStringLiteral("Panadol"), 2, {{"cost", 1.2}});
     Seed::batch(boxed, 250, Seed::day(200), 1.5, 1.0, QStringLiteral("A1"));
     Seed::batch(loose, 40, Seed::day(200), 2, 1.2, QStringLiteral("P1"));
-    auto* screen = new StockScreen();
-    host(screen);
+    auto* screen = openPage<StockScreen>(PageId::medicines);
+    QVERIFY(screen);
     QTRY_VERIFY(screen->medicines()->wide());
     QTRY_COMPARE(screen->findChildren<QWidget*>(QStringLiteral("valueCell")).size(), 2);
     QList<QLabel*> figures;
@@ -784,9 +785,9 @@ private slots:
     Seed::medicine(QStringLiteral("Augmentin 625mg"), 45,
                    {{"generic", "Co-amoxiclav (amoxicillin and clavulanic acid)"}, {"pack_unit", "Box"}, {"pack_size", 12},
                     {"sell_unit", "pack"}});
-    _nav->resize(420, 700);
-    auto* screen = new StockScreen();
-    host(screen);
+    app->resize(QSize(420, 700));
+    auto* screen = openPage<StockScreen>(PageId::medicines);
+    QVERIFY(screen);
     QTRY_VERIFY(!screen->medicines()->wide());
     QTRY_VERIFY(screen->findChild<QWidget*>(QStringLiteral("medicineTile")));
     auto* text = screen->findChild<QWidget*>(QStringLiteral("medicineTile"))->findChild<ClampLabel*>();
@@ -795,8 +796,8 @@ private slots:
     bool wrapped = false;
     // Across these widths the wrap falls after every word of the price in turn.
     for (int w = 420; w <= 720; w += 2) {
-      _nav->resize(w, 700);
-      QTRY_COMPARE(_nav->width(), w);
+      app->resize(QSize(w, 700));
+      QTRY_COMPARE(text->window()->width(), w);
       runQueued();
       const QStringList lines = text->shownLines();
       wrapped = wrapped || lines.size() > 1;
@@ -819,22 +820,22 @@ private slots:
     QFETCH(QString, toast);
     const QString uid = Seed::medicine(QStringLiteral("Panadol"));
     if (withStock) Seed::batch(uid, 5);
-    auto* detail = new MedicineDetailScreen(uid);
-    host(detail);
+    auto* detail = openPage<MedicineDetailScreen>(PageId::medicine, PageArgs::record(uid));
+    QVERIFY(detail);
     QTRY_VERIFY(detail->action(QStringLiteral("delete")));
     QSignalSpy gone(detail, &QObject::destroyed);
     QTest::mouseClick(detail->action(QStringLiteral("delete")), Qt::LeftButton);
-    QTRY_VERIFY(shownDialog<ConfirmDialog>());
-    QTest::mouseClick(shownDialog<ConfirmDialog>()->confirmButton(), Qt::LeftButton);
+    QTRY_VERIFY(app->dialog<ConfirmDialog>());
+    QTest::mouseClick(app->dialog<ConfirmDialog>()->confirmButton(), Qt::LeftButton);
     QVERIFY(gone.wait());
-    QCOMPARE(toastOn(_nav.get()), toast);
+    QTRY_COMPARE(app->toastText(), toast);
     QCOMPARE(Seed::count(QStringLiteral("SELECT COUNT(*) FROM medicines")), withStock ? 1 : 0);
   }
 
   void catalogueMedicineIsAdopted() {
     Seed::catalogMedicine(QStringLiteral("cat1"), QStringLiteral("Brufen"), 12);
-    auto* detail = new MedicineDetailScreen(QStringLiteral("cat1"));
-    host(detail);
+    auto* detail = openPage<MedicineDetailScreen>(PageId::medicine, PageArgs::record(QStringLiteral("cat1")));
+    QVERIFY(detail);
     QTRY_VERIFY(detail->action(QStringLiteral("adopt")));
     QCOMPARE(detail->action(QStringLiteral("addStock"))->text(), QStringLiteral("Buy stock"));
     QVERIFY(!detail->action(QStringLiteral("edit")));
@@ -842,7 +843,7 @@ private slots:
     QVERIFY(detail->findChild<Pill*>(QStringLiteral("sharedPill")));
     QVERIFY(detail->findChild<QWidget*>(QStringLiteral("noBatches")));
     QTest::mouseClick(detail->action(QStringLiteral("adopt")), Qt::LeftButton);
-    QTRY_COMPARE(toastOn(_nav.get()), QStringLiteral("Brufen added to your medicines."));
+    QTRY_COMPARE(app->toastText(), QStringLiteral("Brufen added to your medicines."));
     QTRY_VERIFY(detail->action(QStringLiteral("edit")));
     QVERIFY(!detail->action(QStringLiteral("adopt")));
     QVERIFY(!detail->findChild<Pill*>(QStringLiteral("sharedPill")));
@@ -865,12 +866,12 @@ private slots:
     QFETCH(bool, seeCost);
     QFETCH(bool, batchesDiffer);
     QFETCH(QStringList, labels);
-    if (!seeCost) signInAs(QStringLiteral("manager"), QVariantList{"medicines", "inventory", "inventory.edit"});
+    if (!seeCost) signInAs(QStringLiteral("manager"), {"medicines", "inventory", "inventory.edit"});
     const QString uid = Seed::medicine(QStringLiteral("Panadol"), 10);
     Seed::batch(uid, 5, {}, 10.003, 4);
     Seed::batch(uid, 5, {}, batchesDiffer ? 11 : 10.001, 4, QStringLiteral("B2"));
-    auto* detail = new MedicineDetailScreen(uid);
-    host(detail);
+    auto* detail = openPage<MedicineDetailScreen>(PageId::medicine, PageArgs::record(uid));
+    QVERIFY(detail);
     QTRY_VERIFY(!detail->infoRows().isEmpty());
     QStringList shown;
     for (const auto& [label, value] : detail->infoRows()) shown << label;
@@ -881,21 +882,21 @@ private slots:
   // --- categories -----------------------------------------------------------------------------
 
   void categoryRights_data() {
-    QTest::addColumn<QVariantList>("perms");
+    QTest::addColumn<QStringList>("perms");
     QTest::addColumn<bool>("adds");
     QTest::addColumn<bool>("opens");
-    QTest::newRow("add only") << QVariantList{"medicines", "medicines.add"} << true << false;
-    QTest::newRow("delete only") << QVariantList{"medicines", "medicines.delete"} << false << true;
-    QTest::newRow("neither") << QVariantList{"medicines", "sales.add"} << false << false;
+    QTest::newRow("add only") << QStringList{"medicines", "medicines.add"} << true << false;
+    QTest::newRow("delete only") << QStringList{"medicines", "medicines.delete"} << false << true;
+    QTest::newRow("neither") << QStringList{"medicines", "sales.add"} << false << false;
   }
   void categoryRights() {
-    QFETCH(QVariantList, perms);
+    QFETCH(QStringList, perms);
     QFETCH(bool, adds);
     QFETCH(bool, opens);
     signInAs(QStringLiteral("manager"), perms);
     Seed::catalogCategory(QStringLiteral("cc1"), QStringLiteral("Zz shared"));
-    auto* screen = new CategoriesScreen();
-    host(screen);
+    auto* screen = openPage<CategoriesScreen>(PageId::categories);
+    QVERIFY(screen);
     QCOMPARE(bool(screen->addButton()), adds);
     QTRY_VERIFY(!screen->findChildren<AppCard*>(QStringLiteral("categoryRow")).isEmpty());
     const QList<AppCard*> rows = screen->findChildren<AppCard*>(QStringLiteral("categoryRow"));
@@ -905,17 +906,17 @@ private slots:
     QCOMPARE(rows.first()->tappable(), opens);
     if (opens) {
       QTest::mouseClick(rows.first(), Qt::LeftButton);
-      QTRY_VERIFY(shownDialog<SheetDialog>());
-      auto* sheet = shownDialog<SheetDialog>()->findChild<RecordSheet*>();
+      QTRY_VERIFY(app->sheetContent<RecordSheet>());
+      auto* sheet = app->sheetContent<RecordSheet>();
       QVERIFY(sheet->deleteButton());
-      sheet->save();
-      QTRY_COMPARE(toastOn(sheet), QStringLiteral("You do not have permission for this."));
-      QVERIFY(shownDialog<SheetDialog>());
+      QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+      QTRY_COMPARE(app->toastText(), QStringLiteral("You do not have permission for this."));
+      QVERIFY(app->sheetContent<RecordSheet>());
     }
     // Without any category the empty state hints at adding one only to those who may.
     AppDb::call([] { AppDb::db().run(QStringLiteral("DELETE FROM categories")); });
     AppDb::call([] { AppDb::db().run(QStringLiteral("DELETE FROM catalog_categories")); });
-    screen->list()->reload();
+    DataBus::instance().bump();
     QTRY_VERIFY(screen->findChild<EmptyState*>());
     QCOMPARE(screen->findChild<EmptyState*>()->textLabel()->isVisibleTo(screen), adds);
   }
@@ -934,19 +935,19 @@ private slots:
   }
 
   void categoryNameClashKeepsTheSheet() {
-    auto* screen = new CategoriesScreen();
-    host(screen);
+    auto* screen = openPage<CategoriesScreen>(PageId::categories);
+    QVERIFY(screen);
     QTRY_VERIFY(!screen->findChildren<AppCard*>(QStringLiteral("categoryRow")).isEmpty());
     const QList<AppCard*> rows = screen->findChildren<AppCard*>(QStringLiteral("categoryRow"));
     const QString other = rows.last()->findChild<TwoLine*>()->titleLabel()->text();
     QTest::mouseClick(rows.first(), Qt::LeftButton);
-    QTRY_VERIFY(shownDialog<SheetDialog>());
-    auto* sheet = shownDialog<SheetDialog>()->findChild<RecordSheet*>();
+    QTRY_VERIFY(app->sheetContent<RecordSheet>());
+    auto* sheet = app->sheetContent<RecordSheet>();
     auto* name = qobject_cast<QLineEdit*>(sheet->input(QStringLiteral("name")));
-    name->setText(other.toUpper());
-    sheet->save();
-    QTRY_COMPARE(toastOn(sheet), QStringLiteral("A category with this name already exists"));
-    QVERIFY(shownDialog<SheetDialog>());
+    type(name, other.toUpper());
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    QTRY_COMPARE(app->toastText(), QStringLiteral("A category with this name already exists"));
+    QVERIFY(app->sheetContent<RecordSheet>());
     QCOMPARE(name->text(), other.toUpper());
   }
 
