@@ -33,9 +33,17 @@ QString shownStockOf(const Row& medicine, const QString& key) {
   return Fmt::levelsQty(medicine.value(key), shownLevelsOf(medicine));
 }
 
+QString shownPriceRange(const Row& m, const QString& currency) {
+  const QString range = Fmt::priceRange(m, currency);
+  const QString joint = QStringLiteral(" to ");
+  const qsizetype at = range.indexOf(joint);
+  if (at < 0) return range;
+  return ::tr(QStringLiteral("{low} to {high}"), {{"low", range.left(at)}, {"high", range.mid(at + joint.size())}});
+}
+
 QString shownPackPrice(const Row& m, const QString& currency) {
   const PackLevels ls = Fmt::levelsOf(m);
-  if (ls.size() < 2) return Fmt::priceRange(m, currency);
+  if (ls.size() < 2) return shownPriceRange(m, currency);
   PackLevel level = Fmt::startLevel(m, QStringLiteral("sell_unit"));
   if (level.size < 2) level = ls.first();
   const QVariant next = m.value(QStringLiteral("next_price"));
@@ -44,5 +52,5 @@ QString shownPackPrice(const Row& m, const QString& currency) {
   const QString per = QStringLiteral("{money} per {unit}");
   return ::tr(per, {{"money", Fmt::money(unitPrice * level.size, currency)}, {"unit", shownLevelName(level.name)}}) +
          QStringLiteral(", ") +
-         ::tr(per, {{"money", Fmt::priceRange(m, currency)}, {"unit", shownLevelName(ls.last().name)}});
+         ::tr(per, {{"money", shownPriceRange(m, currency)}, {"unit", shownLevelName(ls.last().name)}});
 }

@@ -15,5 +15,7 @@ QString shownLabel(const PackLevel& level);
 PackLevels shownLevelsOf(const Row& medicine);
 // Fmt::stockOf with the names as shown.
 QString shownStockOf(const Row& medicine, const QString& key = QStringLiteral("stock"));
+// Fmt::priceRange with the word joining the two prices as shown: "Rs 12 se 13.50 tak".
+QString shownPriceRange(const Row& medicine, const QString& currency);
 // Fmt::packPrice with the names, and the words joining them, as shown.
 QString shownPackPrice(const Row& medicine, const QString& currency);

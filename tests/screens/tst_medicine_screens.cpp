@@ -33,6 +33,7 @@
 #include "support/seed.h"
 #include "support/app_window.h"
 #include "support/clip_check.h"
+#include "support/shown_texts.h"
 #include "widgets/badges/pill.h"
 #include "widgets/buttons/busy_button.h"
 #include "widgets/dialogs/confirm_dialog.h"
@@ -81,6 +82,14 @@ void boxOfStrips(PackingCard* p) {
   type(p->stripSizeEdit(), QStringLiteral("10"));
   QTest::mouseClick(p->addBoxTile(), Qt::LeftButton);
   type(p->boxCountEdit(), QStringLiteral("10"));
+}
+
+// Every text the window shows now, joined.
+QString shownInWindow(QWidget* window) {
+  runQueued();
+  QStringList out;
+  for (const ShownText& t : shownTexts(window)) out << t.full;
+  return out.join(QStringLiteral(" | "));
 }
 
 // Keys as a person types them: each goes to whichever field has the focus at that moment.
@@ -778,6 +787,31 @@ private slots:
       QVERIFY2(l->isVisibleTo(screen), qPrintable(l->text()));
       QVERIFY2(l->alignment() & Qt::AlignRight, qPrintable(l->text()));
     }
+  }
+
+  // A medicine whose batches sell at two prices shows the range in the words of the language.
+  void priceRangeReadsInTheLanguage_data() {
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("range");
+    QTest::newRow("English, wide") << "en" << 1366 << "Rs 12 to 13.50";
+    QTest::newRow("Roman Urdu, wide") << "ur" << 1366 << "Rs 12 se 13.50 tak";
+    QTest::newRow("Roman Urdu, narrow") << "ur" << 420 << "Rs 12 se 13.50 tak";
+  }
+  void priceRangeReadsInTheLanguage() {
+    QFETCH(QString, lang);
+    QFETCH(int, width);
+    QFETCH(QString, range);
+    signInAs(QStringLiteral("owner"), {}, QSize(width, 820));
+    const QString uid = Seed::medicine(QStringLiteral("Panadol"), 12);
+    Seed::batch(uid, 10, Seed::day(200), 12, 5, QStringLiteral("P1"));
+    Seed::batch(uid, 10, Seed::day(300), 13.5, 5, QStringLiteral("P2"));
+    Lang::instance().set(lang).waitForFinished();
+    MedicinesView* view = medicines();
+    QVERIFY(view);
+    QTRY_VERIFY(view->list() && view->list()->result() && !view->list()->loading());
+    QTRY_VERIFY2_WITH_TIMEOUT(shownInWindow(app->window()).contains(range), qPrintable(shownInWindow(app->window())),
+                              10000);
   }
 
   // In the narrow list a wrapped price keeps its currency on the line of its amount.

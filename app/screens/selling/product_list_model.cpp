@@ -114,7 +114,7 @@ QVariant ProductListModel::data(const QModelIndex& index, int role) const {
     }
     case PriceRole: {
       const PackLevel start = Fmt::startLevel(p, S("sell_unit"));
-      if (start.size < 2) return Fmt::priceRange(p, currency);
+      if (start.size < 2) return shownPriceRange(p, currency);
       return ::tr("{money} a {level}", {{"money", Fmt::money(nextPrice(p) * start.size, currency)}, {"level", shownLevelName(start.name)}});
     }
     case StockRole: {
@@ -140,7 +140,7 @@ QVariant ProductListModel::data(const QModelIndex& index, int role) const {
     }
     case CardPriceRole: {
       const PackLevels levels = Fmt::levelsOf(p);
-      if (levels.size() < 2) return Fmt::priceRange(p, currency);
+      if (levels.size() < 2) return shownPriceRange(p, currency);
       PackLevel shown = Fmt::startLevel(p, S("sell_unit"));
       if (shown.size == 1) shown = levels.first();
       return Fmt::money(nextPrice(p) * shown.size, currency) + QLatin1Char('/') + shownLevelName(shown.name);
@@ -148,7 +148,7 @@ QVariant ProductListModel::data(const QModelIndex& index, int role) const {
     case CardRangeRole: {
       if (Fmt::levelsOf(p).size() < 2) return QString();
       const QString unit = asStr(p.value(S("unit")), S("Unit"));
-      return Fmt::priceRange(p, currency) + QLatin1Char('/') + shownLevelName(unit.isEmpty() ? S("Unit") : unit);
+      return shownPriceRange(p, currency) + QLatin1Char('/') + shownLevelName(unit.isEmpty() ? S("Unit") : unit);
     }
     case InBillRole:
       return _inBill ? _inBill(asStr(p.value(S("uid")))) : 0.0;

@@ -193,7 +193,7 @@ QWidget* MedicineDetailScreen::infoCard(const Row& m) {
         row(::tr("Price per {level}", {{"level", l.name}}),
             currency + QLatin1Char(' ') + Fmt::number(price * l.size));
   }
-  row(multi ? ::tr("Price per {level}", {{"level", unit}}) : QStringLiteral("Sale price"), Fmt::priceRange(m, currency));
+  row(multi ? ::tr("Price per {level}", {{"level", unit}}) : QStringLiteral("Sale price"), shownPriceRange(m, currency));
   const double low = asDouble(m.value(QStringLiteral("price_min"))), high = asDouble(m.value(QStringLiteral("price_max")));
   if (m.contains(QStringLiteral("price_min")) && m.contains(QStringLiteral("price_max")) && std::abs(high - low) > 0.005)
     row(QStringLiteral("Price for new stock"), Fmt::money(price, currency));

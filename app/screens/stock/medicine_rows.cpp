@@ -209,7 +209,7 @@ QList<QWidget*> medicineRowCells(const Row& m, const QString& currency, bool see
     priceColumn->setContentsMargins(0, 0, 0, 0);
     priceColumn->setSpacing(2);
     price->setObjectName(QStringLiteral("priceCell"));
-    priceColumn->addWidget(figure(cellLabel(Fmt::priceRange(m, currency))));
+    priceColumn->addWidget(figure(cellLabel(shownPriceRange(m, currency))));
     // One line a level: in Roman Urdu the level words are too long to share one line.
     const double unitPrice = asDouble(m.value(QStringLiteral("price")));
     for (const PackLevel& l : Fmt::levelsOf(m))
