@@ -104,6 +104,9 @@ class TstProgramKeys : public QObject {
     }
     if (id == PageId::newMedicine) {
       QTest::mouseClick(under->findChild<QAbstractButton*>(S("addMedicine")), Qt::LeftButton);
+    } else if (const QString row = listRow(id); !row.isEmpty()) {
+      // A record in a list opens with a click on its row, as a person opens it.
+      if (!p->clickOn(row)) qWarning("%s", qPrintable(p->lastMiss()));
     } else {
       const QString uid = id == PageId::medicine   ? medicineUid
                           : id == PageId::purchase ? purchaseUid
@@ -113,6 +116,18 @@ class TstProgramKeys : public QObject {
     }
     runQueued();
     return isTab(*over) ? nullptr : under;
+  }
+
+  // The row that opens a record of `id` in the list it is opened from, at the width shown now;
+  // empty where the walk opens the record another way.
+  QString listRow(PageId id) const {
+    const bool wide = p->shell()->wide();
+    switch (id) {
+      case PageId::sale: return wide ? S("saleLine") : S("saleCard");
+      case PageId::purchase: return wide ? S("purchaseRow") : S("purchaseCard");
+      case PageId::quotation: return S("quoteCard");
+      default: return {};
+    }
   }
 
   // The counter on the wide layout, its medicines loaded.

@@ -33,7 +33,7 @@
 #define S QStringLiteral
 
 namespace {
-// A purchase opens as its own page from a supplier's ledger and from the books.
+// A purchase opens as its own page from the purchases list, a supplier's ledger and the books.
 const Pages::Registration page(PageId::purchase, "Purchase", Pages::over,
     [](const PageArgs& a, QWidget*) { return new PurchaseDetailScreen(a.uid); });
 

@@ -10,7 +10,6 @@
 #include "core/fmt.h"
 #include "core/lang.h"
 #include "screens/shared/no_access_page.h"
-#include "screens/purchases/purchase_detail_screen.h"
 #include "screens/shared/sales_common.h"
 #include "screens/nav/pages.h"
 #include "screens/shell/menu_pages.h"
@@ -202,7 +201,7 @@ void PurchasesScreen::placeFloating() {
 }
 
 void PurchasesScreen::open(const Row& row) {
-  pushDetail(this, new PurchaseDetailScreen(asStr(row.value(S("uid")))));
+  Pages::open(this, PageId::purchase, PageArgs::record(asStr(row.value(S("uid")))));
 }
 
 void PurchasesScreen::_new() { Pages::open(this, PageId::newPurchase); }

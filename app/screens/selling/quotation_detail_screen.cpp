@@ -19,7 +19,6 @@
 #include "screens/selling/pos_screen.h"
 #include "screens/selling/receipt_actions.h"
 #include "screens/selling/receipt_card.h"
-#include "screens/selling/sale_detail_screen.h"
 #include "screens/shared/sales_common.h"
 #include "services/api_client.h"
 #include "services/session.h"
@@ -204,7 +203,7 @@ void ConvertSheet::done() {
 // --- the screen ----------------------------------------------------------------------------------
 
 namespace {
-// A quotation opens over the list of quotations, the one place that lists them.
+// A quotation opens over the list of quotations and over the counter that has just saved it.
 const Pages::Registration page(PageId::quotation, "Quotation", Pages::over,
     [](const PageArgs& a, QWidget*) { return new QuotationDetailScreen(a.uid); });
 
@@ -315,7 +314,8 @@ QWidget* QuotationDetailScreen::build(const QVariant& value) {
     _viewSale->setIcon(AppIcons::icon(S("receipt"), AppTheme::color(AppTheme::white), AppTheme::color(AppTheme::hint), 18));
     _viewSale->setMinimumHeight(48);
     const QString saleUid = asStr(sale.value(S("uid")));
-    connect(_viewSale, &QPushButton::clicked, this, [this, saleUid] { pushDetail(this, new SaleDetailScreen(saleUid)); });
+    connect(_viewSale, &QPushButton::clicked, this,
+            [this, saleUid] { Pages::open(this, PageId::sale, PageArgs::record(saleUid)); });
     list->addWidget(_viewSale);
   }
 
@@ -367,7 +367,7 @@ QFuture<void> QuotationDetailScreen::convert() {
                 if (!self) return Futures::done();
                 const Row made = asMap(answer);
                 showToast(self, ::tr(S("Sale {no} saved."), {{"no", asStr(made.value(S("no")))}}));
-                return pushDetail(self, new SaleDetailScreen(asStr(made.value(S("uid")))));
+                return Pages::open(self, PageId::sale, PageArgs::record(asStr(made.value(S("uid")))));
               })
         .unwrap()
         .then(self.data(), [finish] { finish(); })
@@ -389,7 +389,7 @@ namespace {
 // The counter opens a quotation it has just saved here.
 [[maybe_unused]] const bool quotationPage = [] {
   PosPages::installed().quotation = [](QWidget* context, const QString& uid) {
-    return pushDetail(context, new QuotationDetailScreen(uid));
+    return Pages::open(context, PageId::quotation, PageArgs::record(uid));
   };
   return true;
 }();

@@ -28,7 +28,7 @@
 #define S QStringLiteral
 
 namespace {
-// A saved sale opens as its own page from the books and the dashboard.
+// A saved sale opens as its own page from the sales list, a quotation, the books and the dashboard.
 const Pages::Registration page(PageId::sale, "Sale", Pages::over,
     [](const PageArgs& a, QWidget*) { return new SaleDetailScreen(a.uid); });
 

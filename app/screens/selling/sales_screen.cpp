@@ -10,7 +10,6 @@
 
 #include "core/fmt.h"
 #include "core/lang.h"
-#include "screens/selling/sale_detail_screen.h"
 #include "screens/shared/sales_common.h"
 #include "screens/nav/pages.h"
 #include "screens/shell/menu_pages.h"
@@ -245,7 +244,7 @@ void SalesScreen::changeEvent(QEvent* e) {
 }
 
 void SalesScreen::open(const Row& row) {
-  pushDetail(this, new SaleDetailScreen(asStr(row.value(S("uid")))));
+  Pages::open(this, PageId::sale, PageArgs::record(asStr(row.value(S("uid")))));
 }
 
 QWidget* SalesScreen::build(const PagedData& d) {

@@ -49,21 +49,6 @@ QString customerOf(const Row& row) {
   return name.isEmpty() || name == QLatin1String("Walk-in") ? ::tr(QStringLiteral("Walk-in")) : name;
 }
 
-QFuture<void> pushDetail(QWidget* from, QWidget* page) {
-  auto done = std::make_shared<QPromise<void>>();
-  done->start();
-  // A popped page is deleted, so its end is the one sign that covers every way it closes.
-  QObject::connect(page, &QObject::destroyed, [done] { done->finish(); });
-  if (Navigator* nav = Navigator::of(from)) {
-    nav->push(page);
-  } else {
-    page->setAttribute(Qt::WA_DeleteOnClose);
-    page->resize(from ? from->window()->size() : QSize(520, 700));
-    page->show();
-  }
-  return done->future();
-}
-
 QScrollArea* recordScroll(QWidget* column, int maxWidth) {
   auto* holder = new QWidget();
   auto* centre = new QHBoxLayout(holder);

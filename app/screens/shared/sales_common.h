@@ -37,9 +37,6 @@ bool moneyOwed(const QVariant& value);
 // The customer's name on a list row, "Walk-in" when the row has none.
 QString customerOf(const Row& row);
 
-// Pushes `page` over the screen that holds `from` (the nearest page stack), or shows it as its own
-// window where there is none. Completes when the page is gone.
-QFuture<void> pushDetail(QWidget* from, QWidget* page);
 // The scrolling page of a record: `column` centred, at most maxWidth wide, 12 pixels around it
 // and 24 more below.
 QScrollArea* recordScroll(QWidget* column, int maxWidth);
