@@ -18,7 +18,7 @@
 #include "screens/accounts/voucher_dialog.h"
 #include "screens/nav/pages.h"
 #include "screens/shared/account_names.h"
-#include "screens/shared/detail_bar.h"
+#include "screens/shell/menu_pages.h"
 #include "services/api_client.h"
 #include "services/session.h"
 #include "widgets/badges/icon_badge.h"
@@ -194,7 +194,7 @@ LedgerScreen::LedgerScreen(qint64 id, QWidget* parent)
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(new DetailBar(S("Ledger"), {}, this));
+  column->addWidget(new MenuPageBar(S("Ledger"), {}, this));
   column->addWidget(_box, 1);
   showList();
   AccountsParts::onLanguage(this, [this] {
@@ -329,7 +329,7 @@ void MoneyLedgerScreen::reload() {
                 page->setObjectName(S("ledgerNotFound"));
                 auto* column = new QVBoxLayout(page);
                 column->setContentsMargins(0, 0, 0, 0);
-                column->addWidget(new DetailBar(_title, {}, page));
+                column->addWidget(new MenuPageBar(_title, {}, page));
                 column->addStretch(1);
                 column->addWidget(new EmptyState(S("bank"), S("Not found")));
                 column->addStretch(2);

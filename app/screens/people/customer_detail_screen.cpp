@@ -8,7 +8,8 @@
 #include <QVBoxLayout>
 
 #include "core/lang.h"
-#include "screens/shared/detail_bar.h"
+#include "screens/nav/pages.h"
+#include "screens/shared/sales_common.h"
 #include "screens/people/party_parts.h"
 #include "screens/shared/pay_sheet.h"
 #include "screens/people/payment_detail_screen.h"
@@ -78,7 +79,7 @@ void CustomerDetailScreen::fill(QWidget* holder, const QVariant& reply) {
   add(ledgerSection(asList(data.value(QStringLiteral("entries"))), [this](const Row& entry) -> std::function<void()> {
     const QString uid = asStr(entry.value(QStringLiteral("uid")));
     if (asStr(entry.value(QStringLiteral("kind"))) != QLatin1String("payment") || uid.isEmpty()) return {};
-    return [this, uid] { openPeoplePage(this, new PaymentDetailScreen(uid)); };
+    return [this, uid] { Pages::push(this, new PaymentDetailScreen(uid)); };
   }));
   column->addStretch(1);
 }
@@ -100,7 +101,7 @@ void CustomerDetailScreen::remove() {
               QWidget* toastAt = self->window();
               showToast(toastAt, archived ? QStringLiteral("It has history, so it was hidden instead.")
                                           : QStringLiteral("Customer deleted."));
-              closePeoplePage(self);
+              leaveDetail(self);
             });
       });
 }

@@ -11,7 +11,6 @@
 #include "core/fmt.h"
 #include "core/lang.h"
 #include "screens/people/customer_detail_screen.h"
-#include "screens/shared/detail_bar.h"
 #include "screens/shared/no_access_page.h"
 #include "screens/people/party_parts.h"
 #include "screens/shared/record_sheet.h"
@@ -118,7 +117,7 @@ void CustomersScreen::build() {
     row->addWidget(_search);
     _contentLayout->addLayout(row);
   } else {
-    _contentLayout->addWidget(new DetailBar(QStringLiteral("Customers")));
+    _contentLayout->addWidget(new MenuPageBar(QStringLiteral("Customers")));
     _search = new SearchField(QStringLiteral("Search name, phone or address"), 350);
     auto* top = new QVBoxLayout();
     top->setContentsMargins(AppTheme::spaceL, 0, AppTheme::spaceL, 0);
@@ -226,7 +225,7 @@ void CustomersScreen::placeFloating() {
 void CustomersScreen::add() { addCustomerSheet(this); }
 
 void CustomersScreen::open(const QString& uid) {
-  if (_canOpen) openPeoplePage(this, new CustomerDetailScreen(uid));
+  if (_canOpen) Pages::push(this, new CustomerDetailScreen(uid));
 }
 
 QWidget* CustomersScreen::narrowHeader(const PagedData& d) {

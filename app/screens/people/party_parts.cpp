@@ -11,7 +11,7 @@
 
 #include "core/fmt.h"
 #include "core/lang.h"
-#include "screens/shared/detail_bar.h"
+#include "screens/shell/menu_pages.h"
 #include "screens/people/ledger_tile.h"
 #include "screens/shared/no_access_page.h"
 #include "services/api_client.h"
@@ -178,7 +178,7 @@ LiveView* PartyParts::detailFrame(QWidget* page, const QString& right, const QSt
     column->addWidget(new NoAccessPage(title, section));
     return nullptr;
   }
-  column->addWidget(new DetailBar(title));
+  column->addWidget(new MenuPageBar(title));
   auto* live = new LiveView([path] { return ApiClient::instance().get(path); },
                             [build = std::move(build)](const QVariant& reply, AsyncView*) { return build(reply); });
   column->addWidget(live, 1);

@@ -9,7 +9,8 @@
 
 #include "core/fmt.h"
 #include "core/lang.h"
-#include "screens/shared/detail_bar.h"
+#include "screens/shared/sales_common.h"
+#include "screens/shell/menu_pages.h"
 #include "screens/people/party_parts.h"
 #include "selling/pay_method.h"
 #include "services/api_client.h"
@@ -28,7 +29,7 @@ PaymentDetailScreen::PaymentDetailScreen(const QString& uid, QWidget* parent) : 
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  column->addWidget(new DetailBar(QStringLiteral("Payment")));
+  column->addWidget(new MenuPageBar(QStringLiteral("Payment")));
   const QString path = QStringLiteral("/payments/") + uid;
   _live = new LiveView([path] { return ApiClient::instance().get(path); },
                        [this](const QVariant& reply, AsyncView*) { return build(reply); });
@@ -102,7 +103,7 @@ void PaymentDetailScreen::remove() {
             .then(self, [self](std::optional<QVariant> reply) {
               if (!reply || !self || !self->isVisible()) return;
               showToast(self->window(), QStringLiteral("Payment deleted."));
-              closePeoplePage(self);
+              leaveDetail(self);
             });
       });
 }

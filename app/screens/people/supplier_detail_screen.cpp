@@ -9,7 +9,7 @@
 
 #include "core/fmt.h"
 #include "core/lang.h"
-#include "screens/shared/detail_bar.h"
+#include "screens/shared/sales_common.h"
 #include "screens/people/party_parts.h"
 #include "screens/shared/pay_sheet.h"
 #include "screens/nav/pages.h"
@@ -112,7 +112,7 @@ void SupplierDetailScreen::remove() {
               const bool archived = asBool(asMap(*reply).value(QStringLiteral("archived")));
               showToast(self->window(), archived ? QStringLiteral("It has history, so it was hidden instead.")
                                                  : QStringLiteral("Supplier deleted."));
-              closePeoplePage(self);
+              leaveDetail(self);
             });
       });
 }

@@ -8,7 +8,6 @@
 
 #include "core/fmt.h"
 #include "core/lang.h"
-#include "screens/shared/detail_bar.h"
 #include "screens/shared/no_access_page.h"
 #include "screens/people/party_parts.h"
 #include "screens/shared/record_sheet.h"
@@ -66,7 +65,7 @@ SuppliersScreen::SuppliersScreen(QWidget* parent) : QWidget(parent) {
     _floating->setMinimumHeight(AppTheme::buttonHeight);
     connect(_floating, &QPushButton::clicked, this, [this] { addSupplierSheet(this); });
   }
-  _layout->addWidget(new DetailBar(QStringLiteral("Suppliers"), trailing));
+  _layout->addWidget(new MenuPageBar(QStringLiteral("Suppliers"), trailing));
   _search = new SearchField(QStringLiteral("Search name, phone or email"), 350);
   _search->setObjectName(QStringLiteral("supplierSearch"));
   auto* top = new QVBoxLayout();
@@ -168,7 +167,7 @@ QWidget* SuppliersScreen::row(const Row& r) {
   line->addWidget(new TwoLine(asStr(r.value(QStringLiteral("name"))), parts.join(QStringLiteral(" · ")), trailing), 1);
   card->setChild(body);
   const QString uid = asStr(r.value(QStringLiteral("uid")));
-  card->setOnTap([this, uid] { openPeoplePage(this, new SupplierDetailScreen(uid)); });
+  card->setOnTap([this, uid] { Pages::push(this, new SupplierDetailScreen(uid)); });
   return card;
 }
 

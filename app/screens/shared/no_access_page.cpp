@@ -5,7 +5,7 @@
 #include <QVBoxLayout>
 
 #include "core/lang.h"
-#include "screens/shared/detail_bar.h"
+#include "screens/shell/menu_pages.h"
 #include "widgets/badges/icon_badge.h"
 #include "widgets/theme/app_theme.h"
 
@@ -14,7 +14,7 @@ NoAccessPage::NoAccessPage(const QString& title, const QString& module, QWidget*
   setObjectName(QStringLiteral("noAccessPage"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  column->addWidget(new DetailBar(title));
+  column->addWidget(new MenuPageBar(title));
   column->addStretch(1);
   auto* badge = new IconBadge(QStringLiteral("lock"), Tone::neutral, 64);
   column->addWidget(badge, 0, Qt::AlignHCenter);

@@ -20,6 +20,7 @@ MenuPageBar::MenuPageBar(const QString& title, const QList<QWidget*>& trailing, 
   auto* back = MenuButton::maybe(this);
   connect(back, &MenuButton::backRequested, this, [this] {
     if (Navigator* nav = Navigator::of(this)) nav->requestPop();
+    else window()->close();
   });
   bar->addWidget(back);
   _title = new QLabel();
