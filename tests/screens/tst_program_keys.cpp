@@ -131,8 +131,8 @@ class TstProgramKeys : public QObject {
   }
 
   // The counter on the wide layout, its medicines loaded.
-  PosScreen* openCounter() {
-    open(1366);
+  PosScreen* openCounter(int width = 1366) {
+    open(width);
     press(Qt::Key_F2);
     PosScreen* pos = p->shell()->tabPage(S("sell")) ? p->shell()->tabPage(S("sell"))->findChild<PosScreen*>() : nullptr;
     if (!pos) pos = qobject_cast<PosScreen*>(p->shell()->tabPage(S("sell")));
@@ -251,6 +251,42 @@ private slots:
     QVERIFY(p->shell()->isVisible());
   }
 
+  // Lines typed into Add stock outlive the switch across 900 px both ways, and leaving the page
+  // then asks first.
+  void addStockLinesOutliveTheLayoutSwitch_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("wide to narrow and back") << 1366 << 420;
+    QTest::newRow("narrow to wide and back") << 420 << 1366;
+  }
+  void addStockLinesOutliveTheLayoutSwitch() {
+    QFETCH(int, from);
+    QFETCH(int, to);
+    open(from);
+    press(Qt::Key_F4);
+    PurchaseFormScreen* form = nullptr;
+    QTRY_VERIFY((form = qobject_cast<PurchaseFormScreen*>(p->pageOverShell())));
+    QTRY_VERIFY_WITH_TIMEOUT(!form->shownRows().isEmpty() && form->shownRows().first()->isVisible(), 10000);
+    QLineEdit* qty = form->shownRows().first()->qtyField();
+    qty->setFocus();
+    QTRY_VERIFY(qty->hasFocus());
+    QTest::keyClicks(qty, S("5"));
+    runQueued();
+    for (int width : {to, from}) {
+      p->resize(QSize(width, 700));
+      QTRY_COMPARE(p->pageOverShell(), form);
+      QVERIFY(form->isVisible());
+      QCOMPARE(qty->text(), S("5"));
+    }
+    press(Qt::Key_Escape);
+    ConfirmDialog* ask = nullptr;
+    QTRY_VERIFY((ask = openConfirm()));
+    QCOMPARE(ask->windowTitle(), S("Discard changes?"));
+    ask->reject();
+    QTRY_VERIFY(!openConfirm());
+    QCOMPARE(p->pageOverShell(), form);
+  }
+
   // Every entry of the side menu names a registered page (or a tab), at both widths: an entry
   // that names none would open nothing.
   void everyMenuEntryIsRegistered_data() {
@@ -320,15 +356,27 @@ private slots:
     if (focus == QLatin1String("a field")) QVERIFY(fields > 0);
   }
 
-  // Enter in the bill's note moves the focus on, and Ctrl+Enter still saves the bill.
+  // Enter in the bill's note moves the focus on, and Ctrl+Enter still saves the bill: beside the
+  // counter on the wide layout, on the checkout page (which Ctrl+Enter opens) on the narrow one.
+  void ctrlEnterSavesAfterEnterInTheNote_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("wide") << 1366;
+    QTest::newRow("narrow") << 420;
+  }
   void ctrlEnterSavesAfterEnterInTheNote() {
+    QFETCH(int, width);
     Seed::batch(medicineUid, 100, Seed::day(300));
-    PosScreen* pos = openCounter();
+    PosScreen* pos = openCounter(width);
     QVERIFY(pos);
     pos->add(pos->products().at(0).toMap());
     runQueued();
+    if (width < 900) {
+      press(Qt::Key_Return, Qt::ControlModifier);
+      QTRY_VERIFY(p->pageOverShell() && p->pageOverShell()->findChild<QLineEdit*>(S("noteField")));
+    }
+    QWidget* where = width < 900 ? p->pageOverShell() : static_cast<QWidget*>(pos);
     QLineEdit* note = nullptr;
-    QTRY_VERIFY((note = pos->findChild<QLineEdit*>(S("noteField"))) && note->isVisible());
+    QTRY_VERIFY((note = where->findChild<QLineEdit*>(S("noteField"))) && note->isVisible());
     note->setFocus();
     QTRY_VERIFY(note->hasFocus());
     QTest::keyClicks(note, S("after lunch"));
