@@ -65,6 +65,8 @@ private slots:
       const QByteArray at = entry.toUtf8();
       QWidget* page = app.openMenuEntry(entry);
       QVERIFY2(page, at.constData());
+      // The bar's title as the page shows it in English (a ledger's bar names the ledger).
+      const QString english = pageTitle(page);
       for (const char* lang : {"ur", "en"}) {
         QVERIFY2(toggleLanguage(app), at.constData());
         QTRY_COMPARE_WITH_TIMEOUT(Lang::instance().code(), QString::fromLatin1(lang), 10000);
@@ -73,7 +75,7 @@ private slots:
         QTest::qWait(0);
         QVERIFY2(app.topPage() == page, at.constData());
         const QString title = pageTitle(page);
-        if (!title.isEmpty()) QCOMPARE(title, ::tr(entry));
+        if (!english.isEmpty()) QCOMPARE(title, ::tr(english));
       }
     }
   }
