@@ -25,8 +25,6 @@
 #include "widgets/paging/pager.h"
 #include "widgets/tables/row_serial.h"
 #include "widgets/tables/serial_row.h"
-#include "widgets/feedback/toast.h"
-#include "widgets/feedback/toast_host.h"
 
 // A list on the "server": answers every fetch with a slice of `total` rows, at once or when
 // the test says so; remembers every (limit, offset) asked.
@@ -77,10 +75,7 @@ static QWidget* rowView(const Row& row) {
 struct Screen {
   QWidget window;
   QVBoxLayout* layout = new QVBoxLayout(&window);
-  explicit Screen(int width) {
-    window.resize(width, 700);
-    ToastHost::install(&window);
-  }
+  explicit Screen(int width) { window.resize(width, 700); }
   PagedList* list(FakeList& data, int pageSize = 50, const QString& key = QStringLiteral("test")) {
     auto* l = new PagedList(data.fetch(), rowView, {}, {QStringLiteral("inbox"), QStringLiteral("No sales yet"), {}},
                             QMargins(), pageSize, key, &window);
@@ -291,15 +286,15 @@ private slots:
     QCOMPARE(Screen::ids(list).size(), 50);
     QVERIFY(!qobject_cast<ErrorView*>(list->content()));
 
-    // A failed "Load more" keeps the rows and says why in a red toast.
-    QTest::mouseClick(list->loadMoreButton()->findChild<QPushButton*>(QStringLiteral("loadMore")), Qt::LeftButton);
+    // A failed "Load more" keeps the rows and lets the button be pressed again (the program's
+    // window says why in a toast: the screen tests of its lists see that).
+    QPushButton* more = list->loadMoreButton()->findChild<QPushButton*>(QStringLiteral("loadMore"));
+    QTest::mouseClick(more, Qt::LeftButton);
     QCOMPARE(data.pendingSlices.last(), qMakePair(50, 50));
     data.fail(3, ApiException(QStringLiteral("Too many requests. Please wait a moment."), QStringLiteral("http_429"), 429));
-    Toast* toast = nullptr;
-    QTRY_VERIFY((toast = ToastHost::of(list)->current()));
-    QVERIFY(toast->isError());
-    QCOMPARE(toast->text(), QStringLiteral("Too many requests. Please wait a moment."));
+    QTRY_VERIFY(!list->loading());
     QCOMPARE(Screen::ids(list).size(), 50);
+    QVERIFY(!list->loadMoreButton()->busy());
   }
 
   void pageSizeRememberedOnWideOnly() {

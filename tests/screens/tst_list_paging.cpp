@@ -1,0 +1,53 @@
+// A long list of a page, read a part at a time in the program's window, when the service refuses
+// a part.
+#include <QTest>
+#include <memory>
+
+#include "support/app_window.h"
+#include "support/fake_service.h"
+#include "support/future_wait.h"
+
+namespace {
+QString S(const char* s) { return QString::fromLatin1(s); }
+
+// The online books' journal of `total` lines, answered a part at a time as the service does.
+FakeService::Reply journalPart(const FakeService::Request& r, int total) {
+  const int limit = r.queryItems().value(S("limit")).toInt();
+  const int offset = r.queryItems().value(S("offset")).toInt();
+  QVariantList rows;
+  for (int i = offset; i < qMin(total, offset + limit); ++i)
+    rows << QVariantMap{{"date", "2025-06-15"}, {"description", S("Entry %1").arg(i + 1)}, {"code", "1000"},
+                        {"account", "Cash in hand"}, {"ref_type", "journal"}, {"debit", 100}, {"credit", 0}};
+  return FakeService::Reply::json(QVariantMap{{"rows", rows}, {"total", total}, {"totals", QVariantMap{}}});
+}
+}  // namespace
+
+class TstListPaging : public QObject {
+  Q_OBJECT
+
+private slots:
+  // "Load more" refused by the service keeps the lines shown, says why in a red toast, and can be
+  // pressed again.
+  void aRefusedPartKeepsTheLinesAndSaysWhy() {
+    AppWindow p(QSize(420, 600), S("online"));
+    p.service().seedBooks();
+    p.service().on(S("GET"), S("/accounts/journal"), [](const FakeService::Request& r) { return journalPart(r, 80); });
+    QVERIFY2(p.signIn(), qPrintable(p.lastMiss()));
+    QVERIFY(p.waitForSync());
+    QWidget* journal = p.open(PageId::journal);
+    QVERIFY2(journal, qPrintable(p.lastMiss()));
+    QTRY_COMPARE_WITH_TIMEOUT(shown<QWidget>(journal, S("lineTile")).size(), 50, 15000);
+    p.service().queueReply(S("/accounts/journal"),
+                           FakeService::Reply::error(429, S("Too many requests. Please wait a moment.")));
+    QVERIFY2(p.click(S("loadMore")), qPrintable(p.lastMiss()));
+    QTRY_COMPARE(p.toastText(), S("Too many requests. Please wait a moment."));
+    QVERIFY(p.toastIsError());
+    QCOMPARE(shown<QWidget>(journal, S("lineTile")).size(), 50);
+    // Pressed again, the next part comes.
+    QVERIFY2(p.click(S("loadMore")), qPrintable(p.lastMiss()));
+    QTRY_COMPARE(shown<QWidget>(journal, S("lineTile")).size(), 80);
+  }
+};
+
+QTEST_MAIN(TstListPaging)
+#include "tst_list_paging.moc"
