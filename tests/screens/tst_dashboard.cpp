@@ -134,11 +134,11 @@ private slots:
     QTest::addColumn<QStringList>("shown");
     QTest::addColumn<QStringList>("hidden");
     QTest::newRow("owner narrow") << QStringList() << 700
-                                  << QStringList{"Rs 1,000", "1 bill", "1 bills", "23.5% margin",
+                                  << QStringList{"Rs 1,000", "1 bill", "23.5% margin",
                                                  "1 medicine is out of stock", "Sales by day", "Top medicines",
                                                  "Recent sales", "Last 7 days", "New sale", "Add stock", "Quotation",
                                                  "Receive payment"}
-                                  << QStringList{"Margin 23.46%"};
+                                  << QStringList{"Margin 23.46%", "1 bills"};
     QTest::newRow("owner wide") << QStringList() << 1280
                                 << QStringList{"Hello, Ali", "Rs 1,000", "Margin 23.46%", "Sales, last 7 days",
                                                "Udhaar to receive", "Stock alerts", "Top medicines", "Recent sales",
@@ -365,8 +365,8 @@ private slots:
     QTest::newRow("owner narrow") << QStringList() << 700
                                   << QStringList{"23.5% margin", "what the sold stock cost", "Best selling medicines",
                                                  "Day by day", "Stock now", "Full profit and loss statement",
-                                                 "1 bills", "1 bill"}
-                                  << QStringList{"No sales in these dates", "Sales by staff"};
+                                                 "1 bill"}
+                                  << QStringList{"No sales in these dates", "Sales by staff", "1 bills"};
     QTest::newRow("owner wide") << QStringList() << 1280 << QStringList{"23.5% margin", "Money received"}
                                 << QStringList{};
     QTest::newRow("cashier") << kCashier << 700 << QStringList{"No access"} << QStringList{"Day by day"};

@@ -176,7 +176,7 @@ private slots:
     };
     list("home", PageId::home, 1366, false, aSale, "Rs 1,000");
     list("home narrow", PageId::home, 600, false, aSale, "Rs 1,000");
-    list("reports", PageId::reports, 1366, true, aSale, "1 bills");
+    list("reports", PageId::reports, 1366, true, aSale, "1 bill");
     list("sales", PageId::sales, 1366, false, aSale, "Hamza Tariq");
     list("sales narrow", PageId::sales, 600, false, aSale, "Hamza Tariq");
     list("purchases", PageId::purchases, 1366, true, aPurchase, "Indus Traders");

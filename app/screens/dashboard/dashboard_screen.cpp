@@ -537,8 +537,9 @@ QWidget* DashboardBody::_narrow(QList<Fill>& fills) {
       const Row period = asMap(reply.value(S("period")));
       const Row previous = asMap(reply.value(S("previous")));
       const double rev = asDouble(period.value(S("revenue"))), prevRev = asDouble(previous.value(S("revenue")));
-      // The period's figure writes " bills" after any count, 1 included, as the reports do.
-      setKpi(sales, Fmt::moneyWhole(rev, cur), ::tr(S("{n} bills"), {{S("n"), asInt(period.value(S("invoices")))}}),
+      // One bill and one customer are said in the singular, as everywhere else.
+      const int invoices = asInt(period.value(S("invoices")));
+      setKpi(sales, Fmt::moneyWhole(rev, cur), ::tr(invoices == 1 ? S("{n} bill") : S("{n} bills"), {{S("n"), invoices}}),
              Fmt::change(rev, prevRev));
       if (profit) {
         const QVariant margin = period.value(S("margin"));
@@ -552,7 +553,9 @@ QWidget* DashboardBody::_narrow(QList<Fill>& fills) {
       setKpi(avg, Fmt::moneyWhole(a, cur), tr("per bill"), Fmt::change(a, asDouble(previous.value(S("avg_bill")))));
       const double owed = asDouble(reply.value(S("udhaar")));
       setKpi(udhaar, Fmt::moneyWhole(owed, cur),
-             ::tr(S("{n} customers"), {{S("n"), asInt(reply.value(S("udhaar_customers")))}}), std::nullopt);
+             ::tr(asInt(reply.value(S("udhaar_customers"))) == 1 ? S("{n} customer") : S("{n} customers"),
+                  {{S("n"), asInt(reply.value(S("udhaar_customers")))}}),
+             std::nullopt);
       udhaar->setTone(owed > 0 ? Tone::bad : Tone::neutral);
     };
 

@@ -78,10 +78,8 @@ QWidget* tiles(const QList<QWidget*>& items, const char* name) {
   return grid;
 }
 
-// The day rows count in plain words; the figures' captions write " bills" after any count,
-// so their shape stays the same from one figure to the next.
+// One bill is said in the singular, in the day rows and the figures' captions alike.
 QString bills(qint64 n) { return ::tr(n == 1 ? S("{n} bill") : S("{n} bills"), {{S("n"), n}}); }
-QString billsCaption(qint64 n) { return ::tr(S("{n} bills"), {{S("n"), n}}); }
 // A tile's count of batches: one batch is said in the singular.
 QString batches(qint64 n) { return ::tr(n == 1 ? S("{n} batch") : S("{n} batches"), {{S("n"), n}}); }
 }  // namespace
@@ -231,7 +229,7 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
   fills << [=](const Row& reply) {
     const Row totals = asMap(reply.value(S("totals")));
     sales->setValue(whole(totals.value(S("revenue"))));
-    sales->setNote(billsCaption(asInt(totals.value(S("invoices")))));
+    sales->setNote(bills(asInt(totals.value(S("invoices")))));
     if (profit) {
       const QVariant margin = totals.value(S("margin"));
       const double p = asDouble(totals.value(S("profit")));
@@ -296,7 +294,7 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
       for (const QVariant& v : asList(reply.value(S("money_in")))) {
         const Row m = asMap(v);
         items << BarItem{payMethodLabel(m.value(S("method"))), asDouble(m.value(S("amount"))),
-                         billsCaption(asInt(m.value(S("count"))))};
+                         bills(asInt(m.value(S("count"))))};
       }
       return items;
     });
@@ -410,7 +408,7 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
                 QString name = asStr(m.value(S("staff")));
                 if (name.isEmpty()) name = asStr(m.value(S("name")));
                 if (name.isEmpty()) name = tr("Staff");
-                items << BarItem{name, asDouble(m.value(S("total"))), billsCaption(asInt(m.value(S("invoices"))))};
+                items << BarItem{name, asDouble(m.value(S("total"))), bills(asInt(m.value(S("invoices"))))};
               }
               return items;
             })),
