@@ -1,3 +1,6 @@
+// The customer and supplier pages as their user meets them in the program's window: the lists, a
+// customer's and a supplier's ledger, a payment's page, the add-and-edit sheet and the payment
+// sheets, reached through the side menu, the rows and the buttons.
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,35 +10,28 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "core/data_bus.h"
 #include "core/lang.h"
+#include "data/app_db.h"
+#include "data/repo/frame.h"
 #include "screens/people/customer_detail_screen.h"
 #include "screens/people/customers_screen.h"
 #include "screens/people/ledger_tile.h"
-#include "screens/shared/no_access_page.h"
-#include "screens/shared/pay_sheet.h"
 #include "screens/people/payment_detail_screen.h"
-#include "screens/shared/record_sheet.h"
 #include "screens/people/supplier_detail_screen.h"
 #include "screens/people/suppliers_screen.h"
-#include "screens/root/navigator.h"
+#include "screens/shared/no_access_page.h"
+#include "screens/shared/pay_sheet.h"
+#include "screens/shared/record_sheet.h"
 #include "services/api_client.h"
+#include "support/app_window.h"
 #include "support/clip_check.h"
 #include "support/future_wait.h"
 #include "support/look_check.h"
-#include "support/screen_fixture.h"
 #include "support/seed.h"
-#include "support/sign_in.h"
-#include "support/temp_db.h"
-#include "data/app_db.h"
-#include "data/repo/frame.h"
-#include "widgets/buttons/busy_button.h"
 #include "widgets/badges/pill.h"
+#include "widgets/buttons/busy_button.h"
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/feedback/empty_state.h"
-#include "widgets/feedback/live_view.h"
-#include "widgets/dialogs/sheet_dialog.h"
-#include "widgets/feedback/toast_host.h"
 #include "widgets/forms/field_box.h"
 #include "widgets/forms/search_field.h"
 #include "widgets/layout/app_card.h"
@@ -46,21 +42,13 @@
 #include "widgets/text/two_line.h"
 #include "widgets/tiles/info_row.h"
 #include "widgets/tiles/total_bar.h"
-#include "widgets/theme/app_theme.h"
 
 namespace {
-template <typename T>
-T* openWindow() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) return t;
-  return nullptr;
-}
+#define S QStringLiteral
+constexpr int kWait = 15000;
 
-// The record sheet shown now, or none.
-RecordSheet* openSheet() {
-  auto* sheet = openWindow<SheetDialog>();
-  return sheet ? sheet->findChild<RecordSheet*>() : nullptr;
-}
+const QSize kWide(1366, 820);
+const QSize kNarrow(420, 600);
 
 void type(RecordSheet* sheet, const QString& key, const QString& text) {
   QWidget* input = sheet->input(key);
@@ -88,10 +76,7 @@ QString balanceText(QWidget* row) {
 
 // The rows a customers or suppliers list shows now, by their names.
 QList<QWidget*> listRows(QWidget* screen, const QString& name) {
-  QList<QWidget*> out;
-  for (QWidget* w : screen->findChildren<QWidget*>(name))
-    if (w->isVisibleTo(screen)) out << w;
-  return out;
+  return screen ? shown<QWidget>(screen, name) : QList<QWidget*>();
 }
 
 QString rowTitle(QWidget* row) {
@@ -108,99 +93,142 @@ QStringList rowTitles(QWidget* screen, const QString& name) {
 
 QStringList emptyTexts(QWidget* root) {
   QStringList out;
-  for (EmptyState* e : root->findChildren<EmptyState*>())
-    if (e->isVisibleTo(root)) out << e->titleLabel()->text() << e->textLabel()->text();
+  for (EmptyState* e : shown<EmptyState>(root)) out << e->titleLabel()->text() << e->textLabel()->text();
   return out;
 }
 
 // The ledger's tiles on screen, newest first.
-QList<LedgerTile*> tiles(QWidget* page) {
-  QList<LedgerTile*> out;
-  for (LedgerTile* t : page->findChildren<LedgerTile*>())
-    if (t->isVisibleTo(page)) out << t;
-  return out;
-}
+QList<LedgerTile*> tiles(QWidget* page) { return page ? shown<LedgerTile>(page) : QList<LedgerTile*>(); }
 
 // Texts of the ledger tile at `i` (newest first): title, amount and balance; empty while the
 // page shows no such tile (a reload swaps the page's content).
 QStringList tileTexts(QWidget* page, int i) {
-  const QList<LedgerTile*> shown = tiles(page);
-  if (i >= shown.size()) return {};
-  LedgerTile* t = shown.at(i);
+  const QList<LedgerTile*> all = tiles(page);
+  if (i >= all.size()) return {};
+  LedgerTile* t = all.at(i);
   return {t->title(), t->amountLabel()->text(), t->balanceLabel()->text()};
 }
 
-void click(QWidget* w) {
-  QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2));
+void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->width() / 2, w->height() / 2)); }
+
+// The confirmation dialog that is open, if any.
+ConfirmDialog* openConfirm() {
+  ConfirmDialog* found = nullptr;
+  QTest::qWaitFor(
+      [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (auto* d = qobject_cast<ConfirmDialog*>(w); d && d->isVisible()) found = d;
+        return found != nullptr;
+      },
+      kWait);
+  return found;
 }
 }  // namespace
 
-class TstPeople : public QObject, ScreenFixture {
+class TstPeople : public QObject {
   Q_OBJECT
+  std::unique_ptr<AppWindow> app;
 
-  // Shows `page` as the first page of a stack in the test window, as the shell does.
+  // The program at this size with its owner signed in, or a cashier with these rights (each list
+  // holds a dotted key, so it is taken as it is and not as a cashier's defaults).
+  void start(QSize size = kWide, const QStringList& rights = {}) {
+    app = std::make_unique<AppWindow>(size);
+    QVERIFY2(app->signInWithRights(rights), qPrintable(app->lastMiss()));
+  }
+
+  // A page of the side menu, shown as the shell shows it.
   template <typename T>
-  T* host(T* page) {
-    _nav = new Navigator(_window.get());
-    _nav->resize(_window->size());
-    _nav->push(page);
-    _nav->show();
+  T* openPage(PageId id) {
+    auto* page = app->open<T>(id);
+    [&] { QVERIFY2(page, qPrintable(app->lastMiss())); }();
     return page;
   }
-  void narrow() {
-    _window->resize(420, 600);
-    if (_nav) _nav->resize(_window->size());
+  CustomersScreen* customers(PageId id = PageId::customers) { return openPage<CustomersScreen>(id); }
+  SuppliersScreen* suppliers() { return openPage<SuppliersScreen>(PageId::suppliers); }
+
+  // The record sheet open now, once it shows.
+  RecordSheet* sheet() {
+    RecordSheet* s = nullptr;
+    QTest::qWaitFor([&] { return (s = app->sheetContent<RecordSheet>()) != nullptr && s->isVisible(); }, kWait);
+    return s;
   }
-  // The page on top of the stack once the list opened it.
+  PaySheet* paySheet() {
+    PaySheet* s = nullptr;
+    QTest::qWaitFor([&] { return (s = app->sheetContent<PaySheet>()) != nullptr && s->isVisible(); }, kWait);
+    return s;
+  }
+  bool sheetOpen() const { return app->sheetContent<QWidget>() != nullptr; }
+
+  // The add sheets, opened with the list's add button.
+  RecordSheet* addCustomer() {
+    if (!customers() || !app->click(S("addCustomer"))) return nullptr;
+    return sheet();
+  }
+  RecordSheet* addSupplier() {
+    if (!suppliers()) return nullptr;
+    if (!app->click(app->button(S("addSupplier")) ? S("addSupplier") : S("addSupplierFloating"))) return nullptr;
+    return sheet();
+  }
+
+  // The page a list's row titled `title` opens, once its ledger shows.
   template <typename T>
-  T* topPage() {
-    return _nav ? qobject_cast<T*>(_nav->top()) : nullptr;
+  T* openRow(QWidget* list, const QString& rowName, const QString& title) {
+    QWidget* row = nullptr;
+    QTest::qWaitFor(
+        [&] {
+          for (QWidget* r : listRows(list, rowName))
+            if (rowTitle(r) == title) row = r;
+          return row != nullptr;
+        },
+        kWait);
+    if (!row) return nullptr;
+    click(row);
+    T* page = nullptr;
+    QTest::qWaitFor([&] { return (page = app->page<T>()) != nullptr && !tiles(page).isEmpty(); }, kWait);
+    return page;
+  }
+  CustomerDetailScreen* openCustomer(const QString& name) {
+    return openRow<CustomerDetailScreen>(customers(), S("customerRow"), name);
+  }
+  SupplierDetailScreen* openSupplier(const QString& name) {
+    return openRow<SupplierDetailScreen>(suppliers(), S("supplierRow"), name);
+  }
+
+  // Leaves the sheet open now with Esc, as a person dismisses it.
+  bool dismissSheet() {
+    app->key(Qt::Key_Escape);
+    return QTest::qWaitFor([this] { return !sheetOpen(); }, kWait);
   }
 
 private slots:
-  void initTestCase() { AppTheme::apply(*qApp); }
-
-  void init() {
-    _db = std::make_unique<TempDb>();
-    startSignedOut();
-    signInAs(QStringLiteral("owner"));
-    // Open lists and pages reload on a data change, as in the program.
-    Repo::onChange = [] { DataBus::instance().bump(); };
-    _window = std::make_unique<QWidget>();
-    _window->resize(1366, 820);
-    ToastHost::install(_window.get());
-    _window->show();
-  }
-
-  void cleanup() {
-    stopShop();
-  }
+  void cleanup() { app.reset(); }
 
   // --- record sheet ---------------------------------------------------------------------------
 
-  void addingACustomerSendsOnceAndAnswersTheStoredOne() {
-    QFuture<std::optional<Row>> added = addCustomerSheet(_window.get());
-    RecordSheet* sheet = openSheet();
-    QVERIFY(sheet);
+  void addingACustomerSendsOnceAndListsTheStoredOne() {
+    start();
+    RecordSheet* sheet = addCustomer();
+    QVERIFY2(sheet, qPrintable(app->lastMiss()));
     QVERIFY(!sheet->deleteButton());
-    QCOMPARE(sheet->body()->titleLabel()->text(), QStringLiteral("New customer"));
-    QCOMPARE(sheet->box("name")->labelLabel()->text(), QStringLiteral("Name *"));
-    QCOMPARE(sheet->box("address")->labelLabel()->text(), QStringLiteral("Address (optional)"));
-    QCOMPARE(sheet->saveButton()->shownText(), QStringLiteral("Add"));
+    QCOMPARE(sheet->body()->titleLabel()->text(), S("New customer"));
+    QCOMPARE(sheet->box("name")->labelLabel()->text(), S("Name *"));
+    QCOMPARE(sheet->box("address")->labelLabel()->text(), S("Address (optional)"));
+    QCOMPARE(sheet->saveButton()->shownText(), S("Add"));
     type(sheet, "name", "Bilal Ahmed");
     type(sheet, "phone", "0300-1234567");
     type(sheet, "opening_balance", "1200");
     QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
     QVERIFY(sheet->busy());
     QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);  // a second press while the first runs
-    QVERIFY(finish(added));
-    const std::optional<Row> customer = added.result();
-    QVERIFY(customer);
-    QCOMPARE(customer->value("name").toString(), QStringLiteral("Bilal Ahmed"));
-    QCOMPARE(asDouble(customer->value("balance")), 1200.0);
-    QCOMPARE(toastOn(_window.get()), QStringLiteral("Added."));
+    QTRY_VERIFY_WITH_TIMEOUT(!sheetOpen(), kWait);
+    QTRY_COMPARE(app->toastText(), S("Added."));
     QCOMPARE(Seed::count("SELECT COUNT(*) FROM customers"), 1);
     QCOMPARE(Seed::count("SELECT COUNT(*) FROM customers WHERE opening_balance = 1200 AND phone = '0300-1234567'"), 1);
+    // The list shows the stored customer with the balance the shop keeps for it.
+    auto* list = app->page<CustomersScreen>();
+    QVERIFY(list);
+    QTRY_COMPARE(rowTitles(list, "customerRow"), QStringList{"Bilal Ahmed"});
+    QCOMPARE(balanceText(listRows(list, "customerRow").first()), S("Rs 1,200  To receive"));
   }
 
   void fieldErrorsShowUnderTheFieldsAndSendNothing_data() {
@@ -223,8 +251,9 @@ private slots:
     QFETCH(QString, opening);
     QFETCH(QString, field);
     QFETCH(QString, error);
-    QFuture<bool> done = editRecordSheet(_window.get(), "/customers", customerFields(), "New customer");
-    RecordSheet* sheet = openSheet();
+    start();
+    RecordSheet* sheet = addCustomer();
+    QVERIFY2(sheet, qPrintable(app->lastMiss()));
     type(sheet, "name", name);
     type(sheet, "phone", phone);
     type(sheet, "opening_balance", opening);
@@ -232,21 +261,20 @@ private slots:
     QCOMPARE(errorOf(sheet, field), error);
     QVERIFY(!sheet->busy());
     runQueued();
-    QVERIFY(openSheet());
+    QCOMPARE(app->sheetContent<RecordSheet>(), sheet);
     QCOMPARE(Seed::count("SELECT COUNT(*) FROM customers"), 0);
-    openWindow<SheetDialog>()->reject();
-    QVERIFY(finish(done));
-    QCOMPARE(done.result(), false);
+    QVERIFY(dismissSheet());
+    QCOMPARE(Seed::count("SELECT COUNT(*) FROM customers"), 0);
   }
 
   // Enter goes to the next field and saves from the last one; a field of several lines takes
   // Enter the same way, and Shift+Enter for a new line.
   void enterGoesOnAndSavesFromTheLastField() {
-    QFuture<std::optional<Row>> added = addCustomerSheet(_window.get());
-    RecordSheet* sheet = openSheet();
-    QVERIFY(sheet);
+    start();
+    RecordSheet* sheet = addCustomer();
+    QVERIFY2(sheet, qPrintable(app->lastMiss()));
     const auto focused = [sheet] { return sheet->window()->focusWidget(); };
-    sheet->input("name")->setFocus();
+    QTest::mouseClick(sheet->input("name"), Qt::LeftButton);
     const QList<QPair<QString, QString>> typed{{"name", "Bilal Ahmed"}, {"phone", "0300 1234567"}, {"address", "Street 5"},
                                                {"opening_balance", "200"}};
     for (int i = 0; i < typed.size(); ++i) {
@@ -254,10 +282,10 @@ private slots:
       QTRY_COMPARE(focused(), input);
       QTest::keyClicks(input, typed.at(i).second);
       QTest::keyClick(input, Qt::Key_Return);
-      QVERIFY(openSheet());
+      QVERIFY(sheetOpen());
       QCOMPARE(Seed::count("SELECT COUNT(*) FROM customers"), 0);
     }
-    QCOMPARE(sheet->textOf("address"), QStringLiteral("Street 5"));
+    QCOMPARE(sheet->textOf("address"), S("Street 5"));
     QWidget* note = sheet->input("note");
     QTRY_COMPARE(focused(), note);
     QTest::keyClicks(note, "regular");
@@ -265,28 +293,27 @@ private slots:
     QTest::keyClicks(note, "on Fridays");
     QCOMPARE(Seed::count("SELECT COUNT(*) FROM customers"), 0);
     QTest::keyClick(note, Qt::Key_Return);
-    QVERIFY(finish(added));
-    QVERIFY(added.result());
+    QTRY_VERIFY_WITH_TIMEOUT(!sheetOpen(), kWait);
+    QTRY_COMPARE(app->toastText(), S("Added."));
     QCOMPARE(Seed::count("SELECT COUNT(*) FROM customers WHERE name = 'Bilal Ahmed' AND address = 'Street 5' AND "
                          "opening_balance = 200 AND note = ?",
-                         {QStringLiteral("regular\non Fridays")}),
+                         {S("regular\non Fridays")}),
              1);
   }
 
   // A refused save on a sheet scrolled to its foot goes up to the first complaint and puts the
   // focus in that field.
   void aRefusedSaveGoesToItsFirstComplaint() {
-    narrow();
-    editRecordSheet(_window.get(), "/suppliers", supplierFields(), "New supplier");
-    RecordSheet* sheet = openSheet();
-    QVERIFY(sheet);
+    start(kNarrow);
+    RecordSheet* sheet = addSupplier();
+    QVERIFY2(sheet, qPrintable(app->lastMiss()));
     QScrollBar* bar = sheet->body()->scrollArea()->verticalScrollBar();
-    QTRY_VERIFY(bar->maximum() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 0, kWait);
     type(sheet, "phone", "042 35761234");
     bar->setValue(bar->maximum());
     QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
-    QCOMPARE(errorOf(sheet, "name"), QStringLiteral("Enter the supplier name"));
-    QTRY_COMPARE(sheet->window()->focusWidget(), sheet->input("name"));
+    QCOMPARE(errorOf(sheet, "name"), S("Enter the supplier name"));
+    QTRY_COMPARE_WITH_TIMEOUT(sheet->window()->focusWidget(), sheet->input("name"), kWait);
     QWidget* viewport = sheet->body()->scrollArea()->viewport();
     FieldBox* box = sheet->box("name");
     const QRect shownPart = QRect(box->mapTo(viewport, QPoint(0, 0)), box->size()).intersected(viewport->rect());
@@ -304,54 +331,65 @@ private slots:
   void moneyFieldsSendTheirNumber() {
     QFETCH(QString, typed);
     QFETCH(double, stored);
-    editRecordSheet(_window.get(), "/suppliers", supplierFields(), "New supplier");
-    RecordSheet* sheet = openSheet();
+    start();
+    RecordSheet* sheet = addSupplier();
+    QVERIFY2(sheet, qPrintable(app->lastMiss()));
     type(sheet, "name", "Medi Traders");
     type(sheet, "phone", "042 35761234");
     type(sheet, "opening_balance", typed);
+    QCOMPARE(sheet->textOf("opening_balance"), typed);
     QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
-    QTRY_VERIFY(!openSheet());
+    QTRY_VERIFY_WITH_TIMEOUT(!sheetOpen(), kWait);
     QCOMPARE(Seed::count("SELECT COUNT(*) FROM suppliers WHERE opening_balance = ?", {stored}), 1);
   }
 
   void anEditShowsTheStoredValuesAndSavesThem() {
+    start();
     const QString c = Seed::customer("Bilal", "0300 1234567", 1500.5);
-    Row existing{{"uid", c}, {"name", "Bilal"}, {"phone", "0300 1234567"}, {"opening_balance", 1500.5}};
-    QFuture<std::optional<QVariant>> done =
-        recordSheet(_window.get(), "/customers", customerFields(), "New customer", existing);
-    RecordSheet* sheet = openSheet();
-    QCOMPARE(sheet->body()->titleLabel()->text(), QStringLiteral("Edit"));
-    QCOMPARE(sheet->textOf("opening_balance"), QStringLiteral("1500.5"));
+    Seed::customer("Asad", "0300 7654321");
+    CustomerDetailScreen* page = openCustomer("Bilal");
+    QVERIFY2(page, qPrintable(app->lastMiss()));
+    QVERIFY2(app->click("editCustomer"), qPrintable(app->lastMiss()));
+    RecordSheet* sheet = this->sheet();
+    QVERIFY(sheet);
+    QCOMPARE(sheet->body()->titleLabel()->text(), S("Edit customer"));
+    QCOMPARE(sheet->textOf("opening_balance"), S("1500.5"));
     QCOMPARE(sheet->textOf("address"), QString());
-    QCOMPARE(sheet->saveButton()->shownText(), QStringLiteral("Save changes"));
+    QCOMPARE(sheet->saveButton()->shownText(), S("Save changes"));
     QVERIFY(sheet->deleteButton());
     type(sheet, "address", "Saddar, Karachi");
     QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
-    QVERIFY(finish(done));
-    const Row saved = done.result()->toMap();
-    QCOMPARE(saved.value("uid").toString(), c);
-    QCOMPARE(saved.value("address").toString(), QStringLiteral("Saddar, Karachi"));
-    QCOMPARE(toastOn(_window.get()), QStringLiteral("Saved."));
-    QCOMPARE(Seed::count("SELECT COUNT(*) FROM customers WHERE address = 'Saddar, Karachi' AND opening_balance = 1500.5"),
+    QTRY_VERIFY_WITH_TIMEOUT(!sheetOpen(), kWait);
+    QTRY_COMPARE(app->toastText(), S("Saved."));
+    QCOMPARE(Seed::count("SELECT COUNT(*) FROM customers WHERE uid = ? AND address = 'Saddar, Karachi' AND "
+                         "opening_balance = 1500.5",
+                         {c}),
              1);
 
-    // A zero balance starts empty; the title the screens pass is kept.
-    existing.insert("opening_balance", 0);
-    editRecordSheet(_window.get(), "/customers", customerFields(), "Edit customer", existing);
-    QTRY_VERIFY(openSheet());
-    QCOMPARE(openSheet()->textOf("opening_balance"), QString());
-    QCOMPARE(openSheet()->body()->titleLabel()->text(), QStringLiteral("Edit customer"));
+    // A zero balance starts empty.
+    app->key(Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(app->page<CustomersScreen>(), kWait);
+    QVERIFY(openRow<CustomerDetailScreen>(app->page<CustomersScreen>(), S("customerRow"), S("Asad")));
+    QVERIFY2(app->click("editCustomer"), qPrintable(app->lastMiss()));
+    QVERIFY(this->sheet());
+    QCOMPARE(this->sheet()->textOf("opening_balance"), QString());
+    QCOMPARE(this->sheet()->body()->titleLabel()->text(), S("Edit customer"));
   }
 
   void deleteIsOfferedOnlyWithTheRightOfThePath() {
-    signInAs(QStringLiteral("cashier"), QVariantList{"customers", "customers.edit", "suppliers.delete"});
-    const Row existing{{"uid", Seed::customer("Bilal", "0300 1234567")}, {"name", "Bilal"}};
-    editRecordSheet(_window.get(), "/customers", customerFields(), "Edit customer", existing);
-    QVERIFY(!openSheet()->deleteButton());
-    openWindow<SheetDialog>()->reject();
-    QTRY_VERIFY(!openSheet());
-    editRecordSheet(_window.get(), "/suppliers", supplierFields(), "Edit supplier", existing);
-    QVERIFY(openSheet()->deleteButton());
+    start(kWide, {"customers", "customers.edit", "suppliers", "suppliers.edit", "suppliers.delete"});
+    Seed::customer("Bilal", "0300 1234567");
+    Seed::supplier("Medi Traders", "042 35761234");
+    QVERIFY2(openCustomer("Bilal"), qPrintable(app->lastMiss()));
+    QVERIFY(!app->button("deleteCustomer"));
+    QVERIFY2(app->click("editCustomer"), qPrintable(app->lastMiss()));
+    QVERIFY(sheet());
+    QVERIFY(!sheet()->deleteButton());
+    QVERIFY(dismissSheet());
+    QVERIFY2(openSupplier("Medi Traders"), qPrintable(app->lastMiss()));
+    QVERIFY2(app->click("editSupplier"), qPrintable(app->lastMiss()));
+    QVERIFY(sheet());
+    QVERIFY(sheet()->deleteButton());
   }
 
   void deletingHidesARecordWithHistory_data() {
@@ -365,71 +403,78 @@ private slots:
     QFETCH(bool, withSale);
     QFETCH(QString, toast);
     QFETCH(int, left);
+    start();
     const QString c = Seed::customer("Bilal", "0300 1234567");
     if (withSale) Seed::sale(c, Repo::toDb(), 100, 0);
-    QFuture<bool> done = editRecordSheet(_window.get(), "/customers", customerFields(), "Edit customer",
-                                         Row{{"uid", c}, {"name", "Bilal"}},
-                                         "A customer with sales or payments is hidden instead.");
-    QTest::mouseClick(openSheet()->deleteButton(), Qt::LeftButton);
-    auto* confirm = openWindow<ConfirmDialog>();
+    CustomerDetailScreen* page = openCustomer("Bilal");
+    QVERIFY2(page, qPrintable(app->lastMiss()));
+    QVERIFY2(app->click("editCustomer"), qPrintable(app->lastMiss()));
+    RecordSheet* sheet = this->sheet();
+    QVERIFY(sheet && sheet->deleteButton());
+    QTest::mouseClick(sheet->deleteButton(), Qt::LeftButton);
+    ConfirmDialog* confirm = openConfirm();
     QVERIFY(confirm);
     QVERIFY(confirm->findChildren<QLabel*>().size() >= 2);
     QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
-    QVERIFY(finish(done));
-    QCOMPARE(done.result(), true);
-    QCOMPARE(toastOn(_window.get()), toast);
+    QTRY_VERIFY_WITH_TIMEOUT(!sheetOpen(), kWait);
+    QTRY_COMPARE(app->toastText(), toast);
+    // Only the sheet closes: the customer's page stays.
+    QCOMPARE(app->topPage(), page);
     QCOMPARE(Seed::count("SELECT COUNT(*) FROM customers"), left);
     QCOMPARE(Seed::count("SELECT COUNT(*) FROM customers WHERE active = 1"), 0);
   }
 
   void aFailedSaveKeepsTheSheetAndItsText() {
+    start();
     Seed::customer("Asad", "0300 1234567");
-    editRecordSheet(_window.get(), "/customers", customerFields(), "New customer");
-    RecordSheet* sheet = openSheet();
+    RecordSheet* sheet = addCustomer();
+    QVERIFY2(sheet, qPrintable(app->lastMiss()));
     type(sheet, "name", "Bilal");
     type(sheet, "phone", "0300 1234567");
     QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
     // The message shows over the sheet, which stays open.
-    QTRY_COMPARE(toastOn(sheet), QStringLiteral("A customer with this phone number already exists"));
+    QTRY_COMPARE_WITH_TIMEOUT(app->toastText(), S("A customer with this phone number already exists"), kWait);
+    QVERIFY(app->toastIsError());
     QTRY_VERIFY(!sheet->busy());
     QCOMPARE(Seed::count("SELECT COUNT(*) FROM customers"), 1);
-    QCOMPARE(openSheet(), sheet);
-    QCOMPARE(sheet->textOf("name"), QStringLiteral("Bilal"));
+    QCOMPARE(app->sheetContent<RecordSheet>(), sheet);
+    QCOMPARE(sheet->textOf("name"), S("Bilal"));
   }
 
   // --- lists, ledgers and payments -------------------------------------------------------------
 
   void aCustomerFromAddingToAPaidLedger() {
-    auto* screen = host(new CustomersScreen());
+    start();
+    CustomersScreen* screen = customers();
+    QVERIFY(screen);
     QTRY_VERIFY(screen->list() && !screen->list()->loading());
     QVERIFY(screen->wide());
     click(screen->addButton());
-    RecordSheet* sheet = openSheet();
+    RecordSheet* sheet = this->sheet();
     QVERIFY(sheet);
     type(sheet, "name", "Bilal Ahmed");
     type(sheet, "phone", "0300 1234567");
     type(sheet, "opening_balance", "1200");
     QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
     QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
-    QTRY_VERIFY(!openSheet());
+    QTRY_VERIFY_WITH_TIMEOUT(!sheetOpen(), kWait);
     QCOMPARE(Seed::count("SELECT COUNT(*) FROM customers"), 1);
     QTRY_COMPARE(rowTitles(screen, "customerRow"), QStringList{"Bilal Ahmed"});
-    QCOMPARE(balanceText(listRows(screen, "customerRow").first()), QStringLiteral("Rs 1,200  To receive"));
+    QCOMPARE(balanceText(listRows(screen, "customerRow").first()), S("Rs 1,200  To receive"));
 
-    click(listRows(screen, "customerRow").first());
-    auto* page = topPage<CustomerDetailScreen>();
+    auto* page = openRow<CustomerDetailScreen>(screen, S("customerRow"), S("Bilal Ahmed"));
     QVERIFY(page);
-    QTRY_VERIFY(page->findChild<QPushButton*>("receivePayment"));
+    QTRY_VERIFY(shown<QPushButton>(page, "receivePayment").size() == 1);
     QCOMPARE(tiles(page).size(), 1);
-    click(page->findChild<QPushButton*>("receivePayment"));
-    auto* pay = openWindow<SheetDialog>()->findChild<PaySheet*>();
+    QVERIFY2(app->click("receivePayment"), qPrintable(app->lastMiss()));
+    PaySheet* pay = paySheet();
     QVERIFY(pay);
-    QCOMPARE(pay->amountField()->text(), QStringLiteral("1200"));
-    QCOMPARE(pay->owesLabel()->text(), QStringLiteral("Owes you Rs 1,200"));
-    QTRY_COMPARE(pay->accountCode(), QStringLiteral("1001"));
+    QCOMPARE(pay->amountField()->text(), S("1200"));
+    QCOMPARE(pay->owesLabel()->text(), S("Owes you Rs 1,200"));
+    QTRY_COMPARE(pay->accountCode(), S("1001"));
     QTest::mouseClick(pay->saveButton(), Qt::LeftButton);
-    QTRY_VERIFY(!openWindow<SheetDialog>());
-    QCOMPARE(toastOn(_window.get()), QStringLiteral("Payment saved (R-00001)."));
+    QTRY_VERIFY_WITH_TIMEOUT(!sheetOpen(), kWait);
+    QTRY_COMPARE(app->toastText(), S("Payment saved (R-00001)."));
     QTRY_COMPARE(tileTexts(page, 0), (QStringList{"Payment R-00001", "- Rs 1,200", "Balance Rs 0"}));
     QTRY_COMPARE(tileTexts(page, 1), (QStringList{"Opening balance", "+ Rs 1,200", "Balance Rs 1,200"}));
     LedgerTile* paid = tiles(page).first();
@@ -438,10 +483,10 @@ private slots:
 
     // The payment page of that receipt, which was taken on its own, offers its delete.
     click(paid->findChild<AppCard*>());
-    auto* payment = topPage<PaymentDetailScreen>();
-    QVERIFY(payment);
-    QTRY_VERIFY(payment->findChild<QPushButton*>("deletePayment"));
-    QVERIFY(!payment->findChild<QLabel*>("takenWithSale"));
+    PaymentDetailScreen* payment = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((payment = app->page<PaymentDetailScreen>()) != nullptr, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(shown<QPushButton>(payment, "deletePayment").size() == 1, kWait);
+    QVERIFY(shown<QLabel>(payment, "takenWithSale").isEmpty());
   }
 
   // The amount is read as it was typed: a minus or a letter is never dropped to leave another
@@ -458,35 +503,44 @@ private slots:
     QFETCH(QString, typed);
     QFETCH(QString, toast);
     QFETCH(qint64, saved);
-    const QString c = Seed::customer("Bilal", "0300 1234567");
-    QFuture<bool> done = receivePaymentSheet(_window.get(), Row{{"uid", c}, {"name", "Bilal"}, {"balance", 0}});
-    QTRY_VERIFY(openWindow<SheetDialog>());
-    auto* pay = openWindow<SheetDialog>()->findChild<PaySheet*>();
+    start();
+    Seed::customer("Bilal", "0300 1234567");
+    QVERIFY2(openCustomer("Bilal"), qPrintable(app->lastMiss()));
+    QVERIFY2(app->click("receivePayment"), qPrintable(app->lastMiss()));
+    PaySheet* pay = paySheet();
     QVERIFY(pay);
+    pay->amountField()->clear();
     QTest::keyClicks(pay->amountField(), typed);
     QCOMPARE(pay->amountField()->text(), typed);
     QTest::mouseClick(pay->saveButton(), Qt::LeftButton);
     if (saved > 0) {
-      QVERIFY(finish(done));
-      QVERIFY(done.result());
-      QCOMPARE(toastOn(_window.get()), toast);
+      QTRY_VERIFY_WITH_TIMEOUT(!sheetOpen(), kWait);
+      QTRY_COMPARE(app->toastText(), toast);
     } else {
-      QTRY_COMPARE(toastOn(pay), toast);
-      QVERIFY(toastIsError(pay));
-      QVERIFY(openWindow<SheetDialog>());
+      QTRY_COMPARE(app->toastText(), toast);
+      QVERIFY(app->toastIsError());
+      QCOMPARE(app->sheetContent<PaySheet>(), pay);
     }
     QCOMPARE(Seed::count("SELECT CAST(IFNULL(SUM(amount), 0) AS INTEGER) FROM payments"), saved);
   }
 
   void aPaymentTakenWithASaleOffersNoDelete() {
+    start();
     const QString c = Seed::customer("Bilal", "0300 1234567");
-    const QString sale = Seed::sale(c, Repo::toDb(), 500, 200);
-    const QString uid =
-        AppDb::call([&] { return AppDb::db().scalar("SELECT uid FROM payments WHERE sale_uid = ?", {sale}).toString(); });
-    auto* page = host(new PaymentDetailScreen(uid));
-    QTRY_VERIFY(page->findChild<QLabel*>("takenWithSale"));
-    QVERIFY(!page->findChild<QPushButton*>("deletePayment"));
-    QCOMPARE(page->findChild<InfoRow*>("pay_sale")->valueLabel()->text(), QStringLiteral("S-00001"));
+    Seed::sale(c, Repo::toDb(), 500, 200);
+    CustomerDetailScreen* page = openCustomer("Bilal");
+    QVERIFY2(page, qPrintable(app->lastMiss()));
+    LedgerTile* payment = nullptr;
+    for (LedgerTile* t : tiles(page))
+      if (t->title().startsWith(S("Payment"))) payment = t;
+    QVERIFY(payment);
+    click(payment->findChild<AppCard*>());
+    PaymentDetailScreen* detail = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((detail = app->page<PaymentDetailScreen>()) != nullptr, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(shown<QLabel>(detail, "takenWithSale").size() == 1, kWait);
+    QVERIFY(shown<QPushButton>(detail, "deletePayment").isEmpty());
+    QCOMPARE(shown<InfoRow>(detail, "pay_sale").size(), 1);
+    QCOMPARE(shown<InfoRow>(detail, "pay_sale").first()->valueLabel()->text(), S("S-00001"));
   }
 
   void deletingAPartyWithHistoryHidesIt_data() {
@@ -502,64 +556,65 @@ private slots:
     QFETCH(bool, supplier);
     QFETCH(bool, history);
     QFETCH(QString, toast);
-    QString uid;
+    start();
     if (supplier) {
-      uid = Seed::supplier("Medi Traders", "042 35761234");
+      const QString uid = Seed::supplier("Medi Traders", "042 35761234");
       if (history)
         QVERIFY(finish(ApiClient::instance().post("/supplier-payments", Row{{"supplier_uid", uid}, {"amount", 300}})));
     } else {
-      uid = Seed::customer("Medi Traders", "0300 1234567");
+      const QString uid = Seed::customer("Medi Traders", "0300 1234567");
       if (history) Seed::sale(uid, Repo::toDb(), 100, 0);
     }
     const QString rowName = supplier ? "supplierRow" : "customerRow";
-    QWidget* list = supplier ? static_cast<QWidget*>(host(new SuppliersScreen())) : host(new CustomersScreen());
-    QTRY_COMPARE(rowTitles(list, rowName).size(), 1);
-    click(listRows(list, rowName).first());
-    QWidget* page = _nav->top();
-    QTRY_VERIFY(page->findChild<QPushButton*>(supplier ? "deleteSupplier" : "deleteCustomer"));
-    click(page->findChild<QPushButton*>(supplier ? "deleteSupplier" : "deleteCustomer"));
-    auto* confirm = openWindow<ConfirmDialog>();
+    QWidget* list = supplier ? static_cast<QWidget*>(suppliers()) : customers();
+    QVERIFY(list);
+    QWidget* page = supplier ? static_cast<QWidget*>(openRow<SupplierDetailScreen>(list, rowName, "Medi Traders"))
+                             : openRow<CustomerDetailScreen>(list, rowName, "Medi Traders");
+    QVERIFY2(page, qPrintable(app->lastMiss()));
+    QVERIFY2(app->click(supplier ? "deleteSupplier" : "deleteCustomer"), qPrintable(app->lastMiss()));
+    ConfirmDialog* confirm = openConfirm();
     QVERIFY(confirm);
     QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
-    QTRY_COMPARE(_nav->top(), list);
-    QCOMPARE(toastOn(_window.get()), toast);
+    QTRY_COMPARE_WITH_TIMEOUT(app->topPage(), list, kWait);
+    QTRY_COMPARE(app->toastText(), toast);
     QTRY_VERIFY(rowTitles(list, rowName).isEmpty());
     // Hidden, not only unlisted: a search that matches it finds nothing either.
     auto* search = list->findChild<SearchField*>();
     QTest::keyClicks(search->edit(), "Medi");
     QTest::keyClick(search->edit(), Qt::Key_Return);
-    QTRY_COMPARE(emptyTexts(list).value(0), QStringLiteral("No match"));
+    QTRY_COMPARE(emptyTexts(list).value(0), S("No match"));
     QCOMPARE(Seed::count(supplier ? "SELECT COUNT(*) FROM suppliers" : "SELECT COUNT(*) FROM customers"),
              history ? 1 : 0);
   }
 
   void aStandalonePaymentReactsOnlyForTheDeleteRight_data() {
-    QTest::addColumn<QVariantList>("perms");
+    QTest::addColumn<QStringList>("rights");
     QTest::addColumn<bool>("reacts");
-    QTest::newRow("may delete") << QVariantList{"suppliers", "suppliers.delete"} << true;
-    QTest::newRow("may only pay") << QVariantList{"suppliers", "suppliers.add"} << false;
+    QTest::newRow("may delete") << QStringList{"suppliers", "suppliers.add", "suppliers.delete"} << true;
+    QTest::newRow("may only pay") << QStringList{"suppliers", "suppliers.add"} << false;
   }
   void aStandalonePaymentReactsOnlyForTheDeleteRight() {
-    QFETCH(QVariantList, perms);
+    QFETCH(QStringList, rights);
     QFETCH(bool, reacts);
+    start(kWide, rights);
     const QString s = Seed::supplier("Medi Traders", "042 35761234", 1000);
     QVERIFY(finish(ApiClient::instance().post("/supplier-payments", Row{{"supplier_uid", s}, {"amount", 400}})));
-    signInAs("cashier", perms);
-    auto* page = host(new SupplierDetailScreen(s));
+    SupplierDetailScreen* page = openSupplier("Medi Traders");
+    QVERIFY2(page, qPrintable(app->lastMiss()));
     QTRY_COMPARE(tiles(page).size(), 2);
     LedgerTile* payment = tiles(page).first();
-    QCOMPARE(payment->title(), QStringLiteral("Payment"));
-    QCOMPARE(payment->balanceLabel()->text(), QStringLiteral("Balance Rs 600"));
+    QCOMPARE(payment->title(), S("Payment"));
+    QCOMPARE(payment->balanceLabel()->text(), S("Balance Rs 600"));
     QCOMPARE(payment->tappable(), reacts);
     QVERIFY(!tiles(page).last()->tappable());
     if (!reacts) return;
     click(payment->findChild<AppCard*>());
-    auto* confirm = openWindow<ConfirmDialog>();
+    ConfirmDialog* confirm = openConfirm();
     QVERIFY(confirm);
     QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
-    QTRY_COMPARE(toastOn(_window.get()), QStringLiteral("Payment deleted."));
+    QTRY_COMPARE_WITH_TIMEOUT(app->toastText(), S("Payment deleted."), kWait);
     QTRY_COMPARE(tiles(page).size(), 1);
-    QCOMPARE(_nav->top(), page);
+    QCOMPARE(app->topPage(), page);
     QCOMPARE(Seed::count("SELECT COUNT(*) FROM supplier_payments"), 0);
   }
 
@@ -577,31 +632,37 @@ private slots:
     QFETCH(double, sale);
     QFETCH(QString, wide);
     QFETCH(QString, narrowText);
+    start();
     const QString c = Seed::customer("Bilal", "0300 1234567", opening);
     if (sale > 0) Seed::sale(c, Repo::toDb(), sale, 0);
-    auto* screen = host(new CustomersScreen());
+    CustomersScreen* screen = customers();
+    QVERIFY(screen);
     QTRY_COMPARE(rowTitles(screen, "customerRow").size(), 1);
     QCOMPARE(balanceText(listRows(screen, "customerRow").first()), wide);
-    narrow();
-    QTRY_VERIFY(!screen->wide());
+    app->resize(kNarrow);
+    QTRY_VERIFY_WITH_TIMEOUT((screen = app->page<CustomersScreen>()) && !screen->wide(), kWait);
     QTRY_COMPARE(rowTitles(screen, "customerRow").size(), 1);
     QCOMPARE(balanceText(listRows(screen, "customerRow").first()), narrowText);
   }
 
   void udhaarWithNobodyOwing() {
+    start();
     Seed::customer("Bilal", "0300 1234567");
-    auto* screen = host(new CustomersScreen("udhaar"));
+    CustomersScreen* screen = customers(PageId::udhaar);
+    QVERIFY(screen);
     QTRY_COMPARE(emptyTexts(screen), (QStringList{"No udhaar", "No customer owes you money."}));
-    narrow();
+    app->resize(kNarrow);
+    QTRY_VERIFY_WITH_TIMEOUT((screen = app->page<CustomersScreen>()) && !screen->wide(), kWait);
     QTRY_COMPARE(emptyTexts(screen), (QStringList{"No udhaar", "No customer owes you money."}));
     // With a search the extra line goes.
     QTest::keyClicks(screen->searchField()->edit(), "zz");
     QTest::keyClick(screen->searchField()->edit(), Qt::Key_Return);
-    QTRY_COMPARE(emptyTexts(screen).value(0), QStringLiteral("No udhaar"));
+    QTRY_COMPARE(emptyTexts(screen).value(0), S("No udhaar"));
     QCOMPARE(emptyTexts(screen).value(1), QString());
   }
 
   void theSummaryCountsEveryMatch() {
+    start(kNarrow);
     AppDb::call([] {
       return Repo::_write([](Txn& t) {
         for (int i = 0; i < 1250; ++i)
@@ -613,75 +674,79 @@ private slots:
         return 0;
       });
     });
-    narrow();
-    auto* screen = host(new CustomersScreen());
-    QTRY_VERIFY(screen->findChild<TotalBar*>("customerTotals"));
-    auto* bar = screen->findChild<TotalBar*>("customerTotals");
-    QCOMPARE(bar->labelLabel()->text(), QStringLiteral("1,250 customers"));
-    QCOMPARE(bar->valueLabel()->text(), QStringLiteral("Udhaar Rs 300"));
+    CustomersScreen* screen = customers();
+    QVERIFY(screen);
+    TotalBar* bar = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((bar = shown<TotalBar>(screen, "customerTotals").value(0)) != nullptr, kWait);
+    QCOMPARE(bar->labelLabel()->text(), S("1,250 customers"));
+    QCOMPARE(bar->valueLabel()->text(), S("Udhaar Rs 300"));
     QCOMPARE(listRows(screen, "customerRow").size(), 50);
   }
 
   void rightsDecideWhatTheListOffers_data() {
-    QTest::addColumn<QVariantList>("perms");
+    QTest::addColumn<QStringList>("rights");
     QTest::addColumn<bool>("listed");
     QTest::addColumn<bool>("adds");
     QTest::addColumn<bool>("opens");
-    // Each list holds a dotted key, so it is taken as it is and not as a cashier's defaults.
-    QTest::newRow("seller") << QVariantList{"sales", "quotations.add"} << true << false << false;
-    QTest::newRow("seller who adds") << QVariantList{"sales", "sales.add"} << true << true << false;
-    QTest::newRow("customers") << QVariantList{"customers", "quotations.add"} << true << false << true;
-    QTest::newRow("neither") << QVariantList{"suppliers", "purchases.add"} << false << false << false;
+    QTest::newRow("seller") << QStringList{"sales", "quotations.add"} << true << false << false;
+    QTest::newRow("seller who adds") << QStringList{"sales", "sales.add"} << true << true << false;
+    QTest::newRow("customers") << QStringList{"customers", "quotations.add"} << true << false << true;
+    QTest::newRow("neither") << QStringList{"suppliers", "purchases.add"} << false << false << false;
   }
   void rightsDecideWhatTheListOffers() {
-    QFETCH(QVariantList, perms);
+    QFETCH(QStringList, rights);
     QFETCH(bool, listed);
     QFETCH(bool, adds);
     QFETCH(bool, opens);
+    start(kWide, rights);
     Seed::customer("Bilal", "0300 1234567");
-    signInAs("cashier", perms);
-    auto* screen = host(new CustomersScreen());
+    CustomersScreen* screen = customers();
+    QVERIFY(screen);
     if (!listed) {
       auto* denied = screen->findChild<NoAccessPage*>();
       QVERIFY(denied);
-      QCOMPARE(denied->headingLabel()->text(), QStringLiteral("No access"));
-      QCOMPARE(denied->textLabel()->text(), QStringLiteral("Ask the owner for Customers access."));
+      QCOMPARE(denied->headingLabel()->text(), S("No access"));
+      QCOMPARE(denied->textLabel()->text(), S("Ask the owner for Customers access."));
       return;
     }
     QCOMPARE(bool(screen->addButton()), adds);
     QTRY_COMPARE(rowTitles(screen, "customerRow").size(), 1);
     click(listRows(screen, "customerRow").first());
-    runQueued();
-    QCOMPARE(bool(topPage<CustomerDetailScreen>()), opens);
+    if (opens) {
+      QTRY_VERIFY_WITH_TIMEOUT(app->page<CustomerDetailScreen>(), kWait);
+    } else {
+      runQueued();
+      QCOMPARE(app->topPage(), screen);
+    }
   }
 
   void noSupplierRightNoSupplierList() {
-    signInAs("cashier", QVariantList{"purchases", "customers", "customers.add"});
-    auto* screen = host(new SuppliersScreen());
+    start(kWide, {"purchases", "customers", "customers.add"});
+    SuppliersScreen* screen = suppliers();
+    QVERIFY(screen);
     QVERIFY(!screen->list());
-    QCOMPARE(screen->findChild<NoAccessPage*>()->textLabel()->text(), QStringLiteral("Ask the owner for Suppliers access."));
+    QCOMPARE(screen->findChild<NoAccessPage*>()->textLabel()->text(), S("Ask the owner for Suppliers access."));
   }
 
   void aLanguageSwitchRewritesTheCustomerPage() {
-    const QString c = Seed::customer("Bilal", "0300 1234567", 500);
-    auto* page = host(new CustomerDetailScreen(c));
-    QTRY_VERIFY(page->findChild<QPushButton*>("receivePayment"));
-    QCOMPARE(page->findChild<QPushButton*>("receivePayment")->text(), QStringLiteral("Receive payment"));
-    Lang::instance().set(QStringLiteral("ur")).waitForFinished();
+    start();
+    Seed::customer("Bilal", "0300 1234567", 500);
+    CustomerDetailScreen* page = openCustomer("Bilal");
+    QVERIFY2(page, qPrintable(app->lastMiss()));
+    QCOMPARE(shown<QPushButton>(page, "receivePayment").value(0)->text(), S("Receive payment"));
+    Lang::instance().set(S("ur")).waitForFinished();
     const auto shownText = [page](const char* name) {
-      for (QPushButton* b : page->findChildren<QPushButton*>(name))
-        if (b->isVisibleTo(page)) return b->text();
-      return QString();
+      const QList<QPushButton*> buttons = shown<QPushButton>(page, name);
+      return buttons.isEmpty() ? QString() : buttons.first()->text();
     };
-    QTRY_COMPARE(shownText("receivePayment"), QStringLiteral("Payment wasool karein"));
-    QTRY_COMPARE(tileTexts(page, 0).value(2), QStringLiteral("Baqaya Rs 500"));
+    QTRY_COMPARE(shownText("receivePayment"), S("Payment wasool karein"));
+    QTRY_COMPARE(tileTexts(page, 0).value(2), S("Baqaya Rs 500"));
     const auto balanceLabel = [page] {
-      for (InfoRow* r : page->findChildren<InfoRow*>("balanceRow"))
-        if (r->isVisibleTo(page)) return r->labelLabel()->text();
-      return QString();
+      const QList<InfoRow*> rows = shown<InfoRow>(page, "balanceRow");
+      return rows.isEmpty() ? QString() : rows.first()->labelLabel()->text();
     };
-    QTRY_COMPARE(balanceLabel(), QStringLiteral("Udhaar (aap ko lena hai)"));
-    QCOMPARE(_nav->top(), page);
+    QTRY_COMPARE(balanceLabel(), S("Udhaar (aap ko lena hai)"));
+    QCOMPARE(app->topPage(), page);
   }
 
   // What the people pages and their payment sheets draw shows whole, as a person sees it, at both
@@ -693,83 +758,83 @@ private slots:
   }
   void peoplePagesDrawWhole() {
     QFETCH(QString, lang);
-    const QString c = Seed::customer("Muhammad Bilal Ahmed Khan", "0300 1234567", 1250.5);
-    Seed::sale(c, Repo::toDb(), 2300, 500);
-    const QString s = Seed::supplier("Karachi Medical Distributors", "042 35761234", 80000);
+    start();
+    seedPeople();
     Lang::instance().set(lang).waitForFinished();
     QStringList faults;
-    for (const QSize size : {QSize(1366, 820), QSize(420, 600)}) {
-      _window->resize(size);
-      auto look = [&](const QString& page) {
+    for (const QSize size : {kWide, kNarrow}) {
+      app->resize(size);
+      walkPeople([&](const QString& where) {
         runQueued();
-        for (const QString& f : lookFaults(_window.get())) faults << QStringLiteral("%1 %2 px: ").arg(page).arg(size.width()) + f;
-      };
-      auto* customers = host(new CustomersScreen());
-      QTRY_VERIFY(!customers->list()->loading() && !rowTitles(customers, "customerRow").isEmpty());
-      look("customers");
-      _nav->push(new CustomerDetailScreen(c));
-      QTRY_VERIFY(!tiles(_nav->top()).isEmpty());
-      look("customer");
-      click(_nav->top()->findChild<QPushButton*>("receivePayment"));
-      QTRY_VERIFY(openWindow<SheetDialog>());
-      look("receive payment");
-      openWindow<SheetDialog>()->reject();
-      QTRY_VERIFY(!openWindow<SheetDialog>());
-      _nav->push(new SuppliersScreen());
-      QTRY_VERIFY(!rowTitles(_nav->top(), "supplierRow").isEmpty());
-      look("suppliers");
-      _nav->push(new SupplierDetailScreen(s));
-      QTRY_VERIFY(!tiles(_nav->top()).isEmpty());
-      look("supplier");
-      click(_nav->top()->findChild<QPushButton*>("paySupplier"));
-      QTRY_VERIFY(openWindow<SheetDialog>());
-      look("pay supplier");
-      openWindow<SheetDialog>()->reject();
-      QTRY_VERIFY(!openWindow<SheetDialog>());
-      delete _nav;
-      _nav = nullptr;
+        for (const QString& f : lookFaults(app->window()))
+          faults << S("%1 %2 px: ").arg(where).arg(size.width()) + f;
+      });
+      if (QTest::currentTestFailed()) return;
     }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
   }
 
+  // No text of the people pages, their payment sheets and the supplier's edit sheet is narrower
+  // than it needs, at both widths in both languages.
   void peopleScreensFit() {
-    const QString c = Seed::customer("Muhammad Bilal Ahmed Khan", "0300 1234567", 1250.5);
-    Seed::sale(c, Repo::toDb(), 2300, 500);
-    const QString s = Seed::supplier("Karachi Medical Distributors", "042 35761234", 80000);
-    auto* customers = host(new CustomersScreen());
-    QStringList faults = clippedTextFaultsAtSizes(_window.get(), [&] {
-      _nav->resize(_window->size());
-      QTRY_VERIFY(!customers->list()->loading() && !rowTitles(customers, "customerRow").isEmpty());
-    });
-    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
-    _nav->push(new CustomerDetailScreen(c));
-    faults = clippedTextFaultsAtSizes(_window.get(), [&] {
-      _nav->resize(_window->size());
-      QTRY_VERIFY(!tiles(_nav->top()).isEmpty());
-    });
-    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
-    _nav->push(new SuppliersScreen());
-    faults = clippedTextFaultsAtSizes(_window.get(), [&] {
-      _nav->resize(_window->size());
-      QTRY_VERIFY(!rowTitles(_nav->top(), "supplierRow").isEmpty());
-    });
-    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
-    _nav->push(new SupplierDetailScreen(s));
-    faults = clippedTextFaultsAtSizes(_window.get(), [&] {
-      _nav->resize(_window->size());
-      QTRY_VERIFY(!tiles(_nav->top()).isEmpty());
-    });
-    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
-    auto pay = std::make_unique<PaySheet>(Row{{"uid", c}, {"name", "Muhammad Bilal Ahmed Khan"}, {"balance", 3050.5}}, false);
-    faults = clippedTextFaultsAtSizes(pay.get());
+    start();
+    seedPeople();
+    QStringList faults;
+    for (const char* lang : {"en", "ur"}) {
+      Lang::instance().set(QString::fromLatin1(lang)).waitForFinished();
+      for (const QSize size : {kWide, kNarrow}) {
+        app->resize(size);
+        walkPeople([&](const QString& where) {
+          runQueued();
+          QList<QWidget*> windows{app->window()};
+          if (QWidget* sheet = app->sheetContent<QWidget>()) windows << sheet->window();
+          for (QWidget* w : windows)
+            for (const QString& f : clippedTextFaults(w))
+              faults << S("[%1 %2 px] %3: ").arg(QLatin1String(lang)).arg(size.width()).arg(where) + f;
+        });
+        if (QTest::currentTestFailed()) return;
+      }
+    }
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
   }
 
-  void recordSheetTextsFit() {
-    auto sheet = std::make_unique<RecordSheet>("New supplier", "/suppliers", supplierFields(),
-                                               Row{{"uid", "x"}, {"name", "Medi Traders"}});
-    const QStringList faults = clippedTextFaultsAtSizes(sheet.get());
-    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+private:
+  void seedPeople() {
+    const QString c = Seed::customer("Muhammad Bilal Ahmed Khan", "0300 1234567", 1250.5);
+    Seed::sale(c, Repo::toDb(), 2300, 500);
+    Seed::supplier("Karachi Medical Distributors", "042 35761234", 80000);
+  }
+
+  // Visits the customers list, a customer, its payment sheet, a supplier, its payment sheet and
+  // its edit sheet, and the suppliers list, as a person walks them, and calls `check` at each.
+  void walkPeople(const std::function<void(const QString&)>& check) {
+    CustomersScreen* list = customers();
+    QVERIFY(list);
+    QTRY_VERIFY_WITH_TIMEOUT(list->list() && !list->list()->loading() && !rowTitles(list, "customerRow").isEmpty(),
+                             kWait);
+    check(S("customers"));
+    QVERIFY2(openRow<CustomerDetailScreen>(list, S("customerRow"), S("Muhammad Bilal Ahmed Khan")),
+             qPrintable(app->lastMiss()));
+    check(S("customer"));
+    QVERIFY2(app->click("receivePayment"), qPrintable(app->lastMiss()));
+    QVERIFY(paySheet());
+    check(S("receive payment"));
+    QVERIFY(dismissSheet());
+    QVERIFY2(openSupplier(S("Karachi Medical Distributors")), qPrintable(app->lastMiss()));
+    check(S("supplier"));
+    QVERIFY2(app->click("paySupplier"), qPrintable(app->lastMiss()));
+    QVERIFY(paySheet());
+    check(S("pay supplier"));
+    QVERIFY(dismissSheet());
+    QVERIFY2(app->click("editSupplier"), qPrintable(app->lastMiss()));
+    QVERIFY(sheet());
+    check(S("edit supplier"));
+    QVERIFY(dismissSheet());
+    app->key(Qt::Key_Escape);
+    SuppliersScreen* suppliersList = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((suppliersList = app->page<SuppliersScreen>()) != nullptr, kWait);
+    QTRY_VERIFY_WITH_TIMEOUT(!rowTitles(suppliersList, "supplierRow").isEmpty(), kWait);
+    check(S("suppliers"));
   }
 };
 
