@@ -172,27 +172,7 @@ class TstAccountsDialogs : public QObject {
     QWidget* row = app->find(S("account_") + code);
     [&] { QVERIFY2(row, qPrintable(app->lastMiss())); }();
     if (!row) return nullptr;
-    auto* more = row->findChild<QToolButton*>(S("accountMenu"));
-    for (QWidget* p = row->parentWidget(); p; p = p->parentWidget())
-      if (auto* area = qobject_cast<QScrollArea*>(p)) area->ensureWidgetVisible(more);
-    // The menu runs its own loop while it is open: the entry is chosen from within it.
-    bool chosen = false;
-    QTimer poll;
-    connect(&poll, &QTimer::timeout, this, [&] {
-      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-      if (!menu) return;
-      for (QAction* a : menu->actions())
-        if (a->data().toString() == QLatin1String("Edit")) {
-          poll.stop();
-          menu->setActiveAction(a);
-          QTest::keyClick(menu, Qt::Key_Return);
-          chosen = true;
-        }
-    });
-    poll.start(20);
-    QTest::mouseClick(more, Qt::LeftButton);
-    (void)QTest::qWaitFor([&] { return chosen; }, 10000);
-    poll.stop();
+    chooseFromMenu(row->findChild<QToolButton*>(S("accountMenu")), S("Edit"));
     AccountDialog* d = nullptr;
     (void)QTest::qWaitFor([&] { return (d = app->dialog<AccountDialog>()) != nullptr; }, 10000);
     [&] { QVERIFY2(d, "the account's menu gave no form"); }();

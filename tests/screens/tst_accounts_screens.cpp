@@ -103,31 +103,6 @@ void pick(QComboBox* c, int at) {
   QCOMPARE(c->currentIndex(), at);
 }
 
-// Chooses `entry` (its English name) from the menu that `button` opens. The menu runs its own
-// loop while it is open, so the entry is chosen from within it.
-bool chooseFromMenu(QToolButton* button, const QString& entry) {
-  for (QWidget* p = button->parentWidget(); p; p = p->parentWidget())
-    if (auto* area = qobject_cast<QScrollArea*>(p)) area->ensureWidgetVisible(button);
-  bool chosen = false;
-  QTimer poll;
-  QObject::connect(&poll, &QTimer::timeout, [&] {
-    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-    if (!menu) return;
-    for (QAction* a : menu->actions())
-      if (a->data().toString() == entry) {
-        poll.stop();
-        menu->setActiveAction(a);
-        QTest::keyClick(menu, Qt::Key_Return);
-        chosen = true;
-      }
-  });
-  poll.start(20);
-  QTest::mouseClick(button, Qt::LeftButton);
-  (void)QTest::qWaitFor([&] { return chosen; }, 10000);
-  poll.stop();
-  return chosen;
-}
-
 bool settled(PagedView* v) { return v && !v->loading() && v->result(); }
 bool settled(LiveView* v) { return v && !v->view()->loading() && v->view()->hasData(); }
 

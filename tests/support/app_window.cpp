@@ -3,8 +3,11 @@
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QScrollArea>
 #include <QStandardPaths>
+#include <QTimer>
+#include <QToolButton>
 
 #include "core/clock.h"
 #include "core/data_bus.h"
@@ -399,4 +402,27 @@ QString AppWindow::lastMiss() const {
            page ? (page->objectName().isEmpty() ? QString::fromLatin1(page->metaObject()->className()) : page->objectName())
                 : QStringLiteral("none"),
            open.isEmpty() ? QStringLiteral("nothing") : open.join(QStringLiteral(", ")), toastText());
+}
+
+bool chooseFromMenu(QToolButton* button, const QString& entry) {
+  for (QWidget* p = button->parentWidget(); p; p = p->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(p)) area->ensureWidgetVisible(button);
+  bool chosen = false;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) return;
+    for (QAction* a : menu->actions())
+      if (a->data().toString() == entry) {
+        poll.stop();
+        menu->setActiveAction(a);
+        QTest::keyClick(menu, Qt::Key_Return);
+        chosen = true;
+      }
+  });
+  poll.start(20);
+  QTest::mouseClick(button, Qt::LeftButton);
+  (void)QTest::qWaitFor([&] { return chosen; }, 10000);
+  poll.stop();
+  return chosen;
 }

@@ -33,6 +33,13 @@ QList<T*> shown(QWidget* root, const QString& name = {}) {
   return out;
 }
 
+class QToolButton;
+
+// Chooses the entry whose data is `entry` (its English name) from the menu that `button` opens,
+// brought into view first. The menu runs its own loop while it is open, so the entry is chosen
+// from within it.
+bool chooseFromMenu(QToolButton* button, const QString& entry);
+
 class AppWindow {
 public:
   static inline const QString kOwnerEmail = QStringLiteral("owner@shifa.pk");

@@ -67,14 +67,6 @@ private:
   bool _active;
 };
 
-QLabel* plain(const QString& text, const QString& name, const char* look = nullptr) {
-  auto* l = new QLabel(text);
-  l->setObjectName(name);
-  l->setTextFormat(Qt::PlainText);
-  if (look) l->setProperty("look", S(look));
-  return l;
-}
-
 // Shown in place of the list where it cannot be used.
 QWidget* panel(const QString& icon, const QString& title, const QString& text) {
   auto* w = new QWidget();
