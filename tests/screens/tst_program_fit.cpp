@@ -3,6 +3,7 @@
 // 420 x 600 in both languages.
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QGraphicsEffect>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -211,6 +212,8 @@ private slots:
 
   void salesListReadsWhatWasSold_data();
   void salesListReadsWhatWasSold();
+  void overlaysShowTheWindowBelow_data();
+  void overlaysShowTheWindowBelow();
 };
 
 // The sales list as the cashier reads it: each sale's medicines whole, each counted in the level
@@ -278,6 +281,54 @@ void TstProgramFit::salesListReadsWhatWasSold() {
   QVERIFY2(label->text().endsWith(items), qPrintable(label->text()));
   const QStringList faults = faultsAt(app, place);
   QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+// A sheet or the alerts popup shows the program's window around its panel, dimmed. A see-through
+// overlay turns black there on a desktop without a compositing window manager.
+void TstProgramFit::overlaysShowTheWindowBelow_data() {
+  QTest::addColumn<QSize>("size");
+  QTest::addColumn<QString>("opener");
+  QTest::addColumn<QString>("panel");
+  QTest::newRow("Receive payment sheet, 1366px") << QSize(1366, 820) << S("actionReceivePayment") << S("sheetPanel");
+  QTest::newRow("Receive payment sheet, 420px") << QSize(420, 600) << S("actionReceivePayment") << S("sheetPanel");
+  QTest::newRow("alerts popup, 1366px") << QSize(1366, 820) << S("alertBellChip") << S("alertsPopupFrame");
+}
+
+void TstProgramFit::overlaysShowTheWindowBelow() {
+  QFETCH(QSize, size);
+  QFETCH(QString, opener);
+  QFETCH(QString, panel);
+  AppWindow app(size);
+  QVERIFY(app.signIn());
+  // The signed-in frame fades in; the overlay's picture is of the window as it then stands.
+  QTRY_VERIFY_WITH_TIMEOUT(app.window()->findChildren<QGraphicsEffect*>().isEmpty(), 10000);
+  runQueued();
+  QVERIFY2(app.clickOn(opener), qPrintable(app.lastMiss()));
+  QWidget* overlay = nullptr;
+  QTRY_VERIFY_WITH_TIMEOUT(
+      (overlay = [&]() -> QWidget* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+          if (w != app.window() && w->isVisible() && w->findChild<QWidget*>(panel)) return w;
+        return nullptr;
+      }()),
+      10000);
+  runQueued();
+  QWidget* inner = overlay->findChild<QWidget*>(panel);
+  const QImage seen = overlay->grab().toImage();
+  const QImage below = app.window()->grab().toImage();
+  QCOMPARE(seen.size(), below.size());
+  // A light spot of the window beside the panel: the page's corner, else the top bar's middle.
+  QPoint at;
+  for (const QPoint& p : {QPoint(seen.width() - 10, seen.height() - 10), QPoint(seen.width() / 2, 5)})
+    if (!inner->geometry().contains(p)) {
+      at = p;
+      break;
+    }
+  QVERIFY2(!at.isNull(), "the panel covers the whole window");
+  const QColor was = below.pixelColor(at), is = seen.pixelColor(at);
+  QVERIFY2(qGray(was.rgb()) > 150, qPrintable(was.name()));
+  QVERIFY2(is.alpha() == 255 && qGray(is.rgb()) < qGray(was.rgb()) && qGray(is.rgb()) > qGray(was.rgb()) / 2,
+           qPrintable(S("%1 over %2 shows as %3, alpha %4").arg(panel, was.name(), is.name()).arg(is.alpha())));
 }
 
 QTEST_MAIN(TstProgramFit)

@@ -9,6 +9,7 @@
 #include <QPromise>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -338,7 +339,6 @@ AlertsPopup::AlertsPopup(QWidget* context, QWidget* window)
     : QDialog(window, Qt::FramelessWindowHint | Qt::Dialog), _window(window) {
   setObjectName(S("alertsPopup"));
   setModal(true);
-  setAttribute(Qt::WA_TranslucentBackground);
   _frame = new QFrame(this);
   _frame->setObjectName(S("alertsPopupFrame"));
   _frame->setProperty("look", S("dialog"));
@@ -358,6 +358,17 @@ void AlertsPopup::follow() {
   const int w = std::min(380, std::max(200, width() - 32));
   const int h = std::min(_frame->sizeHint().height() + 40, std::max(160, height() - 60 - 16));
   _frame->setGeometry(width() - 16 - w, 60, w, h);
+  // The window below lays itself out for its new size after this; its picture is taken then.
+  if (isVisible())
+    QTimer::singleShot(0, this, [this] {
+      _shade.take(_window);
+      update();
+    });
+}
+
+void AlertsPopup::showEvent(QShowEvent* e) {
+  _shade.take(_window);
+  QDialog::showEvent(e);
 }
 
 bool AlertsPopup::eventFilter(QObject* watched, QEvent* e) {
@@ -372,7 +383,7 @@ void AlertsPopup::mousePressEvent(QMouseEvent* e) {
 
 void AlertsPopup::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), QColor(0, 0, 0, 40));
+  _shade.paint(p, this);
 }
 
 AlertsPanel* openAlertsPanel() { return currentPanel().data(); }

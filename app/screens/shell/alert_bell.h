@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <optional>
 
+#include "widgets/dialogs/window_shade.h"
 #include "widgets/theme/tone.h"
 
 class HeaderChip;
@@ -121,12 +122,14 @@ protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
   void mousePressEvent(QMouseEvent* e) override;
   void paintEvent(QPaintEvent*) override;
+  void showEvent(QShowEvent* e) override;
 
 private:
   void follow();
   QPointer<QWidget> _window;
   QWidget* _frame;
   AlertsPanel* _panel;
+  WindowShade _shade{QColor(0, 0, 0, 40)};
 };
 
 // Opens the alerts panel for `context` (a dialog at the top right on the wide layout, a bottom

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "widgets/feedback/program_toasts.h"
@@ -25,7 +26,6 @@ SheetDialog::SheetDialog(QWidget* content, QWidget* window)
     back->window()->activateWindow();
     back->setFocus(Qt::PopupFocusReason);
   });
-  setAttribute(Qt::WA_TranslucentBackground);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
@@ -91,12 +91,19 @@ void SheetDialog::follow() {
   if (!_window) return;
   const QRect r = _window->geometry();
   setGeometry(r);
+  // The window below lays itself out for its new size after this; its picture is taken then.
+  if (isVisible())
+    QTimer::singleShot(0, this, [this] {
+      _shade.take(_window);
+      update();
+    });
   // Up to the window's full height less a strip that shows what lies below.
   _panel->setMaximumHeight(qMax(200, r.height() - AppTheme::spaceXl));
 }
 
 void SheetDialog::showEvent(QShowEvent* event) {
   follow();
+  _shade.take(_window);
   QDialog::showEvent(event);
 }
 
@@ -136,5 +143,5 @@ void SheetDialog::mousePressEvent(QMouseEvent* event) {
 
 void SheetDialog::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.fillRect(rect(), QColor(0, 0, 0, 90));
+  _shade.paint(p, this);
 }

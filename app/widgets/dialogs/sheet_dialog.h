@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QVariant>
 
+#include "widgets/dialogs/window_shade.h"
+
 class QFrame;
 class QVBoxLayout;
 
@@ -40,6 +42,7 @@ private:
   QFrame* _handle;
   QVariant _value;
   int _dragFrom = -1;
+  WindowShade _shade{QColor(0, 0, 0, 90)};
   // The control that had the keyboard when the sheet opened: it has it back once the sheet is gone.
   QPointer<QWidget> _returnTo;
 };
