@@ -99,7 +99,7 @@ private slots:
     } rows[] = {
         {"a customer's bill of six lines", wide, {S("billTab"), S("deskBillLine"), S("productList")}},
         {"a customer's bill of six lines", narrow, {S("billTab"), S("cartBar"), S("productList")}},
-        {"checkout", narrow, {S("billLineTile")}},
+        {"checkout", narrow, {S("billLineTile"), S("savedCustomerLine")}},
         {"settings", wide, {S("saveShopButton"), S("changePasswordButton"), S("lowStockLevel")}},
         {"settings", narrow, {S("saveShopButton"), S("changePasswordButton"), S("lowStockLevel")}},
         // Busy buttons, pressed while the database has not answered yet.
@@ -149,6 +149,9 @@ private slots:
       BillBook::instance().current()->setCustomer(QString(), S("Ahmed Khan"), S("0300-1234567"));
     } else if (flow == QLatin1String("checkout")) {
       QVERIFY2(sell(app, QStringList(names) << S("Softin 10mg")), qPrintable(app.lastMiss()));
+      // A saved customer who owes: the card's grey line tells the cashier how much.
+      BillBook::instance().current()->setCustomer(Seed::customer(S("Ahmed Khan"), S("03001234567"), 1250),
+                                                  S("Ahmed Khan"), S("03001234567"), 1250);
       QVERIFY2(app.click(S("checkout")), qPrintable(app.lastMiss()));
       QVERIFY2(app.find(S("lineBatch")), qPrintable(app.lastMiss()));
     } else if (flow == QLatin1String("settings")) {

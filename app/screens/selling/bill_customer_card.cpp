@@ -94,7 +94,9 @@ BillCustomerCard::BillCustomerCard(CartModel* bill, QWidget* parent) : QWidget(p
   _savedName = new ElideLabel(_saved);
   _savedName->setObjectName(S("savedCustomerName"));
   _savedName->setProperty("look", S("strong"));
-  _line = new ElideLabel(_saved);
+  // The phone and what the customer owes wrap rather than lose the amount on a narrow window.
+  _line = new QLabel(_saved);
+  _line->setWordWrap(true);
   _line->setObjectName(S("savedCustomerLine"));
   _line->setProperty("look", S("muted"));
   texts->addWidget(_savedName);
