@@ -217,6 +217,8 @@ private slots:
   void salesListReadsWhatWasSold();
   void overlaysShowTheWindowBelow_data();
   void overlaysShowTheWindowBelow();
+  void theCurrentBillTabReads_data();
+  void theCurrentBillTabReads();
 };
 
 // The sales list as the cashier reads it: each sale's medicines whole, each counted in the level
@@ -332,6 +334,39 @@ void TstProgramFit::overlaysShowTheWindowBelow() {
   QVERIFY2(qGray(was.rgb()) > 150, qPrintable(was.name()));
   QVERIFY2(is.alpha() == 255 && qGray(is.rgb()) < qGray(was.rgb()) && qGray(is.rgb()) > qGray(was.rgb()) / 2,
            qPrintable(S("%1 over %2 shows as %3, alpha %4").arg(panel, was.name(), is.name()).arg(is.alpha())));
+}
+
+// The current bill's tab is filled with the shop's green; its two lines are drawn light on it, as
+// soon as the counter shows, not only once the cashier has picked a tab.
+void TstProgramFit::theCurrentBillTabReads_data() {
+  QTest::addColumn<QSize>("size");
+  QTest::newRow("1366px") << QSize(1366, 820);
+  QTest::newRow("420px") << QSize(420, 600);
+}
+
+void TstProgramFit::theCurrentBillTabReads() {
+  QFETCH(QSize, size);
+  AppWindow app(size);
+  QFuture<void> fresh = BillBook::instance().load();
+  QTRY_VERIFY_WITH_TIMEOUT(fresh.isFinished(), 10000);
+  QVERIFY(app.signIn());
+  QTRY_VERIFY_WITH_TIMEOUT(app.window()->findChildren<QGraphicsEffect*>().isEmpty(), 10000);
+  app.key(Qt::Key_F2);
+  QWidget* tab = nullptr;
+  QTRY_VERIFY_WITH_TIMEOUT((tab = app.find(S("billTab"))), 10000);
+  runQueued();
+  const QImage seen = tab->grab().toImage();
+  const int ground = qGray(seen.pixel(seen.width() / 2, 2));
+  for (const char* name : {"tabLabel", "tabLine"}) {
+    auto* label = tab->findChild<QLabel*>(S(name));
+    QVERIFY(label);
+    const QRect r(label->mapTo(tab, QPoint(0, 0)), label->size());
+    int lightest = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+      for (int x = r.left(); x <= r.right(); ++x) lightest = qMax(lightest, qGray(seen.pixel(x, y)));
+    QVERIFY2(lightest > ground + 80,
+             qPrintable(S("%1 \"%2\": its lightest ink %3 on a ground of %4").arg(S(name), label->text()).arg(lightest).arg(ground)));
+  }
 }
 
 QTEST_MAIN(TstProgramFit)

@@ -26,10 +26,11 @@ constexpr QRgb kLineOff = AppTheme::muted;
 constexpr QRgb kLineOn = AppTheme::lightGreen;
 constexpr QRgb kQuoteOff = 0xFF8A5A00;
 
+// Through the label's own style sheet: a palette given to it is undone whenever the program's
+// style sheet polishes it again (after it moves into the strip), which left the current tab's
+// lines dark on its green.
 void ink(QLabel* l, QRgb c) {
-  QPalette p = l->palette();
-  p.setColor(QPalette::WindowText, QColor::fromRgba(c));
-  l->setPalette(p);
+  l->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(c).name(QColor::HexArgb)));
 }
 }  // namespace
 
