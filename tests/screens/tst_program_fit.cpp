@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QGraphicsEffect>
 #include <QLabel>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
 #include <QSemaphore>
@@ -219,6 +220,8 @@ private slots:
   void overlaysShowTheWindowBelow();
   void theCurrentBillTabReads_data();
   void theCurrentBillTabReads();
+  void topSellersLineUpWithTheSearch_data();
+  void topSellersLineUpWithTheSearch();
 };
 
 // The sales list as the cashier reads it: each sale's medicines whole, each counted in the level
@@ -366,6 +369,38 @@ void TstProgramFit::theCurrentBillTabReads() {
       for (int x = r.left(); x <= r.right(); ++x) lightest = qMax(lightest, qGray(seen.pixel(x, y)));
     QVERIFY2(lightest > ground + 80,
              qPrintable(S("%1 \"%2\": its lightest ink %3 on a ground of %4").arg(S(name), label->text()).arg(lightest).arg(ground)));
+  }
+}
+
+// The counter's row of top sellers starts where the search field starts, not on the window's edge.
+void TstProgramFit::topSellersLineUpWithTheSearch_data() {
+  QTest::addColumn<QSize>("size");
+  QTest::newRow("1366px") << QSize(1366, 820);
+  QTest::newRow("420px") << QSize(420, 600);
+}
+
+void TstProgramFit::topSellersLineUpWithTheSearch() {
+  QFETCH(QSize, size);
+  AppWindow app(size);
+  const QString uid = packedMedicine(S("Brufen 400mg"), 2, 3);
+  Seed::sale(QString(), Seed::day(-1) + S(" 09:30:00"), 20, 20, {Seed::SaleLine{uid, 10, 2, 1, {}, 10}});
+  QVERIFY(app.signIn());
+  app.key(Qt::Key_F2);
+  QWidget* caption = nullptr;
+  QTRY_VERIFY_WITH_TIMEOUT((caption = app.find(S("topCaption"))), 10000);
+  QWidget* search = app.find(S("posSearch"));
+  QVERIFY(search);
+  runQueued();
+  const int captionAt = caption->mapTo(app.window(), QPoint(0, 0)).x();
+  const int searchAt = search->mapTo(app.window(), QPoint(0, 0)).x();
+  QVERIFY2(qAbs(captionAt - searchAt) <= 2, qPrintable(S("top sellers at x %1, the search at x %2").arg(captionAt).arg(searchAt)));
+  // Each chip whole, its border too, inside the row.
+  QWidget* row = app.find(S("topSellers"));
+  const QRect view(row->mapTo(app.window(), QPoint(0, 0)), row->size());
+  for (auto* chip : caption->parentWidget()->findChildren<QPushButton*>()) {
+    const QRect r(chip->mapTo(app.window(), QPoint(0, 0)), chip->size());
+    const QRect shown = r & QRect(caption->parentWidget()->mapTo(app.window(), QPoint(0, 0)), caption->parentWidget()->size()) & view;
+    QVERIFY2(shown.height() == r.height(), qPrintable(S("\"%1\" is %2 px high, %3 px of it show").arg(chip->text()).arg(r.height()).arg(shown.height())));
   }
 }
 

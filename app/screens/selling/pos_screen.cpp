@@ -1053,7 +1053,9 @@ void PosScreen::setWide(bool wide) {
                                        wide ? AppTheme::spaceM : 0, 0);
   for (QLayoutItem* item : {_panel->layout()->itemAt(0)})
     if (auto* l = item->layout()) l->setContentsMargins(wide ? 0 : AppTheme::spaceM, 0, wide ? 0 : AppTheme::spaceM, 0);
-  _topRow->setContentsMargins(wide ? 0 : AppTheme::spaceM, 0, wide ? 0 : AppTheme::spaceM, 0);
+  // Inside the scrolled row: the style sheet sets the scroll area's own margins when it polishes.
+  _topInner->layout()->setContentsMargins(wide ? 0 : AppTheme::spaceM, 0, wide ? 0 : AppTheme::spaceM, 0);
+  _topInner->adjustSize();
   _panel->setProperty("look", wide ? S("card") : QString());
   AppTheme::repolishTree(_panel);
   refresh();
@@ -1204,8 +1206,10 @@ void PosScreen::refreshTopRow() {
     chip->setObjectName(S("top_") + uid);
     chip->setProperty("kind", S("chip"));
     chip->setAutoDefault(false);
-    chip->setFixedHeight(30);
     chip->setFocusPolicy(Qt::NoFocus);
+    // Measured as the style sheet draws it (its border around the chip's height), so the row
+    // below takes its whole height.
+    chip->ensurePolished();
     connect(chip, &QPushButton::clicked, this, [this, uid] {
       const int i = _model->indexOf(uid);
       if (i >= 0) add(_model->rowAt(i));
