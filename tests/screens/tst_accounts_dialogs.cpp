@@ -253,6 +253,36 @@ private slots:
 
   // --- voucher dialog ---------------------------------------------------------------------------
 
+  // The question before paying more than an account holds names the account as the form shows it.
+  void shortBalanceNamesTheAccountAsShown_data() {
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("en") << S("en") << S("Not enough in Cash in Hand") << S("Cash in Hand has Rs 0.");
+    QTest::newRow("ur") << S("ur") << S("Haath mein cash mein kaafi nahin") << S("Haath mein cash mein Rs 0 hai.");
+  }
+  void shortBalanceNamesTheAccountAsShown() {
+    QFETCH(QString, lang);
+    QFETCH(QString, title);
+    QFETCH(QString, message);
+    signInAs(S("owner"));
+    Lang::instance().set(lang).waitForFinished();
+    runQueued();
+    VoucherDialog* d = addVoucher(S("expense"));
+    QVERIFY(d);
+    QVERIFY(d->debitPicker()->combo()->count() > 1);
+    pick(d->debitPicker()->combo(), 1);
+    QTest::keyClicks(d->amountEdit(), S("250"));
+    QTest::mouseClick(d->saveButton(), Qt::LeftButton);
+    QTRY_VERIFY(app->dialog<ConfirmDialog>());
+    ConfirmDialog* ask = app->dialog<ConfirmDialog>();
+    QCOMPARE(ask->findChild<QLabel*>("confirmTitle")->text(), title);
+    const QString said = ask->findChild<QLabel*>("confirmMessage")->text();
+    QVERIFY2(said.startsWith(message), qPrintable(said));
+    QTest::mouseClick(ask->cancelButton(), Qt::LeftButton);
+    Lang::instance().set(S("en")).waitForFinished();
+  }
+
   void newExpenseIsStoredAndNamed() {
     signInAs(S("owner"));
     VoucherDialog* d = addVoucher(S("expense"));

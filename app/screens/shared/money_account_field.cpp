@@ -13,6 +13,7 @@
 #include "core/fmt.h"
 #include "core/futures.h"
 #include "core/lang.h"
+#include "screens/shared/account_names.h"
 #include "services/api_client.h"
 #include "services/session.h"
 #include "widgets/dialogs/confirm_dialog.h"
@@ -140,7 +141,8 @@ QFuture<bool> MoneyAccountField::enoughIn(QWidget* context, const std::optional<
   const double balance = asNum(balanceValue);
   if (!(balance < amount - 0.009)) return ready(true);
   const QString cur = Session::instance().currency();
-  const QString name = asStr(account->value(QStringLiteral("name")));
+  // As the field shows it: the books' own accounts in the user's language.
+  const QString name = accountName(QVariant(*account));
   const TrArgs args{{QStringLiteral("name"), name},
                     {QStringLiteral("balance"), Fmt::money(balance, cur)},
                     {QStringLiteral("amount"), Fmt::money(amount, cur)},
