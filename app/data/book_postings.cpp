@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <tuple>
@@ -70,7 +71,22 @@ struct Source {
   QString fields;  // the columns that the descriptions read
   QList<Posting> postings;
   Describe describe;
+  // For a search: every description reads its fixed words (and document numbers) first and its
+  // free text (a name) last, after a dot. `frames` are the texts that can stand before the dot,
+  // or in place of a blank name, in lower case, '#' standing for a run of digits; `holds` is the
+  // condition on a row that its free text can hold the text (bound at the given parameter without
+  // a leading space, given whole beside it). A source without them is read whole.
+  QStringList frames = {};
+  std::function<QString(const QString& param, const QString& text)> holds = {};
 };
+
+// The condition that a stored text, read as the descriptions read it, can hold the lower-case
+// text bound at p: SQLite lowers only ASCII letters, so any other text (or a value that is no
+// text) is left for the descriptions to decide.
+QString mayHold(const QString& sql, const QString& p) {
+  return QStringLiteral("(typeof(%1) NOT IN ('text', 'null') OR instr(lower(%1), %2) > 0 OR %1 GLOB '*[^ -~]*')")
+      .arg(sql, p);
+}
 
 QString str(const Row& r, const char* key) { return asStr(r.value(S(key))); }
 
@@ -120,6 +136,18 @@ const QList<Source>& sources() {
                     default: return S("Cost of medicines sold, ") + n;
                   }
                 }};
+    l.last().frames = {S("sale s-# "), S("sale s-new "), S("discount on s-#"), S("discount on s-new"),
+                       S("sales tax on s-#"), S("sales tax on s-new"), S("cost of medicines sold, s-#"),
+                       S("cost of medicines sold, s-new"), S(" walk-in")};
+    // The names typed on bills are few beside the bills: each is looked at once, stepping through
+    // their index from one name to the next.
+    l.last().holds = [](const QString& p, const QString&) {
+      return QStringLiteral("(s.customer_name IN (WITH RECURSIVE n(v) AS (SELECT MIN(customer_name) FROM sales UNION "
+                            "ALL SELECT (SELECT MIN(customer_name) FROM sales WHERE customer_name > n.v) FROM n WHERE "
+                            "n.v IS NOT NULL) SELECT v FROM n WHERE %1) OR (IFNULL(s.customer_name, '') = '' AND "
+                            "s.customer_uid IN (SELECT x.uid FROM customers x WHERE %2)))")
+          .arg(mayHold(S("v"), p), mayHold(S("x.name"), p));
+    };
     l << Source{S("payment"), S("payments p"), S("1"), S("p.date"), S("p.rowid"), S("p.rowid"), S("p.uid"),
                 S("p.no AS no, (SELECT x.no FROM sales x WHERE x.uid = p.sale_uid) AS sale_no, "
                   "(SELECT c.name FROM customers c WHERE c.uid = p.customer_uid) AS cust"),
@@ -130,6 +158,11 @@ const QList<Source>& sources() {
                                                      : S("for ") + sale;
                   return S("Payment received ") + ref + dot + orElse(str(r, "cust"), "Walk-in");
                 }};
+    l.last().frames = {S("payment received for s-# "), S("payment received receipt r-# "),
+                       S("payment received receipt r-new "), S(" walk-in")};
+    l.last().holds = [](const QString& p, const QString&) {
+      return QStringLiteral("p.customer_uid IN (SELECT x.uid FROM customers x WHERE %1)").arg(mayHold(S("x.name"), p));
+    };
     l << Source{S("purchase"), S("purchases pu"), S("1"), S("pu.date"), S("pu.rowid"), S("pu.rowid"), S("pu.uid"),
                 S("pu.no AS no, pu.invoice_no AS invoice_no, "
                   "(SELECT x.name FROM suppliers x WHERE x.uid = pu.supplier_uid) AS sup"),
@@ -150,16 +183,24 @@ const QList<Source>& sources() {
                   return S("Paid to supplier") + (pur.isEmpty() ? QString() : S(" for ") + pur) + dot +
                          orElse(str(r, "sup"), "Supplier");
                 }};
+    l.last().frames = {S("paid to supplier "), S("paid to supplier for p-# "), S(" supplier")};
+    l.last().holds = [](const QString& p, const QString&) {
+      return QStringLiteral("sp.supplier_uid IN (SELECT x.uid FROM suppliers x WHERE %1)").arg(mayHold(S("x.name"), p));
+    };
     l << Source{S("cust_opening"), S("customers c"), S("IFNULL(c.opening_balance, 0) <> 0"), S("c.created_at"),
                 S("c.rowid"), S("c.rowid"), S("c.uid"), S("c.name AS name"),
                 {fixedPosting("1003", "9001", S("IFNULL(c.opening_balance, 0)"))},
                 [](const Row& r, int, const QHash<qint64, QString>&) { return S("Opening udhaar") + dot + str(r, "name"); }};
+    l.last().frames = {S("opening udhaar ")};
+    l.last().holds = [](const QString& p, const QString&) { return mayHold(S("c.name"), p); };
     l << Source{S("sup_opening"), S("suppliers su"), S("IFNULL(su.opening_balance, 0) <> 0"), S("su.created_at"),
                 S("su.rowid"), S("su.rowid"), S("su.uid"), S("su.name AS name"),
                 {fixedPosting("9001", "2001", S("IFNULL(su.opening_balance, 0)"))},
                 [](const Row& r, int, const QHash<qint64, QString>&) {
                   return S("Opening balance owed") + dot + str(r, "name");
                 }};
+    l.last().frames = {S("opening balance owed ")};
+    l.last().holds = [](const QString& p, const QString&) { return mayHold(S("su.name"), p); };
     l << Source{S("stock"), S("stock_moves m LEFT JOIN batches b ON b.uid = m.batch_uid"),
                 S("m.reason IN ('opening', 'adjust', 'expired', 'damaged', 'return')"), S("m.date"), S("m.rowid"),
                 S("m.rowid"), S("m.uid"),
@@ -180,6 +221,23 @@ const QList<Source>& sources() {
                                        (batch.isEmpty() ? QString() : S(" (batch ") + batch + S(")"));
                   return labels.value(str(r, "reason")) + dot + item;
                 }};
+    l.last().frames = {S("opening stock "), S("stock count "), S("expired stock written off "),
+                       S("damaged stock written off "), S("returned to supplier "), S(" medicine")};
+    // The free text is the medicine's name and then its batch's " (batch ...)": a text within one
+    // of them is looked for in the medicines and the batches; one that reaches from the name into
+    // the batch, on every row.
+    l.last().holds = [](const QString& p, const QString& text) {
+      if (text.indexOf(S(" ("), 1) > 0 || text.endsWith(QLatin1Char(' ')))
+        return QStringLiteral("(typeof(%1) NOT IN ('text', 'null') OR typeof(b.batch_no) NOT IN ('text', 'null') OR %2)")
+            .arg(S("(SELECT x.name FROM medicines x WHERE x.uid = m.medicine_uid)"),
+                 mayHold(S("(IFNULL((SELECT x.name FROM medicines x WHERE x.uid = m.medicine_uid), 'Medicine') || ' "
+                           "(batch ' || IFNULL(b.batch_no, '') || ')')"),
+                         p));
+      return QStringLiteral("(m.medicine_uid IN (SELECT x.uid FROM medicines x WHERE %1) OR m.batch_uid IN (SELECT y.uid "
+                            "FROM batches y WHERE %2))")
+          .arg(mayHold(S("x.name"), p), mayHold(S("(' (batch ' || y.batch_no || ')')"), p) +
+                                            S(" OR typeof(y.batch_no) NOT IN ('text', 'null')"));
+    };
     const QString derived = QStringLiteral("'") + BookPostings::derivedCodes().join(QStringLiteral("', '")) + QStringLiteral("'");
     const QString debitNature = S("a.account_type IN ('asset', 'expense')");
     l << Source{S("acct_opening"), S("acc_accounts a"),
@@ -219,6 +277,22 @@ const QList<Source>& sources() {
     return l;
   }();
   return list;
+}
+
+// Whether text can stand anywhere in a text that the frame gives, its '#' read as any run of
+// digits.
+bool canHold(const QString& frame, const QString& text) {
+  const std::function<bool(qsizetype, qsizetype)> from = [&](qsizetype fi, qsizetype ti) {
+    if (ti == text.size()) return true;
+    if (fi == frame.size()) return false;
+    const QChar t = text.at(ti);
+    if (frame.at(fi) != QLatin1Char('#')) return frame.at(fi) == t && from(fi + 1, ti + 1);
+    // A digit of the run: more of it, or the run ends here.
+    return t >= QLatin1Char('0') && t <= QLatin1Char('9') && (from(fi, ti + 1) || from(fi + 1, ti + 1));
+  };
+  for (qsizetype fi = 0; fi < frame.size(); ++fi)
+    if (from(fi, 0)) return true;
+  return false;
 }
 
 // Numbered parameters, each value bound once however often the text names it.
@@ -548,7 +622,9 @@ const QStringList& BookPostings::derivedCodes() {
 
 QStringList BookPostings::indexes() {
   // The other sources' dates have indexes of the schema's or of the busy reads' own.
-  QStringList out{S("CREATE INDEX IF NOT EXISTS ix_supplier_payments_date ON supplier_payments(date)")};
+  QStringList out{S("CREATE INDEX IF NOT EXISTS ix_supplier_payments_date ON supplier_payments(date)"),
+                  // A search steps through the names typed on the bills.
+                  S("CREATE INDEX IF NOT EXISTS ix_sales_customer_name ON sales(customer_name)")};
   // Most stock moves are the sales' own, which the books read through the sales: the few that
   // post lines of their own have an index of their own.
   for (const Source& s : sources())
@@ -1009,7 +1085,13 @@ QHash<qint64, QString> BookPostings::describeMatching(Db& db, LineQuery& q, cons
     const Source& s = all[si];
     if (!q.refType.isEmpty() && s.refType != q.refType) continue;
     Binder b;
-    const QString where = rangeCond(s.date, q.from, q.to, b);
+    QString where = rangeCond(s.date, q.from, q.to, b);
+    // A text that no fixed words can hold (nor reach over the dot) lies in the free text: only the
+    // rows whose free text can hold it are described.
+    const QString rest = text.startsWith(QLatin1Char(' ')) ? text.mid(1) : text;
+    if (s.holds && !rest.isEmpty() && !text.contains(dot.at(1)) &&
+        std::none_of(s.frames.begin(), s.frames.end(), [&](const QString& f) { return canHold(f, text); }))
+      where += S(" AND ") + s.holds(b(S("text"), rest), text);
     DbRows rows = db.rows(QStringLiteral("SELECT %1 AS rnk, %2 FROM %3 WHERE %4 AND %5")
                               .arg(s.rank, s.fields, s.from, s.where, where),
                           b.args);

@@ -430,6 +430,43 @@ private slots:
     QCOMPARE(mapOf(both.first).value("total").toLongLong() > 0, found);
   }
 
+  // A search looks only at the records whose free text (a name, a medicine with its batch) can
+  // hold the text, unless the fixed words or numbers can: whatever part of a description holds
+  // it, also across the dot and in letters beyond ASCII, it finds what the built lines find.
+  void journalSearchesReadEveryPartOfADescription_data() {
+    QTest::addColumn<QString>("q");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("a name in other letters") << QString::fromUtf8("\u00fcmran") << true;
+    QTest::newRow("inside a name") << "khan" << true;
+    QTest::newRow("over the dot") << QString::fromUtf8("00001 \u00b7 \u00fcm") << true;
+    QTest::newRow("a payment's words into its name") << QString::fromUtf8("received for s-00001 \u00b7 \u00dcMRAN") << true;
+    QTest::newRow("a name written on the bill") << "Zara" << true;
+    QTest::newRow("a blank name") << "walk-in" << true;
+    QTest::newRow("a document number") << "S-00003" << true;
+    QTest::newRow("a supplier") << "hamid" << true;
+    QTest::newRow("a medicine") << "med one" << true;
+    QTest::newRow("a batch") << "(batch b7)" << true;
+    QTest::newRow("a medicine and its batch") << "med one (batch b7" << true;
+    QTest::newRow("nothing holds it") << "qqq" << false;
+  }
+  void journalSearchesReadEveryPartOfADescription() {
+    QFETCH(QString, q);
+    QFETCH(bool, found);
+    const QString umran = Seed::customer(QString::fromUtf8("\u00dcMRAN Khan"), "0306", 30);
+    const QString hamid = Seed::supplier("Hamid", {}, 40);
+    const QString med = Seed::medicine("Med One", 50);
+    const QString batch = Seed::batch(med, 10, {}, 0, 4, "B7");
+    Seed::sale(umran, "2024-06-14 10:00:00", 100, 40, {{med, 2, 50, 4, batch}});
+    Seed::sale({}, "2024-06-14 11:00:00", 50, 50, {{med, 1, 50, 4, batch}});
+    Seed::sale({}, "2024-06-15 09:00:00", 50, 50, {{med, 1, 50, 4, batch}});
+    onWorker([] { AppDb::db().run("UPDATE sales SET customer_name = ' Zara Bibi ' WHERE no = 2"); });
+    Seed::purchase(hamid, "2024-06-14 12:00:00", 20, {{med, 10, 2.5}}, "INV-9");
+    const QPair<QVariant, QVariant> both =
+        bothWays([&] { return Books::journal({}, {}, {}, {}, q, Books::Paging{{}, {}, true}); });
+    QVERIFY2(differs(both.first, both.second).isEmpty(), qPrintable("differs at " + differs(both.first, both.second)));
+    QCOMPARE(mapOf(both.first).value("total").toLongLong() > 0, found);
+  }
+
   // A page of the journal is read from the newest rows of each record, not from every line: it
   // must be the same rows as the whole list from the same place, under every filter.
   void journalPagesAreTheWholeListsRows_data() {
