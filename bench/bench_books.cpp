@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <cmath>
 #include <vector>
@@ -118,24 +119,70 @@ void leastSums(Db& db, const QString& end, const QString& from) {
   db.query("SELECT * FROM acc_accounts ORDER BY code");
 }
 
-// The first page of the customers' account: its sums and its 50 newest lines with what their
-// descriptions read.
+// The first page of the customers' account, as one writes it for this file: its sums from the
+// kept sums by day for the sales and payments and from the records for the customers' openings
+// and the vouchers, then its 50 newest lines (each record kind's newest 50 through its date
+// index, merged) with what their descriptions read.
+const char* const kLedgerKept =
+    "SELECT src, k, SUM(net), SUM(pos), SUM(cnt) FROM book_sums WHERE (src = 'sale' AND k < 3) OR src = 'payment' "
+    "GROUP BY src, k";
+const char* const kLedgerOpenings =
+    "SELECT SUM(round(opening_balance * 100)), SUM(max(round(opening_balance * 100), 0)), SUM(round(opening_balance "
+    "* 100) <> 0) FROM customers";
+const char* const kLedgerVouchers =
+    "SELECT SUM(CASE WHEN debit_account_id = CAST(?1 AS INTEGER) THEN amount ELSE -amount END), COUNT(*) FROM "
+    "acc_vouchers WHERE deleted = 0 AND (debit_account_id = CAST(?1 AS INTEGER) OR credit_account_id = CAST(?1 AS "
+    "INTEGER))";
+// Each kind's newest rows: date, kind, key.
+const char* const kLedgerNewest[] = {
+    "SELECT date AS d, 0 AS k, rowid AS r FROM sales ORDER BY date DESC LIMIT 50",
+    "SELECT date AS d, 1 AS k, rowid AS r FROM payments ORDER BY date DESC LIMIT 50",
+    "SELECT created_at AS d, 2 AS k, rowid AS r FROM customers WHERE opening_balance <> 0 ORDER BY created_at DESC "
+    "LIMIT 50",
+    "SELECT date AS d, 3 AS k, id AS r FROM acc_vouchers WHERE deleted = 0 AND (debit_account_id = CAST(?1 AS INTEGER) OR "
+    "credit_account_id = CAST(?1 AS INTEGER)) ORDER BY date DESC LIMIT 50"};
+const char* const kLedgerSaleNames =
+    "SELECT s.no, s.customer_name, c.name FROM sales s LEFT JOIN customers c ON c.uid = s.customer_uid WHERE s.rowid "
+    "IN (SELECT value FROM json_each(?1))";
+const char* const kLedgerPaymentNames =
+    "SELECT p.no, (SELECT no FROM sales x WHERE x.uid = p.sale_uid), c.name FROM payments p LEFT JOIN customers c ON "
+    "c.uid = p.customer_uid WHERE p.rowid IN (SELECT value FROM json_each(?1))";
+
+struct Newest {
+  QByteArray date;
+  int kind = 0;
+  qint64 key = 0;
+};
+
+// The page's 50 newest records of all kinds (a sale gives at least one line), as JSON lists of
+// the sales' and the payments' keys.
+QPair<QByteArray, QByteArray> newestKeys(std::vector<Newest>& all) {
+  std::sort(all.begin(), all.end(), [](const Newest& a, const Newest& b) {
+    return a.date != b.date ? a.date > b.date : a.kind != b.kind ? a.kind > b.kind : a.key > b.key;
+  });
+  QByteArray sales = "[", payments = "[";
+  for (size_t i = 0; i < std::min<size_t>(all.size(), 50); ++i) {
+    if (all[i].kind > 1) continue;
+    QByteArray& list = all[i].kind == 0 ? sales : payments;
+    if (list.size() > 1) list += ',';
+    list += QByteArray::number(all[i].key);
+  }
+  return {sales + ']', payments + ']'};
+}
+
 void leastLedger(Db& db, qint64 receivable) {
-  db.one("SELECT (SELECT SUM(subtotal) + SUM(tax) - SUM(discount) FROM sales), (SELECT SUM(amount) FROM payments), "
-         "(SELECT SUM(opening_balance) FROM customers), (SELECT COUNT(*) FROM sales), (SELECT COUNT(*) FROM payments)");
-  db.one("SELECT SUM(amount) FROM acc_vouchers WHERE deleted = 0 AND (debit_account_id = ?1 OR credit_account_id = ?1)",
-         {receivable});
-  const QVariantList page = db.query(
-      "SELECT * FROM (SELECT date, 0 AS k, rowid AS r, subtotal AS a FROM sales UNION ALL SELECT date, 1, rowid, amount "
-      "FROM payments) ORDER BY date DESC, k DESC, r DESC LIMIT 50");
-  QStringList sales, payments;
-  for (const QVariant& v : page) (v.toMap().value("k").toInt() == 0 ? sales : payments) << v.toMap().value("r").toString();
-  db.query("SELECT s.no, s.customer_name, c.name FROM sales s LEFT JOIN customers c ON c.uid = s.customer_uid WHERE "
-           "s.rowid IN (SELECT value FROM json_each(?))",
-           {"[" + sales.join(",") + "]"});
-  db.query("SELECT p.no, (SELECT no FROM sales x WHERE x.uid = p.sale_uid), c.name FROM payments p LEFT JOIN customers "
-           "c ON c.uid = p.customer_uid WHERE p.rowid IN (SELECT value FROM json_each(?))",
-           {"[" + payments.join(",") + "]"});
+  db.query(kLedgerKept);
+  db.one(kLedgerOpenings);
+  db.one(kLedgerVouchers, {receivable});
+  std::vector<Newest> all;
+  for (const char* sql : kLedgerNewest)
+    for (const QVariant& v : db.query(sql, QString(sql).contains("?1") ? QVariantList{receivable} : QVariantList{})) {
+      const Row m = v.toMap();
+      all.push_back(Newest{m.value("d").toString().toUtf8(), m.value("k").toInt(), m.value("r").toLongLong()});
+    }
+  const auto [sales, payments] = newestKeys(all);
+  db.query(kLedgerSaleNames, {QString::fromUtf8(sales)});
+  db.query(kLedgerPaymentNames, {QString::fromUtf8(payments)});
 }
 
 
@@ -315,31 +362,19 @@ double rawJournalPage(Raw& raw) {
   return x;
 }
 
-// The customers' account's first page as leastLedger reads it, through SQLite's C API: its sums,
-// its 50 newest lines, and what their descriptions read.
+// The customers' account's first page as leastLedger reads it, through SQLite's C API.
 double rawLedger(Raw& raw, const QByteArray& receivable) {
-  double x = raw.fold("SELECT (SELECT SUM(subtotal) + SUM(tax) - SUM(discount) FROM sales), (SELECT SUM(amount) FROM "
-                      "payments), (SELECT SUM(opening_balance) FROM customers), (SELECT COUNT(*) FROM sales), (SELECT "
-                      "COUNT(*) FROM payments)");
-  x += raw.fold("SELECT SUM(amount) FROM acc_vouchers WHERE deleted = 0 AND (debit_account_id = CAST(?1 AS INTEGER) "
-                "OR credit_account_id = CAST(?1 AS INTEGER))",
-                {receivable});
-  QByteArray sales = "[", payments = "[";
-  raw.each("SELECT k, r FROM (SELECT date, 0 AS k, rowid AS r FROM sales UNION ALL SELECT date, 1, rowid FROM "
-           "payments) ORDER BY date DESC, k DESC, r DESC LIMIT 50",
-           {}, [&](sqlite3_stmt* st) {
-             QByteArray& list = sqlite3_column_int(st, 0) == 0 ? sales : payments;
-             if (list.size() > 1) list += ',';
-             list += QByteArray::number(sqlite3_column_int64(st, 1));
-           });
-  sales += ']';
-  payments += ']';
-  x += raw.fold("SELECT s.no, s.customer_name, c.name FROM sales s LEFT JOIN customers c ON c.uid = s.customer_uid "
-                "WHERE s.rowid IN (SELECT value FROM json_each(?1))",
-                {sales});
-  x += raw.fold("SELECT p.no, (SELECT no FROM sales x WHERE x.uid = p.sale_uid), c.name FROM payments p LEFT JOIN "
-                "customers c ON c.uid = p.customer_uid WHERE p.rowid IN (SELECT value FROM json_each(?1))",
-                {payments});
+  double x = raw.fold(kLedgerKept) + raw.fold(kLedgerOpenings) + raw.fold(kLedgerVouchers, {receivable});
+  std::vector<Newest> all;
+  all.reserve(200);
+  for (const char* sql : kLedgerNewest)
+    raw.each(sql, std::strstr(sql, "?1") ? QList<QByteArray>{receivable} : QList<QByteArray>{}, [&](sqlite3_stmt* st) {
+      all.push_back(Newest{QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0)),
+                           sqlite3_column_int(st, 1), sqlite3_column_int64(st, 2)});
+    });
+  const auto [sales, payments] = newestKeys(all);
+  x += raw.fold(kLedgerSaleNames, {sales});
+  x += raw.fold(kLedgerPaymentNames, {payments});
   return x;
 }
 
