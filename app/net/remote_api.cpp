@@ -10,6 +10,7 @@
 #include <QNetworkProxy>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QThread>
 #include <QTimer>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -293,9 +294,15 @@ QFuture<QVariant> RemoteApi::_send(Starter start, int retries, int timeoutMs, bo
   auto promise = std::make_shared<QPromise<QVariant>>();
   QFuture<QVariant> future = promise->future();
   promise->start();
-  auto plan = std::make_shared<Plan>(
-      Plan{std::move(start), retries, timeoutMs > 0 ? timeoutMs : gTimeouts.request, authHook, _token});
-  _attempt(promise, plan, 0);
+  auto send = [this, promise, start = std::move(start), retries, timeoutMs, authHook] {
+    auto plan = std::make_shared<Plan>(Plan{start, retries, timeoutMs > 0 ? timeoutMs : gTimeouts.request, authHook, _token});
+    _attempt(promise, plan, 0);
+  };
+  // A continuation without a context runs on whichever thread finished the work before it: such
+  // a request is sent from the client's own thread, where its network, timers and retries live
+  // (a network made on a passing thread and then used by a retry here does not survive it).
+  if (QThread::currentThread() == thread()) send();
+  else QMetaObject::invokeMethod(this, send, Qt::QueuedConnection);
   return future;
 }
 

@@ -1,6 +1,7 @@
 #include <QHttpPart>
 #include <QJsonDocument>
 #include <QtTest>
+#include <thread>
 
 #include "core/build_config.h"
 #include "net/remote_api.h"
@@ -108,6 +109,19 @@ private slots:
     QCOMPARE(o.code, QString("network"));
     QCOMPARE(o.status, 0);
     QCOMPARE(fake.requestsTo("/ping").size(), 2);
+  }
+
+  // A request asked for on another thread (a continuation that runs where the database's worker
+  // finished) is sent, timed and retried on the client's own thread, where its network lives.
+  void aRequestFromAnotherThreadIsSentOnTheClientsThread() {
+    fake.queueReply("/ping", Reply::slow(3000));
+    QFuture<QVariant> asked;
+    std::thread([&] { asked = api.remoteGet("/ping"); }).join();
+    const Outcome o = settle(asked);
+    QVERIFY2(o.ok, qPrintable(o.message));
+    QCOMPARE(o.value.toMap().value("pong"), QVariant(true));
+    QCOMPARE(fake.requestsTo("/ping").size(), 2);
+    QVERIFY(api.network()->thread() == api.thread());
   }
 
   QFuture<QVariant> call(const QString& method, const QString& path) {
