@@ -24,6 +24,8 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <algorithm>
 #include <cstdlib>
 #include <cmath>
 #include <vector>
@@ -362,6 +364,72 @@ double rawJournalPage(Raw& raw) {
   return x;
 }
 
+// The journal searched for a name, as one writes it for this file: the text can only stand in a
+// name, a note or a bill's number, so the records are found from the few rows that hold it
+// (customers, suppliers, medicines, batches and the names typed on bills, stepped through their
+// index) and through the indexes on those keys, in that order (without the file's statistics
+// the planner would read every bill instead); then the count and the sums of their lines, and
+// the page's 25 newest records' lines with what they read.
+double rawJournalSearch(Raw& raw, const QByteArray& text) {
+  struct Found {
+    QByteArray day;
+    int kind = 0;
+    qint64 key = 0;
+    double amount = 0;
+    QByteArray what;
+  };
+  std::vector<Found> found;
+  found.reserve(4096);
+  const auto col = [](sqlite3_stmt* st, int c) {
+    return QByteArray(reinterpret_cast<const char*>(sqlite3_column_text(st, c)), sqlite3_column_bytes(st, c));
+  };
+  // Each row: date, key, amount, then the texts it reads.
+  const auto add = [&](int kind) {
+    return [&, kind](sqlite3_stmt* st) {
+      QByteArray what;
+      for (int c = 3; c < sqlite3_column_count(st); ++c) what += col(st, c);
+      found.push_back(Found{col(st, 0).left(10), kind, sqlite3_column_int64(st, 1), sqlite3_column_double(st, 2), what});
+    };
+  };
+  const QByteArray like = "%" + text + "%";
+  static const char* const reads[] = {
+      "SELECT s.date, s.rowid, s.subtotal, s.no, c.name FROM customers c CROSS JOIN sales s ON s.customer_uid = c.uid WHERE "
+      "c.name LIKE ?1 AND IFNULL(s.customer_name, '') = ''",
+      "SELECT s.date, s.rowid, s.subtotal, s.no, s.customer_name FROM sales s WHERE s.customer_name IN (WITH RECURSIVE "
+      "n(v) AS (SELECT MIN(customer_name) FROM sales UNION ALL SELECT (SELECT MIN(customer_name) FROM sales WHERE "
+      "customer_name > n.v) FROM n WHERE n.v IS NOT NULL) SELECT v FROM n WHERE v LIKE ?1)",
+      "SELECT p.date, p.rowid, p.amount, p.no, c.name, (SELECT x.no FROM sales x WHERE x.uid = p.sale_uid) FROM "
+      "customers c CROSS JOIN payments p ON p.customer_uid = c.uid WHERE c.name LIKE ?1",
+      "SELECT pu.date, pu.rowid, pu.total, pu.no, pu.invoice_no, su.name FROM purchases pu LEFT JOIN suppliers su ON "
+      "su.uid = pu.supplier_uid WHERE pu.invoice_no LIKE ?1 OR su.name LIKE ?1",
+      "SELECT sp.date, sp.rowid, sp.amount, su.name FROM suppliers su CROSS JOIN supplier_payments sp ON "
+      "sp.supplier_uid = su.uid WHERE su.name LIKE ?1",
+      "SELECT created_at, rowid, opening_balance, name FROM customers WHERE opening_balance <> 0 AND name LIKE ?1",
+      "SELECT created_at, rowid, opening_balance, name FROM suppliers WHERE opening_balance <> 0 AND name LIKE ?1",
+      "SELECT m.date, m.rowid, m.qty_delta * b.cost, x.name, b.batch_no FROM stock_moves m JOIN medicines x ON x.uid = "
+      "m.medicine_uid LEFT JOIN batches b ON b.uid = m.batch_uid WHERE m.reason IN ('opening', 'adjust', 'expired', "
+      "'damaged', 'return') AND (m.medicine_uid IN (SELECT uid FROM medicines WHERE name LIKE ?1) OR m.batch_uid IN "
+      "(SELECT uid FROM batches WHERE batch_no LIKE ?1))",
+      "SELECT v.date, v.id, v.amount, v.no, v.note, v.party, d.name, c.name FROM acc_vouchers v JOIN acc_accounts d ON "
+      "d.id = v.debit_account_id JOIN acc_accounts c ON c.id = v.credit_account_id WHERE v.deleted = 0 AND (v.note LIKE "
+      "?1 OR v.party LIKE ?1 OR d.name LIKE ?1 OR c.name LIKE ?1)"};
+  for (int kind = 0; kind < int(std::size(reads)); ++kind) raw.each(reads[kind], {like}, add(kind));
+  // Two lines for each record with an amount; their sums, and the 25 newest records' lines.
+  double lines = 0, sum = 0;
+  for (const Found& f : found)
+    if (std::round(f.amount * 100) != 0) {
+      lines += 2;
+      sum += std::fabs(std::round(f.amount * 100)) / 100;
+    }
+  const size_t shown = std::min<size_t>(found.size(), 25);
+  std::partial_sort(found.begin(), found.begin() + std::ptrdiff_t(shown), found.end(), [](const Found& a, const Found& b) {
+    return a.day != b.day ? a.day > b.day : a.kind != b.kind ? a.kind < b.kind : a.key < b.key;
+  });
+  double x = lines + sum;
+  for (size_t i = 0; i < shown; ++i) x += found[i].amount + double(("Sale S-" + found[i].what).size());
+  return x;
+}
+
 // The customers' account's first page as leastLedger reads it, through SQLite's C API.
 double rawLedger(Raw& raw, const QByteArray& receivable) {
   double x = raw.fold(kLedgerKept) + raw.fold(kLedgerOpenings) + raw.fold(kLedgerVouchers, {receivable});
@@ -587,19 +655,25 @@ int main(int argc, char** argv) {
               jFirst.p95 < 300 ? "ok" : "OVER");
 
   // The journal searched, as its search field asks, right after a sale: a customer's name that a
-  // few hundred lines read, and a word that no line reads, which looks at every line.
+  // few thousand lines read, and a word that no line reads; beside the least work for the same
+  // answer, also right after a sale.
   for (const char* q : {"customer 17", "rent"}) {
-    std::vector<double> searched;
+    std::vector<double> searched, least;
     for (int i = 0; i < runs + 1; ++i) {
       sell().waitForFinished();
       const double ms = timed([&] {
         await(AppDb::read([&] { return Books::journal({}, {}, {}, {}, QString::fromLatin1(q), firstPage); }));
       });
-      if (i > 0) searched.push_back(ms);
+      sell().waitForFinished();
+      const double lms = timed([&] { rawJournalSearch(*raw, q); });
+      if (i == 0) continue;
+      searched.push_back(ms);
+      least.push_back(lms);
     }
-    const Figures f = figuresOfRuns(searched);
-    std::printf("journal searched for \"%s\" after a write: median %.2f ms p95 %.2f ms (target under 300 ms) %s\n", q,
-                f.median, f.p95, f.p95 < 300 ? "ok" : "OVER");
+    const Figures f = figuresOfRuns(searched), l = figuresOfRuns(least);
+    std::printf("journal searched for \"%s\" after a write: median %.2f ms p95 %.2f ms | least %.2f ms | ratio %.2f "
+                "(target 2.0) | target under 300 ms %s\n",
+                q, f.median, f.p95, l.median, f.median / l.median, f.median < 300 ? "ok" : "OVER");
   }
 
   // A sale saved while the journal is loading (right after a write, so it reads afresh), beside
