@@ -75,10 +75,13 @@ struct Source {
   // free text (a name) last, after a dot. `frames` are the texts that can stand before the dot,
   // or in place of a blank name, in lower case, '#' standing for a run of digits; `holds` is the
   // condition on a row that its free text can hold the text (bound at the given parameter without
-  // a leading space, given whole beside it). A source without them is read whole.
+  // a leading space, given whole beside it), empty when every row can. A source without them is
+  // read whole.
   QStringList frames = {};
   std::function<QString(const QString& param, const QString& text)> holds = {};
 };
+
+bool canHold(const QString& frame, const QString& text, bool goesOn = false);
 
 // The condition that a stored text, read as the descriptions read it, can hold the lower-case
 // text bound at p: SQLite lowers only ASCII letters, so any other text (or a value that is no
@@ -173,6 +176,16 @@ const QList<Source>& sources() {
                          (bill.isEmpty() ? QString() : S(" (bill ") + bill + S(")")) + dot +
                          orElse(str(r, "sup"), "No supplier");
                 }};
+    l.last().frames = {S("purchase p-# "), S("purchase p-new "), S(" no supplier")};
+    // The bill's number stands inside the fixed words: a text that can start in the words before
+    // it or reach past it is looked for on every row.
+    l.last().holds = [](const QString& p, const QString& text) {
+      if (text.contains(QLatin1Char(')')) || canHold(S("purchase p-# (bill "), text, true) ||
+          canHold(S("purchase p-new (bill "), text, true))
+        return QString();
+      return QStringLiteral("(%1 OR pu.supplier_uid IN (SELECT x.uid FROM suppliers x WHERE %2))")
+          .arg(mayHold(S("pu.invoice_no"), p), mayHold(S("x.name"), p));
+    };
     l << Source{S("sup_payment"), S("supplier_payments sp"), S("1"), S("sp.date"), S("sp.rowid"), S("sp.rowid"),
                 S("sp.uid"),
                 S("sp.purchase_uid AS purchase_uid, (SELECT x.no FROM purchases x WHERE x.uid = sp.purchase_uid) "
@@ -233,10 +246,14 @@ const QList<Source>& sources() {
                  mayHold(S("(IFNULL((SELECT x.name FROM medicines x WHERE x.uid = m.medicine_uid), 'Medicine') || ' "
                            "(batch ' || IFNULL(b.batch_no, '') || ')')"),
                          p));
+      // Within the batch's words, the batch's number alone holds a text that starts after " (batch ".
+      const QString rest = text.startsWith(QLatin1Char(' ')) ? text.mid(1) : text;
+      const QString batch = rest.contains(QLatin1Char(')')) || canHold(S(" (batch "), rest, true)
+                                ? S("(' (batch ' || y.batch_no || ')')")
+                                : S("y.batch_no");
       return QStringLiteral("(m.medicine_uid IN (SELECT x.uid FROM medicines x WHERE %1) OR m.batch_uid IN (SELECT y.uid "
                             "FROM batches y WHERE %2))")
-          .arg(mayHold(S("x.name"), p), mayHold(S("(' (batch ' || y.batch_no || ')')"), p) +
-                                            S(" OR typeof(y.batch_no) NOT IN ('text', 'null')"));
+          .arg(mayHold(S("x.name"), p), mayHold(batch, p) + S(" OR typeof(y.batch_no) NOT IN ('text', 'null')"));
     };
     const QString derived = QStringLiteral("'") + BookPostings::derivedCodes().join(QStringLiteral("', '")) + QStringLiteral("'");
     const QString debitNature = S("a.account_type IN ('asset', 'expense')");
@@ -280,11 +297,11 @@ const QList<Source>& sources() {
 }
 
 // Whether text can stand anywhere in a text that the frame gives, its '#' read as any run of
-// digits.
-bool canHold(const QString& frame, const QString& text) {
+// digits; with goesOn, also where it starts in the frame and goes on past its end.
+bool canHold(const QString& frame, const QString& text, bool goesOn) {
   const std::function<bool(qsizetype, qsizetype)> from = [&](qsizetype fi, qsizetype ti) {
     if (ti == text.size()) return true;
-    if (fi == frame.size()) return false;
+    if (fi == frame.size()) return goesOn;
     const QChar t = text.at(ti);
     if (frame.at(fi) != QLatin1Char('#')) return frame.at(fi) == t && from(fi + 1, ti + 1);
     // A digit of the run: more of it, or the run ends here.
@@ -1091,7 +1108,8 @@ QHash<qint64, QString> BookPostings::describeMatching(Db& db, LineQuery& q, cons
     const QString rest = text.startsWith(QLatin1Char(' ')) ? text.mid(1) : text;
     if (s.holds && !rest.isEmpty() && !text.contains(dot.at(1)) &&
         std::none_of(s.frames.begin(), s.frames.end(), [&](const QString& f) { return canHold(f, text); }))
-      where += S(" AND ") + s.holds(b(S("text"), rest), text);
+      if (const QString holds = s.holds(S("@text"), text); !holds.isEmpty())
+        where += S(" AND ") + QString(holds).replace(S("@text"), b(S("text"), rest));
     DbRows rows = db.rows(QStringLiteral("SELECT %1 AS rnk, %2 FROM %3 WHERE %4 AND %5")
                               .arg(s.rank, s.fields, s.from, s.where, where),
                           b.args);

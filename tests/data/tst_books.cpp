@@ -444,6 +444,7 @@ private slots:
     QTest::newRow("a blank name") << "walk-in" << true;
     QTest::newRow("a document number") << "S-00003" << true;
     QTest::newRow("a supplier") << "hamid" << true;
+    QTest::newRow("a supplier's bill") << "inv-9" << true;
     QTest::newRow("a medicine") << "med one" << true;
     QTest::newRow("a batch") << "(batch b7)" << true;
     QTest::newRow("a medicine and its batch") << "med one (batch b7" << true;
