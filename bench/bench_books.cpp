@@ -658,22 +658,35 @@ int main(int argc, char** argv) {
   // few thousand lines read, and a word that no line reads; beside the least work for the same
   // answer, also right after a sale.
   for (const char* q : {"customer 17", "rent"}) {
-    std::vector<double> searched, least;
+    std::vector<double> searched, least, searchedCpu, leastCpu;
     for (int i = 0; i < runs + 1; ++i) {
       sell().waitForFinished();
+      // The processor time of the thread that reads, which the machine's load moves least.
+      double cpu = 0;
       const double ms = timed([&] {
-        await(AppDb::read([&] { return Books::journal({}, {}, {}, {}, QString::fromLatin1(q), firstPage); }));
+        await(AppDb::read([&] {
+          const double c0 = threadCpuMs();
+          const QVariant page = Books::journal({}, {}, {}, {}, QString::fromLatin1(q), firstPage);
+          cpu = threadCpuMs() - c0;
+          return page;
+        }));
       });
       sell().waitForFinished();
+      const double c0 = threadCpuMs();
       const double lms = timed([&] { rawJournalSearch(*raw, q); });
+      const double lcpu = threadCpuMs() - c0;
       if (i == 0) continue;
       searched.push_back(ms);
       least.push_back(lms);
+      searchedCpu.push_back(cpu);
+      leastCpu.push_back(lcpu);
     }
     const Figures f = figuresOfRuns(searched), l = figuresOfRuns(least);
+    const Figures fc = figuresOfRuns(searchedCpu), lc = figuresOfRuns(leastCpu);
     std::printf("journal searched for \"%s\" after a write: median %.2f ms p95 %.2f ms | least %.2f ms | ratio %.2f "
-                "(target 2.0) | target under 300 ms %s\n",
-                q, f.median, f.p95, l.median, f.median / l.median, f.median < 300 ? "ok" : "OVER");
+                "(target 2.0) | target under 300 ms %s | processor time median %.2f ms, least %.2f ms, ratio %.2f\n",
+                q, f.median, f.p95, l.median, f.median / l.median, f.median < 300 ? "ok" : "OVER", fc.median,
+                lc.median, fc.median / lc.median);
   }
 
   // A sale saved while the journal is loading (right after a write, so it reads afresh), beside
