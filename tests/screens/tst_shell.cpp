@@ -1,33 +1,39 @@
+// The signed-in frame as its user meets it in the program's window: the tabs, the side menu and
+// its drawer, the function keys, the header's sync chip and user menu, the banners, and the data
+// and sync page, for each role, at 1366 x 820 and 420 x 600.
 #include <QAction>
-#include <QFileInfo>
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
-#include <QVBoxLayout>
+#include <functional>
 #include <memory>
 
-#include "core/api_exception.h"
 #include "core/clock.h"
 #include "core/data_bus.h"
-#include "core/futures.h"
 #include "core/lang.h"
 #include "data/app_db.h"
 #include "data/db.h"
-#include "screens/shell/alert_bell.h"
-#include "screens/shell/alerts_center.h"
+#include "screens/account/login_screen.h"
+#include "screens/nav/pages.h"
+#include "screens/root/calvora_app.h"
 #include "screens/root/navigator.h"
+#include "screens/root/root_gate.h"
 #include "screens/selling/pos_screen.h"
 #include "screens/settings/data_sync_screen.h"
+#include "screens/shared/update_dialog.h"
+#include "screens/shell/alert_bell.h"
+#include "screens/shell/alerts_center.h"
 #include "screens/shell/app_drawer.h"
 #include "screens/shell/desktop_header.h"
 #include "screens/shell/header_chip.h"
 #include "screens/shell/home_shell.h"
-#include "screens/nav/pages.h"
-#include "screens/shell/menu_pages.h"
 #include "screens/shell/shell_banners.h"
 #include "screens/shell/shell_nav.h"
 #include "screens/shell/sync_status.h"
@@ -37,121 +43,103 @@
 #include "services/notify.h"
 #include "services/session.h"
 #include "services/stock_alerts.h"
-#include "support/clip_check.h"
+#include "support/app_window.h"
 #include "support/fake_site.h"
 #include "support/future_wait.h"
 #include "support/language_check.h"
+#include "support/look_check.h"
 #include "support/seed.h"
 #include "support/short_delays.h"
-#include "support/sign_in.h"
-#include "support/temp_db.h"
 #include "sync/sync_service.h"
 #include "updates/updates.h"
 #include "widgets/buttons/busy_button.h"
+#include "widgets/buttons/menu_button.h"
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/feedback/notice_box.h"
-#include "widgets/feedback/toast_host.h"
 #include "widgets/text/elide_label.h"
-#include "widgets/theme/app_theme.h"
 #include "widgets/tiles/info_row.h"
 
 namespace {
 QString S(const char* s) { return QString::fromLatin1(s); }
 
-ConfirmDialog* openConfirm() {
-  for (QWidget* w : QApplication::topLevelWidgets())
-    if (auto* d = qobject_cast<ConfirmDialog*>(w); d && d->isVisible()) return d;
-  return nullptr;
+const QStringList kEveryRight{"sales",     "sales.add", "quotations",    "customers", "medicines", "inventory",
+                              "purchases", "purchases.add", "suppliers", "reports",   "accounts"};
+
+const QSize kWide(1366, 820);
+const QSize kNarrow(420, 600);
+
+// Rows the sync has not sent yet, as records made on this device since its last run.
+void recordsMadeHere(int n) {
+  QVERIFY(finish(AppDb::run([n] {
+    for (int i = 0; i < n; ++i)
+      AppDb::db().run(S("INSERT INTO customers (uid, name) VALUES (?, 'C')"), {S("made-here-%1").arg(i)});
+  })));
+  QVERIFY(finish(SyncService::instance().countPending()));
+  runQueued();
 }
 
-QString toastText(QWidget* w) {
-  ToastHost* host = ToastHost::of(w);
-  return host && host->current() ? host->current()->text() : QString();
-}
-
-const QStringList kEveryRight{"sales",     "sales.add",  "quotations", "customers", "medicines",
-                              "inventory", "purchases",  "purchases.add", "suppliers", "reports",
-                              "accounts"};
+QString titleOf(const QWidget* page) { return page ? page->property(Pages::titleProperty).toString() : QString(); }
 }  // namespace
 
 class TstShell : public QObject {
   Q_OBJECT
-  std::unique_ptr<TempDb> db;
-  std::unique_ptr<QWidget> window;
-  Navigator* root = nullptr;
-  HomeShell* shell = nullptr;
+  std::unique_ptr<AppWindow> p;
   SyncService& sync = SyncService::instance();
 
-  // Signs a user in; the sync runs succeed at once unless a test says otherwise.
-  void signIn(const QString& role, const QString& mode = S("offline"), const QVariant& perms = {}) {
-    sync._runOverride = [] { return Futures::done(); };
-    sync._catalogOverride = [] { return Futures::done(); };
-    QVariantMap user{{"name", "Ali Raza"}, {"email", "ali@example.com"}, {"role", role}};
-    if (perms.isValid()) user.insert("perms", perms);
-    const Row reply{{"token", "tok"}, {"user", user}, {"shop", QVariantMap{{"id", "shop-1"}, {"name", "Shifa"}, {"mode", mode}}}};
-    QVERIFY(finish(Session::instance().acceptSignIn(reply)));
-    QCOMPARE(Session::instance().role(), role);
-    QTRY_VERIFY(!sync.running());
-  }
+  HomeShell* shell() const { return p->shell(); }
+  Navigator* root() const { return p->app()->navigator(); }
 
-  void showShell(int width = 1366, int height = 820) {
-    window = std::make_unique<QWidget>();
-    auto* lay = new QVBoxLayout(window.get());
-    lay->setContentsMargins(0, 0, 0, 0);
-    root = new Navigator();
-    lay->addWidget(root);
-    shell = new HomeShell();
-    root->push(shell);
-    ToastHost::install(window.get());
-    window->resize(width, height);
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    runQueued();
-  }
-
-  void resize(int width, int height) {
-    window->resize(width, height);
-    QTRY_COMPARE(window->size(), QSize(width, height));
-    QTRY_COMPARE(shell->wide(), width >= 900);
-    runQueued();
+  // Starts the program at this size for a shop of this mode, with what `before` puts in its data
+  // folder, and signs in a user of `role`: the owner, or a staff user with these rights (the
+  // role's own when none are given). True once the shell shows and the sign-in's sync is over.
+  bool start(const QString& role, const QString& mode = S("offline"), const QStringList& rights = {},
+             QSize size = kWide, const std::function<void()>& before = {}) {
+    p = std::make_unique<AppWindow>(size, mode, QDate(2025, 6, 15), AppWindow::Start::later);
+    if (before) before();
+    p->start();
+    bool in = false;
+    if (role == QLatin1String("owner")) {
+      in = p->signIn();
+    } else {
+      const QString email = S("staff@shifa.pk");
+      p->addStaff(email, role, rights);
+      in = p->signIn(email);
+    }
+    return in && p->waitForSync();
   }
 
   void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : shell;
-    QTest::keyClick(target, key, mods);
+    p->key(key, mods);
     runQueued();
   }
 
   // The title of the page shown over the shell or inside its page area, or empty.
   QString openPageTitle() const {
-    const auto titleOf = [](QWidget* page) {
-      const QString title = page ? page->property(Pages::titleProperty).toString() : QString();
-      return title.isEmpty() ? S("?") : title;
-    };
-    if (root->depth() > 1) return titleOf(root->top());
-    if (shell->pageNavigator()->depth() > 1) return titleOf(shell->pageNavigator()->top());
-    return {};
+    QWidget* page = p->pageOverShell();
+    if (!page) return {};
+    const QString title = titleOf(page);
+    return title.isEmpty() ? S("?") : title;
+  }
+
+  // Slides out the narrow layout's menu with the menu button of the tab shown, as a person does.
+  bool openDrawer() {
+    MenuButton* button = nullptr;
+    if (QWidget* tab = shell()->tabPage(shell()->currentTab()))
+      for (MenuButton* b : shown<MenuButton>(tab))
+        if (b->inShell()) button = b;
+    if (!button) return false;
+    QTest::mouseClick(button, Qt::LeftButton);
+    return QTest::qWaitFor([this] { return shell()->drawerOpen(); }, 10000);
+  }
+
+  DataSyncScreen* openDataSync() {
+    return p->open<DataSyncScreen>(PageId::dataSync);
   }
 
 private slots:
-  void initTestCase() {
-    AppTheme::apply(*qApp);
-    qputenv("CALVORA_API_BASE", "http://127.0.0.1:9");
-  }
-
-  void init() {
-    db = std::make_unique<TempDb>();
-    startSignedOut();
-  }
-
   void cleanup() {
     PosFullScreen::exit();
-    if (ConfirmDialog* d = openConfirm()) d->reject();
-    window.reset();
-    shell = nullptr;
-    endSession();
-    runQueued();
-    db.reset();
+    p.reset();
   }
 
   void helpers_data() {
@@ -176,48 +164,47 @@ private slots:
 
   void tabsFollowTheSalesRight_data() {
     QTest::addColumn<QString>("role");
-    QTest::addColumn<QVariant>("perms");
+    QTest::addColumn<QStringList>("rights");
     QTest::addColumn<QStringList>("tabs");
-    QTest::newRow("owner") << "owner" << QVariant() << QStringList{"home", "sell", "sales"};
-    QTest::newRow("cashier without sales") << "cashier" << QVariant(QVariantList{"customers"}) << QStringList{"home"};
+    QTest::newRow("owner") << "owner" << QStringList() << QStringList{"home", "sell", "sales"};
+    QTest::newRow("cashier without sales") << "cashier" << QStringList{"customers"} << QStringList{"home"};
   }
   void tabsFollowTheSalesRight() {
     QFETCH(QString, role);
-    QFETCH(QVariant, perms);
+    QFETCH(QStringList, rights);
     QFETCH(QStringList, tabs);
-    signIn(role, S("offline"), perms);
-    showShell(420, 600);
+    QVERIFY2(start(role, S("offline"), rights, kNarrow), qPrintable(p->lastMiss()));
     const bool sells = tabs.size() == 3;
-    QCOMPARE(shell->tabs(), tabs);
-    QCOMPARE(shell->bottomBar()->isVisible(), sells);
-    QCOMPARE(shell->sellButton()->isVisible(), sells);
-    QCOMPARE(shell->nav()->dockedSell(), sells);
-    QVERIFY(!shell->nav()->wide());
+    QCOMPARE(shell()->tabs(), tabs);
+    QCOMPARE(shell()->bottomBar()->isVisible(), sells);
+    QCOMPARE(shell()->sellButton()->isVisible(), sells);
+    QCOMPARE(shell()->nav()->dockedSell(), sells);
+    QVERIFY(!shell()->nav()->wide());
     press(Qt::Key_F2);
-    QCOMPARE(shell->currentTab(), sells ? S("sell") : S("home"));
+    QCOMPARE(shell()->currentTab(), sells ? S("sell") : S("home"));
     press(Qt::Key_F3);
-    QCOMPARE(shell->currentTab(), sells ? S("sales") : S("home"));
+    QCOMPARE(shell()->currentTab(), sells ? S("sales") : S("home"));
     press(Qt::Key_F1);
-    QCOMPARE(shell->currentTab(), S("home"));
+    QCOMPARE(shell()->currentTab(), S("home"));
     // Choosing sell tells the point-of-sale screen to reload.
-    const int focus = shell->nav()->sellFocus();
-    shell->nav()->goTo(S("sell"));
-    QCOMPARE(shell->nav()->sellFocus(), focus + (sells ? 1 : 0));
-    QCOMPARE(toastText(shell), QString());
+    const int focus = shell()->nav()->sellFocus();
+    press(Qt::Key_F2);
+    QCOMPARE(shell()->nav()->sellFocus(), focus + (sells ? 1 : 0));
+    QCOMPARE(p->toastText(), QString());
     if (!sells) return;
     // The sell tab is the counter, and coming back to it reloads the counter's medicines.
-    auto* pos = shell->findChild<PosScreen*>();
+    auto* pos = shell()->findChild<PosScreen*>();
     QVERIFY(pos);
     QTRY_VERIFY(!pos->loadingFlag());
     // The docked Sell button stands over the bottom of the empty counter: the list keeps room.
     QCOMPARE(pos->findChild<QWidget*>(S("listRoom"))->height(), 44);
-    shell->nav()->goTo(S("home"));
+    press(Qt::Key_F1);
     QSignalSpy loads(pos, &PosScreen::loadEnded);
-    shell->nav()->goTo(S("sell"));
-    QVERIFY(loads.wait(5000));
+    QTest::mouseClick(shell()->sellButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!loads.isEmpty(), 10000);
   }
 
-  // The pages other parts of the program add to the shell's table open as themselves.
+  // The pages other parts of the program register open as themselves, under their titles.
   void pagesOpenAsTheirScreens_data() {
     QTest::addColumn<PageId>("page");
     QTest::addColumn<QString>("title");
@@ -238,73 +225,94 @@ private slots:
     QFETCH(PageId, page);
     QFETCH(QString, title);
     QFETCH(QString, screen);
-    signIn(S("owner"));
-    std::unique_ptr<QWidget> made(Pages::make(page));
-    QCOMPARE(QString::fromLatin1(made->metaObject()->className()), screen);
-    QCOMPARE(made->property(Pages::titleProperty).toString(), title);
+    QVERIFY2(start(S("owner")), qPrintable(p->lastMiss()));
+    QWidget* shown = nullptr;
+    if (page == PageId::sell || page == PageId::sales) {
+      // The tabs show in the shell itself, under their side menu entries.
+      press(page == PageId::sell ? Qt::Key_F2 : Qt::Key_F3);
+      shown = shell()->tabPage(page == PageId::sell ? S("sell") : S("sales"));
+      QVERIFY(shown);
+      QCOMPARE(Pages::title(page), title);
+    } else {
+      shown = p->open(page);
+      QVERIFY2(shown, qPrintable(p->lastMiss()));
+      QCOMPARE(titleOf(shown), title);
+      QCOMPARE(shell()->pageTitle(), title);
+    }
+    const auto isOrHolds = [&screen](QWidget* w) {
+      if (QString::fromLatin1(w->metaObject()->className()) == screen) return true;
+      for (QWidget* c : w->findChildren<QWidget*>())
+        if (QString::fromLatin1(c->metaObject()->className()) == screen) return true;
+      return false;
+    };
+    QVERIFY2(isOrHolds(shown), shown->metaObject()->className());
   }
 
   void functionKeysOpenTheirPages_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("right");
     QTest::addColumn<QString>("title");
-    QTest::newRow("F4") << int(Qt::Key_F4) << "purchases.add" << "New purchase";
-    QTest::newRow("F5") << int(Qt::Key_F5) << "medicines" << "Medicines";
-    QTest::newRow("F6") << int(Qt::Key_F6) << "customers" << "Customers";
-    QTest::newRow("F7") << int(Qt::Key_F7) << "inventory" << "Inventory";
-    QTest::newRow("F8") << int(Qt::Key_F8) << "reports" << "Reports";
-    QTest::newRow("F9") << int(Qt::Key_F9) << "accounts" << "Overview";
-    QTest::newRow("F10") << int(Qt::Key_F10) << "purchases" << "Purchases";
+    QTest::addColumn<bool>("allowed");
+    const struct {
+      const char* name;
+      Qt::Key key;
+      const char* right;
+      const char* title;
+    } keys[] = {{"F4", Qt::Key_F4, "purchases.add", "New purchase"}, {"F5", Qt::Key_F5, "medicines", "Medicines"},
+                {"F6", Qt::Key_F6, "customers", "Customers"},        {"F7", Qt::Key_F7, "inventory", "Inventory"},
+                {"F8", Qt::Key_F8, "reports", "Reports"},            {"F9", Qt::Key_F9, "accounts", "Overview"},
+                {"F10", Qt::Key_F10, "purchases", "Purchases"}};
+    for (const auto& k : keys)
+      for (const bool allowed : {false, true})
+        QTest::addRow("%s, %s", k.name, allowed ? "the owner" : "a cashier without its right")
+            << int(k.key) << S(k.right) << S(k.title) << allowed;
   }
   void functionKeysOpenTheirPages() {
     QFETCH(int, key);
     QFETCH(QString, right);
     QFETCH(QString, title);
-    // A cashier with every right but this one is refused.
-    QStringList others = kEveryRight;
-    others.removeAll(right);
-    if (right == QLatin1String("purchases")) others.removeAll(S("purchases.add"));
-    signIn(S("cashier"), S("offline"), QVariant(QVariantList(others.begin(), others.end())));
-    showShell();
+    QFETCH(bool, allowed);
+    if (!allowed) {
+      // A cashier with every right but this one is refused.
+      QStringList others = kEveryRight;
+      others.removeAll(right);
+      if (right == QLatin1String("purchases")) others.removeAll(S("purchases.add"));
+      QVERIFY2(start(S("cashier"), S("offline"), others), qPrintable(p->lastMiss()));
+      press(Qt::Key(key));
+      QCOMPARE(openPageTitle(), QString());
+      QTRY_COMPARE(p->toastText(), S("You do not have permission for this."));
+      return;
+    }
+    QVERIFY2(start(S("owner")), qPrintable(p->lastMiss()));
     press(Qt::Key(key));
-    QCOMPARE(openPageTitle(), QString());
-    QCOMPARE(toastText(shell), S("You do not have permission for this."));
-    window.reset();
-    endSession();
-    startSignedOut();
-
-    signIn(S("owner"));
-    showShell();
-    press(Qt::Key(key));
-    QCOMPARE(openPageTitle(), title);
+    QTRY_COMPARE(openPageTitle(), title);
     // The purchase form takes the whole window; the others open inside the page area.
     const bool whole = key == Qt::Key_F4;
-    QCOMPARE(root->depth(), whole ? 2 : 1);
-    QCOMPARE(shell->pageTitle(), whole ? QString() : title);
-    if (!whole) QCOMPARE(shell->sideMenu()->tile(title)->highlighted(), true);
-    QCOMPARE(toastText(shell), QString());
+    QCOMPARE(root()->depth(), whole ? 2 : 1);
+    QCOMPARE(shell()->pageTitle(), whole ? QString() : title);
+    if (!whole) QCOMPARE(shell()->sideMenu()->tile(title)->highlighted(), true);
+    QCOMPARE(p->toastText(), QString());
   }
 
   void menuGroupsFollowRights_data() {
     QTest::addColumn<QString>("role");
     QTest::addColumn<QString>("mode");
-    QTest::addColumn<QVariant>("perms");
+    QTest::addColumn<QStringList>("rights");
     QTest::addColumn<QStringList>("groups");
     QTest::addColumn<QStringList>("entries");
     const QStringList business{"Settings", "App updates", "User manual", "Support"};
-    QTest::newRow("sales only") << "cashier" << "offline" << QVariant(QVariantList{"sales"})
-                                << QStringList{"DAILY WORK", "BUSINESS"}
+    QTest::newRow("sales only") << "cashier" << "offline" << QStringList{"sales"} << QStringList{"DAILY WORK", "BUSINESS"}
                                 << (QStringList{"Home", "Sales"} + business);
-    QTest::newRow("sales only, online") << "cashier" << "online" << QVariant(QVariantList{"sales"})
+    QTest::newRow("sales only, online") << "cashier" << "online" << QStringList{"sales"}
                                         << QStringList{"DAILY WORK", "BUSINESS"}
                                         << (QStringList{"Home", "Sales"} + business + QStringList{"Open web app"});
     QTest::newRow("medicines brings categories")
-        << "cashier" << "offline" << QVariant(QVariantList{"medicines"}) << QStringList{"STOCK", "BUSINESS"}
+        << "cashier" << "offline" << QStringList{"medicines"} << QStringList{"STOCK", "BUSINESS"}
         << (QStringList{"Home", "Medicines", "Categories"} + business);
-    QTest::newRow("manager") << "manager" << "offline" << QVariant(QVariantList{"reports", "sales.add"})
+    QTest::newRow("manager") << "manager" << "offline" << QStringList{"reports", "sales.add"}
                              << QStringList{"DAILY WORK", "BUSINESS"}
                              << (QStringList{"Home", "Sales", "Reports", "Roles & permissions", "Data & sync"} + business);
-    QTest::newRow("owner") << "owner" << "offline" << QVariant() << QStringList{"DAILY WORK", "STOCK", "ACCOUNTS", "BUSINESS"}
+    QTest::newRow("owner") << "owner" << "offline" << QStringList() << QStringList{"DAILY WORK", "STOCK", "ACCOUNTS", "BUSINESS"}
                            << QStringList{"Home", "Sales", "Quotations", "Customers", "Udhaar & payments", "Medicines",
                                           "Inventory", "Near expiry", "Purchases", "Suppliers", "Categories",
                                           "Overview", "Cash in hand", "Bank and wallets", "Expenses and entries",
@@ -315,250 +323,261 @@ private slots:
   void menuGroupsFollowRights() {
     QFETCH(QString, role);
     QFETCH(QString, mode);
-    QFETCH(QVariant, perms);
+    QFETCH(QStringList, rights);
     QFETCH(QStringList, groups);
     QFETCH(QStringList, entries);
-    signIn(role, mode, perms);
-    showShell();
-    QCOMPARE(shell->sideMenu()->groups(), groups);
-    QCOMPARE(shell->sideMenu()->entries(), entries);
-    QCOMPARE(shell->drawer()->entries(), entries);
+    QVERIFY2(start(role, mode, rights), qPrintable(p->lastMiss()));
+    QCOMPARE(shell()->sideMenu()->groups(), groups);
+    QCOMPARE(shell()->sideMenu()->entries(), entries);
+    QCOMPARE(shell()->drawer()->entries(), entries);
   }
 
-  void menuOutsideTheShellPushesPages() {
-    signIn(S("owner"));
-    window = std::make_unique<QWidget>();
-    auto* lay = new QVBoxLayout(window.get());
-    root = new Navigator();
-    lay->addWidget(root);
-    auto* page = new QWidget();
-    auto* pl = new QVBoxLayout(page);
-    auto* menu = new AppDrawer(false);
-    pl->addWidget(menu);
-    root->push(page);
-    window->resize(420, 700);
-    window->show();
-    runQueued();
-    QVERIFY(!menu->entries().contains(S("Home")));
-    QVERIFY(!menu->entries().contains(S("Sales")));
-    menu->activate(S("Reports"));
-    QCOMPARE(root->depth(), 2);
-    QCOMPARE(root->top()->property(Pages::titleProperty).toString(), S("Reports"));
-    // A title nobody offers a page for opens nothing.
+  // On the narrow layout a page entry of the drawer opens over the whole window; an id nobody
+  // registered opens nothing and says so.
+  void drawerPagesOpenOverTheWindow() {
+    QVERIFY2(start(S("owner"), S("offline"), {}, kNarrow), qPrintable(p->lastMiss()));
+    QWidget* reports = p->openMenuEntry(S("Reports"));
+    QVERIFY2(reports, qPrintable(p->lastMiss()));
+    QCOMPARE(root()->depth(), 2);
+    QCOMPARE(root()->top(), reports);
+    QCOMPARE(titleOf(reports), S("Reports"));
     const auto unknown = static_cast<PageId>(999);
     QTest::ignoreMessage(QtWarningMsg, "No page is registered under the id 999");
     QCOMPARE(Pages::make(unknown), nullptr);
     QTest::ignoreMessage(QtWarningMsg, "No page is registered under the id 999");
-    QCOMPARE(Pages::open(menu, unknown).isFinished(), true);
-    QCOMPARE(root->depth(), 2);
+    QCOMPARE(Pages::open(reports, unknown).isFinished(), true);
+    QCOMPARE(root()->depth(), 2);
+    QCOMPARE(root()->top(), reports);
   }
 
   void stockCountsShowBadgesOrKeys() {
-    signIn(S("owner"));
-    showShell();
-    AppDrawer* menu = shell->sideMenu();
-    QCOMPARE(menu->tile(S("Inventory"))->shownHint(), S("F7"));
+    QVERIFY2(start(S("owner")), qPrintable(p->lastMiss()));
+    AppDrawer* menu = shell()->sideMenu();
     // The shell's first stock check has answered (its counts would replace these).
     QTRY_VERIFY(!StockAlerts::instance().summary().isEmpty());
+    QCOMPARE(menu->tile(S("Inventory"))->shownHint(), S("F7"));
     menu->setCounts(3, 125);
     QCOMPARE(menu->tile(S("Inventory"))->count(), 3);
     QCOMPARE(menu->tile(S("Inventory"))->shownHint(), QString());
     QCOMPARE(menu->tile(S("Near expiry"))->count(), 125);
-    resize(420, 600);
-    QCOMPARE(shell->drawer()->tile(S("Medicines"))->shownHint(), QString());
+    p->resize(kNarrow);
+    QCOMPARE(shell()->drawer()->tile(S("Medicines"))->shownHint(), QString());
   }
 
   void stockAlertsReachTheMenuTheBellAndNotificationClicks() {
-    signIn(S("owner"));
-    Seed::medicine(S("Brufen"));
-    showShell();
-    QTRY_COMPARE(shell->sideMenu()->tile(S("Inventory"))->count(), 1);
+    QVERIFY2(start(S("owner"), S("offline"), {}, kWide, [] { Seed::medicine(S("Brufen")); }), qPrintable(p->lastMiss()));
+    QTRY_COMPARE(shell()->sideMenu()->tile(S("Inventory"))->count(), 1);
     QVERIFY(StockAlerts::instance().started());
-    auto* bell = shell->header()->findChild<AlertBell*>();
+    auto* bell = shell()->header()->findChild<AlertBell*>();
     QVERIFY(bell);
     QCOMPARE(bell->count(), 1);
     QCOMPARE(bell->tone(), Tone::bad);
-    resize(420, 600);
-    QCOMPARE(shell->drawer()->tile(S("Inventory"))->count(), 1);
-    resize(1366, 820);
+    p->resize(kNarrow);
+    QCOMPARE(shell()->drawer()->tile(S("Inventory"))->count(), 1);
+    p->resize(kWide);
     // A click on a stock notification opens its page; one without a payload the near-expiry page.
     Notify::_tapped(QString());
-    QCOMPARE(shell->pageTitle(), S("Near expiry"));
+    QTRY_COMPARE(shell()->pageTitle(), S("Near expiry"));
     Notify::_tapped(S("out"));
-    QCOMPARE(shell->pageTitle(), S("Medicines"));
-    auto* medicines = qobject_cast<FilteredMedicines*>(shell->pageNavigator()->top());
+    QTRY_COMPARE(shell()->pageTitle(), S("Medicines"));
+    auto* medicines = qobject_cast<FilteredMedicines*>(p->pageOverShell());
     QVERIFY(medicines);
     QCOMPARE(medicines->title(), S("Out of stock"));
-    window.reset();
-    shell = nullptr;
+    // The program's end takes its hooks away.
+    p.reset();
     QVERIFY(!Notify::onTap);
     QVERIFY(!StockAlerts::instance().started());
   }
 
   void aSecondPageKeepsItsHighlight() {
-    signIn(S("owner"));
-    showShell();
-    QFuture<void> first = Pages::open(shell->sideMenu(), PageId::profitAndLoss);
-    QCOMPARE(shell->pageTitle(), S("Profit and loss"));
+    QVERIFY2(start(S("owner")), qPrintable(p->lastMiss()));
+    QPointer<QWidget> first = p->openMenuEntry(S("Profit and loss"));
+    QVERIFY2(first, qPrintable(p->lastMiss()));
+    QCOMPARE(shell()->pageTitle(), S("Profit and loss"));
     // Both entries open the statements; only the chosen one lights up.
-    QVERIFY(shell->sideMenu()->tile(S("Profit and loss"))->highlighted());
-    QVERIFY(!shell->sideMenu()->tile(S("Statements"))->highlighted());
-    shell->sideMenu()->activate(S("Customers"));
-    QVERIFY(finish(first));
-    runQueued();
-    QCOMPARE(shell->pageTitle(), S("Customers"));
-    QVERIFY(shell->sideMenu()->tile(S("Customers"))->highlighted());
-    QCOMPARE(shell->pageNavigator()->depth(), 2);
+    QVERIFY(shell()->sideMenu()->tile(S("Profit and loss"))->highlighted());
+    QVERIFY(!shell()->sideMenu()->tile(S("Statements"))->highlighted());
+    QVERIFY2(p->openMenuEntry(S("Customers")), qPrintable(p->lastMiss()));
+    // The page it replaced is gone.
+    QTRY_VERIFY(!first);
+    QCOMPARE(shell()->pageTitle(), S("Customers"));
+    QVERIFY(shell()->sideMenu()->tile(S("Customers"))->highlighted());
+    QCOMPARE(shell()->pageNavigator()->depth(), 2);
     // Going to the tab already shown still closes the page.
-    shell->goTo(S("home"));
-    QCOMPARE(shell->pageNavigator()->depth(), 1);
-    QCOMPARE(shell->pageTitle(), QString());
-    QVERIFY(shell->sideMenu()->tile(S("Home"))->highlighted());
+    p->openMenuEntry(S("Home"));
+    QTRY_COMPARE(shell()->pageNavigator()->depth(), 1);
+    QCOMPARE(shell()->pageTitle(), QString());
+    QVERIFY(shell()->sideMenu()->tile(S("Home"))->highlighted());
     // A page that closes tells the point-of-sale screen to reload.
     runQueued();
-    const int focus = shell->nav()->sellFocus();
-    QFuture<void> third = Pages::open(shell, PageId::reports);
-    QVERIFY(shell->pageNavigator()->pop());
-    QVERIFY(finish(third));
-    QTRY_COMPARE(shell->nav()->sellFocus(), focus + 1);
-    QCOMPARE(shell->pageTitle(), QString());
+    const int focus = shell()->nav()->sellFocus();
+    QPointer<QWidget> third = p->openMenuEntry(S("Reports"));
+    QVERIFY2(third, qPrintable(p->lastMiss()));
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!third);
+    QTRY_COMPARE(shell()->nav()->sellFocus(), focus + 1);
+    QCOMPARE(shell()->pageTitle(), QString());
   }
 
   void narrowingKeepsThePageAndTheTabs() {
-    signIn(S("owner"));
-    showShell();
-    shell->goTo(S("sales"));
-    QWidget* sales = shell->tabPage(S("sales"));
+    QVERIFY2(start(S("owner")), qPrintable(p->lastMiss()));
+    press(Qt::Key_F3);
+    QWidget* sales = shell()->tabPage(S("sales"));
     QVERIFY(sales);
-    QFuture<void> page = Pages::open(shell, PageId::reports);
-    QWidget* reports = shell->pageNavigator()->top();
-    const int generation = shell->pageGeneration();
-    QSignalSpy told(shell->nav(), &ShellNav::changed);
-    resize(420, 600);
+    QPointer<QWidget> reports = p->openMenuEntry(S("Reports"));
+    QVERIFY2(reports, qPrintable(p->lastMiss()));
+    const int generation = shell()->pageGeneration();
+    QSignalSpy told(shell()->nav(), &ShellNav::changed);
+    p->resize(kNarrow);
     // The page goes over the whole window as it is; the tabs stay below it.
-    QVERIFY(!page.isFinished());
-    QCOMPARE(root->top(), reports);
+    QVERIFY(reports);
+    QCOMPARE(root()->top(), reports.data());
     QVERIFY(reports->isVisible());
-    QCOMPARE(shell->pageTitle(), QString());
-    QVERIFY(shell->pageGeneration() > generation);
+    QCOMPARE(shell()->pageTitle(), QString());
+    QVERIFY(shell()->pageGeneration() > generation);
     QCOMPARE(told.size(), 1);
-    QVERIFY(shell->nav()->dockedSell());
-    QCOMPARE(shell->tabPage(S("sales")), sales);
-    QVERIFY(root->pop());
-    QVERIFY(finish(page));
-    runQueued();
-    QVERIFY(sales->isVisible());
+    QVERIFY(shell()->nav()->dockedSell());
+    QCOMPARE(shell()->tabPage(S("sales")), sales);
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!reports);
+    QTRY_VERIFY(sales->isVisible());
     // The narrow menu is a drawer; its page entries open over the whole window.
-    shell->nav()->openMenu();
-    QVERIFY(shell->drawerOpen());
-    shell->drawer()->activate(S("Reports"));
-    QVERIFY(!shell->drawerOpen());
-    QCOMPARE(root->depth(), 2);
-    QVERIFY(root->pop());
-    runQueued();
-    resize(1366, 820);
-    QCOMPARE(shell->currentTab(), S("sales"));
-    QCOMPARE(shell->tabPage(S("sales")), sales);
+    QPointer<QWidget> again = p->openMenuEntry(S("Reports"));
+    QVERIFY2(again, qPrintable(p->lastMiss()));
+    QVERIFY(!shell()->drawerOpen());
+    QCOMPARE(root()->depth(), 2);
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!again);
+    p->resize(kWide);
+    QCOMPARE(shell()->currentTab(), S("sales"));
+    QCOMPARE(shell()->tabPage(S("sales")), sales);
     QVERIFY(sales->isVisible());
-    shell->nav()->openMenu();
-    QVERIFY(!shell->drawerOpen());
+    shell()->nav()->openMenu();
+    QVERIFY(!shell()->drawerOpen());
   }
 
   void fullScreenSaleHidesTheFrame() {
-    signIn(S("owner"));
-    showShell();
-    QTest::mouseClick(shell->header()->fullScreenButton(), Qt::LeftButton);
-    QCOMPARE(shell->currentTab(), S("sell"));
+    QVERIFY2(start(S("owner")), qPrintable(p->lastMiss()));
+    QTest::mouseClick(shell()->header()->fullScreenButton(), Qt::LeftButton);
+    QCOMPARE(shell()->currentTab(), S("sell"));
     QVERIFY(PosFullScreen::active());
-    QTRY_VERIFY(!shell->sideMenu()->isVisible());
-    QVERIFY(!shell->header()->isVisible());
+    QTRY_VERIFY(!shell()->sideMenu()->isVisible());
+    QVERIFY(!shell()->header()->isVisible());
     // Opening a page ends it.
-    Pages::open(shell, PageId::reports);
+    press(Qt::Key_F8);
+    QTRY_COMPARE(openPageTitle(), S("Reports"));
     QVERIFY(!PosFullScreen::active());
-    QVERIFY(shell->sideMenu()->isVisible());
+    QTRY_VERIFY(shell()->sideMenu()->isVisible());
   }
 
   void syncChipTellsTheState_data() {
-    QTest::addColumn<QString>("outcome");  // "ok", "fail", "signedOut"
+    QTest::addColumn<QString>("outcome");  // "ok", "fail"
     QTest::addColumn<int>("waiting");
     QTest::addColumn<QString>("label");
     QTest::addColumn<int>("tone");
-    QTest::newRow("synced") << "ok" << 0 << "Online" << int(Tone::ok);
-    QTest::newRow("waiting") << "ok" << 3 << "3 waiting" << int(Tone::info);
-    QTest::newRow("not sent") << "fail" << 3 << "3 not sent" << int(Tone::bad);
-    QTest::newRow("not synced") << "fail" << 0 << "Not synced" << int(Tone::bad);
-    QTest::newRow("signed out") << "signedOut" << 0 << "Sign in again" << int(Tone::bad);
+    QTest::addColumn<QString>("tip");
+    const QString last = S("Last sync just now"), why = S("The server had a problem.");
+    QTest::newRow("synced") << "ok" << 0 << "Online" << int(Tone::ok) << last;
+    QTest::newRow("waiting") << "ok" << 3 << "3 waiting" << int(Tone::info) << last;
+    QTest::newRow("not sent") << "fail" << 3 << "3 not sent" << int(Tone::bad) << why;
+    QTest::newRow("not synced") << "fail" << 0 << "Not synced" << int(Tone::bad) << why;
   }
   void syncChipTellsTheState() {
     QFETCH(QString, outcome);
     QFETCH(int, waiting);
     QFETCH(QString, label);
     QFETCH(int, tone);
-    signIn(S("owner"), S("online"));
-    showShell();
-    if (waiting) {
-      sync._runOverride = [] { return Futures::done(); };
-      QVERIFY(finish(AppDb::run([waiting] {
-        for (int i = 0; i < waiting; ++i)
-          AppDb::db().run(S("INSERT INTO customers (uid, name) VALUES (?, 'C')"), {S("c%1").arg(i)});
-      })));
+    QFETCH(QString, tip);
+    QVERIFY2(start(S("owner"), S("online")), qPrintable(p->lastMiss()));
+    if (outcome == QLatin1String("ok")) {
+      QVERIFY(finish(sync.sync()));
+      // Records made after the last run wait for the next one, which a write puts off a moment.
+      if (waiting) {
+        recordsMadeHere(waiting);
+        sync.changed();
+      }
+    } else {
+      if (waiting) recordsMadeHere(waiting);
+      p->service().queueReply(S("*"), FakeService::Reply::error(500, S("The server had a problem.")));
+      finish(sync.sync());
+      QTRY_VERIFY(!sync.running());
     }
-    if (outcome == QLatin1String("fail"))
-      sync._runOverride = [] { return Futures::failed<void>(ApiException(S(""), S("network"), 0)); };
-    if (outcome == QLatin1String("signedOut"))
-      sync._runOverride = [] { return Futures::failed<void>(ApiException(S("Please sign in again."), S("error"), 401)); };
-    finish(sync.sync());
-    QTRY_VERIFY(!sync.running());
-    runQueued();
-    HeaderChip* chip = shell->header()->syncChip();
-    QCOMPARE(chip->label(), label);
+    HeaderChip* chip = shell()->header()->syncChip();
+    QTRY_COMPARE(chip->label(), label);
     QCOMPARE(int(chip->tone()), tone);
+    // The chip's tip says why a run failed, else when the last one went through.
+    QCOMPARE(chip->toolTip(), tip);
     // In Roman Urdu the chip shows the label translated, its count filled in.
     Lang::instance().set(S("ur")).waitForFinished();
+    runQueued();
     QCOMPARE(languageFaultsOf(chip->shownText()), QStringList());
     Lang::instance().set(S("en")).waitForFinished();
-    // An empty error text falls back to the last-sync line.
-    if (label == QLatin1String("Not synced")) QVERIFY(chip->toolTip().startsWith(S("Last sync ")));
+  }
+
+  // A sync the service answers with a refusal of the sign-in ends the session: no chip is left
+  // saying "Sign in again" over pages that can no longer reach the service; the sign-in page
+  // says why the user is there.
+  void refusedSignInOnASyncSaysWhy() {
+    QVERIFY2(start(S("owner"), S("online")), qPrintable(p->lastMiss()));
+    p->service().queueReply(S("*"), FakeService::Reply::error(401, S("Please sign in again.")));
+    sync.sync();
+    QTRY_VERIFY_WITH_TIMEOUT(!p->shell(), 10000);
+    LoginScreen* login = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((login = qobject_cast<LoginScreen*>(p->app()->gate()->current())), 10000);
+    QTRY_VERIFY(login->isVisible());
+    QCOMPARE(login->errorText(),
+             S("You were signed out: this sign-in is no longer accepted (it was ended here or on another device, or "
+               "the password changed). Please sign in again."));
+    QTRY_VERIFY(!sync.running());
+    QVERIFY(!sync.started());
   }
 
   void syncChipTapFollowsTheRole_data() {
     QTest::addColumn<QString>("role");
     QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("busy");     // a run is going when the chip is tapped
     QTest::addColumn<QString>("does");  // "page", "sync", "nothing"
-    QTest::newRow("owner offline") << "owner" << "offline" << "page";
-    QTest::newRow("manager online") << "manager" << "online" << "page";
-    QTest::newRow("cashier online") << "cashier" << "online" << "sync";
-    QTest::newRow("cashier offline") << "cashier" << "offline" << "nothing";
+    QTest::addColumn<QString>("toast");
+    QTest::newRow("owner offline") << "owner" << "offline" << false << "page" << "";
+    QTest::newRow("manager online") << "manager" << "online" << false << "page" << "";
+    QTest::newRow("cashier online") << "cashier" << "online" << false << "sync" << "Synced.";
+    QTest::newRow("cashier online, a run going") << "cashier" << "online" << true << "nothing"
+                                                 << "A sync is already running.";
+    QTest::newRow("cashier offline") << "cashier" << "offline" << false << "nothing" << "";
   }
   void syncChipTapFollowsTheRole() {
     QFETCH(QString, role);
     QFETCH(QString, mode);
+    QFETCH(bool, busy);
     QFETCH(QString, does);
-    signIn(role, mode, QVariant(QVariantList{"sales"}));
-    showShell();
-    int runs = 0;
-    sync._runOverride = [&runs] {
-      ++runs;
-      return Futures::done();
-    };
-    HeaderChip* chip = shell->header()->syncChip();
-    QCOMPARE(chip->label(), mode == QLatin1String("online") ? S("Online") : S("Offline"));
-    QCOMPARE(chip->tappable(), does != QLatin1String("nothing"));
+    QFETCH(QString, toast);
+    QVERIFY2(start(role, mode, {S("sales")}), qPrintable(p->lastMiss()));
+    HeaderChip* chip = shell()->header()->syncChip();
+    // The sign-in's own runs may still be ending.
+    QTRY_COMPARE_WITH_TIMEOUT(chip->label(), mode == QLatin1String("online") ? S("Online") : S("Offline"), 10000);
+    QCOMPARE(chip->tappable(), mode == QLatin1String("online") || role != QLatin1String("cashier"));
+    if (busy) {
+      p->service().queueReply(S("*"), FakeService::Reply::slow(3000));
+      sync.sync();
+      QTRY_COMPARE_WITH_TIMEOUT(chip->label(), S("Syncing"), 10000);
+    }
+    p->service().clearRequests();
     QTest::mouseClick(chip, Qt::LeftButton);
     runQueued();
-    QTRY_VERIFY(!sync.running());
-    QCOMPARE(shell->pageTitle(), does == QLatin1String("page") ? S("Data & sync") : QString());
-    QCOMPARE(runs, does == QLatin1String("sync") ? 1 : 0);
-    if (does == QLatin1String("page")) QVERIFY(qobject_cast<DataSyncScreen*>(shell->pageNavigator()->top()));
-    if (does == QLatin1String("sync")) QTRY_COMPARE(toastText(shell), S("Synced."));
+    if (!toast.isEmpty()) QTRY_COMPARE(p->toastText(), toast);
+    QTRY_VERIFY_WITH_TIMEOUT(!sync.running(), 15000);
+    QCOMPARE(shell()->pageTitle(), does == QLatin1String("page") ? S("Data & sync") : QString());
+    // A tap during a run starts no second one: the one going sends its own requests.
+    if (!busy) QCOMPARE(p->service().requestsTo(S("/sync/pull")).isEmpty(), does != QLatin1String("sync"));
+    if (does == QLatin1String("page")) QVERIFY(qobject_cast<DataSyncScreen*>(p->pageOverShell()));
+    if (toast.isEmpty()) QCOMPARE(p->toastText(), QString());
   }
 
+  // The narrow menu's "Sync now" says what came of it.
   void syncNowSaysWhatHappened_data() {
     QTest::addColumn<QString>("situation");
     QTest::addColumn<QString>("toast");
     QTest::addColumn<bool>("error");
-    QTest::newRow("off") << "off" << "Sync is off. Nothing was sent." << false;
-    QTest::newRow("running") << "running" << "A sync is already running." << false;
     QTest::newRow("done") << "ok" << "Synced." << false;
     QTest::newRow("refused") << "api" << "The server had a problem." << true;
     QTest::newRow("other failure") << "other" << "Could not sync. Please try again." << true;
@@ -567,26 +586,52 @@ private slots:
     QFETCH(QString, situation);
     QFETCH(QString, toast);
     QFETCH(bool, error);
-    signIn(S("owner"), situation == QLatin1String("off") ? S("offline") : S("online"));
-    showShell();
-    auto gate = std::make_shared<QPromise<void>>();
-    gate->start();
-    int runs = 0;
-    sync._runOverride = [&runs, situation, gate]() -> QFuture<void> {
-      ++runs;
-      if (situation == QLatin1String("running")) return gate->future();
-      if (situation == QLatin1String("api"))
-        return Futures::failed<void>(ApiException(S("The server had a problem."), S("http_500"), 500));
-      if (situation == QLatin1String("other")) return QtFuture::makeExceptionalFuture<void>(std::make_exception_ptr(std::runtime_error("disk")));
-      return Futures::done();
-    };
-    if (situation == QLatin1String("running")) sync.sync();
-    QVERIFY(finish(syncNowWithToast(shell)));
-    QTRY_COMPARE(toastText(shell), toast);
-    QCOMPARE(ToastHost::of(shell)->current()->isError(), error);
-    QCOMPARE(runs, situation == QLatin1String("off") ? 0 : 1);
-    gate->finish();
+    QVERIFY2(start(S("owner"), S("online"), {}, kNarrow), qPrintable(p->lastMiss()));
+    QTRY_VERIFY_WITH_TIMEOUT(!sync.running(), 10000);
+    if (situation == QLatin1String("api"))
+      p->service().queueReply(S("*"), FakeService::Reply::error(500, S("The server had a problem.")));
+    if (situation == QLatin1String("other")) {
+      // A fault of this device's own data, not a refusal of the service.
+      recordsMadeHere(1);
+      QVERIFY(finish(AppDb::run([] { AppDb::db().exec(S("DROP TABLE customers")); })));
+    }
+    QVERIFY(openDrawer());
+    QTRY_VERIFY_WITH_TIMEOUT(p->button(S("drawerSyncNow")), 10000);
+    QVERIFY2(p->click(S("drawerSyncNow")), qPrintable(p->lastMiss()));
+    QTRY_COMPARE(p->toastText(), toast);
+    QCOMPARE(p->toastIsError(), error);
     QTRY_VERIFY(!sync.running());
+  }
+
+  // Where nothing can be sent, or a run is going, no control offers to sync now: neither the
+  // narrow menu nor the data and sync page.
+  void syncNowOnlyWhenItCanRun_data() {
+    QTest::addColumn<QString>("situation");
+    QTest::newRow("offline shop") << "off";
+    QTest::newRow("a run going") << "running";
+  }
+  void syncNowOnlyWhenItCanRun() {
+    QFETCH(QString, situation);
+    const bool off = situation == QLatin1String("off");
+    QVERIFY2(start(S("owner"), off ? S("offline") : S("online"), {}, kNarrow), qPrintable(p->lastMiss()));
+    QVERIFY(openDrawer());
+    // The menu's sync line is there, with its button while a run can start.
+    QVERIFY(p->find(S("drawerSyncTile")));
+    QTRY_COMPARE_WITH_TIMEOUT(bool(p->button(S("drawerSyncNow"))), !off, 10000);
+    if (!off) {
+      p->service().queueReply(S("*"), FakeService::Reply::slow(3000));
+      sync.sync();
+      QTRY_VERIFY(sync.running());
+      QTRY_VERIFY(!p->button(S("drawerSyncNow")));
+    }
+    shell()->closeMenu();
+    QTRY_VERIFY(!shell()->drawerOpen());
+    DataSyncScreen* screen = openDataSync();
+    QVERIFY2(screen, qPrintable(p->lastMiss()));
+    runQueued();
+    if (off) QVERIFY(!screen->syncSection()->isVisible());
+    else QVERIFY(screen->syncNowButton()->busy());
+    QTRY_VERIFY_WITH_TIMEOUT(!sync.running(), 15000);
   }
 
   void uploadBannerIsTheOwnersOnly_data() {
@@ -599,27 +644,26 @@ private slots:
   void uploadBannerIsTheOwnersOnly() {
     QFETCH(QString, role);
     QFETCH(bool, banner);
-    signIn(role, S("online"));
-    showShell();
-    QVERIFY(!shell->banner());
+    QVERIFY2(start(role, S("online")), qPrintable(p->lastMiss()));
+    QVERIFY(!shell()->banner());
     QVERIFY(finish(Session::instance().saveSettings({{S("upload_pending"), S("1")}})));
     runQueued();
-    QCOMPARE(bool(qobject_cast<UploadBanner*>(shell->banner())), banner);
-    QCOMPARE(shell->header()->syncChip()->label(), S("Data not sent"));
+    QCOMPARE(bool(qobject_cast<UploadBanner*>(shell()->banner())), banner);
+    QCOMPARE(shell()->header()->syncChip()->label(), S("Data not sent"));
     if (banner) {
-      QCOMPARE(shell->banner()->message(), S("Your shop is Online now. Send this device's data online."));
+      QCOMPARE(shell()->banner()->message(), S("Your shop is Online now. Send this device's data online."));
       // Full-screen selling hides it.
-      shell->goTo(S("sell"));
-      PosFullScreen::toggle();
+      QTest::mouseClick(shell()->header()->fullScreenButton(), Qt::LeftButton);
+      QTRY_VERIFY(PosFullScreen::active());
       runQueued();
-      QVERIFY(!shell->banner()->isVisible());
+      QVERIFY(!shell()->banner()->isVisible());
       PosFullScreen::exit();
       runQueued();
-      QVERIFY(shell->banner()->isVisible());
+      QTRY_VERIFY(shell()->banner()->isVisible());
     }
     QVERIFY(finish(Session::instance().saveSettings({{S("upload_pending"), QString()}})));
     runQueued();
-    QVERIFY(!shell->banner());
+    QVERIFY(!shell()->banner());
   }
 
   void updateBannerOnlyForARequiredUpdate_data() {
@@ -636,34 +680,41 @@ private slots:
     qputenv("CALVORA_SITE_BASE", site.base().toUtf8());
     site.putManifest({{"version", "2.1.8"}, {"build", 28}, {"min_build", minBuild}, {"url", "files/setup.exe"}});
     Updates::setChecksInTestRun(true);
-    int prompts = 0;
-    auto dialog = std::make_shared<QPromise<void>>();
-    dialog->start();
-    HomeShell::showUpdatePopup = [&prompts, dialog](QWidget*, const UpdateInfo&) {
-      ++prompts;
-      return dialog->future();
-    };
-    signIn(S("owner"), S("online"));
-    showShell();
+    struct Back {
+      ~Back() {
+        Updates::setChecksInTestRun(false);
+        Updates::instance()._reset();
+      }
+    } back;
+    QVERIFY2(start(S("owner"), S("online")), qPrintable(p->lastMiss()));
     QVERIFY(finish(Updates::instance().check()));
-    QTRY_COMPARE(prompts, 1);
-    QVERIFY(shell->updatePromptOpen());
-    QCOMPARE(bool(qobject_cast<UpdateBanner*>(shell->banner())), banner);
+    const auto offers = [] {
+      int n = 0;
+      for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<UpdateDialog*>(w) && w->isVisible()) ++n;
+      return n;
+    };
+    QTRY_COMPARE(offers(), 1);
+    QVERIFY(shell()->updatePromptOpen());
+    QCOMPARE(bool(qobject_cast<UpdateBanner*>(shell()->banner())), banner);
     if (banner)
-      QCOMPARE(shell->banner()->message(), S("Please update to version 2.1.8 to keep using the app."));
+      QCOMPARE(shell()->banner()->message(), S("Please update to version 2.1.8 to keep using the app."));
     // While the dialog is open another offer opens no second one.
     QVERIFY(finish(Updates::instance().check()));
     runQueued();
-    QCOMPARE(prompts, 1);
+    QCOMPARE(offers(), 1);
     // The device upload waiting comes first.
     QVERIFY(finish(Session::instance().saveSettings({{S("upload_pending"), S("1")}})));
     runQueued();
-    QVERIFY(qobject_cast<UploadBanner*>(shell->banner()));
-    dialog->finish();
-    QTRY_VERIFY(!shell->updatePromptOpen());
-    HomeShell::showUpdatePopup = nullptr;
-    Updates::setChecksInTestRun(false);
-    Updates::instance()._reset();
+    QVERIFY(qobject_cast<UploadBanner*>(shell()->banner()));
+    if (!banner) {
+      // An optional release is put off; the shell knows its dialog closed.
+      UpdateDialog* offer = p->dialog<UpdateDialog>();
+      QVERIFY(offer);
+      QTest::mouseClick(offer->laterButton(), Qt::LeftButton);
+      QTRY_COMPARE(offers(), 0);
+      QTRY_VERIFY(!shell()->updatePromptOpen());
+    }
   }
 
   void signOutSaysWhatStaysBehind_data() {
@@ -682,35 +733,29 @@ private slots:
     QFETCH(QString, mode);
     QFETCH(int, waiting);
     QFETCH(QString, message);
-    signIn(S("owner"), mode);
-    showShell();
-    if (waiting) {
-      QVERIFY(finish(AppDb::run([waiting] {
-        for (int i = 0; i < waiting; ++i)
-          AppDb::db().run(S("INSERT INTO customers (uid, name) VALUES (?, 'C')"), {S("c%1").arg(i)});
-      })));
-      QVERIFY(finish(sync.countPending()));
-    }
-    UserMenuButton* button = shell->header()->userMenu();
+    QVERIFY2(start(S("owner"), mode), qPrintable(p->lastMiss()));
+    if (waiting) recordsMadeHere(waiting);
+    UserMenuButton* button = shell()->header()->userMenu();
     QTest::mouseClick(button, Qt::LeftButton);
     QTRY_VERIFY(button->menu());
     QCOMPARE(button->entries(), (QStringList{"sync", "settings", "keys", "signout"}));
     button->menu()->findChild<QAction*>(S("signout"))->trigger();
-    QTRY_VERIFY(openConfirm());
-    QCOMPARE(openConfirm()->findChildren<QLabel*>().size() > 0, true);
+    ConfirmDialog* ask = nullptr;
+    QTRY_VERIFY((ask = p->dialog<ConfirmDialog>()));
     bool found = false;
-    for (QLabel* l : openConfirm()->findChildren<QLabel*>()) found = found || l->text() == message;
+    for (QLabel* l : ask->findChildren<QLabel*>()) found = found || l->text() == message;
     QVERIFY2(found, qPrintable(message));
-    QTest::mouseClick(openConfirm()->cancelButton(), Qt::LeftButton);
+    QTest::mouseClick(ask->cancelButton(), Qt::LeftButton);
+    QTRY_VERIFY(!p->dialog<ConfirmDialog>());
     runQueued();
     QVERIFY(Session::instance().signedIn());
+    QVERIFY(shell() && shell()->isVisible());
   }
 
   // "Sign out" is the one entry written in red: its label, not only its icon.
   void signOutIsWrittenInRed() {
-    signIn(S("owner"));
-    showShell();
-    UserMenuButton* button = shell->header()->userMenu();
+    QVERIFY2(start(S("owner")), qPrintable(p->lastMiss()));
+    UserMenuButton* button = shell()->header()->userMenu();
     QTest::mouseClick(button, Qt::LeftButton);
     QTRY_VERIFY(button->menu() && button->menu()->isVisible());
     QMenu* menu = button->menu();
@@ -748,33 +793,35 @@ private slots:
     QFETCH(int, startX);
     QFETCH(QPoint, drag);
     QFETCH(bool, opens);
-    signIn(S("owner"));
-    showShell(420, 600);
+    QVERIFY2(start(S("owner"), S("offline"), {}, kNarrow), qPrintable(p->lastMiss()));
+    QWidget* window = p->window();
     const QPoint from(startX, 300);
     QWidget* under = window->childAt(from);
     QVERIFY(under);
-    const QPoint at = under->mapFrom(window.get(), from);
+    const QPoint at = under->mapFrom(window, from);
     QTest::mousePress(under, Qt::LeftButton, {}, at);
     QTest::mouseMove(under, at + drag / 2);
     QTest::mouseMove(under, at + drag);
     QTest::mouseRelease(under, Qt::LeftButton, {}, at + drag);
-    QCOMPARE(shell->drawerOpen(), opens);
+    QTRY_COMPARE(shell()->drawerOpen(), opens);
   }
 
+  // On the narrow layout the user's round button on the page's bar offers what the role has; the
+  // desktop header is not shown.
   void userMenuFollowsRoleAndWidth() {
-    signIn(S("cashier"), S("offline"), QVariant(QVariantList{"sales"}));
-    showShell(420, 600);
-    UserMenuButton round(false);
-    QCOMPARE(round.entries(), (QStringList{"settings", "signout"}));
-    QVERIFY(!shell->header()->isVisible());
+    QVERIFY2(start(S("cashier"), S("offline"), {S("sales")}, kNarrow), qPrintable(p->lastMiss()));
+    UserMenuButton* round = nullptr;
+    for (UserMenuButton* b : shown<UserMenuButton>(shell()))
+      if (!b->desktop()) round = b;
+    QVERIFY(round);
+    QCOMPARE(round->entries(), (QStringList{"settings", "signout"}));
+    QVERIFY(!shell()->header()->isVisible());
   }
 
   void dataSyncScreenForAManager() {
-    signIn(S("manager"), S("online"));
-    showShell();
-    Pages::open(shell, PageId::dataSync);
-    auto* screen = qobject_cast<DataSyncScreen*>(shell->pageNavigator()->top());
-    QVERIFY(screen);
+    QVERIFY2(start(S("manager"), S("online")), qPrintable(p->lastMiss()));
+    DataSyncScreen* screen = openDataSync();
+    QVERIFY2(screen, qPrintable(p->lastMiss()));
     QTRY_VERIFY(screen->counts().has_value());
     QVERIFY(screen->modeCard()->isVisible());
     QVERIFY(screen->syncSection()->isVisible());
@@ -808,19 +855,16 @@ private slots:
   }
 
   void dataSyncScreenForTheOwner() {
-    signIn(S("owner"), S("online"));
-    showShell();
-    Pages::open(shell, PageId::dataSync);
-    auto* screen = qobject_cast<DataSyncScreen*>(shell->pageNavigator()->top());
+    QVERIFY2(start(S("owner"), S("online")), qPrintable(p->lastMiss()));
+    DataSyncScreen* screen = openDataSync();
+    QVERIFY2(screen, qPrintable(p->lastMiss()));
     QVERIFY(screen->uploadAllButton()->isVisible());
     // A run of the timer makes "Sync now" busy.
-    auto gate = std::make_shared<QPromise<void>>();
-    gate->start();
-    sync._runOverride = [gate] { return gate->future(); };
+    p->service().queueReply(S("*"), FakeService::Reply::slow(1500));
     sync.sync();
     QTRY_VERIFY(screen->syncNowButton()->busy());
-    gate->finish();
-    QTRY_VERIFY(!screen->syncNowButton()->busy());
+    QTRY_VERIFY_WITH_TIMEOUT(!screen->syncNowButton()->busy(), 15000);
+    QTRY_VERIFY(!sync.running());
     QVERIFY(finish(Session::instance().saveSettings({{S("upload_pending"), S("1")}})));
     runQueued();
     QVERIFY(screen->uploadNotice()->isVisible());
@@ -828,18 +872,19 @@ private slots:
   }
 
   void sendAllAgainReportsAFailureAndClearsBusy() {
-    signIn(S("owner"), S("online"));
-    showShell();
-    Pages::open(shell, PageId::dataSync);
-    auto* screen = qobject_cast<DataSyncScreen*>(shell->pageNavigator()->top());
+    QVERIFY2(start(S("owner"), S("online")), qPrintable(p->lastMiss()));
+    DataSyncScreen* screen = openDataSync();
+    QVERIFY2(screen, qPrintable(p->lastMiss()));
     // A database fault, not a refusal of the service.
     QVERIFY(finish(AppDb::run([] { AppDb::db().exec(S("DROP TABLE customers")); })));
-    QTest::mouseClick(screen->uploadAllButton(), Qt::LeftButton);
-    QTRY_VERIFY(openConfirm());
-    QCOMPARE(openConfirm()->confirmButton()->text(), S("Send"));
-    QTest::mouseClick(openConfirm()->confirmButton(), Qt::LeftButton);
-    QTRY_COMPARE(toastText(screen), S("Something went wrong. Please try again."));
-    QVERIFY(!screen->uploadAllButton()->busy());
+    QVERIFY2(p->click(S("uploadAllButton")), qPrintable(p->lastMiss()));
+    ConfirmDialog* ask = nullptr;
+    QTRY_VERIFY((ask = p->dialog<ConfirmDialog>()));
+    QCOMPARE(ask->confirmButton()->text(), S("Send"));
+    QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
+    QTRY_COMPARE(p->toastText(), S("Something went wrong. Please try again."));
+    QVERIFY(p->toastIsError());
+    QTRY_VERIFY(!screen->uploadAllButton()->busy());
     QVERIFY(screen->uploadAllButton()->isEnabled());
   }
 
@@ -847,81 +892,113 @@ private slots:
   // fail, on the data and sync page, the side menu's sync tile and the header chip alike.
   void lastSyncKeepsUpWithTheClock() {
     const ShortDelays quick(2);
-    struct ClockBack {
-      ~ClockBack() { Clock::setNow({}); }
-    } clockBack;
+    QVERIFY2(start(S("owner"), S("online")), qPrintable(p->lastMiss()));
     const QDateTime start(QDate(2026, 5, 4), QTime(10, 0));
     Clock::setNow(start);
-    signIn(S("owner"), S("online"));
-    showShell();
-    sync._runOverride = [] { return Futures::done(); };
     QVERIFY(finish(sync.sync()));
-    Pages::open(shell, PageId::dataSync);
-    auto* screen = qobject_cast<DataSyncScreen*>(shell->pageNavigator()->top());
-    QVERIFY(screen);
+    DataSyncScreen* screen = openDataSync();
+    QVERIFY2(screen, qPrintable(p->lastMiss()));
     QLabel* lastSync = screen->findChild<InfoRow*>(S("lastSyncRow"))->valueLabel();
-    QCOMPARE(lastSync->text(), S("just now"));
+    QTRY_COMPARE(lastSync->text(), S("just now"));
 
     Clock::setNow(start.addSecs(60));
-    sync._runOverride = [] { return Futures::failed<void>(ApiException(S("No internet."), S("network"), 0)); };
+    p->service().queueReply(S("*"), FakeService::Reply::error(500, S("The server had a problem.")));
     finish(sync.sync());
     QTRY_VERIFY(!sync.running());
-    QCOMPARE(lastSync->text(), S("1 min ago"));
+    QTRY_COMPARE(lastSync->text(), S("1 min ago"));
     // A run that is still going shows the last success on every line.
-    auto gate = std::make_shared<QPromise<void>>();
-    gate->start();
-    sync._runOverride = [gate] { return gate->future(); };
+    // It ends in a failure, so the last success stays the one at 10:00 however long the checks take.
+    p->service().queueReply(S("*"), FakeService::Reply::slow(8000, FakeService::Reply::error(500, S("The server had a problem."))));
     sync.sync();
+    QTRY_VERIFY(sync.running());
     Clock::setNow(start.addSecs(5 * 60));
     QTRY_COMPARE(lastSync->text(), S("5 min ago"));
-    QTRY_COMPARE(shell->header()->syncChip()->toolTip(), S("Last sync 5 min ago"));
-    auto* note = window->findChild<ElideLabel*>(S("drawerSyncNote"));
-    QVERIFY(note);
+    QTRY_COMPARE(shell()->header()->syncChip()->toolTip(), S("Last sync 5 min ago"));
+    // The narrow menu's sync line says the same.
+    p->resize(kNarrow);
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!p->pageOverShell());
+    QVERIFY(openDrawer());
+    auto* note = p->find<ElideLabel>(S("drawerSyncNote"));
+    QVERIFY2(note, qPrintable(p->lastMiss()));
     QTRY_COMPARE(note->text(), S("Last sync 5 min ago"));
-    gate->finish();
-    QTRY_VERIFY(!sync.running());
+    QTRY_VERIFY_WITH_TIMEOUT(!sync.running(), 15000);
   }
 
   void backupFileIsSavedAndShown() {
-    signIn(S("owner"));
-    showShell();
+    QVERIFY2(start(S("owner")), qPrintable(p->lastMiss()));
     const QByteArray home = qgetenv("HOME");
-    qputenv("HOME", db->path().toUtf8());
-    Pages::open(shell, PageId::dataSync);
-    auto* screen = qobject_cast<DataSyncScreen*>(shell->pageNavigator()->top());
-    QTest::mouseClick(screen->saveBackupButton(), Qt::LeftButton);
-    QCOMPARE(screen->saveBackupButton()->shownText(), S("Saving..."));
-    QTRY_COMPARE(toastText(screen), S("Backup file saved"));
+    qputenv("HOME", p->dataFolder().toUtf8());
+    struct HomeBack {
+      QByteArray home;
+      ~HomeBack() { qputenv("HOME", home); }
+    } homeBack{home};
+    DataSyncScreen* screen = openDataSync();
+    QVERIFY2(screen, qPrintable(p->lastMiss()));
+    {
+      // The database is busy with other work a moment, so the save is seen while it waits.
+      auto gate = std::make_shared<QSemaphore>();
+      struct Open {
+        std::shared_ptr<QSemaphore> gate;
+        ~Open() { gate->release(); }
+      } open{gate};
+      AppDb::run([gate] { gate->acquire(); });
+      QVERIFY2(p->click(S("saveBackupButton")), qPrintable(p->lastMiss()));
+      QCOMPARE(screen->saveBackupButton()->shownText(), S("Saving..."));
+      QVERIFY(screen->saveBackupButton()->busy());
+    }
+    QTRY_COMPARE(p->toastText(), S("Backup file saved"));
     const QString first = screen->backupPath();
     QVERIFY(QFileInfo::exists(first));
     QCOMPARE(screen->backupPathLabel()->text(), first);
     QVERIFY(screen->openFolderButton()->isVisible());
     QVERIFY(!screen->saveBackupButton()->busy());
     // The same day's second file takes the first one's place, and the owner is told.
-    QTest::mouseClick(screen->saveBackupButton(), Qt::LeftButton);
-    QTRY_COMPARE(toastText(screen), S("Backup file saved. It replaced the file saved earlier today."));
+    QVERIFY2(p->click(S("saveBackupButton")), qPrintable(p->lastMiss()));
+    QTRY_COMPARE(p->toastText(), S("Backup file saved. It replaced the file saved earlier today."));
     QCOMPARE(screen->backupPath(), first);
-    qputenv("HOME", home);
   }
 
-  void nothingIsClipped() {
-    signIn(S("owner"), S("online"));
-    showShell();
+  // The frame reads whole at both sizes in both languages: with the upload banner, on the sales
+  // tab, with the menu slid out, and on the data and sync page.
+  void nothingIsCut_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("lang");
+    for (const QSize size : {kWide, kNarrow})
+      for (const char* lang : {"en", "ur"}) QTest::addRow("%dpx, %s", size.width(), lang) << size << S(lang);
+  }
+  void nothingIsCut() {
+    QFETCH(QSize, size);
+    QFETCH(QString, lang);
+    QVERIFY2(start(S("owner"), S("online"), {}, size), qPrintable(p->lastMiss()));
+    Lang::instance().set(lang).waitForFinished();
+    runQueued();
+    QStringList faults;
+    const auto look = [&](const QString& place) {
+      runQueued();
+      for (const QString& f : lookFaults(p->window())) faults << place + S(": ") + f;
+    };
     QVERIFY(finish(Session::instance().saveSettings({{S("upload_pending"), S("1")}})));
-    window->setObjectName(S("shell"));
-    CHECK_NO_CLIPPED_TEXT(window.get());
+    QTRY_VERIFY(shell()->banner());
+    look(S("banner"));
     QVERIFY(finish(Session::instance().saveSettings({{S("upload_pending"), QString()}})));
-    shell->goTo(S("sales"));
-    window->setObjectName(S("salesTab"));
-    CHECK_NO_CLIPPED_TEXT(window.get());
-    shell->goTo(S("home"));
-    window->setObjectName(S("drawer"));
-    const QStringList drawerFaults = clippedTextFaultsAtSizes(window.get(), [this] { shell->nav()->openMenu(); });
-    QVERIFY2(drawerFaults.isEmpty(), qPrintable(drawerFaults.join(QLatin1Char('\n'))));
-    shell->closeMenu();
-    Pages::open(shell, PageId::dataSync);
-    window->setObjectName(S("dataSync"));
-    CHECK_NO_CLIPPED_TEXT(window.get());
+    QTRY_VERIFY(!shell()->banner());
+    press(Qt::Key_F3);
+    QTRY_VERIFY(shell()->tabPage(S("sales")) && shell()->tabPage(S("sales"))->isVisible());
+    look(S("sales tab"));
+    press(Qt::Key_F1);
+    if (!shell()->wide()) {
+      shell()->openMenu();
+      QTRY_VERIFY(shell()->drawerOpen());
+      look(S("menu"));
+      shell()->closeMenu();
+      QTRY_VERIFY(!shell()->drawerOpen());
+    } else {
+      look(S("menu"));
+    }
+    QVERIFY2(openDataSync(), qPrintable(p->lastMiss()));
+    look(S("data and sync"));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
   }
 };
 
