@@ -458,6 +458,46 @@ private slots:
     QCOMPARE(shell->currentTab(), S("home"));
   }
 
+  // Ticks not saved yet outlive a switch of the layout across 900 px, either way: the same ticks
+  // show, the page still asks before it is left, and a save then sends them.
+  void unsavedRolesOutliveAResize_data() {
+    QTest::addColumn<QList<int>>("widths");
+    QTest::newRow("wide, narrowed and widened") << QList<int>{1366, 420, 1366};
+    QTest::newRow("narrow, widened and narrowed") << QList<int>{420, 1366, 420};
+  }
+  void unsavedRolesOutliveAResize() {
+    QFETCH(QList<int>, widths);
+    signInAs(S("owner"), S("online"));
+    fake().setShopRoles(shopId(), {S("sales")}, {S("sales")});
+    app->resize(QSize(widths.first(), 820));
+    QVERIFY(openPage<RolesScreen>(PageId::roles));
+    QVERIFY2(app->click(S("tick_sales.add")), qPrintable(app->lastMiss()));
+    QVERIFY2(app->click(S("roleSwitchManager")), qPrintable(app->lastMiss()));
+    QVERIFY2(app->click(S("tick_reports")), qPrintable(app->lastMiss()));
+    for (const int width : widths.mid(1)) {
+      app->resize(QSize(width, 820));
+      auto* tick = app->find<QCheckBox>(S("tick_reports"));
+      QVERIFY2(tick, qPrintable(app->lastMiss()));
+      QVERIFY(tick->isChecked());
+      QVERIFY(app->find(S("rolesSaveBar")));
+      QVERIFY2(app->click(S("roleSwitchCashier")), qPrintable(app->lastMiss()));
+      QVERIFY(app->find<QCheckBox>(S("tick_sales.add"))->isChecked());
+      QVERIFY2(app->click(S("roleSwitchManager")), qPrintable(app->lastMiss()));
+    }
+    // Esc asks first; staying keeps the work.
+    app->key(Qt::Key_Escape);
+    ConfirmDialog* ask = nullptr;
+    QTRY_VERIFY((ask = app->dialog<ConfirmDialog>()));
+    QCOMPARE(ask->confirmButton()->text(), S("Discard"));
+    ask->cancelButton()->click();
+    QTRY_VERIFY(!app->dialog<ConfirmDialog>());
+    QVERIFY2(app->click(S("rolesSave")), qPrintable(app->lastMiss()));
+    QTRY_COMPARE(app->toastText(), S("Saved. Staff see the change the next time their app checks in."));
+    const QVariantMap roles = fake().requestsTo(S("/shop/permissions")).last().jsonMap().value(S("roles")).toMap();
+    QCOMPARE(roles.value(S("manager")).toStringList(), (QStringList{"sales", "reports"}));
+    QCOMPARE(roles.value(S("cashier")).toStringList(), (QStringList{"sales", "sales.add"}));
+  }
+
   void managerReadsOnly() {
     signInAs(S("manager"), S("online"));
     auto* page = openPage<RolesScreen>(PageId::roles);
