@@ -1,3 +1,4 @@
+#include <cmath>
 // The demo shop of the README: its seeding program fills the database the program works on, both
 // after the first sign-in (when the shared catalogue already holds some of its medicines) and on a
 // database no one signed in to yet, and the counter then sells what it added.
@@ -98,6 +99,19 @@ private slots:
     }
     QCOMPARE(levels, (QSet<QString>{QStringLiteral("pack"), QStringLiteral("strip"), QStringLiteral("unit")}));
     QVERIFY(stocked.size() >= 10);
+    // Each batch holds whole units: a shop counts tablets, not halves of them.
+    const QVariantList parts = AppDb::call([] {
+      return AppDb::db().query(QStringLiteral(
+          "SELECT m.name, b.batch_no, SUM(s.qty_delta) AS qty FROM stock_moves s JOIN batches b ON b.uid = s.batch_uid "
+          "JOIN medicines m ON m.uid = b.medicine_uid GROUP BY b.uid"));
+    });
+    QVERIFY(!parts.isEmpty());
+    for (const QVariant& v : parts) {
+      const Row b = v.toMap();
+      const double qty = b.value(QStringLiteral("qty")).toDouble();
+      QVERIFY2(qty == std::floor(qty), qPrintable(QStringLiteral("%1 %2 holds %3").arg(b.value(QStringLiteral("name")).toString(),
+                                                                                       b.value(QStringLiteral("batch_no")).toString()).arg(qty)));
+    }
     const QVariantList customers = AppDb::call([] { return Repo::customers(); });
     QCOMPARE(customers.size(), 3);
     bool owing = false;

@@ -4,6 +4,7 @@
 // program would open (or the one in --folder) and refuses a database that already holds medicines.
 // A medicine of the shared catalogue that the first sign-in brought is taken as the shop's own,
 // as the counter takes one when it is first sold, rather than added a second time.
+#include <cmath>
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDate>
@@ -120,7 +121,8 @@ int main(int argc, char** argv) {
       if (m.stock > 0)
         AppDb::call([&] {
           Repo::_write([&](Txn& t) {
-            const double firstQty = m.stock / 2;
+            // Whole units in each: a shop counts tablets, not halves of them.
+            const double firstQty = std::floor(m.stock / 2);
             const struct {
               const char* prefix;
               int days;
