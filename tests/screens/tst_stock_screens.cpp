@@ -4,6 +4,8 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTest>
+#include <QScrollBar>
+#include <QScrollArea>
 
 #include "core/lang.h"
 #include "screens/stock/batch_actions.h"
@@ -277,6 +279,25 @@ private slots:
     QCOMPARE(Seed::count(QStringLiteral("SELECT COUNT(*) FROM stock_moves WHERE batch_uid = ? AND reason = ? AND ref = ?"),
                          {b, preset, preset}),
              1);
+  }
+
+  // A sheet that fits the window shows whole, its buttons in sight without scrolling.
+  void batchSheetShowsWholeWhereItFits() {
+    signInAs(QStringLiteral("owner"));
+    const QString med = boxed(QStringLiteral("Augmentin"));
+    Seed::batch(med, 240, Seed::day(200), 0, 5, QStringLiteral("B1"));
+    BatchSheet* sheet = openSheet(batchRow("B1"));
+    QVERIFY2(sheet, qPrintable(app->lastMiss()));
+    runQueued();
+    auto* scroll = sheet->findChild<QScrollArea*>(QStringLiteral("sheetScroll"));
+    QVERIFY(scroll);
+    QTRY_VERIFY2(!scroll->verticalScrollBar()->isVisible(),
+                 qPrintable(QStringLiteral("the sheet scrolls %1 px in a window of %2")
+                                .arg(scroll->verticalScrollBar()->maximum())
+                                .arg(app->window()->height())));
+    QWidget* button = sheet->writeOffButton();
+    const QRect seen = QRect(button->mapTo(scroll->viewport(), QPoint(0, 0)), button->size());
+    QVERIFY(scroll->viewport()->rect().contains(seen));
   }
 
   void writeOffOfAnEmptyBatchKeepsTheSheet() {

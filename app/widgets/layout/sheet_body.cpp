@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/lang.h"
+#include "widgets/layout/whole_scroll.h"
 #include "widgets/theme/app_theme.h"
 
 SheetBody::SheetBody(const QString& title, const QList<QWidget*>& children, QWidget* parent)
@@ -17,10 +18,12 @@ SheetBody::SheetBody(const QString& title, const QList<QWidget*>& children, QWid
   _outer = outer;
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
-  _scroll = new QScrollArea(this);
+  // Asks for the whole height of what it holds: the sheet shows whole where the window has room
+  // and scrolls only where it has not.
+  auto* scroll = new WholeScroll(this);
+  scroll->setFrameShape(QFrame::StyledPanel);
+  _scroll = scroll;
   _scroll->setObjectName(QStringLiteral("sheetScroll"));
-  _scroll->setWidgetResizable(true);
-  _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* inner = new QWidget;
   _content = new QVBoxLayout(inner);
   _content->setContentsMargins(AppTheme::spaceL + 4, AppTheme::spaceS, AppTheme::spaceL + 4, AppTheme::spaceXl);
