@@ -76,7 +76,9 @@ public:
   static QList<BookLine> lines(Db& db, const LineQuery& query);
   // The descriptions of the postings, of the records within the query's days and kind, that
   // hold the text (in lower case), keyed by their lines' seq / 2; the query is narrowed to
-  // those postings' lines. Each record is read once for all its postings, without its amounts.
+  // those postings' lines. Each record is read once for all its postings, without its amounts;
+  // where the text cannot stand in a kind's fixed words, only the records whose names can hold
+  // it are read.
   static QHash<qint64, QString> describeMatching(Db& db, LineQuery& query, const QString& lowerText);
   // Sum of the signed amounts (debit positive) of the first `count` lines of the query's order,
   // in cents.
