@@ -7,25 +7,14 @@
 #include <memory>
 
 #include "core/futures.h"
-#include "core/lang.h"
 #include "data/repo/frame.h"
-#include "net/remote_api.h"
-#include "screens/root/calvora_app.h"
-#include "screens/root/root_gate.h"
-#include "screens/shell/home_shell.h"
-#include "screens/shell/shell_nav.h"
-#include "services/session.h"
-#include "services/token_store.h"
+#include "host/host_window.h"
 #include "services/api_client.h"
-#include "support/fake_service.h"
+#include "support/app_window.h"
 #include "support/future_wait.h"
 #include "support/seed.h"
 #include "support/shown_texts.h"
-#include "support/sign_in.h"
-#include "support/temp_db.h"
-#include "sync/sync_service.h"
 #include "widgets/feedback/pull_refresh.h"
-#include "widgets/theme/app_theme.h"
 
 namespace {
 QString S(const char* latin) { return QString::fromLatin1(latin); }
@@ -95,74 +84,51 @@ Q_DECLARE_METATYPE(Write)
 
 // Every list and page that a shop brings up to date by pulling it down does so, in the program's
 // own window: a record written where the page did not hear of it (another device, before the next
-// sync) shows once the page is pulled down, by a drag from its top or by the wheel past its top.
+// sync) shows once the page is pulled down, by a drag from its top or by the wheel past its top,
+// while the kit's line at the top says what letting go does.
 class TstPullLists : public QObject {
   Q_OBJECT
-  std::unique_ptr<FakeService> fake;
-  std::unique_ptr<TempDb> db;
-  std::unique_ptr<CalvoraApp> app;
-  Session& session = Session::instance();
-
-  HomeShell* shell() const { return qobject_cast<HomeShell*>(app->gate()->current()); }
+  std::unique_ptr<AppWindow> app;
 
   // The open page's main scrolling area that a pull reloads: the tallest shown one.
   QAbstractScrollArea* pullArea() const {
     QAbstractScrollArea* best = nullptr;
-    for (QAbstractScrollArea* a : app->findChildren<QAbstractScrollArea*>())
+    for (QAbstractScrollArea* a : app->window()->findChildren<QAbstractScrollArea*>())
       if (a->isVisible() && a->findChild<PullRefresh*>(QString(), Qt::FindDirectChildrenOnly) &&
           (!best || a->height() > best->height()))
         best = a;
     return best;
   }
 
-  void pull(QAbstractScrollArea* area, bool wheel) {
+  // Pulls the area down; true when the kit's pull line showed on the way.
+  bool pull(QAbstractScrollArea* area, bool wheel) {
     QWidget* port = area->viewport();
+    QLabel* hint = area->findChild<PullRefresh*>(QString(), Qt::FindDirectChildrenOnly)->hint();
     const QPoint from(port->width() / 2, 12);
+    bool hinted = false;
     if (wheel) {
       for (int i = 0; i < 2; ++i) {
         QWheelEvent turn(from, port->mapToGlobal(from), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
                          Qt::NoScrollPhase, false);
         QApplication::sendEvent(port, &turn);
+        hinted = hinted || (hint->isVisible() && !hint->text().isEmpty());
       }
-      return;
+      return hinted;
     }
     const QPoint to = from + QPoint(0, PullRefresh::distance + 12);
     QTest::mousePress(port, Qt::LeftButton, {}, from);
     QTest::mouseMove(port, from + QPoint(0, 20));
     QTest::mouseMove(port, to);
+    hinted = hint->isVisible() && !hint->text().isEmpty();
     QTest::mouseRelease(port, Qt::LeftButton, {}, to);
+    return hinted;
   }
 
 private slots:
-  void initTestCase() {
-    AppTheme::apply(*qApp);
-    RemoteApi::setTimeouts({2000, 2000, 2000, 50});
-  }
-
-  void init() {
-    fake = std::make_unique<FakeService>();
-    QVERIFY(fake->start());
-    qputenv("CALVORA_API_BASE", fake->base().toUtf8());
-    db = std::make_unique<TempDb>();
-    startSignedOut();
-    SyncService::instance()._runOverride = [] { return Futures::done(); };
-    SyncService::instance()._catalogOverride = [] { return Futures::done(); };
-    Seed::fixToday(QDate(2026, 6, 1));
-  }
-
-  void cleanup() {
-    app.reset();
-    runQueued();
-    Repo::onChange = nullptr;
-    Lang::instance().set(S("en")).waitForFinished();
-    endSession();
-    Clock::setNow({});
-    db.reset();
-    fake.reset();
-  }
+  void cleanup() { app.reset(); }
 
   void aPullShowsWhatWasWrittenElsewhere_data() {
-    QTest::addColumn<PageId>("page");
+    QTest::addColumn<QString>("entry");  // the side menu's entry that opens the list
     QTest::addColumn<int>("width");
     QTest::addColumn<bool>("wheel");
     QTest::addColumn<Write>("write");
@@ -170,67 +136,64 @@ private slots:
     // A detail page: the record written first, then the row of the page's list that opens it.
     QTest::addColumn<Write>("before");
     QTest::addColumn<QString>("row");
-    // A list: its page, the record written behind its back, the text it shows then.
-    const auto list = [](const char* name, PageId page, int width, bool wheel, Write write, const char* text) {
-      QTest::newRow(name) << page << width << wheel << write << QString::fromLatin1(text) << Write() << QString();
+    // A list: its menu entry, the record written behind its back, the text it shows then.
+    const auto list = [](const char* name, const char* entry, int width, bool wheel, Write write, const char* text) {
+      QTest::newRow(name) << QString::fromLatin1(entry) << width << wheel << write << QString::fromLatin1(text)
+                          << Write() << QString();
     };
-    list("home", PageId::home, 1366, false, aSale, "Rs 1,000");
-    list("home narrow", PageId::home, 600, false, aSale, "Rs 1,000");
-    list("reports", PageId::reports, 1366, true, aSale, "1 bill");
-    list("sales", PageId::sales, 1366, false, aSale, "Hamza Tariq");
-    list("sales narrow", PageId::sales, 600, false, aSale, "Hamza Tariq");
-    list("purchases", PageId::purchases, 1366, true, aPurchase, "Indus Traders");
-    list("medicines", PageId::medicines, 1366, false, aMedicine, "Brufen 400");
-    list("medicines narrow", PageId::medicines, 600, true, aMedicine, "Brufen 400");
-    list("inventory", PageId::inventory, 1366, false, aLowMedicine, "Brufen 400");
-    list("near expiry", PageId::nearExpiry, 1366, false, aNearExpiry, "Brufen 400");
-    list("categories", PageId::categories, 1366, true, aCategory, "Herbal syrups");
-    list("customers", PageId::customers, 1366, false, aCustomer, "Hamza Tariq");
-    list("suppliers", PageId::suppliers, 1366, false, aSupplier, "Indus Traders");
-    list("quotations", PageId::quotations, 1366, false, aQuotation, "Hamza Tariq");
-    list("quotations narrow", PageId::quotations, 600, true, aQuotation, "Hamza Tariq");
-    QTest::newRow("sale detail") << PageId::sales << 1366 << false << Write(renameTheSaleCustomer)
-                                 << "Hamza Tariq Khan" << Write(aSale) << "saleLine";
+    list("home", "Home", 1366, false, aSale, "Rs 1,000");
+    list("home narrow", "Home", 420, false, aSale, "Rs 1,000");
+    list("reports", "Reports", 1366, true, aSale, "1 bill");
+    list("reports narrow", "Reports", 420, false, aSale, "1 bill");
+    list("sales", "Sales", 1366, false, aSale, "Hamza Tariq");
+    list("sales narrow", "Sales", 420, false, aSale, "Hamza Tariq");
+    list("purchases", "Purchases", 1366, true, aPurchase, "Indus Traders");
+    list("medicines", "Medicines", 1366, false, aMedicine, "Brufen 400");
+    list("medicines narrow", "Medicines", 420, true, aMedicine, "Brufen 400");
+    list("inventory", "Inventory", 1366, false, aLowMedicine, "Brufen 400");
+    list("near expiry", "Near expiry", 1366, false, aNearExpiry, "Brufen 400");
+    list("categories", "Categories", 1366, true, aCategory, "Herbal syrups");
+    list("customers", "Customers", 1366, false, aCustomer, "Hamza Tariq");
+    list("suppliers", "Suppliers", 1366, false, aSupplier, "Indus Traders");
+    list("quotations", "Quotations", 1366, false, aQuotation, "Hamza Tariq");
+    list("quotations narrow", "Quotations", 420, true, aQuotation, "Hamza Tariq");
+    QTest::newRow("sale detail") << "Sales" << 1366 << false << Write(renameTheSaleCustomer) << "Hamza Tariq Khan"
+                                 << Write(aSale) << "saleLine";
     // The batches list opens from the medicines page.
-    QTest::newRow("batches") << PageId::medicines << 1366 << false << Write(aBatch) << "K-31" << Write() << "openBatches";
-    QTest::newRow("batches by the wheel") << PageId::medicines << 1366 << true << Write(aBatch) << "K-31" << Write()
+    QTest::newRow("batches") << "Medicines" << 1366 << false << Write(aBatch) << "K-31" << Write() << "openBatches";
+    QTest::newRow("batches by the wheel") << "Medicines" << 1366 << true << Write(aBatch) << "K-31" << Write()
                                           << "openBatches";
-    QTest::newRow("purchase detail") << PageId::purchases << 1366 << true << Write(renameTheSupplier)
+    QTest::newRow("purchase detail") << "Purchases" << 1366 << true << Write(renameTheSupplier)
                                      << "Indus Traders Lahore" << Write(aPurchase) << "purchaseRow";
   }
   void aPullShowsWhatWasWrittenElsewhere() {
-    QFETCH(PageId, page);
+    QFETCH(QString, entry);
     QFETCH(int, width);
     QFETCH(bool, wheel);
     QFETCH(Write, write);
     QFETCH(QString, text);
     QFETCH(Write, before);
     QFETCH(QString, row);
-    app = std::make_unique<CalvoraApp>();
-    app->resize(width, 820);
-    app->show();
-    QVERIFY(QTest::qWaitForWindowExposed(app.get()));
-    QVERIFY(finish(session.restore()));
-    signInAs(S("owner"));
-    QTRY_VERIFY(shell());
-    if (page == PageId::home) shell()->goTo(S("home"));
-    else Pages::open(shell(), page);
+    app = std::make_unique<AppWindow>(QSize(width, 820), QStringLiteral("offline"), QDate(2026, 6, 1));
+    QVERIFY2(app->signIn(), qPrintable(app->lastMiss()));
+    QVERIFY(app->waitForSync());
     if (before) before();
+    // The program opens on Home.
+    if (entry != QLatin1String("Home")) QVERIFY2(app->openMenuEntry(entry), qPrintable(app->lastMiss()));
     if (!row.isEmpty()) {
-      QWidget* line = nullptr;
-      QTRY_VERIFY((line = shownNamed(app.get(), row)) != nullptr);
-      QTest::mouseClick(line, Qt::LeftButton, {}, QPoint(qMin(40, line->width() / 2), line->height() / 2));
-      QTRY_VERIFY(!shownNamed(app.get(), row));
+      QVERIFY2(app->clickOn(row), qPrintable(app->lastMiss()));
+      QTRY_VERIFY_WITH_TIMEOUT(!shownNamed(app->window(), row), 10000);
     }
-    QTRY_VERIFY(pullArea());
+    QTRY_VERIFY_WITH_TIMEOUT(pullArea(), 10000);
     runQueued();
     // Written where the program does not hear of it: only a pull can bring it in.
     Repo::onChange = nullptr;
     write();
     runQueued();
-    QVERIFY2(!shows(app.get(), text), qPrintable(text + S(" shown before the pull")));
-    pull(pullArea(), wheel);
-    QTRY_VERIFY2(shows(app.get(), text), qPrintable(text + S(" missing in: ") + seen(app.get()).join(S(" | "))));
+    QVERIFY2(!shows(app->window(), text), qPrintable(text + S(" shown before the pull")));
+    QVERIFY2(pull(pullArea(), wheel), "the pull line did not show while pulling");
+    QTRY_VERIFY2_WITH_TIMEOUT(shows(app->window(), text),
+                              qPrintable(text + S(" missing in: ") + seen(app->window()).join(S(" | "))), 10000);
   }
 };
 
