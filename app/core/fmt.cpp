@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/clock.h"
+#include "core/lang.h"
 
 namespace {
 const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -122,18 +123,38 @@ QDateTime Fmt::parseTime(const QVariant& text) {
   return dt.timeSpec() == Qt::LocalTime ? dt : dt.toLocalTime();
 }
 
-QString Fmt::ago(const QDateTime& time) {
-  if (!time.isValid()) return QStringLiteral("never");
+namespace {
+// ago()'s text as a dictionary pattern with its number as {n}; a date past a week is no pattern.
+struct Ago {
+  QString pattern;
+  qint64 n = 0;
+};
+
+std::optional<Ago> agoPattern(const QDateTime& time) {
+  if (!time.isValid()) return Ago{QStringLiteral("never")};
   const qint64 seconds = time.msecsTo(Clock::now()) / 1000;
-  if (seconds < 60) return QStringLiteral("just now");
+  if (seconds < 60) return Ago{QStringLiteral("just now")};
   const qint64 minutes = seconds / 60;
-  if (minutes < 60) return QString::number(minutes) + QStringLiteral(" min ago");
+  if (minutes < 60) return Ago{QStringLiteral("{n} min ago"), minutes};
   const qint64 hours = minutes / 60;
-  if (hours < 24) return QString::number(hours) + QStringLiteral(" h ago");
+  if (hours < 24) return Ago{QStringLiteral("{n} h ago"), hours};
   const qint64 days = hours / 24;
-  if (days == 1) return QStringLiteral("1 day ago");
-  if (days < 7) return QString::number(days) + QStringLiteral(" days ago");
-  return date(ymd(time));
+  if (days == 1) return Ago{QStringLiteral("1 day ago")};
+  if (days < 7) return Ago{QStringLiteral("{n} days ago"), days};
+  return std::nullopt;
+}
+}  // namespace
+
+QString Fmt::ago(const QDateTime& time) {
+  const std::optional<Ago> a = agoPattern(time);
+  if (!a) return date(ymd(time));
+  return QString(a->pattern).replace(QStringLiteral("{n}"), QString::number(a->n));
+}
+
+QString Fmt::agoShown(const QDateTime& time) {
+  const std::optional<Ago> a = agoPattern(time);
+  if (!a) return date(ymd(time));
+  return ::tr(a->pattern, {{QStringLiteral("n"), a->n}});
 }
 
 std::optional<double> Fmt::change(double now, double before) {

@@ -38,6 +38,8 @@ public:
   static QDateTime parseTime(const QVariant& text);
   // "just now", "5 min ago", "3 h ago", "1 day ago", "4 days ago", then the date.
   static QString ago(const QDateTime& time);
+  // ago() as a person reads it in the language in force ("5 min ago" in English).
+  static QString agoShown(const QDateTime& time);
   // Percentage change; none when before is zero.
   static std::optional<double> change(double now, double before);
 

@@ -280,7 +280,7 @@ void DataSyncScreen::refresh() {
   _statusBadge->setTone(syncTone());
   _statusShort->setText(syncShortShown());
   _statusLine->setText(syncLine());
-  _lastSync->setValue(Fmt::ago(sync.lastSync()));
+  _lastSync->setValue(Fmt::agoShown(sync.lastSync()));
   _waiting->setValue(QString::number(sync.pending()));
   _syncNowBtn->setBusy(_syncingNow || sync.state() == SyncState::syncing);
   _uploadAllBtn->setVisible(session.isOwner());

@@ -194,7 +194,7 @@ QWidget* StaffScreen::build(const QVariant& reply) {
     const QDateTime seen = Fmt::parseTime(u.value(S("last_seen_at")));
     // The person reading this list is signed in right now, whatever the service last noted.
     const bool me = asBool(u.value(S("me")));
-    const QString seenText = seen.isValid() ? S("Last seen ") + Fmt::ago(seen) + S(" · ") +
+    const QString seenText = seen.isValid() ? S("Last seen ") + Fmt::agoShown(seen) + S(" · ") +
                                                   QString::number(asInt(u.value(S("devices")))) + S(" device(s)")
                              : me ? ::tr(S("Signed in on this device"))
                                   : ::tr(S("Not signed in yet"));

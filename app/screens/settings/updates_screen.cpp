@@ -206,7 +206,7 @@ void UpdatesScreen::refresh() {
   _latest->setValue(info && u.lastChecked().isValid()
                         ? info->version + QStringLiteral(" (build ") + QString::number(info->build) + QLatin1Char(')')
                         : S("-"));
-  _lastChecked->setValue(u.lastChecked().isValid() ? Fmt::ago(u.lastChecked()) : ::tr(S("Not yet")));
+  _lastChecked->setValue(u.lastChecked().isValid() ? Fmt::agoShown(u.lastChecked()) : ::tr(S("Not yet")));
   const bool running = _checking || u.stage() == UpdateStage::checking;
   _check->setBusy(running);
   _check->setEnabled(Updates::supported() && !running);

@@ -61,7 +61,7 @@ QString syncLine() {
   if (!Session::instance().isOnlineMode()) return ::tr(S("Data on this device"));
   if (deviceDataWaitingUpload()) return ::tr(S("Your shop is Online now. Send this device's data online."));
   if (sync.state() == SyncState::error && !sync.errorText().isEmpty()) return ::tr(sync.errorText());
-  return ::tr(S("Last sync {when}"), {{S("when"), Fmt::ago(sync.lastSync())}});
+  return ::tr(S("Last sync {when}"), {{S("when"), Fmt::agoShown(sync.lastSync())}});
 }
 
 QString syncIcon() {
