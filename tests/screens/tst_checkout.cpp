@@ -43,9 +43,12 @@
 #include "selling/bill_book.h"
 #include "selling/cart_model.h"
 #include "widgets/feedback/empty_state.h"
+#include "widgets/feedback/error_box.h"
 #include "widgets/feedback/notice_box.h"
 #include "services/session.h"
 #include "support/clip_check.h"
+#include "support/language_check.h"
+#include "support/look_check.h"
 #include "support/future_wait.h"
 #include "support/seed.h"
 #include "support/short_delays.h"
@@ -766,10 +769,27 @@ private slots:
     QCOMPARE(count("SELECT COUNT(*) FROM sales"), 1);
   }
 
-  // A full disk refuses the sale in words a shop can act on, and nothing of the sale is kept.
+  // A full disk refuses the sale in words a shop can act on, in the language in force, where the
+  // sale was saved from; nothing of the sale is kept and the bill stays, so it saves once there
+  // is room again.
+  void aFullDiskIsToldInPlainWords_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("lang");
+    QTest::newRow("wide") << QSize(1366, 820) << "en";
+    QTest::newRow("wide roman urdu") << QSize(1366, 820) << "ur";
+    QTest::newRow("narrow") << QSize(420, 600) << "en";
+    QTest::newRow("narrow roman urdu") << QSize(420, 600) << "ur";
+  }
   void aFullDiskIsToldInPlainWords() {
-    openPos(QSize(420, 600));
-    CheckoutScreen* page = openCheckoutPage();
+    QFETCH(QSize, size);
+    QFETCH(QString, lang);
+    openPos(size);
+    Lang::instance().set(lang).waitForFinished();
+    const bool wide = size.width() >= 900;
+    // The wide counter saves from its bill column, the narrow one from the checkout page.
+    CheckoutScreen* page = wide ? nullptr : openCheckoutPage();
+    QWidget* save = wide ? static_cast<QWidget*>(pos->findChild<SaveBillButton*>()) : page ? page->saveButton() : nullptr;
+    QVERIFY(save);
     QTRY_COMPARE(bill()->account(), S("1001"));
     // The file may grow by a few pages only, and the sale's first row asks for many more.
     AppDb::call([] {
@@ -780,13 +800,26 @@ private slots:
       const qint64 pages = db.scalar(QStringLiteral("PRAGMA page_count")).toLongLong();
       db.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 8));
     });
-    press(page->saveButton());
-    QTRY_VERIFY(!page->busy() && !page->error().isEmpty());
-    QCOMPARE(page->error(), S("The computer's disk is full, so this was not saved. Free some space on the disk (empty "
-                              "the recycle bin or delete files you do not need), then try again."));
-    QVERIFY(!page->sale().has_value());
+    const QString why = ::tr(S("The computer's disk is full, so this was not saved. Free some space on the disk (empty "
+                               "the recycle bin or delete files you do not need), then try again."));
+    if (lang == QLatin1String("ur")) QVERIFY(why.startsWith(S("Computer ki disk")));
+    press(save);
+    ErrorBox* shown = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((shown = app->find<ErrorBox>(wide ? S("billError") : S("checkoutError"))), 15000);
+    QTRY_VERIFY(shown->findChild<QLabel*>() && shown->visibleRegion().boundingRect() == shown->rect());
+    bool said = false;
+    for (QLabel* l : shown->findChildren<QLabel*>()) said = said || l->text() == why;
+    QVERIFY2(said, "the full disk is not told in the program's words");
+    QStringList faults = lookFaults(app->window());
+    if (lang == QLatin1String("ur")) faults << languageFaults(app->window());
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
     QCOMPARE(count("SELECT COUNT(*) FROM sales"), 0);
     QCOMPARE(bill()->lines().size(), 1);
+    // Room again: the same bill saves as it stood.
+    AppDb::call([] { AppDb::db().exec(QStringLiteral("DROP TRIGGER disk_filler_grows")); });
+    press(save);
+    QTRY_COMPARE_WITH_TIMEOUT(count("SELECT COUNT(*) FROM sales"), 1, 15000);
+    QCOMPARE(count("SELECT COUNT(*) FROM sale_items"), 1);
   }
 
   void ctrlEnterDoesNothingWhileBusyOrAfterTheSale() {

@@ -23,6 +23,7 @@ const QList<StayEnglish>& stayEnglish() {
       {QStringLiteral("Empty"), QStringLiteral("a bill tab's second line is shown without translation")},
       {QStringLiteral("Quotation"), QStringLiteral("a bill tab's second line is shown without translation"),
        QStringLiteral("tabLine")},
+      {QString(), QStringLiteral("a bill tab's second line is shown without translation"), QStringLiteral("tabLine")},
       {QStringLiteral("ASSETS"), QStringLiteral("the type heading of an account list is in capitals and untranslated")},
       {QStringLiteral("LIABILITIES"), QStringLiteral("the type heading of an account list is in capitals and untranslated")},
       {QStringLiteral("EQUITY"), QStringLiteral("the type heading of an account list is in capitals and untranslated")},
