@@ -32,7 +32,8 @@
 #include "support/future_wait.h"
 #include "support/seed.h"
 #include "support/app_window.h"
-#include "support/clip_check.h"
+#include "support/look_check.h"
+#include "support/screen_checks.h"
 #include "support/shown_texts.h"
 #include "widgets/badges/pill.h"
 #include "widgets/buttons/busy_button.h"
@@ -987,43 +988,59 @@ private slots:
 
   // --- looks ----------------------------------------------------------------------------------
 
+  // The catalogue's pages read whole in the program's window at both sizes and in both languages:
+  // no text cut or under another, no English left in Roman Urdu. A long split of stock levels in
+  // the wide table may end in an ellipsis, and then gives the whole split when pointed at.
+  void screensFit_data() {
+    QTest::addColumn<QString>("page");
+    for (const char* page : {"medicine form", "medicine form at its end", "medicines", "categories", "medicine"})
+      QTest::newRow(page) << QString::fromLatin1(page);
+  }
   void screensFit() {
+    QFETCH(QString, page);
     const QString uid = Seed::medicine(QStringLiteral("Amoxicillin 500mg capsules"), 1.5,
                                        {{"pack_unit", "Box"}, {"pack_size", 100}, {"strip_unit", "Strip"},
                                         {"strip_size", 10}, {"sku", "8964000123456"}, {"pack_barcode", "12345678"}});
     Seed::batch(uid, 234, Seed::day(40), 1.5, 0.8, QStringLiteral("AMX-2025-007"));
-    {
-      MedicineFormScreen f({});
-      const QStringList faults = clippedTextFaultsAtSizes(&f, [&] {
-        if (!f.packing()->hasStrip()) boxOfStrips(f.packing());
-        runQueued();
-      });
-      QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    std::function<void()> ready;
+    if (page.startsWith(QLatin1String("medicine form"))) {
+      MedicineFormScreen* f = form();
+      QVERIFY(f);
+      boxOfStrips(f->packing());
+      const bool atEnd = page.endsWith(QLatin1String("end"));
+      ready = [f, atEnd] {
+        auto* scroll = f->findChild<QScrollArea*>(QStringLiteral("formScroll"));
+        if (atEnd && scroll) scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+      };
+    } else if (page == QLatin1String("medicines")) {
+      StockScreen* stock = openPage<StockScreen>(PageId::medicines);
+      QVERIFY(stock);
+      ready = [stock] {
+        QTRY_VERIFY(stock->medicines()->list() && stock->medicines()->list()->result() &&
+                    !stock->medicines()->list()->loading());
+      };
+    } else if (page == QLatin1String("categories")) {
+      QVERIFY(openPage<CategoriesScreen>(PageId::categories));
+      ready = [this] { QVERIFY(app->find(QStringLiteral("categoryRow"))); };
+    } else {
+      MedicineDetailScreen* detail = openPage<MedicineDetailScreen>(PageId::medicine, PageArgs::record(uid));
+      QVERIFY(detail);
+      ready = [detail] { QTRY_VERIFY(!detail->infoRows().isEmpty()); };
     }
-    {
-      StockScreen stock;
-      const QStringList faults = clippedTextFaultsAtSizes(&stock, [&] {
-        QTRY_VERIFY(stock.medicines()->list() && stock.medicines()->list()->result());
-        runQueued();
-      });
-      QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
-    }
-    {
-      CategoriesScreen categories;
-      const QStringList faults = clippedTextFaultsAtSizes(&categories, [&] {
-        QTRY_VERIFY(categories.findChild<AppCard*>(QStringLiteral("categoryRow")));
-        runQueued();
-      });
-      QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
-    }
-    {
-      MedicineDetailScreen detail(uid);
-      const QStringList faults = clippedTextFaultsAtSizes(&detail, [&] {
-        QTRY_VERIFY(!detail.infoRows().isEmpty());
-        runQueued();
-      });
-      QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
-    }
+    QStringList elided;
+    QStringList faults = screenFaults(app->window(), [&] {
+      // The shell takes the layout of the new width first.
+      app->resize(app->window()->size());
+      ready();
+      runQueued();
+      const QString at = QStringLiteral("[%1x%2 %3] ")
+                             .arg(app->window()->width())
+                             .arg(app->window()->height())
+                             .arg(Lang::instance().code());
+      for (const QString& f : elisionFaults(app->window())) elided << at + f;
+    });
+    faults << elided;
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
   }
 };
 

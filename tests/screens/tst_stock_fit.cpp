@@ -1,7 +1,10 @@
 // The stock screens' texts as the shop owner reads them in the program's window: the wide
 // medicines table and a purchase of several lines, whole and none under another, at 1366 x 820
 // and 420 x 600 in both languages.
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QScrollBar>
 #include <QLayout>
 #include <QLineEdit>
 #include <QScrollArea>
@@ -143,6 +146,71 @@ private slots:
     faults << faultsAt(app, bar);
     faults.removeDuplicates();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+  }
+
+  // At the narrow width a list scrolled to its end leaves its last row whole in sight and free of
+  // the floating add button, so the row can be read and clicked anywhere.
+  void floatingButtonLeavesTheLastRow_data() {
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QString>("rowName");
+    QTest::addColumn<QString>("button");
+    const struct {
+      const char* entry;
+      const char* row;
+      const char* button;
+    } pages[] = {{"Medicines", "medicineTile", "addMedicine"},
+                 {"Categories", "categoryRow", "addCategoryFab"},
+                 {"Purchases", "purchaseCard", "addStockFloating"}};
+    for (const auto& p : pages)
+      for (const char* lang : {"en", "ur"})
+        QTest::addRow("%s, %s", p.entry, lang) << S(lang) << S(p.entry) << S(p.row) << S(p.button);
+  }
+  void floatingButtonLeavesTheLastRow() {
+    QFETCH(QString, lang);
+    QFETCH(QString, entry);
+    QFETCH(QString, rowName);
+    QFETCH(QString, button);
+    AppWindow app(QSize(420, 600));
+    // More rows than the page shows at once.
+    const QString supplier = Seed::supplier(S("Karachi Traders"));
+    for (int i = 0; i < 14; ++i) {
+      const QString name = S("Medicine %1").arg(QChar(QLatin1Char('A' + i)));
+      const QString uid = Seed::medicine(name, 4, {{"generic", "Generic"}});
+      Seed::catalogCategory(S("cc%1").arg(i), S("Category %1").arg(QChar(QLatin1Char('A' + i))));
+      Seed::purchase(supplier, Seed::day(-i), 0, {Seed::PurchaseLine{uid, 10, 2}});
+    }
+    QVERIFY(app.signIn());
+    Lang::instance().set(lang).waitForFinished();
+    runQueued();
+    QVERIFY2(app.openMenuEntry(entry), qPrintable(app.lastMiss()));
+    auto* fab = app.find<QAbstractButton>(button);
+    QVERIFY2(fab, qPrintable(app.lastMiss()));
+    QWidget* last = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(shown<QWidget>(app.window(), rowName).size() >= 10, 10000);
+    // Scrolled to the end as a person scrolls: till the list grows no more.
+    QAbstractScrollArea* area = nullptr;
+    for (QWidget* p = shown<QWidget>(app.window(), rowName).first(); p && !area; p = p->parentWidget())
+      area = qobject_cast<QAbstractScrollArea*>(p);
+    QVERIFY(area);
+    const auto scrolledToEnd = [area] {
+      QScrollBar* bar = area->verticalScrollBar();
+      bar->setValue(bar->maximum());
+      runQueued();
+      return bar->value() == bar->maximum();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(scrolledToEnd(), 10000);
+    for (QWidget* row : shown<QWidget>(app.window(), rowName))
+      if (!last || row->mapTo(app.window(), QPoint(0, 0)).y() > last->mapTo(app.window(), QPoint(0, 0)).y()) last = row;
+    QVERIFY(last);
+    const QRect rowAt(last->mapTo(app.window(), QPoint(0, 0)), last->size());
+    const QRect fabAt(fab->mapTo(app.window(), QPoint(0, 0)), fab->size());
+    const QRect viewAt(area->viewport()->mapTo(app.window(), QPoint(0, 0)), area->viewport()->size());
+    const auto where = [](const QRect& r) {
+      return S("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    QVERIFY2(viewAt.contains(rowAt), qPrintable(S("row at %1, list shows %2").arg(where(rowAt), where(viewAt))));
+    QVERIFY2(!rowAt.intersects(fabAt), qPrintable(S("row at %1, button at %2").arg(where(rowAt), where(fabAt))));
   }
 };
 

@@ -56,28 +56,46 @@ private slots:
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("stripName");
+    // Further fields typed, as "field=text".
+    QTest::addColumn<QStringList>("typed");
+    // The form stays open past midnight before the save.
+    QTest::addColumn<bool>("overnight");
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("message");
     const QSize wide(1366, 820), narrow(420, 600);
     const QString taken = S("A medicine with this name already exists");
-    QTest::newRow("a taken name, wide") << wide << "panadol" << "" << "name" << taken;
-    QTest::newRow("a taken name, narrow") << narrow << "PANADOL" << "" << "name" << taken;
+    const QStringList none;
+    QTest::newRow("a taken name, wide") << wide << "panadol" << "" << none << false << "name" << taken;
+    QTest::newRow("a taken name, narrow") << narrow << "PANADOL" << "" << none << false << "name" << taken;
     QTest::newRow("a shared medicine's name") << narrow << "Augmentin 625"
-                                              << ""
+                                              << "" << none << false
                                               << "name"
                                               << "This medicine is already in the shared medicine list. Search for "
                                                  "it and buy stock instead of adding it again.";
-    QTest::newRow("a strip named as the unit") << narrow << "Brufen" << "Tablet" << "stripUnit"
+    QTest::newRow("a strip named as the unit") << narrow << "Brufen" << "Tablet" << none << false << "stripUnit"
                                                << "Use a different name from Tablet";
+    QTest::newRow("a unit barcode on another medicine, wide")
+        << wide << "Brufen" << "" << QStringList{S("sku=8964000111111")} << false << "sku"
+        << "Barcode 8964000111111 is already on Panadol";
+    QTest::newRow("a strip barcode on another medicine, narrow")
+        << narrow << "Brufen" << "Strip" << QStringList{S("stripBarcode=8964000222222")} << false << "stripBarcode"
+        << "Barcode 8964000222222 is already on Panadol";
+    const QString expired = S("The opening stock has already expired");
+    QTest::newRow("an opening batch expired overnight, wide")
+        << wide << "Brufen" << "" << QStringList{S("open_unit=20")} << true << "dateBox" << expired;
+    QTest::newRow("an opening batch expired overnight, narrow")
+        << narrow << "Brufen" << "" << QStringList{S("open_unit=20")} << true << "dateBox" << expired;
   }
   void medicineFormGoesToTheFieldAtFault() {
     QFETCH(QSize, size);
     QFETCH(QString, name);
     QFETCH(QString, stripName);
+    QFETCH(QStringList, typed);
+    QFETCH(bool, overnight);
     QFETCH(QString, field);
     QFETCH(QString, message);
     start(size);
-    Seed::medicine(S("Panadol"), 5);
+    Seed::medicine(S("Panadol"), 5, {{"sku", "8964000111111"}, {"strip_barcode", "8964000222222"}});
     Seed::catalogMedicine(S("cm1"), S("Augmentin 625"));
     auto* form = app->open<MedicineFormScreen>(PageId::newMedicine);
     QVERIFY2(form, qPrintable(app->lastMiss()));
@@ -88,13 +106,26 @@ private slots:
       typeInto(form->findChild<QLineEdit*>(S("stripSize")), S("10"));
       typeInto(form->findChild<QLineEdit*>(S("stripUnit")), stripName);
     }
+    for (const QString& entry : typed) {
+      auto* edit = form->findChild<QLineEdit*>(entry.section(QLatin1Char('='), 0, 0));
+      QVERIFY2(edit && edit->isVisible(), qPrintable(entry));
+      typeInto(edit, entry.section(QLatin1Char('='), 1));
+    }
+    if (overnight) {
+      // Today's date chosen as the expiry, as the picker gives it; the save comes the day after.
+      const QDate today = QDate::fromString(Seed::day(0), Qt::ISODate);
+      form->setExpiry(today);
+      Seed::fixToday(today.addDays(1));
+    }
     // The press scrolls down to "Add medicine" first, as a person reads down to it.
     QVERIFY2(app->click(S("saveMedicine")), qPrintable(app->lastMiss()));
     QTRY_COMPARE(app->toastText(), message);
     auto* at = form->findChild<QLineEdit*>(field);
     QVERIFY(at);
     QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(at), 10000);
-    auto* box = qobject_cast<FieldBox*>(at->parentWidget());
+    // The message stands under the field: in the frame round it, whatever the field is made of.
+    FieldBox* box = nullptr;
+    for (QWidget* w = at->parentWidget(); w && !box; w = w->parentWidget()) box = qobject_cast<FieldBox*>(w);
     QVERIFY(box);
     QCOMPARE(box->error(), message);
     QTRY_VERIFY(inSight(box));

@@ -1,7 +1,10 @@
 #include "support/look_check.h"
 
+#include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QSet>
 #include <QWidget>
 
@@ -141,5 +144,30 @@ QStringList lookFaults(QWidget* root) {
     covered(texts, window, out);
   }
   out.removeDuplicates();
+  return out;
+}
+
+QStringList elisionFaults(QWidget* root) {
+  QStringList out;
+  if (!root) return out;
+  QWidget* window = root->window();
+  for (const ShownText& t : shownTexts(window)) {
+    const QRect seen = t.rect & t.visible;
+    if (!t.widget || !t.mayElide || t.shown == t.full || t.shown.isEmpty() || seen.isEmpty()) continue;
+    auto* w = const_cast<QWidget*>(t.widget.data());
+    // Resting the pointer on the text, as a person does to read the rest of it.
+    const QPoint at = w->mapFrom(window, seen.center());
+    QHelpEvent help(QEvent::ToolTip, at, w->mapToGlobal(at));
+    QCoreApplication::sendEvent(w, &help);
+    const QString tip = QToolTip::isVisible() ? QToolTip::text() : QString();
+    QToolTip::hideText();
+    // The tip fades out in its own time; the next check must not find it over the window.
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->windowType() == Qt::ToolTip && top->isVisible()) top->hide();
+    if (tip.simplified() != t.full.simplified())
+      out << QStringLiteral("%1: %2 %3 is cut to %4 and pointing at it shows %5")
+                 .arg(widgetPath(t.widget), t.kind, quoted(t.full), quoted(t.shown),
+                      tip.isEmpty() ? QStringLiteral("no tooltip") : quoted(tip));
+  }
   return out;
 }

@@ -16,3 +16,7 @@ class QWidget;
 // Widgets that elide or paint their own text report what they drew (widgets/text/drawn_text.h).
 // Call it after the layout settled.
 QStringList lookFaults(QWidget* root);
+
+// Of the texts in root's window that end in an ellipsis where their owner allows it, names each
+// that does not give its whole text as the tooltip a person gets by resting the pointer on it.
+QStringList elisionFaults(QWidget* root);

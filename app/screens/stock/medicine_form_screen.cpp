@@ -181,7 +181,9 @@ MedicineFormScreen::MedicineFormScreen(const Options& o, QWidget* parent)
         },
         QStringLiteral("Choose"), QStringLiteral("calendar"));
     _expiryField->setObjectName(QStringLiteral("expiry"));
-    batchRow->addWidget(_expiryField, 1, Qt::AlignTop);
+    // Its own label stands above the day; the box adds the line for a refusal under it.
+    _expiryBox = new FieldBox(QString(), _expiryField);
+    batchRow->addWidget(_expiryBox, 1, Qt::AlignTop);
     col->addLayout(batchRow);
     card->setChild(body);
     _openingCard = card;
@@ -432,6 +434,7 @@ void MedicineFormScreen::refreshLines() {
 void MedicineFormScreen::setExpiry(const QDate& day) {
   _expiry = day;
   if (_expiryField) _expiryField->setDate(day);
+  if (_expiryBox) _expiryBox->setError(QString());
 }
 
 // --- saving -------------------------------------------------------------------------------------
@@ -470,12 +473,19 @@ Row MedicineFormScreen::body() const {
 }
 
 void MedicineFormScreen::showRefusal(const QString& message) {
-  // The service's toast says what is wrong; a name another medicine or the shared list already
-  // has is the name field's fault, so the person is taken there with the message under it.
-  const bool aboutName = message == QLatin1String("A medicine with this name already exists") ||
-                         message.startsWith(QLatin1String("This medicine is already in the shared medicine list"));
-  if (!aboutName) return;
-  _nameBox->setError(::tr(message));
+  // The service's toast says what is wrong; where that is one field's fault (a name another
+  // medicine or the shared list already has, a barcode already on another medicine, an opening
+  // batch already expired), the person is taken there with the message under it.
+  FieldBox* at = nullptr;
+  if (message == QLatin1String("A medicine with this name already exists") ||
+      message.startsWith(QLatin1String("This medicine is already in the shared medicine list")))
+    at = _nameBox;
+  else if (message == QLatin1String("The opening stock has already expired"))
+    at = _expiryBox;
+  else
+    at = _packing->barcodeFieldFor(message);
+  if (!at) return;
+  at->setError(::tr(message));
   FieldBox::revealFirstError(this);
 }
 

@@ -132,6 +132,7 @@ private:
   QLineEdit* _batchNo = nullptr;
   FieldBox* _batchNoBox = nullptr;
   DateField* _expiryField = nullptr;
+  FieldBox* _expiryBox = nullptr;
   BusyButton* _saveButton;
   QPushButton* _stockButton = nullptr;
 };

@@ -241,7 +241,8 @@ PackingCard::PackingCard(const Row& m, const QString& initialBarcode, QWidget* p
   _unitBox->setObjectName(QStringLiteral("unitChoice"));
   _unitField = new FieldBox(QStringLiteral("Smallest unit"), _unitBox);
   _skuBox = new BarcodeBox(QString(), _sku);
-  _unitBlock = new LevelBlock(1, QStringLiteral("Smallest unit (sold loose)"), column({_unitField}), _skuBox, {});
+  _skuField = new FieldBox(QString(), _skuBox);
+  _unitBlock = new LevelBlock(1, QStringLiteral("Smallest unit (sold loose)"), column({_unitField}), _skuField, {});
   col->addWidget(_unitBlock);
   connect(_unitBox, &QComboBox::activated, this, [this](int i) {
     const QString t = _unitBox->itemData(i).toString().trimmed();
@@ -252,7 +253,8 @@ PackingCard::PackingCard(const Row& m, const QString& initialBarcode, QWidget* p
   QWidget* stripName = nameField(_stripUnit, &_stripNameBox, {"Strip", "Blister", "Card", "Sachet"});
   _stripSizeBox = new FieldBox(QString(), _stripSize);
   _stripBarcodeBox = new BarcodeBox(QString(), _stripBarcode);
-  _stripBlock = new LevelBlock(2, QStringLiteral("Strip (patta)"), column({stripName, _stripSizeBox}), _stripBarcodeBox,
+  _stripBarcodeField = new FieldBox(QString(), _stripBarcodeBox);
+  _stripBlock = new LevelBlock(2, QStringLiteral("Strip (patta)"), column({stripName, _stripSizeBox}), _stripBarcodeField,
                                [this] { toggleLevel(QStringLiteral("strip"), false); });
   _stripBlock->setObjectName(QStringLiteral("stripBlock"));
   col->addWidget(_stripBlock);
@@ -265,7 +267,8 @@ PackingCard::PackingCard(const Row& m, const QString& initialBarcode, QWidget* p
   QWidget* boxName = nameField(_packUnit, &_boxNameBox, {"Box", "Pack", "Carton", "Bottle"});
   _boxCountBox = new FieldBox(QString(), _boxCount);
   _packBarcodeBox = new BarcodeBox(QString(), _packBarcode);
-  _boxBlock = new LevelBlock(3, QStringLiteral("Box"), column({boxName, _boxCountBox}), _packBarcodeBox,
+  _packBarcodeField = new FieldBox(QString(), _packBarcodeBox);
+  _boxBlock = new LevelBlock(3, QStringLiteral("Box"), column({boxName, _boxCountBox}), _packBarcodeField,
                              [this] { toggleLevel(QStringLiteral("box"), false); });
   _boxBlock->setObjectName(QStringLiteral("boxBlock"));
   col->addWidget(_boxBlock);
@@ -294,6 +297,10 @@ PackingCard::PackingCard(const Row& m, const QString& initialBarcode, QWidget* p
 
   for (QLineEdit* e : {_stripUnit, _stripSize, _packUnit, _boxCount})
     connect(e, &QLineEdit::textChanged, this, [this] { edited(); });
+  // A barcode the service refused is told under its field until the code is changed.
+  for (FieldBox* box : {_skuField, _stripBarcodeField, _packBarcodeField})
+    connect(qobject_cast<BarcodeBox*>(box->input())->edit(), &QLineEdit::textChanged, box,
+            [box] { box->setError(QString()); });
   // Typing takes back the save's verdict; the note on a refused character stays (wholeInput).
   for (FieldBox* box : {_stripSizeBox, _boxCountBox})
     connect(qobject_cast<QLineEdit*>(box->input()), &QLineEdit::textEdited, this, [box] {
@@ -534,4 +541,28 @@ FilterChipsRow* PackingCard::remakeChips(FilterChipsRow* old, const QString& nam
 void PackingCard::changeEvent(QEvent* e) {
   AppCard::changeEvent(e);
   if (e->type() == QEvent::LanguageChange) refresh();
+}
+
+FieldBox* PackingCard::barcodeFieldFor(const QString& refusal) const {
+  struct Code {
+    FieldBox* field;
+    QString code;
+  };
+  QList<Code> codes{{_skuField, _sku->text().trimmed()}};
+  if (_hasStrip) codes << Code{_stripBarcodeField, _stripBarcode->text().trimmed()};
+  if (_hasBox) codes << Code{_packBarcodeField, _packBarcode->text().trimmed()};
+  static const QString kTakenHead = QStringLiteral("Barcode "), kTakenTail = QStringLiteral(" is already on ");
+  if (refusal.startsWith(kTakenHead) && refusal.contains(kTakenTail)) {
+    const QString code = refusal.mid(kTakenHead.size(), refusal.indexOf(kTakenTail) - kTakenHead.size());
+    for (const Code& c : codes)
+      if (c.code == code) return c.field;
+    return nullptr;
+  }
+  if (refusal == QLatin1String("The unit, strip and box barcodes must be different")) {
+    // The later of two equal codes is the one typed again.
+    for (int i = 1; i < codes.size(); ++i)
+      for (int j = 0; j < i; ++j)
+        if (!codes[i].code.isEmpty() && codes[i].code == codes[j].code) return codes[i].field;
+  }
+  return nullptr;
 }

@@ -76,6 +76,9 @@ public:
   FieldBox* boxCountBox() const { return _boxCountBox; }
   FieldBox* stripNameBox() const { return _stripNameBox; }
   FieldBox* boxNameBox() const { return _boxNameBox; }
+  // The barcode field a refusal of the service is about ("Barcode ... is already on ...", or
+  // two levels with one code), among the levels shown; none when it names no field of this card.
+  FieldBox* barcodeFieldFor(const QString& refusal) const;
   QPushButton* addStripTile() const { return _addStrip; }
   QPushButton* addBoxTile() const { return _addBox; }
   FilterChipsRow* buyChips() const { return _buyChips; }
@@ -110,6 +113,9 @@ private:
   BarcodeBox* _skuBox;
   BarcodeBox* _stripBarcodeBox;
   BarcodeBox* _packBarcodeBox;
+  FieldBox* _skuField;
+  FieldBox* _stripBarcodeField;
+  FieldBox* _packBarcodeField;
   FieldBox* _unitField;
   FieldBox* _stripNameBox = nullptr;
   FieldBox* _stripSizeBox;

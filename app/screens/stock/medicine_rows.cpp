@@ -194,6 +194,8 @@ QList<QWidget*> medicineRowCells(const Row& m, const QString& currency, bool see
   stockLine->addStretch(1);
   QLabel* qty = cellLabel(levels ? shownStockOf(m) : Fmt::qty(k.stock));
   qty->setObjectName(QStringLiteral("stockQty"));
+  // A long split of levels ends in an ellipsis in a narrow column; pointing at it shows it whole.
+  qty->setProperty("mayElide", true);
   qty->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(stockInk));
   stockLine->addWidget(qty);
   if (!levels) {

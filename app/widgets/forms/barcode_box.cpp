@@ -56,6 +56,8 @@ BarcodeBox::BarcodeBox(const QString& label, QLineEdit* edit, QWidget* parent)
   row->addWidget(_scan);
   inside->addLayout(row);
   column->addWidget(box);
+  // Focus given to the box (a form going to a field it refused) lands in the code's field.
+  setFocusProxy(_edit);
 
   // White space never gets in, typed or pasted; the drawing follows every change.
   connect(_edit, &QLineEdit::textChanged, this, [this](const QString& text) {

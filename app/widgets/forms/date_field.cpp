@@ -34,6 +34,7 @@ DateField::DateField(const QString& label, const QDate& date, std::function<void
   }
   _box->installEventFilter(this);
   column->addWidget(_box);
+  setFocusProxy(_box);
   _clear->setObjectName(QStringLiteral("dateClear"));
   _clear->setCursor(Qt::ArrowCursor);
   const QColor ink = AppTheme::color(AppTheme::muted);

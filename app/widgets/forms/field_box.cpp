@@ -95,6 +95,8 @@ void FieldBox::setHint(const QString& hint) {
 void FieldBox::setError(const QString& error) {
   _error = error;
   AppTheme::setProp(_input, "error", !error.isEmpty());
+  // A composite input (a barcode or a day) shows the mark on the field inside it.
+  if (QWidget* inner = _input->focusProxy()) AppTheme::setProp(inner, "error", !error.isEmpty());
   refreshFoot();
 }
 
