@@ -16,6 +16,7 @@ const QList<StayEnglish>& stayEnglish() {
   // Each with the words that keep it English; a text listed here is never a fault, a phrase or
   // word listed here is no fault inside a longer text.
   static const QList<StayEnglish> list{
+      {QStringLiteral("name@example.com"), QStringLiteral("a sample e-mail address reads the same in every language")},
       {QStringLiteral("Last seen"), QStringLiteral("the words \"Last seen \" and \" device(s)\" are not translated")},
       {QStringLiteral("device(s)"), QStringLiteral("the words \"Last seen \" and \" device(s)\" are not translated")},
       {QStringLiteral("item"), QStringLiteral("a bill tab's second line is shown without translation")},

@@ -156,11 +156,35 @@ bool Tour::signIn(const QString& email, const QString& password) {
     _error = QStringLiteral("the sign-in page did not show");
     return false;
   }
-  // The sign-in page is a page of the tour too, before anything is typed and after a refusal.
+  // The sign-in page is a page of the tour too, before anything is typed and after a refusal, and
+  // so are the pages it opens: the new shop's form, the password reset's two pages. Each starts
+  // from the sign-in page.
   const QList<Step> before{
-      {QStringLiteral("Sign in"), [](Tour&) { return true; }},
+      {QStringLiteral("Sign in"),
+       [](Tour& t) {
+         t.home();
+         return true;
+       }},
+      {QStringLiteral("Sign in > Create your shop"),
+       [](Tour& t) {
+         t.home();
+         return t.click(QStringLiteral("createShopButton")) && t.waitFor(QStringLiteral("registerScreen"));
+       }},
+      {QStringLiteral("Sign in > Forgot password"),
+       [](Tour& t) {
+         t.home();
+         return t.click(QStringLiteral("forgotPasswordButton")) && t.waitFor(QStringLiteral("forgotPasswordScreen"));
+       }},
+      {QStringLiteral("Sign in > Forgot password > Reset password"),
+       [email](Tour& t) {
+         t.home();
+         return t.click(QStringLiteral("forgotPasswordButton")) && t.waitFor(QStringLiteral("forgotEmailField")) &&
+                t.type(QStringLiteral("forgotEmailField"), email) && t.click(QStringLiteral("sendCodeButton")) &&
+                t.waitFor(QStringLiteral("resetPasswordScreen"));
+       }},
       {QStringLiteral("Sign in, wrong password"),
        [mail, pass, go, email](Tour& t) {
+         t.home();
          mail->setText(email);
          pass->setText(QStringLiteral("not-the-password"));
          QTest::mouseClick(go, Qt::LeftButton);
@@ -176,6 +200,7 @@ bool Tour::signIn(const QString& email, const QString& password) {
   }
   Lang::instance().set(QStringLiteral("en")).waitForFinished();
   _window->resize(1366, 820);
+  home();
   mail = _window->findChild<QLineEdit*>(QStringLiteral("emailField"));
   passBlock = _window->findChild<QWidget*>(QStringLiteral("passwordField"));
   pass = passBlock ? passBlock->findChild<QLineEdit*>() : nullptr;

@@ -104,8 +104,13 @@ AccountPage::AccountPage(int maxWidth, const QString& title, const QString& subt
 
 void AccountPage::retranslate() {
   _title->setText(::tr(_titleSrc));
-  _subtitle->setText(::tr(_subtitleSrc));
+  _subtitle->setText(::tr(_subtitleSrc, _subtitleArgs));
   _back->setToolTip(tr("Back"));
+}
+
+void AccountPage::setSubtitleArgs(const TrArgs& args) {
+  _subtitleArgs = args;
+  retranslate();
 }
 
 void AccountPage::changeEvent(QEvent* event) {

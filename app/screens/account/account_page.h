@@ -2,6 +2,8 @@
 #include <QList>
 #include <QWidget>
 
+#include "core/lang.h"
+
 class QLabel;
 class QToolButton;
 
@@ -18,6 +20,8 @@ public:
 
   QLabel* titleLabel() const { return _title; }
   QLabel* subtitleLabel() const { return _subtitle; }
+  // The subtitle's dictionary text is filled with these in each language ("{email}").
+  void setSubtitleArgs(const TrArgs& args);
   QWidget* column() const { return _column; }
 
 signals:
@@ -30,6 +34,7 @@ protected:
 private:
   void retranslate();
   QString _titleSrc, _subtitleSrc;
+  TrArgs _subtitleArgs;
   QToolButton* _back;
   QLabel* _title;
   QLabel* _subtitle;

@@ -25,7 +25,7 @@ QString S(const char* latin) { return QString::fromLatin1(latin); }
 
 ResetPasswordScreen::ResetPasswordScreen(const QString& email, QWidget* parent) : QWidget(parent), _email(email) {
   setObjectName(S("resetPasswordScreen"));
-  _info = S("If ") + email + S(" has an account, we sent a 6-digit code to it.");
+  _info = S("If {email} has an account, we sent a 6-digit code to it.");
   _noticeHost = new QWidget();
   auto* nh = new QVBoxLayout(_noticeHost);
   nh->setContentsMargins(0, 0, 0, 0);
@@ -52,8 +52,9 @@ ResetPasswordScreen::ResetPasswordScreen(const QString& email, QWidget* parent) 
   f->setSpacing(AppTheme::spaceM);
   for (QWidget* w : QList<QWidget*>{_noticeHost, codeBox, _password, _confirm, _save, _resendBtn}) f->addWidget(w);
   new EnterMovesFocus(form);
-  auto* page = new AccountPage(440, S("Set a new password"),
-                               S("Enter the code sent to ") + email + S(" and choose a new password."), {form}, S("lock"));
+  auto* page = new AccountPage(440, S("Set a new password"), S("Enter the code sent to {email} and choose a new password."),
+                               {form}, S("lock"));
+  page->setSubtitleArgs({{S("email"), email}});
   connect(page, &AccountPage::back, this, [this] {
     if (Navigator* nav = Navigator::of(this)) nav->pop();
   });
@@ -65,10 +66,12 @@ ResetPasswordScreen::ResetPasswordScreen(const QString& email, QWidget* parent) 
 
 void ResetPasswordScreen::retranslate() { refresh(); }
 
+QString ResetPasswordScreen::infoText() const { return ::tr(_info, {{S("email"), _email}}); }
+
 void ResetPasswordScreen::refresh() {
   // One notice: the error when there is one, else the information.
   const bool error = !_error.isEmpty();
-  const QString text = error ? _error : _info;
+  const QString text = error ? _error : infoText();
   if (!_notice || (_notice->tone() == Tone::bad) != error) {
     delete _notice;
     _notice = new NoticeBox(text, error ? Tone::bad : Tone::ok, QString(), error ? QString() : S("inbox"));

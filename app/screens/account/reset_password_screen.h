@@ -22,7 +22,8 @@ public:
   BusyButton* resendButton() const { return _resendBtn; }
   NoticeBox* notice() const { return _notice; }
   QString errorText() const { return _error; }
-  QString infoText() const { return _info; }
+  // The information notice's text as shown.
+  QString infoText() const;
   // Told the address once the new password is saved, before the sign-in screen shows again.
   void setOnPasswordChanged(std::function<void(const QString&)> fn) { _onChanged = std::move(fn); }
 
