@@ -50,22 +50,6 @@ QStringList labelTexts(const QWidget* w) {
   return out;
 }
 
-// The faults the look check finds in the program's window at both sizes in both languages.
-QStringList faultsEverywhere(AppWindow& app) {
-  QStringList out;
-  for (const QSize size : {QSize(1366, 820), QSize(420, 600)})
-    for (const char* lang : {"en", "ur"}) {
-      app.resize(size);
-      Lang::instance().set(S(lang)).waitForFinished();
-      runQueued();
-      for (const QString& f : lookFaults(app.window()))
-        out << S("%1x%2 %3: %4").arg(size.width()).arg(size.height()).arg(S(lang), f);
-    }
-  Lang::instance().set(S("en")).waitForFinished();
-  app.resize(QSize(1366, 820));
-  return out;
-}
-
 qint64 customers() {
   return onDb([](Db& db) { return db.scalar("SELECT COUNT(*) FROM customers").toLongLong(); });
 }
@@ -517,12 +501,12 @@ private slots:
   void nothingIsClipped() {
     start();
     QVERIFY(openRegister(true));
-    QStringList faults = faultsEverywhere(*app);
+    QStringList faults = app->lookFaultsEverywhere();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     app->key(Qt::Key_Escape);
     QTRY_COMPARE(nav()->depth(), 1);
     QVERIFY(openReset(S("a.long.address.for.the.shop@example.com")));
-    faults = faultsEverywhere(*app);
+    faults = app->lookFaultsEverywhere();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
   }
 };

@@ -26,13 +26,6 @@
 namespace {
 QString S(const char* s) { return QString::fromUtf8(s); }
 
-// Whole and unhidden inside its window: nothing of it is scrolled away or covered by the frame.
-bool inSight(QWidget* w) {
-  if (!w || !w->isVisible()) return false;
-  const QRect at(w->mapTo(w->window(), QPoint(0, 0)), w->size());
-  return w->window()->rect().contains(at) && w->visibleRegion().boundingRect() == w->rect();
-}
-
 QString postQuotation(const QString& customerUid, const QVariantList& lines) {
   Row body{{"lines", lines}, {"customer_uid", customerUid}};
   QFuture<QVariant> sent = ApiClient::instance().post(S("/quotations"), body);
@@ -102,7 +95,7 @@ private slots:
       QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(amount), 10000);
       QTest::keyClick(amount, Qt::Key_Return);
     } else {
-      QTRY_VERIFY(inSight(sheet->saveButton()));
+      QTRY_VERIFY(wholeInSight(sheet->saveButton()));
       QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
     }
     runQueued();
@@ -114,8 +107,8 @@ private slots:
     QVERIFY(sheet->amountField()->isVisible());
     auto* error = app.find<ErrorBox>(S("convertError"));
     QVERIFY(error);
-    QTRY_VERIFY(inSight(error));
-    QTRY_VERIFY(inSight(sheet->saveButton()));
+    QTRY_VERIFY(wholeInSight(error));
+    QTRY_VERIFY(wholeInSight(sheet->saveButton()));
     // The amount typed then makes the sale.
     QVERIFY(app.fill(S("amountField"), S("20")));
     QVERIFY(app.click(S("convertSave")));
@@ -211,9 +204,9 @@ private slots:
       return errors.size() == 3;
     }());
     // The first refused field is in view with the focus; a tall window shows the whole form.
-    QTRY_VERIFY(inSight(sheet->nameEdit()));
+    QTRY_VERIFY(wholeInSight(sheet->nameEdit()));
     QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(sheet->nameEdit()), 10000);
-    if (size.height() >= 800) QTRY_VERIFY(inSight(sheet->saveButton()));
+    if (size.height() >= 800) QTRY_VERIFY(wholeInSight(sheet->saveButton()));
     for (QLabel* e : errors) {
       QCOMPARE(e->font(), errors.first()->font());
       QCOMPARE(e->palette().color(QPalette::WindowText), errors.first()->palette().color(QPalette::WindowText));
@@ -243,16 +236,16 @@ private slots:
     QVERIFY2(app.click(S("supportNewRequest")), qPrintable(app.lastMiss()));
     auto* message = app.find<QPlainTextEdit>(S("newRequestMessage"));
     QVERIFY2(message, qPrintable(app.lastMiss()));
-    QTRY_VERIFY(inSight(message));
+    QTRY_VERIFY(wholeInSight(message));
     QVERIFY(roomFor(message, 4));
-    QVERIFY(inSight(app.button(S("newRequestSend"))));
+    QVERIFY(wholeInSight(app.button(S("newRequestSend"))));
     QVERIFY(app.fill(S("newRequestSubject"), S("Printer")));
     QTest::keyClicks(message, S("The receipt printer prints nothing."));
     QVERIFY(app.click(S("newRequestSend")));
     // The request sent opens its thread.
     auto* reply = app.find<QPlainTextEdit>(S("threadReply"));
     QVERIFY2(reply, qPrintable(app.lastMiss()));
-    QTRY_VERIFY(inSight(reply));
+    QTRY_VERIFY(wholeInSight(reply));
     QCOMPARE(reply->placeholderText(), S("Write a reply"));
     QVERIFY(roomFor(reply, 1));
     QTest::keyClicks(reply, S("Thanks"));

@@ -67,7 +67,6 @@ class TstBillControls : public QObject {
   PosScreen* pos = nullptr;
   // Tablets in strips of 10 at 5.5 a tablet, sold by the strip; bottles of syrup at 120.
   QString panadol, syrup;
-  int staff = 0;
 
   BillBook& book() { return BillBook::instance(); }
   CartModel* bill() { return book().current().get(); }
@@ -93,24 +92,13 @@ class TstBillControls : public QObject {
   }
   // The sell tab, as F2 brings it forward, once its medicines are in.
   void counter() {
-    pos = nullptr;
-    app->key(Qt::Key_F2);
-    pos = qobject_cast<PosScreen*>(app->find(S("posScreen")));
+    pos = app->openCounter(2);
     QVERIFY2(pos, qPrintable(app->lastMiss()));
-    QTRY_VERIFY_WITH_TIMEOUT(pos->isVisible(), 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(!pos->loadingFlag() && pos->products().size() == 2, 15000);
   }
   // The person at the counter signs out, and a cashier with these rights (the owner when none)
   // signs in; the open bills stay with the shop.
   void signInAgain(const QStringList& rights) {
-    QVERIFY(finish(Session::instance().signOut()));
-    QTRY_VERIFY_WITH_TIMEOUT(app->app()->gate()->screen() == RootGate::Screen::login, 15000);
-    QString email = AppWindow::kOwnerEmail;
-    if (!rights.isEmpty()) {
-      email = S("cashier%1@shifa.pk").arg(++staff);
-      app->addStaff(email, S("cashier"), rights);
-    }
-    QVERIFY2(app->signIn(email), qPrintable(app->lastMiss()));
+    QVERIFY2(app->signInAgain(rights), qPrintable(app->lastMiss()));
     counter();
   }
   // The checkout of the current bill, from the narrow counter's cart bar.

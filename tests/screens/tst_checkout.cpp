@@ -105,11 +105,8 @@ class TstCheckout : public QObject {
   // The counter as F2 shows it, with one strip of Panadol on the current bill.
   void openPos(QSize size, const QStringList& rights = {}) {
     start(size, rights);
-    app->key(Qt::Key_F2);
-    pos = qobject_cast<PosScreen*>(app->find(S("posScreen")));
+    pos = app->openCounter(1);
     QVERIFY2(pos, qPrintable(app->lastMiss()));
-    QTRY_VERIFY_WITH_TIMEOUT(pos->isVisible(), 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(!pos->loadingFlag() && pos->products().size() == 1, 15000);
     pos->add(pos->products().first().toMap());
     QCOMPARE(bill()->lines().size(), 1);
   }
@@ -425,19 +422,14 @@ private slots:
     PaymentSheet* sheet = nullptr;
     QTRY_VERIFY((sheet = inSheet<PaymentSheet>()));
     QWidget* save = sheet->saveButton();
-    auto whole = [save] {
-      const QRect at(save->mapToGlobal(QPoint(0, 0)), save->size());
-      return save->isVisible() && save->visibleRegion().boundingRect() == save->rect() &&
-             save->window()->geometry().contains(at);
-    };
-    QTRY_VERIFY(whole());
+    QTRY_VERIFY(wholeInSight(save));
     // A refusal shows in view and leaves the button where it was.
     sheet->amountEdit()->clear();
     press(save);
     QCOMPARE(sheet->error(), S("Enter an amount"));
     QWidget* box = sheet->findChild<QWidget*>("paymentError");
-    QTRY_VERIFY(box && box->isVisible() && box->visibleRegion().boundingRect() == box->rect());
-    QVERIFY(whole());
+    QTRY_VERIFY(wholeInSight(box));
+    QVERIFY(wholeInSight(save));
     sheet->amountEdit()->setText(S("600"));
     press(save);
     QTRY_VERIFY_WITH_TIMEOUT(toast().startsWith(S("Payment ")), 15000);

@@ -138,22 +138,6 @@ class TstHelp : public QObject {
 
   void useWidth(int width) { app->resize(QSize(width, 820)); }
 
-  // The faults the look check finds in the program's window at both sizes in both languages.
-  QStringList faultsEverywhere() {
-    QStringList out;
-    for (const QSize size : {QSize(1366, 820), QSize(420, 600)})
-      for (const char* lang : {"en", "ur"}) {
-        app->resize(size);
-        Lang::instance().set(S(lang)).waitForFinished();
-        runQueued();
-        for (const QString& f : lookFaults(app->window()))
-          out << S("%1x%2 %3: %4").arg(size.width()).arg(size.height()).arg(S(lang), f);
-      }
-    Lang::instance().set(S("en")).waitForFinished();
-    app->resize(QSize(1366, 820));
-    return out;
-  }
-
 private slots:
   void initTestCase() {
     Links::opener = [this](const QUrl& url) {
@@ -260,7 +244,7 @@ private slots:
     fake().setPublicConfig({{"support", QVariantMap{{"hours", "Monday to Saturday, 9 am to 9 pm"}}}});
     SupportScreen* s = openSupport();
     QCOMPARE(s->requests()->state(), S("list"));
-    const QStringList faults = faultsEverywhere();
+    const QStringList faults = app->lookFaultsEverywhere();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
   }
 
@@ -563,7 +547,7 @@ private slots:
     QVERIFY(m);
     QTest::mouseClick(child<QWidget>(m, "manualEntry_permissions"), Qt::LeftButton);
     QTRY_COMPARE(m->shownId(), S("permissions"));
-    const QStringList faults = faultsEverywhere();
+    const QStringList faults = app->lookFaultsEverywhere();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
   }
 };

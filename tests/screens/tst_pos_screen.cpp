@@ -66,7 +66,6 @@ class TstPosScreen : public QObject {
   std::unique_ptr<AppWindow> app;
   QString panadol, brufen, syrup;
   PosScreen* pos = nullptr;
-  int staff = 0;
 
   BillBook& book() { return BillBook::instance(); }
   CartModel* bill() { return book().current().get(); }
@@ -90,12 +89,8 @@ class TstPosScreen : public QObject {
   }
   // The sell tab as F2 brings it forward, once its medicines are in.
   void counter() {
-    pos = nullptr;
-    app->key(Qt::Key_F2);
-    pos = qobject_cast<PosScreen*>(app->find(S("posScreen")));
+    pos = app->openCounter(3);
     QVERIFY2(pos, qPrintable(app->lastMiss()));
-    QTRY_VERIFY_WITH_TIMEOUT(pos->isVisible(), 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(!pos->loadingFlag() && pos->products().size() == 3, 15000);
   }
   void open(QSize size = QSize(1366, 820), const QStringList& rights = {}) {
     start(size, rights);
@@ -104,14 +99,7 @@ class TstPosScreen : public QObject {
   // The person at the counter signs out, and a cashier with these rights (the owner when none)
   // signs in; the open bills stay with the shop.
   void signInAgain(const QStringList& rights) {
-    QVERIFY(finish(Session::instance().signOut()));
-    QTRY_VERIFY_WITH_TIMEOUT(app->app()->gate()->screen() == RootGate::Screen::login, 15000);
-    QString email = AppWindow::kOwnerEmail;
-    if (!rights.isEmpty()) {
-      email = S("cashier%1@shifa.pk").arg(++staff);
-      app->addStaff(email, S("cashier"), rights);
-    }
-    QVERIFY2(app->signIn(email), qPrintable(app->lastMiss()));
+    QVERIFY2(app->signInAgain(rights), qPrintable(app->lastMiss()));
     counter();
   }
   void typeSearch(const QString& text) {

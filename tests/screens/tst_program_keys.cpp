@@ -140,6 +140,14 @@ class TstProgramKeys : public QObject {
     return pos;
   }
 
+  // The rows of a test that crosses 900 px from either side and comes back.
+  static void acrossTheLayoutsBothWays() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::newRow("wide to narrow and back") << 1366 << 420;
+    QTest::newRow("narrow to wide and back") << 420 << 1366;
+  }
+
 private slots:
   void init() {
     p = std::make_unique<AppWindow>(QSize(1366, 700), S("offline"), QDate(2025, 6, 15), AppWindow::Start::later);
@@ -210,12 +218,7 @@ private slots:
 
   // Crossing 900 px keeps the open page and what is typed in it, and a page that lay over the whole
   // narrow window moves into the page area beside the side menu.
-  void aResizeKeepsThePage_data() {
-    QTest::addColumn<int>("from");
-    QTest::addColumn<int>("to");
-    QTest::newRow("wide to narrow and back") << 1366 << 420;
-    QTest::newRow("narrow to wide and back") << 420 << 1366;
-  }
+  void aResizeKeepsThePage_data() { acrossTheLayoutsBothWays(); }
   void aResizeKeepsThePage() {
     QFETCH(int, from);
     QFETCH(int, to);
@@ -236,15 +239,10 @@ private slots:
     }
     // The way back asks before the typed name goes, then leads to the list it came from.
     press(Qt::Key_Escape);
-    ConfirmDialog* ask = nullptr;
-    QTRY_VERIFY((ask = openConfirm()));
-    QCOMPARE(ask->windowTitle(), S("Discard changes?"));
-    ask->reject();
-    QTRY_VERIFY(!openConfirm());
+    QCOMPARE(p->answerQuestion(false), S("Discard changes?"));
     QCOMPARE(p->pageOverShell(), form);
     press(Qt::Key_Escape);
-    QTRY_VERIFY((ask = openConfirm()));
-    QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
+    QCOMPARE(p->answerQuestion(true), S("Discard changes?"));
     QTRY_COMPARE(titleOf(p->pageOverShell()), S("Medicines"));
     press(Qt::Key_Escape);
     QTRY_COMPARE(p->pageOverShell(), nullptr);
@@ -253,12 +251,7 @@ private slots:
 
   // Lines typed into Add stock outlive the switch across 900 px both ways, and leaving the page
   // then asks first.
-  void addStockLinesOutliveTheLayoutSwitch_data() {
-    QTest::addColumn<int>("from");
-    QTest::addColumn<int>("to");
-    QTest::newRow("wide to narrow and back") << 1366 << 420;
-    QTest::newRow("narrow to wide and back") << 420 << 1366;
-  }
+  void addStockLinesOutliveTheLayoutSwitch_data() { acrossTheLayoutsBothWays(); }
   void addStockLinesOutliveTheLayoutSwitch() {
     QFETCH(int, from);
     QFETCH(int, to);
@@ -279,11 +272,7 @@ private slots:
       QCOMPARE(qty->text(), S("5"));
     }
     press(Qt::Key_Escape);
-    ConfirmDialog* ask = nullptr;
-    QTRY_VERIFY((ask = openConfirm()));
-    QCOMPARE(ask->windowTitle(), S("Discard changes?"));
-    ask->reject();
-    QTRY_VERIFY(!openConfirm());
+    QCOMPARE(p->answerQuestion(false), S("Discard changes?"));
     QCOMPARE(p->pageOverShell(), form);
   }
 
@@ -490,11 +479,7 @@ private slots:
     QAbstractButton* back = backControl(form);
     QVERIFY(back);
     QTest::mouseClick(back, Qt::LeftButton);
-    ConfirmDialog* ask = nullptr;
-    QTRY_VERIFY((ask = openConfirm()));
-    QCOMPARE(ask->windowTitle(), S("Discard changes?"));
-    ask->reject();
-    QTRY_VERIFY(!openConfirm());
+    QCOMPARE(p->answerQuestion(false), S("Discard changes?"));
     QCOMPARE(p->pageOverShell(), form);
     QCOMPARE(qty->text(), S("5"));
   }

@@ -578,22 +578,17 @@ private slots:
     QTest::mouseClick(screen->convertButton(), Qt::LeftButton);
     QTRY_VERIFY(openSheet());
     ConvertSheet* sheet = openSheet();
-    auto inSight = [](QWidget* w) {
-      const QRect at(w->mapTo(w->window(), QPoint(0, 0)), w->size());
-      return w->isVisible() && w->window()->rect().contains(at) && !w->visibleRegion().isEmpty() &&
-             w->visibleRegion().boundingRect() == w->rect();
-    };
     QTest::mouseClick(sheet->modeChips().at(1), Qt::LeftButton);
     QCOMPARE(sheet->mode(), S("partial"));
-    QTRY_VERIFY(inSight(sheet->saveButton()));
+    QTRY_VERIFY(wholeInSight(sheet->saveButton()));
     QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
     QCOMPARE(sheet->error(), S("Enter the amount paid"));
-    QTRY_VERIFY(!shown<ErrorBox>(sheet).isEmpty() && inSight(shown<ErrorBox>(sheet).first()));
+    QTRY_VERIFY(!shown<ErrorBox>(sheet).isEmpty() && wholeInSight(shown<ErrorBox>(sheet).first()));
     QCOMPARE(sheet->mode(), S("partial"));
     QVERIFY(sheet->modeChips().at(1)->isChecked());
     QVERIFY(!sheet->modeChips().at(0)->isChecked());
-    QTRY_VERIFY(inSight(sheet->saveButton()));
-    QVERIFY(inSight(sheet->amountField()));
+    QTRY_VERIFY(wholeInSight(sheet->saveButton()));
+    QVERIFY(wholeInSight(sheet->amountField()));
   }
 
   // --- every screen fits --------------------------------------------------------------------------

@@ -117,25 +117,6 @@ class TstSettingsScreens : public QObject {
     return sheet;
   }
 
-  // The faults the look check finds in the program's window at both sizes in both languages;
-  // prepare runs after each change (to wait for a list).
-  QStringList faultsEverywhere(const std::function<void()>& prepare = {},
-                               const QList<QSize>& sizes = {QSize(1366, 820), QSize(420, 600)}) {
-    QStringList out;
-    for (const QSize size : sizes)
-      for (const char* lang : {"en", "ur"}) {
-        app->resize(size);
-        Lang::instance().set(S(lang)).waitForFinished();
-        runQueued();
-        if (prepare) prepare();
-        for (const QString& f : lookFaults(app->window()))
-          out << S("%1x%2 %3: %4").arg(size.width()).arg(size.height()).arg(S(lang), f);
-      }
-    Lang::instance().set(S("en")).waitForFinished();
-    app->resize(QSize(1366, 820));
-    return out;
-  }
-
 private slots:
   void cleanup() { app.reset(); }
 
@@ -752,15 +733,16 @@ private slots:
     signInAs(S("owner"), S("online"));
     addStaff(S("Bilal"), S("manager"));
     QVERIFY(openPage<SettingsScreen>(PageId::settings));
-    QStringList faults = faultsEverywhere();
+    QStringList faults = app->lookFaultsEverywhere();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     auto* team = openPage<StaffScreen>(PageId::team);
-    faults = faultsEverywhere([team] { QTRY_VERIFY_WITH_TIMEOUT(team->view() && team->view()->hasData(), 10000); });
+    faults = app->lookFaultsEverywhere(
+        [team] { QTRY_VERIFY_WITH_TIMEOUT(team->view() && team->view()->hasData(), 10000); });
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     auto* roles = openPage<RolesScreen>(PageId::roles);
     // The narrow matrix still cuts the longer module names: read at the wide size only.
-    faults = faultsEverywhere([roles] { QTRY_VERIFY_WITH_TIMEOUT(roles->sets().has_value(), 10000); },
-                              {QSize(1366, 820)});
+    faults = app->lookFaultsEverywhere([roles] { QTRY_VERIFY_WITH_TIMEOUT(roles->sets().has_value(), 10000); },
+                                       {QSize(1366, 820)});
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
   }
 };

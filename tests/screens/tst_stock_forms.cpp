@@ -23,13 +23,6 @@
 namespace {
 QString S(const char* s) { return QString::fromUtf8(s); }
 
-// Whole and unhidden inside the scrolled part of its window.
-bool inSight(QWidget* w) {
-  if (!w || !w->isVisible()) return false;
-  const QRect at(w->mapTo(w->window(), QPoint(0, 0)), w->size());
-  return w->window()->rect().contains(at) && w->visibleRegion().boundingRect() == w->rect();
-}
-
 void typeInto(QLineEdit* e, const QString& text) {
   e->setFocus(Qt::OtherFocusReason);
   e->selectAll();
@@ -128,7 +121,7 @@ private slots:
     for (QWidget* w = at->parentWidget(); w && !box; w = w->parentWidget()) box = qobject_cast<FieldBox*>(w);
     QVERIFY(box);
     QCOMPARE(box->error(), message);
-    QTRY_VERIFY(inSight(box));
+    QTRY_VERIFY(wholeInSight(box));
     QCOMPARE(form->nameEdit()->text(), name);
     QCOMPARE(Seed::count(S("SELECT COUNT(*) FROM medicines")), 1);
     QCOMPARE(app->pageOverShell(), static_cast<QWidget*>(form));
@@ -173,7 +166,7 @@ private slots:
     QCOMPARE(app->sheetContent<RecordSheet>(), sheet);
     QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(name), 10000);
     QCOMPARE(sheet->box(S("name"))->error(), message);
-    QTRY_VERIFY(inSight(sheet->box(S("name"))));
+    QTRY_VERIFY(wholeInSight(sheet->box(S("name"))));
     QCOMPARE(name->text(), typed);
     // Typing mends it: the message goes with the first key.
     QTest::keyClick(name, Qt::Key_Backspace);
@@ -210,7 +203,7 @@ private slots:
     QTest::mouseClick(details->saveButton(), Qt::LeftButton);
     QTRY_COMPARE(app->toastText(), S("To keep a payable, pick the supplier."));
     QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(details->supplierBox()), 10000);
-    QTRY_VERIFY(inSight(details->supplierBox()));
+    QTRY_VERIFY(wholeInSight(details->supplierBox()));
     QCOMPARE(row->qtyField()->text(), S("5"));
     QCOMPARE(Seed::count(S("SELECT COUNT(*) FROM purchases")), 0);
   }

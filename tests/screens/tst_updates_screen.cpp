@@ -89,21 +89,6 @@ class TstUpdatesScreen : public QObject {
 
   QWidget* beside() const { return app->window()->findChild<QWidget*>(S("besideUpdateDialog")); }
 
-  QStringList faultsEverywhere() {
-    QStringList out;
-    for (const QSize size : {QSize(1366, 820), QSize(420, 600)})
-      for (const char* lang : {"en", "ur"}) {
-        app->resize(size);
-        Lang::instance().set(S(lang)).waitForFinished();
-        runQueued();
-        for (const QString& f : lookFaults(app->window()))
-          out << S("%1x%2 %3: %4").arg(size.width()).arg(size.height()).arg(S(lang), f);
-      }
-    Lang::instance().set(S("en")).waitForFinished();
-    app->resize(QSize(1366, 820));
-    return out;
-  }
-
 private slots:
   void initTestCase() {
     Updates::quitProgram = [] {};
@@ -280,7 +265,7 @@ private slots:
     QVERIFY(!screen->checkButton()->isEnabled());
     QVERIFY(screen->findChild<QLabel*>("updatesUnsupported")->isVisible());
     QVERIFY(!screen->updateButton()->isVisible());
-    const QStringList faults = faultsEverywhere();
+    const QStringList faults = app->lookFaultsEverywhere();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
   }
 
@@ -330,7 +315,7 @@ private slots:
     QVERIFY(screen->updateButton()->isVisible());
     QTest::mouseClick(openDialog()->laterButton(), Qt::LeftButton);
     QTRY_VERIFY(!openDialog());
-    const QStringList faults = faultsEverywhere();
+    const QStringList faults = app->lookFaultsEverywhere();
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 
     QTest::mouseClick(screen->showAgainButton(), Qt::LeftButton);

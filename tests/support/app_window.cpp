@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QStandardPaths>
 #include <QTimer>
@@ -19,6 +20,7 @@
 #include "screens/account/login_screen.h"
 #include "screens/nav/pages.h"
 #include "screens/root/navigator.h"
+#include "screens/selling/pos_screen.h"
 #include "screens/root/root_gate.h"
 #include "screens/shell/app_drawer.h"
 #include "screens/shell/home_shell.h"
@@ -27,7 +29,9 @@
 #include "services/token_store.h"
 #include "support/future_wait.h"
 #include "support/seed.h"
+#include "support/look_check.h"
 #include "sync/sync_service.h"
+#include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/feedback/toast_host.h"
 #include "widgets/forms/password_field.h"
 #include "widgets/layout/layout_kit.h"
@@ -179,6 +183,60 @@ bool AppWindow::signInWithRights(const QStringList& rights) {
   return signIn(cashier);
 }
 
+bool AppWindow::signInAgain(const QStringList& rights) {
+  if (!finish(Session::instance().signOut()) ||
+      !QTest::qWaitFor([this] { return _app->gate()->screen() == RootGate::Screen::login; }, kWaitMs)) {
+    _miss = QStringLiteral("the sign-out did not come back to the sign-in page");
+    return false;
+  }
+  QString email = kOwnerEmail;
+  if (!rights.isEmpty()) {
+    // A new person each time: the shop's list of users keeps the earlier ones.
+    email = QStringLiteral("cashier%1@shifa.pk").arg(++_staff);
+    addStaff(email, QStringLiteral("cashier"), rights);
+  }
+  return signIn(email);
+}
+
+QStringList AppWindow::lookFaultsEverywhere(const std::function<void()>& prepare, const QList<QSize>& sizes) {
+  const QSize was = _window->size();
+  QStringList out;
+  for (const QSize size : sizes)
+    for (const char* lang : {"en", "ur"}) {
+      resize(size);
+      Lang::instance().set(QString::fromLatin1(lang)).waitForFinished();
+      runQueued();
+      if (prepare) prepare();
+      for (const QString& f : lookFaults(_window.get()))
+        out << QStringLiteral("%1x%2 %3: %4").arg(size.width()).arg(size.height()).arg(QString::fromLatin1(lang), f);
+    }
+  Lang::instance().set(QStringLiteral("en")).waitForFinished();
+  resize(was);
+  return out;
+}
+
+QString AppWindow::answerQuestion(bool confirm) {
+  ConfirmDialog* ask = nullptr;
+  const auto open = [&ask] {
+    ask = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (auto* d = qobject_cast<ConfirmDialog*>(w); d && d->isVisible()) ask = d;
+    return ask != nullptr;
+  };
+  if (!QTest::qWaitFor(open, kWaitMs)) {
+    _miss = QStringLiteral("no question showed");
+    return {};
+  }
+  const QString title = ask->windowTitle();
+  QTest::mouseClick(confirm ? ask->confirmButton() : ask->cancelButton(), Qt::LeftButton);
+  if (!QTest::qWaitFor([&open] { return !open(); }, kWaitMs)) {
+    _miss = QStringLiteral("the question \"%1\" stayed").arg(title);
+    return {};
+  }
+  runQueued();
+  return title;
+}
+
 void AppWindow::resize(QSize size) {
   _size = size;
   _window->resize(size);
@@ -207,6 +265,19 @@ bool clickWhenReachable(QWidget* w, QPoint at) {
   return true;
 }
 }  // namespace
+
+PosScreen* AppWindow::openCounter(int medicines) {
+  key(Qt::Key_F2);
+  auto* pos = qobject_cast<PosScreen*>(find(QStringLiteral("posScreen")));
+  if (!pos) return nullptr;
+  if (!QTest::qWaitFor(
+          [pos, medicines] { return pos->isVisible() && !pos->loadingFlag() && pos->products().size() == medicines; },
+          kWaitMs)) {
+    _miss = QStringLiteral("the counter lists %1 medicines, not %2").arg(pos->products().size()).arg(medicines);
+    return nullptr;
+  }
+  return pos;
+}
 
 QWidget* AppWindow::openMenuEntry(const QString& label) {
   HomeShell* s = shell();
@@ -310,8 +381,16 @@ QWidget* AppWindow::find(const QString& name) const {
 bool AppWindow::clickOn(const QString& name) {
   QWidget* w = find(name);
   if (!w) return false;
-  if (!clickWhenReachable(w, QPoint(qMin(40, w->width() / 2), w->height() / 2))) {
+  if (!clickOn(w)) {
     _miss = QStringLiteral("\"%1\" cannot be pressed").arg(name);
+    return false;
+  }
+  return true;
+}
+
+bool AppWindow::clickOn(QWidget* w) {
+  if (!w || !clickWhenReachable(w, QPoint(qMin(40, w->width() / 2), w->height() / 2))) {
+    _miss = QStringLiteral("%1 cannot be pressed").arg(w ? w->objectName() : QStringLiteral("nothing"));
     return false;
   }
   return true;
@@ -402,6 +481,12 @@ QString AppWindow::lastMiss() const {
            page ? (page->objectName().isEmpty() ? QString::fromLatin1(page->metaObject()->className()) : page->objectName())
                 : QStringLiteral("none"),
            open.isEmpty() ? QStringLiteral("nothing") : open.join(QStringLiteral(", ")), toastText());
+}
+
+bool wholeInSight(QWidget* w) {
+  if (!w || !w->isVisible()) return false;
+  const QRect at(w->mapTo(w->window(), QPoint(0, 0)), w->size());
+  return w->window()->rect().contains(at) && w->visibleRegion().boundingRect() == w->rect();
 }
 
 bool chooseFromMenu(QToolButton* button, const QString& entry) {

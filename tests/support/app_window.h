@@ -10,6 +10,7 @@
 #include <QSize>
 #include <QString>
 #include <QTest>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -21,6 +22,7 @@
 class CalvoraApp;
 class HomeShell;
 class Navigator;
+class PosScreen;
 class QAbstractButton;
 class Toast;
 
@@ -34,6 +36,10 @@ QList<T*> shown(QWidget* root, const QString& name = {}) {
 }
 
 class QToolButton;
+
+// Whole and unhidden inside the shown part of its window: nothing of it is scrolled away, cut
+// by the window's edge or covered by the frame.
+bool wholeInSight(QWidget* w);
 
 // Chooses the entry whose data is `entry` (its English name) from the menu that `button` opens,
 // brought into view first. The menu runs its own loop while it is open, so the entry is chosen
@@ -87,12 +93,24 @@ public:
   void addStaff(const QString& email, const QString& role, const QStringList& rights = {});
   // Signs in as the owner when rights is empty, else as a cashier of the shop with these rights.
   bool signInWithRights(const QStringList& rights);
+  // The person signed in signs out, and the owner (rights empty) or a new cashier of the shop
+  // with these rights signs in, as at a change of shift: the open bills stay with the shop.
+  bool signInAgain(const QStringList& rights);
   // Resizes the window and waits till the shell has the layout of that width.
   void resize(QSize size);
+
+  // What the look check finds in the program's window at each size in English and in Roman Urdu,
+  // each fault named with its size and language. `prepare` runs after each change (to wait for a
+  // list to load again). Ends in English at the size the window had.
+  QStringList lookFaultsEverywhere(const std::function<void()>& prepare = {},
+                                   const QList<QSize>& sizes = {QSize(1366, 820), QSize(420, 600)});
 
   // Opens a side-menu entry by its English label with a click on it, as a person does (the
   // narrow layout opens the drawer first). Returns the page shown then, or none.
   QWidget* openMenuEntry(const QString& label);
+  // The sell tab as F2 brings it forward, once it lists this many medicines; none when it does
+  // not show or its list does not come.
+  PosScreen* openCounter(int medicines);
   // The page on top of the page area (the wide layout's inner stack, else the root stack).
   QWidget* topPage() const;
   template <typename T>
@@ -133,6 +151,7 @@ public:
   // Clicks the middle of that widget (a row, a card, a button); false when it does not show or
   // is disabled.
   bool clickOn(const QString& name);
+  bool clickOn(QWidget* w);
   // Types text into the widget named name (a field, or the line edit inside it), after clearing it.
   bool fill(const QString& name, const QString& text);
 
@@ -169,6 +188,11 @@ public:
   QString toastText() const;
   bool toastIsError() const;
 
+  // Answers the question open over the window ("Discard changes?") with a click on its confirm
+  // button or on Cancel, once it shows, and waits till it is gone. Returns its title, or nothing
+  // when no question came.
+  QString answerQuestion(bool confirm);
+
   // What the last helper that gave up could not find or do, and what shows now: for the
   // message of a failed check.
   QString lastMiss() const;
@@ -182,5 +206,6 @@ private:
   CalvoraApp* _app = nullptr;
   QString _shopId;
   QSize _size;
+  int _staff = 0;
   mutable QString _miss;
 };
