@@ -379,10 +379,9 @@ private slots:
     QVERIFY2(row, qPrintable(app->lastMiss()));
     QVERIFY(chooseFromMenu(row->findChild<QToolButton*>(S("accountMenu")), S("Restore")));
     QTRY_VERIFY(chartRow(found.first()).value("active").toBool());
-    // Restored from the row's own menu in the program's window, the account comes back but its
-    // confirmation never shows (it did when the view was asked directly): a fault still open.
-    QEXPECT_FAIL("", "the chart menu's restore shows no confirmation in the program's window", Continue);
+    // The chart stays (the press on the row's menu button opens no ledger) and says so.
     QTRY_COMPARE(app->toastText(), S("Account restored"));
+    QCOMPARE(app->topPage(), static_cast<QWidget*>(s));
     QTRY_VERIFY(chart->findChild<EmptyState*>(S("noArchived")));
   }
 

@@ -93,8 +93,17 @@ void TapRow::tap() {
   if (_onTap) _onTap();
 }
 
+void TapRow::mousePressEvent(QMouseEvent* e) {
+  if (e->button() != Qt::LeftButton) return QWidget::mousePressEvent(e);
+  _pressed = true;
+}
+
 void TapRow::mouseReleaseEvent(QMouseEvent* e) {
-  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) tap();
+  // Only a press that began on the row itself opens it: the release of a press on its menu
+  // button, which comes here once the menu has closed, is no tap.
+  const bool was = _pressed;
+  _pressed = false;
+  if (e->button() == Qt::LeftButton && was && rect().contains(e->position().toPoint())) tap();
 }
 
 void TapRow::keyPressEvent(QKeyEvent* e) {

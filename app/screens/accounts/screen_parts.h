@@ -47,11 +47,13 @@ public:
   void tap();
 
 protected:
+  void mousePressEvent(QMouseEvent* e) override;
   void mouseReleaseEvent(QMouseEvent* e) override;
   void keyPressEvent(QKeyEvent* e) override;
 
 private:
   std::function<void()> _onTap;
+  bool _pressed = false;
 };
 
 // Tiles in rows of three on the wide layout and of two on the narrow one, all of equal width,
