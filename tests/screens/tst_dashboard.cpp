@@ -16,6 +16,8 @@
 #include "screens/dashboard/reports_screen.h"
 #include "screens/dashboard/stock_alert_box.h"
 #include "screens/nav/pages.h"
+#include "screens/selling/sale_detail_screen.h"
+#include "screens/shared/sales_common.h"
 #include "screens/shell/alert_bell.h"
 #include "screens/shell/header_chip.h"
 #include "screens/shell/home_shell.h"
@@ -513,6 +515,60 @@ private slots:
       QVERIFY(meds);
       QCOMPARE(meds->filter(), S("out"));
     }
+  }
+
+  // Home's recent sales come newest first, each telling what it sold in the level it was sold
+  // in (a box, a strip), and a press on one opens that sale, whose way back leads Home again.
+  void recentSalesReadAsSoldAndOpen_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("row");  // the name of a sale's row on that layout
+    QTest::addColumn<QString>("back");
+    QTest::newRow("narrow, Esc") << QSize(420, 600) << "recentSale" << "Esc";
+    QTest::newRow("wide, back control") << QSize(1366, 820) << "tableRow" << "back control";
+  }
+  void recentSalesReadAsSoldAndOpen() {
+    QFETCH(QSize, size);
+    QFETCH(QString, row);
+    QFETCH(QString, back);
+    prepare(size.width(), size.height());
+    const QString brufen = Seed::medicine(S("Brufen 400"), 2,
+                                          {{"pack_unit", "Box"}, {"pack_size", 100}, {"strip_unit", "Strip"}, {"strip_size", 10}});
+    const QString disprin = Seed::medicine(S("Disprin"), 2.5, {{"strip_unit", "Strip"}, {"strip_size", 10}});
+    const QString b1 = Seed::batch(brufen, 500, Seed::day(400));
+    const QString b2 = Seed::batch(disprin, 500, Seed::day(400));
+    const QString boxSale = Seed::sale({}, Seed::day(0) + S(" 09:00:00"), 200, 200, {{brufen, 100, 2, 1, b1, 100}});
+    Seed::sale({}, Seed::day(0) + S(" 11:30:00"), 25, 25, {{disprin, 10, 2.5, 1, b2, 10}});
+    signIn();
+    DashboardScreen* dash = home();
+    QVERIFY2(dash, qPrintable(app->lastMiss()));
+    QList<QWidget*> rows;
+    QTRY_COMPARE((rows = shown<QWidget>(dash, row)).size(), 2);
+    const auto textsOf = [](QWidget* w) {
+      QStringList out;
+      for (QLabel* l : w->findChildren<QLabel*>())
+        if (l->isVisibleTo(w) && !l->text().isEmpty()) out << l->text();
+      return out;
+    };
+    const QStringList newest = textsOf(rows.at(0)), older = textsOf(rows.at(1));
+    QVERIFY2(newest.contains(S("1 Strip x Disprin")), qPrintable(newest.join(S(" | "))));
+    QVERIFY2(older.contains(S("1 Box x Brufen 400")), qPrintable(older.join(S(" | "))));
+
+    // The older sale, pressed, opens as its page; the way back leads Home.
+    QVERIFY2(app->clickOn(rows.at(1)), qPrintable(app->lastMiss()));
+    SaleDetailScreen* detail = nullptr;
+    QTRY_VERIFY((detail = qobject_cast<SaleDetailScreen*>(app->pageOverShell())) && detail->isVisible());
+    QCOMPARE(detail->uid(), boxSale);
+    if (back == QLatin1String("Esc")) {
+      app->key(Qt::Key_Escape);
+    } else {
+      auto* bar = detail->findChild<BackBar*>();
+      QVERIFY(bar);
+      QTRY_VERIFY(bar->backButton()->isVisible());
+      QVERIFY2(app->clickOn(bar->backButton()), qPrintable(app->lastMiss()));
+    }
+    QTRY_COMPARE(app->pageOverShell(), static_cast<QWidget*>(nullptr));
+    QCOMPARE(app->shell()->currentTab(), S("home"));
+    QVERIFY(dash->isVisible());
   }
 
   void nothingIsClipped() {
