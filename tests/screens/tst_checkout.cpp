@@ -310,6 +310,56 @@ private slots:
     QVERIFY(!shownDialog<NewCustomerDialog>());
   }
 
+  // From the counter by the keys alone: the customer chooser, its "New", and in the quick new
+  // customer Enter goes from field to field and from the last one to Save; only Enter on Save
+  // adds the customer, who is then the bill's.
+  void enterGoesOnInTheNewCustomerTillSave() {
+    openPos(QSize(1366, 820));
+    // Walks the focus with Tab (Shift+Tab going back) until it reaches `target`.
+    const auto tabTo = [this](const QWidget* target, bool back = false) {
+      for (int i = 0; i < 80; ++i) {
+        if (target && QApplication::focusWidget() == target) return true;
+        QTest::keyClick(app->focus(), back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+      }
+      return false;
+    };
+    QVERIFY(tabTo(pos->findChild<QWidget*>(S("customerCard"))));
+    QTest::keyClick(app->focus(), Qt::Key_Space);
+    CustomerSheet* sheet = nullptr;
+    QTRY_VERIFY((sheet = inSheet<CustomerSheet>()));
+    QTRY_VERIFY(sheet->search()->edit()->hasFocus());
+    QTest::keyClicks(app->focus(), S("Sara"));
+    QTRY_COMPARE(sheet->query(), S("Sara"));
+    QVERIFY(tabTo(sheet->newButton(), true));
+    QTest::keyClick(app->focus(), Qt::Key_Space);
+    NewCustomerDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = shownDialog<NewCustomerDialog>()));
+    QTRY_VERIFY(dialog->nameEdit()->hasFocus());
+    QCOMPARE(dialog->nameEdit()->text(), S("Sara"));
+    const QList<QPair<QLineEdit*, QString>> typed{{dialog->nameEdit(), QString()},
+                                                  {dialog->phoneEdit(), S("0333 1112223")},
+                                                  {dialog->addressEdit(), S("Street 5")}};
+    QList<QWidget*> next{dialog->phoneEdit(), dialog->addressEdit(), dialog->saveButton()};
+    for (int i = 0; i < typed.size(); ++i) {
+      QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(typed.at(i).first));
+      QTest::keyClicks(app->focus(), typed.at(i).second);
+      QTest::keyClick(app->focus(), Qt::Key_Return);
+      runQueued();
+      QVERIFY2(shownDialog<NewCustomerDialog>() == dialog, "Enter in a field closed the dialog");
+      QVERIFY(!dialog->busy());
+      QCOMPARE(count("SELECT COUNT(*) FROM customers"), 0);
+      QTRY_COMPARE(QApplication::focusWidget(), next.at(i));
+    }
+    QTest::keyClick(app->focus(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!shownDialog<NewCustomerDialog>() && !shownDialog<SheetDialog>(), 15000);
+    QCOMPARE(count("SELECT COUNT(*) FROM customers WHERE name = 'Sara' AND phone = '0333 1112223' AND "
+                   "address = 'Street 5'"),
+             1);
+    QTRY_COMPARE(bill()->customerName(), S("Sara"));
+    QCOMPARE(bill()->customerPhone(), S("0333 1112223"));
+    QVERIFY(!bill()->customerUid().isEmpty());
+  }
+
   // --- the payment sheet -----------------------------------------------------------------------------
 
   void theAmountStartsFromTheBalance_data() {

@@ -341,6 +341,9 @@ NewCustomerDialog::NewCustomerDialog(const QString& name, const QString& phone, 
   buttons()->addStretch(1);
   buttons()->addWidget(_cancel);
   buttons()->addWidget(_save);
+  // Enter from the last field goes on to Save, so a second Enter saves; Cancel comes after it.
+  QWidget::setTabOrder(_address, _save);
+  QWidget::setTabOrder(_save, _cancel);
   retranslate();
   _name->setFocus(Qt::OtherFocusReason);
 }
