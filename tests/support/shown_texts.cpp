@@ -161,6 +161,7 @@ void hintedButtonText(QList<ShownText>& out, const ShownWidget& sw, const QWidge
   add(out, sw, window, QStringLiteral("button"), text, text, box, rect, b->font(), false);
 }
 
+// The field's frame and padding leave this room, before its text margins and icons.
 QRect lineEditContents(const QLineEdit* e) {
   QStyleOptionFrame opt;
   opt.initFrom(e);
@@ -169,28 +170,57 @@ QRect lineEditContents(const QLineEdit* e) {
   opt.midLineWidth = 0;
   opt.state |= QStyle::State_Sunken;
   if (e->isReadOnly()) opt.state |= QStyle::State_ReadOnly;
-  QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e);
-  const QMargins tm = e->textMargins();
-  return r.adjusted(tm.left(), tm.top(), -tm.right(), -tm.bottom());
+  return e->style()->subElementRect(QStyle::SE_LineEditContents, &opt, e);
+}
+
+// The room a field gives its line of text, as the field lays it out: its contents less its text
+// margins, less what each icon beside the text takes (an action's icon, the clear button, a
+// widget put in as an action: each takes its width and the gap before it), less the few pixels
+// the field keeps clear on either side of the text.
+QRect lineEditTextRoom(const QLineEdit* e) {
+  constexpr int kSideGap = 2;
+  QMargins m = e->textMargins();
+  const QList<QWidget*> sides = e->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+  int leading = 0, trailing = 0, leadingEdge = e->width(), trailingEdge = e->width();
+  int leadingWidth = 0, trailingWidth = 0;
+  for (const QWidget* w : sides) {
+    if (w->isWindow() || !w->isVisibleTo(e)) continue;
+    if (w->geometry().center().x() < e->width() / 2) {
+      ++leading;
+      leadingEdge = qMin(leadingEdge, w->x());
+      leadingWidth = qMax(leadingWidth, w->width());
+    } else {
+      ++trailing;
+      trailingEdge = qMin(trailingEdge, e->width() - 1 - w->geometry().right());
+      trailingWidth = qMax(trailingWidth, w->width());
+    }
+  }
+  if (leading) m.setLeft(m.left() + leading * (leadingEdge + leadingWidth));
+  if (trailing) m.setRight(m.right() + trailing * (trailingEdge + trailingWidth));
+  if (e->layoutDirection() == Qt::RightToLeft) m = QMargins(m.right(), m.top(), m.left(), m.bottom());
+  const QRect r = lineEditContents(e).marginsRemoved(m);
+  return r.adjusted(kSideGap, 0, -kSideGap, 0);
 }
 
 void lineEditText(QList<ShownText>& out, const ShownWidget& sw, const QWidget* window, const QLineEdit* e) {
-  const QRect box = lineEditContents(e);
+  const QRect box = lineEditTextRoom(e);
   const QFontMetrics fm(e->font());
-  // The field draws its line centred in its box; a box lower than a line shows part of it.
-  const auto line = [&](int width) {
-    return QRect(box.left(), box.center().y() - fm.height() / 2 + 1, qMin(width, box.width()), fm.height());
+  // The field centres its line in the height it gives the text; a box lower than a line shows
+  // part of it.
+  const auto line = [&](const QString& text, int width) {
+    const int height = qMax(fm.boundingRect(text).height(), fm.height());
+    return QRect(box.left(), box.top() + (box.height() - height + 1) / 2, qMin(width, box.width()), height);
   };
   if (!e->text().isEmpty()) {
     if (e->echoMode() != QLineEdit::Normal) return;
     // A field scrolls its own text: only its height can cut it.
-    add(out, sw, window, QStringLiteral("field"), e->text(), e->text(), box, line(fm.horizontalAdvance(e->text())),
-        e->font(), true);
+    add(out, sw, window, QStringLiteral("field"), e->text(), e->text(), box,
+        line(e->text(), fm.horizontalAdvance(e->text())), e->font(), true);
   } else if (!e->placeholderText().isEmpty()) {
     const QString full = e->placeholderText();
     const QString shown = fm.elidedText(full, Qt::ElideRight, box.width());
-    add(out, sw, window, QStringLiteral("placeholder"), full, shown, box, line(fm.horizontalAdvance(shown)), e->font(),
-        false);
+    add(out, sw, window, QStringLiteral("placeholder"), full, shown, box, line(full, fm.horizontalAdvance(shown)),
+        e->font(), false);
   }
 }
 

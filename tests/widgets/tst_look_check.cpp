@@ -98,6 +98,54 @@ private slots:
     QCOMPARE(faultsOf(&page.window), QString());
   }
 
+  // A field draws its hint (placeholder) in the room it leaves the text: a few pixels in from
+  // either side, and clear of each icon beside it. A hint a few pixels longer than that room is
+  // drawn with an ellipsis, and the check names it.
+  void hintCutByTheFieldsOwnRoomIsNamed_data() {
+    QTest::addColumn<QString>("icon");  // where an icon sits beside the text: "", "leading", "trailing"
+    QTest::addColumn<bool>("clear");
+    QTest::addColumn<int>("spare");  // pixels of the field beyond the hint's width
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("no room for the gaps at the sides") << "" << false << 2 << true;
+    QTest::newRow("room for the gaps") << "" << false << 8 << false;
+    QTest::newRow("search icon") << "leading" << false << 14 << true;
+    QTest::newRow("icon at the end") << "trailing" << false << 14 << true;
+    // An empty field hides its clear button, which then takes no room.
+    QTest::newRow("clear button of an empty field") << "" << true << 8 << false;
+    QTest::newRow("room beside the icon") << "leading" << true << 40 << false;
+  }
+  void hintCutByTheFieldsOwnRoomIsNamed() {
+    QFETCH(QString, icon);
+    QFETCH(bool, clear);
+    QFETCH(int, spare);
+    QFETCH(bool, cut);
+    Page page;
+    auto* col = new QVBoxLayout(&page.window);
+    const QString hint = QStringLiteral("Dawai ka naam, barcode ya formula");
+    auto* field = new QLineEdit();
+    field->setObjectName(QStringLiteral("medicineSearch"));
+    field->setPlaceholderText(hint);
+    field->setFrame(false);
+    field->setStyleSheet(QStringLiteral("QLineEdit { border: none; padding: 0; }"));
+    if (!icon.isEmpty()) {
+      QPixmap glass(16, 16);
+      glass.fill(Qt::darkGray);
+      field->addAction(QIcon(glass), icon == QLatin1String("leading") ? QLineEdit::LeadingPosition
+                                                                        : QLineEdit::TrailingPosition);
+    }
+    field->setClearButtonEnabled(clear);
+    field->setFixedWidth(QFontMetrics(field->font()).horizontalAdvance(hint) + spare);
+    col->addWidget(field);
+    col->addStretch();
+    page.show(QSize(600, 120));
+    const QString faults = faultsOf(&page.window);
+    if (cut)
+      QVERIFY2(faults.contains(QStringLiteral("medicineSearch")) && faults.contains(QStringLiteral("is cut to")),
+               qPrintable(faults));
+    else
+      QCOMPARE(faults, QString());
+  }
+
   void buttonTextHiddenByPaddingIsNamed() {
     Page page;
     auto* row = new QHBoxLayout(&page.window);
