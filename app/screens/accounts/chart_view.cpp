@@ -120,7 +120,8 @@ ChartView::ChartView(QWidget* parent) : QWidget(parent) {
     auto* line = static_cast<QHBoxLayout*>(_filterRow->layout());
     if (wide) {
       line->insertWidget(1, _search);
-      _search->setFixedWidth(260);
+      // Room for the whole hint beside the search mark, in either language.
+      _search->setFixedWidth(300);
     } else {
       _searchLine->layout()->addWidget(_search);
       _search->setMinimumWidth(0);
