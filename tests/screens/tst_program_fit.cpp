@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QGraphicsEffect>
 #include <QLabel>
+#include <QListView>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -50,9 +51,12 @@ bool sell(AppWindow& app, const QStringList& names) {
   if (!pos || !QTest::qWaitFor([pos] { return pos->products().size() > 0; }, 10000)) return false;
   for (const QString& name : names) {
     if (!app.fill(S("posSearch"), name)) return false;
-    // Enter takes the first match once the list shows it.
-    if (!QTest::qWaitFor([pos, &name] {
-          return !pos->visible().isEmpty() && pos->visible().first().toMap().value(S("name")).toString() == name;
+    // Enter takes the first match once the list shows it at its top.
+    auto* list = qobject_cast<QListView*>(app.find(S("productList")));
+    if (!list || !QTest::qWaitFor([pos, list, &name] {
+          if (pos->visible().isEmpty() || pos->visible().first().toMap().value(S("name")).toString() != name) return false;
+          const QRect top = list->visualRect(list->model()->index(0, 0));
+          return top.isValid() && list->viewport()->rect().contains(top.topLeft());
         }, 10000))
       return false;
     CartModel* bill = BillBook::instance().current().get();
@@ -100,6 +104,8 @@ private slots:
     } rows[] = {
         {"a customer's bill of six lines", wide, {S("billTab"), S("deskBillLine"), S("productList")}},
         {"a customer's bill of six lines", narrow, {S("billTab"), S("cartBar"), S("productList")}},
+        // The list as the cashier sees it once the last line is in, before anything else changes.
+        {"a walk-in bill of six lines", narrow, {S("billTab"), S("cartBar"), S("productList")}},
         {"checkout", narrow, {S("billLineTile"), S("savedCustomerLine")}},
         {"settings", wide, {S("saveShopButton"), S("changePasswordButton"), S("lowStockLevel")}},
         {"settings", narrow, {S("saveShopButton"), S("changePasswordButton"), S("lowStockLevel")}},
@@ -145,7 +151,9 @@ private slots:
     HomeShell* shell = app.shell();
     QVERIFY(shell);
 
-    if (flow == QLatin1String("a customer's bill of six lines")) {
+    if (flow == QLatin1String("a walk-in bill of six lines")) {
+      QVERIFY2(sell(app, names), qPrintable(app.lastMiss()));
+    } else if (flow == QLatin1String("a customer's bill of six lines")) {
       QVERIFY2(sell(app, names), qPrintable(app.lastMiss()));
       BillBook::instance().current()->setCustomer(QString(), S("Ahmed Khan"), S("0300-1234567"));
     } else if (flow == QLatin1String("checkout")) {

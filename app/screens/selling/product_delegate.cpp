@@ -48,8 +48,11 @@ void text(QPainter* p, const QRect& r, const QString& s, const QFont& f, const Q
 
 ProductDelegate::ProductDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
 
-QSize ProductDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex&) const {
-  return QSize(option.rect.width(), rowHeight());
+QSize ProductDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
+  // The list makes each row as wide as its viewport. A row that asked for the viewport's width
+  // would keep the width it had while the list was short (no bar to scroll it downwards), and the
+  // list, long again, would show a bar to scroll it sideways.
+  return QSize(0, rowHeight());
 }
 
 QRect ProductDelegate::minusRect(const QRect& row) {
