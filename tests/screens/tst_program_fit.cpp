@@ -1,6 +1,7 @@
 // The texts of the counter, its checkout, the settings, the user manual and the side menu as the
 // user reads them in the program's window: whole, and none under another, at 1366 x 820 and
 // 420 x 600 in both languages.
+#include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QGraphicsEffect>
@@ -22,6 +23,8 @@
 #include "selling/bill_book.h"
 #include "selling/cart_model.h"
 #include "host/host_window.h"
+#include "services/session.h"
+#include "services/token_store.h"
 #include "support/app_window.h"
 #include "support/look_check.h"
 #include "support/future_wait.h"
@@ -29,6 +32,7 @@
 #include "support/shown_texts.h"
 #include "widgets/layout/app_card.h"
 #include "widgets/buttons/busy_button.h"
+#include "widgets/feedback/notice_box.h"
 
 namespace {
 QString S(const char* s) { return QString::fromUtf8(s); }
@@ -219,6 +223,51 @@ private slots:
         faults << S("%1 (%2): a bar to scroll it sideways shows")
                       .arg(area->objectName(), QString::fromLatin1(area->metaObject()->className()));
     faults.removeDuplicates();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+  }
+
+  // On a computer with no password store a banner over every page says the sign-in is not kept.
+  // In a wide window it takes two lines, its title and its text, with its OK beside them; in a
+  // narrow one it may wrap, and its OK goes below. Either way every word of it shows.
+  void signInNotKeptBannerIsShort_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("lang");
+    for (const QSize& size : {QSize(1366, 820), QSize(420, 600)})
+      for (const char* lang : {"en", "ur"})
+        QTest::addRow("%dpx, %s", size.width(), lang) << size << S(lang);
+  }
+  void signInNotKeptBannerIsShort() {
+    QFETCH(QSize, size);
+    QFETCH(QString, lang);
+    AppWindow app(size);
+    auto store = std::make_unique<MemoryTokenStore>();
+    store->unavailable = true;
+    Session::instance().setTokenStore(std::move(store));
+    QVERIFY(app.signIn());
+    Lang::instance().set(lang).waitForFinished();
+    auto* banner = app.find<NoticeBox>(S("signInNotKeptNotice"));
+    QVERIFY2(banner, qPrintable(app.lastMiss()));
+    QAbstractButton* ok = app.button(S("signInNoticeOk"));
+    QVERIFY2(ok, qPrintable(app.lastMiss()));
+    runQueued();
+    const auto inWindow = [&app](const QWidget* w) { return QRect(w->mapTo(app.window(), QPoint(0, 0)), w->size()); };
+    if (size.width() > 1000) {
+      // Where OK stands, the title and the text each take one line.
+      const auto placed = [&] {
+        const QRect title = inWindow(banner->titleLabel()), text = inWindow(banner->textLabel()), button = inWindow(ok);
+        QString out;
+        for (const QLabel* l : {banner->titleLabel(), banner->textLabel()})
+          if (l->height() >= 2 * QFontMetrics(l->font()).lineSpacing())
+            out += S("\"%1\" takes %2 px; ").arg(l->text()).arg(l->height());
+        if (button.left() <= qMax(title.right(), text.right()) || button.top() >= text.bottom() ||
+            button.bottom() <= title.top())
+          out += S("OK at %1,%2, the text ends at %3,%4").arg(button.left()).arg(button.top()).arg(text.right()).arg(text.bottom());
+        return out;
+      };
+      QTRY_COMPARE_WITH_TIMEOUT(placed(), QString(), 10000);
+    }
+    QVERIFY(app.window()->rect().contains(inWindow(ok)));
+    const QStringList faults = faultsAt(app, S("signInNotKeptNotice"));
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
   }
 

@@ -110,6 +110,8 @@ void CalvoraApp::_showSignInNotKept() {
                      "time you open Calvora you must sign in again, with the internet on."),
       Tone::warn, QStringLiteral("This device cannot keep your sign-in"), QString(), ok, QMargins(12, 8, 12, 8));
   _signInNotice->setObjectName(QStringLiteral("signInNotKeptNotice"));
+  // A banner over every page: the less of the window it takes, the better.
+  _signInNotice->setActionBeside(true);
   const auto label = [ok] { ok->setText(::tr(QStringLiteral("OK"))); };
   label();
   connect(&Lang::instance(), &Lang::changed, ok, label);

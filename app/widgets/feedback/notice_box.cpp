@@ -25,12 +25,13 @@ QString NoticeBox::defaultIcon(Tone tone) {
 
 NoticeBox::NoticeBox(const QString& text, Tone tone, const QString& title, const QString& icon,
                      QAbstractButton* action, const QMargins& margin, QWidget* parent)
-    : QWidget(parent), _textSrc(text), _titleSrc(title), _icon(icon.isEmpty() ? defaultIcon(tone) : icon), _tone(tone) {
-  auto* outer = new QVBoxLayout(this);
+    : QWidget(parent), _textSrc(text), _titleSrc(title), _icon(icon.isEmpty() ? defaultIcon(tone) : icon), _tone(tone),
+      _action(action) {
+  auto* outer = _outer = new QVBoxLayout(this);
   // The margin sits outside the painted panel; the panel's own inner space is added to it.
   outer->setContentsMargins(margin + QMargins(AppTheme::spaceM, AppTheme::spaceM, AppTheme::spaceM, AppTheme::spaceM));
   outer->setSpacing(AppTheme::spaceS);
-  auto* row = new QHBoxLayout;
+  auto* row = _row = new QHBoxLayout;
   row->setSpacing(AppTheme::spaceS);
   _iconLabel = new QLabel(this);
   _iconLabel->setObjectName(QStringLiteral("noticeIcon"));
@@ -79,9 +80,37 @@ void NoticeBox::setEdge(const QColor& edge) {
   update();
 }
 
+void NoticeBox::setActionBeside(bool on) {
+  _besideAllowed = on;
+  placeAction();
+}
+
 void NoticeBox::retranslate() {
   _title->setText(::tr(_titleSrc));
   _text->setText(_translated ? ::tr(_textSrc) : _textSrc);
+  placeAction();
+}
+
+void NoticeBox::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  placeAction();
+}
+
+void NoticeBox::placeAction() {
+  if (!_action) return;
+  const QMargins m = _outer->contentsMargins();
+  const int room = width() - m.left() - m.right() - _iconLabel->sizeHint().width() - 2 * _row->spacing() -
+                   _action->sizeHint().width();
+  const auto oneLine = [](const QLabel* l) {
+    return l->isHidden() || l->text().isEmpty() ? 0 : QFontMetrics(l->font()).horizontalAdvance(l->text());
+  };
+  const bool beside = _besideAllowed && qMax(oneLine(_title), oneLine(_text)) <= room;
+  if (beside == _actionBeside) return;
+  _actionBeside = beside;
+  _outer->removeWidget(_action);
+  _row->removeWidget(_action);
+  if (beside) _row->addWidget(_action, 0, Qt::AlignVCenter);
+  else _outer->addWidget(_action, 0, Qt::AlignRight);
 }
 
 void NoticeBox::changeEvent(QEvent* e) {

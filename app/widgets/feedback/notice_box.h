@@ -6,7 +6,9 @@
 #include "widgets/theme/tone.h"
 
 class QAbstractButton;
+class QHBoxLayout;
 class QLabel;
+class QVBoxLayout;
 
 // A notice panel in a tone with a faint border: the icon, then the translated title (bold) and
 // text; an optional action button below at the right. Without an icon the tone picks one: bad an
@@ -24,20 +26,30 @@ public:
   Tone tone() const { return _tone; }
   QLabel* titleLabel() const { return _title; }
   QLabel* textLabel() const { return _text; }
+  // Lets the action stand beside the title and text, at the end of their row, while each of them
+  // fits on one line there; where they would wrap, it stays below them.
+  void setActionBeside(bool on);
 
 protected:
   // The panel's border; by default the tone's ink, faint.
   void setEdge(const QColor& edge);
   void paintEvent(QPaintEvent*) override;
   void changeEvent(QEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
 
 private:
   void retranslate();
+  void placeAction();
   QString _textSrc, _titleSrc, _icon;
   bool _translated = true;
+  bool _besideAllowed = false;
+  bool _actionBeside = false;
   Tone _tone;
   QColor _edge;
   QLabel* _iconLabel;
   QLabel* _title;
   QLabel* _text;
+  QVBoxLayout* _outer;
+  QHBoxLayout* _row;
+  QAbstractButton* _action;
 };
