@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/fmt.h"
+#include "core/lang.h"
 
 DateRangeChoice DateRangeChoice::today() { return {Kind::today, QStringLiteral("Today")}; }
 DateRangeChoice DateRangeChoice::thisWeek() { return {Kind::week, QStringLiteral("This week")}; }
@@ -19,6 +20,12 @@ DateRangeChoice DateRangeChoice::custom(const QDate& from, const QDate& to) {
   const QDate last = std::max(from, to);
   const QString label = Fmt::shortDate(Fmt::ymd(first)) + QStringLiteral(" to ") + Fmt::shortDate(Fmt::ymd(last));
   return {Kind::custom, label, first, last};
+}
+
+QString DateRangeChoice::shownLabel() const {
+  if (_kind != Kind::custom) return ::tr(_label);
+  return ::tr(QStringLiteral("{from} to {to}"),
+              {{QStringLiteral("from"), Fmt::shortDate(Fmt::ymd(_from))}, {QStringLiteral("to"), Fmt::shortDate(Fmt::ymd(_to))}});
 }
 
 QDate DateRangeChoice::_today() { return Clock::now().date(); }

@@ -26,6 +26,9 @@ public:
 
   // The chip's text: "Today", "This week", "This month", "All", or the custom range's text.
   QString label() const { return _label; }
+  // The label as the chip shows it in the language on now; a custom range's days stay as they
+  // are, the words between them are translated.
+  QString shownLabel() const;
   QDate from() const;
   QDate to() const;
   // All, with or without days.

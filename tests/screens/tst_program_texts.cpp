@@ -2,11 +2,13 @@
 // dictionary, each meaning what the place it shows in does.
 #include <QAbstractButton>
 #include <QAction>
+#include <QCalendarWidget>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 #include <functional>
 
@@ -22,6 +24,7 @@
 #include "support/language_check.h"
 #include "support/seed.h"
 #include "support/shown_texts.h"
+#include "widgets/dialogs/date_range_dialog.h"
 #include "widgets/forms/filter_chips_row.h"
 
 namespace {
@@ -79,6 +82,9 @@ private slots:
     QTest::newRow("full screen button") << wide << S("full screen") << S("Poori screen");
     QTest::newRow("sales list walk-in, wide") << wide << S("sales list walk-in") << S("Aam gahak");
     QTest::newRow("sales list walk-in, narrow") << narrow << S("sales list walk-in") << S("S-00001  Aam gahak");
+    // The days read as they are; the words between them are the dictionary's.
+    QTest::newRow("picked date range, wide") << wide << S("picked date range") << S("12 Jun se 15 Jun tak");
+    QTest::newRow("picked date range, narrow") << narrow << S("picked date range") << S("12 Jun se 15 Jun tak");
   }
   void romanUrduReadsInTheDictionarysWords() {
     QFETCH(QSize, size);
@@ -142,6 +148,24 @@ private slots:
       Seed::sale(QString(), Seed::day(0) + S(" 09:30:00"), 50, 50);
       app.key(Qt::Key_F3);
       shown = drawnText(app.find(shell->wide() ? S("saleCustomer") : S("saleTitle")));
+    } else if (place == QLatin1String("picked date range")) {
+      app.key(Qt::Key_F3);
+      QVERIFY2(app.click(S("customRange")), qPrintable(app.lastMiss()));
+      DateRangeDialog* picker = nullptr;
+      QTRY_VERIFY_WITH_TIMEOUT((picker = app.dialog<DateRangeDialog>()), 10000);
+      // The calendar opens on today; a press on a day, then on the day three before it.
+      auto* days = picker->calendar()->findChild<QTableView*>();
+      QVERIFY(days);
+      const auto pressDay = [days] {
+        QTest::mouseClick(days->viewport(), Qt::LeftButton, {}, days->visualRect(days->currentIndex()).center());
+      };
+      pressDay();
+      for (int i = 0; i < 3; ++i) QTest::keyClick(days, Qt::Key_Left);
+      pressDay();
+      QVERIFY(picker->okButton()->isEnabled());
+      QTest::mouseClick(picker->okButton(), Qt::LeftButton);
+      QTRY_VERIFY_WITH_TIMEOUT(!app.dialog<DateRangeDialog>(), 10000);
+      shown = drawnText(app.find(S("customRange")));
     } else if (place == QLatin1String("open quotations")) {
       QVERIFY2(app.openMenuEntry(S("Quotations")), qPrintable(app.lastMiss()));
       auto* chips = app.find<FilterChipsRow>(S("quotationsStatus"));

@@ -157,7 +157,7 @@ private slots:
   }
 
   // The chips mark the selected preset by its label; a picked range marks the custom chip, which
-  // then shows the range's own text.
+  // then shows the range's days, joined in the language on.
   void chipsMarkTheSelection() {
     Clock::setNow(QDateTime(QDate(2026, 3, 20), QTime(10, 0)));
     QList<DateRangeChoice> seen;
@@ -180,7 +180,7 @@ private slots:
 
     switchTo(QStringLiteral("ur"));
     QCOMPARE(chips.chips()[0]->text(), Lang::dictionary().value(QStringLiteral("Today")));
-    QCOMPARE(chips.customChip()->text(), QStringLiteral("20 Mar to 20 Mar"));
+    QCOMPARE(chips.customChip()->text(), QStringLiteral("20 Mar se 20 Mar tak"));
   }
 
   // The picker spans 1 January five years back to today and starts at the selected range;

@@ -319,7 +319,9 @@ QWidget* OverviewView::build(const QVariant& data) {
       tile("tileReceivable", S("people"), s.value(S("receivable")), S("Customers udhaar"), asAt, Tone::bad, QColor()),
       tile("tilePayable", S("truck"), s.value(S("payable")), S("Suppliers payable"), asAt, Tone::warn, QColor()),
       tile("tileStock", S("box"), s.value(S("stock")), S("Stock at cost"), asAt, Tone::ok, QColor()),
-      tile("tileNet", S("trend_up"), net, netLabel, _range.label(), profit ? Tone::ok : Tone::bad, netColour,
+      tile("tileNet", S("trend_up"), net, netLabel,
+           // The tile translates a preset's name itself; a custom range comes with its days.
+           _range.isCustom() ? _range.shownLabel() : _range.label(), profit ? Tone::ok : Tone::bad, netColour,
            [self] {
              if (self && self->_onSection) self->_onSection(S("statements"));
            }),
@@ -340,7 +342,7 @@ QWidget* OverviewView::build(const QVariant& data) {
   auto* netRow = new InfoRow(netLabel, AccountsKit::money(net), true, netColour);
   netRow->setObjectName(S("periodNet"));
   resultRows->addWidget(netRow);
-  auto* periodHead = new SectionHeader(::tr(S("Period: ")) + ::tr(_range.label()), nullptr, deskHeadPad(this));
+  auto* periodHead = new SectionHeader(::tr(S("Period: ")) + _range.shownLabel(), nullptr, deskHeadPad(this));
   periodHead->setObjectName(S("periodHead"));
   auto* periodCard = new AppCard(result);
   periodCard->setObjectName(S("periodCard"));

@@ -166,7 +166,7 @@ double SalesScreen::sum(const PageResult& result, const QList<Row>& rows, const 
 }
 
 QString SalesScreen::emptyText(const DateRangeChoice& range, const QString& q) {
-  const QString period = ::tr(range.label()).toLower();
+  const QString period = range.shownLabel().toLower();
   QString text = q.isEmpty() ? ::tr(S("No sales for {period}."), {{"period", period}})
                              : ::tr(S("No sales for {period} matching \"{q}\"."), {{"period", period}, {"q", q}});
   // Where the language puts the period first, the sentence still opens with a capital.

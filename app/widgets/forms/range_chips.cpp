@@ -101,8 +101,7 @@ void RangeChips::refresh() {
     _chips[i]->setChecked(_choices[i].label() == _selected.label());
   }
   const bool listed = selectedIsListed();
-  // A picked range's text is dates, which read the same in both languages.
-  _customChip->setText(listed ? ::tr("Custom") : _selected.label());
+  _customChip->setText(listed ? ::tr("Custom") : _selected.shownLabel());
   _customChip->setChecked(!listed);
   const QColor ink = listed ? AppTheme::color(AppTheme::chipInk) : AppTheme::color(AppTheme::white);
   _customChip->setIcon(AppIcons::icon(QStringLiteral("calendar"), ink, ink, 16));
