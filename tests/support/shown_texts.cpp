@@ -175,28 +175,22 @@ QRect lineEditContents(const QLineEdit* e) {
 
 // The room a field gives its line of text, as the field lays it out: its contents less its text
 // margins, less what each icon beside the text takes (an action's icon, the clear button, a
-// widget put in as an action: each takes its width and the gap before it), less the few pixels
-// the field keeps clear on either side of the text.
+// widget put in as an action), less the few pixels the field keeps clear on either side of the
+// text. The field keeps the same room for every icon, its style's icon size and margin, however
+// large a style sheet makes the button that draws it.
 QRect lineEditTextRoom(const QLineEdit* e) {
   constexpr int kSideGap = 2;
+  const int perIcon = e->style()->pixelMetric(QStyle::PM_LineEditIconMargin, nullptr, e) +
+                      e->style()->pixelMetric(QStyle::PM_LineEditIconSize, nullptr, e) + 6;
   QMargins m = e->textMargins();
-  const QList<QWidget*> sides = e->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-  int leading = 0, trailing = 0, leadingEdge = e->width(), trailingEdge = e->width();
-  int leadingWidth = 0, trailingWidth = 0;
-  for (const QWidget* w : sides) {
+  int leading = 0, trailing = 0;
+  for (const QWidget* w : e->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
     if (w->isWindow() || !w->isVisibleTo(e)) continue;
-    if (w->geometry().center().x() < e->width() / 2) {
-      ++leading;
-      leadingEdge = qMin(leadingEdge, w->x());
-      leadingWidth = qMax(leadingWidth, w->width());
-    } else {
-      ++trailing;
-      trailingEdge = qMin(trailingEdge, e->width() - 1 - w->geometry().right());
-      trailingWidth = qMax(trailingWidth, w->width());
-    }
+    if (w->geometry().center().x() < e->width() / 2) ++leading;
+    else ++trailing;
   }
-  if (leading) m.setLeft(m.left() + leading * (leadingEdge + leadingWidth));
-  if (trailing) m.setRight(m.right() + trailing * (trailingEdge + trailingWidth));
+  m.setLeft(m.left() + leading * perIcon);
+  m.setRight(m.right() + trailing * perIcon);
   if (e->layoutDirection() == Qt::RightToLeft) m = QMargins(m.right(), m.top(), m.left(), m.bottom());
   const QRect r = lineEditContents(e).marginsRemoved(m);
   return r.adjusted(kSideGap, 0, -kSideGap, 0);
