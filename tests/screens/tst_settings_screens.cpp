@@ -32,6 +32,7 @@
 #include "support/app_window.h"
 #include "support/fake_service.h"
 #include "support/future_wait.h"
+#include "support/language_check.h"
 #include "support/look_check.h"
 #include "support/seed.h"
 #include "sync/sync_service.h"
@@ -479,6 +480,24 @@ private slots:
     QCOMPARE(roles.value(S("cashier")).toStringList(), (QStringList{"sales", "sales.add"}));
   }
 
+  // A switch to Roman Urdu while the matrix shows writes its texts again in the new language,
+  // keeping the ticks not saved yet.
+  void rolesReadInTheChosenLanguage() {
+    signInAs(S("owner"), S("online"));
+    fake().setShopRoles(shopId(), {S("sales")}, {S("sales")});
+    auto* page = openPage<RolesScreen>(PageId::roles);
+    QVERIFY2(app->click(S("tick_customers.add")), qPrintable(app->lastMiss()));
+    Lang::instance().set(S("ur")).waitForFinished();
+    struct English {
+      ~English() { Lang::instance().set(S("en")).waitForFinished(); }
+    } back;
+    QTRY_COMPARE_WITH_TIMEOUT(languageFaults(app->window()), QStringList(), 10000);
+    QVERIFY(page->box(S("customers.add"))->isChecked());
+    QVERIFY(page->box(S("customers"))->isChecked());
+    QVERIFY(page->dirty());
+    QVERIFY(app->find(S("rolesSaveBar")));
+  }
+
   void managerReadsOnly() {
     signInAs(S("manager"), S("online"));
     auto* page = openPage<RolesScreen>(PageId::roles);
@@ -740,9 +759,7 @@ private slots:
         [team] { QTRY_VERIFY_WITH_TIMEOUT(team->view() && team->view()->hasData(), 10000); });
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     auto* roles = openPage<RolesScreen>(PageId::roles);
-    // The narrow matrix still cuts the longer module names: read at the wide size only.
-    faults = app->lookFaultsEverywhere([roles] { QTRY_VERIFY_WITH_TIMEOUT(roles->sets().has_value(), 10000); },
-                                       {QSize(1366, 820)});
+    faults = app->lookFaultsEverywhere([roles] { QTRY_VERIFY_WITH_TIMEOUT(roles->sets().has_value(), 10000); });
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
   }
 };

@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QEvent>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -10,6 +9,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/api_exception.h"
@@ -30,7 +30,6 @@
 #include "widgets/layout/app_card.h"
 #include "widgets/layout/constrained.h"
 #include "widgets/layout/section_header.h"
-#include "widgets/text/elide_label.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
 
@@ -152,6 +151,19 @@ RolesScreen::RolesScreen(QWidget* parent) : QWidget(parent) {
 
 RolesScreen::~RolesScreen() = default;
 
+void RolesScreen::changeEvent(QEvent* e) {
+  // The matrix's texts are made from the reply; they are made again, with the ticks not saved
+  // yet, once the switch has reached every widget, not in the middle of it.
+  if (e->type() == QEvent::LanguageChange && _view && !_retranslating) {
+    _retranslating = true;
+    QTimer::singleShot(0, this, [this] {
+      _retranslating = false;
+      _view->rebuild();
+    });
+  }
+  QWidget::changeEvent(e);
+}
+
 bool RolesScreen::editable() const { return Session::instance().role() == QLatin1String("owner") && !_cached; }
 
 QPushButton* RolesScreen::roleButton(const QString& role) const {
@@ -259,21 +271,39 @@ QWidget* RolesScreen::build(const QVariant& reply) {
   _canHead = head->titleLabel();
   col->addWidget(head);
 
-  // The modules with their actions.
+  // The modules with their actions: one row a module, its name beside four tick columns of one
+  // width. Rows of boxes rather than one grid, so a name that wraps gets the height it needs.
   auto* matrix = new QWidget();
-  auto* grid = new QGridLayout(matrix);
-  grid->setContentsMargins(0, 0, 0, 0);
-  grid->setHorizontalSpacing(0);
-  grid->setVerticalSpacing(AppTheme::spaceS);
-  grid->setColumnStretch(0, 1);
-  grid->addWidget(plain(::tr(S("Module")), S("moduleHead"), "strong"), 0, 0);
+  auto* rows = new QVBoxLayout(matrix);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(AppTheme::spaceS);
   const char* const heads[] = {"Open", "Add", "Edit", "Delete"};
-  for (int c = 0; c < 4; ++c) {
-    auto* h = plain(S(heads[c]), S("colHead"), "strong");
+  // The tick columns are as wide as the longest word of their heads needs (a head of two words
+  // takes two lines), so the module names keep the rest of a narrow window.
+  int tickWidth = 54;
+  QList<QLabel*> headLabels;
+  for (const char* head : heads) {
+    auto* h = plain(::tr(S(head)), S("colHead"), "strong");
     h->setAlignment(Qt::AlignCenter);
-    h->setFixedWidth(54);
-    h->setWordWrap(false);
-    grid->addWidget(h, 0, c + 1);
+    QFont bold = h->font();
+    bold.setWeight(QFont::Bold);
+    const QFontMetrics fm(bold);
+    for (const QString& word : h->text().split(QLatin1Char(' '), Qt::SkipEmptyParts))
+      tickWidth = qMax(tickWidth, fm.horizontalAdvance(word) + AppTheme::spaceS);
+    headLabels << h;
+  }
+  const auto row = [&rows] {
+    auto* line = new QHBoxLayout();
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(0);
+    rows->addLayout(line);
+    return line;
+  };
+  QHBoxLayout* headRow = row();
+  headRow->addWidget(plain(::tr(S("Module")), S("moduleHead"), "strong"), 1);
+  for (QLabel* h : headLabels) {
+    h->setFixedWidth(tickWidth);
+    headRow->addWidget(h, 0, Qt::AlignBottom);
   }
   const auto tick = [this](const QString& key) {
     auto* b = new QCheckBox();
@@ -282,37 +312,31 @@ QWidget* RolesScreen::build(const QVariant& reply) {
     _boxes.insert(key, b);
     return b;
   };
-  int gridRow = 1;
   for (const auto& [key, label] : rowsOf(r.value(S("modules")), Perms::modules())) {
     auto* divider = new QFrame();
     divider->setProperty("look", S("divider"));
-    grid->addWidget(divider, gridRow++, 0, 1, 5);
-    auto* name = new ElideLabel(::tr(label));
-    name->setObjectName(S("moduleLabel"));
-    grid->addWidget(name, gridRow, 0);
-    auto* open = new QWidget();
-    open->setFixedWidth(54);
-    auto* ol = new QHBoxLayout(open);
-    ol->setContentsMargins(0, 0, 0, 0);
-    ol->addWidget(tick(key), 0, Qt::AlignCenter);
-    grid->addWidget(open, gridRow, 1);
+    rows->addWidget(divider);
+    QHBoxLayout* line = row();
+    // A long name takes a second line on a narrow window rather than losing its end.
+    line->addWidget(plain(::tr(label), S("moduleLabel")), 1);
     const QStringList actions = Perms::actions(key);
-    const char* const acts[] = {"add", "edit", "delete"};
-    for (int c = 0; c < 3; ++c) {
+    const char* const acts[] = {"", "add", "edit", "delete"};
+    for (const char* act : acts) {
       QWidget* cell = new QWidget();
-      cell->setFixedWidth(54);
+      cell->setFixedWidth(tickWidth);
       auto* cl = new QHBoxLayout(cell);
       cl->setContentsMargins(0, 0, 0, 0);
-      if (actions.contains(S(acts[c]))) {
-        cl->addWidget(tick(key + QLatin1Char('.') + S(acts[c])), 0, Qt::AlignCenter);
+      if (!*act) {
+        cl->addWidget(tick(key), 0, Qt::AlignCenter);
+      } else if (actions.contains(S(act))) {
+        cl->addWidget(tick(key + QLatin1Char('.') + S(act)), 0, Qt::AlignCenter);
       } else {
         auto* dash = plain(S("-"), S("noAction"), "hint");
         dash->setAlignment(Qt::AlignCenter);
         cl->addWidget(dash);
       }
-      grid->addWidget(cell, gridRow, c + 2);
+      line->addWidget(cell);
     }
-    ++gridRow;
   }
   auto* matrixCard = new AppCard(matrix);
   matrixCard->setObjectName(S("matrixCard"));
@@ -336,7 +360,7 @@ QWidget* RolesScreen::build(const QVariant& reply) {
     auto* row = new QHBoxLayout();
     row->setSpacing(AppTheme::spaceM);
     row->addWidget(tick(key), 0, Qt::AlignVCenter);
-    auto* l = plain(label, S("extraLabel"));
+    auto* l = plain(::tr(label), S("extraLabel"));
     QFont f = l->font();
     f.setWeight(QFont::DemiBold);
     l->setFont(f);
@@ -356,7 +380,13 @@ QWidget* RolesScreen::build(const QVariant& reply) {
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidget(new Constrained(column));
+  // The scroll area sizes its page by height for width only when the page's policy says so: the
+  // module names that wrap on a narrow window need it.
+  auto* page = new Constrained(column);
+  QSizePolicy policy = page->sizePolicy();
+  policy.setHeightForWidth(true);
+  page->setSizePolicy(policy);
+  scroll->setWidget(page);
   return scroll;
 }
 

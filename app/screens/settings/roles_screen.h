@@ -48,6 +48,9 @@ public:
   // Asks before unsaved changes are dropped; true when the screen may close.
   QFuture<bool> mayLeave() override;
 
+protected:
+  void changeEvent(QEvent* e) override;
+
 private:
   QFuture<QVariant> _load();
   QWidget* build(const QVariant& reply);
@@ -60,6 +63,7 @@ private:
   bool _saving = false;
   bool _dirty = false;
   bool _cached = false;
+  bool _retranslating = false;
   QMap<QString, QCheckBox*> _boxes;
   QPushButton* _managerBtn = nullptr;
   QPushButton* _cashierBtn = nullptr;
