@@ -154,13 +154,7 @@ RolesScreen::~RolesScreen() = default;
 void RolesScreen::changeEvent(QEvent* e) {
   // The matrix's texts are made from the reply; they are made again, with the ticks not saved
   // yet, once the switch has reached every widget, not in the middle of it.
-  if (e->type() == QEvent::LanguageChange && _view && !_retranslating) {
-    _retranslating = true;
-    QTimer::singleShot(0, this, [this] {
-      _retranslating = false;
-      _view->rebuild();
-    });
-  }
+  if (e->type() == QEvent::LanguageChange && _view) _view->rebuildSoon();
   QWidget::changeEvent(e);
 }
 

@@ -63,7 +63,6 @@ private:
   bool _saving = false;
   bool _dirty = false;
   bool _cached = false;
-  bool _retranslating = false;
   QMap<QString, QCheckBox*> _boxes;
   QPushButton* _managerBtn = nullptr;
   QPushButton* _cashierBtn = nullptr;

@@ -91,13 +91,7 @@ void StaffScreen::changeEvent(QEvent* e) {
   // The cards' texts are made from the reply; they are made again once the switch has reached
   // every widget, not in the middle of it. A page that tells why there is no team (not the
   // owner, an Offline shop) has no list to make again.
-  if (e->type() == QEvent::LanguageChange && _view && !_retranslating) {
-    _retranslating = true;
-    QTimer::singleShot(0, this, [this] {
-      _retranslating = false;
-      _view->rebuild();
-    });
-  }
+  if (e->type() == QEvent::LanguageChange && _view) _view->rebuildSoon();
   QWidget::changeEvent(e);
 }
 

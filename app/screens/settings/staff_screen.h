@@ -31,7 +31,6 @@ protected:
 
 private:
   QWidget* build(const QVariant& reply);
-  bool _retranslating = false;
   void placeAdd();
   AsyncView* _view = nullptr;
   WebButton* _addWide = nullptr;

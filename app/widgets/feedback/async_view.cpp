@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/read_scope.h"
@@ -108,6 +109,15 @@ void AsyncView::pullToReload(QWidget* content) {
 
 void AsyncView::rebuild() {
   if (_hasData) redraw(true);
+}
+
+void AsyncView::rebuildSoon() {
+  if (_rebuildDue) return;
+  _rebuildDue = true;
+  QTimer::singleShot(0, this, [this] {
+    _rebuildDue = false;
+    rebuild();
+  });
 }
 
 void AsyncView::place(QWidget* w) {

@@ -41,6 +41,9 @@ public:
   // Builds the content again from the data already loaded (its texts in a newly chosen
   // language); nothing before the first load.
   void rebuild();
+  // The same once the events queued now have run, as often as it is asked for before then: a
+  // language switch reaches every widget first, and the content is built once after it.
+  void rebuildSoon();
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -61,4 +64,5 @@ private:
   bool _loading = true;
   int _generation = 0;
   bool _started = false;
+  bool _rebuildDue = false;
 };
