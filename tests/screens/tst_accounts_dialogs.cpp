@@ -57,23 +57,11 @@ qint64 idOf(const QString& code) { return asInt(chartRowOf(code).value("id")); }
 
 qint64 voucherCount() { return Seed::count(S("SELECT COUNT(*) FROM acc_vouchers WHERE deleted = 0")); }
 
-// Picks the entry at `at` from a drop-down as a person does: its list opened, the entry made
-// current with the keys, Enter.
-void pick(QComboBox* c, int at) {
-  QVERIFY(at >= 0);
-  c->showPopup();
-  QAbstractItemView* view = c->view();
-  QTRY_VERIFY(view->isVisible());
-  view->setCurrentIndex(view->model()->index(at, 0));
-  QTest::keyClick(view, Qt::Key_Return);
-  QTRY_VERIFY(!view->isVisible());
-  QCOMPARE(c->currentIndex(), at);
-}
 
 void choose(AccountPicker* picker, const QString& text) {
   const int at = picker->combo()->findText(text);
   QVERIFY2(at >= 0, qPrintable(text));
-  pick(picker->combo(), at);
+  pickInList(picker->combo(), at);
 }
 
 void typeInto(QLineEdit* e, const QString& text) {
@@ -271,7 +259,7 @@ private slots:
     VoucherDialog* d = addVoucher(S("expense"));
     QVERIFY(d);
     QVERIFY(d->debitPicker()->combo()->count() > 1);
-    pick(d->debitPicker()->combo(), 1);
+    pickInList(d->debitPicker()->combo(), 1);
     QTest::keyClicks(d->amountEdit(), S("250"));
     QTest::mouseClick(d->saveButton(), Qt::LeftButton);
     QTRY_VERIFY(app->dialog<ConfirmDialog>());
@@ -601,7 +589,7 @@ private slots:
     QCOMPARE(d->titleLabel()->text(), S("Record a loan given"));
     QCOMPARE(d->partyBox()->labelLabel()->text(), S("Given to"));
     QCOMPARE(d->accountField()->labelLabel()->text(), S("Paid from"));
-    pick(d->accountBox(), d->accountBox()->findData(LoanDialog::kOldLoan));
+    pickInList(d->accountBox(), d->accountBox()->findData(LoanDialog::kOldLoan));
     QVERIFY(d->oldLoanHint()->isVisible());
     QTest::keyClicks(d->partyEdit(), S("Bilal"));
     QTest::keyClicks(d->amountEdit(), S("300"));
@@ -716,7 +704,7 @@ private slots:
     signInAs(S("owner"));
     AccountDialog* d = addAccount();
     QVERIFY(d);
-    const auto choose = [d](const char* type) { pick(d->typeBox(), d->typeBox()->findData(S(type))); };
+    const auto choose = [d](const char* type) { pickInList(d->typeBox(), d->typeBox()->findData(S(type))); };
     choose("asset");
     QVERIFY(d->moneySwitch()->isVisible());
     QTest::mouseClick(d->moneySwitch(), Qt::LeftButton);

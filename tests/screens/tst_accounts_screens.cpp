@@ -90,18 +90,6 @@ void pickChip(QList<QPushButton*> chips, const QString& text) {
   QFAIL(qPrintable(S("no chip ") + text));
 }
 
-// Picks the entry at `at` from a drop-down as a person does: its list opened, the entry made
-// current with the keys, Enter.
-void pick(QComboBox* c, int at) {
-  QVERIFY(at >= 0);
-  c->showPopup();
-  QAbstractItemView* view = c->view();
-  QTRY_VERIFY(view->isVisible());
-  view->setCurrentIndex(view->model()->index(at, 0));
-  QTest::keyClick(view, Qt::Key_Return);
-  QTRY_VERIFY(!view->isVisible());
-  QCOMPARE(c->currentIndex(), at);
-}
 
 bool settled(PagedView* v) { return v && !v->loading() && v->result(); }
 bool settled(LiveView* v) { return v && !v->view()->loading() && v->view()->hasData(); }
@@ -470,13 +458,13 @@ private slots:
     QTRY_VERIFY(settled(journal->list()) && pill());
     // Each narrowing filter hides the pill; clearing them brings it back.
     QTRY_VERIFY(journal->accountBox()->count() > 1);
-    pick(journal->accountBox(), 1);
+    pickInList(journal->accountBox(), 1);
     QTRY_VERIFY(settled(journal->list()) && !pill() && !shown<QWidget>(journal, S("partialNote")).isEmpty());
-    pick(journal->accountBox(), 0);
+    pickInList(journal->accountBox(), 0);
     QTRY_VERIFY(settled(journal->list()) && pill());
-    pick(journal->sourceBox(), 1);
+    pickInList(journal->sourceBox(), 1);
     QTRY_VERIFY(settled(journal->list()) && !pill());
-    pick(journal->sourceBox(), 0);
+    pickInList(journal->sourceBox(), 0);
     QTRY_VERIFY(settled(journal->list()) && pill());
     QTest::keyClicks(journal->search()->edit(), S("Sale"));
     QTRY_VERIFY(settled(journal->list()) && !pill());
@@ -770,7 +758,7 @@ private slots:
     QVERIFY2(app->click(S("add_expense")), qPrintable(app->lastMiss()));
     QTRY_VERIFY(app->dialog<VoucherDialog>());
     VoucherDialog* d = app->dialog<VoucherDialog>();
-    pick(d->debitPicker()->combo(), d->debitPicker()->combo()->findText(S("Shop Rent")));
+    pickInList(d->debitPicker()->combo(), d->debitPicker()->combo()->findText(S("Shop Rent")));
     QTest::keyClicks(d->amountEdit(), S("275"));
     QTest::mouseClick(d->saveButton(), Qt::LeftButton);
     QTRY_VERIFY(app->dialog<ConfirmDialog>());  // cash holds nothing yet

@@ -1,5 +1,7 @@
 #include "support/app_window.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
@@ -510,4 +512,15 @@ bool chooseFromMenu(QToolButton* button, const QString& entry) {
   (void)QTest::qWaitFor([&] { return chosen; }, 10000);
   poll.stop();
   return chosen;
+}
+
+void pickInList(QComboBox* c, int at) {
+  QVERIFY(at >= 0);
+  c->showPopup();
+  QAbstractItemView* view = c->view();
+  QTRY_VERIFY(view->isVisible());
+  view->setCurrentIndex(view->model()->index(at, 0));
+  QTest::keyClick(view, Qt::Key_Return);
+  QTRY_VERIFY(!view->isVisible());
+  QCOMPARE(c->currentIndex(), at);
 }

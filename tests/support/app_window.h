@@ -46,6 +46,11 @@ bool wholeInSight(QWidget* w);
 // from within it.
 bool chooseFromMenu(QToolButton* button, const QString& entry);
 
+class QComboBox;
+// Picks the entry at `at` from a drop-down as a person does: its list opened, the entry made
+// current with the keys, Enter.
+void pickInList(QComboBox* c, int at);
+
 class AppWindow {
 public:
   static inline const QString kOwnerEmail = QStringLiteral("owner@shifa.pk");
