@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -383,6 +384,42 @@ private slots:
     }
     QTest::mouseClick(form->details()->saveButton(), Qt::LeftButton);
     QTRY_COMPARE(purchases(), 1);
+  }
+
+  // Tab walks from the search through every shown line in the order shown, then on to the scan
+  // button, also after a search has narrowed the list and been cleared again. Qt refuses, with a
+  // warning, to order a window's Tab chain through another window (a drop-down's list is one),
+  // and the lines then keep only the order they were made in.
+  void tabWalksTheLinesInTheirOrder() {
+    QTest::failOnWarning(QRegularExpression(S("setTabOrder")));
+    for (const char* name : {"Beta Drops", "Alpha Drops", "Zinc Syrup"})
+      Seed::medicine(S(name), 50, {{"unit", "Bottle"}});
+    QTRY_VERIFY_WITH_TIMEOUT(app->window()->isActiveWindow(), 10000);
+    PurchaseFormScreen* form = open(QString(), _supplier);
+    QLineEdit* search = form->searchField()->edit();
+    typeInto(search, S("Syrup"));
+    QTRY_COMPARE(form->shownRows().size(), 2);
+    typeInto(search, QString());
+    QTRY_COMPARE(form->shownRows().size(), 5);
+    const QList<PurchaseRow*> rows = form->shownRows();
+    search->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), search);
+    int at = 0;
+    QList<int> visited;
+    for (int step = 0; step < 200 && QApplication::focusWidget() != form->scanButton(); ++step) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QWidget* now = QApplication::focusWidget();
+      QVERIFY(now);
+      for (int i = 0; i < rows.size(); ++i)
+        if (rows[i]->isAncestorOf(now)) {
+          QVERIFY2(i >= at,
+                   qPrintable(S("Tab went back from line %1 to line %2 (%3)").arg(at).arg(i).arg(now->objectName())));
+          at = i;
+          if (!visited.contains(i)) visited << i;
+        }
+    }
+    QCOMPARE(QApplication::focusWidget(), form->scanButton());
+    QCOMPARE(visited, QList<int>({0, 1, 2, 3, 4}));
   }
 
   // A refused save brings the line at fault into view with the focus in the field to mend.

@@ -456,15 +456,17 @@ void PurchaseFormScreen::relist() {
 
 void PurchaseFormScreen::orderTabs() {
   QList<QWidget*> chain{_search->edit()};
+  // A drop-down's list is a child of its box but a window of its own, outside this window's chain.
+  const auto tabStop = [this](QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) && w->window() == window(); };
   for (int i = 0; i < _rowsLayout->count(); ++i) {
     auto* row = qobject_cast<PurchaseRow*>(_rowsLayout->itemAt(i)->widget());
     if (!row) continue;
     for (QWidget* w : row->findChildren<QWidget*>())
-      if (w->focusPolicy() & Qt::TabFocus) chain << w;
+      if (tabStop(w)) chain << w;
   }
   chain << _scanButton << _newMedicine;
   for (QWidget* w : _chips->findChildren<QWidget*>())
-    if (w->focusPolicy() & Qt::TabFocus) chain << w;
+    if (tabStop(w)) chain << w;
   for (int i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
