@@ -32,6 +32,8 @@
 #include "support/shown_texts.h"
 #include "widgets/layout/app_card.h"
 #include "widgets/buttons/busy_button.h"
+#include "widgets/dialogs/form_dialog.h"
+#include "widgets/theme/app_theme.h"
 #include "widgets/feedback/notice_box.h"
 
 namespace {
@@ -74,6 +76,41 @@ bool sell(AppWindow& app, const QStringList& names) {
   }
   runQueued();
   return true;
+}
+
+QString lastWhite;
+
+// Whether `panel` (drawn in `seen`, the picture of `grabbed`) shows white where its scrolling
+// body holds nothing: a spot of the body's own margin, found beside its edges. Says why not in
+// lastWhite.
+bool whiteWhereEmpty(QWidget* panel, QWidget* grabbed, const QImage& seen) {
+  lastWhite.clear();
+  QScrollArea* scroll = nullptr;
+  for (QScrollArea* s : panel->findChildren<QScrollArea*>())
+    if (s->isVisible() && s->widget() && s->viewport()->height() > 40) {
+      scroll = s;
+      break;
+    }
+  if (!scroll) {
+    lastWhite = S("no scrolling body in %1").arg(panel->objectName());
+    return false;
+  }
+  QWidget* view = scroll->viewport();
+  QWidget* body = scroll->widget();
+  for (const QPoint& p : {QPoint(3, view->height() / 2), QPoint(view->width() / 2, view->height() - 3),
+                          QPoint(view->width() - 12, view->height() / 2), QPoint(3, 3)}) {
+    if (body->childAt(body->mapFrom(view, p))) continue;
+    const QPoint at = view->mapTo(grabbed, p);
+    const QColor c = seen.pixelColor(at);
+    if (c != AppTheme::color(AppTheme::white))
+      lastWhite = S("%1 shows %2 at %3,%4 where it holds nothing")
+                      .arg(panel->objectName(), c.name())
+                      .arg(at.x())
+                      .arg(at.y());
+    return lastWhite.isEmpty();
+  }
+  lastWhite = S("no empty spot in the body of %1").arg(panel->objectName());
+  return false;
 }
 
 // The look check's faults that name a widget called `place`.
@@ -275,6 +312,8 @@ private slots:
   void salesListReadsWhatWasSold();
   void overlaysShowTheWindowBelow_data();
   void overlaysShowTheWindowBelow();
+  void formDialogsAreWhite_data();
+  void formDialogsAreWhite();
   void theCurrentBillTabReads_data();
   void theCurrentBillTabReads();
   void topSellersLineUpWithTheSearch_data();
@@ -394,6 +433,27 @@ void TstProgramFit::overlaysShowTheWindowBelow() {
   QVERIFY2(qGray(was.rgb()) > 150, qPrintable(was.name()));
   QVERIFY2(is.alpha() == 255 && qGray(is.rgb()) < qGray(was.rgb()) && qGray(is.rgb()) > qGray(was.rgb()) / 2,
            qPrintable(S("%1 over %2 shows as %3, alpha %4").arg(panel, was.name(), is.name()).arg(is.alpha())));
+  QVERIFY2(whiteWhereEmpty(inner, overlay, seen), qPrintable(lastWhite));
+}
+
+// A form dialog is white, its scrolling body too.
+void TstProgramFit::formDialogsAreWhite_data() {
+  QTest::addColumn<QSize>("size");
+  QTest::newRow("Add account, 1366px") << QSize(1366, 820);
+  QTest::newRow("Add account, 420px") << QSize(420, 600);
+}
+
+void TstProgramFit::formDialogsAreWhite() {
+  QFETCH(QSize, size);
+  AppWindow app(size);
+  QVERIFY(app.signIn());
+  QVERIFY2(app.openMenuEntry(S("Chart of accounts")), qPrintable(app.lastMiss()));
+  QTRY_VERIFY_WITH_TIMEOUT(app.find(S("addAccount")), 10000);
+  QVERIFY2(app.clickOn(S("addAccount")), qPrintable(app.lastMiss()));
+  FormDialog* dialog = nullptr;
+  QTRY_VERIFY_WITH_TIMEOUT((dialog = app.dialog<FormDialog>()) && dialog->isVisible(), 10000);
+  runQueued();
+  QVERIFY2(whiteWhereEmpty(dialog, dialog, dialog->grab().toImage()), qPrintable(lastWhite));
 }
 
 // The current bill's tab is filled with the shop's green; its two lines are drawn light on it, as

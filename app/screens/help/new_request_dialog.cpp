@@ -115,7 +115,7 @@ NewRequestDialog::NewRequestDialog(QWidget* parent) : QDialog(parent) {
   col->addWidget(_message);
   _messageError = errorLabel("newRequestMessageError");
   col->addWidget(_messageError);
-  scroll->setWidget(body);
+  scroll->setClearWidget(body);
   outer->addWidget(scroll, 1);
 
   auto* buttons = new QHBoxLayout();

@@ -264,6 +264,8 @@ AlertsPanel::AlertsPanel(QWidget* context, QWidget* parent) : QWidget(parent), _
   bodyCol->addWidget(_notify);
   bodyCol->addStretch(1);
   scroll->setWidget(body);
+  // The panel is white; its list shows on it, not on the window's page colour.
+  body->setAutoFillBackground(false);
   col->addWidget(scroll, 1);
 
   connect(&StockAlerts::instance(), &StockAlerts::changed, this, &AlertsPanel::rebuild);

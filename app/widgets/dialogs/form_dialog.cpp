@@ -42,6 +42,8 @@ FormDialog::FormDialog(QWidget* parent) : QDialog(parent) {
   _body->setContentsMargins(AppTheme::spaceXl, AppTheme::spaceXs, AppTheme::spaceXl, AppTheme::spaceXs);
   _body->setSpacing(AppTheme::spaceM);
   _scroll->setWidget(_content);
+  // The fields show on the dialog's white, not on the window's page colour the scroll area gives.
+  _content->setAutoFillBackground(false);
   outer->addWidget(_scroll, 1);
   _buttons = new QHBoxLayout();
   _buttons->setContentsMargins(AppTheme::spaceXl, 0, AppTheme::spaceXl, 0);

@@ -36,7 +36,8 @@ SheetBody::SheetBody(const QString& title, const QList<QWidget*>& children, QWid
   _content->addWidget(_title);
   for (QWidget* c : children) _content->addWidget(c);
   _content->addStretch(1);
-  _scroll->setWidget(inner);
+  // A sheet is white: its content shows on the sheet, not on the window's page colour.
+  scroll->setClearWidget(inner);
   outer->addWidget(_scroll);
   // A field that takes the focus is scrolled into view (an on-screen keyboard or a short window
   // must never hide the field being typed in).
