@@ -10,7 +10,8 @@
 // they are stepped, no row built), and a sale saved while the journal is loading
 // beside a sale saved alone.
 //
-// Build in Release (scripts/build.sh) and run build/bench/bench_books [runs] [kept folder].
+// Build in Release (scripts/build.sh) and run build/bench/bench_books [runs] [kept folder] [only]; with
+// `only`, just the books reads whose names hold it.
 #include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -488,6 +489,7 @@ void report(const char* name, const Figures& op, const Figures& wrapper, const F
 
 int main(int argc, char** argv) {
   const int runs = std::max(5, argc > 1 ? QByteArray(argv[1]).toInt() : 15);
+  const QByteArray only = argc > 3 ? QByteArray(argv[3]) : QByteArray();
   std::unique_ptr<QTemporaryDir> temp;
   QString folder;
   if (argc > 2) {
@@ -547,6 +549,7 @@ int main(int argc, char** argv) {
          [&] { leastLedger(db, receivable); }, [&] { rawLedger(workerRaw, receivableKey); }},
     };
     for (const Read& r : reads) {
+      if (!only.isEmpty() && !QByteArray(r.name).contains(only)) continue;
       // First call after a write: the change counter moves before every run.
       const Figures first = measure([&](int) { Repo::notifyChanged(); r.books(); }, runs, 1);
       const Figures repeated = measure([&](int) { r.books(); }, runs * 10, 1);
@@ -556,6 +559,7 @@ int main(int argc, char** argv) {
       report((QByteArray(r.name) + ", repeated").constData(), repeated, wrapper, least, 2.0);
     }
 
+    if (!only.isEmpty()) return;
     // A sale between books reads: its cost must not grow with the books. Its least work is timed
     // between the same reads, which leave the same pages cold for both.
     const SaleRights rights = SaleRights::all();
@@ -597,6 +601,10 @@ int main(int argc, char** argv) {
     std::printf("peak memory %.1f MB\n", peakMb());
   });
 
+  if (!only.isEmpty()) {
+    AppDb::shutdown();
+    return 0;
+  }
   // As the screens ask: from this (the user-interface) thread, the reads on their own
   // connection beside the worker, the sales on the worker.
   const Shop shop = AppDb::call([] { return load(); });

@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -51,6 +52,9 @@ struct Posting {
   // The table of the lines that `each` reads, the column that links them to the row and the
   // columns whose change moves the amount.
   QString lines = {}, link = {}, moves = {};
+  // When not empty: the columns of the row that hold the ids the sides read their accounts by; a
+  // side names an account only where its column holds that account's id, which is quicker to ask.
+  QString drHeld = {}, crHeld = {};
   bool fixed() const { return !drCode.isEmpty() && !crCode.isEmpty(); }
 };
 
@@ -272,7 +276,8 @@ const QList<Source>& sources() {
                   "v.credit_account_id AS cra"),
                 {Posting{{}, {}, S("(SELECT x.id FROM acc_accounts x WHERE x.id = v.debit_account_id)"),
                          S("(SELECT x.id FROM acc_accounts x WHERE x.id = v.credit_account_id)"),
-                         S("IFNULL(v.amount, 0)"), {}, false, true}},
+                         S("IFNULL(v.amount, 0)"), {}, false, true, {}, {}, {}, {}, {},
+                         S("v.debit_account_id"), S("v.credit_account_id")}},
                 [](const Row& r, int, const QHash<qint64, QString>& names) {
                   static const QHash<QString, QString> loanWords = {{S("loan_taken"), S("Loan taken from")},
                                                                     {S("loan_repay"), S("Loan paid back to")},
@@ -923,6 +928,201 @@ QString undatedKeys(Db& db, const Source& s) {
   return keys.isEmpty() ? QString() : QString::fromUtf8(QJsonDocument(keys).toJson(QJsonDocument::Compact));
 }
 
+// A source's lines that the query can match: each part's SELECT with its condition, and the
+// joins that any of them needs. `few`: the amounts read for a few rows at a time.
+struct SourceParts {
+  QList<QPair<QString, QString>> mine;
+  QStringList joins;
+  // Whether a part reads from the row which account a side names: its records then seldom all
+  // give a line.
+  bool byRow = false;
+};
+
+SourceParts partsOf(const BookPostings::LineQuery& q, int si, const Target& target, Binder& b, bool few) {
+  SourceParts out;
+  const Source& s = sources()[si];
+  for (int k = 0; k < s.postings.size(); ++k) {
+    const Posting& p = s.postings[k];
+    if (q.account > 0 && !touches(p, target)) continue;
+    QString only;
+    if (q.only) {
+      const auto listed = q.only->constFind(si * 8 + k);
+      if (listed == q.only->constEnd()) continue;
+      only = QStringLiteral(" AND %1 IN (SELECT value FROM json_each(%2))")
+                 .arg(s.rank, b(QStringLiteral("only%1").arg(si * 8 + k), *listed));
+    }
+    const QString c = few ? centsEach(p) : cents(p);
+    const QString join = joinOf(p, few);
+    // Whether a side is the account: known at once for a fixed side or a money side that the
+    // account cannot be, else read from the row.
+    const auto sideIs = [&](const QString& code, const QString& sql, const QString& held) {
+      if (!sideCan(code, p, target)) return S("0");
+      if (!code.isEmpty()) return S("1");
+      const QString acct = b(S("acct"), q.account);
+      const QString is = QStringLiteral("(%1) = %2").arg(sql, acct);
+      return held.isEmpty() ? is : QStringLiteral("(%1 = %2 AND %3)").arg(held, acct, is);
+    };
+    for (int side = 0; side < 2; ++side) {
+      const QString first = side == 0 ? p.dr : p.cr, second = side == 0 ? p.cr : p.dr;
+      const QString firstCode = side == 0 ? p.drCode : p.crCode, secondCode = side == 0 ? p.crCode : p.drCode;
+      QString account, cond;
+      if (q.account > 0) {
+        const QString a = sideIs(firstCode, first, side == 0 ? p.drHeld : p.crHeld),
+                      z = sideIs(secondCode, second, side == 0 ? p.crHeld : p.drHeld);
+        if (a == QLatin1String("0") && z == QLatin1String("0")) continue;
+        const auto constant = [](const QString& x) { return x == QLatin1String("0") || x == QLatin1String("1"); };
+        out.byRow = out.byRow || !constant(a) || !constant(z);
+        account = b(S("acct"), q.account);
+        cond = QStringLiteral("((%1 > 0 AND %2) OR (%1 < 0 AND %3))").arg(c, a, z);
+      } else {
+        account = QStringLiteral("(CASE WHEN %1 > 0 THEN %2 ELSE %3 END)").arg(c, first, second);
+        cond = QStringLiteral("%1 <> 0").arg(c);
+      }
+      if (p.mayMiss) cond += QStringLiteral(" AND %1 IS NOT NULL AND %2 IS NOT NULL").arg(p.dr, p.cr);
+      cond += only;
+      if (!join.isEmpty() && !out.joins.contains(join)) out.joins << join;
+      out.mine << qMakePair(QStringLiteral("SELECT %1 AS src, %2 AS k, %3 AS side, %4 AS rid, %5 AS seq, %6 AS d, "
+                                           "%7 AS acct, abs(%8) AS c, '%9' AS rt, %10 AS ru FROM %11 %12 WHERE %13 AND %14")
+                                .arg(si)
+                                .arg(k)
+                                .arg(side)
+                                .arg(s.rid, seqExpr(si, s, k, side), dayExpr(s.date, b), account, c, s.refType,
+                                     s.refUid, s.from, join, s.where, cond),
+                            cond);
+    }
+  }
+  return out;
+}
+
+// A statement over some of the binder's values: only those up to the highest that its text names.
+QVariantList argsFor(const QString& sql, const Binder& b) {
+  static const QRegularExpression named(QStringLiteral("\\?(\\d+)"));
+  int top = 0;
+  for (const QRegularExpressionMatch& m : named.globalMatch(sql)) top = std::max(top, m.captured(1).toInt());
+  return b.args.mid(0, top);
+}
+
+QString emptyUnion() {
+  return S("SELECT 0 AS src, 0 AS k, 0 AS side, 0 AS rid, 0 AS seq, '' AS d, 0 AS acct, 0 AS c, '' AS rt, '' AS ru "
+           "WHERE 0");
+}
+
+// The ledger's order (day newest first, then seq newest first) keeps a record's lines together
+// and, within a day, a source's records by their rank: the first n lines are among each source's
+// first n records that give a line. Those are found a source at a time (through the date index,
+// where the source has one, reading only the keys of the days that it passes and the rows of the
+// records it takes), and only their lines are made.
+LineSql ledgerUnion(Db& db, const BookPostings::LineQuery& q, qint64 n) {
+  LineSql out;
+  Binder& b = out.binder;
+  Target target;
+  if (q.account > 0) target = targetOf(db, q.account);
+  const QString today = BookPostings::today();
+  const bool todayIn = inBounds(today, q.from, q.to);
+  QStringList parts;
+  const QList<Source>& all = sources();
+  for (int si = 0; si < all.size() && n > 0; ++si) {
+    const Source& s = all[si];
+    if (!q.refType.isEmpty() && s.refType != q.refType) continue;
+    const SourceParts sp = partsOf(q, si, target, b, true);
+    if (sp.mine.isEmpty()) continue;
+    QStringList conds;
+    for (const auto& part : sp.mine) conds << part.second;
+    const QString giving = QStringLiteral("((%1))").arg(conds.join(S(") OR (")));
+    const QString joins = sp.joins.join(S(" "));
+    QList<qint64> taken;
+    // The values that finding the records binds, apart from those of the lines.
+    Binder kb = b;
+    if (!dateIndexed(s)) {
+      const QString sql = QStringLiteral("SELECT %1 AS rnk, %2 AS d FROM %3 %4 WHERE %5 AND %6 AND %7 ORDER BY d DESC, "
+                                         "rnk DESC LIMIT %8")
+                              .arg(s.rank, dayExpr(s.date, kb), s.from, joins, s.where,
+                                   rangeCond(s.date, q.from, q.to, kb), giving, kb(S("n"), n));
+      DbRows rows = db.rows(sql, argsFor(sql, kb));
+      while (rows.next()) taken << rows.integer(0);
+    } else {
+      // Of the records given in a day's order, those that give a line, in that order.
+      const QString keysParam = kb(S("keys"), QString());
+      const QString givingSql = QStringLiteral("SELECT %1 FROM %2 %3 WHERE %4 AND %1 IN (SELECT value FROM json_each(%5)) "
+                                               "AND %6")
+                                    .arg(s.rank, s.from, joins, s.where, keysParam, giving);
+      const auto take = [&](const std::vector<qint64>& day) {
+        if (sp.byRow) {
+          for (size_t i = 0; i < day.size() && qint64(taken.size()) < n; ++i) taken << day[i];
+          return;
+        }
+        for (size_t at = 0; at < day.size() && qint64(taken.size()) < n;) {
+          const size_t upto = std::min(day.size(), at + size_t(n - qint64(taken.size())));
+          QJsonArray keys;
+          for (size_t i = at; i < upto; ++i) keys << double(day[i]);
+          QVariantList args = argsFor(givingSql, kb);
+          args[keysParam.mid(1).toInt() - 1] = QString::fromUtf8(QJsonDocument(keys).toJson(QJsonDocument::Compact));
+          QSet<qint64> gives;
+          DbRows rows = db.rows(givingSql, args);
+          while (rows.next()) gives.insert(rows.integer(0));
+          for (size_t i = at; i < upto; ++i)
+            if (gives.contains(day[i])) taken << day[i];
+          at = upto;
+        }
+      };
+      // The undated records that give a line count as today.
+      std::vector<qint64> undated;
+      if (todayIn) {
+        const QString sql = QStringLiteral("SELECT %1 FROM %2 %3 WHERE %4 AND NOT %5 AND %6")
+                                .arg(s.rank, s.from, joins, s.where, wellFormed(s.date), giving);
+        DbRows rows = db.rows(sql, argsFor(sql, kb));
+        while (rows.next()) undated.push_back(rows.integer(0));
+      }
+      QStringList dated;
+      if (!q.from.isEmpty()) dated << QStringLiteral("%1 >= %2").arg(s.date, kb(S("lo"), q.from));
+      if (!q.to.isEmpty()) dated << QStringLiteral("%1 < %2").arg(s.date, kb(S("hi"), after(q.to)));
+      dated << wellFormed(s.date);
+      // Where few records give a line, those that do are picked as the index is read.
+      if (sp.byRow) dated << giving;
+      const QString keysSql = QStringLiteral("SELECT %1, substr(%2, 1, 10) FROM %3 %4 WHERE %5 AND %6 ORDER BY %2 DESC")
+                                  .arg(s.rank, s.date, s.from, sp.byRow ? joins : QString(), s.where,
+                                       dated.join(S(" AND ")));
+      DbRows rows = db.rows(keysSql, argsFor(keysSql, kb));
+      // A day's keys are gathered whole, then taken newest rank first.
+      std::vector<qint64> day;
+      QByteArray current;
+      const QByteArray todayKey = today.toUtf8();
+      bool undatedPlaced = undated.empty();
+      const auto flush = [&] {
+        if (!undatedPlaced && current == todayKey) {
+          day.insert(day.end(), undated.begin(), undated.end());
+          undatedPlaced = true;
+        }
+        std::sort(day.begin(), day.end(), std::greater<qint64>());
+        take(day);
+        day.clear();
+      };
+      while (qint64(taken.size()) < n) {
+        const bool more = rows.next();
+        const QByteArrayView d = more ? rows.bytes(1) : QByteArrayView();
+        if (!day.empty() && (!more || d != current)) flush();
+        // Where no dated record is of today, the undated ones stand as a day of their own.
+        if (qint64(taken.size()) < n && !undatedPlaced && (!more || d < todayKey)) {
+          current = todayKey;
+          flush();
+        }
+        if (!more || qint64(taken.size()) >= n) break;
+        if (day.empty()) current = d.toByteArray();
+        day.push_back(rows.integer(0));
+      }
+    }
+    if (taken.isEmpty()) continue;
+    QJsonArray keys;
+    for (qint64 k : taken) keys << double(k);
+    const QString list = b(QStringLiteral("taken%1").arg(si), QString::fromUtf8(QJsonDocument(keys).toJson(QJsonDocument::Compact)));
+    for (const auto& part : sp.mine)
+      parts << part.first + QStringLiteral(" AND %1 IN (SELECT value FROM json_each(%2))").arg(s.rank, list);
+  }
+  if (parts.isEmpty()) parts << emptyUnion();
+  out.sql = S("SELECT * FROM (") + parts.join(S(" UNION ALL ")) + S(") ORDER BY d || '' DESC, seq + 0 DESC");
+  return out;
+}
+
 // `newest`: when set, each part gives only the rows that can be among the first `newest` of the
 // order. Every order starts with the day, newest first, so a part's first `newest` rows by stored
 // date end on a day from which on all the rows it needs are: rows on that day or later, read
@@ -946,55 +1146,9 @@ LineSql lineUnion(Db& db, const BookPostings::LineQuery& q, std::optional<qint64
   for (int si = 0; si < all.size(); ++si) {
     const Source& s = all[si];
     if (!q.refType.isEmpty() && s.refType != q.refType) continue;
-    // Each part with its own condition; the joins that any of them needs.
-    QList<QPair<QString, QString>> mine;
-    QStringList joins;
-    for (int k = 0; k < s.postings.size(); ++k) {
-      const Posting& p = s.postings[k];
-      if (q.account > 0 && !touches(p, target)) continue;
-      QString only;
-      if (q.only) {
-        const auto listed = q.only->constFind(si * 8 + k);
-        if (listed == q.only->constEnd()) continue;
-        only = QStringLiteral(" AND %1 IN (SELECT value FROM json_each(%2))")
-                   .arg(s.rank, b(QStringLiteral("only%1").arg(si * 8 + k), *listed));
-      }
-      const bool few = newest.has_value();
-      const QString c = few ? centsEach(p) : cents(p);
-      const QString join = joinOf(p, few);
-      // Whether a side is the account: known at once for a fixed side or a money side that the
-      // account cannot be, else read from the row.
-      const auto sideIs = [&](const QString& code, const QString& sql) {
-        if (!sideCan(code, p, target)) return S("0");
-        if (!code.isEmpty()) return S("1");
-        return QStringLiteral("(%1) = %2").arg(sql, b(S("acct"), q.account));
-      };
-      for (int side = 0; side < 2; ++side) {
-        const QString first = side == 0 ? p.dr : p.cr, second = side == 0 ? p.cr : p.dr;
-        const QString firstCode = side == 0 ? p.drCode : p.crCode, secondCode = side == 0 ? p.crCode : p.drCode;
-        QString account, cond;
-        if (q.account > 0) {
-          const QString a = sideIs(firstCode, first), z = sideIs(secondCode, second);
-          if (a == QLatin1String("0") && z == QLatin1String("0")) continue;
-          account = b(S("acct"), q.account);
-          cond = QStringLiteral("((%1 > 0 AND %2) OR (%1 < 0 AND %3))").arg(c, a, z);
-        } else {
-          account = QStringLiteral("(CASE WHEN %1 > 0 THEN %2 ELSE %3 END)").arg(c, first, second);
-          cond = QStringLiteral("%1 <> 0").arg(c);
-        }
-        if (p.mayMiss) cond += QStringLiteral(" AND %1 IS NOT NULL AND %2 IS NOT NULL").arg(p.dr, p.cr);
-        cond += only;
-        if (!join.isEmpty() && !joins.contains(join)) joins << join;
-        mine << qMakePair(QStringLiteral("SELECT %1 AS src, %2 AS k, %3 AS side, %4 AS rid, %5 AS seq, %6 AS d, "
-                                         "%7 AS acct, abs(%8) AS c, '%9' AS rt, %10 AS ru FROM %11 %12 WHERE %13 AND %14")
-                              .arg(si)
-                              .arg(k)
-                              .arg(side)
-                              .arg(s.rid, seqExpr(si, s, k, side), dayExpr(s.date, b), account, c, s.refType,
-                                   s.refUid, s.from, join, s.where, cond),
-                          cond);
-      }
-    }
+    const SourceParts sp = partsOf(q, si, target, b, newest.has_value());
+    const QList<QPair<QString, QString>>& mine = sp.mine;
+    const QStringList& joins = sp.joins;
     if (mine.isEmpty()) continue;
     if (!newest || !dateIndexed(s)) {
       for (const auto& part : mine) parts << part.first + S(" AND ") + rangeCond(s.date, q.from, q.to, b);
@@ -1017,12 +1171,7 @@ LineSql lineUnion(Db& db, const BookPostings::LineQuery& q, std::optional<qint64
     // source. Within that day the sources come one after another in the order's own turn, so a
     // source behind enough lines (of later days, and of that day from the sources before it)
     // needs none of its rows of that day.
-    const auto read = [&](const QString& sql) {
-      static const QRegularExpression named(QStringLiteral("\\?(\\d+)"));
-      int top = 0;
-      for (const QRegularExpressionMatch& m : named.globalMatch(sql)) top = std::max(top, m.captured(1).toInt());
-      return db.scalar(sql, b.args.mid(0, top));
-    };
+    const auto read = [&](const QString& sql) { return db.scalar(sql, argsFor(sql, b)); };
     const qint64 n = *newest;
     QString bound;
     for (const Pending& p : pending) {
@@ -1065,8 +1214,7 @@ LineSql lineUnion(Db& db, const BookPostings::LineQuery& q, std::optional<qint64
       }
     }
   }
-  if (parts.isEmpty()) parts << S("SELECT 0 AS src, 0 AS k, 0 AS side, 0 AS rid, 0 AS seq, '' AS d, 0 AS acct, 0 AS c, "
-                                  "'' AS rt, '' AS ru WHERE 0");
+  if (parts.isEmpty()) parts << emptyUnion();
   // Ordered as one list (the sort keys are expressions, so the parts are not each sorted in full
   // and merged): a LIMIT then keeps only the rows it needs while sorting.
   out.sql = S("SELECT * FROM (") + parts.join(S(" UNION ALL ")) + S(")");
@@ -1075,10 +1223,15 @@ LineSql lineUnion(Db& db, const BookPostings::LineQuery& q, std::optional<qint64
   return out;
 }
 
+// The lines that can be among the query's first n.
+LineSql pageUnion(Db& db, const BookPostings::LineQuery& q, qint64 n) {
+  return q.order == BookPostings::LineQuery::Ledger && !q.only ? ledgerUnion(db, q, n) : lineUnion(db, q, n);
+}
+
 }  // namespace
 
 QList<BookLine> BookPostings::lines(Db& db, const LineQuery& q) {
-  LineSql u = q.limit ? lineUnion(db, q, q.offset + *q.limit) : lineUnion(db, q);
+  LineSql u = !q.limit ? lineUnion(db, q) : pageUnion(db, q, q.offset + *q.limit);
   QString sql = u.sql;
   if (q.limit) sql += QStringLiteral(" LIMIT %1 OFFSET %2").arg(u.binder(S("limit"), *q.limit), u.binder(S("offset"), q.offset));
   QList<BookLine> out;
@@ -1139,7 +1292,7 @@ QHash<qint64, QString> BookPostings::describeMatching(Db& db, LineQuery& q, cons
 
 double BookPostings::headSum(Db& db, const LineQuery& q, qint64 count) {
   if (count <= 0) return 0;
-  LineSql u = lineUnion(db, q, count);
+  LineSql u = pageUnion(db, q, count);
   const QString sql = QStringLiteral("SELECT SUM(CASE WHEN side = 0 THEN c ELSE -c END) FROM (%1 LIMIT %2)")
                           .arg(u.sql, u.binder(S("count"), count));
   return Repo::num(db.scalar(sql, u.binder.args));

@@ -370,6 +370,63 @@ private slots:
       }
   }
 
+  // A ledger's page is read from each kind of record's newest rows, not from every line: it must
+  // be the built ledger's page, balances and all, where several kinds share a day and a time,
+  // later records carry earlier times, some records have no day and a page ends inside a day.
+  void ledgerPagesAreTheBuiltLedgersPages_data() {
+    QTest::addColumn<QString>("account");  // a code
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::newRow("receivable") << "1003" << "" << "";
+    QTest::newRow("receivable, in a range") << "1003" << "2024-06-12" << "2024-06-14";
+    QTest::newRow("receivable, from a day on") << "1003" << "2024-06-14" << "";
+    QTest::newRow("receivable, up to a day") << "1003" << "" << "2024-06-13";
+    QTest::newRow("cash, up to today") << "1001" << "2024-06-11" << "2024-06-15";
+    QTest::newRow("stock") << "1004" << "" << "";
+    QTest::newRow("openings") << "9001" << "" << "";
+  }
+  void ledgerPagesAreTheBuiltLedgersPages() {
+    QFETCH(QString, account);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    const QString med = Seed::medicine("Med", 20);
+    const QString batch = Seed::batch(med, 500, {}, 0, 4, "B1");
+    for (int day = 11; day <= 15; ++day) {
+      Seed::fixToday(QDate(2024, 6, day));
+      // Everything of a day at the clock's one time.
+      const QString date = QStringLiteral("2024-06-%1 10:00:00").arg(day);
+      const QString cust = Seed::customer(QStringLiteral("Cust %1").arg(day), QStringLiteral("03%1").arg(day), day);
+      Seed::supplier(QStringLiteral("Sup %1").arg(day), {}, 2 * day);
+      for (int i = 0; i < 3; ++i)
+        Seed::sale(i == 1 ? QString() : cust, date, 40 + i, i == 2 ? 0 : 10, {{med, 2.0 + i, 20, 4, batch}}, i, i == 0 ? 1 : 0);
+      onWorker([&] {
+        Repo::addPayment(Row{{"customer_uid", cust}, {"amount", day}, {"date", date}});
+        Books::saveVoucher(Row{{"kind", "expense"}, {"amount", 7 + day}, {"date", date.left(10)},
+                               {"debit_account_id", accountId("4003")}, {"credit_account_id", accountId("1001")}});
+      });
+    }
+    onWorker([] {
+      Db& db = AppDb::db();
+      db.run("UPDATE sales SET date = substr(date, 1, 10) || ' 09:00:00' WHERE rowid % 3 = 0");
+      db.run("UPDATE sales SET date = 'soon' WHERE rowid = 2");
+      db.run("UPDATE payments SET date = NULL WHERE rowid = 3");
+      db.run("UPDATE customers SET created_at = NULL WHERE rowid = 2");
+      db.run("UPDATE suppliers SET created_at = '2024-06-13' WHERE rowid = 4");
+    });
+    const qint64 id = accountId(account);
+    const QVariant lo = from.isEmpty() ? QVariant() : from, hi = to.isEmpty() ? QVariant() : to;
+    const qint64 total = mapOf(onWorker([&] { return Books::ledger(id, lo, hi, Books::Paging{1, 0, true}); }))
+                             .value("total")
+                             .toLongLong();
+    QVERIFY2(total >= 6, qPrintable(QString::number(total)));
+    for (const auto& [limit, offset] : QList<QPair<qint64, qint64>>{
+             {1, 0}, {4, 0}, {7, 3}, {50, 0}, {5, 9}, {3, total - 2}, {total, 0}}) {
+      const QPair<QVariant, QVariant> both = bothWays([&] { return Books::ledger(id, lo, hi, Books::Paging{limit, offset, true}); });
+      QVERIFY2(differs(both.first, both.second).isEmpty(),
+               qPrintable(QStringLiteral("page %1+%2 differs at %3").arg(offset).arg(limit).arg(differs(both.first, both.second))));
+    }
+  }
+
   void journalSearchAndKinds() {
     onWorker([] {
       Books::saveVoucher(Row{{"kind", "expense"}, {"amount", 70}, {"debit_account_id", accountId("4003")},
