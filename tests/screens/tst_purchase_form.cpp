@@ -1,3 +1,4 @@
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -386,11 +387,12 @@ private slots:
     QTRY_COMPARE(purchases(), 1);
   }
 
-  // Tab walks from the search through every shown line in the order shown, then on to the scan
-  // button, also after a search has narrowed the list and been cleared again. Qt refuses, with a
-  // warning, to order a window's Tab chain through another window (a drop-down's list is one),
-  // and the lines then keep only the order they were made in.
-  void tabWalksTheLinesInTheirOrder() {
+  // Tab goes from the way back to the search, through every shown line in the order shown (also
+  // after a search has narrowed the list and been cleared again), then on to the supplier; no
+  // stop is a frame the user cannot see. Qt
+  // refuses, with a warning, to order a window's Tab chain through another window (a drop-down's
+  // list is one), and the lines then keep only the order they were made in.
+  void tabWalksTheFormInItsOrder() {
     QTest::failOnWarning(QRegularExpression(S("setTabOrder")));
     for (const char* name : {"Beta Drops", "Alpha Drops", "Zinc Syrup"})
       Seed::medicine(S(name), 50, {{"unit", "Bottle"}});
@@ -402,14 +404,19 @@ private slots:
     typeInto(search, QString());
     QTRY_COMPARE(form->shownRows().size(), 5);
     const QList<PurchaseRow*> rows = form->shownRows();
-    search->setFocus(Qt::TabFocusReason);
-    QTRY_COMPARE(QApplication::focusWidget(), search);
+    QWidget* back = form->findChild<QWidget*>(S("purchaseBack"));
+    back->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), back);
+    QTest::keyClick(back, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), search);
+    QWidget* supplier = form->details()->supplierBox();
     int at = 0;
     QList<int> visited;
-    for (int step = 0; step < 200 && QApplication::focusWidget() != form->scanButton(); ++step) {
+    for (int step = 0; step < 200 && QApplication::focusWidget() != supplier; ++step) {
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       QWidget* now = QApplication::focusWidget();
       QVERIFY(now);
+      QVERIFY2(!qobject_cast<QAbstractScrollArea*>(now) && now->isVisible(), qPrintable(now->objectName()));
       for (int i = 0; i < rows.size(); ++i)
         if (rows[i]->isAncestorOf(now)) {
           QVERIFY2(i >= at,
@@ -418,7 +425,7 @@ private slots:
           if (!visited.contains(i)) visited << i;
         }
     }
-    QCOMPARE(QApplication::focusWidget(), form->scanButton());
+    QCOMPARE(QApplication::focusWidget(), supplier);
     QCOMPARE(visited, QList<int>({0, 1, 2, 3, 4}));
   }
 

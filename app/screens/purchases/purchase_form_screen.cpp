@@ -157,6 +157,8 @@ PurchaseFormScreen::PurchaseFormScreen(const QString& medicineUid, const QString
   _detailsScroll = new DetailsColumn(kDetailsWidth + AppTheme::spaceL);
   _detailsScroll->setParent(content);
   _detailsScroll->setObjectName(S("purchaseDetailsScroll"));
+  // The scroll areas are no stops of their own: Tab goes from field to field.
+  _detailsScroll->setFocusPolicy(Qt::NoFocus);
   _detailsScroll->setFrameShape(QFrame::NoFrame);
   _detailsScroll->setWidgetResizable(true);
   _detailsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -272,6 +274,7 @@ QWidget* PurchaseFormScreen::buildRowsPanel() {
   _listStack->addWidget(_emptySelected);
   _listScroll = new QScrollArea();
   _listScroll->setObjectName(S("purchaseList"));
+  _listScroll->setFocusPolicy(Qt::NoFocus);
   _listScroll->setFrameShape(QFrame::NoFrame);
   _listScroll->setWidgetResizable(true);
   _listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -455,7 +458,9 @@ void PurchaseFormScreen::relist() {
 }
 
 void PurchaseFormScreen::orderTabs() {
-  QList<QWidget*> chain{_search->edit()};
+  // Tab goes from the way back to the search, from the search straight into the lines in the
+  // order shown, then to the search's buttons and chips, and on to the purchase's details.
+  QList<QWidget*> chain{_back, _search->edit()};
   // A drop-down's list is a child of its box but a window of its own, outside this window's chain.
   const auto tabStop = [this](QWidget* w) { return (w->focusPolicy() & Qt::TabFocus) && w->window() == window(); };
   for (int i = 0; i < _rowsLayout->count(); ++i) {
@@ -467,6 +472,8 @@ void PurchaseFormScreen::orderTabs() {
   chain << _scanButton << _newMedicine;
   for (QWidget* w : _chips->findChildren<QWidget*>())
     if (tabStop(w)) chain << w;
+  // On a narrow window the details are in a sheet of their own.
+  if (tabStop(_details->supplierBox())) chain << _details->supplierBox();
   for (int i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
 }
 
