@@ -334,22 +334,35 @@ const QString kDayPattern = S("'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'");
 
 QString wellFormed(const QString& col) { return QStringLiteral("IFNULL(%1 GLOB %2, 0)").arg(col, kDayPattern); }
 
-// The sources whose stored date has an index (and a small one of the rows whose date is no
-// day): their newest rows are found without reading all.
-const QList<QPair<QString, QString>>& indexedSources() {
-  static const QList<QPair<QString, QString>> l = {{S("sale"), S("sales")},
-                                                   {S("payment"), S("payments")},
-                                                   {S("purchase"), S("purchases")},
-                                                   {S("sup_payment"), S("supplier_payments")},
-                                                   {S("voucher"), S("acc_vouchers")},
-                                                   {S("stock"), S("stock_moves")}};
+// The sources whose stored date has an index (and a small one of the rows whose date is no day):
+// their newest rows are found without reading all. `byDay`: the index is of the date's day alone,
+// which holds a day's rows in the order of their keys, as a ledger shows them.
+struct IndexedSource {
+  QString refType, table, column;
+  bool byDay = false;
+};
+
+const QList<IndexedSource>& indexedSources() {
+  static const QList<IndexedSource> l = {{S("sale"), S("sales"), S("date")},
+                                         {S("payment"), S("payments"), S("date")},
+                                         {S("purchase"), S("purchases"), S("date")},
+                                         {S("sup_payment"), S("supplier_payments"), S("date")},
+                                         {S("voucher"), S("acc_vouchers"), S("date")},
+                                         {S("stock"), S("stock_moves"), S("date")},
+                                         {S("cust_opening"), S("customers"), S("created_at"), true},
+                                         {S("sup_opening"), S("suppliers"), S("created_at"), true}};
   return l;
 }
 
+const IndexedSource* indexOf(const Source& s) {
+  for (const IndexedSource& i : indexedSources())
+    if (i.refType == s.refType) return &i;
+  return nullptr;
+}
+
 bool dateIndexed(const Source& s) {
-  for (const auto& kt : indexedSources())
-    if (kt.first == s.refType) return true;
-  return false;
+  const IndexedSource* i = indexOf(s);
+  return i && !i->byDay;
 }
 
 QString dayExpr(const QString& col, Binder& b) {
@@ -653,9 +666,12 @@ QStringList BookPostings::indexes() {
     if (s.refType == QLatin1String("stock"))
       out << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_stock_moves_books_date ON stock_moves(date) WHERE %1")
                  .arg(QString(s.where).remove(S("m.")));
-  for (const auto& kt : indexedSources()) {
-    out << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_undated ON %1(date) WHERE NOT %2")
-               .arg(kt.second, wellFormed(S("date")));
+  for (const IndexedSource& i : indexedSources()) {
+    out << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_undated ON %1(%2) WHERE NOT %3")
+               .arg(i.table, i.column, wellFormed(i.column));
+    // The people's tables are small and seldom written; a day's sales are many.
+    if (i.byDay)
+      out << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_day ON %1(substr(%2, 1, 10))").arg(i.table, i.column);
   }
   return out;
 }
@@ -936,11 +952,16 @@ struct SourceParts {
   // Whether a part reads from the row which account a side names: its records then seldom all
   // give a line.
   bool byRow = false;
+  // When not empty: a condition that every record giving a line meets, quicker to ask than the
+  // parts' own (each side reads its account by a held id).
+  QString held = {};
 };
 
 SourceParts partsOf(const BookPostings::LineQuery& q, int si, const Target& target, Binder& b, bool few) {
   SourceParts out;
   const Source& s = sources()[si];
+  QStringList held;
+  bool allHeld = q.account > 0;
   for (int k = 0; k < s.postings.size(); ++k) {
     const Posting& p = s.postings[k];
     if (q.account > 0 && !touches(p, target)) continue;
@@ -972,6 +993,12 @@ SourceParts partsOf(const BookPostings::LineQuery& q, int si, const Target& targ
         if (a == QLatin1String("0") && z == QLatin1String("0")) continue;
         const auto constant = [](const QString& x) { return x == QLatin1String("0") || x == QLatin1String("1"); };
         out.byRow = out.byRow || !constant(a) || !constant(z);
+        for (const auto& [is, column] : {std::pair{a, side == 0 ? p.drHeld : p.crHeld},
+                                         std::pair{z, side == 0 ? p.crHeld : p.drHeld}}) {
+          if (is == QLatin1String("0")) continue;
+          if (constant(is) || column.isEmpty()) allHeld = false;
+          else if (!held.contains(column)) held << column;
+        }
         account = b(S("acct"), q.account);
         cond = QStringLiteral("((%1 > 0 AND %2) OR (%1 < 0 AND %3))").arg(c, a, z);
       } else {
@@ -990,6 +1017,11 @@ SourceParts partsOf(const BookPostings::LineQuery& q, int si, const Target& targ
                                      s.refUid, s.from, join, s.where, cond),
                             cond);
     }
+  }
+  if (allHeld && !held.isEmpty()) {
+    const QString acct = b(S("acct"), q.account);
+    for (QString& column : held) column += S(" = ") + acct;
+    out.held = QStringLiteral("(%1)").arg(held.join(S(" OR ")));
   }
   return out;
 }
@@ -1028,12 +1060,14 @@ LineSql ledgerUnion(Db& db, const BookPostings::LineQuery& q, qint64 n) {
     if (sp.mine.isEmpty()) continue;
     QStringList conds;
     for (const auto& part : sp.mine) conds << part.second;
-    const QString giving = QStringLiteral("((%1))").arg(conds.join(S(") OR (")));
+    const QString giving = QStringLiteral("%1((%2))").arg(sp.held.isEmpty() ? QString() : sp.held + S(" AND "),
+                                                           conds.join(S(") OR (")));
     const QString joins = sp.joins.join(S(" "));
     QList<qint64> taken;
     // The values that finding the records binds, apart from those of the lines.
     Binder kb = b;
-    if (!dateIndexed(s)) {
+    const IndexedSource* index = indexOf(s);
+    if (!index) {
       const QString sql = QStringLiteral("SELECT %1 AS rnk, %2 AS d FROM %3 %4 WHERE %5 AND %6 AND %7 ORDER BY d DESC, "
                                          "rnk DESC LIMIT %8")
                               .arg(s.rank, dayExpr(s.date, kb), s.from, joins, s.where,
@@ -1079,11 +1113,14 @@ LineSql ledgerUnion(Db& db, const BookPostings::LineQuery& q, qint64 n) {
       dated << wellFormed(s.date);
       // Where few records give a line, those that do are picked as the index is read.
       if (sp.byRow) dated << giving;
-      const QString keysSql = QStringLiteral("SELECT %1, substr(%2, 1, 10) FROM %3 %4 WHERE %5 AND %6 ORDER BY %2 DESC")
+      const QString keysSql = QStringLiteral("SELECT %1, substr(%2, 1, 10) FROM %3 %4 WHERE %5 AND %6 ORDER BY %7")
                                   .arg(s.rank, s.date, s.from, sp.byRow ? joins : QString(), s.where,
-                                       dated.join(S(" AND ")));
+                                       dated.join(S(" AND ")),
+                                       index->byDay ? QStringLiteral("substr(%1, 1, 10) DESC, %2 DESC").arg(s.date, s.rank)
+                                                    : s.date + S(" DESC"));
       DbRows rows = db.rows(keysSql, argsFor(keysSql, kb));
-      // A day's keys are gathered whole, then taken newest rank first.
+      // A day's keys are gathered whole, then taken newest rank first; read by day, they come
+      // in that order and are taken as they come, but for today's while undated ones wait to join.
       std::vector<qint64> day;
       QByteArray current;
       const QByteArray todayKey = today.toUtf8();
@@ -1109,6 +1146,8 @@ LineSql ledgerUnion(Db& db, const BookPostings::LineQuery& q, qint64 n) {
         if (!more || qint64(taken.size()) >= n) break;
         if (day.empty()) current = d.toByteArray();
         day.push_back(rows.integer(0));
+        if (index->byDay && (undatedPlaced || current != todayKey) && qint64(day.size()) >= n - qint64(taken.size()))
+          flush();
       }
     }
     if (taken.isEmpty()) continue;
