@@ -314,6 +314,8 @@ private slots:
   void overlaysShowTheWindowBelow();
   void formDialogsAreWhite_data();
   void formDialogsAreWhite();
+  void chipRowsShowWhatHoldsThem_data();
+  void chipRowsShowWhatHoldsThem();
   void theCurrentBillTabReads_data();
   void theCurrentBillTabReads();
   void topSellersLineUpWithTheSearch_data();
@@ -454,6 +456,55 @@ void TstProgramFit::formDialogsAreWhite() {
   QTRY_VERIFY_WITH_TIMEOUT((dialog = app.dialog<FormDialog>()) && dialog->isVisible(), 10000);
   runQueued();
   QVERIFY2(whiteWhereEmpty(dialog, dialog, dialog->grab().toImage()), qPrintable(lastWhite));
+}
+
+// A row of filter chips shows what holds it beside its chips, not a band of another colour: the
+// same spot reads alike with the row shown and hidden.
+void TstProgramFit::chipRowsShowWhatHoldsThem_data() {
+  QTest::addColumn<QSize>("size");
+  QTest::addColumn<int>("key");
+  QTest::newRow("Sales, 1366px") << QSize(1366, 820) << int(Qt::Key_F3);
+  QTest::newRow("Add stock, 1366px") << QSize(1366, 820) << int(Qt::Key_F4);
+  QTest::newRow("Add stock, 420px") << QSize(420, 600) << int(Qt::Key_F4);
+}
+
+void TstProgramFit::chipRowsShowWhatHoldsThem() {
+  QFETCH(QSize, size);
+  QFETCH(int, key);
+  AppWindow app(size);
+  QVERIFY(app.signIn());
+  QTRY_VERIFY_WITH_TIMEOUT(app.window()->findChildren<QGraphicsEffect*>().isEmpty(), 10000);
+  app.key(Qt::Key(key));
+  // The page's top-most row of chips (a scrolling row whose buttons are chips).
+  const auto chipsOf = [](QScrollArea* a) {
+    QList<QPushButton*> out;
+    if (a->widget())
+      for (QPushButton* b : a->widget()->findChildren<QPushButton*>(Qt::FindDirectChildrenOnly))
+        if (b->property("kind").toString() == QLatin1String("chip")) out << b;
+    return out;
+  };
+  QScrollArea* row = nullptr;
+  QTRY_VERIFY_WITH_TIMEOUT((row = [&]() -> QScrollArea* {
+                              QScrollArea* top = nullptr;
+                              for (QScrollArea* a : app.window()->findChildren<QScrollArea*>())
+                                if (a->isVisible() && !chipsOf(a).isEmpty() &&
+                                    (!top || a->mapTo(app.window(), QPoint()).y() < top->mapTo(app.window(), QPoint()).y()))
+                                  top = a;
+                              return top;
+                            }()),
+                           10000);
+  runQueued();
+  int right = 0;
+  for (QPushButton* c : chipsOf(row)) right = qMax(right, c->mapTo(row, QPoint(c->width(), 0)).x());
+  const QPoint spot(right + 12, row->height() / 2);
+  QVERIFY2(spot.x() < row->viewport()->width() - 4, "the chips fill their row");
+  // Read in the window's picture: a widget grabbed alone is laid on the page colour.
+  const QPoint at = row->mapTo(app.window(), spot);
+  const QColor shown = app.window()->grab().toImage().pixelColor(at);
+  row->hide();
+  const QColor behind = app.window()->grab().toImage().pixelColor(at);
+  row->show();
+  QCOMPARE(shown.name(), behind.name());
 }
 
 // The current bill's tab is filled with the shop's green; its two lines are drawn light on it, as

@@ -40,6 +40,8 @@ FilterChipsRow::FilterChipsRow(const Options& options, const QString& selected, 
   }
   layout->addStretch(1);
   setWidget(row);
+  // The chips stand on whatever holds the row, not on a band of the window's page colour.
+  row->setAutoFillBackground(false);
   row->installEventFilter(this);
   refresh();
 }

@@ -51,6 +51,8 @@ RangeChips::RangeChips(const DateRangeChoice& selected, const QList<DateRangeCho
   layout->addWidget(_customChip);
   layout->addStretch(1);
   setWidget(row);
+  // The chips stand on whatever holds the row, not on a band of the window's page colour.
+  row->setAutoFillBackground(false);
   // The row is sized here rather than by the scroll area, which would squeeze the chips below
   // their width; its layout asks again whenever its chips change size (language, look).
   row->installEventFilter(this);
