@@ -340,17 +340,19 @@ QString wellFormed(const QString& col) { return QStringLiteral("IFNULL(%1 GLOB %
 struct IndexedSource {
   QString refType, table, column;
   bool byDay = false;
+  // Whether the date itself has an index too.
+  bool dated = true;
 };
 
 const QList<IndexedSource>& indexedSources() {
-  static const QList<IndexedSource> l = {{S("sale"), S("sales"), S("date")},
-                                         {S("payment"), S("payments"), S("date")},
+  static const QList<IndexedSource> l = {{S("sale"), S("sales"), S("date"), true},
+                                         {S("payment"), S("payments"), S("date"), true},
                                          {S("purchase"), S("purchases"), S("date")},
                                          {S("sup_payment"), S("supplier_payments"), S("date")},
                                          {S("voucher"), S("acc_vouchers"), S("date")},
                                          {S("stock"), S("stock_moves"), S("date")},
-                                         {S("cust_opening"), S("customers"), S("created_at"), true},
-                                         {S("sup_opening"), S("suppliers"), S("created_at"), true}};
+                                         {S("cust_opening"), S("customers"), S("created_at"), true, false},
+                                         {S("sup_opening"), S("suppliers"), S("created_at"), true, false}};
   return l;
 }
 
@@ -362,7 +364,7 @@ const IndexedSource* indexOf(const Source& s) {
 
 bool dateIndexed(const Source& s) {
   const IndexedSource* i = indexOf(s);
-  return i && !i->byDay;
+  return i && i->dated;
 }
 
 QString dayExpr(const QString& col, Binder& b) {
@@ -658,6 +660,9 @@ const QStringList& BookPostings::derivedCodes() {
 QStringList BookPostings::indexes() {
   // The other sources' dates have indexes of the schema's or of the busy reads' own.
   QStringList out{S("CREATE INDEX IF NOT EXISTS ix_supplier_payments_date ON supplier_payments(date)"),
+                  // An account's ledger asks which vouchers hold it.
+                  S("CREATE INDEX IF NOT EXISTS ix_acc_vouchers_debit ON acc_vouchers(debit_account_id)"),
+                  S("CREATE INDEX IF NOT EXISTS ix_acc_vouchers_credit ON acc_vouchers(credit_account_id)"),
                   // A search steps through the names typed on the bills.
                   S("CREATE INDEX IF NOT EXISTS ix_sales_customer_name ON sales(customer_name)")};
   // Most stock moves are the sales' own, which the books read through the sales: the few that
@@ -669,7 +674,7 @@ QStringList BookPostings::indexes() {
   for (const IndexedSource& i : indexedSources()) {
     out << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_undated ON %1(%2) WHERE NOT %3")
                .arg(i.table, i.column, wellFormed(i.column));
-    // The people's tables are small and seldom written; a day's sales are many.
+    // A day's records are many, and a ledger page reads the newest ranks of the newest day.
     if (i.byDay)
       out << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_day ON %1(substr(%2, 1, 10))").arg(i.table, i.column);
   }
@@ -826,8 +831,12 @@ BookPostings::Nets BookPostings::scan(Db& db, const Bounds& bounds) {
       } else {
         where = QStringLiteral("%1 AND %2").arg(s.where, rangeCond(s.date, bounds.lo, bounds.hi, b));
       }
-      if (grouped && bounds.account > 0)
+      if (grouped && bounds.account > 0) {
         where += QStringLiteral(" AND (%1 = %3 OR %2 = %3)").arg(side(first.dr), side(first.cr), b(S("acct"), bounds.account));
+        // The held ids first: their indexes find the few rows that can name the account.
+        if (!fromKept && !first.drHeld.isEmpty() && !first.crHeld.isEmpty())
+          where += QStringLiteral(" AND (%1 = %3 OR %2 = %3)").arg(first.drHeld, first.crHeld, b(S("acct"), bounds.account));
+      }
       QString sql = QStringLiteral("SELECT %1 FROM (SELECT %2 FROM %3 %4 WHERE %5 LIMIT -1)")
                         .arg(sel.join(S(", ")), inner.join(S(", ")), from, join, where);
       if (grouped) sql += QStringLiteral(" GROUP BY dr%1, cr%1").arg(g.first());
@@ -952,9 +961,9 @@ struct SourceParts {
   // Whether a part reads from the row which account a side names: its records then seldom all
   // give a line.
   bool byRow = false;
-  // When not empty: a condition that every record giving a line meets, quicker to ask than the
-  // parts' own (each side reads its account by a held id).
-  QString held = {};
+  // When not empty: conditions one of which every record giving a line meets, each on a column
+  // of its own, quicker to ask than the parts' own (each side reads its account by a held id).
+  QStringList held = {};
 };
 
 SourceParts partsOf(const BookPostings::LineQuery& q, int si, const Target& target, Binder& b, bool few) {
@@ -1020,8 +1029,7 @@ SourceParts partsOf(const BookPostings::LineQuery& q, int si, const Target& targ
   }
   if (allHeld && !held.isEmpty()) {
     const QString acct = b(S("acct"), q.account);
-    for (QString& column : held) column += S(" = ") + acct;
-    out.held = QStringLiteral("(%1)").arg(held.join(S(" OR ")));
+    for (const QString& column : held) out.held << column + S(" = ") + acct;
   }
   return out;
 }
@@ -1060,8 +1068,20 @@ LineSql ledgerUnion(Db& db, const BookPostings::LineQuery& q, qint64 n) {
     if (sp.mine.isEmpty()) continue;
     QStringList conds;
     for (const auto& part : sp.mine) conds << part.second;
-    const QString giving = QStringLiteral("%1((%2))").arg(sp.held.isEmpty() ? QString() : sp.held + S(" AND "),
-                                                           conds.join(S(") OR (")));
+    QString giving = QStringLiteral("((%1))").arg(conds.join(S(") OR (")));
+    // The held ids are indexed: few records that hold the account's are read through those
+    // indexes, many through the date's, the held ids then only asked first.
+    bool fewHeld = false;
+    if (!sp.held.isEmpty()) {
+      QStringList counts;
+      for (const QString& h : sp.held) counts << QStringLiteral("(SELECT COUNT(*) FROM %1 WHERE %2)").arg(s.from, h);
+      const QString sql = S("SELECT ") + counts.join(S(" + "));
+      const qint64 holding = db.scalar(sql, argsFor(sql, b)).toLongLong();
+      if (holding == 0) continue;
+      fewHeld = holding <= 4 * n;
+      giving = QStringLiteral("(%1%2) AND %3")
+                   .arg(fewHeld ? QString() : S("+"), sp.held.join(fewHeld ? S(" OR ") : S(" OR +")), giving);
+    }
     const QString joins = sp.joins.join(S(" "));
     QList<qint64> taken;
     // The values that finding the records binds, apart from those of the lines.
