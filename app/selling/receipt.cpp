@@ -629,8 +629,17 @@ QByteArray Receipt::pdf(const Row& map, bool a4) {
 QByteArray Receipt::pdf(const Row& map, const QPageSize& page) { return writePdf(map, page, false); }
 
 void Receipt::paint(const Row& map, QPagedPaintDevice& device) {
-  const Frame frame = frameFor(device.pageLayout());
+  Frame frame = frameFor(device.pageLayout());
   const Layout l = measure(map, &device, frame.width, frame.wide);
+  // The roll the print started on is as long as the receipt inside the margins this printer
+  // keeps, which may be wider than the receipt's own: one slip, never a second one for the end.
+  const QPageLayout page = device.pageLayout();
+  const QSizeF paper = paperPoints(page);
+  if (!frame.wide && page.pageSize().id() == QPageSize::Custom && std::abs(paper.width() - kRollWidth) < 1) {
+    const double height = std::ceil(frame.top + l.height() / l.k + (paper.height() - frame.bottom));
+    if (std::abs(height - paper.height()) > 0.5 && device.setPageSize(rollPage(height)))
+      frame = frameFor(device.pageLayout());
+  }
   QPainter painter;
   if (!painter.begin(&device)) throw Failure("could not start printing");
   paintPages(painter, device, l, frame);

@@ -213,7 +213,8 @@ struct RecordingPrinter : PrintService {
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter writer(&buffer);
     writer.setResolution(600);
-    writer.setPageSize(chosen);
+    // No paper chosen: the dialog was left at the paper it opened with.
+    writer.setPageSize(chosen.isValid() ? chosen : start);
     writer.setPageMargins(QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter);
     if (throwInPaint) throw Receipt::Failure("paper jam");
     paint(writer);
@@ -555,6 +556,8 @@ private slots:
     QTest::newRow("A6") << QPageSize(QPageSize::A6) << false;
     QTest::newRow("Letter") << QPageSize(QPageSize::Letter) << true;
     QTest::newRow("wider roll") << QPageSize(QSizeF(320, 600), QPageSize::Point) << true;
+    // The printer's margins (5 mm) are wider than the receipt's own: the roll grows to hold them.
+    QTest::newRow("the roll it opened with") << QPageSize() << false;
   }
   void printingFollowsThePaperChosen() {
     QFETCH(QPageSize, paper);
@@ -567,7 +570,7 @@ private slots:
     QCOMPARE(printer->started.size(QPageSize::Point).width(), Receipt::rollWidth);
     const ReadBack r = readBack(printer->pdf);
     QCOMPARE(r.pages.size(), 1);
-    const double width = paper.size(QPageSize::Point).width();
+    const double width = paper.isValid() ? paper.size(QPageSize::Point).width() : Receipt::rollWidth;
     const double column = wide ? std::min(320.0, width - 96) : width - 2 * std::max(8.0, 5 / 25.4 * 72);
     double left = 1e9, right = 0;
     for (const Word& w : r.words) {
