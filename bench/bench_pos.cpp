@@ -2,11 +2,13 @@
 // screen offscreen with its products loaded. Prints, per typed name prefix, the time from the
 // search field's report to the list showing the new rows (median and 95th percentile) beside
 // the least work in the same run, the same search as one indexed SQLite query; the list update
-// alone; and adding a line to a 30-line bill until the bill column is painted.
+// alone; and adding a line to a 30-line bill until the bill column is painted, with how often a
+// line added or removed resized the bill's other rows.
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QListView>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QVBoxLayout>
@@ -18,6 +20,7 @@
 #include "data/repo/frame.h"
 #include "data/repo/medicines.h"
 #include "screens/root/navigator.h"
+#include "screens/selling/bill_line_list.h"
 #include "screens/selling/pos_screen.h"
 #include "screens/selling/product_list_model.h"
 #include "selling/bill_book.h"
@@ -64,10 +67,33 @@ void seed() {
   db.exec("UPDATE sync_flag SET applying = 0");
 }
 
+// Counts the resizes of the bill's rows other than the one that comes or goes.
+class RowResizes : public QObject {
+public:
+  explicit RowResizes(const BillLineList* list, const QWidget* leaving = nullptr) {
+    for (QWidget* row : list->rows())
+      if (row != leaving) _before.insert(row);
+  }
+  int count = 0;
+
+protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Resize && _before.contains(o)) ++count;
+    return false;
+  }
+
+private:
+  QSet<QObject*> _before;
+};
+
 void settle() {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   QCoreApplication::processEvents();
 }
+
+// The rows of removed lines go as the program's event loop deletes them after the change; the
+// bench runs no loop of its own, so without this they would pile up under the list.
+void dropRemoved() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,6 +168,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < 44; ++i) {
     bill->remove(bill->lines().last().key());
     settle();
+    dropRemoved();
     column->repaint();
     QElapsedTimer t;
     t.start();
@@ -153,6 +180,31 @@ int main(int argc, char** argv) {
   std::sort(ms.begin(), ms.end());
   out << "adding a line to a 30-line bill until the bill column is painted: median " << ms[ms.size() / 2]
       << " ms, p95 " << ms[size_t(double(ms.size()) * 0.95)] << " ms (target under 16 ms)\n";
+  // Apart from the timed runs, so the counting costs them nothing.
+  auto* list = pos->findChild<BillLineList*>();
+  int added = 0, removed = 0;
+  const int counted = 8;
+  for (int i = 0; i < counted; ++i) {
+    // A line from the middle of the bill goes, and one more comes at its end.
+    const QString middle = bill->lines().at(15).key();
+    RowResizes left(list, list->rowOf(middle));
+    app.installEventFilter(&left);
+    bill->remove(middle);
+    settle();
+    dropRemoved();
+    column->repaint();
+    app.removeEventFilter(&left);
+    removed += left.count;
+    RowResizes stayed(list);
+    app.installEventFilter(&stayed);
+    bill->add(all.at(next++).toMap());
+    settle();
+    column->repaint();
+    app.removeEventFilter(&stayed);
+    added += stayed.count;
+  }
+  out << "resizes of the other rows of the bill per added line " << double(added) / counted << ", per removed line "
+      << double(removed) / counted << "\n";
   out << "peak memory " << benchshop::peakMb() << " MB\n";
   return 0;
 }

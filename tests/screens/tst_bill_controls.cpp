@@ -1,4 +1,7 @@
 #include <QApplication>
+#include <QFrame>
+#include <QHash>
+#include <algorithm>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,6 +59,54 @@ D* waitDialog(const char* name) {
   };
   [&] { QTRY_VERIFY(look()); }();
   return found;
+}
+
+// Counts the resizes of the widgets it watches.
+class Resizes : public QObject {
+public:
+  QHash<QObject*, int> count;
+  void watch(QWidget* w) {
+    count.insert(w, 0);
+    w->installEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Resize && count.contains(o)) ++count[o];
+    return false;
+  }
+};
+
+// What is wrong with how the list shows its rows, or nothing when each row shows at its own
+// height for the list's width, across the whole width, one under the other from the top with
+// one shown divider filling each gap, and the list holds them all.
+QString stackFault(BillLineList* list) {
+  QList<QFrame*> dividers;
+  for (QFrame* f : list->findChildren<QFrame*>(Qt::FindDirectChildrenOnly))
+    if (f->property("look").toString() == QLatin1String("divider") && f->isVisible()) dividers << f;
+  std::sort(dividers.begin(), dividers.end(), [](QFrame* a, QFrame* b) { return a->y() < b->y(); });
+  const QList<QWidget*> rows = list->rows();
+  if (dividers.size() != std::max<qsizetype>(0, rows.size() - 1))
+    return QStringLiteral("%1 dividers between %2 rows").arg(dividers.size()).arg(rows.size());
+  int y = 0;
+  for (int i = 0; i < rows.size(); ++i) {
+    if (i > 0) {
+      const QRect d = dividers.at(i - 1)->geometry();
+      if (d.top() != y || d.left() != 0 || d.width() != list->width())
+        return QStringLiteral("divider %1 at %2,%3 %4 wide").arg(i).arg(d.x()).arg(d.y()).arg(d.width());
+      y += d.height();
+    }
+    QWidget* r = rows.at(i);
+    const int h = r->hasHeightForWidth() ? r->heightForWidth(list->width()) : r->sizeHint().height();
+    const QRect want(0, y, list->width(), h);
+    if (!r->isVisible() || r->geometry() != want)
+      return QStringLiteral("row %1 shown %2 at %3,%4 %5x%6, not at %7,%8 %9x%10")
+          .arg(i).arg(r->isVisible()).arg(r->x()).arg(r->y()).arg(r->width()).arg(r->height())
+          .arg(want.x()).arg(want.y()).arg(want.width()).arg(want.height());
+    y += h;
+  }
+  if (list->height() < y) return QStringLiteral("the list is %1 high, its rows %2").arg(list->height()).arg(y);
+  return {};
 }
 }  // namespace
 
@@ -386,6 +437,75 @@ private slots:
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
     QTRY_COMPARE(app->toastText(), QStringLiteral("Only 2 Strip + 5 Tablet in stock."));
     QCOMPARE(bill()->lines().first().qty, 20.0);
+  }
+
+  // Lines come and go on a long bill, in the wide bill column and on the narrow checkout: the
+  // rows that stay keep their size all along (none stretched into the room a row left or squeezed
+  // while a new one comes), the rows lie one under the other a divider apart, and a new line's
+  // row lies whole under the last.
+  void aLongBillLaysOutOnlyTheRowThatChanged_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("removed");  // the line removed, or -1 when one is added at the end
+    QTest::newRow("wide, a line added") << QSize(1366, 820) << -1;
+    QTest::newRow("wide, a middle line removed") << QSize(1366, 820) << 4;
+    QTest::newRow("wide, the last line removed") << QSize(1366, 820) << 11;
+    QTest::newRow("narrow checkout, a line added") << QSize(420, 600) << -1;
+    QTest::newRow("narrow checkout, a middle line removed") << QSize(420, 600) << 4;
+  }
+  void aLongBillLaysOutOnlyTheRowThatChanged() {
+    QFETCH(QSize, size);
+    QFETCH(int, removed);
+    app = std::make_unique<AppWindow>(size);
+    QVERIFY2(app->signInWithRights({}), qPrintable(app->lastMiss()));
+    // Rows of different heights: every third medicine is sold in strips and shows its levels.
+    QStringList uids;
+    for (int i = 0; i < 13; ++i) {
+      const Row strips{{"strip_unit", "Strip"}, {"strip_size", 10}, {"sell_unit", "strip"}};
+      uids << Seed::medicine(QStringLiteral("Medicine %1").arg(i, 2, 10, QLatin1Char('0')), 5 + i, i % 3 ? Row() : strips);
+      Seed::batch(uids.last(), 60, "2027-03-05", 5 + i, 3, QStringLiteral("B%1").arg(i));
+    }
+    DataBus::instance().bump();
+    pos = app->openCounter(13);
+    QVERIFY2(pos, qPrintable(app->lastMiss()));
+    for (int i = 0; i < 12; ++i) pos->add(product(uids.at(i)));
+    BillLineList* list = pos->findChild<BillLineList*>();
+    if (size.width() < 1000) {
+      CheckoutScreen* page = checkout();
+      QVERIFY2(page, qPrintable(app->lastMiss()));
+      list = page->lineList();
+    }
+    QVERIFY(list);
+    QTRY_COMPARE(list->rows().size(), 12);
+    QTRY_VERIFY2_WITH_TIMEOUT(stackFault(list).isEmpty(), qPrintable(stackFault(list)), 10000);
+
+    Resizes resizes;
+    QHash<QWidget*, QRect> before;
+    QWidget* leaving = removed < 0 ? nullptr : list->rows().at(removed);
+    for (QWidget* row : list->rows())
+      if (row != leaving) {
+        resizes.watch(row);
+        before.insert(row, row->geometry());
+      }
+    if (removed < 0) pos->add(product(uids.at(12)));
+    else bill()->remove(bill()->lines().at(removed).key());
+    QTRY_COMPARE(list->rows().size(), removed < 0 ? 13 : 11);
+    QTRY_VERIFY2_WITH_TIMEOUT(stackFault(list).isEmpty(), qPrintable(stackFault(list)), 10000);
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+    QVERIFY2(stackFault(list).isEmpty(), qPrintable(stackFault(list)));
+    const QList<QWidget*> rows = list->rows();
+    for (int i = 0; i < rows.size(); ++i) {
+      QWidget* row = rows.at(i);
+      if (removed < 0 && i == 12) {
+        QVERIFY(!before.contains(row));
+        continue;
+      }
+      QVERIFY2(resizes.count.value(row) == 0,
+               qPrintable(QStringLiteral("row %1 was resized %2 times").arg(i).arg(resizes.count.value(row))));
+      QCOMPARE(row->size(), before.value(row).size());
+      // Rows above the line that went stay where they were; those below move up by its room.
+      if (removed < 0 || i < removed) QCOMPARE(row->pos(), before.value(row).topLeft());
+    }
   }
 
   void deskRowShowsLevelsAndBatches() {
