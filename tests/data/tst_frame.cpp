@@ -6,6 +6,7 @@
 #include "data/books.h"
 #include "data/repo/detail.h"
 #include "data/repo/frame.h"
+#include "data/repo/medicines.h"
 #include "data/repo/settings.h"
 #include "data/txn.h"
 #include "support/temp_db.h"
@@ -127,6 +128,62 @@ private slots:
     QFETCH(QVariant, value);
     QFETCH(double, expected);
     QCOMPARE(Repo::num(value), expected);
+  }
+
+  // A column read by its type gives what the same column's variant gives through num, asStr
+  // and packOf, whatever SQLite stored in it.
+  void typedReadsAgree_data() {
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("integer") << "42";
+    QTest::newRow("negative integer") << "-3";
+    QTest::newRow("real") << "2.5";
+    QTest::newRow("whole real") << "7.0";
+    QTest::newRow("infinite real") << "9e999";
+    QTest::newRow("huge real") << "5e12";
+    QTest::newRow("numeric text") << "' 12.75 '";
+    QTest::newRow("text") << "'Box'";
+    QTest::newRow("non-ascii text") << QStringLiteral("'Dawā'");
+    QTest::newRow("empty text") << "''";
+    QTest::newRow("null") << "NULL";
+    QTest::newRow("blob") << "x'3132'";
+  }
+  void typedReadsAgree() {
+    QFETCH(QString, stored);
+    struct Read {
+      QVariant value;
+      double number = 0;
+      QString text;
+      int pack = 0;
+    };
+    const Read r = onDb([stored](Db& db) {
+      DbRows rows = db.rows("SELECT " + stored);
+      Read out;
+      if (!rows.next()) return out;
+      // Each read on a fresh step: a read of text may change how SQLite holds the value.
+      out.value = rows.value(0);
+      out.number = Repo::detail::_numAt(rows, 0);
+      DbRows again = db.rows("SELECT " + stored);
+      again.next();
+      out.text = Repo::detail::_strAt(again, 0);
+      DbRows third = db.rows("SELECT " + stored);
+      third.next();
+      out.pack = Repo::detail::_packAt(third, 0);
+      return out;
+    });
+    QCOMPARE(r.number, Repo::num(r.value));
+    QCOMPARE(r.text, asStr(r.value));
+    QCOMPARE(r.text.isNull(), asStr(r.value).isNull());
+    QCOMPARE(r.pack, Repo::packOf(r.value));
+  }
+
+  // A row of a shape holds its own values: the shape and the rows made before keep theirs.
+  void rowShape() {
+    const Repo::detail::RowShape shape{"a", "b", "c"};
+    const Row first = shape(1, QStringLiteral("x"), QVariant());
+    const Row second = shape(2.5, QVariantList{3}, Row{{"d", 4}});
+    QCOMPARE(first, (Row{{"a", 1}, {"b", "x"}, {"c", QVariant()}}));
+    QCOMPARE(second, (Row{{"a", 2.5}, {"b", QVariantList{3}}, {"c", Row{{"d", 4}}}}));
+    QCOMPARE(shape(QVariant(), QVariant(), QVariant()), (Row{{"a", QVariant()}, {"b", QVariant()}, {"c", QVariant()}}));
   }
 
   // What a form gives: each value either reads as a number or is refused naming the field.

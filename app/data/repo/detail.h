@@ -1,6 +1,7 @@
 #pragma once
 #include <QHash>
 #include <QString>
+#include <initializer_list>
 #include <optional>
 #include <QStringList>
 #include <QVariant>
@@ -19,6 +20,34 @@ namespace Repo::detail {
 Row _row(const Row& dbRow);
 // Two digits, zero-padded.
 QString _pad(int v);
+
+// --- reading rows ---------------------------------------------------------------------------
+// A column of a typed reader as num(), asStr() and packOf() read the column's value, without
+// making a variant of it where it holds a number or text.
+double _numAt(const DbRows& r, int i);
+QString _strAt(const DbRows& r, int i);
+int _packAt(const DbRows& r, int i);
+
+// The keys of a row that is made again and again (a sale and its lines), put in a map once. A
+// row of the shape is a copy of that map with its values put in by key order: no key is
+// compared and the tree is not balanced again, as each insert into a map of its own would.
+class RowShape {
+public:
+  // The keys in their sorted order, each once.
+  explicit RowShape(std::initializer_list<QString> keys);
+  // A row of the shape: one value for each key, in the keys' order.
+  template <typename... V>
+  Row operator()(V&&... values) const {
+    Q_ASSERT(sizeof...(V) == size_t(_keys.size()));
+    Row r = _keys;
+    auto it = r.begin();  // the copy of the shared tree
+    ((*it++ = QVariant(std::forward<V>(values))), ...);
+    return r;
+  }
+
+private:
+  Row _keys;
+};
 
 // --- what a form gives ----------------------------------------------------------------------
 // Every write reads its numbers and dates through these, so that no path stores 0 for a number

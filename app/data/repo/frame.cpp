@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 #include <sqlite3.h>
 
@@ -89,6 +90,12 @@ double Repo::num(const QVariant& v) {
   }
   double d = 0;
   return parseNumber(v.isValid() ? v.toString() : QString(), &d) ? d : 0.0;
+}
+
+Repo::detail::RowShape::RowShape(std::initializer_list<QString> keys) {
+  Q_ASSERT(std::is_sorted(keys.begin(), keys.end()));
+  for (const QString& key : keys) _keys.insert(key, QVariant());
+  Q_ASSERT(_keys.size() == qsizetype(keys.size()));
 }
 
 QString Repo::detail::_pad(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }

@@ -126,18 +126,6 @@ SellBatch* addBatch(MedFigures& f, const QVariant& uid, const QString& batchNo, 
   return &f.sellable.back();
 }
 
-// A stored number read as Repo::num reads it, without a variant where the column holds one.
-double numberAt(const DbRows& r, int i) {
-  switch (r.type(i)) {
-    case DbRows::Integer: case DbRows::Real: {
-      const double d = r.real(i);
-      return std::isfinite(d) ? d : 0.0;
-    }
-    case DbRows::Null: return 0;
-    default: return Repo::num(r.value(i));
-  }
-}
-
 // Whether a comes before b in the order of their UTF-8 bytes, as SQL compares text. Below the
 // surrogates the order of UTF-16 units is that order.
 bool utf8Less(const QString& a, const QString& b) {
@@ -179,8 +167,8 @@ QHash<QByteArray, MedFigures> allFigures(Db& db, const QString& today) {
     const DbRows::Type kind = rows.type(3);
     const double number = kind == DbRows::Integer || kind == DbRows::Real ? rows.real(3) : 0;
     const QString expiry = rows.text(3);
-    SellBatch* b = addBatch(*f, rows.value(0), rows.text(2), expiry, numberAt(rows, 4), numberAt(rows, 5),
-                            numberAt(rows, 6), today);
+    SellBatch* b = addBatch(*f, rows.value(0), rows.text(2), expiry, _numAt(rows, 4), _numAt(rows, 5),
+                            _numAt(rows, 6), today);
     if (!b) continue;
     switch (kind) {
       case DbRows::Null: b->rank = 0; break;
@@ -222,7 +210,7 @@ QHash<QString, MedFigures> figuresFor(Db& db, const QStringList* uids, const QSt
       lastMedicine = medicine.toByteArray();
       f = &out[rows.text(1)];
     }
-    addBatch(*f, rows.value(0), rows.text(2), rows.text(3), numberAt(rows, 4), numberAt(rows, 5), numberAt(rows, 6),
+    addBatch(*f, rows.value(0), rows.text(2), rows.text(3), _numAt(rows, 4), _numAt(rows, 5), _numAt(rows, 6),
              today);
   }
   return out;
@@ -554,9 +542,9 @@ Repo::Products readProducts() {
     p.createdAt = rows.value(6);
     p.updatedAt = rows.value(7);
     p.category = rows.value(8);
-    p.reorderLevel = numberAt(rows, 9);
-    p.price = numberAt(rows, 10);
-    p.cost = numberAt(rows, 11);
+    p.reorderLevel = _numAt(rows, 9);
+    p.price = _numAt(rows, 10);
+    p.cost = _numAt(rows, 11);
     p.active = rows.type(12) == DbRows::Integer ? rows.integer(12) == 1 : asInt(rows.value(12)) == 1;
     const Packing k = packingOf(Repo::packOf(rows.value(13)), Repo::packOf(rows.value(14)), rows.value(15),
                                 rows.value(16), rows.value(17), rows.value(18), rows.value(19), rows.value(20));
@@ -849,8 +837,37 @@ QVariant Repo::detail::_daysLeft(const QString& expiryKey, const QString& today)
   return qint64(t.daysTo(e));
 }
 
-int Repo::packOf(const QVariant& value) {
-  const double d = std::trunc(num(value));
+namespace {
+int packOfNumber(double n) {
+  const double d = std::trunc(n);
   if (d < 2) return 1;
   return d > 1e9 ? 1000000000 : int(d);
 }
+}  // namespace
+
+int Repo::packOf(const QVariant& value) { return packOfNumber(num(value)); }
+
+double Repo::detail::_numAt(const DbRows& r, int i) {
+  switch (r.type(i)) {
+    case DbRows::Integer: case DbRows::Real: {
+      const double d = r.real(i);
+      return std::isfinite(d) ? d : 0.0;
+    }
+    case DbRows::Null: return 0;
+    default: return num(r.value(i));
+  }
+}
+
+QString Repo::detail::_strAt(const DbRows& r, int i) {
+  switch (r.type(i)) {
+    case DbRows::Text: {
+      // asStr gives a null string for empty text.
+      const QByteArrayView b = r.bytes(i);
+      return b.isEmpty() ? QString() : QString::fromUtf8(b);
+    }
+    case DbRows::Null: return {};
+    default: return asStr(r.value(i));
+  }
+}
+
+int Repo::detail::_packAt(const DbRows& r, int i) { return packOfNumber(_numAt(r, i)); }

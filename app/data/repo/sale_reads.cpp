@@ -2,6 +2,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/fmt.h"
 #include "data/repo/detail.h"
@@ -213,32 +214,49 @@ Row& Repo::detail::_saleNums(Row& row) {
 
 Row Repo::sale(const QString& uid) {
   Db& db = AppDb::db();
-  static const QString kSavedName = QStringLiteral("saved_name"), kSavedUid = QStringLiteral("saved_uid"),
-                       kOpening = QStringLiteral("opening"), kDirty = QStringLiteral("dirty");
-  // The sale's own row becomes the answer in place: what only the answer's making reads is taken
-  // out of it first.
-  Row r = db.one(QStringLiteral("SELECT s.*, c.name AS saved_name, c.address AS customer_address, "
-                                "c.uid AS saved_uid, c.opening_balance AS opening FROM sales s "
-                                "LEFT JOIN customers c ON c.uid = s.customer_uid WHERE s.uid = ?"),
-                 {uid});
-  if (r.isEmpty()) throw notFound(QStringLiteral("Sale not found"));
-  const QVariant savedUid = r.take(kSavedUid), opening = r.take(kOpening);
-  const QString customer = customerText(r);
-  r.remove(kSavedName);
-  r.remove(kDirty);
-  _saleNums(r);
+  // Read with every sale opened, printed or returned: columns are read by their type, and the
+  // answer's maps are made in shapes of their keys made once (RowShape).
+  QVariant createdAt, ownName, phone, customerUid, date, no, note, saleUid, updatedAt, address, savedName;
+  double subtotal = 0, discount = 0, tax = 0, total = 0, paid = 0, opening = 0;
+  bool saved = false;
+  {
+    DbRows h = db.rows(QStringLiteral("SELECT s.created_at, s.customer_name, s.customer_phone, s.customer_uid, s.date, "
+                                      "s.discount, s.no, s.note, s.paid, s.subtotal, s.tax, s.total, s.uid, "
+                                      "s.updated_at, c.address, c.name, c.uid IS NOT NULL, c.opening_balance "
+                                      "FROM sales s LEFT JOIN customers c ON c.uid = s.customer_uid WHERE s.uid = ?"),
+                       {uid});
+    if (!h.next()) throw notFound(QStringLiteral("Sale not found"));
+    createdAt = h.value(0);
+    ownName = h.value(1);
+    phone = h.value(2);
+    customerUid = h.value(3);
+    date = h.value(4);
+    discount = _numAt(h, 5);
+    no = h.value(6);
+    note = h.value(7);
+    paid = _numAt(h, 8);
+    subtotal = _numAt(h, 9);
+    tax = _numAt(h, 10);
+    total = _numAt(h, 11);
+    saleUid = h.value(12);
+    updatedAt = h.value(13);
+    address = h.value(14);
+    savedName = h.value(15);
+    saved = h.integer(16) != 0;
+    opening = _numAt(h, 17);
+  }
 
   // Lines of one medicine at one price show as one; their figures are folded as the lines are
-  // stepped, and each group's row is made once at the end.
+  // stepped. A sale has a few lines: a line's group is looked for among them, with no key made.
   struct Group {
-    Row row;
-    int pack = 1;
-    double qty = 0, amount = 0;
+    QString medicine;  // as the line's group is told apart
+    QVariant medicineUid, name, unit;
+    QString packUnit, stripUnit, expiry;
     QStringList batchNos;
-    QString expiry;
+    double price = 0, qty = 0, amount = 0;
+    int pack = 1, stripSize = 1, medPackSize = 1;
   };
-  QList<Group> groups;
-  QHash<QString, int> at;
+  std::vector<Group> groups;
   {
     DbRows it = db.rows(
         QStringLiteral("SELECT si.medicine_uid, si.price, si.qty, si.amount, si.pack_size, m.name, m.unit, "
@@ -247,71 +265,81 @@ Row Repo::sale(const QString& uid) {
                        "LEFT JOIN batches b ON b.uid = si.batch_uid WHERE si.sale_uid = ? ORDER BY si.rowid"),
         {uid});
     while (it.next()) {
-      const QVariant medicine = it.value(0);
-      const double price = num(it.value(1));
-      const QString key = medicine.toString() + QLatin1Char('\x1f') + QString::number(price, 'g', 17);
-      auto found = at.constFind(key);
-      if (found == at.constEnd()) {
-        Group g;
-        g.row = Row{{QStringLiteral("medicine_uid"), medicine},
-                    {QStringLiteral("name"), it.value(5)},
-                    {QStringLiteral("unit"), it.value(6)},
-                    {QStringLiteral("pack_unit"), asStr(it.value(7))},
-                    {QStringLiteral("strip_unit"), asStr(it.value(8))},
-                    {QStringLiteral("strip_size"), packOf(it.value(9))},
-                    {QStringLiteral("med_pack_size"), packOf(it.value(10))},
-                    {QStringLiteral("price"), price}};
-        found = at.insert(key, int(groups.size()));
-        groups << g;
+      const QVariant medicineUid = it.value(0);
+      const QString medicine = medicineUid.toString();
+      const double price = _numAt(it, 1);
+      Group* g = nullptr;
+      for (Group& seen : groups) {
+        // Two prices are one as their printed forms are: 0 and -0 are two.
+        if (seen.price == price && std::signbit(seen.price) == std::signbit(price) && seen.medicine == medicine) {
+          g = &seen;
+          break;
+        }
       }
-      Group& g = groups[*found];
-      g.pack = std::max(g.pack, packOf(it.value(4)));
-      g.qty = round2(g.qty + num(it.value(2)));
-      g.amount = round2(g.amount + num(it.value(3)));
-      const QString batchNo = asStr(it.value(11));
-      if (!batchNo.isEmpty() && !g.batchNos.contains(batchNo)) g.batchNos << batchNo;
+      if (!g) {
+        g = &groups.emplace_back();
+        g->medicine = medicine;
+        g->medicineUid = medicineUid;
+        g->name = it.value(5);
+        g->unit = it.value(6);
+        g->packUnit = _strAt(it, 7);
+        g->stripUnit = _strAt(it, 8);
+        g->stripSize = _packAt(it, 9);
+        g->medPackSize = _packAt(it, 10);
+        g->price = price;
+      }
+      g->pack = std::max(g->pack, _packAt(it, 4));
+      g->qty = round2(g->qty + _numAt(it, 2));
+      g->amount = round2(g->amount + _numAt(it, 3));
+      const QString batchNo = _strAt(it, 11);
+      if (!batchNo.isEmpty() && !g->batchNos.contains(batchNo)) g->batchNos << batchNo;
       const QString exp = _expiryKey(it.value(12));
-      if (!exp.isEmpty() && (g.expiry.isEmpty() || exp < g.expiry)) g.expiry = exp;
+      if (!exp.isEmpty() && (g->expiry.isEmpty() || exp < g->expiry)) g->expiry = exp;
     }
   }
+  static const RowShape line{QStringLiteral("amount"),     QStringLiteral("batch_no"),   QStringLiteral("expiry"),
+                             QStringLiteral("med_pack_size"), QStringLiteral("medicine_uid"), QStringLiteral("name"),
+                             QStringLiteral("pack_size"),  QStringLiteral("pack_unit"),  QStringLiteral("price"),
+                             QStringLiteral("qty"),        QStringLiteral("strip_size"), QStringLiteral("strip_unit"),
+                             QStringLiteral("unit")};
   QVariantList items;
-  items.reserve(groups.size());
-  for (Group& g : groups) {
-    g.row.insert(QStringLiteral("pack_size"), g.pack);
-    g.row.insert(QStringLiteral("qty"), g.qty);
-    g.row.insert(QStringLiteral("amount"), g.amount);
-    g.row.insert(QStringLiteral("expiry"), g.expiry.isEmpty() ? QVariant() : QVariant(g.expiry));
-    g.row.insert(QStringLiteral("batch_no"),
-                 g.batchNos.isEmpty() ? QVariant() : QVariant(g.batchNos.join(QStringLiteral(", "))));
-    items << g.row;
-  }
+  items.reserve(qsizetype(groups.size()));
+  for (Group& g : groups)
+    items << line(g.amount, g.batchNos.isEmpty() ? QVariant() : QVariant(g.batchNos.join(QStringLiteral(", "))),
+                  g.expiry.isEmpty() ? QVariant() : QVariant(g.expiry), g.medPackSize, std::move(g.medicineUid),
+                  std::move(g.name), g.pack, g.packUnit, g.price, g.qty, g.stripSize, g.stripUnit, std::move(g.unit));
 
-  const QString customerUid = asStr(r.value(QStringLiteral("customer_uid")));
+  // A sale to a customer whose record is gone has no balance to add to: it shows 0.
+  const QString customer = asStr(customerUid);
   QVariant balance;
-  if (!customerUid.isEmpty()) {
-    if (savedUid.isNull()) {
-      balance = 0.0;
-    } else {
-      const Row b = db.one(QStringLiteral("SELECT (SELECT IFNULL(SUM(total), 0) FROM sales WHERE customer_uid = ?1) "
-                                          "AS sold, (SELECT IFNULL(SUM(amount), 0) FROM payments "
-                                          "WHERE customer_uid = ?1) AS paid"),
-                           {customerUid});
-      balance = round2(num(opening) + num(b.value(QStringLiteral("sold"))) - num(b.value(QStringLiteral("paid"))));
+  if (!customer.isEmpty()) {
+    balance = 0.0;
+    if (saved) {
+      DbRows b = db.rows(QStringLiteral("SELECT (SELECT IFNULL(SUM(total), 0) FROM sales WHERE customer_uid = ?1), "
+                                        "(SELECT IFNULL(SUM(amount), 0) FROM payments WHERE customer_uid = ?1)"),
+                         {customer});
+      if (b.next()) balance = round2(opening + _numAt(b, 0) - _numAt(b, 1));
     }
   }
-
-  r.insert(QStringLiteral("customer"), customer);
-  r.insert(QStringLiteral("ref"), docNo(QStringLiteral("S"), r.value(QStringLiteral("no"))));
-  r.insert(QStringLiteral("method"), db.scalar(QStringLiteral("SELECT method FROM payments WHERE sale_uid = ? "
-                                                              "ORDER BY rowid LIMIT 1"),
-                                               {uid}));
-  r.insert(QStringLiteral("due"), round2(r.value(QStringLiteral("total")).toDouble() -
-                                         r.value(QStringLiteral("paid")).toDouble()));
-  r.insert(QStringLiteral("customer_balance"), balance);
-  r.insert(QStringLiteral("staff"), QVariant());
-  r.insert(QStringLiteral("items"), items);
-  r.insert(QStringLiteral("shop"), shopInfo(db));
-  return r;
+  const QString own = asStr(ownName), savedText = own.isEmpty() ? asStr(savedName) : QString();
+  static const RowShape answer{
+      QStringLiteral("created_at"), QStringLiteral("customer"),   QStringLiteral("customer_address"),
+      QStringLiteral("customer_balance"), QStringLiteral("customer_name"), QStringLiteral("customer_phone"),
+      QStringLiteral("customer_uid"), QStringLiteral("date"),     QStringLiteral("discount"),
+      QStringLiteral("due"),        QStringLiteral("items"),      QStringLiteral("method"),
+      QStringLiteral("no"),         QStringLiteral("note"),       QStringLiteral("paid"),
+      QStringLiteral("ref"),        QStringLiteral("shop"),       QStringLiteral("staff"),
+      QStringLiteral("subtotal"),   QStringLiteral("tax"),        QStringLiteral("total"),
+      QStringLiteral("uid"),        QStringLiteral("updated_at")};
+  const QVariant method =
+      db.scalar(QStringLiteral("SELECT method FROM payments WHERE sale_uid = ? ORDER BY rowid LIMIT 1"), {uid});
+  const QString ref = docNo(QStringLiteral("S"), no);
+  return answer(std::move(createdAt),
+                !own.isEmpty() ? own : !savedText.isEmpty() ? savedText : QStringLiteral("Walk-in"),
+                std::move(address), std::move(balance), std::move(ownName), std::move(phone), std::move(customerUid),
+                std::move(date), discount, round2(total - paid), std::move(items), method, std::move(no),
+                std::move(note), paid, ref, shopInfo(db), QVariant(), subtotal, tax, total, std::move(saleUid),
+                std::move(updatedAt));
 }
 
 Row Repo::deleteSale(const QString& uid) {

@@ -2,6 +2,7 @@
 
 #include "data/app_db.h"
 #include "data/db.h"
+#include "data/repo/detail.h"
 #include "data/sync_tables.h"
 
 Settings Repo::getSettings() {
@@ -23,15 +24,23 @@ void Repo::saveSettings(const Settings& values) {
 }
 
 Row Repo::shopInfo(Db& db) {
-  QHash<QString, QString> s;
+  // Read with every sale and quotation shown: the five wanted keys are picked out by their bytes.
+  QString name, address, phone, currency, note;
   DbRows rows = db.rows(QStringLiteral("SELECT key, value FROM settings"));
-  while (rows.next()) s.insert(rows.value(0).toString(), rows.value(1).toString());
-  const QString currency = s.value(QStringLiteral("currency"));
-  return Row{{QStringLiteral("name"), s.value(QStringLiteral("shop_name"))},
-             {QStringLiteral("address"), s.value(QStringLiteral("address"))},
-             {QStringLiteral("phone"), s.value(QStringLiteral("phone"))},
-             {QStringLiteral("currency"), currency.isEmpty() ? QStringLiteral("Rs") : currency},
-             {QStringLiteral("receipt_note"), s.value(QStringLiteral("receipt_note"))}};
+  while (rows.next()) {
+    const QByteArrayView key = rows.bytes(0);
+    QString* to = key == "shop_name" ? &name
+                  : key == "address" ? &address
+                  : key == "phone" ? &phone
+                  : key == "currency" ? &currency
+                  : key == "receipt_note" ? &note
+                  : nullptr;
+    if (to) *to = rows.value(1).toString();
+  }
+  static const Repo::detail::RowShape shop{QStringLiteral("address"), QStringLiteral("currency"),
+                                           QStringLiteral("name"), QStringLiteral("phone"),
+                                           QStringLiteral("receipt_note")};
+  return shop(address, currency.isEmpty() ? QStringLiteral("Rs") : currency, name, phone, note);
 }
 
 bool Repo::hasLocalChanges() {
