@@ -3,6 +3,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
+#include <QMap>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -1061,6 +1062,13 @@ LineSql ledgerUnion(Db& db, const BookPostings::LineQuery& q, qint64 n) {
   const bool todayIn = inBounds(today, q.from, q.to);
   QStringList parts;
   const QList<Source>& all = sources();
+  struct Found {
+    QByteArray day;
+    int si;
+    qint64 rank;
+  };
+  std::vector<Found> found;
+  QHash<int, QList<QPair<QString, QString>>> mine;
   for (int si = 0; si < all.size() && n > 0; ++si) {
     const Source& s = all[si];
     if (!q.refType.isEmpty() && s.refType != q.refType) continue;
@@ -1083,7 +1091,9 @@ LineSql ledgerUnion(Db& db, const BookPostings::LineQuery& q, qint64 n) {
                    .arg(fewHeld ? QString() : S("+"), sp.held.join(fewHeld ? S(" OR ") : S(" OR +")), giving);
     }
     const QString joins = sp.joins.join(S(" "));
+    // The records taken, in their order, with their days.
     QList<qint64> taken;
+    QList<QByteArray> days;
     // The values that finding the records binds, apart from those of the lines.
     Binder kb = b;
     const IndexedSource* index = indexOf(s);
@@ -1093,16 +1103,22 @@ LineSql ledgerUnion(Db& db, const BookPostings::LineQuery& q, qint64 n) {
                               .arg(s.rank, dayExpr(s.date, kb), s.from, joins, s.where,
                                    rangeCond(s.date, q.from, q.to, kb), giving, kb(S("n"), n));
       DbRows rows = db.rows(sql, argsFor(sql, kb));
-      while (rows.next()) taken << rows.integer(0);
+      while (rows.next()) {
+        taken << rows.integer(0);
+        days << rows.bytes(1).toByteArray();
+      }
     } else {
       // Of the records given in a day's order, those that give a line, in that order.
       const QString keysParam = kb(S("keys"), QString());
       const QString givingSql = QStringLiteral("SELECT %1 FROM %2 %3 WHERE %4 AND %1 IN (SELECT value FROM json_each(%5)) "
                                                "AND %6")
                                     .arg(s.rank, s.from, joins, s.where, keysParam, giving);
-      const auto take = [&](const std::vector<qint64>& day) {
+      const auto take = [&](const std::vector<qint64>& day, const QByteArray& on) {
         if (sp.byRow) {
-          for (size_t i = 0; i < day.size() && qint64(taken.size()) < n; ++i) taken << day[i];
+          for (size_t i = 0; i < day.size() && qint64(taken.size()) < n; ++i) {
+            taken << day[i];
+            days << on;
+          }
           return;
         }
         for (size_t at = 0; at < day.size() && qint64(taken.size()) < n;) {
@@ -1115,7 +1131,10 @@ LineSql ledgerUnion(Db& db, const BookPostings::LineQuery& q, qint64 n) {
           DbRows rows = db.rows(givingSql, args);
           while (rows.next()) gives.insert(rows.integer(0));
           for (size_t i = at; i < upto; ++i)
-            if (gives.contains(day[i])) taken << day[i];
+            if (gives.contains(day[i])) {
+              taken << day[i];
+              days << on;
+            }
           at = upto;
         }
       };
@@ -1151,7 +1170,7 @@ LineSql ledgerUnion(Db& db, const BookPostings::LineQuery& q, qint64 n) {
           undatedPlaced = true;
         }
         std::sort(day.begin(), day.end(), std::greater<qint64>());
-        take(day);
+        take(day, current);
         day.clear();
       };
       while (qint64(taken.size()) < n) {
@@ -1170,12 +1189,22 @@ LineSql ledgerUnion(Db& db, const BookPostings::LineQuery& q, qint64 n) {
           flush();
       }
     }
-    if (taken.isEmpty()) continue;
-    QJsonArray keys;
-    for (qint64 k : taken) keys << double(k);
-    const QString list = b(QStringLiteral("taken%1").arg(si), QString::fromUtf8(QJsonDocument(keys).toJson(QJsonDocument::Compact)));
-    for (const auto& part : sp.mine)
-      parts << part.first + QStringLiteral(" AND %1 IN (SELECT value FROM json_each(%2))").arg(s.rank, list);
+    for (qsizetype i = 0; i < taken.size(); ++i) found.push_back(Found{days[i], si, taken[i]});
+    mine.insert(si, sp.mine);
+  }
+  // Each record gives a line at least: the first n records of all, in the order, hold the first n
+  // lines.
+  std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
+    return x.day != y.day ? x.day > y.day : x.si != y.si ? x.si > y.si : x.rank > y.rank;
+  });
+  if (qint64(found.size()) > n) found.resize(size_t(n));
+  QMap<int, QJsonArray> keys;
+  for (const Found& f : found) keys[f.si] << double(f.rank);
+  for (auto it = keys.cbegin(); it != keys.cend(); ++it) {
+    const QString list = b(QStringLiteral("taken%1").arg(it.key()),
+                           QString::fromUtf8(QJsonDocument(it.value()).toJson(QJsonDocument::Compact)));
+    for (const auto& part : mine.value(it.key()))
+      parts << part.first + QStringLiteral(" AND %1 IN (SELECT value FROM json_each(%2))").arg(all[it.key()].rank, list);
   }
   if (parts.isEmpty()) parts << emptyUnion();
   out.sql = S("SELECT * FROM (") + parts.join(S(" UNION ALL ")) + S(") ORDER BY d || '' DESC, seq + 0 DESC");
