@@ -1149,6 +1149,9 @@ LineSql ledgerUnion(Db& db, const BookPostings::LineQuery& q, qint64 n) {
       QStringList dated;
       if (!q.from.isEmpty()) dated << QStringLiteral("%1 >= %2").arg(s.date, kb(S("lo"), q.from));
       if (!q.to.isEmpty()) dated << QStringLiteral("%1 < %2").arg(s.date, kb(S("hi"), after(q.to)));
+      // The same bounds on the day, which its index can seek (a stored day compares as its date).
+      if (index->byDay && !q.from.isEmpty()) dated << QStringLiteral("substr(%1, 1, 10) >= %2").arg(s.date, kb(S("lo"), q.from));
+      if (index->byDay && !q.to.isEmpty()) dated << QStringLiteral("substr(%1, 1, 10) <= %2").arg(s.date, kb(S("to"), q.to));
       dated << wellFormed(s.date);
       // Where few records give a line, those that do are picked as the index is read.
       if (sp.byRow) dated << giving;
