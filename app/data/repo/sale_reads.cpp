@@ -89,13 +89,6 @@ qint64 searchNumber(const QString& q) {
   return digits.toLongLong();
 }
 
-QString customerText(const Row& r) {
-  const QString own = asStr(r.value(QStringLiteral("customer_name")));
-  if (!own.isEmpty()) return own;
-  const QString saved = asStr(r.value(QStringLiteral("saved_name")));
-  return saved.isEmpty() ? QStringLiteral("Walk-in") : saved;
-}
-
 Row readSales(const Repo::SaleQuery& a) {
   Db& db = AppDb::db();
   const auto [from, to] = Repo::range(a.from, a.to);
@@ -123,25 +116,40 @@ Row readSales(const Repo::SaleQuery& a) {
     args << a.customer;
   }
   const QString join = QStringLiteral(" LEFT JOIN customers c ON c.uid = s.customer_uid");
-  const QString sql = QStringLiteral("SELECT s.*, c.name AS saved_name FROM sales s") + join + where +
-                      QStringLiteral(" ORDER BY s.date DESC, s.rowid DESC");
-  Repo::Page page = Repo::readPage(db, sql, args, false, 500, a.limit, a.offset);
+  // The page's rows are read by type, each sale's columns kept until its medicines are known.
+  struct Sale {
+    QVariant createdAt, ownName, phone, customerUid, date, no, note, uid, updatedAt, savedName;
+    double subtotal = 0, discount = 0, tax = 0, total = 0, paid = 0;
+  };
+  std::vector<Sale> sales;
   const qint64 limit = std::clamp<qint64>(a.limit.value_or(500), 1, 50000);
   const qint64 offset = std::max<qint64>(a.offset.value_or(0), 0);
-  if (a.count && offset == 0 && page.rows.size() < limit) {
+  {
+    QVariantList pageArgs = args;
+    pageArgs << limit << offset;
+    DbRows rows = db.rows(QStringLiteral("SELECT s.created_at, s.customer_name, s.customer_phone, s.customer_uid, "
+                                         "s.date, s.discount, s.no, s.note, s.paid, s.subtotal, s.tax, s.total, s.uid, "
+                                         "s.updated_at, c.name FROM sales s") +
+                              join + where + QStringLiteral(" ORDER BY s.date DESC, s.rowid DESC LIMIT ? OFFSET ?"),
+                          pageArgs);
+    while (rows.next())
+      sales.push_back(Sale{rows.value(0), rows.value(1), rows.value(2), rows.value(3), rows.value(4), rows.value(6),
+                           rows.value(7), rows.value(12), rows.value(13), rows.value(14), _numAt(rows, 9),
+                           _numAt(rows, 5), _numAt(rows, 10), _numAt(rows, 11), _numAt(rows, 8)});
+  }
+  qint64 count = qint64(sales.size());
+  Row sums;
+  if (a.count && offset == 0 && count < limit) {
     // The page holds the whole list: its count and sums are the page's own.
     double total = 0, discount = 0, due = 0;
-    for (const QVariant& v : std::as_const(page.rows)) {
-      const Row r = v.toMap();
-      const double t = Repo::num(r.value(QStringLiteral("total")));
-      total += t;
-      discount += Repo::num(r.value(QStringLiteral("discount")));
-      due += t - Repo::num(r.value(QStringLiteral("paid")));
+    for (const Sale& s : sales) {
+      total += s.total;
+      discount += s.discount;
+      due += s.total - s.paid;
     }
-    page.total = page.rows.size();
-    page.sums.insert(QStringLiteral("total"), Repo::round2(total));
-    page.sums.insert(QStringLiteral("discount"), Repo::round2(discount));
-    page.sums.insert(QStringLiteral("due"), Repo::round2(due));
+    sums.insert(QStringLiteral("total"), Repo::round2(total));
+    sums.insert(QStringLiteral("discount"), Repo::round2(discount));
+    sums.insert(QStringLiteral("due"), Repo::round2(due));
   } else if (a.count) {
     // The count and the sums read the sales alone; the customers join only when the search
     // looks at their names.
@@ -150,34 +158,36 @@ Row readSales(const Repo::SaleQuery& a) {
                                         "FROM sales s") +
                              (q.isEmpty() ? QString() : join) + where,
                          args);
-    page.total = c.value(QStringLiteral("n")).toLongLong();
+    count = c.value(QStringLiteral("n")).toLongLong();
     for (const char* key : {"total", "discount", "due"})
-      page.sums.insert(QLatin1String(key), Repo::round2(Repo::num(c.value(QLatin1String(key)))));
+      sums.insert(QLatin1String(key), Repo::round2(Repo::num(c.value(QLatin1String(key)))));
   }
   QStringList uids;
-  uids.reserve(page.rows.size());
-  for (const QVariant& v : page.rows) uids << v.toMap().value(QStringLiteral("uid")).toString();
+  uids.reserve(qsizetype(sales.size()));
+  for (const Sale& s : sales) uids << s.uid.toString();
   const ItemsSummary items = summarise(uids, db);
+  static const RowShape shape{
+      QStringLiteral("created_at"), QStringLiteral("customer"),   QStringLiteral("customer_name"),
+      QStringLiteral("customer_phone"), QStringLiteral("customer_uid"), QStringLiteral("date"),
+      QStringLiteral("discount"),   QStringLiteral("due"),        QStringLiteral("items"),
+      QStringLiteral("items_text"), QStringLiteral("no"),         QStringLiteral("note"),
+      QStringLiteral("paid"),       QStringLiteral("ref"),        QStringLiteral("staff"),
+      QStringLiteral("subtotal"),   QStringLiteral("tax"),        QStringLiteral("total"),
+      QStringLiteral("uid"),        QStringLiteral("updated_at")};
   QVariantList rows;
-  rows.reserve(page.rows.size());
-  for (QVariant& v : page.rows) {
-    Row r = v.toMap();
-    v = QVariant();  // r is now the row's only holder, so its edits copy nothing
-    const QString customer = customerText(r);
-    r.remove(QStringLiteral("dirty"));
-    r.remove(QStringLiteral("saved_name"));
-    _saleNums(r);
-    const QString uid = r.value(QStringLiteral("uid")).toString();
-    r.insert(QStringLiteral("ref"), Repo::docNo(QStringLiteral("S"), r.value(QStringLiteral("no"))));
-    r.insert(QStringLiteral("items"), items.count.value(uid));
-    r.insert(QStringLiteral("items_text"), items.text.value(uid));
-    r.insert(QStringLiteral("due"), Repo::round2(r.value(QStringLiteral("total")).toDouble() -
-                                                 r.value(QStringLiteral("paid")).toDouble()));
-    r.insert(QStringLiteral("customer"), customer);
-    r.insert(QStringLiteral("staff"), QVariant());
-    rows << r;
+  rows.reserve(qsizetype(sales.size()));
+  for (qsizetype i = 0; i < qsizetype(sales.size()); ++i) {
+    Sale& s = sales[size_t(i)];
+    const QString own = asStr(s.ownName), saved = own.isEmpty() ? asStr(s.savedName) : QString();
+    const QString& uid = uids.at(i);
+    const QString ref = Repo::docNo(QStringLiteral("S"), s.no);
+    rows << shape(std::move(s.createdAt), !own.isEmpty() ? own : !saved.isEmpty() ? saved : QStringLiteral("Walk-in"),
+                  std::move(s.ownName), std::move(s.phone), std::move(s.customerUid), std::move(s.date), s.discount,
+                  Repo::round2(s.total - s.paid), items.count.value(uid), items.text.value(uid), std::move(s.no),
+                  std::move(s.note), s.paid, ref, QVariant(), s.subtotal, s.tax, s.total, std::move(s.uid),
+                  std::move(s.updatedAt));
   }
-  return Repo::paged(rows, page.total, page.sums);
+  return Repo::paged(rows, count, sums);
 }
 
 }  // namespace
