@@ -439,22 +439,27 @@ private slots:
     QCOMPARE(bill()->lines().first().qty, 20.0);
   }
 
-  // Lines come and go on a long bill, in the wide bill column and on the narrow checkout: the
-  // rows that stay keep their size all along (none stretched into the room a row left or squeezed
-  // while a new one comes), the rows lie one under the other a divider apart, and a new line's
-  // row lies whole under the last.
+  // Lines come, go and grow on a long bill, in the wide bill column and on the narrow checkout:
+  // the rows of the other lines keep their size all along (none stretched into the room a row
+  // left or squeezed while a new one comes), the rows lie one under the other a divider apart,
+  // and a new line's row lies whole under the last.
   void aLongBillLaysOutOnlyTheRowThatChanged_data() {
     QTest::addColumn<QSize>("size");
-    QTest::addColumn<int>("removed");  // the line removed, or -1 when one is added at the end
-    QTest::newRow("wide, a line added") << QSize(1366, 820) << -1;
-    QTest::newRow("wide, a middle line removed") << QSize(1366, 820) << 4;
-    QTest::newRow("wide, the last line removed") << QSize(1366, 820) << 11;
-    QTest::newRow("narrow checkout, a line added") << QSize(420, 600) << -1;
-    QTest::newRow("narrow checkout, a middle line removed") << QSize(420, 600) << 4;
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<int>("at");  // the line that changes
+    const QSize wide(1366, 820), narrow(420, 600);
+    QTest::newRow("wide, a line added") << wide << "add" << 12;
+    QTest::newRow("wide, a middle line removed") << wide << "remove" << 4;
+    QTest::newRow("wide, the last line removed") << wide << "remove" << 11;
+    QTest::newRow("wide, a middle line grows") << wide << "grow" << 4;
+    QTest::newRow("narrow checkout, a line added") << narrow << "add" << 12;
+    QTest::newRow("narrow checkout, a middle line removed") << narrow << "remove" << 4;
+    QTest::newRow("narrow checkout, a middle line grows") << narrow << "grow" << 4;
   }
   void aLongBillLaysOutOnlyTheRowThatChanged() {
     QFETCH(QSize, size);
-    QFETCH(int, removed);
+    QFETCH(QString, change);
+    QFETCH(int, at);
     app = std::make_unique<AppWindow>(size);
     QVERIFY2(app->signInWithRights({}), qPrintable(app->lastMiss()));
     // Rows of different heights: every third medicine is sold in strips and shows its levels.
@@ -464,6 +469,8 @@ private slots:
       uids << Seed::medicine(QStringLiteral("Medicine %1").arg(i, 2, 10, QLatin1Char('0')), 5 + i, i % 3 ? Row() : strips);
       Seed::batch(uids.last(), 60, "2027-03-05", 5 + i, 3, QStringLiteral("B%1").arg(i));
     }
+    // Sold beyond its first batch, a line says so in a line of its own.
+    Seed::batch(uids.at(4), 40, "2028-01-01", 9, 3, QStringLiteral("C4"));
     DataBus::instance().bump();
     pos = app->openCounter(13);
     QVERIFY2(pos, qPrintable(app->lastMiss()));
@@ -480,31 +487,32 @@ private slots:
 
     Resizes resizes;
     QHash<QWidget*, QRect> before;
-    QWidget* leaving = removed < 0 ? nullptr : list->rows().at(removed);
+    QWidget* changed = change == QLatin1String("add") ? nullptr : list->rows().at(at);
+    const int grownFrom = changed ? changed->height() : 0;
     for (QWidget* row : list->rows())
-      if (row != leaving) {
+      if (row != changed) {
         resizes.watch(row);
         before.insert(row, row->geometry());
       }
-    if (removed < 0) pos->add(product(uids.at(12)));
-    else bill()->remove(bill()->lines().at(removed).key());
-    QTRY_COMPARE(list->rows().size(), removed < 0 ? 13 : 11);
+    if (change == QLatin1String("add")) pos->add(product(uids.at(at)));
+    else if (change == QLatin1String("remove")) bill()->remove(bill()->lines().at(at).key());
+    else QVERIFY(bill()->setQty(bill()->lines().at(at).key(), 70).isEmpty());
+    QTRY_COMPARE(list->rows().size(), change == QLatin1String("remove") ? 11 : change == QLatin1String("add") ? 13 : 12);
+    if (change == QLatin1String("grow")) QTRY_VERIFY(changed->height() > grownFrom);
     QTRY_VERIFY2_WITH_TIMEOUT(stackFault(list).isEmpty(), qPrintable(stackFault(list)), 10000);
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     QVERIFY2(stackFault(list).isEmpty(), qPrintable(stackFault(list)));
     const QList<QWidget*> rows = list->rows();
+    if (change == QLatin1String("add")) QVERIFY(!before.contains(rows.last()));
     for (int i = 0; i < rows.size(); ++i) {
       QWidget* row = rows.at(i);
-      if (removed < 0 && i == 12) {
-        QVERIFY(!before.contains(row));
-        continue;
-      }
+      if (!before.contains(row)) continue;
       QVERIFY2(resizes.count.value(row) == 0,
                qPrintable(QStringLiteral("row %1 was resized %2 times").arg(i).arg(resizes.count.value(row))));
       QCOMPARE(row->size(), before.value(row).size());
-      // Rows above the line that went stay where they were; those below move up by its room.
-      if (removed < 0 || i < removed) QCOMPARE(row->pos(), before.value(row).topLeft());
+      // Rows above the line that changed stay where they were; those below move by its room.
+      if (i < at) QCOMPARE(row->pos(), before.value(row).topLeft());
     }
   }
 
