@@ -231,6 +231,17 @@ private slots:
     QCOMPARE(balanceText(listRows(list, "customerRow").first()), S("Rs 1,200  To receive"));
   }
 
+  // A new record's sheet takes typing in its first field at once.
+  void aRecordSheetOpensReadyForTyping() {
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(app->window()->isActiveWindow(), kWait);
+    RecordSheet* sheet = addCustomer();
+    QVERIFY2(sheet, qPrintable(app->lastMiss()));
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), sheet->input(S("name")), kWait);
+    app->type(S("Kamran Ali"));
+    QCOMPARE(sheet->textOf(S("name")), S("Kamran Ali"));
+  }
+
   void fieldErrorsShowUnderTheFieldsAndSendNothing_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("phone");

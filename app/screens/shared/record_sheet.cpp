@@ -1,5 +1,6 @@
 #include "screens/shared/record_sheet.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFontMetrics>
@@ -10,6 +11,7 @@
 #include <QPromise>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QApplication>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -131,6 +133,16 @@ RecordSheet::RecordSheet(const QString& title, const QString& path, const QList<
 QString RecordSheet::targetPath() const { return isEdit() ? _path + QLatin1Char('/') + _uid : _path; }
 
 QString RecordSheet::textOf(const QString& key) const { return plainOf(_inputs.value(key)); }
+
+// The sheet opens ready for typing: the first field takes the keys, as a form opened to be
+// filled in does.
+void RecordSheet::showEvent(QShowEvent* e) {
+  QWidget::showEvent(e);
+  if (_focused || _fields.isEmpty()) return;
+  _focused = true;
+  QWidget* first = _inputs.value(_fields.first().key);
+  if (first && !isAncestorOf(QApplication::focusWidget())) first->setFocus(Qt::OtherFocusReason);
+}
 
 void RecordSheet::retranslate() {
   for (const FieldSpec& f : _fields) {

@@ -47,6 +47,7 @@ public:
 protected:
   void changeEvent(QEvent* e) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* e) override;
 
 private:
   void retranslate();
@@ -68,6 +69,7 @@ private:
   BusyButton* _save;
   QPushButton* _delete = nullptr;
   bool _busy = false;
+  bool _focused = false;
 };
 
 // The fields of a customer and of a supplier, in form order.

@@ -24,6 +24,8 @@ SheetBody::SheetBody(const QString& title, const QList<QWidget*>& children, QWid
   scroll->setFrameShape(QFrame::StyledPanel);
   _scroll = scroll;
   _scroll->setObjectName(QStringLiteral("sheetScroll"));
+  // The body follows the field being typed in; it is no Tab stop of its own.
+  _scroll->setFocusPolicy(Qt::NoFocus);
   auto* inner = new QWidget;
   _content = new QVBoxLayout(inner);
   _content->setContentsMargins(AppTheme::spaceL + 4, AppTheme::spaceS, AppTheme::spaceL + 4, AppTheme::spaceXl);
