@@ -89,6 +89,13 @@ qint64 searchNumber(const QString& q) {
   return digits.toLongLong();
 }
 
+// Who a sale was made to, as shown: the name typed on the bill, else the saved customer's.
+QString customerText(const QVariant& ownName, const QVariant& savedName) {
+  QString name = asStr(ownName);
+  if (name.isEmpty()) name = asStr(savedName);
+  return name.isEmpty() ? QStringLiteral("Walk-in") : name;
+}
+
 Row readSales(const Repo::SaleQuery& a) {
   Db& db = AppDb::db();
   const auto [from, to] = Repo::range(a.from, a.to);
@@ -178,10 +185,9 @@ Row readSales(const Repo::SaleQuery& a) {
   rows.reserve(qsizetype(sales.size()));
   for (qsizetype i = 0; i < qsizetype(sales.size()); ++i) {
     Sale& s = sales[size_t(i)];
-    const QString own = asStr(s.ownName), saved = own.isEmpty() ? asStr(s.savedName) : QString();
     const QString& uid = uids.at(i);
     const QString ref = Repo::docNo(QStringLiteral("S"), s.no);
-    rows << shape(std::move(s.createdAt), !own.isEmpty() ? own : !saved.isEmpty() ? saved : QStringLiteral("Walk-in"),
+    rows << shape(std::move(s.createdAt), customerText(s.ownName, s.savedName),
                   std::move(s.ownName), std::move(s.phone), std::move(s.customerUid), std::move(s.date), s.discount,
                   Repo::round2(s.total - s.paid), items.count.value(uid), items.text.value(uid), std::move(s.no),
                   std::move(s.note), s.paid, ref, QVariant(), s.subtotal, s.tax, s.total, std::move(s.uid),
@@ -331,7 +337,6 @@ Row Repo::sale(const QString& uid) {
       if (b.next()) balance = round2(opening + _numAt(b, 0) - _numAt(b, 1));
     }
   }
-  const QString own = asStr(ownName), savedText = own.isEmpty() ? asStr(savedName) : QString();
   static const RowShape answer{
       QStringLiteral("created_at"), QStringLiteral("customer"),   QStringLiteral("customer_address"),
       QStringLiteral("customer_balance"), QStringLiteral("customer_name"), QStringLiteral("customer_phone"),
@@ -344,8 +349,7 @@ Row Repo::sale(const QString& uid) {
   const QVariant method =
       db.scalar(QStringLiteral("SELECT method FROM payments WHERE sale_uid = ? ORDER BY rowid LIMIT 1"), {uid});
   const QString ref = docNo(QStringLiteral("S"), no);
-  return answer(std::move(createdAt),
-                !own.isEmpty() ? own : !savedText.isEmpty() ? savedText : QStringLiteral("Walk-in"),
+  return answer(std::move(createdAt), customerText(ownName, savedName),
                 std::move(address), std::move(balance), std::move(ownName), std::move(phone), std::move(customerUid),
                 std::move(date), discount, round2(total - paid), std::move(items), method, std::move(no),
                 std::move(note), paid, ref, shopInfo(db), QVariant(), subtotal, tax, total, std::move(saleUid),

@@ -24,9 +24,11 @@ void Repo::saveSettings(const Settings& values) {
 }
 
 Row Repo::shopInfo(Db& db) {
-  // Read with every sale and quotation shown: the five wanted keys are picked out by their bytes.
+  // Read with every sale and quotation shown: only the five wanted rows (not the open bills' or
+  // other long values), each picked out by its key's bytes.
   QString name, address, phone, currency, note;
-  DbRows rows = db.rows(QStringLiteral("SELECT key, value FROM settings"));
+  DbRows rows = db.rows(QStringLiteral("SELECT key, value FROM settings "
+                                       "WHERE key IN ('shop_name', 'address', 'phone', 'currency', 'receipt_note')"));
   while (rows.next()) {
     const QByteArrayView key = rows.bytes(0);
     QString* to = key == "shop_name" ? &name
