@@ -1,6 +1,8 @@
 #include "host/host_window.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QIcon>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -17,6 +19,10 @@ HostWindow::HostWindow(QWidget* content) : QWidget(nullptr), _content(content) {
 bool HostWindow::open(const QString& title, QPoint at, QSize sz) {
   if (!_content) return false;
   setWindowTitle(title);
+  // The product's mark is the icon of this window and of every dialog the program opens.
+  const QIcon mark = markIcon();
+  QApplication::setWindowIcon(mark);
+  setWindowIcon(mark);
   setMinimumSize(minimumWindowSize);
   // Logical pixels: Qt scales them for the DPI of the monitor the window opens on.
   setGeometry(QRect(at, sz));
@@ -28,6 +34,8 @@ bool HostWindow::open(const QString& title, QPoint at, QSize sz) {
   QTimer::singleShot(0, this, &HostWindow::reveal);
   return true;
 }
+
+QIcon HostWindow::markIcon() { return QIcon(QStringLiteral(":/brand/logo.png")); }
 
 void HostWindow::reveal() {
   if (_revealed) return;

@@ -1,4 +1,5 @@
 #pragma once
+#include <QIcon>
 #include <QPoint>
 #include <QSize>
 #include <QWidget>
@@ -18,6 +19,8 @@ public:
   // Creates the window hidden and reveals it after the first frame; false when there is no content.
   bool open(const QString& title, QPoint origin, QSize size);
   QWidget* content() const { return _content; }
+  // The product's mark as the window's icon.
+  static QIcon markIcon();
 
 protected:
   bool event(QEvent* e) override;

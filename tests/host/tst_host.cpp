@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QFile>
+#include <QImage>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -22,11 +24,41 @@ private slots:
     QVERIFY(!w.isVisible());  // hidden until the first frame can be drawn
     QTRY_VERIFY(w.isVisible());
     QCOMPARE(w.windowTitle(), QStringLiteral("Calvora"));
+    // The window and the dialogs it opens carry the product's mark.
+    const QImage mark(QStringLiteral(":/brand/logo.png"));
+    for (const QIcon& icon : {w.windowIcon(), QApplication::windowIcon()}) {
+      QVERIFY(!icon.isNull());
+      QCOMPARE(icon.pixmap(QSize(256, 256)).toImage().convertToFormat(QImage::Format_ARGB32),
+               mark.convertToFormat(QImage::Format_ARGB32));
+    }
     QCOMPARE(w.geometry().topLeft(), QPoint(60, 40));
     QCOMPARE(w.geometry().size(), QSize(1366, 820));
     QCOMPARE(w.minimumSize(), QSize(420, 600));
     w.resize(100, 100);
     QCOMPARE(w.size(), QSize(420, 600));
+  }
+
+  // The Windows build's icon group: six PNG pictures of the mark at the sizes the shell asks for.
+  void windowsIconHoldsTheMarkAtEverySize() {
+    QFile f(QStringLiteral(CALVORA_HOST_WINDOWS_DIR "/calvora.ico"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray ico = f.readAll();
+    auto u16 = [&](int at) { return quint16(uchar(ico[at]) | uchar(ico[at + 1]) << 8); };
+    auto u32 = [&](int at) { return quint32(u16(at)) | quint32(u16(at + 2)) << 16; };
+    QCOMPARE(u16(0), quint16(0));
+    QCOMPARE(u16(2), quint16(1));
+    QCOMPARE(u16(4), quint16(6));
+    const QList<int> sizes{256, 64, 48, 32, 24, 16};
+    for (int i = 0; i < 6; ++i) {
+      const int e = 6 + 16 * i;
+      QCOMPARE(u16(e + 6), quint16(32));  // bits per pixel
+      const QByteArray png = ico.mid(int(u32(e + 12)), int(u32(e + 8)));
+      QVERIFY(png.startsWith("\x89PNG"));
+      const QImage img = QImage::fromData(png, "PNG");
+      QCOMPARE(img.size(), QSize(sizes[i], sizes[i]));
+      QVERIFY(img.hasAlphaChannel());
+      QCOMPARE(int(uchar(ico[e])), sizes[i] == 256 ? 0 : sizes[i]);
+    }
   }
 
   void noContentFailsToOpen() {
