@@ -3,9 +3,16 @@
 // file's bytes in), ZXing-cpp's ReadBarcode on the same file decoded and scaled to 1280 px wide,
 // the two by turns on each picture; zbarimg (Debian's zbar-tools) read once over all pictures
 // for its read rate alone, its start-up cost making its times meaningless.
-// Usage: bench_barcode [corpus folder...] (by default build/barcode_corpus and build/barcode_corpus_hard)
+// Then the same three on the real photographs in ../shared/barcode-photos beside the project
+// (N.png or N.jpg with its text in N.txt, a folder per format; falsepositives-1 holds no code),
+// as taken and turned 90 degrees.
+// Usage: bench_barcode [--photos folder] [corpus folder...] (by default build/barcode_corpus and
+// build/barcode_corpus_hard; the photos are looked for beside the project when not given)
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QImage>
 #include <QImageReader>
@@ -113,19 +120,140 @@ QString rate(const Tally& t, Reader r) {
   if (t.n == 0) return "-";
   return QString::asprintf("%5.1f%% %2d", 100.0 * t.read[r] / t.n, t.wrong[r]);
 }
+
+// The photos folder: given, or ../shared/barcode-photos beside the project, whichever folder the
+// benchmark is started from or built into.
+QString photosFolder(const QString& given) {
+  if (!given.isEmpty()) return QDir(given).exists() ? QDir(given).absolutePath() : QString();
+  for (QString start : {QDir::currentPath(), QCoreApplication::applicationDirPath()}) {
+    for (QDir d(start);; ) {
+      const QString candidate = d.absoluteFilePath("../shared/barcode-photos");
+      if (QFileInfo(candidate).isDir()) return QDir(candidate).canonicalPath();
+      if (!d.cdUp()) break;
+    }
+  }
+  return {};
+}
+
+struct Photo {
+  QString path, format, code;  // format "none" for a photo without a code
+};
+
+QList<Photo> photos(const QString& root) {
+  QList<Photo> out;
+  QDirIterator it(root, {"*.png", "*.jpg", "*.jpeg"}, QDir::Files, QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QFileInfo f(it.next());
+    const QString series = f.dir().dirName().section('-', 0, 0);
+    QFile text(f.path() + "/" + f.completeBaseName() + ".txt");
+    const bool none = series == "falsepositives";
+    if (!none && !text.open(QIODevice::ReadOnly)) continue;
+    out.append({f.filePath(), none ? "none" : series == "qrcode" ? "qr" : series,
+                none ? QString() : QString::fromUtf8(text.readAll()).trimmed()});
+  }
+  std::sort(out.begin(), out.end(), [](const Photo& a, const Photo& b) { return a.path < b.path; });
+  return out;
+}
+
+// The file's picture turned a quarter clockwise, as a PNG, so no reader loses anything to it.
+QByteArray turned(const QByteArray& bytes) {
+  QBuffer in;
+  in.setData(bytes);
+  in.open(QIODevice::ReadOnly);
+  QImageReader reader(&in);
+  reader.setAutoTransform(true);
+  const QImage img = reader.read();
+  if (img.isNull()) return bytes;
+  QByteArray out;
+  QBuffer b(&out);
+  b.open(QIODevice::WriteOnly);
+  img.transformed(QTransform().rotate(90)).save(&b, "PNG");
+  return out;
+}
+
+// The photos read by the three readers, as taken or turned; prints a table and the times.
+void photoBench(const QList<Photo>& list, bool turn, const ZXing::DecodeHints& hints, const QString& scratch) {
+  QList<Picture> files;
+  QList<QByteArray> contents;
+  QStringList origin;
+  for (const Photo& p : list) {
+    QFile f(p.path);
+    if (!f.open(QIODevice::ReadOnly)) continue;
+    QByteArray bytes = f.readAll();
+    QString path = p.path;
+    if (turn) {
+      bytes = turned(bytes);
+      path = scratch + "/" + QString::number(files.size()) + ".png";
+      QFile out(path);
+      if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) continue;
+    }
+    const QFileInfo fi(path);
+    files.append({fi.path(), fi.fileName(), p.format, "photo", p.format, p.code});
+    contents.append(bytes);
+    origin.append(p.path);
+  }
+  bool zbarRan = false;
+  const QMap<QString, QStringList> zbar = zbarReads(files, &zbarRan);
+  QMap<QString, Tally> byFormat;
+  std::vector<double> ms[2];
+  for (qsizetype k = 0; k < files.size(); ++k) {
+    const Picture& pic = files[k];
+    std::optional<QString> got[3];
+    for (int i = 0; i < 2; ++i) {
+      const int which = (i + int(k)) % 2;
+      const double c0 = processorMs();
+      if (which == Own) got[Own] = BarcodeDecoder::decodePhoto(contents[k]);
+      else got[Zxing] = zxingRead(contents[k], hints);
+      ms[which].push_back(processorMs() - c0);
+    }
+    for (const QString& s : zbar.value(pic.path())) {
+      if (sameCode(s, pic.code)) got[Zbar] = s;
+      else if (!got[Zbar]) got[Zbar] = s;
+    }
+    QList<Tally*> tallies{&byFormat[pic.format]};
+    if (pic.format != "none") tallies << &byFormat["all"];
+    for (Tally* t : tallies) {
+      t->n++;
+      for (int r = Own; r <= Zbar; ++r) {
+        if (!got[r]) continue;
+        if (sameCode(*got[r], pic.code)) t->read[r]++;
+        else t->wrong[r]++;
+      }
+    }
+    if (got[Own] && !sameCode(*got[Own], pic.code))
+      std::printf("  wrong: %s read %s\n", qPrintable(origin[k]), qPrintable(*got[Own]));
+  }
+  std::printf("\nReal photos %s: read rate (%%) and wrong reads; own = decodePhoto, zxing = ZXing-cpp try-harder at\n"
+              "1280 px, zbar = zbarimg%s. On none every read is wrong.\n",
+              turn ? "turned 90 degrees" : "as taken", zbarRan ? "" : " (not installed: its column is empty)");
+  std::printf("%-10s %4s | %-10s | %-10s | %-10s\n", "format", "n", "own", "zxing", "zbar");
+  for (const QString& f : QStringList{"ean13", "upca", "ean8", "code128", "code39", "itf", "qr", "all", "none"})
+    if (byFormat.contains(f)) {
+      const Tally& t = byFormat[f];
+      std::printf("%-10s %4d | %-10s | %-10s | %-10s\n", qPrintable(f), t.n, qPrintable(rate(t, Own)),
+                  qPrintable(rate(t, Zxing)), qPrintable(zbarRan ? rate(t, Zbar) : QString("-")));
+    }
+  const double a = median(ms[Own]), b = median(ms[Zxing]);
+  std::printf("median processor time per photo: own %.2f ms, zxing %.2f ms, %.2fx\n", a, b, b > 0 ? a / b : 0);
+}
 }  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QStringList dirs;
-  for (int k = 1; k < argc; ++k) dirs << QString::fromLocal8Bit(argv[k]);
+  QString photosGiven;
+  for (int k = 1; k < argc; ++k) {
+    const QString arg = QString::fromLocal8Bit(argv[k]);
+    if (arg == "--photos" && k + 1 < argc) photosGiven = QString::fromLocal8Bit(argv[++k]);
+    else dirs << arg;
+  }
   if (dirs.isEmpty()) dirs = QStringList{"build/barcode_corpus", "build/barcode_corpus_hard"};
   QList<Picture> pictures;
   for (const QString& dir : dirs) {
     QFile manifest(dir + "/manifest.tsv");
     if (!manifest.open(QIODevice::ReadOnly)) {
       std::fprintf(stderr, "no corpus in %s (run ctest -R barcode_corpus first)\n", qPrintable(dir));
-      return 1;
+      continue;
     }
     for (const QByteArray& raw : manifest.readAll().split('\n')) {
       const QStringList c = QString::fromUtf8(raw).split('\t');
@@ -222,5 +350,16 @@ int main(int argc, char** argv) {
     }
     std::printf("\n");
   }
+
+  const QString root = photosFolder(photosGiven);
+  if (root.isEmpty()) {
+    std::fprintf(stderr, "no real photos found (../shared/barcode-photos beside the project, or --photos)\n");
+    return pictures.isEmpty() ? 1 : 0;
+  }
+  const QList<Photo> real = photos(root);
+  QTemporaryDir scratch;
+  std::printf("\n%d real photos in %s\n", int(real.size()), qPrintable(root));
+  photoBench(real, false, hints, scratch.path());
+  photoBench(real, true, hints, scratch.path());
   return 0;
 }
