@@ -2,6 +2,12 @@
 // The realistic shop that the benchmarks share: its seeding (a child process writes it once
 // with direct SQL), the way an operation is timed, and the least work of a sale.
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 
 #include <QElapsedTimer>
 #include <QJsonArray>
@@ -10,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <functional>
 #include <vector>
@@ -275,6 +282,30 @@ inline void leastCreateSale(Db& db, const QStringList& meds, const QString& toda
          "VALUES (?, ?, NULL, ?, ?, ?, 'cash', '', ?, '')",
          {Repo::newUid(), pay, uid, now, total, now});
   tx.commit();
+}
+
+// Seeds the file of one size when the folder has none, in a process of its own so that the
+// measuring process's peak memory is its own.
+inline bool seedOnce(const QString& folder, int sales, int argc, char** argv) {
+  if (QFile::exists(QDir(folder).filePath("calvora.db"))) return true;
+  QDir().mkpath(folder);
+  QElapsedTimer seeding;
+  seeding.start();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    QCoreApplication child(argc, argv);
+    AppDb::setFolder(folder);
+    AppDb::call([sales] { seed(sales); });
+    AppDb::shutdown();
+    std::_Exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  std::printf("seeded %d medicines, %d batches, %d sales, %d customers in %.1f s\n", kMedicines,
+              kMedicines * kBatchesPerMedicine, sales, kCustomers, double(seeding.elapsed()) / 1000.0);
+  std::fflush(stdout);
+  return true;
 }
 
 }  // namespace benchshop

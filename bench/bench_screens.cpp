@@ -1,0 +1,531 @@
+// The screens of a busy shop as a person meets them: the program's own window (the host window
+// holding the root application, offscreen, signed in against the stand-in service) on
+// bench_repo's 100,000-sale file, at 1366 x 820 and at 420 x 600. For each screen it prints the
+// time from the click or key until the screen is complete and still (no loading view, what the
+// screen shows in place, nothing painted for a quarter of a second), the longest lateness of a
+// 10 ms timer on the window's event loop meanwhile, and the peak memory after it; and the save
+// of a sale while a report of all history and the medicine list are loading.
+//
+// Targets: complete within 0.3 s (a report over all history within 1.5 times the time of its
+// reads alone against SQLite's C API, printed beside it); the event loop never late by more than
+// 50 ms; a sale saved within 0.3 s while the long reads load; peak memory no more than 200 MB.
+//
+// Build in Release (scripts/build.sh) and run build/bench/bench_screens [kept folder] [only]: the
+// folder is bench_repo's (its 100000/ file is seeded there when missing and never changed: each
+// size works on a copy); `only` measures just the screens whose names hold it.
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+#include "bench_shop.h"
+#include "raw_report.h"
+#include "core/data_bus.h"
+#include "data/app_db.h"
+#include "screens/account/login_screen.h"
+#include "screens/root/calvora_app.h"
+#include "screens/root/root_gate.h"
+#include "screens/selling/pos_screen.h"
+#include "screens/shell/app_drawer.h"
+#include "screens/shell/home_shell.h"
+#include "support/app_window.h"
+#include "widgets/dialogs/confirm_dialog.h"
+#include "widgets/feedback/loading_view.h"
+#include "widgets/feedback/spinner.h"
+#include "widgets/feedback/toast.h"
+#include "widgets/forms/password_field.h"
+#include "widgets/forms/range_chips.h"
+
+namespace {
+
+using namespace benchshop;
+
+constexpr double kTargetMs = 300;
+constexpr double kLateTargetMs = 50;
+constexpr double kPeakTargetMb = 200;
+constexpr double kReadsRatio = 1.5;
+constexpr qint64 kStillNs = 250'000'000;
+constexpr qint64 kGiveUpNs = 20'000'000'000;
+
+// Watches the window's event loop: a 10 ms timer that records how late it fires, and the last
+// time anything of the program was painted (a spinner's turn, a toast's fading and a field's
+// blinking caret aside: they move while the screen is still).
+class Watch : public QObject {
+public:
+  Watch() {
+    clock.start();
+    _tick.setTimerType(Qt::PreciseTimer);
+    _tick.setInterval(10);
+    QObject::connect(&_tick, &QTimer::timeout, this, [this] {
+      const qint64 now = clock.nsecsElapsed();
+      maxLateMs = std::max(maxLateMs, double(now - _lastTick) / 1e6 - 10.0);
+      _lastTick = now;
+    });
+    _tick.start();
+    qApp->installEventFilter(this);
+  }
+  void begin() {
+    _lastTick = clock.nsecsElapsed();
+    lastPaint = _lastTick;
+    maxLateMs = 0;
+  }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() == QEvent::Paint && o->isWidgetType()) {
+      for (QObject* p = o; p; p = p->parent())
+        if (qobject_cast<Spinner*>(p) || qobject_cast<Toast*>(p)) return false;
+      lastPaint = clock.nsecsElapsed();
+    }
+    return false;
+  }
+  QElapsedTimer clock;
+  qint64 lastPaint = 0;
+  double maxLateMs = 0;
+
+private:
+  QTimer _tick;
+  qint64 _lastTick = 0;
+};
+
+struct Measured {
+  double ms = -1;  // -1: the screen never became complete
+  double lateMs = 0;
+  double peakMb = 0;
+};
+
+QList<QWidget*> shownTops() {
+  QList<QWidget*> out;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) out << w;
+  return out;
+}
+
+// The first shown widget of that name in a shown window.
+QWidget* shownNamed(const QString& name) {
+  for (QWidget* top : shownTops())
+    for (QWidget* w : top->findChildren<QWidget*>(name))
+      if (w->isVisible()) return w;
+  return nullptr;
+}
+
+bool loading() {
+  for (QWidget* top : shownTops())
+    for (LoadingView* l : top->findChildren<LoadingView*>())
+      if (l->isVisible()) return true;
+  return false;
+}
+
+class Bench {
+public:
+  Bench(AppWindow& w, Watch& watch) : _w(w), _watch(watch) {}
+
+  // Times act until done holds, nothing loads and nothing was painted for a quarter of a second;
+  // the time is to the last change.
+  Measured time(const std::function<void()>& act, const std::function<bool()>& done) {
+    Measured m;
+    _watch.begin();
+    const qint64 t0 = _watch.clock.nsecsElapsed();
+    act();
+    qint64 doneAt = -1;
+    QEventLoop loop;
+    QTimer check;
+    check.setInterval(20);
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+      const qint64 now = _watch.clock.nsecsElapsed();
+      if (now - t0 > kGiveUpNs) {
+        doneAt = -1;
+        loop.quit();
+        return;
+      }
+      if (loading() || !done()) {
+        doneAt = -1;
+        return;
+      }
+      if (doneAt < 0) doneAt = now;
+      if (now - std::max(doneAt, _watch.lastPaint) >= kStillNs) loop.quit();
+    });
+    check.start();
+    loop.exec();
+    if (doneAt >= 0) m.ms = double(std::max(doneAt, _watch.lastPaint) - t0) / 1e6;
+    m.lateMs = _watch.maxLateMs;
+    m.peakMb = peakMb();
+    return m;
+  }
+
+  // Lets the window come to rest, untimed.
+  void settle() { (void)time([] {}, [] { return true; }); }
+
+  void key(Qt::Key k, Qt::KeyboardModifiers mods = Qt::NoModifier) { QTest::keyClick(_w.focus(), k, mods); }
+
+  // Home, with every page closed.
+  void home() {
+    for (QWidget* top : shownTops())
+      if (auto* d = qobject_cast<QDialog*>(top)) d->reject();
+    key(Qt::Key_F1);
+    answerDiscard();
+    settle();
+  }
+
+  // A question to discard what was typed is answered yes.
+  void answerDiscard() {
+    QTest::qWait(50);
+    for (QWidget* top : shownTops())
+      if (auto* ask = qobject_cast<ConfirmDialog*>(top)) QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
+  }
+
+  // The side menu's tile of that entry, the narrow window's drawer opened first (untimed).
+  QWidget* menuTile(const QString& label) {
+    HomeShell* s = _w.shell();
+    if (!s) return nullptr;
+    if (!s->wide()) {
+      s->openMenu();
+      settle();
+    }
+    AppDrawer* menu = s->wide() ? s->sideMenu() : s->drawer();
+    return menu ? menu->tile(label) : nullptr;
+  }
+
+  static void click(QWidget* w) {
+    if (w) QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(std::min(40, w->width() / 2), w->height() / 2));
+  }
+
+  bool wide() const { return _w.shell() && _w.shell()->wide(); }
+  AppWindow& window() { return _w; }
+
+private:
+  AppWindow& _w;
+  Watch& _watch;
+};
+
+PosScreen* counter() { return qobject_cast<PosScreen*>(shownNamed(QStringLiteral("posScreen"))); }
+
+bool counterReady() {
+  PosScreen* pos = counter();
+  return pos && !pos->loadingFlag() && pos->products().size() >= kMedicines;
+}
+
+// The chip of the report's period "All".
+QPushButton* allChip() {
+  auto* chips = qobject_cast<RangeChips*>(shownNamed(QStringLiteral("reportsRange")));
+  if (!chips) return nullptr;
+  for (QPushButton* b : chips->chips())
+    if (b->text() == QLatin1String("All")) return b;
+  return nullptr;
+}
+
+// A bill of one line on the counter: a name typed into its search, Enter.
+bool oneLineBill(Bench& b, const QString& name) {
+  b.key(Qt::Key_F2);
+  b.settle();
+  b.key(Qt::Key_T, Qt::ControlModifier);
+  b.settle();
+  auto* box = shownNamed(QStringLiteral("posSearch"));
+  QLineEdit* search = box ? (qobject_cast<QLineEdit*>(box) ? qobject_cast<QLineEdit*>(box) : box->findChild<QLineEdit*>())
+                          : nullptr;
+  if (!search) return false;
+  search->setFocus();
+  QTest::keyClicks(search, name);
+  b.settle();
+  QTest::keyClick(search, Qt::Key_Return);
+  b.settle();
+  // The narrow counter saves on its checkout page.
+  if (!b.wide()) {
+    b.key(Qt::Key_Return, Qt::ControlModifier);
+    b.settle();
+    return shownNamed(QStringLiteral("checkoutScreen")) != nullptr;
+  }
+  return true;
+}
+
+// The least work of a report over all history against SQLite's C API on a read-only connection
+// of its own: the best of three after one to warm the file's pages.
+double rawAllHistoryMs(const QString& file) {
+  sqlite3* h = nullptr;
+  if (sqlite3_open_v2(file.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return -1;
+  double best = 1e18;
+  {
+    rawsql::Statements s(h);
+    const QString today = Repo::todayKey();
+    const QString end = Repo::addDays(today, 1);
+    QElapsedTimer t;
+    for (int i = 0; i < 4; ++i) {
+      t.start();
+      rawsql::rawReport(s, QStringLiteral("0000-00-00"), end, today.toLatin1());
+      if (i > 0) best = std::min(best, double(t.nsecsElapsed()) / 1e6);
+    }
+  }
+  sqlite3_close(h);
+  return best;
+}
+
+struct Step {
+  QString name;
+  double target = kTargetMs;
+};
+
+// Measures every screen at one size on a copy of the kept file and writes the figures to out.
+int measureSize(const QString& kept, QSize size, const QString& only, const QString& out, int argc, char** argv) {
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  CalvoraApplication app(argc, argv);
+  QApplication::setCursorFlashTime(0);
+  AppWindow w(size, QStringLiteral("offline"), QDate(), AppWindow::Start::later);
+  for (const char* side : {"", "-wal"}) {
+    const QString from = kept + QLatin1String(side);
+    if (QFile::exists(from) && !QFile::copy(from, QDir(w.dataFolder()).filePath(QStringLiteral("calvora.db")) + QLatin1String(side)))
+      return 1;
+  }
+  const double rawMs = rawAllHistoryMs(QDir(w.dataFolder()).filePath(QStringLiteral("calvora.db")));
+  Watch watch;
+  w.start();
+  Bench b(w, watch);
+  QJsonArray figures;
+  const auto record = [&](const QString& name, const Measured& m, double target) {
+    std::printf("  %4dx%-4d %-48s %9.0f ms  late %6.0f ms  peak %5.0f MB\n", size.width(), size.height(),
+                qPrintable(name), m.ms, m.lateMs, m.peakMb);
+    std::fflush(stdout);
+    figures.append(QJsonObject{{"name", name}, {"ms", m.ms}, {"late", m.lateMs}, {"peak", m.peakMb}, {"target", target}});
+  };
+  const auto wanted = [&](const QString& name) { return only.isEmpty() || name.contains(only, Qt::CaseInsensitive); };
+
+  // Signing in: the address and password typed, then Enter, until the dashboard is complete.
+  b.settle();
+  auto* login = qobject_cast<LoginScreen*>(w.app()->gate()->current());
+  if (!login) return 1;
+  login->emailEdit()->setText(AppWindow::kOwnerEmail);
+  login->passwordField()->edit()->setText(AppWindow::kPassword);
+  login->passwordField()->edit()->setFocus();
+  record(QStringLiteral("start-up: sign-in to the dashboard"),
+         b.time([&] { QTest::keyClick(login->passwordField()->edit(), Qt::Key_Return); },
+                [&] { return shownNamed(QStringLiteral("dashboardBody")) != nullptr; }),
+         kTargetMs);
+  w.waitForSync();
+  b.settle();
+
+  struct Screen {
+    QString name;
+    std::function<void()> prepare;  // untimed
+    std::function<void()> act;      // timed from here
+    std::function<bool()> done;
+    double target = kTargetMs;
+    bool twice = false;  // again after the first visit, as a person comes back to it
+    int layout = 0;      // 0 both, 1 the wide window's only, 2 the narrow window's only
+  };
+  const auto shownAny = [](std::initializer_list<const char*> names) {
+    return [names = QList<const char*>(names)] {
+      for (const char* n : names)
+        if (shownNamed(QString::fromLatin1(n))) return true;
+      return false;
+    };
+  };
+  QWidget* tile = nullptr;
+  QList<Screen> screens;
+  screens << Screen{QStringLiteral("Medicines list (F5)"), [&] { b.home(); }, [&] { b.key(Qt::Key_F5); },
+                    shownAny({"medicineTable", "medicineList"}), kTargetMs, true};
+  screens << Screen{QStringLiteral("Inventory open (F7)"), [&] { b.home(); }, [&] { b.key(Qt::Key_F7); },
+                    shownAny({"lowStockView"}), kTargetMs, true};
+  const char* tabs[] = {"expiring", "expired", "all"};
+  for (int i = 1; i <= 3; ++i)
+    screens << Screen{QStringLiteral("Inventory tab: %1").arg(QLatin1String(tabs[i - 1])), [] {},
+                      [i] { Bench::click(shownNamed(QStringLiteral("chip_%1").arg(i))); }, [] { return true; }};
+  screens << Screen{QStringLiteral("Near expiry"),
+                    [&] {
+                      b.home();
+                      tile = b.menuTile(QStringLiteral("Near expiry"));
+                    },
+                    [&] { Bench::click(tile); }, shownAny({"groupTile0", "nearExpiryEmpty"}), kTargetMs, true};
+  screens << Screen{QStringLiteral("Add stock open (F4)"), [&] { b.home(); }, [&] { b.key(Qt::Key_F4); },
+                    shownAny({"purchaseRow"})};
+  screens << Screen{QStringLiteral("Add stock, a key typed in a line"),
+                    [&] {
+                      if (auto* qty = qobject_cast<QLineEdit*>(shownNamed(QStringLiteral("purchaseRowQty"))))
+                        qty->setFocus();
+                    },
+                    [&] { b.key(Qt::Key_3); }, [] { return true; }};
+  screens << Screen{QStringLiteral("Add stock, another key in the line"), [] {}, [&] { b.key(Qt::Key_5); },
+                    [] { return true; }};
+  screens << Screen{QStringLiteral("Counter open (F2)"), [&] { b.home(); }, [&] { b.key(Qt::Key_F2); }, counterReady,
+                    kTargetMs, true};
+  screens << Screen{QStringLiteral("Counter, a change of data elsewhere"), [] {},
+                    [] { DataBus::instance().bump(); }, counterReady};
+  screens << Screen{QStringLiteral("Customer ledger"),
+                    [&] {
+                      b.home();
+                      b.click(b.menuTile(QStringLiteral("Customers")));
+                      b.settle();
+                    },
+                    [&] { Bench::click(shownNamed(QStringLiteral("customerRow"))); }, shownAny({"customerDetail"})};
+  screens << Screen{QStringLiteral("Cash in hand ledger"),
+                    [&] {
+                      b.home();
+                      b.click(b.menuTile(QStringLiteral("Chart of accounts")));
+                      b.settle();
+                    },
+                    [&] { Bench::click(shownNamed(QStringLiteral("account_1001"))); }, shownAny({"ledgerScreen"})};
+  screens << Screen{QStringLiteral("Journal first open"),
+                    [&] {
+                      b.home();
+                      tile = b.menuTile(QStringLiteral("Journal"));
+                    },
+                    [&] { Bench::click(tile); }, shownAny({"journalView"})};
+  screens << Screen{QStringLiteral("Journal search"),
+                    [&] {
+                      if (auto* box = shownNamed(QStringLiteral("journalSearch"))) {
+                        auto* e = qobject_cast<QLineEdit*>(box) ? qobject_cast<QLineEdit*>(box) : box->findChild<QLineEdit*>();
+                        if (e) e->setFocus();
+                      }
+                    },
+                    [&] { QTest::keyClicks(b.window().focus(), QStringLiteral("S1")); }, [] { return true; }};
+  screens << Screen{QStringLiteral("Sales list first open (F3)"), [&] { b.home(); }, [&] { b.key(Qt::Key_F3); },
+                    shownAny({"saleLine", "saleCard"})};
+  for (int i = 1; i <= 3; ++i)
+    screens << Screen{QStringLiteral("Sales list, Load more %1").arg(i), [] {},
+                      [] { Bench::click(shownNamed(QStringLiteral("loadMore"))); }, [] { return true; }, kTargetMs,
+                      false, 2};
+  screens << Screen{QStringLiteral("Reports open (F8)"), [&] { b.home(); }, [&] { b.key(Qt::Key_F8); },
+                    shownAny({"reportBody", "noSales"})};
+  screens << Screen{QStringLiteral("Reports, All"), [] {}, [] { Bench::click(allChip()); },
+                    shownAny({"reportBody", "noSales"}), kReadsRatio * rawMs};
+  screens << Screen{QStringLiteral("Home, 7 days to 30"),
+                    [&] {
+                      b.home();
+                      Bench::click(shownNamed(QStringLiteral("daysChip7")));
+                      b.settle();
+                    },
+                    [] { Bench::click(shownNamed(QStringLiteral("daysChip30"))); }, shownAny({"dashboardBody"}),
+                    kTargetMs, false, 1};
+  screens << Screen{QStringLiteral("Sale saved (Ctrl+Enter), nothing loading"),
+                    [&] {
+                      b.home();
+                      oneLineBill(b, QStringLiteral("Para"));
+                    },
+                    [&] { b.key(Qt::Key_Return, Qt::ControlModifier); }, shownAny({"saleDoneBar"})};
+  screens << Screen{QStringLiteral("Sale saved while Reports All and Medicines load"),
+                    [&] {
+                      b.home();
+                      oneLineBill(b, QStringLiteral("Ceta"));
+                      // The long reads are asked for, then the cashier comes back to the bill.
+                      b.key(Qt::Key_F8);
+                      QTest::qWait(100);
+                      Bench::click(allChip());
+                      b.key(Qt::Key_F5);
+                      b.key(Qt::Key_F2);
+                      if (!b.wide()) {
+                        b.key(Qt::Key_Return, Qt::ControlModifier);
+                        QTest::qWaitFor([] { return shownNamed(QStringLiteral("checkoutScreen")) != nullptr; }, 3000);
+                      }
+                    },
+                    [&] { b.key(Qt::Key_Return, Qt::ControlModifier); }, shownAny({"saleDoneBar"})};
+
+  for (const Screen& s : screens) {
+    if (!wanted(s.name) || (s.layout == 1 && !b.wide()) || (s.layout == 2 && b.wide())) continue;
+    for (int round = 0; round < (s.twice ? 2 : 1); ++round) {
+      s.prepare();
+      const Measured m = b.time(s.act, s.done);
+      record(s.twice ? s.name + (round ? QStringLiteral(", again") : QStringLiteral(", first")) : s.name, m, s.target);
+    }
+  }
+  b.home();
+  figures.append(QJsonObject{{"raw", rawMs}});
+  QFile f(out);
+  if (!f.open(QIODevice::WriteOnly)) return 1;
+  f.write(QJsonDocument(figures).toJson());
+  f.close();
+  std::fflush(stdout);
+  // The window and the threads go with the process.
+  std::_Exit(0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::unique_ptr<QTemporaryDir> temp;
+  QString base;
+  if (argc > 1 && argv[1][0]) {
+    base = QString::fromLocal8Bit(argv[1]);
+  } else {
+    temp = std::make_unique<QTemporaryDir>();
+    base = temp->path();
+  }
+  const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
+  const QString folder = QDir(base).filePath(QString::number(kSales));
+  if (!seedOnce(folder, kSales, argc, argv)) {
+    std::fprintf(stderr, "seeding failed\n");
+    return 1;
+  }
+  const QString kept = QDir(folder).filePath(QStringLiteral("calvora.db"));
+  // Each size in a process of its own: its peak memory is its own.
+  const QList<QSize> sizes{QSize(1366, 820), QSize(420, 600)};
+  QList<QJsonArray> bySize;
+  QTemporaryDir outs;
+  for (const QSize size : sizes) {
+    const QString out = QDir(outs.path()).filePath(QStringLiteral("%1.json").arg(size.width()));
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) std::_Exit(measureSize(kept, size, only, out, argc, argv));
+    int status = 0;
+    waitpid(pid, &status, 0);
+    QFile f(out);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !f.open(QIODevice::ReadOnly)) {
+      std::fprintf(stderr, "measuring at %dx%d failed\n", size.width(), size.height());
+      return 1;
+    }
+    bySize << QJsonDocument::fromJson(f.readAll()).array();
+  }
+
+  // One line per screen: each size's time, lateness and peak; a figure over its target is marked !.
+  bool met = true;
+  const auto cell = [&](const QJsonObject& o) {
+    if (o.isEmpty()) return QStringLiteral("%1").arg(QStringLiteral("-"), 30);
+    const double ms = o["ms"].toDouble(), late = o["late"].toDouble(), peak = o["peak"].toDouble();
+    const bool msOk = ms >= 0 && ms <= o["target"].toDouble();
+    const bool lateOk = late <= kLateTargetMs, peakOk = peak <= kPeakTargetMb;
+    met = met && msOk && lateOk && peakOk;
+    return QStringLiteral("%1%2 %3%4 %5%6")
+        .arg(ms < 0 ? QStringLiteral("never") : QString::number(ms, 'f', 0), 8)
+        .arg(msOk ? QLatin1Char(' ') : QLatin1Char('!'))
+        .arg(late, 7, 'f', 0)
+        .arg(lateOk ? QLatin1Char(' ') : QLatin1Char('!'))
+        .arg(peak, 6, 'f', 0)
+        .arg(peakOk ? QLatin1Char(' ') : QLatin1Char('!'));
+  };
+  std::printf("\n%-52s %-33s %-33s\n", "screen (ms to complete, ms late, peak MB)", "1366 x 820", "420 x 600");
+  const QJsonArray& first = bySize.first();
+  for (const QJsonValue& v : first) {
+    const QJsonObject o = v.toObject();
+    if (!o.contains("name")) continue;
+    const QString name = o["name"].toString();
+    QJsonObject other;
+    for (const QJsonValue& n : bySize.last())
+      if (n.toObject()["name"].toString() == name) other = n.toObject();
+    QString line = QStringLiteral("%1 %2 %3").arg(name, -52).arg(cell(o)).arg(cell(other));
+    if (o["target"].toDouble() != kTargetMs)
+      line += QStringLiteral("  (target %1 ms: 1.5 x the reads alone)").arg(o["target"].toDouble(), 0, 'f', 0);
+    std::printf("%s\n", qPrintable(line));
+  }
+  for (qsizetype k = 0; k < bySize.size(); ++k)
+    for (const QJsonValue& v : bySize[k])
+      if (v.toObject().contains("raw"))
+        std::printf("%dx%d: a report over all history, its reads alone through SQLite's C API: %.0f ms\n",
+                    sizes[k].width(), sizes[k].height(), v.toObject()["raw"].toDouble());
+  std::printf("targets: complete within %.0f ms, never late by more than %.0f ms, peak at most %.0f MB\n", kTargetMs,
+              kLateTargetMs, kPeakTargetMb);
+  std::printf("\n%s\n", met ? "all targets met" : "targets missed (marked !)");
+  return 0;
+}
