@@ -29,8 +29,8 @@ inline void rawStock(Statements& s, const QByteArray& today, RawStock& out) {
   const QByteArray alertEnd =
       QDate::fromString(QString::fromLatin1(today), Qt::ISODate).addDays(out.alertDays).toString(Qt::ISODate).toLatin1();
   const std::string_view t(today.constData(), size_t(today.size())), end(alertEnd.constData(), size_t(alertEnd.size()));
-  s("SELECT b.expiry, b.cost, b.price, SUM(bs.qty) FROM batch_stock bs JOIN batches b ON b.uid = bs.batch_uid "
-    "GROUP BY bs.batch_uid")
+  s("SELECT b.expiry, b.cost, CASE WHEN b.price > 0 THEN b.price ELSE m.price END, SUM(bs.qty) FROM batch_stock bs "
+    "JOIN batches b ON b.uid = bs.batch_uid LEFT JOIN medicines m ON m.uid = b.medicine_uid GROUP BY bs.batch_uid")
       .each([&](sqlite3_stmt* st) {
         const double q = r2(real(st, 3));
         if (q <= 0) return;

@@ -81,7 +81,8 @@ private slots:
     batch(b, 1, "", 0, 1);
     const Row s = AppDb::call([] { return Repo::inventorySummary(); });
     QCOMPARE(s.value("stock_value").toDouble(), 9.0);
-    QCOMPARE(s.value("retail_value").toDouble(), 12.0);
+    // The batch without a price of its own sells at the medicine's price of 1.
+    QCOMPARE(s.value("retail_value").toDouble(), 13.0);
     QCOMPARE(s.value("batches").toInt(), 2);
     QCOMPARE(s.value("medicines").toInt(), 2);
     QCOMPARE(s.value("low").toInt(), 1);

@@ -155,9 +155,11 @@ Row Repo::inventorySummary() {
     const std::string_view t(from.constData(), size_t(from.size())), end(until.constData(), size_t(until.size()));
     // Grouped in the stock table's key order, each batch found by its key: nothing is stored
     // aside or sorted on the way.
+    // A batch without a price of its own sells at its medicine's price, and is worth that.
     DbRows rows = db.rows(QStringLiteral(
-        "SELECT b.expiry, b.cost, b.price, ROUND(SUM(bs.qty), 2) FROM batch_stock bs "
-        "JOIN batches b ON b.uid = bs.batch_uid GROUP BY bs.batch_uid"));
+        "SELECT b.expiry, b.cost, CASE WHEN b.price > 0 THEN b.price ELSE IFNULL(m.price, 0) END, "
+        "ROUND(SUM(bs.qty), 2) FROM batch_stock bs JOIN batches b ON b.uid = bs.batch_uid "
+        "LEFT JOIN medicines m ON m.uid = b.medicine_uid GROUP BY bs.batch_uid"));
     while (rows.next()) {
       const double q = rows.real(3);
       if (!(q > 0)) continue;
