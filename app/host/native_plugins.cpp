@@ -1,12 +1,15 @@
 #include "host/native_plugins.h"
 
-#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QHash>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
+#include <QSet>
 #include <QSoundEffect>
 #include <QUrl>
 #include <QWidget>
@@ -97,21 +100,49 @@ public:
 #endif
 }  // namespace
 
+namespace {
+// Sees what the person does in the print dialog's paper settings while it is open: only a paper
+// chosen there, or a size typed there, replaces the paper the document starts on.
+class PaperWatch : public QObject {
+public:
+  explicit PaperWatch(bool* chosen) : _chosen(chosen) { qApp->installEventFilter(this); }
+  ~PaperWatch() override { qApp->removeEventFilter(this); }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::Show || _seen.contains(watched)) return false;
+    const QString name = watched->objectName();
+    if (auto* size = qobject_cast<QComboBox*>(watched); size && name == QLatin1String("pageSizeCombo")) {
+      _seen << watched;
+      connect(size, &QComboBox::activated, this, [this] { *_chosen = true; });
+    } else if (auto* typed = qobject_cast<QDoubleSpinBox*>(watched);
+               typed && (name == QLatin1String("pageWidth") || name == QLatin1String("pageHeight"))) {
+      _seen << watched;
+      connect(typed, &QDoubleSpinBox::valueChanged, this, [this, typed] {
+        if (typed->hasFocus()) *_chosen = true;
+      });
+    }
+    return false;
+  }
+
+private:
+  bool* _chosen;
+  QSet<QObject*> _seen;
+};
+}  // namespace
+
 PrintService::Result printThroughDialog(QPrinter& printer, QWidget* parent, const QPageSize& start,
                                         const std::function<void(QPagedPaintDevice&)>& paint) {
   printer.setPageSize(start);
   QPrintDialog dialog(&printer, nullptr);
   overWindow(dialog, parent);
   // The dialog puts its printer's default paper in place of a size its list lacks (a roll as long
-  // as the receipt), even when its paper settings were never opened: unopened, the starting paper
-  // stands. A dialog without that button answers the paper itself.
-  bool paperOpened = true;
-  if (auto* properties = dialog.findChild<QAbstractButton*>(QStringLiteral("properties"))) {
-    paperOpened = false;
-    QObject::connect(properties, &QAbstractButton::clicked, &dialog, [&paperOpened] { paperOpened = true; });
-  }
+  // as the receipt): when the dialog is merely accepted, and again when its paper settings are
+  // opened and closed with OK. The starting paper stands unless the person chose another there.
+  bool paperChosen = false;
+  const PaperWatch watch(&paperChosen);
   if (dialog.exec() != QDialog::Accepted) return PrintService::Result::cancelled;
-  if (!paperOpened && !printer.pageLayout().pageSize().isEquivalentTo(start)) printer.setPageSize(start);
+  if (!paperChosen && !printer.pageLayout().pageSize().isEquivalentTo(start)) printer.setPageSize(start);
   paint(printer);
   return printer.printerState() == QPrinter::Error ? PrintService::Result::failed : PrintService::Result::printed;
 }

@@ -1,6 +1,8 @@
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
 #include <QImage>
+#include <QComboBox>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -124,6 +126,64 @@ private slots:
     QVERIFY2(m.hasMatch(), qPrintable(out));
     QVERIFY2(std::abs(m.captured(1).toDouble() - points.width()) < 1 && std::abs(m.captured(2).toDouble() - points.height()) < 1,
              qPrintable(out + shownPaper));
+  }
+
+  // Opening the paper settings and closing them with OK keeps the roll the receipt starts on; a
+  // paper is changed only by choosing another there.
+  void thePaperSettingsKeepTheRoll_data() {
+    QTest::addColumn<QString>("chosen");
+    QTest::addColumn<QSizeF>("points");
+    QTest::newRow("OK alone") << QString() << QSizeF(227, 400);
+    QTest::newRow("A4 chosen") << QStringLiteral("A4") << QSizeF(595, 842);
+  }
+  void thePaperSettingsKeepTheRoll() {
+    QFETCH(QString, chosen);
+    QFETCH(QSizeF, points);
+    const QPageSize roll(QSizeF(226.77, 400), QPageSize::Point, QStringLiteral("Receipt 80 mm"), QPageSize::ExactMatch);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("roll.pdf"));
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(file);
+    bool opened = false;
+    QTimer::singleShot(0, [&] {
+      QTRY_VERIFY(qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()));
+      auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+      auto* properties = dialog->findChild<QAbstractButton*>(QStringLiteral("properties"));
+      if (properties && properties->isEnabled()) {
+        // The settings run a loop of their own: the paper is chosen and OK pressed from within it.
+        QTimer::singleShot(0, [&] {
+          QTRY_VERIFY(QApplication::activeModalWidget() && QApplication::activeModalWidget() != dialog);
+          QWidget* settings = QApplication::activeModalWidget();
+          if (!chosen.isEmpty()) {
+            auto* sizes = settings->findChild<QComboBox*>(QStringLiteral("pageSizeCombo"));
+            QVERIFY(sizes);
+            const int at = sizes->findText(chosen, Qt::MatchStartsWith);
+            QVERIFY(at >= 0);
+            sizes->setCurrentIndex(at);
+            emit sizes->activated(at);
+          }
+          opened = true;
+          qobject_cast<QDialog*>(settings)->accept();
+        });
+        properties->click();
+      }
+      dialog->accept();
+    });
+    const auto result = printThroughDialog(printer, nullptr, roll, [](QPagedPaintDevice& device) {
+      QPainter p(&device);
+      p.drawText(QPointF(10, 20), QStringLiteral("Shifa"));
+    });
+    QVERIFY(opened);
+    QVERIFY(result == PrintService::Result::printed);
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {file});
+    QVERIFY(info.waitForFinished());
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    const auto m = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(out);
+    QVERIFY2(m.hasMatch() && std::abs(m.captured(1).toDouble() - points.width()) < 1 &&
+                 std::abs(m.captured(2).toDouble() - points.height()) < 1,
+             qPrintable(out));
   }
 
   void exitCodeZeroWhenClosed() {
