@@ -2,13 +2,14 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include "core/api_exception.h"
+#include "core/private_file.h"
 #include "data/app_db.h"
 #include "data/data_snapshot.h"
 #include "data/repo/frame.h"
+#include "data/sync_tables.h"
 
 namespace {
 ApiException failure(const QString& message) { return ApiException(message, QStringLiteral("error"), 0); }
@@ -65,23 +66,38 @@ QString Backup::_latestIn(const QString& documents) {
   return files.isEmpty() ? QString() : QDir::toNativeSeparators(files.first().absoluteFilePath());
 }
 
+DataSnapshot::Counts Backup::_count(Db& db) {
+  DataSnapshot::Counts counts;
+  // Table names come from the fixed synced-table list.
+  for (const SyncTable& t : syncTables())
+    counts.insert(QStringLiteral("tables/") + t.name, db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t.name)).toLongLong());
+  return counts;
+}
+
 QString Backup::_saveIn(const QString& documents) {
   const QString folder = QDir(documents).filePath(QStringLiteral("Calvora Backups"));
-  if (!QDir().mkpath(folder)) throw failure(QStringLiteral("The folder %1 could not be made").arg(folder));
+  PrivateFile::makeFolder(folder);
   const QString path = QDir(folder).filePath(_fileName());
-  // The new file takes the old one's place only once it is whole: a failure half-way leaves an
-  // earlier backup of the day as it was.
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly)) throw failure(file.errorString());
+  Db& db = AppDb::db();
+  DataSnapshot::Counts counted;
+  // The new file takes the old one's place only once it is on the disk and reads back with every
+  // row counted here: a full disk or a failure half-way leaves an earlier backup of the day as
+  // it was.
   try {
-    DataSnapshot::writeJson(AppDb::db(), file);
+    PrivateFile::save(
+        path,
+        [&](QIODevice& out) {
+          Transaction reading(db, Transaction::Deferred, Transaction::JoinOpen);
+          counted = _count(db);
+          DataSnapshot::writeJson(db, out);
+          reading.commit();
+        },
+        [&](const QString& written) {
+          if (DataSnapshot::countRows(written) != counted)
+            throw failure(QStringLiteral("The file read back from the disk does not hold every record"));
+        });
   } catch (const DbError& e) {
-    file.cancelWriting();
     throw failure(e.message());
-  } catch (...) {
-    file.cancelWriting();
-    throw;
   }
-  if (!file.commit()) throw failure(file.errorString());
   return path;
 }

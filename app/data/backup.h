@@ -2,15 +2,19 @@
 #include <QString>
 
 #include "core/values.h"
+#include "data/data_snapshot.h"
+
+class Db;
 
 // The backup file: the shop's whole data (DataSnapshot) as one JSON file in the documents
 // folder, one file per shop name and day. The program never reads a backup back.
 // Worker thread only (it reads the shop database).
 class Backup {
 public:
-  // Writes the file into <documents>/"Calvora Backups" and answers its path. A failure is an
-  // ApiException whose message says what went wrong; an earlier file of the same name is then
-  // left exactly as it was.
+  // Writes the file into <documents>/"Calvora Backups" and answers its path, once it is on the
+  // disk and read back whole with every row counted before. A failure is an ApiException whose
+  // message says what went wrong; an earlier file of the same name is then left exactly as it
+  // was. The file is this user's alone (0600), in a folder made 0700.
   static QString save();
   // Whether save() would now take the place of a file already saved today under the same name.
   static bool savedToday();
@@ -29,4 +33,6 @@ public:
   static QString _slug(const QString& shopName);
   // save() into the given documents folder.
   static QString _saveIn(const QString& documents);
+  // The rows of each table the file holds, counted in the database.
+  static DataSnapshot::Counts _count(Db& db);
 };

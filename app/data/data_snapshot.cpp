@@ -1,9 +1,12 @@
 #include "data/data_snapshot.h"
 
+#include <QFile>
 #include <QIODevice>
 #include <QLocale>
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 
 #include "core/api_exception.h"
 #include "core/clock.h"
@@ -183,7 +186,8 @@ Row DataSnapshot::toMap(Db& db) {
   return doc;
 }
 
-void DataSnapshot::writeJson(Db& db, QIODevice& out, const Row& shopExtra) {
+DataSnapshot::Counts DataSnapshot::writeJson(Db& db, QIODevice& out, const Row& shopExtra) {
+  Counts counts;
   JsonOut json(out);
   _reading(db, [&] {
     json.raw("{");
@@ -222,7 +226,9 @@ void DataSnapshot::writeJson(Db& db, QIODevice& out, const Row& shopExtra) {
       json.raw("[");
       const QStringList keys = rowKeys(t);
       bool firstRow = true;
+      qint64& n = counts[QStringLiteral("tables/") + t.name];
       _eachRow(db, t, [&](const QVariantList& values) {
+        ++n;
         json.raw(firstRow ? "{" : ",{");
         firstRow = false;
         for (int i = 0; i < keys.size(); ++i) {
@@ -237,4 +243,156 @@ void DataSnapshot::writeJson(Db& db, QIODevice& out, const Row& shopExtra) {
     json.raw("}}");
   });
   json.finish();
+  return counts;
+}
+
+namespace {
+// A strict reader of one JSON text that keeps nothing but the number of elements of each array
+// two levels down ({"section": {"table": [...]}}).
+class JsonCheck {
+public:
+  JsonCheck(const char* begin, const char* end) : _p(begin), _end(end) {}
+
+  DataSnapshot::Counts run() {
+    space();
+    value(0, {}, {});
+    space();
+    if (_p != _end) fail();
+    return _counts;
+  }
+
+private:
+  [[noreturn]] void fail() { throw ApiException(QStringLiteral("The file read back from the disk is not whole"), QStringLiteral("error"), 0); }
+  void space() {
+    while (_p != _end && (*_p == ' ' || *_p == '\t' || *_p == '\n' || *_p == '\r')) ++_p;
+  }
+  void expect(char c) {
+    if (_p == _end || *_p != c) fail();
+    ++_p;
+  }
+  void word(const char* w) {
+    for (; *w; ++w) expect(*w);
+  }
+  // Depth 0 is the document, 1 a section's members, 2 a table's array.
+  void value(int depth, const QByteArray& section, const QByteArray& name) {
+    if (depth > 64 || _p == _end) fail();
+    switch (*_p) {
+      case '{': {
+        ++_p;
+        space();
+        if (_p != _end && *_p == '}') {
+          ++_p;
+          return;
+        }
+        for (;;) {
+          space();
+          const QByteArray key = string();
+          space();
+          expect(':');
+          space();
+          value(depth + 1, depth == 1 ? name : section, key);
+          space();
+          if (_p != _end && *_p == ',') {
+            ++_p;
+            continue;
+          }
+          expect('}');
+          return;
+        }
+      }
+      case '[': {
+        ++_p;
+        space();
+        qint64 n = 0;
+        if (_p != _end && *_p == ']') {
+          ++_p;
+        } else {
+          for (;;) {
+            space();
+            value(depth + 1, {}, {});
+            ++n;
+            space();
+            if (_p != _end && *_p == ',') {
+              ++_p;
+              continue;
+            }
+            expect(']');
+            break;
+          }
+        }
+        if (depth == 2) _counts.insert(QString::fromUtf8(section + '/' + name), n);
+        return;
+      }
+      case '"': string(); return;
+      case 't': word("true"); return;
+      case 'f': word("false"); return;
+      case 'n': word("null"); return;
+      default: number();
+    }
+  }
+  QByteArray string() {
+    expect('"');
+    const char* start = _p;
+    while (_p != _end && *_p != '"') {
+      const auto c = static_cast<unsigned char>(*_p);
+      if (c < 0x20) fail();
+      if (c == '\\') {
+        ++_p;
+        if (_p == _end) fail();
+        if (*_p == 'u') {
+          for (int i = 0; i < 4; ++i) {
+            ++_p;
+            if (_p == _end || !std::isxdigit(static_cast<unsigned char>(*_p))) fail();
+          }
+        } else if (*_p == 0 || !std::strchr("\"\\/bfnrt", *_p)) {
+          fail();
+        }
+      }
+      ++_p;
+    }
+    const QByteArray out(start, _p - start);
+    expect('"');
+    return out;
+  }
+  void digits() {
+    if (_p == _end || !std::isdigit(static_cast<unsigned char>(*_p))) fail();
+    while (_p != _end && std::isdigit(static_cast<unsigned char>(*_p))) ++_p;
+  }
+  void number() {
+    if (*_p == '-') ++_p;
+    if (_p != _end && *_p == '0') ++_p;
+    else digits();
+    if (_p != _end && *_p == '.') {
+      ++_p;
+      digits();
+    }
+    if (_p != _end && (*_p == 'e' || *_p == 'E')) {
+      ++_p;
+      if (_p != _end && (*_p == '+' || *_p == '-')) ++_p;
+      digits();
+    }
+  }
+
+  const char* _p;
+  const char* _end;
+  DataSnapshot::Counts _counts;
+};
+}  // namespace
+
+DataSnapshot::Counts DataSnapshot::countRows(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly))
+    throw ApiException(QStringLiteral("The file could not be read back: ") + file.errorString(), QStringLiteral("error"), 0);
+  const qint64 size = file.size();
+  // Mapped rather than read: a large shop's file never sits in memory whole.
+  const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
+  QByteArray read;
+  if (!mapped) {
+    read = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+      throw ApiException(QStringLiteral("The file could not be read back: ") + file.errorString(), QStringLiteral("error"), 0);
+  }
+  const char* begin = mapped ? reinterpret_cast<const char*>(mapped) : read.constData();
+  const char* end = begin + (mapped ? size : read.size());
+  return JsonCheck(begin, end).run();
 }

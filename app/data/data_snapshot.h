@@ -1,5 +1,6 @@
 #pragma once
 #include <QDateTime>
+#include <QMap>
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
@@ -23,6 +24,8 @@ class DataSnapshot {
 public:
   static const QString format;
   static constexpr int schema = 1;
+  // Rows by "section/table" ("tables/sales", "books/acc_vouchers").
+  using Counts = QMap<QString, qint64>;
 
   // The shop's profile as the session shows it, read from the settings table: "name",
   // "owner_name", "phone", "address", "currency", "receipt_note" (texts), "tax_percent" (real),
@@ -36,11 +39,15 @@ public:
 
   // The document as a map (for callers that send it on as JSON).
   static Row toMap(Db& db);
-  // The document as compact JSON with its keys in document order, written piece by piece so
-  // that a large shop never sits in memory whole. A failure of the database or of the device
-  // is thrown; what was written by then is incomplete. `shopExtra` adds keys to the shop's
-  // profile (the upload's "profile_updated_at").
-  static void writeJson(Db& db, QIODevice& out, const Row& shopExtra = {});
+  // The document as compact JSON with its keys in document order, written piece by
+  // piece so that a large shop never sits in memory whole. A failure of the database or of the
+  // device is thrown; what was written by then is incomplete. `shopExtra` adds keys to the shop's
+  // profile (the upload's "profile_updated_at"). Answers the rows written.
+  static Counts writeJson(Db& db, QIODevice& out, const Row& shopExtra = {});
+  // Reads a written document back without building it in memory: it must be whole JSON, and
+  // the answer is its rows by section and table. A file that is not is thrown as an
+  // ApiException.
+  static Counts countRows(const QString& path);
 
 private:
   // Runs fn inside one read transaction (or the caller's open one).

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <sys/stat.h>
 
 #include "core/clock.h"
 #include "data/backup.h"
@@ -14,6 +15,7 @@
 #include "data/repo/frame.h"
 #include "data/repo/parties.h"
 #include "support/seed.h"
+#include "support/small_disk.h"
 #include "support/temp_db.h"
 #include "data/sync_tables.h"
 
@@ -33,6 +35,27 @@ QJsonObject parse(const QByteArray& bytes) {
 QString saveIn(const QString& docs) {
   return AppDb::call([=] { return Backup::_saveIn(docs); });
 }
+
+// The message of a save that must fail; empty when it went through.
+QString refusal(const QString& docs) {
+  try {
+    saveIn(docs);
+  } catch (const ApiException& e) {
+    return e.message();
+  }
+  return {};
+}
+
+void addCustomers(int n) {
+  AppDb::call([n] {
+    AppDb::db().run(QStringLiteral("WITH RECURSIVE k(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM k WHERE i < %1) "
+                                   "INSERT INTO customers (uid, name, phone, address) SELECT 'bulk-' || i, "
+                                   "'Customer number ' || i, '0300-' || (1000000 + i), 'Street ' || i FROM k")
+                        .arg(n));
+  });
+}
+
+QStringList filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
 }  // namespace
 
 class TestBackup : public QObject {
@@ -181,6 +204,112 @@ private slots:
     AppDb::call([] { return Repo::saveCustomer(Row{{"name", "After"}}); });
   }
 
+  // The documents folder on a disk that fills during the save: the save is refused with the
+  // disk's reason, the earlier file of the day stays byte for byte, and nothing half-written is
+  // left beside it. Once there is room again the save goes through.
+  void aFullDiskKeepsTheEarlierFile() {
+    QString disk;
+    if (!SmallDisk::enter(&disk, 256)) return;
+    TempDb db;
+    addCustomers(100);
+    const QString path = saveIn(disk);
+    const QByteArray before = readAll(path);
+    QVERIFY(before.size() > 10000);
+    AppDb::call([] { AppDb::db().run("DELETE FROM customers"); });
+    addCustomers(3000);  // about four times what the disk holds
+    QCOMPARE(refusal(disk), QString("There is no space left on the disk"));
+    QCOMPARE(readAll(path), before);
+    QCOMPARE(filesIn(QFileInfo(path).path()), QStringList{QFileInfo(path).fileName()});
+
+    // A disk already full to the last byte refuses a small file the same way.
+    AppDb::call([] { AppDb::db().run("DELETE FROM customers WHERE CAST(substr(uid, 6) AS INTEGER) > 20"); });
+    {
+      QFile filler(QDir(disk).filePath("filler"));
+      QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+      const QByteArray block(4096, 'x');
+      while (filler.write(block) == block.size()) {
+      }
+    }
+    QCOMPARE(refusal(disk), QString("There is no space left on the disk"));
+    QCOMPARE(readAll(path), before);
+    QVERIFY(QFile::remove(QDir(disk).filePath("filler")));
+    QCOMPARE(refusal(disk), QString());
+    QCOMPARE(parse(readAll(path)).value("tables").toObject().value("customers").toArray().size(), 20);
+  }
+
+  // A backup names every customer with a phone: it is this user's alone, in folders made for it
+  // alone; a folder that is not the program's own keeps its mode.
+  void theFileIsThisUsersAlone() {
+    TempDb db;
+    QTemporaryDir docs;
+    const mode_t mask = ::umask(022);
+    using P = QFileDevice;
+    const auto dirMode = P::ReadOwner | P::WriteOwner | P::ExeOwner | P::ReadUser | P::WriteUser | P::ExeUser;
+    const auto fileMode = P::ReadOwner | P::WriteOwner | P::ReadUser | P::WriteUser;
+    const QString made = docs.path() + "/made/documents";
+    const QString path = saveIn(made);
+    QCOMPARE(QFileInfo(path).permissions(), fileMode);
+    QCOMPARE(QFileInfo(QFileInfo(path).path()).permissions(), dirMode);
+    QCOMPARE(QFileInfo(made).permissions(), dirMode);
+    QCOMPARE(QFileInfo(docs.path() + "/made").permissions(), dirMode);
+
+    // A documents folder of the user's stays as it is; the program's own folder and a file saved
+    // earlier open to others are closed.
+    const QString open = docs.path() + "/open";
+    const auto shared = dirMode | P::ReadGroup | P::ExeGroup | P::ReadOther | P::ExeOther;
+    QVERIFY(QDir().mkpath(open + "/Calvora Backups"));
+    QVERIFY(QFile::setPermissions(open, shared));
+    QVERIFY(QFile::setPermissions(open + "/Calvora Backups", shared));
+    const QString again = saveIn(open);
+    QCOMPARE(QFileInfo(open).permissions(), shared);
+    QCOMPARE(QFileInfo(open + "/Calvora Backups").permissions(), dirMode);
+    QVERIFY(QFile::setPermissions(again, fileMode | P::ReadGroup | P::ReadOther));
+    QCOMPARE(saveIn(open), again);
+    QCOMPARE(QFileInfo(again).permissions(), fileMode);
+    ::umask(mask);
+  }
+
+  // The reader that checks a written file finds every way it can be broken.
+  void aFileThatIsNotWholeDoesNotReadBack_data() {
+    QTest::addColumn<QByteArray>("damage");
+    QTest::newRow("cut short") << QByteArray("cut");
+    QTest::newRow("zeros inside") << QByteArray("zeros");
+    QTest::newRow("empty") << QByteArray("empty");
+    QTest::newRow("a row gone") << QByteArray("row");
+    QTest::newRow("trailing bytes") << QByteArray("tail");
+  }
+  void aFileThatIsNotWholeDoesNotReadBack() {
+    QFETCH(QByteArray, damage);
+    TempDb db;
+    QTemporaryDir docs;
+    addCustomers(50);
+    const QString path = saveIn(docs.path());
+    const DataSnapshot::Counts whole = DataSnapshot::countRows(path);
+    QCOMPARE(whole.value("tables/customers"), 50);
+    QCOMPARE(whole.value("tables/categories"), 8);
+    QCOMPARE(whole.size(), 14);
+    QByteArray bytes = readAll(path);
+    if (damage == "cut") bytes.chop(bytes.size() / 3);
+    if (damage == "zeros") bytes.replace(bytes.size() / 2, 512, QByteArray(512, '\0'));
+    if (damage == "empty") bytes.clear();
+    if (damage == "row") {  // still good JSON, one customer short
+      const qsizetype from = bytes.indexOf(",{\"uid\":\"bulk-7\",");
+      bytes.remove(from, bytes.indexOf('}', from) + 1 - from);
+    }
+    if (damage == "tail") bytes += "}";
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+    f.close();
+    bool refused = false;
+    try {
+      refused = DataSnapshot::countRows(path) != whole;
+    } catch (const ApiException&) {
+      refused = true;
+    }
+    QVERIFY(refused);
+  }
+
   void slugs_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("slug");
@@ -198,5 +327,11 @@ private slots:
   }
 };
 
-QTEST_GUILESS_MAIN(TestBackup)
+int main(int argc, char** argv) {
+  SmallDisk::prepare(argc, argv);
+  QCoreApplication app(argc, argv);
+  TestBackup test;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&test, argc, argv);
+}
 #include "tst_backup.moc"
