@@ -71,6 +71,15 @@ DataSnapshot::Counts Backup::_count(Db& db) {
   // Table names come from the fixed synced-table list.
   for (const SyncTable& t : syncTables())
     counts.insert(QStringLiteral("tables/") + t.name, db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t.name)).toLongLong());
+  for (const auto& [section, names] : {std::pair{QStringLiteral("books/"), &DataSnapshot::bookTables()},
+                                       std::pair{QStringLiteral("device/"), &DataSnapshot::deviceTables()}})
+    for (const QString& name : *names) {
+      // A table the books make at first use may not be there yet: it holds nothing.
+      const bool made = db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                                  {name}).toLongLong() > 0;
+      counts.insert(section + name,
+                    made ? db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(name)).toLongLong() : 0);
+    }
   return counts;
 }
 
@@ -89,7 +98,7 @@ QString Backup::_saveIn(const QString& documents) {
         [&](QIODevice& out) {
           Transaction reading(db, Transaction::Deferred, Transaction::JoinOpen);
           counted = _count(db);
-          DataSnapshot::writeJson(db, out);
+          DataSnapshot::writeBackup(db, out);
           reading.commit();
         },
         [&](const QString& written) {

@@ -129,6 +129,17 @@ Row DataSnapshot::shop(Db& db) {
               std::max<qint64>(settingInt(s.value(QStringLiteral("reorder_default")), 10), 0)}};
 }
 
+const QStringList& DataSnapshot::bookTables() {
+  static const QStringList tables = {QStringLiteral("acc_accounts"), QStringLiteral("acc_vouchers"),
+                                     QStringLiteral("acc_sent")};
+  return tables;
+}
+
+const QStringList& DataSnapshot::deviceTables() {
+  static const QStringList tables = {QStringLiteral("catalog_hidden"), QStringLiteral("sync_tombstones")};
+  return tables;
+}
+
 QStringList DataSnapshot::rowKeys(const SyncTable& table) {
   QStringList keys{QStringLiteral("uid"), QStringLiteral("updated_at")};
   keys << table.wireCols();
@@ -165,6 +176,32 @@ void DataSnapshot::_eachRow(Db& db, const SyncTable& table, const std::function<
   }
 }
 
+void DataSnapshot::_eachLocalRow(Db& db, const QString& table, QStringList& columns,
+                                 const std::function<void(const QVariantList&)>& fn) {
+  columns.clear();
+  // Table names come from the fixed lists above, column names from SQLite itself.
+  for (const QVariant& v : db.query(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
+    columns << v.toMap().value(QStringLiteral("name")).toString();
+  if (columns.isEmpty()) return;
+  QStringList quoted;
+  for (const QString& c : columns) quoted << QLatin1Char('"') + c + QLatin1Char('"');
+  const QString sql = QStringLiteral("SELECT rowid AS _rowid, %1 FROM %2 WHERE rowid > ? ORDER BY rowid LIMIT 2000")
+                          .arg(quoted.join(QStringLiteral(", ")), table);
+  qint64 after = std::numeric_limits<qint64>::min();
+  for (;;) {
+    const QVariantList rows = db.query(sql, {after});
+    for (const QVariant& v : rows) {
+      const Row r = v.toMap();
+      QVariantList values;
+      values.reserve(columns.size());
+      for (const QString& k : columns) values << r.value(k);
+      fn(values);
+    }
+    if (rows.size() < 2000) break;
+    after = rows.last().toMap().value(QStringLiteral("_rowid")).toLongLong();
+  }
+}
+
 Row DataSnapshot::toMap(Db& db) {
   Row doc{{QStringLiteral("format"), format}, {QStringLiteral("schema"), schema}};
   _reading(db, [&] {
@@ -181,12 +218,33 @@ Row DataSnapshot::toMap(Db& db) {
     }
     doc.insert(QStringLiteral("shop"), shop(db));
     doc.insert(QStringLiteral("tables"), tables);
+    for (const auto& [section, names] : {std::pair{QStringLiteral("books"), &bookTables()},
+                                         std::pair{QStringLiteral("device"), &deviceTables()}}) {
+      Row part;
+      for (const QString& name : *names) {
+        QStringList columns;
+        QVariantList rows;
+        _eachLocalRow(db, name, columns, [&](const QVariantList& values) {
+          Row r;
+          for (int i = 0; i < columns.size(); ++i) r.insert(columns.at(i), values.at(i));
+          rows << r;
+        });
+        part.insert(name, rows);
+      }
+      doc.insert(section, part);
+    }
   });
   doc.insert(QStringLiteral("exported_at"), exportedAt(Clock::now()));
   return doc;
 }
 
 DataSnapshot::Counts DataSnapshot::writeJson(Db& db, QIODevice& out, const Row& shopExtra) {
+  return _write(db, out, shopExtra, false);
+}
+
+DataSnapshot::Counts DataSnapshot::writeBackup(Db& db, QIODevice& out) { return _write(db, out, {}, true); }
+
+DataSnapshot::Counts DataSnapshot::_write(Db& db, QIODevice& out, const Row& shopExtra, bool backup) {
   Counts counts;
   JsonOut json(out);
   _reading(db, [&] {
@@ -240,7 +298,38 @@ DataSnapshot::Counts DataSnapshot::writeJson(Db& db, QIODevice& out, const Row& 
       });
       json.raw("]");
     }
-    json.raw("}}");
+    json.raw("}");
+    if (backup) {
+      for (const auto& [section, names] : {std::pair{"books", &bookTables()}, std::pair{"device", &deviceTables()}}) {
+        json.raw(",");
+        json.key(QString::fromLatin1(section));
+        json.raw("{");
+        bool firstName = true;
+        for (const QString& name : *names) {
+          if (!firstName) json.raw(",");
+          firstName = false;
+          json.key(name);
+          json.raw("[");
+          QStringList columns;
+          bool firstRow = true;
+          qint64& n = counts[QLatin1String(section) + QLatin1Char('/') + name];
+          _eachLocalRow(db, name, columns, [&](const QVariantList& values) {
+            ++n;
+            json.raw(firstRow ? "{" : ",{");
+            firstRow = false;
+            for (int i = 0; i < columns.size(); ++i) {
+              if (i) json.raw(",");
+              json.key(columns.at(i));
+              json.value(values.at(i));
+            }
+            json.raw("}");
+          });
+          json.raw("]");
+        }
+        json.raw("}");
+      }
+    }
+    json.raw("}");
   });
   json.finish();
   return counts;

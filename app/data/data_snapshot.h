@@ -18,6 +18,13 @@ struct SyncTable;
 //  "tables": {table: [row, ...], ...}} with the tables in the synced-table order, each row's keys
 // "uid", "updated_at" and then the table's wire columns, rows in storage order.
 //
+// The backup adds what only this device keeps, so that a file holds every record a shop switch
+// removes: "books": {table: [row, ...]} with the books' accounts, vouchers (expenses, incomes,
+// transfers, journal entries, loans) and the online ids of sent vouchers, and "device": {table:
+// [row, ...]} with the hidden shared-catalogue marks and the deletions still to be sent online.
+// Their rows carry every stored column under its own name, in storage order. The upload leaves
+// both out: the online service takes the books by their own route.
+//
 // Every read of one document runs in one read transaction, so the document is one moment of
 // the shop even when other work shares the connection. Worker thread only.
 class DataSnapshot {
@@ -26,6 +33,10 @@ public:
   static constexpr int schema = 1;
   // Rows by "section/table" ("tables/sales", "books/acc_vouchers").
   using Counts = QMap<QString, qint64>;
+
+  // The tables of the "books" and of the "device" section, in document order.
+  static const QStringList& bookTables();
+  static const QStringList& deviceTables();
 
   // The shop's profile as the session shows it, read from the settings table: "name",
   // "owner_name", "phone", "address", "currency", "receipt_note" (texts), "tax_percent" (real),
@@ -37,13 +48,15 @@ public:
   // UTC, ISO-8601 with milliseconds and a "Z".
   static QString exportedAt(const QDateTime& time);
 
-  // The document as a map (for callers that send it on as JSON).
+  // The backup's document as a map.
   static Row toMap(Db& db);
-  // The document as compact JSON with its keys in document order, written piece by
+  // The upload's document as compact JSON with its keys in document order, written piece by
   // piece so that a large shop never sits in memory whole. A failure of the database or of the
   // device is thrown; what was written by then is incomplete. `shopExtra` adds keys to the shop's
   // profile (the upload's "profile_updated_at"). Answers the rows written.
   static Counts writeJson(Db& db, QIODevice& out, const Row& shopExtra = {});
+  // The backup's document, written as writeJson writes.
+  static Counts writeBackup(Db& db, QIODevice& out);
   // Reads a written document back without building it in memory: it must be whole JSON, and
   // the answer is its rows by section and table. A file that is not is thrown as an
   // ApiException.
@@ -52,6 +65,11 @@ public:
 private:
   // Runs fn inside one read transaction (or the caller's open one).
   static void _reading(Db& db, const std::function<void()>& fn);
+  static Counts _write(Db& db, QIODevice& out, const Row& shopExtra, bool backup);
   // Calls fn with each row's values in rowKeys order, in storage order, a slice at a time.
   static void _eachRow(Db& db, const SyncTable& table, const std::function<void(const QVariantList&)>& fn);
+  // The same over every stored column of a table outside the synced list; its column names
+  // first go to `columns`. A table not made yet has no rows.
+  static void _eachLocalRow(Db& db, const QString& table, QStringList& columns,
+                            const std::function<void(const QVariantList&)>& fn);
 };

@@ -1,3 +1,4 @@
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
@@ -12,6 +13,7 @@
 #include "data/backup.h"
 #include "data/data_snapshot.h"
 #include "data/app_db.h"
+#include "data/books.h"
 #include "data/repo/frame.h"
 #include "data/repo/parties.h"
 #include "support/seed.h"
@@ -53,6 +55,14 @@ void addCustomers(int n) {
                                    "'Customer number ' || i, '0300-' || (1000000 + i), 'Street ' || i FROM k")
                         .arg(n));
   });
+}
+
+// A stored value and the same value read back from the file; whole numbers stored as reals read
+// back as integers.
+bool sameValue(const QVariant& stored, const QJsonValue& read) {
+  if (stored.isNull()) return read.isNull();
+  if (read.isDouble()) return qFuzzyCompare(1.0 + stored.toDouble(), 1.0 + read.toDouble());
+  return read.toVariant() == stored;
 }
 
 QStringList filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
@@ -269,6 +279,75 @@ private slots:
     ::umask(mask);
   }
 
+  // The books' own records, the hidden catalogue marks and the deletions still to send go into
+  // sections of their own, every stored column as stored; the upload's document stays as the
+  // online service knows it.
+  void theBooksAndTheDevicesOwnRecordsAreInTheFile() {
+    TempDb db;
+    QTemporaryDir docs;
+    AppDb::call([] {
+      Db& d = AppDb::db();
+      Books::ensureChart(d);
+      const auto id = [&d](const char* code) { return d.scalar("SELECT id FROM acc_accounts WHERE code = ?", {code}); };
+      Books::saveAccount(Row{{"name", "JazzCash Wallet"}, {"account_type", "asset"}, {"is_money", true},
+                             {"opening_balance", 1500}});
+      Books::saveVoucher(Row{{"kind", "expense"}, {"amount", 700}, {"note", "Rent \"June\"\nshop"},
+                             {"debit_account_id", id("4003")}, {"credit_account_id", id("1001")}});
+      Books::saveVoucher(Row{{"kind", "income"}, {"amount", 250.5}, {"debit_account_id", id("1001")},
+                             {"credit_account_id", id("3002")}});
+      Books::saveVoucher(Row{{"kind", "transfer"}, {"amount", 100}, {"debit_account_id", id("1002")},
+                             {"credit_account_id", id("1001")}});
+      Books::saveVoucher(Row{{"kind", "journal"}, {"amount", 5}, {"debit_account_id", id("4010")},
+                             {"credit_account_id", id("1001")}});
+      Books::saveVoucher(Row{{"kind", "loan_taken"}, {"amount", 5000}, {"party", "Haji Rashid"},
+                             {"money_account_id", id("1001")}});
+      Books::_sentTable(d);
+      d.run("INSERT INTO acc_sent (voucher_id, online_id) VALUES (1, 901)");
+      d.run("INSERT INTO catalog_hidden (tbl, uid) VALUES ('medicines', 'cm1')");
+      d.run("INSERT INTO customers (uid, name) VALUES ('gone', 'Gone')");
+      d.run("DELETE FROM customers WHERE uid = 'gone'");
+      return 0;
+    });
+    const QByteArray bytes = readAll(saveIn(docs.path()));
+    const QJsonObject doc = parse(bytes);
+    QVERIFY(bytes.indexOf("\"tables\":{") < bytes.indexOf(",\"books\":{\"acc_accounts\":[{\"id\":"));
+    QVERIFY(bytes.indexOf(",\"books\":{") < bytes.indexOf(",\"device\":{\"catalog_hidden\":[{\"tbl\":"));
+    for (const auto& [section, names] : {std::pair{QString("books"), DataSnapshot::bookTables()},
+                                         std::pair{QString("device"), DataSnapshot::deviceTables()}}) {
+      QCOMPARE(doc.value(section).toObject().keys().size(), names.size());
+      for (const QString& name : names) {
+        const QVariantList stored = AppDb::call([&] { return AppDb::db().query("SELECT * FROM " + name + " ORDER BY rowid"); });
+        const QJsonArray rows = doc.value(section).toObject().value(name).toArray();
+        QVERIFY2(!stored.isEmpty(), qPrintable(name));
+        QCOMPARE(rows.size(), stored.size());
+        for (int i = 0; i < rows.size(); ++i) {
+          const Row want = stored.at(i).toMap();
+          const QJsonObject got = rows.at(i).toObject();
+          QCOMPARE(got.keys(), want.keys());
+          for (auto it = want.begin(); it != want.end(); ++it)
+            QVERIFY2(sameValue(it.value(), got.value(it.key())), qPrintable(name + "." + it.key()));
+        }
+      }
+    }
+    const QJsonArray vouchers = doc.value("books").toObject().value("acc_vouchers").toArray();
+    QStringList kinds;
+    for (const QJsonValue& v : vouchers) kinds << v.toObject().value("kind").toString();
+    QCOMPARE(kinds, QStringList({"expense", "income", "transfer", "journal", "loan_taken"}));
+    QCOMPARE(vouchers.first().toObject().value("note").toString(), QString("Rent \"June\"\nshop"));
+    QCOMPARE(vouchers.at(1).toObject().value("amount").toDouble(), 250.5);
+
+    // The map form holds the same sections.
+    const Row snap = AppDb::call([] { return Backup::snapshot(); });
+    QCOMPARE(snap.value("books").toMap().value("acc_vouchers").toList().size(), 5);
+    QCOMPARE(snap.value("device").toMap().value("catalog_hidden").toList().size(), 1);
+
+    // The upload's document has neither section.
+    QBuffer upload;
+    QVERIFY(upload.open(QIODevice::WriteOnly));
+    AppDb::call([&] { return DataSnapshot::writeJson(AppDb::db(), upload, Row{{"profile_updated_at", 5}}); });
+    QCOMPARE(parse(upload.data()).keys(), QStringList({"exported_at", "format", "schema", "shop", "tables"}));
+  }
+
   // The reader that checks a written file finds every way it can be broken.
   void aFileThatIsNotWholeDoesNotReadBack_data() {
     QTest::addColumn<QByteArray>("damage");
@@ -287,7 +366,7 @@ private slots:
     const DataSnapshot::Counts whole = DataSnapshot::countRows(path);
     QCOMPARE(whole.value("tables/customers"), 50);
     QCOMPARE(whole.value("tables/categories"), 8);
-    QCOMPARE(whole.size(), 14);
+    QCOMPARE(whole.size(), 14 + 3 + 2);  // the synced tables, the books and the device's own
     QByteArray bytes = readAll(path);
     if (damage == "cut") bytes.chop(bytes.size() / 3);
     if (damage == "zeros") bytes.replace(bytes.size() / 2, 512, QByteArray(512, '\0'));

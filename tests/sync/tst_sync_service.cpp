@@ -1,4 +1,9 @@
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonArray>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -8,6 +13,7 @@
 #include "core/futures.h"
 #include "services/session.h"
 #include "services/token_store.h"
+#include "data/backup.h"
 #include "data/books.h"
 #include "data/repo/frame.h"
 #include "data/repo/settings.h"
@@ -348,6 +354,58 @@ private slots:
     QTRY_COMPARE(hooks, 1);
     // The changes that were waiting are gone: whoever shows their number hears of it.
     QCOMPARE(spy.count(), 1);
+  }
+
+  // What a switch removes is all in the backup it relies on: every row the wipe takes from any
+  // table of the database is in the file, in one of its sections.
+  void aWipeRemovesNothingTheBackupLacks() {
+    onDb([](Db& db) {
+      for (const SyncTable& t : syncTables())
+        db.run(QStringLiteral("INSERT INTO %1 (uid) VALUES ('w-%1')").arg(t.name));
+      db.run(QStringLiteral("INSERT INTO customers (uid) VALUES ('w-gone')"));
+      db.run(QStringLiteral("DELETE FROM customers WHERE uid = 'w-gone'"));
+      db.run(QStringLiteral("INSERT INTO catalog_hidden (tbl, uid) VALUES ('medicines', 'cm1')"));
+      Books::ensureChart(db);
+      db.run(QStringLiteral("INSERT INTO acc_vouchers (kind, no, date, debit_account_id, credit_account_id, amount) "
+                            "VALUES ('expense', 1, '2024-01-01', 1, 2, 50)"));
+      Books::_sentTable(db);
+      db.run(QStringLiteral("INSERT INTO acc_sent (voucher_id, online_id) VALUES (1, 7)"));
+      return 0;
+    });
+    const auto counts = [] {
+      return onDb([](Db& db) {
+        QMap<QString, qint64> out;
+        for (const QVariant& v : db.query(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                                         "name NOT LIKE 'sqlite_%'"))) {
+          const QString name = v.toMap().value(QStringLiteral("name")).toString();
+          out.insert(name, db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"%1\"").arg(name)).toLongLong());
+        }
+        return out;
+      });
+    };
+    const QMap<QString, qint64> before = counts();
+    QTemporaryDir documents;
+    const QString file = AppDb::call([&] { return Backup::_saveIn(documents.path()); });
+    QFuture<void> f = s.wipeLocal();
+    QVERIFY(finish(f));
+    QVERIFY(!failed(f));
+    const QMap<QString, qint64> after = counts();
+    QFile read(file);
+    QVERIFY(read.open(QIODevice::ReadOnly));
+    const QJsonObject doc = QJsonDocument::fromJson(read.readAll()).object();
+    int removed = 0;
+    for (auto it = before.begin(); it != before.end(); ++it) {
+      if (after.value(it.key()) >= it.value()) continue;
+      ++removed;
+      qint64 inFile = -1;
+      for (const char* section : {"tables", "books", "device"}) {
+        const QJsonValue rows = doc.value(QLatin1String(section)).toObject().value(it.key());
+        if (rows.isArray()) inFile = rows.toArray().size();
+      }
+      QVERIFY2(inFile == it.value(), qPrintable(QStringLiteral("%1: %2 rows removed, %3 in the backup")
+                                                    .arg(it.key()).arg(it.value() - after.value(it.key())).arg(inFile)));
+    }
+    QVERIFY(removed >= 14 + 5);
   }
 
   void aFailedWipeKeepsEverything() {
