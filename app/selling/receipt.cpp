@@ -11,7 +11,6 @@
 #include <QPdfWriter>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextLayout>
 #include <QUrl>
@@ -22,6 +21,7 @@
 
 #include "core/build_config.h"
 #include "core/fmt.h"
+#include "core/private_file.h"
 #include "core/lang.h"
 #include "core/level_words.h"
 #include "core/money.h"
@@ -676,13 +676,12 @@ bool Receipt::share(QObject* context, const Row& map, bool a4) {
   try {
     const QByteArray bytes = pdf(map, a4);
     // The roll's and the page's files of one sale keep the same name: each paper has its folder.
+    // A receipt names the customer and what was bought: it is this user's alone.
     const QString dir = folder(a4);
-    if (!QDir().mkpath(dir)) throw Failure("no receipts folder");
+    PrivateFile::makeFolder(dir);
     Links::addOwnFolder(dir);
     path = QDir(dir).filePath(fileName(map));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-      throw Failure("could not save the receipt");
+    PrivateFile::save(path, bytes);
     ok = NativeServices::sharing().share(context, path);
   } catch (...) {
     ok = false;

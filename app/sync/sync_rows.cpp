@@ -1,9 +1,9 @@
 #include "sync/sync_rows.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include "core/api_exception.h"
+#include "core/private_file.h"
 #include "data/data_snapshot.h"
 #include "data/db.h"
 #include "data/sync_tables.h"
@@ -200,24 +200,25 @@ qint64 writeUpload(Db& db, const QString& path, qint64 profileUpdatedAt) {
   db.exec(S("CREATE TEMP TABLE upload_tombs (tbl TEXT NOT NULL, uid TEXT NOT NULL, deleted_at INTEGER, "
             "PRIMARY KEY (tbl, uid))"));
 
-  QSaveFile file(path);
-  if (!file.open(QIODevice::WriteOnly))
-    throw ApiException(S("Could not prepare the data to send: ") + file.errorString(), S("error"), 0);
-  // The marks and the document are one moment of the shop.
-  Transaction tx(db, Transaction::Deferred);
-  for (const SyncTable& t : syncTables())
-    db.run(S("INSERT INTO temp.upload_rows (tbl, uid, updated_at) SELECT ?, uid, updated_at FROM %1 "
-             "WHERE dirty = 1")
-               .arg(t.name),
-           {t.name});
-  db.run(S("INSERT INTO temp.upload_tombs (tbl, uid, deleted_at) SELECT tbl, uid, deleted_at FROM sync_tombstones"));
-  if (file.write("{\"mode\":\"merge\",\"data\":") < 0)
-    throw ApiException(S("Could not prepare the data to send: ") + file.errorString(), S("error"), 0);
-  DataSnapshot::writeJson(db, file, Row{{S("profile_updated_at"), profileUpdatedAt}});
-  if (file.write("}") < 0)
-    throw ApiException(S("Could not prepare the data to send: ") + file.errorString(), S("error"), 0);
-  tx.commit();
-  if (!file.commit()) throw ApiException(S("Could not prepare the data to send: ") + file.errorString(), S("error"), 0);
+  // The body holds every record of the shop: it is this user's alone while it waits to be sent.
+  try {
+    PrivateFile::save(path, [&](QIODevice& file) {
+      // The marks and the document are one moment of the shop.
+      Transaction tx(db, Transaction::Deferred);
+      for (const SyncTable& t : syncTables())
+        db.run(S("INSERT INTO temp.upload_rows (tbl, uid, updated_at) SELECT ?, uid, updated_at FROM %1 "
+                 "WHERE dirty = 1")
+                   .arg(t.name),
+               {t.name});
+      db.run(S("INSERT INTO temp.upload_tombs (tbl, uid, deleted_at) SELECT tbl, uid, deleted_at FROM sync_tombstones"));
+      if (file.write("{\"mode\":\"merge\",\"data\":") < 0) throw ApiException(file.errorString(), S("error"), 0);
+      DataSnapshot::writeJson(db, file, Row{{S("profile_updated_at"), profileUpdatedAt}});
+      if (file.write("}") < 0) throw ApiException(file.errorString(), S("error"), 0);
+      tx.commit();
+    });
+  } catch (const ApiException& e) {
+    throw ApiException(S("Could not prepare the data to send: ") + e.message(), S("error"), 0);
+  }
   return QFile(path).size();
 }
 

@@ -237,9 +237,12 @@ class TstReceipt : public QObject {
   QList<QPair<QString, bool>> toasts;
   RecordingPrinter* printer = nullptr;
   RecordingSharing* sharing = nullptr;
+  // Saved receipts go under a home of this run's own, so no earlier run's folders stand in.
+  QTemporaryDir home;
 
 private slots:
   void initTestCase() {
+    qputenv("HOME", home.path().toUtf8());
     QStandardPaths::setTestModeEnabled(true);
     qputenv("CALVORA_API_BASE", "http://127.0.0.1:9");
     Receipt::toast = [this](QObject*, const QString& text, bool error) { toasts << qMakePair(text, error); };
@@ -621,6 +624,12 @@ private slots:
     QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("receipt-S-00042.pdf"));
     QVERIFY(Links::ownFolders().contains(QFileInfo(path).absolutePath()) ||
             Links::allowed(QUrl::fromLocalFile(QFileInfo(path).absolutePath())));
+    // A receipt names the customer: this user's alone.
+    QCOMPARE(QFileInfo(path).permissions(),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
+    QCOMPARE(QFileInfo(QFileInfo(path).path()).permissions(),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                 QFileDevice::WriteUser | QFileDevice::ExeUser);
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();

@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -687,9 +688,20 @@ private slots:
     exec(S("INSERT OR REPLACE INTO settings (key, value) VALUES ('sync_cursor', '77')"));
     qint64 total = -1;
     auto progress = connect(&s, &SyncService::uploadProgress, this, [&](qint64, qint64 all) { total = std::max(total, all); });
+    // The body waiting to be sent holds every record: this user's alone.
+    QList<QFileDevice::Permissions> modes;
+    auto arrived = connect(&service, &FakeService::requestArrived, this, [&](const QString&, const QString& path) {
+      if (path != QLatin1String("/api/sync/import")) return;
+      for (const QFileInfo& f : QDir(QDir::tempPath()).entryInfoList({S("calvora-upload-*.json")}, QDir::Files))
+        modes << f.permissions();
+    });
     QFuture<void> f = s.uploadAll();
     QVERIFY(finish(f));
     disconnect(progress);
+    disconnect(arrived);
+    QVERIFY(!modes.isEmpty());
+    for (const QFileDevice::Permissions m : modes)
+      QCOMPARE(m, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser);
     QVERIFY(!failed(f));
     const auto imports = service.requestsTo(S("/sync/import"));
     QCOMPARE(imports.size(), 1);
