@@ -11,6 +11,10 @@
 #include <QWaitCondition>
 #include <memory>
 #include <sqlite3.h>
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include "data/derived.h"
 #include "data/sync_tables.h"
@@ -22,6 +26,8 @@ QThread* workerThread = nullptr;
 QObject* workerObject = nullptr;
 Db* connection = nullptr;  // lives on the worker
 QString damagedFile;       // the file a check found damaged; guarded by stateLock
+QString damagedDetail;     // what that check reported; guarded by stateLock
+AppDb::FileCheck lastCheck;  // the check of the last open; guarded by stateLock
 
 // The reader: its thread, and its connection, which lives on that thread.
 QThread* readerThread = nullptr;
@@ -279,6 +285,12 @@ bool makeFolder(const QString& where) {
 void AppDb::_refuseUnwritable(const QString& dir, const QString& file) {
   const QString where = dir.isEmpty() ? QDir::currentPath() : dir;
   const auto shown = [](const QString& path) { return QDir::toNativeSeparators(path); };
+  // A folder (or anything else) in place of the file is not the program's to change or use.
+  for (const char* side : {"", "-wal", "-shm", "-journal"}) {
+    const QFileInfo f(file + QLatin1String(side));
+    if (f.exists() && !f.isFile())
+      throw DbError(QStringLiteral("%1 is not a file").arg(shown(f.filePath())), SQLITE_CANTOPEN);
+  }
   if (!makeFolder(where))
     throw DbError(QStringLiteral("The data folder %1 could not be made. Allow this user to write there, then open "
                                  "Calvora again.")
@@ -297,14 +309,6 @@ void AppDb::_refuseUnwritable(const QString& dir, const QString& file) {
   // A folder made by an older version may still be open to others; the current directory
   // (no folder set) is nobody's data folder and stays as it is.
   if (!dir.isEmpty()) keepPrivate(where, kOwnerDir);
-  // SQLite gives its side files the mode of the database file, so a new file starts private.
-  if (!QFileInfo::exists(file)) {
-    QFile f(file);
-    if (f.open(QIODevice::WriteOnly)) {
-      f.close();
-      QFile::setPermissions(file, kOwnerFile);
-    }
-  }
   for (const char* side : {"", "-wal", "-shm", "-journal"}) keepPrivate(file + QLatin1String(side), kOwnerFile);
 }
 
@@ -313,52 +317,134 @@ bool AppDb::isDamageCode(int code) {
   return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
 }
 
-namespace {
-bool isDamage(int code) { return AppDb::isDamageCode(code); }
-}  // namespace
-
 QFuture<AppDb::FileCheck> AppDb::checkFile() {
   return run([] {
-    FileCheck out;
-    out.file = QDir::toNativeSeparators(filePath());
     // A file that does not even open is the start-up error's to report; the next open tries it
     // afresh (it may have been replaced meanwhile).
-    Db& d = db();
-    try {
-      QStringList lines;
-      for (const QVariant& r : d.query(QStringLiteral("PRAGMA quick_check"))) {
-        const Row row = r.toMap();
-        if (!row.isEmpty()) lines << row.first().toString();
-      }
-      out.damaged = lines != QStringList{QStringLiteral("ok")};
-      out.detail = lines.mid(0, 5).join(QStringLiteral("; "));
-    } catch (const DbError& e) {
-      if (!isDamage(e.code())) throw;
-      out.damaged = true;
-      out.detail = e.message();
-    }
-    if (out.damaged) {
-      const QString file = filePath();
-      {
-        QMutexLocker lock(&stateLock);
-        damagedFile = file;
-      }
-      if (connection) connection->exec(QStringLiteral("PRAGMA query_only = ON"));
-    }
-    return out;
+    db();
+    QMutexLocker lock(&stateLock);
+    return lastCheck;
   });
 }
+
+namespace {
+// SQLite's quick check of the whole file: the lines it reports, "ok" alone for a sound file. A
+// file too damaged to be read at all fails with SQLite's own words.
+QStringList quickCheck(Db& db) {
+  QStringList lines;
+  for (const QVariant& r : db.query(QStringLiteral("PRAGMA quick_check"))) {
+    const Row row = r.toMap();
+    if (!row.isEmpty()) lines << row.first().toString();
+  }
+  return lines;
+}
+
+void flushToDisk(const QString& path) {
+#ifdef Q_OS_UNIX
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+#else
+  Q_UNUSED(path);
+#endif
+}
+
+// Makes the database file whole under another name and then moves it in place, so that a start
+// cut short never leaves an empty or half-made file where the shop's data belongs.
+void makeNew(const QString& file) {
+  const QString making = file + QStringLiteral(".new");
+  // What a start cut short left while making the file is the program's own and holds nothing.
+  for (const char* side : {"", "-journal", "-wal", "-shm"}) QFile::remove(making + QLatin1String(side));
+  {
+    // SQLite gives its side files the mode of the database file, so the file starts private.
+    QFile f(making);
+    if (!f.open(QIODevice::WriteOnly))
+      throw DbError(QStringLiteral("The data file %1 could not be made: %2")
+                        .arg(QDir::toNativeSeparators(making), f.errorString()));
+    f.close();
+    QFile::setPermissions(making, kOwnerFile);
+  }
+  try {
+    Db d;
+    d.open(making);
+    d.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    d.exec(QStringLiteral("PRAGMA synchronous = FULL"));
+    {
+      Transaction tx(d, Transaction::Exclusive);
+      AppDb::_create(d);
+      d.exec(QStringLiteral("PRAGMA user_version = %1").arg(AppDb::schemaVersion));
+      tx.commit();
+    }
+    // The mode is kept in the file; closing the only connection folds the log back into it.
+    d.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
+    d.close();
+    flushToDisk(making);
+    if (!QFile::rename(making, file))
+      throw DbError(QStringLiteral("The data file %1 could not be put in place").arg(QDir::toNativeSeparators(file)));
+    flushToDisk(QFileInfo(file).absolutePath());
+  } catch (...) {
+    for (const char* side : {"", "-journal", "-wal", "-shm"}) QFile::remove(making + QLatin1String(side));
+    throw;
+  }
+}
+}  // namespace
 
 void AppDb::_open(Db& db) {
   const QString dir = folder();
   const QString file = filePath();
   _refuseUnwritable(dir, file);
+  const QFileInfo found(file);
+  if (!found.exists()) {
+    makeNew(file);
+  } else if (found.size() == 0) {
+    // Only a first start, with no file, makes a new database: an empty file where one was is a
+    // shop's data lost, and taking it as a new shop would hide that. A log beside it cannot bring
+    // it back either: SQLite takes the log of an empty file for a stale one and deletes it, so
+    // the file is not opened at all and the log stays as it was for whoever helps.
+    throw DbError(QStringLiteral("the file is empty (0 bytes)"), SQLITE_NOTADB);
+  }
   db.open(file);
   // A busy shop's file soon outgrows SQLite's 2 MB page cache; 32 MB keeps what the counter reads
   // over and over (stock, medicines, the recent sales and their indexes) in memory.
   db.exec(QStringLiteral("PRAGMA cache_size = -32768"));
-  if (damaged()) {
-    // Reads only: not even the start-up bookkeeping may change a damaged file.
+  FileCheck check;
+  check.file = QDir::toNativeSeparators(file);
+  if (!damaged()) {
+    // The whole file is checked before anything at all is written to it.
+    try {
+      const QStringList lines = quickCheck(db);
+      check.damaged = lines != QStringList{QStringLiteral("ok")};
+      check.detail = lines.mid(0, 5).join(QStringLiteral("; "));
+    } catch (const DbError& e) {
+      // A damaged file may still give up much of what it holds; one that is no database at all
+      // gives nothing, and the next open tries it afresh (it may have been replaced meanwhile).
+      if ((e.code() & 0xff) != SQLITE_CORRUPT) {
+        db.close();
+        throw;
+      }
+      check.damaged = true;
+      check.detail = e.message();
+    }
+    QMutexLocker lock(&stateLock);
+    if (check.damaged) {
+      damagedFile = file;
+      damagedDetail = check.detail;
+    }
+  } else {
+    QMutexLocker lock(&stateLock);
+    check.damaged = true;
+    check.detail = damagedDetail;
+  }
+  {
+    QMutexLocker lock(&stateLock);
+    lastCheck = check;
+  }
+  if (check.damaged) {
+    // Reads only: not even the start-up bookkeeping may change a damaged file, nor the close of
+    // the connection fold the log back into it.
+    sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     standInStock(db);
     db.exec(QStringLiteral("PRAGMA query_only = ON"));
     return;

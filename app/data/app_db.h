@@ -196,8 +196,8 @@ public:
     // What the check reported, for the log.
     QString detail;
   };
-  // Runs the quick check on the worker (once a run, after the first screen shows). From a
-  // damaged result on, nothing writes to that file: the connection turns read-only, Repo writes
+  // What SQLite's quick check found at the open, run before anything is written to the file. From
+  // a damaged result on, nothing writes to that file: the connection is read-only, Repo writes
   // are refused with damagedWriteText(), and a later open of it stays read-only.
   static QFuture<FileCheck> checkFile();
   // The open file was found damaged.

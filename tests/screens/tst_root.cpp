@@ -1,7 +1,9 @@
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,6 +50,9 @@ QStringList labelTexts(const QWidget* w) {
     if (l->isVisibleTo(w) && !l->text().isEmpty()) out << l->text();
   return out;
 }
+
+// What a test puts where the data file belongs.
+enum Found { folder, notADatabase, empty, emptyWithLog };
 
 ConfirmDialog* openConfirm() {
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -121,22 +126,39 @@ private slots:
     QTRY_COMPARE(_app->gate()->screen(), Screen::login);
   }
 
+  // What stands where the data file belongs is said as it is and left exactly as it was found.
   void unopenableData_data() {
-    QTest::addColumn<bool>("folderInPlace");
-    QTest::newRow("a folder where the file belongs") << true;
-    QTest::newRow("a file that is not a database") << false;
+    QTest::addColumn<int>("found");
+    QTest::newRow("a folder where the file belongs") << int(folder);
+    QTest::newRow("a file that is not a database") << int(notADatabase);
+    QTest::newRow("an empty file") << int(empty);
+    QTest::newRow("an empty file with a log beside it") << int(emptyWithLog);
   }
   void unopenableData() {
-    QFETCH(bool, folderInPlace);
+    QFETCH(int, found);
     const QString path = _db->file();
     AppDb::setFolder(QString());
-    if (folderInPlace) {
-      QVERIFY(QDir().mkpath(path));
-    } else {
-      QFile f(path);
+    const auto write = [](const QString& file, const QByteArray& bytes) {
+      QFile f(file);
       QVERIFY(f.open(QIODevice::WriteOnly));
-      f.write(QByteArray(8192, 'z'));
+      f.write(bytes);
+    };
+    const auto bytesOf = [](const QString& file) {
+      QFile f(file);
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    };
+    using P = QFileDevice;
+    const P::Permissions folderMode = P::ReadOwner | P::WriteOwner | P::ExeOwner | P::ReadUser | P::WriteUser |
+                                      P::ExeUser | P::ReadGroup | P::ExeGroup | P::ReadOther | P::ExeOther;
+    if (found == folder) {
+      QVERIFY(QDir().mkpath(path));
+      QVERIFY(QFile::setPermissions(path, folderMode));
+      write(path + QStringLiteral("/note.txt"), "not the program's");
+    } else {
+      write(path, found == notADatabase ? QByteArray(8192, 'z') : QByteArray());
+      if (found == emptyWithLog) write(path + QStringLiteral("-wal"), QByteArray(4096, 'w'));
     }
+    const QByteArray before = bytesOf(path), logBefore = bytesOf(path + QStringLiteral("-wal"));
     AppDb::setFolder(_db->path());
     showApp();
     QVERIFY(finish(session.restore()));
@@ -147,24 +169,36 @@ private slots:
     QVERIFY2(texts.contains(QStringLiteral("Could not open your data")), qPrintable(texts.join('|')));
     // A damaged file gets its own advice, naming the file; the cause stands alone on its line.
     const QString advice = err->adviceLabel()->text();
-    if (folderInPlace) {
-      QVERIFY2(advice.startsWith(QStringLiteral("Close other copies of Calvora")), qPrintable(advice));
+    QVERIFY(!advice.contains(QStringLiteral("free space")));
+    if (found == folder) {
+      QCOMPARE(advice, QStringLiteral("There is a folder at ") + QDir::toNativeSeparators(path) +
+                           QStringLiteral(", where Calvora keeps its data file, so Calvora cannot open your data. "
+                                          "Calvora did not change that folder. Move or rename it, then try again."));
       QVERIFY(err->detailsLabel()->text().startsWith(QStringLiteral("Details: ")));
       QVERIFY(!err->detailsLabel()->text().contains(QStringLiteral("could not open its data")));
+      QCOMPARE(QFileInfo(path).permissions(), folderMode);
+      QCOMPARE(QDir(path).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{"note.txt"});
+      Lang::instance().set(QStringLiteral("ur")).waitForFinished();
+      QTRY_VERIFY(err->adviceLabel()->text().startsWith(QDir::toNativeSeparators(path) +
+                                                        QStringLiteral(" par ek folder hai")));
+      Lang::instance().set(QStringLiteral("en")).waitForFinished();
     } else {
       QVERIFY2(advice.startsWith(QStringLiteral("Your data file ") + QDir::toNativeSeparators(path) +
                                  QStringLiteral(" is damaged")),
                qPrintable(advice));
-      QVERIFY(!advice.contains(QStringLiteral("free space")));
       QVERIFY(!advice.contains(QStringLiteral("not a database")));
-      QCOMPARE(err->detailsLabel()->text(), QStringLiteral("Details: file is not a database"));
+      QCOMPARE(err->detailsLabel()->text(), found == notADatabase ? QStringLiteral("Details: file is not a database")
+                                                                  : QStringLiteral("Details: the file is empty (0 bytes)"));
+      QVERIFY(bytesOf(path) == before);
+      QVERIFY(bytesOf(path + QStringLiteral("-wal")) == logBefore);
     }
     QVERIFY(err->detailsLabel()->isVisible());
     CHECK_NO_CLIPPED_TEXT(_app.get());
 
     // Try again: the splash during the new attempt, then the new outcome.
-    if (folderInPlace) QVERIFY(QDir(path).removeRecursively());
+    if (found == folder) QVERIFY(QDir(path).removeRecursively());
     else QVERIFY(QFile::remove(path));
+    QFile::remove(path + QStringLiteral("-wal"));
     QSignalSpy spy(_app->gate(), &RootGate::switched);
     QTest::mouseClick(err->findChild<BusyButton*>("tryAgainButton"), Qt::LeftButton);
     QTRY_COMPARE(spy.size(), 2);
@@ -172,9 +206,27 @@ private slots:
     QCOMPARE(spy.at(1).at(0).value<Screen>(), Screen::login);
   }
 
-  // A file damaged in its middle still opens; once the first screen is up the check finds the
-  // damage, the notice names the file, and the file is left exactly as it was.
+  // A file damaged in its middle still opens; it is checked before anything is written to it,
+  // the notice names the file, and the file is left exactly as it was, also when a signed-in
+  // start would write at once (the sync's time, the profile's refresh).
+  void damagedFileNotice_data() {
+    QTest::addColumn<bool>("signedIn");
+    QTest::newRow("signed out") << false;
+    QTest::newRow("signed in") << true;
+  }
   void damagedFileNotice() {
+    QFETCH(bool, signedIn);
+    QString token;
+    if (signedIn) {
+      const FakeService::User owner = _fake->addOwner(QStringLiteral("owner@shifa.pk"), kPassword,
+                                                      QStringLiteral("Ali Raza"), QStringLiteral("Shifa"));
+      token = _fake->issueToken(owner.email);
+      onDb([owner](Db&) {
+        Repo::saveSettings({{QStringLiteral("shop_id"), owner.shopId},
+                            {QStringLiteral("account_json"),
+                             QStringLiteral(R"({"user":{"name":"Ali Raza","role":"owner"},"mode":"online"})")}});
+      });
+    }
     onDb([](Db& db) {
       db.exec("CREATE TABLE t_fill (x INTEGER, v TEXT)");
       db.run("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000) "
@@ -188,16 +240,21 @@ private slots:
       QVERIFY(f.seek((f.size() / 2) & ~qint64(4095)));
       f.write(QByteArray(4096, '\x5a'));
     }
-    QByteArray before;
-    {
+    const auto checksum = [path] {
       QFile f(path);
-      QVERIFY(f.open(QIODevice::ReadOnly));
-      before = f.readAll();
+      return f.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex()
+                                         : QByteArray();
+    };
+    const QByteArray before = checksum();
+    if (signedIn) {
+      auto store = std::make_unique<MemoryTokenStore>();
+      store->value = token;
+      session.setTokenStore(std::move(store));
     }
     AppDb::setFolder(_db->path());
     showApp();
     QVERIFY(finish(session.restore()));
-    QTRY_COMPARE(_app->gate()->screen(), Screen::login);
+    QTRY_COMPARE(_app->gate()->screen(), signedIn ? Screen::home : Screen::login);
     QTRY_VERIFY(_app->damagedNotice());
     NoticeBox* notice = _app->findChild<NoticeBox*>("damagedFileNotice");
     QCOMPARE(notice, _app->damagedNotice());
@@ -208,11 +265,11 @@ private slots:
     QTRY_VERIFY(notice->textLabel()->text().startsWith(QStringLiteral("Calvora ko apni data file")));
     QVERIFY(notice->textLabel()->text().contains(QDir::toNativeSeparators(path)));
     Lang::instance().set(QStringLiteral("en")).waitForFinished();
+    QTRY_VERIFY_WITH_TIMEOUT(!SyncService::instance().running() && !session.refreshing(), 10000);
+    if (signedIn) QVERIFY(!_fake->requestsTo(QStringLiteral("/auth/me")).isEmpty());
     _app.reset();
     AppDb::setFolder(QString());
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    QVERIFY(f.readAll() == before);
+    QCOMPARE(checksum(), before);
   }
 
   void damagedFileNoticeFits() {

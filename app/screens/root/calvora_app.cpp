@@ -82,8 +82,8 @@ CalvoraApp::CalvoraApp(QWidget* parent) : QWidget(parent) {
     if (!Session::instance().signedIn()) _dropSignInNotice();
   });
 
-  // The check reads the whole file: it waits until the first screen is up, then runs on the
-  // database worker while the screen works.
+  // The file was checked when it was opened, before anything was written to it; the notice
+  // goes up with the first screen after the splash.
   connect(_gate, &RootGate::switched, this, [this](RootGate::Screen screen) {
     // A start-up error already says why the file could not be used.
     if (_checkAsked || screen == RootGate::Screen::splash || screen == RootGate::Screen::startupError) return;

@@ -7,9 +7,9 @@ class NoticeBox;
 class RootGate;
 
 // The root application: the root navigator with RootGate as its first page, the place for
-// toasts, and the program's theme. Once the first screen after the splash shows, it has the data
-// file checked and, when the file is damaged, keeps a notice above every screen naming the file
-// and the latest backup.
+// toasts, and the program's theme. Once the first screen after the splash shows, it asks how the
+// check of the data file went and, when the file is damaged, keeps a notice above every screen
+// naming the file and the latest backup.
 class CalvoraApp : public QWidget {
   Q_OBJECT
 public:

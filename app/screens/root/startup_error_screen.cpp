@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
@@ -85,6 +86,19 @@ void StartupErrorScreen::_readCause() {
            : _error.startsWith(prefix)                                ? _error.mid(prefix.size())
                                                                        : _error;
   _damaged = _error == s.startupError() && s.startupDamaged();
+  // Something other than a file where the data file or one of its side files belongs.
+  _notAFile.clear();
+  if (_error == s.startupError() && !_damaged) {
+    for (const char* side : {"", "-wal", "-shm", "-journal"}) {
+      const QFileInfo f(AppDb::filePath() + QLatin1String(side));
+      if (f.exists() && !f.isFile()) {
+        _notAFile = f.filePath();
+        break;
+      }
+    }
+  }
+  _folderInPlace = !_notAFile.isEmpty() && QFileInfo(_notAFile).isDir();
+  _notAFile = QDir::toNativeSeparators(_notAFile);
   if (_damaged) {
     _file = QDir::toNativeSeparators(AppDb::filePath());
     _backup = Backup::latest();
@@ -94,7 +108,16 @@ void StartupErrorScreen::_readCause() {
 
 void StartupErrorScreen::retranslate() {
   _title->setText(tr("Could not open your data"));
-  if (!_damaged)
+  if (_folderInPlace)
+    _advice->setText(::tr("There is a folder at {path}, where Calvora keeps its data file, so Calvora cannot open "
+                          "your data. Calvora did not change that folder. Move or rename it, then try again.",
+                          {{QStringLiteral("path"), _notAFile}}));
+  else if (!_notAFile.isEmpty())
+    _advice->setText(::tr("There is something at {path} that is not a file, where Calvora keeps its data file, so "
+                          "Calvora cannot open your data. Calvora did not change it. Move or rename it, then try "
+                          "again.",
+                          {{QStringLiteral("path"), _notAFile}}));
+  else if (!_damaged)
     _advice->setText(tr("Close other copies of Calvora, make sure the device has free space, then try again. "
                         "Your records are not deleted."));
   else if (_backup.isEmpty())

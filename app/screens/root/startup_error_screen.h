@@ -28,6 +28,9 @@ private:
   QString _error;
   QString _cause, _file, _backup, _backupFolder;
   bool _damaged = false;
+  // What stands where the data file belongs when it is no file, and whether it is a folder.
+  QString _notAFile;
+  bool _folderInPlace = false;
   bool _busy = false;
   QLabel* _title;
   QLabel* _advice;
