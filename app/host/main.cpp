@@ -4,6 +4,7 @@
 
 #include "host/host_run.h"
 #include "host/native_plugins.h"
+#include "host/one_copy.h"
 #include "host/win_frame.h"
 #include "screens/root/calvora_app.h"
 
@@ -11,6 +12,10 @@ int main(int argc, char** argv) {
   WinFrame::attachConsole();
   CalvoraApplication app(argc, argv);
   try {
+    // Before anything reads or writes the shop's data.
+    OneCopy copy(programDataFolder());
+    if (!copy.claim()) return refuseSecondCopy(copy);
+    copy.listen();
     registerNativePlugins();
     return runHost(app, startApplication(app));
   } catch (const std::exception& e) {

@@ -176,6 +176,12 @@ double clampTextScale(double s) {
   return std::clamp(s, 0.85, 1.3);
 }
 
+QString programDataFolder() {
+  QApplication::setApplicationName(QStringLiteral("Calvora"));
+  const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+  return QDir(support).filePath(QStringLiteral("data"));
+}
+
 CalvoraApp* startApplication(QApplication& app) {
   // A second start in one process must not chain the hook to itself.
   if (QtMessageHandler before = qInstallMessageHandler(messageHook); before != messageHook) previousHandler = before;
@@ -194,10 +200,7 @@ CalvoraApp* startApplication(QApplication& app) {
     }
   }
 
-  if (AppDb::folder().isEmpty()) {
-    const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    AppDb::setFolder(QDir(support).filePath(QStringLiteral("data")));
-  }
+  if (AppDb::folder().isEmpty()) AppDb::setFolder(programDataFolder());
   Repo::onChange = [] {
     DataBus::instance().bump();
     SyncService::instance().changed();

@@ -52,6 +52,10 @@ public:
 // The system's text scale held within 0.85 to 1.3.
 double clampTextScale(double systemScale);
 
+// The folder of the shop's data on this computer: "data" in the program's application data
+// folder.
+QString programDataFolder();
+
 // The start-up steps: error hooks, theme, the database folder, change wiring, notifications,
 // language, the root application, and the session restore (not waited for). Returns the root
 // application for the host window.

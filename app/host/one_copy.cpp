@@ -1,0 +1,174 @@
+#include "host/one_copy.h"
+
+#include <QApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QPointer>
+#include <QWidget>
+#include <cstdio>
+
+#include "core/lang.h"
+#include "host/second_copy_notice.h"
+#include "widgets/theme/app_theme.h"
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
+
+namespace {
+constexpr QByteArrayView kAsk = "forward\n";
+
+// The folder as the system resolves it, so that two spellings of one folder meet.
+QString canonical(const QString& folder) {
+  const QString c = QFileInfo(folder).canonicalFilePath();
+  return c.isEmpty() ? QDir::cleanPath(QDir(folder).absolutePath()) : c;
+}
+
+void printLine(const QString& line) {
+  std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
+  std::fflush(stderr);
+}
+
+// The program's top window with what is open over it, brought in front of the person.
+void bringForward() {
+  QWidget* top = nullptr;
+  for (QWidget* w : QApplication::topLevelWidgets())
+    if (w->objectName() == QLatin1String("hostWindow")) top = w;
+  if (!top) return;
+  if (top->isMinimized()) top->showNormal();
+  top->raise();
+  top->activateWindow();
+  if (QWidget* modal = QApplication::activeModalWidget()) {
+    modal->raise();
+    modal->activateWindow();
+  }
+}
+}  // namespace
+
+OneCopy::OneCopy(const QString& dataFolder, QObject* parent) : QObject(parent), _folder(dataFolder) {}
+
+OneCopy::~OneCopy() {
+#ifdef Q_OS_WIN
+  if (_handle) CloseHandle(static_cast<HANDLE>(_handle));
+#else
+  if (_fd >= 0) ::close(_fd);
+#endif
+}
+
+QString OneCopy::serverName(const QString& dataFolder) {
+  QString key = canonical(dataFolder);
+#ifdef Q_OS_WIN
+  key = key.toLower();
+#endif
+  const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
+  return QStringLiteral("calvora-") + QString::fromLatin1(hash);
+}
+
+bool OneCopy::claim() {
+  // The folder is made here, before the database would make it, to hold the lock; it is the
+  // shop's, so it is private from the start.
+  if (!QFileInfo(_folder).isDir()) {
+    if (!QDir().mkpath(_folder)) return true;
+    QFile::setPermissions(_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                       QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+  }
+  const QString path = QDir(_folder).filePath(lockFileName());
+#ifdef Q_OS_WIN
+  // A file opened for nobody else to share is the system's lock, dropped when the process ends.
+  HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
+                         GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    if (GetLastError() == ERROR_SHARING_VIOLATION) return false;
+    printLine(QStringLiteral("Data folder lock not taken: ") + QDir::toNativeSeparators(path));
+    return true;
+  }
+  _handle = h;
+  return true;
+#else
+  // Closed on exec, so a program started from here (a viewer, a browser) never keeps the lock
+  // after this copy has ended.
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    printLine(QStringLiteral("Data folder lock not taken: ") + path);
+    return true;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    ::close(fd);
+    if (error == EWOULDBLOCK) return false;
+    printLine(QStringLiteral("Data folder lock not taken: ") + path);
+    return true;
+  }
+  _fd = fd;
+  return true;
+#endif
+}
+
+void OneCopy::listen() {
+  if (_server) return;
+  _server = new QLocalServer(this);
+  _server->setSocketOptions(QLocalServer::UserAccessOption);
+  const QString name = serverName(_folder);
+  if (!_server->listen(name)) {
+    // The lock is ours, so a socket left under this name is a dead copy's.
+    QLocalServer::removeServer(name);
+    if (!_server->listen(name)) {
+      printLine(QStringLiteral("Second copies cannot reach this one: ") + _server->errorString());
+      return;
+    }
+  }
+  connect(_server, &QLocalServer::newConnection, this, &OneCopy::_answer);
+}
+
+void OneCopy::_answer() {
+  while (QLocalSocket* s = _server->nextPendingConnection()) {
+    connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
+    connect(s, &QLocalSocket::readyRead, s, [s] {
+      if (!s->canReadLine()) return;
+      if (s->readLine(64) == kAsk.toByteArray()) {
+        bringForward();
+        s->write(Lang::instance().code().toLatin1() + '\n');
+        s->flush();
+      }
+      s->disconnectFromServer();
+    });
+  }
+}
+
+QString OneCopy::askFirstCopy(int waitMs) const {
+  QLocalSocket s;
+  s.connectToServer(serverName(_folder));
+  if (!s.waitForConnected(waitMs)) return {};
+#ifdef Q_OS_WIN
+  // The system lets a program take the front only when the one in front allows it.
+  AllowSetForegroundWindow(ASFW_ANY);
+#endif
+  s.write(kAsk.data(), kAsk.size());
+  if (!s.waitForBytesWritten(waitMs)) return {};
+  while (!s.canReadLine())
+    if (!s.waitForReadyRead(waitMs)) return {};
+  const QString code = QString::fromLatin1(s.readLine(16)).trimmed();
+  return code == QLatin1String("ur") || code == QLatin1String("en") ? code : QString();
+}
+
+int refuseSecondCopy(const OneCopy& copy) {
+  const QString code = copy.askFirstCopy(3000);
+  if (!code.isEmpty()) Lang::instance().set(code);
+  AppTheme::apply(*qApp);
+  auto* notice = new SecondCopyNotice();
+  notice->setAttribute(Qt::WA_DeleteOnClose);
+  printLine(QStringLiteral("Not started: ") + SecondCopyNotice::bodyText());
+  notice->show();
+  notice->activateWindow();
+  qApp->setQuitOnLastWindowClosed(true);
+  return qApp->exec();
+}

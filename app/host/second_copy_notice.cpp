@@ -1,0 +1,67 @@
+#include "host/second_copy_notice.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/lang.h"
+#include "widgets/badges/icon_badge.h"
+#include "widgets/layout/screen_kit.h"
+#include "widgets/theme/app_theme.h"
+#include "widgets/theme/brand_mark.h"
+
+namespace {
+QLabel* plainLabel(const char* name, const char* look) {
+  auto* l = new QLabel();
+  l->setObjectName(QLatin1String(name));
+  l->setProperty("look", QLatin1String(look));
+  l->setTextFormat(Qt::PlainText);
+  l->setWordWrap(true);
+  l->setAlignment(Qt::AlignHCenter);
+  return l;
+}
+}  // namespace
+
+QString SecondCopyNotice::titleText() { return ::tr(QStringLiteral("Calvora is already open")); }
+
+QString SecondCopyNotice::bodyText() {
+  return ::tr(QStringLiteral("Calvora is already open on this computer with the same data, so this copy does not "
+                             "start: two copies could save the same bill twice. Use the Calvora window that is open."));
+}
+
+SecondCopyNotice::SecondCopyNotice(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("secondCopyNotice"));
+  setWindowTitle(QStringLiteral("Calvora"));
+  setProperty("look", QStringLiteral("surface"));
+  setAttribute(Qt::WA_StyledBackground);
+  auto* column = new QWidget();
+  column->setMaximumWidth(440);
+  auto* col = new QVBoxLayout(column);
+  col->setContentsMargins(AppTheme::spaceL, AppTheme::spaceL, AppTheme::spaceL, AppTheme::spaceL);
+  col->setSpacing(12);
+  col->addWidget(new BrandMark(40), 0, Qt::AlignHCenter);
+  col->addWidget(new IconBadge(QStringLiteral("info"), Tone::info, 52), 0, Qt::AlignHCenter);
+  _title = plainLabel("secondCopyTitle", "titleMedium");
+  _text = plainLabel("secondCopyText", "lead");
+  _title->setText(titleText());
+  _text->setText(bodyText());
+  col->addWidget(_title);
+  col->addWidget(_text);
+  _ok = new QPushButton(::tr(QStringLiteral("OK")));
+  _ok->setObjectName(QStringLiteral("secondCopyOk"));
+  _ok->setProperty("kind", QStringLiteral("primary"));
+  _ok->setDefault(true);
+  connect(_ok, &QPushButton::clicked, this, &QWidget::close);
+  col->addWidget(_ok, 0, Qt::AlignHCenter);
+  centreColumn(this, column);
+  resize(520, 420);
+}
+
+void SecondCopyNotice::keyPressEvent(QKeyEvent* e) {
+  if (e->key() == Qt::Key_Escape || (e->key() == Qt::Key_Left && e->modifiers() == Qt::AltModifier)) {
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(e);
+}
