@@ -198,7 +198,11 @@ void SyncService::_finishRun(const std::exception_ptr& failure, bool throwErrors
       return;
     }
     p->finish();
-    if (_rerun) {
+    // A failed run is not followed at once: the next run would put "Syncing" over the failure
+    // before anyone could read it, and against a service that takes connections and never
+    // answers, runs would follow each other without end. The minute's timer or the next change
+    // tries again; the asked run waits for the next run that completes.
+    if (_rerun && !failure) {
       _rerun = false;
       sync();
     }

@@ -8,6 +8,7 @@
 #include "services/public_config.h"
 #include "support/fake_service.h"
 #include "support/future_wait.h"
+#include "support/silent_service.h"
 
 using Reply = FakeService::Reply;
 Q_DECLARE_METATYPE(FakeService::Reply)
@@ -109,6 +110,33 @@ private slots:
     QCOMPARE(o.code, QString("network"));
     QCOMPARE(o.status, 0);
     QCOMPARE(fake.requestsTo("/ping").size(), 2);
+  }
+
+  // A service that takes the connection and then says nothing, or sends its reply a byte at a
+  // time without end, fails each attempt at the time limit with the time-out's words; a GET
+  // tries twice, a write once.
+  void misbehavingServiceTimesOut_data() {
+    QTest::addColumn<QString>("method");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("attempts");
+    QTest::newRow("GET, silent") << "GET" << int(SilentService::silent) << 2;
+    QTest::newRow("POST, silent") << "POST" << int(SilentService::silent) << 1;
+    QTest::newRow("GET, trickling") << "GET" << int(SilentService::trickling) << 2;
+    QTest::newRow("PUT, trickling") << "PUT" << int(SilentService::trickling) << 1;
+  }
+  void misbehavingServiceTimesOut() {
+    QFETCH(QString, method);
+    QFETCH(int, kind);
+    QFETCH(int, attempts);
+    SilentService silent{SilentService::Kind(kind)};
+    QVERIFY(silent.isListening());
+    useBase(silent.base());
+    const Outcome o = settle(call(method, "/ping"));
+    QVERIFY(o.done && !o.ok);
+    QCOMPARE(o.message, kTooSlow);
+    QCOMPARE(o.code, QString("network"));
+    QCOMPARE(o.status, 0);
+    QCOMPARE(silent.connections(), attempts);
   }
 
   // A request asked for on another thread (a continuation that runs where the database's worker

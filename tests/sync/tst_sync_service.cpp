@@ -19,6 +19,7 @@
 #include "data/repo/settings.h"
 #include "support/future_wait.h"
 #include "support/short_delays.h"
+#include "support/silent_service.h"
 #include "support/temp_db.h"
 #include "sync/sync_service.h"
 #include "data/sync_tables.h"
@@ -73,6 +74,28 @@ private slots:
     Session::instance()._resetForTest();
     Clock::setNow(QDateTime());
     _db.reset();
+  }
+
+  // A service that takes the connection and never answers: the run ends at the time limit with
+  // the time-out's words, and the failure stays in view: a run asked for meanwhile (the minute's
+  // timer, the window shown again) does not start at once to cover it with "Syncing".
+  void silentServiceEndsTheRunWithItsWords() {
+    SilentService silent;
+    QVERIFY(silent.isListening());
+    qputenv("CALVORA_API_BASE", silent.base().toUtf8());
+    const RemoteApi::Timeouts before = RemoteApi::timeouts();
+    RemoteApi::setTimeouts({300, 300, 300, 20});  // 300 ms stands for the 25 s limit
+    QFuture<void> run = s.start();
+    QTRY_COMPARE(silent.connections(), 1);
+    s.sync();
+    QVERIFY(finish(run));
+    QCOMPARE(s.state(), SyncState::error);
+    QCOMPARE(s.errorText(), QStringLiteral("The server is taking too long to answer. Please try again."));
+    runEventsFor(1000);
+    QCOMPARE(s.state(), SyncState::error);
+    QCOMPARE(silent.connections(), 2);  // the pull's two attempts, and nothing after them
+    RemoteApi::setTimeouts(before);
+    qputenv("CALVORA_API_BASE", "http://127.0.0.1:9");
   }
 
   void syncOnStoppedServiceDoesNothing() {
