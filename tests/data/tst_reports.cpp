@@ -99,7 +99,8 @@ private slots:
     customer("In credit", -80);
     const QString gone = customer("Archived", 0);
     Seed::sale(gone, at(-1), 70, 0);
-    AppDb::call([&] { return Repo::deleteCustomer(gone); });
+    // Archived with its debt, as a copy from before such deletions were refused left it.
+    AppDb::call([&] { AppDb::db().run("UPDATE customers SET active = 0 WHERE uid = ?", {gone}); });
 
     const Row d = dashboard(30);
     QCOMPARE(d.value("udhaar").toDouble(), 250.26);

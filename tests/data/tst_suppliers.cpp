@@ -48,7 +48,7 @@ private slots:
   void namesAreUnique() {
     TempDb db;
     const QString a = save(Row{{"name", "Getz Pharma"}, {"email", "orders@getz.pk"}});
-    buy(a, 1, 1, 0, "2025-01-01");
+    buy(a, 1, 1, 1, "2025-01-01");
     AppDb::call([&] { return Repo::deleteSupplier(a); });  // archived: it has a purchase
     EXPECT_REFUSAL(save(Row{{"name", " getz PHARMA "}}), "A supplier with this name already exists", "conflict");
     EXPECT_REFUSAL(save(Row{{"name", ""}}), "Enter a name", "bad_request");
@@ -67,26 +67,68 @@ private slots:
     QCOMPARE(Seed::count("SELECT COUNT(*) FROM suppliers"), 1);
   }
 
-  void archiveOrDelete_data() {
-    QTest::addColumn<QString>("records");
-    QTest::addColumn<bool>("deleted");
-    QTest::newRow("purchase") << "purchase" << false;
-    QTest::newRow("payment") << "payment" << false;
-    QTest::newRow("nothing") << "" << true;
+  // A party with a balance either way keeps it: deleting one is refused with what to do first.
+  // One at zero is hidden when records point at it, else removed.
+  void deletingKeepsEveryDebt_data() {
+    QTest::addColumn<bool>("supplier");
+    QTest::addColumn<double>("opening");
+    QTest::addColumn<QString>("history");  // "", "owing" or "settled"
+    QTest::addColumn<QString>("outcome");  // "deleted", "archived" or the refusal
+    const QString owes = "This customer still owes you money, so it cannot be deleted. Receive the payment, or "
+                         "edit the opening balance to make the balance zero, first.";
+    const QString owed = "You still owe this supplier money, so it cannot be deleted. Pay the supplier, or edit "
+                         "the opening balance to make the balance zero, first.";
+    QTest::newRow("customer: opening udhaar only") << false << 500.0 << "" << owes;
+    QTest::newRow("customer: advance only")
+        << false << -200.0 << ""
+        << "This customer has paid you in advance, so it cannot be deleted. Edit the opening balance to make "
+           "the balance zero first.";
+    QTest::newRow("customer: owes after a sale") << false << 0.0 << "owing" << owes;
+    QTest::newRow("customer: settled history") << false << 0.0 << "settled" << "archived";
+    QTest::newRow("customer: opening paid off") << false << 40.0 << "paid" << "archived";
+    QTest::newRow("customer: nothing") << false << 0.0 << "" << "deleted";
+    QTest::newRow("supplier: opening balance only") << true << 1000.0 << "" << owed;
+    QTest::newRow("supplier: owed after a purchase") << true << 0.0 << "owing" << owed;
+    QTest::newRow("supplier: paid ahead")
+        << true << 0.0 << "paid"
+        << "This supplier holds money you paid in advance, so it cannot be deleted. Edit the opening balance to "
+           "make the balance zero first.";
+    QTest::newRow("supplier: settled purchase") << true << 0.0 << "settled" << "archived";
+    QTest::newRow("supplier: opening paid off") << true << 40.0 << "paid" << "archived";
+    QTest::newRow("supplier: nothing") << true << 0.0 << "" << "deleted";
   }
-  void archiveOrDelete() {
-    QFETCH(QString, records);
-    QFETCH(bool, deleted);
+  void deletingKeepsEveryDebt() {
+    QFETCH(bool, supplier);
+    QFETCH(double, opening);
+    QFETCH(QString, history);
+    QFETCH(QString, outcome);
     TempDb db;
-    const QString s = save(Row{{"name", "Subject"}});
-    if (records == "purchase") buy(s, 1, 10, 0, "2025-01-01");
-    if (records == "payment") payTo(s, 50);
-    const Row r = AppDb::call([&] { return Repo::deleteSupplier(s); });
-    QCOMPARE(r.value("deleted").toBool(), deleted);
-    QCOMPARE(r.value("archived").toBool(), !deleted);
-    QVERIFY(AppDb::call([] { return Repo::suppliers({}); }).isEmpty());
-    QCOMPARE(Seed::count("SELECT COUNT(*) FROM suppliers"), deleted ? 0 : 1);
-    if (!deleted) QCOMPARE(AppDb::call([&] { return Repo::supplierLedger(s); }).value("supplier").toMap().value("active").toBool(), false);
+    const QString table = supplier ? "suppliers" : "customers";
+    QString uid;
+    if (supplier) {
+      uid = save(Row{{"name", "Subject"}, {"opening_balance", opening}});
+      if (history == "owing") buy(uid, 1, 10, 0, "2025-01-01");
+      if (history == "settled") buy(uid, 1, 10, 10, "2025-01-01");
+      if (history == "paid") payTo(uid, 40);
+    } else {
+      uid = Seed::customer("Subject", "", opening);
+      if (history == "owing") Seed::sale(uid, "2025-01-01 10:00:00", 300, 25);
+      if (history == "settled") Seed::sale(uid, "2025-01-01 10:00:00", 300, 300);
+      if (history == "paid")
+        AppDb::call([&] { return Repo::addPayment(Row{{"customer_uid", uid}, {"amount", 40}}); });
+    }
+    auto remove = [&] { return supplier ? Repo::deleteSupplier(uid) : Repo::deleteCustomer(uid); };
+    const QString active = "SELECT COUNT(*) FROM " + table + " WHERE active = 1";
+    if (outcome != "deleted" && outcome != "archived") {
+      EXPECT_REFUSAL(remove(), outcome, "conflict");
+      QCOMPARE(Seed::count(active), 1);
+      return;
+    }
+    const Row r = AppDb::call(remove);
+    QCOMPARE(r.value("deleted").toBool(), outcome == "deleted");
+    QCOMPARE(r.value("archived").toBool(), outcome == "archived");
+    QCOMPARE(Seed::count(active), 0);
+    QCOMPARE(Seed::count("SELECT COUNT(*) FROM " + table), outcome == "archived" ? 1 : 0);
   }
 
   void ledger() {

@@ -119,8 +119,15 @@ const QHash<QString, Flow>& flows() {
       {QStringLiteral("customer with history hidden"),
        [](AppWindow& app) {
          const QString uid = Seed::customer(QStringLiteral("Bilal Ahmed"), QStringLiteral("0300-1234567"));
-         Seed::sale(uid, Seed::day(-3), 500, 200);
+         Seed::sale(uid, Seed::day(-3), 500, 500);
          return deleteCustomer(app);
+       }},
+      // Deleted from the edit sheet, which stays open with what the refusal says.
+      {QStringLiteral("customer who owes kept"),
+       [](AppWindow& app) {
+         Seed::customer(QStringLiteral("Bilal Ahmed"), QStringLiteral("0300-1234567"), 500);
+         return openCustomer(app) && app.click(QStringLiteral("editCustomer")) &&
+                app.click(QStringLiteral("deleteRecord")) && app.click(QStringLiteral("confirm"));
        }},
       {QStringLiteral("customer payment"),
        [](AppWindow& app) {
@@ -263,6 +270,10 @@ private slots:
         {"customer saved", "Saved."},
         {"customer deleted", "Customer deleted."},
         {"customer with history hidden", "It has history, so it was hidden instead."},
+        {"customer who owes kept",
+         "This customer still owes you money, so it cannot be deleted. Receive the payment, or edit the opening "
+         "balance to make the balance zero, first.",
+         "offline", true, true},
         {"customer payment", "Payment saved (…"},
         {"supplier added", "Added."},
         {"category added", "Added."},

@@ -416,7 +416,7 @@ private slots:
     QFETCH(int, left);
     start();
     const QString c = Seed::customer("Bilal", "0300 1234567");
-    if (withSale) Seed::sale(c, Repo::toDb(), 100, 0);
+    if (withSale) Seed::sale(c, Repo::toDb(), 100, 100);
     CustomerDetailScreen* page = openCustomer("Bilal");
     QVERIFY2(page, qPrintable(app->lastMiss()));
     QVERIFY2(app->click("editCustomer"), qPrintable(app->lastMiss()));
@@ -554,27 +554,45 @@ private slots:
     QCOMPARE(shown<InfoRow>(detail, "pay_sale").first()->valueLabel()->text(), S("S-00001"));
   }
 
-  void deletingAPartyWithHistoryHidesIt_data() {
+  // A party at zero is hidden when it has history, else removed; one with a balance either way
+  // stays, and the page says why and what to do first.
+  void deletingAPartyKeepsItsDebt_data() {
     QTest::addColumn<bool>("supplier");
-    QTest::addColumn<bool>("history");
+    QTest::addColumn<double>("opening");
+    QTest::addColumn<QString>("history");  // "", "owing" or "settled"
     QTest::addColumn<QString>("toast");
-    QTest::newRow("customer with a sale") << false << true << "It has history, so it was hidden instead.";
-    QTest::newRow("customer without history") << false << false << "Customer deleted.";
-    QTest::newRow("supplier with a payment") << true << true << "It has history, so it was hidden instead.";
-    QTest::newRow("supplier without history") << true << false << "Supplier deleted.";
+    const QString hidden = "It has history, so it was hidden instead.";
+    const QString owes = "This customer still owes you money, so it cannot be deleted. Receive the payment, or "
+                         "edit the opening balance to make the balance zero, first.";
+    const QString owed = "You still owe this supplier money, so it cannot be deleted. Pay the supplier, or edit "
+                         "the opening balance to make the balance zero, first.";
+    QTest::newRow("customer with a settled sale") << false << 0.0 << "settled" << hidden;
+    QTest::newRow("customer without history") << false << 0.0 << "" << "Customer deleted.";
+    QTest::newRow("customer with an opening udhaar") << false << 500.0 << "" << owes;
+    QTest::newRow("customer who owes on a sale") << false << 0.0 << "owing" << owes;
+    QTest::newRow("supplier paid off") << true << 300.0 << "settled" << hidden;
+    QTest::newRow("supplier without history") << true << 0.0 << "" << "Supplier deleted.";
+    QTest::newRow("supplier with an opening balance") << true << 1000.0 << "" << owed;
+    QTest::newRow("supplier paid ahead")
+        << true << 0.0 << "settled"
+        << "This supplier holds money you paid in advance, so it cannot be deleted. Edit the opening balance to "
+           "make the balance zero first.";
   }
-  void deletingAPartyWithHistoryHidesIt() {
+  void deletingAPartyKeepsItsDebt() {
     QFETCH(bool, supplier);
-    QFETCH(bool, history);
+    QFETCH(double, opening);
+    QFETCH(QString, history);
     QFETCH(QString, toast);
+    const bool kept = toast.contains("cannot be deleted");
     start();
     if (supplier) {
-      const QString uid = Seed::supplier("Medi Traders", "042 35761234");
-      if (history)
+      const QString uid = Seed::supplier("Medi Traders", "042 35761234", opening);
+      if (history == "settled")
         QVERIFY(finish(ApiClient::instance().post("/supplier-payments", Row{{"supplier_uid", uid}, {"amount", 300}})));
     } else {
-      const QString uid = Seed::customer("Medi Traders", "0300 1234567");
-      if (history) Seed::sale(uid, Repo::toDb(), 100, 0);
+      const QString uid = Seed::customer("Medi Traders", "0300 1234567", opening);
+      if (history == "settled") Seed::sale(uid, Repo::toDb(), 100, 100);
+      if (history == "owing") Seed::sale(uid, Repo::toDb(), 375, 100);
     }
     const QString rowName = supplier ? "supplierRow" : "customerRow";
     QWidget* list = supplier ? static_cast<QWidget*>(suppliers()) : customers();
@@ -586,16 +604,22 @@ private slots:
     ConfirmDialog* confirm = openConfirm();
     QVERIFY(confirm);
     QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(app->toastText(), toast, kWait);
+    const QString table = supplier ? "suppliers" : "customers";
+    if (kept) {
+      QVERIFY(app->toastIsError());
+      QCOMPARE(app->topPage(), page);
+      QCOMPARE(Seed::count("SELECT COUNT(*) FROM " + table + " WHERE active = 1"), 1);
+      return;
+    }
     QTRY_COMPARE_WITH_TIMEOUT(app->topPage(), list, kWait);
-    QTRY_COMPARE(app->toastText(), toast);
     QTRY_VERIFY(rowTitles(list, rowName).isEmpty());
     // Hidden, not only unlisted: a search that matches it finds nothing either.
     auto* search = list->findChild<SearchField*>();
     QTest::keyClicks(search->edit(), "Medi");
     QTest::keyClick(search->edit(), Qt::Key_Return);
     QTRY_COMPARE(emptyTexts(list).value(0), S("No match"));
-    QCOMPARE(Seed::count(supplier ? "SELECT COUNT(*) FROM suppliers" : "SELECT COUNT(*) FROM customers"),
-             history ? 1 : 0);
+    QCOMPARE(Seed::count("SELECT COUNT(*) FROM " + table), history.isEmpty() ? 0 : 1);
   }
 
   void aStandalonePaymentReactsOnlyForTheDeleteRight_data() {

@@ -232,6 +232,12 @@ Row Repo::deleteCustomer(const QString& uid) {
                                 "(SELECT COUNT(*) FROM quotations WHERE customer_uid = ?1)"),
                  {uid})
             .toLongLong();
-    return archiveOrDelete(t, QStringLiteral("customers"), uid, uses);
+    const double balance = num(t.scalar(QStringLiteral("SELECT ") + kBalance + QStringLiteral(" FROM customers c WHERE c.uid = ?"), {uid}));
+    return archiveOrDelete(
+        t, QStringLiteral("customers"), uid, uses, balance,
+        {QStringLiteral("This customer still owes you money, so it cannot be deleted. Receive the payment, or "
+                        "edit the opening balance to make the balance zero, first."),
+         QStringLiteral("This customer has paid you in advance, so it cannot be deleted. Edit the opening balance "
+                        "to make the balance zero first.")});
   });
 }

@@ -28,7 +28,8 @@ Row addPayment(const Row& body);
 // An empty uid makes a new customer.
 Row saveCustomer(const Row& form, const QString& uid = {});
 Row deletePayment(const QString& uid);
-// Archives a customer that records refer to instead of deleting it.
+// Refuses a customer whose balance is not zero; archives one that records refer to instead of
+// deleting it.
 Row deleteCustomer(const QString& uid);
 
 // --- suppliers and supplier payments ----------------------------------------------------------
@@ -52,7 +53,8 @@ Row supplierLedger(const QString& supplierUid);
 Row saveSupplier(const Row& body, const QString& uid = {});
 Row addSupplierPayment(const Row& body);
 Row deleteSupplierPayment(const QString& uid);
-// Archives a supplier that purchases or payments refer to instead of deleting it.
+// Refuses a supplier whose balance is not zero; archives one that purchases or payments refer to
+// instead of deleting it.
 Row deleteSupplier(const QString& uid);
 
 }  // namespace Repo

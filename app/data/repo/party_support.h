@@ -26,9 +26,24 @@ inline Row partyOut(const Row& dbRow, const QString& countKey = {}) {
   return r;
 }
 
-// A party that documents or payments still point at (uses > 0) is only archived, so they keep
-// their name; one that nothing points at is deleted.
-inline Row archiveOrDelete(Txn& t, const QString& table, const QString& uid, qint64 uses) {
+// Why a party with this balance may not be deleted: a debt either way stays until it is paid or
+// set to zero, or the books would still hold a debt that no list shows. Empty when it may go.
+struct PartyDebtWords {
+  QString owes;     // balance above zero
+  QString advance;  // balance below zero
+};
+inline QString debtRefusal(double balance, const PartyDebtWords& words) {
+  if (balance > 0.009) return words.owes;
+  if (balance < -0.009) return words.advance;
+  return {};
+}
+
+// A party with a balance is kept as it is; one that documents or payments still point at
+// (uses > 0) is only archived, so they keep their name; one that nothing points at is deleted.
+inline Row archiveOrDelete(Txn& t, const QString& table, const QString& uid, qint64 uses, double balance,
+                           const PartyDebtWords& words) {
+  const QString refusal = debtRefusal(balance, words);
+  if (!refusal.isEmpty()) throw conflict(refusal);
   if (uses > 0) {
     t.update(table, uid, Row{{QStringLiteral("active"), 0}});
     return Row{{QStringLiteral("deleted"), false}, {QStringLiteral("archived"), true}};

@@ -164,6 +164,12 @@ Row Repo::deleteSupplier(const QString& uid) {
                                                 "(SELECT COUNT(*) FROM supplier_payments WHERE supplier_uid = ?1)"),
                                  {uid})
                             .toLongLong();
-    return archiveOrDelete(t, QStringLiteral("suppliers"), uid, uses);
+    const double balance = num(t.scalar(QStringLiteral("SELECT ") + kBalance + QStringLiteral(" FROM suppliers s WHERE s.uid = ?"), {uid}));
+    return archiveOrDelete(
+        t, QStringLiteral("suppliers"), uid, uses, balance,
+        {QStringLiteral("You still owe this supplier money, so it cannot be deleted. Pay the supplier, or edit "
+                        "the opening balance to make the balance zero, first."),
+         QStringLiteral("This supplier holds money you paid in advance, so it cannot be deleted. Edit the opening "
+                        "balance to make the balance zero first.")});
   });
 }

@@ -85,25 +85,9 @@ void CustomerDetailScreen::fill(QWidget* holder, const QVariant& reply) {
 }
 
 void CustomerDetailScreen::remove() {
-  const QString name = asStr(_customer.value(QStringLiteral("name")));
-  QPointer<CustomerDetailScreen> self(this);
-  const QString uid = _uid;
-  // Joined from a fixed part and a name, so it reads the same in both languages.
-  confirmDialog(this, QStringLiteral("Delete ") + name + QStringLiteral("?"),
-                ::tr("A customer with sales or payments is hidden instead, so the records stay correct."),
-                ::tr("Delete"), true)
-      .then(this, [self, uid](bool yes) {
-        if (!yes || !self || !self->isVisible()) return;
-        apiCall(self, [uid] { return ApiClient::instance().del(QStringLiteral("/customers/") + uid); })
-            .then(self, [self](std::optional<QVariant> reply) {
-              if (!reply || !self || !self->isVisible()) return;
-              const bool archived = asBool(asMap(*reply).value(QStringLiteral("archived")));
-              QWidget* toastAt = self->window();
-              showToast(toastAt, archived ? QStringLiteral("It has history, so it was hidden instead.")
-                                          : QStringLiteral("Customer deleted."));
-              leaveDetail(self);
-            });
-      });
+  deleteParty(this, QStringLiteral("/customers/") + _uid, asStr(_customer.value(QStringLiteral("name"))),
+              QStringLiteral("A customer with sales or payments is hidden instead, so the records stay correct."),
+              QStringLiteral("Customer deleted."));
 }
 
 void CustomerDetailScreen::changeEvent(QEvent* e) {

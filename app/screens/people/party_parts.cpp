@@ -14,13 +14,17 @@
 #include "screens/shell/menu_pages.h"
 #include "screens/people/ledger_tile.h"
 #include "screens/shared/no_access_page.h"
+#include "screens/shared/sales_common.h"
 #include "services/api_client.h"
 #include "services/session.h"
 #include "widgets/badges/icon_badge.h"
+#include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/feedback/live_view.h"
+#include "widgets/feedback/toast_host.h"
 #include "widgets/layout/app_card.h"
 #include "widgets/layout/section_header.h"
 #include "widgets/paging/local_pager.h"
+#include "widgets/stock_kit.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
 #include "widgets/tiles/info_row.h"
@@ -61,6 +65,24 @@ private:
   QBoxLayout* _box;
 };
 }  // namespace
+
+void PartyParts::deleteParty(QWidget* page, const QString& path, const QString& name, const QString& message,
+                             const QString& deletedToast) {
+  QPointer<QWidget> self(page);
+  // Joined from a fixed part and a name, so it reads the same in both languages.
+  confirmDialog(page, QStringLiteral("Delete ") + name + QStringLiteral("?"), ::tr(message), ::tr("Delete"), true)
+      .then(page, [self, path, deletedToast](bool yes) {
+        if (!yes || !self || !self->isVisible()) return;
+        apiCall(self, [path] { return ApiClient::instance().del(path); })
+            .then(self, [self, deletedToast](std::optional<QVariant> reply) {
+              if (!reply || !self || !self->isVisible()) return;
+              const bool archived = asBool(asMap(*reply).value(QStringLiteral("archived")));
+              showToast(self->window(),
+                        archived ? QStringLiteral("It has history, so it was hidden instead.") : deletedToast);
+              leaveDetail(self);
+            });
+      });
+}
 
 QWidget* PartyParts::buttonRow(const QList<QPushButton*>& buttons) { return new ButtonRow(buttons); }
 

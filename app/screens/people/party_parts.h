@@ -38,6 +38,13 @@ QPushButton* actionButton(const QString& label, const QString& icon, Look look, 
 // The buttons side by side, equally wide, or one under the other when their labels do not fit.
 QWidget* buttonRow(const QList<QPushButton*>& buttons);
 
+// Asks whether to delete the party named `name` (the confirmation says `message`), then sends the
+// deletion to `path`. A party the service hid says so, one it removed says `deletedToast`, and
+// either way the page is left; a refusal (a balance still owed either way) shows its reason and
+// the page stays.
+void deleteParty(QWidget* page, const QString& path, const QString& name, const QString& message,
+                 const QString& deletedToast);
+
 // Lays out `page` as a customer's or supplier's page: its bar titled `title` over the ledger at
 // `path`, loaded by a LiveView that `build` fills. For a user without `right` the page says so
 // instead (naming the `section`) and nullptr comes back.

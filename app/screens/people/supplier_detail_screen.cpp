@@ -97,24 +97,9 @@ void SupplierDetailScreen::fill(QWidget* holder, const QVariant& reply) {
 }
 
 void SupplierDetailScreen::remove() {
-  const QString name = asStr(_supplier.value(QStringLiteral("name")));
-  QPointer<SupplierDetailScreen> self(this);
-  const QString uid = _uid;
-  // Joined from a fixed part and a name, so it reads the same in both languages.
-  confirmDialog(this, QStringLiteral("Delete ") + name + QStringLiteral("?"),
-                ::tr("A supplier with purchases or payments is hidden instead, so the records stay correct."),
-                ::tr("Delete"), true)
-      .then(this, [self, uid](bool yes) {
-        if (!yes || !self || !self->isVisible()) return;
-        apiCall(self, [uid] { return ApiClient::instance().del(QStringLiteral("/suppliers/") + uid); })
-            .then(self, [self](std::optional<QVariant> reply) {
-              if (!reply || !self || !self->isVisible()) return;
-              const bool archived = asBool(asMap(*reply).value(QStringLiteral("archived")));
-              showToast(self->window(), archived ? QStringLiteral("It has history, so it was hidden instead.")
-                                                 : QStringLiteral("Supplier deleted."));
-              leaveDetail(self);
-            });
-      });
+  deleteParty(this, QStringLiteral("/suppliers/") + _uid, asStr(_supplier.value(QStringLiteral("name"))),
+              QStringLiteral("A supplier with purchases or payments is hidden instead, so the records stay correct."),
+              QStringLiteral("Supplier deleted."));
 }
 
 void SupplierDetailScreen::deletePayment(const Row& entry) {
