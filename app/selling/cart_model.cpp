@@ -189,6 +189,7 @@ void CartModel::setPrice(const QString& key, double price) {
   const int i = _find(key);
   if (i < 0 || !std::isfinite(price) || price < 0) return;
   _lines[i].price = Money::round4(price);
+  _setBack.removeAll(_lines[i].key());
   _changed();
 }
 
@@ -282,7 +283,27 @@ void CartModel::remove(const QString& key) {
 void CartModel::clearItems() {
   if (_lines.isEmpty()) return;
   _lines.clear();
+  _setBack.clear();
   _changed();
+}
+
+bool CartModel::setPricesBack() {
+  bool any = false;
+  for (CartLine& l : _lines) {
+    if (!l.repriced()) continue;
+    l.price = l.list;
+    if (!_setBack.contains(l.key())) _setBack << l.key();
+    any = true;
+  }
+  if (any) _changed();
+  return any;
+}
+
+QStringList CartModel::pricesSetBack() const {
+  QStringList names;
+  for (const CartLine& l : _lines)
+    if (_setBack.contains(l.key())) names << l.name;
+  return names;
 }
 
 // --- bill fields ---------------------------------------------------------------------------
@@ -359,6 +380,7 @@ void CartModel::clear() {
   _note.clear();
   _quote = false;
   _ref.clear();
+  _setBack.clear();
   emit changed();
 }
 

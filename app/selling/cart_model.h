@@ -102,6 +102,11 @@ public:
   void setNote(const QString& text);
   // Keeps the retry reference: the same bill saved either way is the same bill.
   void setQuote(bool quote);
+  // Sets every line priced by hand back to its list price (for a user who may not give a
+  // price) and keeps their keys for pricesSetBack(); false when no line was.
+  bool setPricesBack();
+  // The names of the lines still on the bill whose hand-given price setPricesBack() undid.
+  QStringList pricesSetBack() const;
   // New id, no lines, every field at its default; the number stays.
   void clear();
   // A fresh read of the sell list: stock and offered batches by medicine uid. Keeps ref.
@@ -139,4 +144,5 @@ private:
   QString _note;
   bool _quote = false;
   QString _ref;
+  QStringList _setBack;  // line keys; not stored with the open bills
 };

@@ -35,6 +35,7 @@
 #include "support/shown_texts.h"
 #include "support/app_window.h"
 #include "widgets/dialogs/confirm_dialog.h"
+#include "widgets/feedback/notice_box.h"
 #include "widgets/forms/search_field.h"
 
 namespace {
@@ -242,33 +243,42 @@ private slots:
     QTRY_VERIFY((err = pos->findChild<QWidget*>("billError")) && err->isVisible());
   }
 
-  // A bill kept from a user who could give a discount or credit shows, and stores, what the
-  // signed-in user may give.
+  // A bill kept from a user who could give a discount, credit or a price shows, and stores, what
+  // the signed-in user may give; a price set back says so on the bill.
   void theBillColumnDropsWhatTheUserMayNotGive_data() {
     QTest::addColumn<QStringList>("perms");
-    QTest::addColumn<bool>("discount");
-    QTest::newRow("no discount right") << QStringList{"sales.add", "sale.udhaar"} << true;
-    QTest::newRow("no udhaar right") << QStringList{"sales.add", "sale.discount"} << false;
+    QTest::addColumn<QString>("given");
+    QTest::newRow("no discount right") << QStringList{"sales.add", "sale.udhaar", "sale.price"} << "discount";
+    QTest::newRow("no udhaar right") << QStringList{"sales.add", "sale.discount", "sale.price"} << "udhaar";
+    QTest::newRow("no price right") << QStringList{"sales.add", "sale.discount", "sale.udhaar"} << "price";
   }
   void theBillColumnDropsWhatTheUserMayNotGive() {
     QFETCH(QStringList, perms);
-    QFETCH(bool, discount);
+    QFETCH(QString, given);
     open();
     pos->add(pos->products().at(1).toMap());  // Cough Syrup, Rs 120
-    if (discount) bill()->setDiscount(false, 50);
-    else {
+    if (given == "discount") bill()->setDiscount(false, 50);
+    if (given == "udhaar") {
       bill()->setPayMode("partial");
       bill()->setPaidText("20");
     }
+    if (given == "price") bill()->setPrice(bill()->lines().first().key(), 150);
     auto* totals = pos->findChild<BillTotals*>();
     QVERIFY(totals);
+    QCOMPARE(totals->findChild<QLabel*>("amount_total")->text(), S(given == "discount" ? "Rs 70" : given == "price" ? "Rs 150" : "Rs 120"));
     signInAgain(perms);
     QTRY_COMPARE(bill()->discount(), 0.0);
     QCOMPARE(bill()->pay(), S("full"));
+    QTRY_COMPARE(bill()->lines().first().price, 120.0);
     totals = pos->findChild<BillTotals*>();
     for (const char* hidden : {"amount_discount", "amount_paid", "amount_udhaar"})
       QVERIFY2(!totals->findChild<QLabel*>(hidden)->isVisibleTo(pos), hidden);
     QCOMPARE(totals->findChild<QLabel*>("amount_total")->text(), S("Rs 120"));
+    auto* setBack = totals->findChild<NoticeBox*>("pricesSetBack");
+    QVERIFY(setBack);
+    QCOMPARE(setBack->isVisibleTo(pos), given == "price");
+    if (given == "price")
+      QCOMPARE(setBack->textLabel()->text(), S("Back at the list price, as you may not change prices: Cough Syrup"));
     auto* save = pos->findChild<SaveBillButton*>();
     QVERIFY(save->label().endsWith(S("Rs 120")));
     const char* stored = "SELECT COUNT(*) FROM sales WHERE total = 120 AND discount = 0 AND paid = 120";

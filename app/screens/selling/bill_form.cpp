@@ -94,14 +94,19 @@ void BillForm::refresh() {
 }
 
 bool BillForm::holdsWithheldRights(const CartModel* bill) {
-  return bill && ((!can("sale.discount") && bill->discount() > 0) ||
-                  (!can("sale.udhaar") && bill->pay() != QLatin1String("full")));
+  if (!bill) return false;
+  if (!can("sale.price"))
+    for (const CartLine& l : bill->lines())
+      if (l.repriced()) return true;
+  return (!can("sale.discount") && bill->discount() > 0) ||
+         (!can("sale.udhaar") && bill->pay() != QLatin1String("full"));
 }
 
 void BillForm::dropWithheldRights(CartModel* bill) {
   if (!bill) return;
   if (!can("sale.discount") && bill->discount() > 0) bill->setDiscount(false, 0);
   if (!can("sale.udhaar") && bill->pay() != QLatin1String("full")) bill->setPayMode(QStringLiteral("full"));
+  if (!can("sale.price")) bill->setPricesBack();
 }
 
 void BillForm::checkRights() {

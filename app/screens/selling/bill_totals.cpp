@@ -13,6 +13,7 @@
 #include "screens/selling/bill_text.h"
 #include "selling/cart_model.h"
 #include "services/session.h"
+#include "widgets/feedback/notice_box.h"
 #include "widgets/theme/app_theme.h"
 
 BillTotals::BillTotals(CartModel* model, QWidget* parent) : QWidget(parent), _model(model), _grid(new QGridLayout(this)) {
@@ -72,6 +73,11 @@ void BillTotals::build() {
     _grid->addWidget(v, r, 1);
     ++r;
   }
+  _setBack = new NoticeBox(QString(), Tone::warn, QString(), QString(), nullptr, QMargins(), this);
+  _setBack->setObjectName(QStringLiteral("pricesSetBack"));
+  _setBack->setTranslated(false);
+  _setBack->hide();
+  _grid->addWidget(_setBack, r, 0, 1, 2);
 }
 
 void BillTotals::refresh() {
@@ -96,6 +102,12 @@ void BillTotals::refresh() {
   const double paid = paidNow(bill, total);
   set(QStringLiteral("paid"), owing, ::tr("Paid now"), billMoney(paid));
   set(QStringLiteral("udhaar"), owing, ::tr("Udhaar"), billMoney(Money::round2(total - paid)));
+  // A price given by someone with the right, undone when a user without it took the bill over.
+  const QStringList setBack = bill.pricesSetBack();
+  _setBack->setVisible(!setBack.isEmpty());
+  if (!setBack.isEmpty())
+    _setBack->setText(::tr("Back at the list price, as you may not change prices: {names}",
+                           {{"names", setBack.join(QStringLiteral(", "))}}));
 }
 
 void BillTotals::changeEvent(QEvent* e) {

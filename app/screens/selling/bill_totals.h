@@ -3,11 +3,13 @@
 #include <QWidget>
 
 class CartModel;
+class NoticeBox;
 class QGridLayout;
 class QLabel;
 
 // The amounts under a bill: subtotal, discount, tax, total, and for a sale not paid in full the
-// amount paid now and the udhaar left. Follows the bill as it changes; holds nothing of its own.
+// amount paid now and the udhaar left; under them, the lines whose hand-given price was set back
+// for a user who may not give one. Follows the bill as it changes; holds nothing of its own.
 class BillTotals : public QWidget {
   Q_OBJECT
 public:
@@ -28,4 +30,5 @@ private:
   void refresh();
   QPointer<CartModel> _model;
   QGridLayout* _grid;
+  NoticeBox* _setBack = nullptr;
 };
