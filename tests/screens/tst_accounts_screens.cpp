@@ -281,6 +281,25 @@ private slots:
              S("INC-0001 · Other Income · into Cash in Hand"));
   }
 
+  // A note of two lines reads whole on its entry's tile, each of its lines on a line of its own.
+  void aTwoLineNoteReadsWholeOnItsTile() {
+    signInAs(S("owner"));
+    voucher({{"kind", "expense"},
+             {"amount", 10},
+             {"debit_account_id", idOf(S("4003"))},
+             {"credit_account_id", idOf(S("1001"))},
+             {"note", "Rent for March\nPaid to Mr Aslam"}});
+    AccountsScreen* s = section(S("entries"));
+    QVERIFY(s);
+    QTRY_COMPARE(shown<VoucherTile>(s).size(), 1);
+    ClampLabel* note = shown<VoucherTile>(s).first()->findChild<TwoLine*>()->descriptionLabel();
+    const QStringList lines = note->shownLines();
+    QCOMPARE(lines.size(), 2);
+    QVERIFY2(lines.first().endsWith(S(" · Rent for March")), qPrintable(lines.first()));
+    QCOMPARE(lines.last(), S("Paid to Mr Aslam"));
+    QVERIFY(note->height() >= 2 * note->fontMetrics().lineSpacing());
+  }
+
   // The books' own accounts read in the user's language on the entries' tiles and in a loan's
   // history, known by their codes; an account a person named keeps its name.
   void builtInAccountsReadInTheUsersLanguage_data() {

@@ -2,6 +2,9 @@
 // customer's and a supplier's ledger, a payment's page, the add-and-edit sheet and the payment
 // sheets, reached through the side menu, the rows and the buttons.
 #include <QApplication>
+#include <QClipboard>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -38,6 +41,7 @@
 #include "widgets/layout/sheet_body.h"
 #include "widgets/paging/paged_view.h"
 #include "widgets/tables/web_list_row.h"
+#include "widgets/text/clamp_label.h"
 #include "widgets/text/elide_label.h"
 #include "widgets/text/two_line.h"
 #include "widgets/tiles/info_row.h"
@@ -651,6 +655,100 @@ private slots:
     QTRY_COMPARE(tiles(page).size(), 1);
     QCOMPARE(app->topPage(), page);
     QCOMPARE(Seed::count("SELECT COUNT(*) FROM supplier_payments"), 0);
+  }
+
+  // A name with characters that steer the writing direction is kept as typed, and drawn without
+  // them in the list and on the customer's page, so it cannot be made to read as another name.
+  void namesAreDrawnWithoutDirectionControls_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("override") << QString::fromUtf16(u"Bilal \u202Ehamda");
+    QTest::newRow("isolate") << QString::fromUtf16(u"Bilal \u2067hamda\u2069");
+    QTest::newRow("embedding") << QString::fromUtf16(u"Bilal \u202Bhamda\u202C");
+    QTest::newRow("marks") << QString::fromUtf16(u"Bilal\u200F\u200E\u061C hamda");
+  }
+  void namesAreDrawnWithoutDirectionControls() {
+    QFETCH(QString, name);
+    const QString plain = S("Bilal hamda");
+    start();
+    Seed::customer(name, "0300 1234567");
+    CustomersScreen* list = customers();
+    QVERIFY(list);
+    QTRY_COMPARE_WITH_TIMEOUT(listRows(list, "customerRow").size(), 1, kWait);
+    QWidget* row = listRows(list, "customerRow").first();
+    auto* web = qobject_cast<WebListRow*>(row);
+    ElideLabel* title = web ? web->titleLabel() : row->findChild<TwoLine*>()->titleLabel();
+    QCOMPARE(title->shownText(), plain);
+    auto* page = openRow<CustomerDetailScreen>(list, "customerRow", name);
+    QVERIFY2(page, qPrintable(app->lastMiss()));
+    auto* label = page->findChild<QLabel*>("partyName");
+    QCOMPARE(label->text(), name);
+    QCOMPARE(Seed::count("SELECT COUNT(*) FROM customers WHERE name = ?", {name}), 1);
+    // Drawn as the plain name is drawn.
+    const QImage drawn = label->grab().toImage();
+    label->setText(plain);
+    QCOMPARE(label->grab().toImage(), drawn);
+  }
+
+  // A note of 255 characters without a space wraps on the customer's page, or ends in an
+  // ellipsis with the whole note on hover; the page keeps to the window's width, with the
+  // balance and "Receive payment" in it.
+  void aLongUnbrokenNoteNeverWidensThePage_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wide") << kWide;
+    QTest::newRow("narrow") << kNarrow;
+  }
+  void aLongUnbrokenNoteNeverWidensThePage() {
+    QFETCH(QSize, size);
+    start(size);
+    const QString note = S("0123456789").repeated(26).left(255);
+    const QString uid = Seed::customer("Bilal", "0300 1234567", 575);
+    AppDb::call([&] { AppDb::db().run("UPDATE customers SET note = ? WHERE uid = ?", {note, uid}); });
+    CustomerDetailScreen* page = openCustomer("Bilal");
+    QVERIFY2(page, qPrintable(app->lastMiss()));
+    auto* scroll = page->findChild<QScrollArea*>("customerScroll");
+    QVERIFY(scroll);
+    QTRY_VERIFY(scroll->widget()->width() <= scroll->viewport()->width());
+    const int windowWidth = app->window()->width();
+    for (const char* name : {"balanceRow", "receivePayment", "info_Note"}) {
+      auto* w = page->findChild<QWidget*>(name);
+      QVERIFY2(w && w->isVisible(), name);
+      const QRect r(w->mapTo(app->window(), QPoint(0, 0)), w->size());
+      QVERIFY2(r.left() >= 0 && r.right() < windowWidth, name);
+    }
+    auto* value = page->findChild<InfoRow*>("info_Note")->valueLabel();
+    auto* clamp = qobject_cast<ClampLabel*>(value);
+    QVERIFY(clamp);
+    const QStringList lines = clamp->shownLines();
+    if (!lines.last().endsWith(QChar(0x2026))) {
+      QCOMPARE(lines.join(QString()), note);
+      return;
+    }
+    const QPoint at(clamp->width() / 2, clamp->height() / 2);
+    QHelpEvent hover(QEvent::ToolTip, at, clamp->mapToGlobal(at));
+    QApplication::sendEvent(clamp, &hover);
+    QTRY_COMPARE(QToolTip::text(), note);
+  }
+
+  // A paste far longer than a field is cut to the field's length, and the person is told so.
+  void aCutPasteSaysSo_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<int>("max");
+    QTest::newRow("one-line name") << "name" << 150;
+    QTest::newRow("note") << "note" << 255;
+  }
+  void aCutPasteSaysSo() {
+    QFETCH(QString, key);
+    QFETCH(int, max);
+    start();
+    RecordSheet* sheet = addCustomer();
+    QVERIFY(sheet);
+    QGuiApplication::clipboard()->setText(S("a").repeated(100000));
+    QWidget* input = sheet->input(key);
+    input->setFocus();
+    QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
+    auto* line = qobject_cast<QLineEdit*>(input);
+    QTRY_COMPARE(line ? line->text().size() : qobject_cast<QPlainTextEdit*>(input)->toPlainText().size(), max);
+    QTRY_COMPARE(app->toastText(), S("The text was longer than this field takes, so only its start was kept."));
   }
 
   void balancesShowWhatIsOwed_data() {

@@ -27,6 +27,7 @@
 #include "widgets/stock_kit.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
+#include "widgets/text/clamp_label.h"
 #include "widgets/tiles/info_row.h"
 
 namespace {
@@ -101,10 +102,9 @@ QWidget* PartyParts::summaryCard(const Row& party, const QString& badgeIcon,
   head->addWidget(new IconBadge(badgeIcon, Tone::ok, 52), 0, Qt::AlignTop);
   auto* names = new QVBoxLayout();
   names->setSpacing(2);
-  auto* name = new QLabel(asStr(party.value(QStringLiteral("name"))));
+  auto* name = new ClampLabel(3);
+  name->setText(asStr(party.value(QStringLiteral("name"))));
   name->setObjectName(QStringLiteral("partyName"));
-  name->setTextFormat(Qt::PlainText);
-  name->setWordWrap(true);
   name->setProperty("look", QStringLiteral("titleMedium"));
   names->addWidget(name);
   const QString phone = asStr(party.value(QStringLiteral("phone"))).trimmed();

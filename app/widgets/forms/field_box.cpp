@@ -1,4 +1,5 @@
 #include "widgets/forms/field_box.h"
+#include "widgets/forms/paste_cut.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -66,6 +67,7 @@ FieldBox::FieldBox(const QString& label, QWidget* input, QWidget* parent)
         text->setPlainText(text->toPlainText().left(_max));
         c.movePosition(QTextCursor::End);
         text->setTextCursor(c);
+        PasteCut::tell(text);
       }
       refreshFoot();
     });

@@ -1,9 +1,12 @@
 #include "widgets/text/clamp_label.h"
 
+#include <QHelpEvent>
 #include <QPainter>
 #include <QTextLayout>
+#include <QToolTip>
 
 #include "widgets/text/drawn_text.h"
+#include "widgets/text/shown_text.h"
 
 ClampLabel::ClampLabel(int maxLines, QWidget* parent) : QLabel(parent), _maxLines(qMax(1, maxLines)) {
   setTextFormat(Qt::PlainText);
@@ -14,15 +17,21 @@ ClampLabel::ClampLabel(int maxLines, QWidget* parent) : QLabel(parent), _maxLine
   setSizePolicy(p);
 }
 
-QStringList ClampLabel::linesFor(int width) const {
+QStringList ClampLabel::linesFor(int width, bool* cut) const {
   QStringList out;
-  const QString t = text();
+  if (cut) *cut = false;
+  // A typed line break starts a new line, as the text's author meant.
+  QString t = ShownText::neutral(text());
+  t.replace(QLatin1String("\r\n"), QString(QChar::LineSeparator));
+  t.replace(QLatin1Char('\n'), QChar::LineSeparator);
+  t.replace(QLatin1Char('\r'), QChar::LineSeparator);
   if (t.isEmpty() || width <= 0) return out;
   const QFontMetrics fm(font());
   QTextLayout layout(t, font());
   QTextOption opt;
   opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   layout.setTextOption(opt);
+  auto clean = [](QString line) { return line.replace(QChar::LineSeparator, QLatin1Char(' ')).trimmed(); };
   layout.beginLayout();
   while (true) {
     QTextLine line = layout.createLine();
@@ -30,11 +39,13 @@ QStringList ClampLabel::linesFor(int width) const {
     line.setLineWidth(width);
     if (out.size() == _maxLines - 1) {
       // The last line allowed takes the rest of the text, cut to fit.
-      const QString rest = t.mid(line.textStart()).simplified();
-      out << fm.elidedText(rest, Qt::ElideRight, width);
+      const QString rest = clean(t.mid(line.textStart())).simplified();
+      const QString shown = fm.elidedText(rest, Qt::ElideRight, width);
+      if (cut) *cut = shown != rest;
+      out << shown;
       break;
     }
-    out << t.mid(line.textStart(), line.textLength()).trimmed();
+    out << clean(t.mid(line.textStart(), line.textLength()));
   }
   layout.endLayout();
   return out;
@@ -42,13 +53,19 @@ QStringList ClampLabel::linesFor(int width) const {
 
 QStringList ClampLabel::shownLines() const { return linesFor(contentsRect().width()); }
 
+bool ClampLabel::isCut() const {
+  bool cut = false;
+  linesFor(contentsRect().width(), &cut);
+  return cut;
+}
+
 int ClampLabel::heightForWidth(int width) const {
   const int lines = qMax(1, int(linesFor(width - contentsMargins().left() - contentsMargins().right()).size()));
   return lines * fontMetrics().lineSpacing() + contentsMargins().top() + contentsMargins().bottom();
 }
 
 QSize ClampLabel::sizeHint() const {
-  const int w = qMin(fontMetrics().horizontalAdvance(text()) + 2, 400);
+  const int w = qMin(fontMetrics().horizontalAdvance(ShownText::neutral(text())) + 2, 400);
   return QSize(w, heightForWidth(w));
 }
 
@@ -62,13 +79,24 @@ void ClampLabel::paintEvent(QPaintEvent*) {
   int y = r.top();
   const int step = fontMetrics().lineSpacing();
   const QStringList lines = shownLines();
-  int widest = 0;
+  const int flags = int(alignment() & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter | Qt::TextSingleLine;
+  QRect drawn;
   for (const QString& line : lines) {
-    p.drawText(QRect(r.left(), y, r.width(), step), Qt::AlignLeft | Qt::AlignVCenter, line);
-    widest = qMax(widest, fontMetrics().horizontalAdvance(line));
+    QRect box;
+    p.drawText(QRect(r.left(), y, r.width(), step), flags, line, &box);
+    drawn = drawn.united(box);
     y += step;
   }
   if (DrawnText::recording())
-    DrawnText::reportAt(this, font(), r, QRect(r.left(), r.top(), widest, y - r.top()), text().simplified(),
+    DrawnText::reportAt(this, font(), r, drawn.isNull() ? QRect(r.topLeft(), QSize(0, 0)) : drawn,
+                        ShownText::neutral(text()).simplified(),
                         lines.join(QLatin1Char(' ')).simplified(), true);
+}
+
+bool ClampLabel::event(QEvent* e) {
+  if (e->type() == QEvent::ToolTip && toolTip().isEmpty() && isCut()) {
+    QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), ShownText::tip(text()), this);
+    return true;
+  }
+  return QLabel::event(e);
 }

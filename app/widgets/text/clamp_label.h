@@ -1,8 +1,11 @@
 #pragma once
 #include <QLabel>
 
-// Plain text that wraps over at most `maxLines` lines and ends the last one in an ellipsis when
-// more would be needed; text() keeps the whole text.
+// Plain text that wraps over at most `maxLines` lines, at a word where it can and anywhere in a
+// word too long for a line, starts a new line at each line break of the text, and ends the last
+// line in an ellipsis when more would be needed; text() keeps the whole text, and the tooltip
+// shows it while the label is cut. It never asks for more width than it is given. Drawn at the
+// label's horizontal alignment.
 class ClampLabel : public QLabel {
   Q_OBJECT
 public:
@@ -10,6 +13,8 @@ public:
   int maxLines() const { return _maxLines; }
   // The lines as drawn at the current width.
   QStringList shownLines() const;
+  // Whether the lines drawn leave part of the text out.
+  bool isCut() const;
 
   bool hasHeightForWidth() const override { return true; }
   int heightForWidth(int width) const override;
@@ -18,8 +23,10 @@ public:
 
 protected:
   void paintEvent(QPaintEvent*) override;
+  // While the label is cut and has no tooltip of its own, the tooltip shows the whole text.
+  bool event(QEvent* e) override;
 
 private:
-  QStringList linesFor(int width) const;
+  QStringList linesFor(int width, bool* cut = nullptr) const;
   int _maxLines;
 };

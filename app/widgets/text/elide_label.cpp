@@ -5,6 +5,7 @@
 #include <QToolTip>
 
 #include "widgets/text/drawn_text.h"
+#include "widgets/text/shown_text.h"
 
 ElideLabel::ElideLabel(QWidget* parent) : ElideLabel(QString(), parent) {}
 
@@ -14,9 +15,17 @@ ElideLabel::ElideLabel(const QString& text, QWidget* parent) : QLabel(text, pare
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-QString ElideLabel::shownText() const {
-  QString one = text();
+namespace {
+// The text on one line, as it may be drawn.
+QString oneLine(const QString& text) {
+  QString one = ShownText::neutral(text);
   one.replace(QLatin1Char('\n'), QLatin1Char(' '));
+  return one;
+}
+}  // namespace
+
+QString ElideLabel::shownText() const {
+  const QString one = oneLine(text());
   return fontMetrics().elidedText(one, Qt::ElideRight, contentsRect().width());
 }
 
@@ -32,17 +41,14 @@ void ElideLabel::paintEvent(QPaintEvent*) {
   const QString shown = shownText();
   const int flags = int(alignment()) | Qt::TextSingleLine;
   p.drawText(contentsRect(), flags, shown);
-  QString one = text();
-  one.replace(QLatin1Char('\n'), QLatin1Char(' '));
-  DrawnText::report(this, font(), contentsRect(), flags, one, shown);
+  DrawnText::report(this, font(), contentsRect(), flags, oneLine(text()), shown);
 }
 
 bool ElideLabel::event(QEvent* e) {
   if (e->type() == QEvent::ToolTip && toolTip().isEmpty()) {
-    QString one = text();
-    one.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    const QString one = oneLine(text());
     if (!one.isEmpty() && shownText() != one) {
-      QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), text(), this);
+      QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), ShownText::tip(text()), this);
       return true;
     }
   }

@@ -1,4 +1,5 @@
 #include "widgets/theme/app_theme.h"
+#include "widgets/theme/app_style.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -9,6 +10,7 @@
 #include <QWidget>
 
 #include "widgets/dialogs/dialog_enter.h"
+#include "widgets/forms/paste_cut.h"
 #include "widgets/forms/wheel_guard.h"
 #include "widgets/theme/focus_ring.h"
 
@@ -391,7 +393,7 @@ QPointer<SheetKeeper> theKeeper;
 
 void AppTheme::apply(QApplication& app) {
   // Fusion draws the same on every platform, so the sheet gives one look everywhere.
-  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(fusion);
+  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(new AppStyle(fusion));
   QFont f(QString::fromLatin1(fontFamily()));
   f.setPixelSize(fontBody);
   app.setFont(f);
@@ -405,6 +407,7 @@ void AppTheme::apply(QApplication& app) {
   FocusRing::install();
   WheelGuard::install();
   DialogEnter::install();
+  PasteCut::install();
 }
 
 void AppTheme::desktop(QWidget* area, bool on) {

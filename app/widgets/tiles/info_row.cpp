@@ -5,7 +5,12 @@
 #include <QLabel>
 
 #include "core/lang.h"
+#include "widgets/text/clamp_label.h"
 #include "widgets/theme/app_theme.h"
+
+namespace {
+constexpr int kValueLines = 8;
+}  // namespace
 
 InfoRow::InfoRow(const QString& label, const QString& value, bool bold, const QColor& valueColor, QWidget* parent)
     : InfoRow(Look::info, label, value, bold, valueColor, parent) {}
@@ -24,7 +29,14 @@ InfoRow::InfoRow(Look look, const QString& label, const QString& value, bool bol
   _label->setWordWrap(true);
   _label->setProperty("look", total ? QStringLiteral("strong") : QStringLiteral("muted"));
   if (!total) _label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  _value = new QLabel(value, this);
+  // A value may be typed text without a space in it (a long note): it wraps anywhere, and a
+  // very long one ends in an ellipsis, so that it never widens the page.
+  if (total) {
+    _value = new QLabel(value, this);
+  } else {
+    _value = new ClampLabel(kValueLines, this);
+    _value->setText(value);
+  }
   _value->setObjectName(prefix + QStringLiteral("Value"));
   _value->setTextFormat(Qt::PlainText);
   _value->setWordWrap(!total);

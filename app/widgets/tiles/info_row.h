@@ -5,7 +5,9 @@
 class QLabel;
 
 // One label-value line: the translated label in muted grey at the left, the value (not translated)
-// at the right, larger and heavier when bold. Both align at their tops and wrap within half the line.
+// at the right, larger and heavier when bold. Both align at their tops and wrap within half the line;
+// the value wraps inside a word too long for it and ends in an ellipsis after eight lines, with the
+// whole value on hover.
 // The total line of a TotalBar is the same drawing in its `total` look.
 class InfoRow : public QWidget {
   Q_OBJECT
