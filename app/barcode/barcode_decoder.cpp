@@ -122,8 +122,10 @@ std::optional<BarRuns> nearRuns(const uchar* line, int width) {
   return BarRuns::of(dark);
 }
 
-std::optional<QString> decodeLuminance(const uchar* lum, int width, int height) {
-  if (width < 40 || height <= 0 || !lum) return std::nullopt;
+namespace {
+
+// The rows of one luminance image, each read as a line.
+std::optional<QString> readRows(const uchar* lum, int width, int height) {
   std::vector<uchar> line(static_cast<size_t>(width));
   // Code 39 and Interleaved 2 of 5 carry no check that catches a misread, and a single line of a
   // photo can fit an EAN/UPC with its check digit right by chance, so a text counts only when a
@@ -196,6 +198,22 @@ std::optional<QString> decodeLuminance(const uchar* lum, int width, int height) 
     }
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<QString> decodeLuminance(const uchar* lum, int width, int height) {
+  if (width < 40 || height <= 0 || !lum) return std::nullopt;
+  if (const auto t = readRows(lum, width, height)) return t;
+  // A box held sideways to the camera: its bars run across the rows, and only lines down the
+  // picture cross them. The same readers read the columns as the rows of the picture turned.
+  if (height < 40) return std::nullopt;
+  std::vector<uchar> turned(size_t(width) * size_t(height));
+  for (int y = 0; y < height; ++y) {
+    const uchar* row = lum + qsizetype(y) * width;
+    for (int x = 0; x < width; ++x) turned[size_t(x) * size_t(height) + size_t(y)] = row[x];
+  }
+  return readRows(turned.data(), height, width);
 }
 
 std::optional<QString> decodeImage(const QImage& picture) {

@@ -155,19 +155,30 @@ private slots:
     QCOMPARE(orNothing(decodeLuminance(grey.constBits(), 39, 40)), QString("-"));
   }
 
-  void sharpEanReadsEveryWayRound_data() {
-    QTest::addColumn<int>("turn");  // 0 as drawn, 1 upside down, 2 mirrored
-    QTest::newRow("as drawn") << 0;
-    QTest::newRow("upside down") << 1;
-    QTest::newRow("mirrored") << 2;
+  void sharpCodeReadsEveryWayRound_data() {
+    QTest::addColumn<QString>("modules");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("turn");  // 0 as drawn, 1 upside down, 2 mirrored, 3 and 4 a quarter either way
+    const QList<QPair<const char*, int>> turns{
+        {"as drawn", 0}, {"upside down", 1}, {"mirrored", 2}, {"a quarter clockwise", 3}, {"a quarter anticlockwise", 4}};
+    for (const auto& [name, turn] : turns) QTest::addRow("EAN-13 %s", name) << kEan13 << "5901234123457" << turn;
+    // Confirmed by a second line down the picture.
+    QTest::newRow("Code 39 a quarter clockwise") << kCode39P << "P12X" << 3;
+    QTest::newRow("ITF a quarter anticlockwise") << kItf14 << "12345678901231" << 4;
   }
-  void sharpEanReadsEveryWayRound() {
+  void sharpCodeReadsEveryWayRound() {
+    QFETCH(QString, modules);
+    QFETCH(QString, text);
     QFETCH(int, turn);
-    QImage img = bars(kEan13, 3, 640, 360);
+    QImage img = bars(modules, 3, 640, 360);
     if (turn == 1) img = img.transformed(QTransform().rotate(180));
     if (turn == 2) img = img.mirrored(true, false);
-    QCOMPARE(orNothing(decodeImage(img)), QString("5901234123457"));
-    QCOMPARE(orNothing(decodePhoto(jpeg(img))), QString("5901234123457"));
+    if (turn >= 3) img = img.transformed(QTransform().rotate(turn == 3 ? 90 : -90));
+    // The program's own line readers, then the whole road a picture takes.
+    const QImage grey = img.convertToFormat(QImage::Format_Grayscale8);
+    QCOMPARE(orNothing(decodeLuminance(grey.constBits(), grey.width(), grey.height())), text);
+    QCOMPARE(orNothing(decodeImage(img)), text);
+    QCOMPARE(orNothing(decodePhoto(jpeg(img))), text);
   }
 
   void eanIsPreferredToAQrCode() {
@@ -284,6 +295,27 @@ private slots:
       for (int i = 0; i < px.size(); ++i)
         if (px.at(i) == '1') img.scanLine(y)[100 + i] = 40;
     QCOMPARE(orNothing(decodeLuminance(img.constBits(), w, h)), expected);
+  }
+
+  void widePictureIsReadInItsCentreWhenShrunkItGivesNothing_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("scale");
+    // Shrunk to 1280 the modules fall under a pixel; the centre crop, 1000 wide at its own size
+    // or 1500 shrunk to 1280, keeps them whole.
+    QTest::newRow("2000 wide") << 2000 << 1;
+    QTest::newRow("3000 wide") << 3000 << 2;
+  }
+  void widePictureIsReadInItsCentreWhenShrunkItGivesNothing() {
+    QFETCH(int, width);
+    QFETCH(int, scale);
+    const QImage img = bars(kEan13, scale, width, width / 2);
+    const QImage shrunk = img.scaled(1280, 640, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    QCOMPARE(orNothing(decodeImage(shrunk)), QString("-"));
+    QByteArray png;
+    QBuffer b(&png);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "PNG");
+    QCOMPARE(orNothing(decodePhoto(png)), QString("5901234123457"));
   }
 
   void exifOrientationIsApplied() {
