@@ -193,6 +193,10 @@ std::optional<int> itfDigit(const BarRuns& runs, int at) {
   std::sort(sorted.begin(), sorted.end());
   const int t = sorted[3], s = sorted[2];
   if (t < 1.6 * s) return std::nullopt;
+  // A wide element is at most three narrow ones wide, a little more in whole pixels; a stretch
+  // far wider is a glare spot that washed out several bars, not one element.
+  const double narrow = (sorted[0] + sorted[1] + sorted[2]) / 3.0;
+  if (sorted[4] > 4.5 * narrow + 1) return std::nullopt;
   int bits = 0;
   for (int k = 0; k < 5; ++k) bits = (bits << 1) | (w[size_t(k)] >= t ? 1 : 0);
   const int* d = std::find(std::begin(kItf), std::end(kItf), bits);
@@ -397,7 +401,7 @@ std::optional<QString> itf(const BarRuns& runs) {
     const double nw = (width(runs, i) + width(runs, i + 1) + width(runs, i + 2) + width(runs, i + 3)) / 4.0;
     if (width(runs, i - 1) < 4 * nw || !guard(runs, i, 4)) continue;
     QString digits;
-    int j = i + 4;
+    int j = i + 4, last = 0;
     bool finished = false;
     // The symbol must end on its stop pattern followed by a wide quiet zone: a symbol cut by
     // the picture's edge can end in what looks like a stop pattern and read as a shorter number.
@@ -408,6 +412,11 @@ std::optional<QString> itf(const BarRuns& runs) {
         break;
       }
       if (n < j + 10) break;
+      // Every pair of digits is as wide as the one before it, give or take a slow tilt or pull.
+      int here = 0;
+      for (int k = 0; k < 10; ++k) here += width(runs, j + k);
+      if (last > 0 && std::abs(here - last) > 0.25 * last) break;
+      last = here;
       const auto a = itfDigit(runs, j), b = itfDigit(runs, j + 1);
       if (!a || !b) break;
       digits += QChar(u'0' + *a);

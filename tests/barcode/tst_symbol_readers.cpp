@@ -189,6 +189,26 @@ private slots:
     QTEST(orNothing(itf(line(kItf6 + after))), "text");
   }
 
+  void itfWithAStretchWashedOutGivesNothing_data() {
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    // A glare spot turns five bars and the spaces between them into one light run, which the
+    // pair it falls in could take for a wide space: the number read lacks two digits.
+    QTest::newRow("near the start") << 19 << 40;
+    QTest::newRow("in the middle") << 81 << 102;
+    QTest::newRow("before the stop") << 109 << 130;
+  }
+  void itfWithAStretchWashedOutGivesNothing() {
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QString modules = kItf14;
+    modules.replace(from, to - from, QString(to - from, '0'));
+    for (const double scale : {2.5, 3.0}) {
+      const BarRuns r = line(modules, scale);
+      for (const BarRuns& d : {r, r.reversed()}) QCOMPARE(orNothing(itf(d)), QString("-"));
+    }
+  }
+
   void code39UpsideDownGivesNothingOrItsText() {
     // Read from its other end, a symbol's characters are other characters' patterns; the "P"
     // among them once made up a start "*" inside the symbol.
