@@ -31,24 +31,86 @@ QImage limitWidth(const QImage& img) {
   return img.scaled(kMaxWidth, std::max(1, h), Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 
-// The QR decoder on the picture's luminance. A QR code reads the same turned any way, so the
-// library need not try the picture turned, nor shrunk: the picture is at most 1280 wide already;
-// its harder search of every row found no code in the test pictures the quicker one missed.
-// The moving threshold first; one threshold across the picture reads a code whose light and dark
-// areas the moving one breaks up.
-std::optional<QString> qr(const uchar* luminance, int width, int height) {
+// Whether the bars of an Interleaved 2 of 5 symbol that the platform read go on past either of
+// its ends, along the line through its middle: its quiet zone is then a stretch a glare spot
+// washed out, and the digits read only part of a longer number, with no check digit to tell.
+bool barsGoOnPast(const uchar* lum, int width, int height, const ZXing::Result& r, int digits) {
+  const ZXing::Position& q = r.position();
+  const double ax = (q.topLeft().x + q.bottomLeft().x) / 2.0, ay = (q.topLeft().y + q.bottomLeft().y) / 2.0;
+  const double bx = (q.topRight().x + q.bottomRight().x) / 2.0, by = (q.topRight().y + q.bottomRight().y) / 2.0;
+  const double length = std::hypot(bx - ax, by - ay);
+  if (length < 1) return false;
+  const double ux = (bx - ax) / length, uy = (by - ay) / length;
+  // Start and stop take about 8.5 narrow widths, each digit 8 with wide elements 2.5 narrow ones.
+  const double narrow = length / (8.5 + 8.0 * digits);
+  // As far past each end again as the symbol is long, as far as the picture goes.
+  const auto inside = [&](double t) {
+    const long x = std::lround(ax + ux * t), y = std::lround(ay + uy * t);
+    return x >= 0 && y >= 0 && x < width && y < height;
+  };
+  int before = 0, after = 0;
+  while (before < int(length) && inside(-before - 1)) ++before;
+  while (after < int(length) && inside(length + after + 1)) ++after;
+  std::vector<uchar> line;
+  for (int t = -before; t <= int(length) + after; ++t)
+    line.push_back(lum[std::lround(ay + uy * t) * width + std::lround(ax + ux * t)]);
+  const std::optional<BarRuns> runs = localRuns(line.data(), int(line.size()));
+  if (!runs) return false;
+  // The run holding a pixel of the line.
+  const auto runAt = [&](int px) {
+    int k = 0;
+    for (int sum = 0; k < runs->size(); ++k)
+      if ((sum += runs->widths[size_t(k)]) > px) break;
+    return std::min(k, runs->size() - 1);
+  };
+  for (const int step : {1, -1}) {
+    // From a little past the end, out to the first light run, the quiet zone or what passes for it.
+    int k = runAt(step > 0 ? before + int(length + narrow) : std::max(0, before - int(narrow)));
+    while (k >= 0 && k < runs->size() && runs->dark[size_t(k)]) k += step;
+    // A pair of digits more, not a few marks printed beside the symbol.
+    int alike = 0, seen = 0;
+    for (int m = 1; m <= 10; ++m) {
+      const int at = k + step * m;
+      if (at < 0 || at >= runs->size()) break;
+      ++seen;
+      if (runs->widths[size_t(at)] <= 3.5 * narrow) ++alike;
+    }
+    if (seen == 10 && alike >= 8) return true;
+  }
+  return false;
+}
+
+// The platform's decoder after the program's own lines: the one-dimensional formats, which on
+// blurred, dim or slanted photos it reads where no line of ours gives a whole symbol, and QR.
+// Its harder search lays more lines, its turned one reads a symbol held sideways; it takes a
+// linear symbol only when two of its lines agree, as our confirmation does. The picture is at
+// most 1280 wide already, so it need not try it shrunk. A QR code that the moving threshold
+// breaks up reads with one threshold across the picture.
+std::optional<QString> platform(const uchar* luminance, int width, int height) {
   try {
     const ZXing::ImageView view(luminance, width, height, ZXing::ImageFormat::Lum);
-    for (const ZXing::Binarizer binarizer : {ZXing::Binarizer::LocalAverage, ZXing::Binarizer::FixedThreshold}) {
-      const ZXing::DecodeHints hints = ZXing::DecodeHints()
-                                           .setFormats(ZXing::BarcodeFormat::QRCode)
-                                           .setTryHarder(false)
-                                           .setTryRotate(false)
-                                           .setTryDownscale(false)
-                                           .setBinarizer(binarizer);
+    const ZXing::BarcodeFormats linear = ZXing::BarcodeFormat::EAN13 | ZXing::BarcodeFormat::EAN8 |
+                                         ZXing::BarcodeFormat::UPCA | ZXing::BarcodeFormat::Code128 |
+                                         ZXing::BarcodeFormat::Code39 | ZXing::BarcodeFormat::ITF;
+    for (const bool first : {true, false}) {
+      const ZXing::DecodeHints hints =
+          ZXing::DecodeHints()
+              .setFormats(first ? linear | ZXing::BarcodeFormat::QRCode : ZXing::BarcodeFormat::QRCode)
+              .setTryHarder(first)
+              .setTryRotate(first)
+              .setTryDownscale(false)
+              .setBinarizer(first ? ZXing::Binarizer::LocalAverage : ZXing::Binarizer::FixedThreshold);
       const ZXing::Result r = ZXing::ReadBarcode(view, hints);
       if (!r.isValid()) continue;
-      const QString text = QString::fromStdString(r.text()).trimmed();
+      QString text = QString::fromStdString(r.text()).trimmed();
+      // As our readers give them: a GS1-128 symbol's digits without the separators of its
+      // function characters, and a 0-led EAN-13 as its 12-digit UPC-A number.
+      if (r.format() == ZXing::BarcodeFormat::Code128 && r.symbologyIdentifier() == "]C1")
+        text.remove(QChar(0x1d));
+      if (r.format() == ZXing::BarcodeFormat::EAN13 && text.size() == 13 && text.startsWith(u'0'))
+        text.remove(0, 1);
+      if (r.format() == ZXing::BarcodeFormat::ITF && barsGoOnPast(luminance, width, height, r, int(text.size())))
+        continue;
       if (!text.isEmpty()) return text;
     }
     return std::nullopt;
@@ -235,7 +297,7 @@ std::optional<QString> decodeImage(const QImage& picture) {
     }
   }
   if (const auto t = decodeLuminance(lum.data(), w, h)) return t;
-  return qr(lum.data(), w, h);
+  return platform(lum.data(), w, h);
 }
 
 std::optional<QString> decodePhoto(const QByteArray& bytes) {

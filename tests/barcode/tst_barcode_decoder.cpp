@@ -245,6 +245,31 @@ private slots:
     QCOMPARE(orNothing(decodeImage(img)), text);
   }
 
+  void itfUnderGlareGivesNothingOrTheWhole_data() {
+    QTest::addColumn<QString>("modules");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<double>("glare");
+    QTest::addColumn<int>("radius");
+    QTest::addColumn<QString>("code");
+    // The spot washes out the bars after the first six digits, and what follows them looks
+    // like a stop pattern and a quiet zone.
+    QTest::newRow("12 digits") << "101010001000101110111010111010100011100011101010001110001010001011101011100011100010001011101011100010100011101011101"
+                               << 4.0 << 330 << 33 << 0.91 << 32 << "732780418385";
+  }
+  void itfUnderGlareGivesNothingOrTheWhole() {
+    QFETCH(QString, modules);
+    QFETCH(double, scale);
+    QFETCH(int, top);
+    QFETCH(int, rows);
+    QFETCH(double, glare);
+    QFETCH(int, radius);
+    QFETCH(QString, code);
+    const QString got = orNothing(decodeImage(label(modules, scale, 1280, 720, top, rows, glare, radius)));
+    QVERIFY2(got == "-" || got == code, qPrintable(got));
+  }
+
   void shortSymbolInATallPortraitPhoto_data() {
     QTest::addColumn<QString>("modules");
     QTest::addColumn<int>("top");
