@@ -437,6 +437,34 @@ private slots:
              1);
   }
 
+  // Enter in the amount goes on to the next stop of the sheet and saves nothing; from the note it
+  // goes on to Save, where Enter saves.
+  void enterInThePaymentSheetGoesFromFieldToField() {
+    start();
+    const QString ali = Seed::customer(S("Ali"), S("0300 7654321"), 1500);
+    auto answer = receivePayment(here(), Row{{"uid", ali}, {"name", "Ali"}, {"balance", 1500}});
+    PaymentSheet* sheet = nullptr;
+    QTRY_VERIFY((sheet = inSheet<PaymentSheet>()));
+    QTRY_COMPARE(sheet->accountCode(), S("1001"));
+    sheet->amountEdit()->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(sheet->amountEdit()));
+    app->key(Qt::Key_Return);
+    runQueued();
+    QVERIFY(!answer.isFinished());
+    QCOMPARE(count("SELECT COUNT(*) FROM payments"), 0);
+    QVERIFY(QApplication::focusWidget() != sheet->amountEdit());
+    QVERIFY(sheet->isAncestorOf(QApplication::focusWidget()));
+    sheet->noteEdit()->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(sheet->noteEdit()));
+    app->key(Qt::Key_Return);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(sheet->saveButton()));
+    QVERIFY(!answer.isFinished());
+    app->key(Qt::Key_Return);
+    QVERIFY(finish(answer));
+    QVERIFY(answer.result());
+    QCOMPARE(count("SELECT COUNT(*) FROM payments WHERE amount = 1500"), 1);
+  }
+
   void aRefusedPaymentStaysWithItsValues() {
     start(QSize(1366, 820), {S("sales.add")});
     const QString ali = Seed::customer(S("Ali"), S("0300 7654321"), 1500);

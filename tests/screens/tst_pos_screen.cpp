@@ -37,6 +37,7 @@
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/feedback/notice_box.h"
 #include "widgets/forms/search_field.h"
+#include "widgets/theme/focus_ring.h"
 
 namespace {
 // A press and release to whatever has the focus, stamped at `ms`, as a scanner sends them.
@@ -419,6 +420,30 @@ private slots:
     QTRY_VERIFY(pos->wide());
     QCOMPARE(pos->products().size(), 3);
     QCOMPARE(bill()->lines().size(), 1);
+  }
+
+  // Enter on the question that guards the bill presses the button shown as its answer, whose ring
+  // says it has the keyboard; Tab takes ring and Enter to Cancel.
+  void enterOnAQuestionPressesTheButtonShownAsItsAnswer() {
+    open();
+    pos->add(pos->products().at(2).toMap());
+    QVERIFY(app->click(S("clearBill")));
+    ConfirmDialog* ask = nullptr;
+    QTRY_VERIFY((ask = app->dialog<ConfirmDialog>()));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ask->confirmButton()));
+    QVERIFY(ask->confirmButton()->isDefault());
+    QTRY_VERIFY(FocusRing::shown() && FocusRing::shown()->target() == ask->confirmButton());
+    app->key(Qt::Key_Tab);
+    QTRY_VERIFY(FocusRing::shown() && FocusRing::shown()->target() == ask->cancelButton());
+    app->key(Qt::Key_Return);
+    QTRY_VERIFY(!app->dialog<ConfirmDialog>());
+    QCOMPARE(bill()->lines().size(), 1);
+    QVERIFY(app->click(S("clearBill")));
+    QTRY_VERIFY((ask = app->dialog<ConfirmDialog>()));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ask->confirmButton()));
+    app->key(Qt::Key_Return);
+    QTRY_VERIFY(!app->dialog<ConfirmDialog>());
+    QVERIFY(bill()->isEmpty());
   }
 
   void fullScreenFollowsTheKeysAndEnds() {

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -589,6 +590,36 @@ private slots:
     QVERIFY(!sheet->modeChips().at(0)->isChecked());
     QTRY_VERIFY(wholeInSight(sheet->saveButton()));
     QVERIFY(wholeInSight(sheet->amountField()));
+  }
+
+  // Enter in the sheet goes from field to field as everywhere: the partial amount moves on and
+  // posts nothing, and with no field focused Enter does nothing at all.
+  void enterInTheConvertSheetPostsNothing() {
+    start();
+    const QString med = Seed::medicine(S("Panadol"));
+    Seed::batch(med, 50, S("2027-01-31"));
+    const QString ali = Seed::customer(S("Ali Raza"), S("0300-1111111"));
+    auto* screen = openQuotation(postQuotation(ali, {Seed::line(med, 5)}));
+    QTRY_VERIFY(screen->convertButton());
+    QTest::mouseClick(screen->convertButton(), Qt::LeftButton);
+    QTRY_VERIFY(openSheet());
+    QPointer<ConvertSheet> sheet = openSheet();
+    QTest::mouseClick(sheet->modeChips().at(1), Qt::LeftButton);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(sheet->amountField()->edit()));
+    QTest::keyClicks(sheet->amountField()->edit(), S("20"));
+    app->key(Qt::Key_Return);
+    QTest::qWait(200);
+    QVERIFY(sheet && openSheet() == sheet.data());
+    QVERIFY(!screen->busy());
+    QVERIFY(QApplication::focusWidget() != sheet->amountField()->edit());
+    QVERIFY(sheet->isAncestorOf(QApplication::focusWidget()));
+    QApplication::focusWidget()->clearFocus();
+    app->key(Qt::Key_Return);
+    QTest::qWait(200);
+    QVERIFY(sheet && openSheet() == sheet.data());
+    QCOMPARE(sheet->mode(), S("partial"));
+    QVERIFY(sheet->error().isEmpty());
+    QVERIFY(!screen->busy());
   }
 
   // --- every screen fits --------------------------------------------------------------------------

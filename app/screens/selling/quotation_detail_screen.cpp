@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -173,17 +172,6 @@ void ConvertSheet::retranslate() {
 void ConvertSheet::changeEvent(QEvent* e) {
   if (e->type() == QEvent::LanguageChange) retranslate();
   QWidget::changeEvent(e);
-}
-
-void ConvertSheet::keyPressEvent(QKeyEvent* e) {
-  // Enter in a field saves here and goes no further: the sheet's dialog would press its default
-  // button with it, the first pay mode chip, and undo the mode just chosen.
-  if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-    e->accept();
-    done();
-    return;
-  }
-  QWidget::keyPressEvent(e);
 }
 
 void ConvertSheet::done() {

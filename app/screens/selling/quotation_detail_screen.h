@@ -55,7 +55,6 @@ signals:
 
 protected:
   void changeEvent(QEvent* e) override;
-  void keyPressEvent(QKeyEvent* e) override;
 
 private:
   void refresh();

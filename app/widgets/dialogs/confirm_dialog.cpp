@@ -40,6 +40,8 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& message, const
   _confirm->setObjectName(QStringLiteral("confirm"));
   _confirm->setProperty("kind", danger ? QStringLiteral("danger") : QStringLiteral("primary"));
   _confirm->setAutoDefault(false);
+  // Enter presses the button drawn as the answer, and its ring shows it has the keyboard.
+  _confirm->setDefault(true);
   _confirm->setMinimumSize(btnSize(parent, 64, 42));
   buttons->addWidget(_cancel);
   buttons->addWidget(_confirm);
@@ -50,6 +52,7 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& message, const
   connect(_confirm, &QPushButton::clicked, this, &QDialog::accept);
   setMinimumWidth(320);
   setMaximumWidth(560);
+  _confirm->setFocus(Qt::OtherFocusReason);
   retranslate();
 }
 

@@ -4,6 +4,7 @@
 #include <QFrame>
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -11,6 +12,7 @@
 
 #include "widgets/feedback/program_toasts.h"
 #include "widgets/feedback/toast_host.h"
+#include "widgets/forms/enter_moves_focus.h"
 #include "widgets/layout/layout_kit.h"
 #include "widgets/theme/app_theme.h"
 
@@ -61,6 +63,8 @@ SheetDialog::SheetDialog(QWidget* content, QWidget* window)
   inner->addWidget(grip);
   content->setParent(_panel);
   inner->addWidget(content, 1);
+  // Enter in a one-line field goes on to the next field, as on every page and dialog.
+  if (!content->findChild<EnterMovesFocus*>(QString(), Qt::FindDirectChildrenOnly)) new EnterMovesFocus(content);
   if (window) window->installEventFilter(this);
   // Messages of the sheet's content show over the sheet; one still shown when the sheet closes
   // ("Batch written off.") moves to the window below, so closing does not cut it short.
@@ -139,6 +143,17 @@ void SheetDialog::mousePressEvent(QMouseEvent* event) {
     return;
   }
   QDialog::mousePressEvent(event);
+}
+
+void SheetDialog::keyPressEvent(QKeyEvent* event) {
+  // An Enter that no field or focused button took ends here: a dialog would press its first
+  // button with it (a pay mode chip, a save), which nobody chose.
+  const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+  if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(event);
 }
 
 void SheetDialog::paintEvent(QPaintEvent*) {

@@ -11,6 +11,7 @@ class QVBoxLayout;
 // A modal panel that rises from the bottom of a window over a dimmed copy of it. It may grow to
 // the window's full height; its content scrolls by itself when it needs to. A tap beside the
 // panel, Escape or dragging the handle down dismisses it; the content closes it with a value.
+// Enter moves from field to field and presses a focused button; it presses nothing else.
 class SheetDialog : public QDialog {
   Q_OBJECT
 public:
@@ -30,6 +31,7 @@ public:
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void showEvent(QShowEvent* event) override;

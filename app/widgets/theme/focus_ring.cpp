@@ -7,6 +7,7 @@
 #include <QFocusEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 
 #include "widgets/theme/app_theme.h"
 
@@ -52,7 +53,11 @@ void FocusRing::install() {
   watcher->onFocusIn = [](QWidget* w, QFocusEvent* e) {
     const Qt::FocusReason r = e->reason();
     const bool keyboard = r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason;
-    QWidget* target = keyboard && wantsRing(w) ? w : nullptr;
+    // A dialog's default button that has the focus when the dialog opens is what Enter presses
+    // there: it shows so, though no key brought the focus to it.
+    auto* push = qobject_cast<QPushButton*>(w);
+    const bool answer = push && push->isDefault() && r != Qt::MouseFocusReason;
+    QWidget* target = (keyboard || answer) && wantsRing(w) ? w : nullptr;
     if (!target && !theRing) return;
     // The ring goes with the page it was drawn on; the next one is made afresh.
     if (!theRing) theRing = new FocusRing();
