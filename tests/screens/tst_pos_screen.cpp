@@ -422,6 +422,33 @@ private slots:
     QCOMPARE(bill()->lines().size(), 1);
   }
 
+  // At 420 the cart bar that comes with the first card's press stands under the pointer: the next
+  // press there was meant for the card and opens no checkout; the bar's own button still does.
+  void aPressForACardNeverLandsOnTheCartBar() {
+    start(QSize(420, 600));
+    for (int i = 0; i < 8; ++i) Seed::batch(Seed::medicine(QString("Zinc %1").arg(i), 10), 20, Seed::day(300), 10, 6, "Z1");
+    DataBus::instance().bump();
+    pos = app->openCounter(11);
+    QVERIFY2(pos, qPrintable(app->lastMiss()));
+    QWidget* view = pos->listView()->viewport();
+    // A card at the foot of the list, where the bar is going to stand.
+    const QPoint at(view->width() / 3, view->height() - 12);
+    QVERIFY(pos->listView()->indexAt(at).isValid());
+    QTest::mouseClick(view, Qt::LeftButton, {}, at);
+    QCOMPARE(bill()->lines().size(), 1);
+    auto* bar = pos->findChild<QWidget*>("cartBar");
+    QTRY_VERIFY(bar->isVisible());
+    QWidget* top = pos->window();
+    const QPoint there = top->mapFromGlobal(view->mapToGlobal(at));
+    QWidget* under = top->childAt(there);
+    QVERIFY(under && (under == bar || bar->isAncestorOf(under)));
+    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(top, there));
+    QTest::qWait(300);
+    QVERIFY(!qobject_cast<CheckoutScreen*>(app->pageOverShell()));
+    QVERIFY(app->click(S("checkout")));
+    QTRY_VERIFY(qobject_cast<CheckoutScreen*>(app->pageOverShell()));
+  }
+
   // Enter on the question that guards the bill presses the button shown as its answer, whose ring
   // says it has the keyboard; Tab takes ring and Enter to Cancel.
   void enterOnAQuestionPressesTheButtonShownAsItsAnswer() {

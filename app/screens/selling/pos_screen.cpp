@@ -1,12 +1,14 @@
 #include "screens/selling/pos_screen.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -962,6 +964,26 @@ QPointer<QWidget> PosScreen::openPage(QWidget* page) {
 // --- keys and events ----------------------------------------------------------------------------------
 
 bool PosScreen::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (watched == _list->viewport() && type == QEvent::MouseButtonPress) {
+    _cardPress = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+    _cardPressAt = QDateTime::currentMSecsSinceEpoch();
+  }
+  if (_barGuard && watched == _cartBar && type == QEvent::Leave) _barGuard.reset();
+  if (_barGuard && watched->isWidgetType() &&
+      (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::MouseButtonRelease)) {
+    auto* w = static_cast<QWidget*>(watched);
+    if (w == _cartBar || _cartBar->isAncestorOf(w)) {
+      const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+      const bool near = (at - *_barGuard).manhattanLength() <= 2 * QApplication::startDragDistance();
+      if (type != QEvent::MouseButtonRelease) _barSwallowing = near;
+      if (!near && type != QEvent::MouseButtonRelease) _barGuard.reset();
+      if (_barSwallowing) {
+        if (type == QEvent::MouseButtonRelease) _barSwallowing = false;
+        return true;
+      }
+    }
+  }
   if (watched == _list->viewport() && event->type() == QEvent::Wheel && !_wide) {
     // Pulling the list down past its top reloads it quietly.
     auto* w = static_cast<QWheelEvent*>(event);
@@ -1283,6 +1305,12 @@ void PosScreen::refreshCartBar() {
   _listRoom->setFixedHeight(docked && !show ? 44 : 16);
   _cartRoom->setFixedHeight(docked ? 36 : 8);
   _cartRoom->setVisible(show);
+  // A bar that comes with a card's press stands where the pointer is: the next press there is the
+  // person's next press on the card, not a way into checkout.
+  const bool cameNow = show && _cartBar->isHidden() && _cardPressAt >= 0 &&
+                       QDateTime::currentMSecsSinceEpoch() - _cardPressAt < 1000;
+  if (cameNow) _barGuard = _cardPress;
+  if (!show) _barGuard.reset();
   _cartBar->setVisible(show);
   if (!b) return;
   _cartItems->setText((b->quote() ? ::tr("Quotation, ") : QString()) + itemsTr(int(b->lines().size())));

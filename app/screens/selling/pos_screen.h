@@ -1,6 +1,7 @@
 #pragma once
 #include <QFuture>
 #include <QHash>
+#include <QPoint>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -228,6 +229,12 @@ private:
   // narrow cart bar
   QWidget* _cartBar;
   QWidget* _cartRoom;
+  // Where a press on a card fell just before the cart bar appeared under it: presses there go
+  // nowhere until the pointer leaves the bar, as they were meant for the card.
+  QPoint _cardPress;
+  qint64 _cardPressAt = -1;
+  std::optional<QPoint> _barGuard;
+  bool _barSwallowing = false;
   // Room below the narrow list, so the shell's docked Sell button covers no card.
   QWidget* _listRoom;
   bool _navHooked = false;
