@@ -1,6 +1,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -22,9 +23,11 @@
 #include "selling/cart_model.h"
 #include "support/app_window.h"
 #include "support/future_wait.h"
+#include "support/look_check.h"
 #include "support/seed.h"
 #include "widgets/buttons/menu_button.h"
 #include "widgets/dialogs/confirm_dialog.h"
+#include "widgets/dialogs/shortcuts_dialog.h"
 #include "widgets/forms/search_field.h"
 
 namespace {
@@ -373,6 +376,30 @@ private slots:
     QVERIFY(!note->hasFocus());
     press(Qt::Key_Return, Qt::ControlModifier);
     QTRY_COMPARE(Seed::count("SELECT COUNT(*) FROM sales"), 1);
+  }
+
+  // The shortcuts sheet stands inside the window at either size: its list scrolls inside it where
+  // the window is low, its column narrows where it is narrow, and its Close is in sight.
+  void theShortcutsSheetFitsTheWindow_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wide") << QSize(1366, 820);
+    QTest::newRow("narrow") << QSize(420, 600);
+  }
+  void theShortcutsSheetFitsTheWindow() {
+    QFETCH(QSize, size);
+    p->start(size);
+    QVERIFY2(p->signIn(), qPrintable(p->lastMiss()));
+    press(Qt::Key_Slash, Qt::ControlModifier);
+    ShortcutsDialog* d = nullptr;
+    QTRY_VERIFY((d = p->dialog<ShortcutsDialog>()));
+    QTRY_VERIFY2(p->window()->geometry().contains(d->frameGeometry()),
+                 qPrintable(QString("%1,%2 %3x%4").arg(d->x()).arg(d->y()).arg(d->width()).arg(d->height())));
+    QVERIFY(wholeInSight(d->findChild<QPushButton*>(S("close"))));
+    auto* scroll = d->findChild<QScrollArea*>(S("shortcutsScroll"));
+    QVERIFY(scroll->viewport()->width() >= scroll->widget()->width());
+    if (size.height() < 700) QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    const QStringList faults = lookFaults(d);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
   }
 
   // Enter presses the focused button of a question: on Cancel it keeps the page, on the confirm

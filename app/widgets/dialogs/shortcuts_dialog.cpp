@@ -7,10 +7,11 @@
 #include <QLabel>
 #include <QPromise>
 #include <QPushButton>
-#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <memory>
 
 #include "widgets/theme/app_theme.h"
@@ -112,6 +113,7 @@ ShortcutsDialog::ShortcutsDialog(QWidget* parent)
   actions->addWidget(_close);
   layout->addLayout(actions);
   connect(_close, &QPushButton::clicked, this, &QDialog::accept);
+  if (parent) parent->window()->installEventFilter(this);
   retranslate();
 }
 
@@ -155,11 +157,36 @@ void ShortcutsDialog::retranslate() {
 }
 
 void ShortcutsDialog::showEvent(QShowEvent* event) {
-  // As tall as the list, unless the screen is too low: then the list scrolls.
-  const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
-  const int room = screen ? screen->availableGeometry().height() - 200 : 600;
-  _scroll->setMinimumHeight(std::max(120, std::min(_content->sizeHint().height(), room)));
   QDialog::showEvent(event);
+  fit();
+}
+
+bool ShortcutsDialog::eventFilter(QObject* watched, QEvent* event) {
+  if (parentWidget() && watched == parentWidget()->window() && event->type() == QEvent::Resize)
+    QTimer::singleShot(0, this, &ShortcutsDialog::fit);
+  return QDialog::eventFilter(watched, event);
+}
+
+void ShortcutsDialog::fit() {
+  // Inside the window it opens over, whatever the screen: the list scrolls when the window is
+  // too low, and its column narrows (the descriptions wrap) when the window is too narrow.
+  const QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
+  const QSize room = host ? host->size() - QSize(2 * AppTheme::spaceM, 2 * AppTheme::spaceM) : QSize(1366, 820);
+  const QMargins m = layout()->contentsMargins();
+  const int bar = _scroll->verticalScrollBar()->sizeHint().width();
+  const int column = std::clamp(room.width() - m.left() - m.right() - bar, kKeyColumn + 120, kContentWidth);
+  _content->setFixedWidth(column);
+  _scroll->setMinimumWidth(column + bar);
+  _scroll->setMinimumHeight(0);
+  const int width = qMin(column + bar + m.left() + m.right(), room.width());
+  setFixedWidth(width);
+  const int list = _content->heightForWidth(column) > 0 ? _content->heightForWidth(column) : _content->sizeHint().height();
+  const int chrome = layout()->sizeHint().height() - _scroll->sizeHint().height();
+  setFixedHeight(qMax(qMin(chrome + list + 2, room.height()), 200));
+  if (host && host->isVisible()) {
+    const QPoint centre = host->mapToGlobal(QPoint(host->width() / 2, host->height() / 2));
+    move(centre - QPoint(this->width() / 2, this->height() / 2));
+  }
 }
 
 void ShortcutsDialog::changeEvent(QEvent* event) {

@@ -25,8 +25,10 @@ public:
 protected:
   void changeEvent(QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  void fit();
   void retranslate();
   void section(QGridLayout* grid, int* row, const char* heading, const QList<Row>& rows);
 
