@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QMutex>
 #include <QStandardPaths>
 
 #include "core/api_exception.h"
@@ -13,6 +14,22 @@
 
 namespace {
 ApiException failure(const QString& message) { return ApiException(message, QStringLiteral("error"), 0); }
+
+// What the last file checked whole held, and of which database file.
+struct Held {
+  QMutex lock;
+  QString database;
+  QStringList marks;
+};
+Held& held() {
+  static Held h;
+  return h;
+}
+
+bool tableMade(Db& db, const QString& name) {
+  return db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"), {name})
+             .toLongLong() > 0;
+}
 }  // namespace
 
 QString Backup::_slug(const QString& shopName) {
@@ -75,12 +92,48 @@ DataSnapshot::Counts Backup::_count(Db& db) {
                                        std::pair{QStringLiteral("device/"), &DataSnapshot::deviceTables()}})
     for (const QString& name : *names) {
       // A table the books make at first use may not be there yet: it holds nothing.
-      const bool made = db.scalar(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = ?"),
-                                  {name}).toLongLong() > 0;
+      const bool made = tableMade(db, name);
       counts.insert(section + name,
                     made ? db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(name)).toLongLong() : 0);
     }
   return counts;
+}
+
+QStringList Backup::_marks(Db& db) {
+  QStringList names;
+  for (const SyncTable& t : syncTables()) names << t.name;
+  names << DataSnapshot::bookTables() << DataSnapshot::deviceTables();
+  QStringList marks;
+  for (const QString& name : names) {
+    if (!tableMade(db, name)) {
+      marks << name;
+      continue;
+    }
+    bool changeTimes = false;
+    for (const QVariant& c : db.query(QStringLiteral("PRAGMA table_info(%1)").arg(name)))
+      changeTimes = changeTimes || c.toMap().value(QStringLiteral("name")).toString() == QLatin1String("updated_at");
+    // An edit moves a row's change time; an added or removed row moves the number or the rowid.
+    const Row r = db.query(QStringLiteral("SELECT COUNT(*) AS n, IFNULL(MAX(rowid), 0) AS top%1 FROM %2")
+                               .arg(changeTimes ? QStringLiteral(", TOTAL(updated_at) AS total, "
+                                                                 "IFNULL(MAX(updated_at), '') AS latest")
+                                                : QString(),
+                                    name))
+                      .value(0)
+                      .toMap();
+    marks << QStringList{name, r.value(QStringLiteral("n")).toString(), r.value(QStringLiteral("top")).toString(),
+                         r.value(QStringLiteral("total")).toString(), r.value(QStringLiteral("latest")).toString()}
+                 .join(QLatin1Char(' '));
+  }
+  return marks;
+}
+
+void Backup::requireHeld(Db& db) {
+  const QStringList now = _marks(db);
+  Held& h = held();
+  QMutexLocker locked(&h.lock);
+  if (h.database.isEmpty() || h.database != AppDb::filePath() || h.marks != now)
+    throw failure(QStringLiteral("The records on this device were kept: the backup file does not hold all of them. "
+                                 "Please try again."));
 }
 
 QString Backup::_saveIn(const QString& documents) {
@@ -89,6 +142,7 @@ QString Backup::_saveIn(const QString& documents) {
   const QString path = QDir(folder).filePath(_fileName());
   Db& db = AppDb::db();
   DataSnapshot::Counts counted;
+  QStringList marks;
   // The new file takes the old one's place only once it is on the disk and reads back with every
   // row counted here: a full disk or a failure half-way leaves an earlier backup of the day as
   // it was.
@@ -98,6 +152,7 @@ QString Backup::_saveIn(const QString& documents) {
         [&](QIODevice& out) {
           Transaction reading(db, Transaction::Deferred, Transaction::JoinOpen);
           counted = _count(db);
+          marks = _marks(db);
           DataSnapshot::writeBackup(db, out);
           reading.commit();
         },
@@ -108,5 +163,9 @@ QString Backup::_saveIn(const QString& documents) {
   } catch (const DbError& e) {
     throw failure(e.message());
   }
+  Held& h = held();
+  QMutexLocker locked(&h.lock);
+  h.database = AppDb::filePath();
+  h.marks = marks;
   return path;
 }

@@ -35,4 +35,9 @@ public:
   static QString _saveIn(const QString& documents);
   // The rows of each table the file holds, counted in the database.
   static DataSnapshot::Counts _count(Db& db);
+  // Throws unless the last file that save() checked whole still holds every record of the
+  // database open now: what a shop switch would remove from this device.
+  static void requireHeld(Db& db);
+  // For each table the file holds: its rows' number, highest rowid and change times.
+  static QStringList _marks(Db& db);
 };

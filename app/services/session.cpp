@@ -396,7 +396,6 @@ QFuture<void> Session::_accept(const AuthReply& reply, ConfirmSwitchShop confirm
 
 QFuture<void> Session::_takeOver(const AuthReply& reply, const QString& token, const QString& shopId,
                                  bool switching, bool newShop) {
-  RemoteApi::instance().setToken(token);
   QFuture<void> wiped = Futures::done();
   if (switching) {
     Settings reset = shopResetSettings();
@@ -404,12 +403,23 @@ QFuture<void> Session::_takeOver(const AuthReply& reply, const QString& token, c
     // rights start from the defaults. Another existing shop keeps the device's alert days.
     if (newShop)
       for (const char* k : {"expiry_alert_days", "reorder_default", "roles_matrix_json"}) reset.insert(S(k), QString());
-    wiped = SyncService::instance()
-                .wipeLocal()
+    // The other shop's records leave only when the backup saved for the switch holds them all;
+    // otherwise the device stays as it was and the new sign-in is ended.
+    wiped = Futures::whenDone(SyncService::instance().wipeLocal(true), this,
+                              [token](QFuture<void> f) {
+                                try {
+                                  Futures::rethrow(f);
+                                  if (f.isCanceled()) throw ApiException(S("Something went wrong. Please try again."));
+                                } catch (...) {
+                                  RemoteApi::instance().revoke(token);
+                                  throw;
+                                }
+                              })
                 .then(this, [this, reset] { return saveSettings(reset); })
                 .unwrap();
   }
-  return wiped.then(this, [this, token] { return tokenStore().write(token); })
+  return wiped.then(this, [token] { RemoteApi::instance().setToken(token); })
+      .then(this, [this, token] { return tokenStore().write(token); })
       .unwrap()
       .then(this, [this] { _signInNotKept = !tokenStore().keeps(); })
       .then(this, [this, shopId] { return saveSettings({{S("shop_id"), shopId}}); })

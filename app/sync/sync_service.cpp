@@ -12,6 +12,7 @@
 #include "core/delays.h"
 #include "core/futures.h"
 #include "data/app_db.h"
+#include "data/backup.h"
 #include "data/books.h"
 #include "data/repo/frame.h"
 #include "data/repo/medicines.h"
@@ -510,11 +511,13 @@ QFuture<void> SyncService::countPending() {
   });
 }
 
-QFuture<void> SyncService::wipeLocal() {
-  return AppDb::ask([] {
+QFuture<void> SyncService::wipeLocal(bool backedUp) {
+  return AppDb::ask([backedUp] {
            Db& db = AppDb::db();
            try {
              Transaction tx(db);
+             // Checked inside the transaction that removes: nothing can come in between.
+             if (backedUp) Backup::requireHeld(db);
              // Silences the change triggers: the emptied rows must not come back as deletions
              // to push to the other shop.
              db.run(S("UPDATE sync_flag SET applying = 1"));

@@ -55,8 +55,10 @@ public:
   // Pulls the shared catalogue; never fails.
   QFuture<void> syncCatalog();
   // Empties the synced tables, the tombstones, the hidden-catalogue marks and the books in one
-  // transaction whose change triggers stay silent.
-  QFuture<void> wipeLocal();
+  // transaction whose change triggers stay silent. With `backedUp`, only when the last backup
+  // file checked whole holds all of it (Backup::requireHeld); otherwise nothing is removed and
+  // the future fails with why.
+  QFuture<void> wipeLocal(bool backedUp = false);
   // Counts the rows waiting to be pushed (dirty rows and tombstones). A failed count keeps the
   // old number.
   QFuture<void> countPending();

@@ -14,6 +14,7 @@
 #include "services/token_store.h"
 #include "data/books.h"
 #include "data/app_db.h"
+#include "data/backup.h"
 #include "data/repo/frame.h"
 #include "data/repo/settings.h"
 #include "support/fake_service.h"
@@ -62,15 +63,24 @@ qint64 shopRecords() {
   return n;
 }
 
-// The shop-switch question, answered by the test.
+// Saves a backup file of the device's records, as the question of a switch does before it
+// answers yes.
+void saveBackup() {
+  static QTemporaryDir documents;
+  AppDb::call([] { return Backup::_saveIn(documents.path()); });
+}
+
+// The shop-switch question, answered by the test; a yes first saves the backup.
 struct Asker {
   int asked = 0;
   QString shopName;
   bool answer = true;
+  bool backup = true;
   Session::ConfirmSwitchShop fn() {
     return [this](const QString& name) {
       ++asked;
       shopName = name;
+      if (answer && backup) saveBackup();
       return QtFuture::makeReadyFuture(answer);
     };
   }
@@ -533,6 +543,47 @@ private slots:
     QCOMPARE(session.setting("shop_name"), stored("shop_name"));
   }
 
+  // A yes to the switch removes nothing unless a backup checked whole holds every record: none
+  // saved, or a record come in since, keeps the device as it was and ends the new sign-in.
+  void aSwitchWithoutAWholeBackupRemovesNothing_data() {
+    QTest::addColumn<bool>("saved");
+    QTest::newRow("no backup") << false;
+    QTest::newRow("a sale since the backup") << true;
+  }
+  void aSwitchWithoutAWholeBackupRemovesNothing() {
+    QFETCH(bool, saved);
+    _fake->addOwner("sara@example.com", kPassword, "Sara", "Noor Pharmacy", "offline");
+    const Settings before{{"shop_id", "old-shop"}, {"shop_name", "Old"}, {"sync_cursor", "77"}};
+    seedSettings(before);
+    seedShopRecords();
+    QVERIFY(finish(session.restore()));
+    Asker asker;
+    asker.backup = false;
+    Session::ConfirmSwitchShop ask = asker.fn();
+    if (saved)
+      ask = [&](const QString& name) {
+        saveBackup();
+        onDb([](Db& db) { return db.run(QStringLiteral("INSERT INTO sales (uid) VALUES ('late')")); });
+        return asker.fn()(name);
+      };
+    const qint64 records = shopRecords();
+    const qint64 accounts = count("SELECT COUNT(*) FROM acc_accounts");
+    QFuture<void> f = session.signIn("sara@example.com", kPassword, ask);
+    QVERIFY(finish(f));
+    QVERIFY(failed(f));
+    QCOMPARE(futureFailure(f)->message(),
+             QStringLiteral("The records on this device were kept: the backup file does not hold all of them. "
+                            "Please try again."));
+    QCOMPARE(shopRecords(), records);
+    QCOMPARE(count("SELECT COUNT(*) FROM acc_accounts"), accounts);
+    QCOMPARE(count("SELECT COUNT(*) FROM sales WHERE uid = 'late'"), saved ? 1 : 0);
+    for (auto it = before.begin(); it != before.end(); ++it) QCOMPARE(stored(it.key()), it.value());
+    QTRY_COMPARE(_fake->revokedTokens().size(), 1);
+    QVERIFY(!session.hasToken());
+    QVERIFY(!session.signedIn());
+    QCOMPARE(store->writes, 0);
+  }
+
   void theTwelveResetKeys() {
     const Settings reset = Session::shopResetSettings();
     QCOMPARE(reset.size(), 12);
@@ -564,6 +615,7 @@ private slots:
                   {"roles_matrix_json", "{\"manager\":[]}"}});
     seedShopRecords();
     QVERIFY(finish(session.restore()));
+    saveBackup();  // as the registration's question does
     QFuture<void> f = session.signUp(" new@example.com ", code, "offline", " Sara ", "secret12", " 0300 ", " New Shop ");
     QVERIFY(finish(f));
     QVERIFY2(!failed(f), qPrintable(futureFailure(f) ? futureFailure(f)->message() : QString()));
