@@ -1,5 +1,7 @@
 // A long list of a page, read a part at a time in the program's window, when the service refuses
 // a part.
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <memory>
 
@@ -22,6 +24,17 @@ FakeService::Reply journalPart(const FakeService::Request& r, int total) {
 }
 }  // namespace
 
+// The line tiles the journal shows once it is scrolled to its end, as a person scrolls: a long
+// list makes its rows as they come into sight.
+int tilesToTheEnd(QWidget* journal) {
+  for (int i = 0; i < 30; ++i) {
+    for (QScrollArea* a : journal->findChildren<QScrollArea*>())
+      if (a->isVisible()) a->verticalScrollBar()->setValue(a->verticalScrollBar()->maximum());
+    QTest::qWait(10);
+  }
+  return int(shown<QWidget>(journal, S("lineTile")).size());
+}
+
 class TstListPaging : public QObject {
   Q_OBJECT
 
@@ -36,16 +49,16 @@ private slots:
     QVERIFY(p.waitForSync());
     QWidget* journal = p.open(PageId::journal);
     QVERIFY2(journal, qPrintable(p.lastMiss()));
-    QTRY_COMPARE_WITH_TIMEOUT(shown<QWidget>(journal, S("lineTile")).size(), 50, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(tilesToTheEnd(journal), 50, 15000);
     p.service().queueReply(S("/accounts/journal"),
                            FakeService::Reply::error(429, S("Too many requests. Please wait a moment.")));
     QVERIFY2(p.click(S("loadMore")), qPrintable(p.lastMiss()));
     QTRY_COMPARE(p.toastText(), S("Too many requests. Please wait a moment."));
     QVERIFY(p.toastIsError());
-    QCOMPARE(shown<QWidget>(journal, S("lineTile")).size(), 50);
+    QCOMPARE(tilesToTheEnd(journal), 50);
     // Pressed again, the next part comes.
     QVERIFY2(p.click(S("loadMore")), qPrintable(p.lastMiss()));
-    QTRY_COMPARE(shown<QWidget>(journal, S("lineTile")).size(), 80);
+    QTRY_COMPARE(tilesToTheEnd(journal), 80);
   }
 };
 

@@ -359,6 +359,8 @@ QWidget* MedicinesView::buildTable(const PagedData& d) {
   const QList<Row> rows = d.rows;
   const qint64 offset = d.offset;
   const QString currency = s.currency();
+  // Made in place under the view: a tree made apart and then moved under it is styled again.
+  auto* holder = new QWidget(d.view);
   auto* table = new WebTableList(
       cols, int(rows.size()),
       [rows, offset, currency, cost](int i) {
@@ -366,9 +368,8 @@ QWidget* MedicinesView::buildTable(const PagedData& d) {
         cells << medicineRowCells(rows.at(i), currency, cost);
         return cells;
       },
-      [this, rows](int i) { open(rows.at(i)); }, countText(d.result), d.footer);
+      [this, rows](int i) { open(rows.at(i)); }, countText(d.result), d.footer, holder);
   table->setObjectName(QStringLiteral("medicineTable"));
-  auto* holder = new QWidget();
   auto* col = new QVBoxLayout(holder);
   col->setContentsMargins(AppTheme::spaceL, AppTheme::spaceS, AppTheme::spaceL, 0);
   col->addWidget(table);

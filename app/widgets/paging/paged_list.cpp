@@ -3,7 +3,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include "widgets/layout/constrained.h"
+#include "widgets/paging/lazy_rows.h"
 #include "widgets/feedback/empty_state.h"
 #include "widgets/tables/serial_row.h"
 
@@ -15,13 +18,18 @@ PagedList::PagedList(Fetch fetch, RowBuilder rowBuilder, HeaderBuilder header, c
 }
 
 QWidget* PagedList::build(const PagedData& d) {
-  auto* scroll = new QScrollArea();
+  // Made in place under the view: a tree made apart and then moved under it is styled again,
+  // widget by widget.
+  auto* scroll = new QScrollArea(d.view);
   scroll->setObjectName(QStringLiteral("pagedListScroll"));
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   auto* body = new QWidget();
   body->setObjectName(QStringLiteral("pagedListBody"));
+  scroll->setWidget(body);
+  // The area paints the content's background by default; the surface behind shows instead.
+  body->setAutoFillBackground(false);
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(_padding);
   column->setSpacing(0);
@@ -33,17 +41,20 @@ QWidget* PagedList::build(const PagedData& d) {
     column->addWidget(new EmptyState(_empty.icon, _empty.title, _empty.text));
     // An empty slice shows no footer.
   } else {
-    for (int j = 0; j < d.rows.size(); ++j) {
-      QWidget* child = _rowBuilder ? _rowBuilder(d.rows.at(j)) : new QWidget();
-      column->addWidget(new Constrained(new SerialRow(int(d.offset + j + 1), d.serialW, child)));
-      column->addSpacing(kRowGap);
-    }
+    // Only the rows in sight are made; the others as the list is scrolled to them.
+    auto at = std::make_shared<int>(column->count());
+    new LazyRows(body, int(d.rows.size()),
+                 [column, at, rows = d.rows, offset = d.offset, serialW = d.serialW, make = _rowBuilder](int j) {
+                   QWidget* child = make ? make(rows.at(j)) : new QWidget();
+                   auto* row = new Constrained(new SerialRow(int(offset + j + 1), serialW, child), std::nullopt,
+                                               column->parentWidget());
+                   column->insertWidget((*at)++, row);
+                   column->insertSpacing((*at)++, kRowGap);
+                   return row;
+                 });
     if (d.footer) column->addWidget(new Constrained(d.footer));
   }
   column->addStretch(1);
-  scroll->setWidget(body);
-  // The area paints the content's background by default; the surface behind shows instead.
-  body->setAutoFillBackground(false);
   d.view->attachScroll(scroll);
   return scroll;
 }

@@ -11,6 +11,7 @@
 #include "core/data_bus.h"
 #include "core/read_scope.h"
 #include "widgets/feedback/error_view.h"
+#include "widgets/paging/lazy_rows.h"
 #include "widgets/paging/load_more_button.h"
 #include "widgets/feedback/loading_view.h"
 #include "widgets/feedback/pull_refresh.h"
@@ -85,7 +86,10 @@ void PagedView::layoutChanged(bool wide) {
     _silenced = false;
   }
   if (first) {
-    _load();
+    // A list not in sight (a tab behind another, a layout about to be replaced) reads and makes
+    // its rows once it is shown.
+    if (isVisible()) _load();
+    else _stale = true;
     return;
   }
   QTimer::singleShot(0, this, [this] {
@@ -270,6 +274,9 @@ void PagedView::rebuild(bool top) {
     content = area;
   }
   place(content);
+  // The rows down to where the list was scrolled are made, so that it can stay there.
+  if (_scroll && keep > 0)
+    if (LazyRows* lazy = LazyRows::of(_scroll)) lazy->makeHeight(keep + 2 * std::max(height(), 600));
   if (_scroll) {
     QPointer<QAbstractScrollArea> area = _scroll;
     // After the new content has been laid out, so that the range is known.
@@ -289,7 +296,7 @@ void PagedView::place(QWidget* w) {
     _content->deleteLater();
   }
   _content = w;
-  w->setParent(this);
+  if (w->parentWidget() != this) w->setParent(this);
   _layout->addWidget(w);
   w->show();
 }

@@ -6,6 +6,7 @@
 
 #include "core/lang.h"
 #include "widgets/theme/app_theme.h"
+#include "widgets/paging/lazy_rows.h"
 #include "widgets/tables/web_table.h"
 
 WebTableList::WebTableList(const QList<WebCol>& columns, int rowCount, CellsFn cells, std::function<void(int)> onTap,
@@ -17,7 +18,11 @@ WebTableList::WebTableList(const QList<WebCol>& columns, int rowCount, CellsFn c
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   // Always scrollable, also when the rows are fewer than the view.
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  // The rows are made in place: a tree made apart and then moved into the area is styled again.
   auto* body = new QWidget();
+  setWidget(body);
+  // The area paints the content's background by default; the surface behind shows instead.
+  body->setAutoFillBackground(false);
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -29,16 +34,19 @@ WebTableList::WebTableList(const QList<WebCol>& columns, int rowCount, CellsFn c
   rows->setContentsMargins(1, 1, 1, 1);
   rows->setSpacing(0);
   rows->addWidget(WebTable::headRow(columns, &_labels));
-  for (int i = 0; i < _rowCount; ++i) {
+  column->addWidget(box);
+  // Only the rows in sight are made; the others as the table is scrolled to them.
+  new LazyRows(box, _rowCount, [box, rows, columns, cells, onTap](int i) -> QWidget* {
     if (i > 0) {
       auto* divider = new QFrame(box);
       divider->setProperty("look", QStringLiteral("divider"));
       rows->addWidget(divider);
     }
-    rows->addWidget(WebTable::bodyRow(columns, cells ? cells(i) : QList<QWidget*>(),
-                                      onTap ? std::function<void()>([onTap, i] { onTap(i); }) : std::function<void()>()));
-  }
-  column->addWidget(box);
+    QWidget* row = WebTable::bodyRow(columns, cells ? cells(i) : QList<QWidget*>(),
+                                     onTap ? std::function<void()>([onTap, i] { onTap(i); }) : std::function<void()>());
+    rows->addWidget(row);
+    return row;
+  });
 
   _closing->setObjectName(QStringLiteral("closingText"));
   _closing->setProperty("look", QStringLiteral("muted"));
@@ -47,9 +55,6 @@ WebTableList::WebTableList(const QList<WebCol>& columns, int rowCount, CellsFn c
   column->addWidget(_closing);
   if (footer) column->addWidget(footer);
   column->addStretch(1);
-  setWidget(body);
-  // The area paints the content's background by default; the surface behind shows instead.
-  body->setAutoFillBackground(false);
   retranslate();
 }
 

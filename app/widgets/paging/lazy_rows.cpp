@@ -1,0 +1,86 @@
+#include "widgets/paging/lazy_rows.h"
+
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
+#include <limits>
+
+namespace {
+// A screen's height before the list knows its own: the tallest window shown.
+int screenful(const QAbstractScrollArea* area) {
+  int h = area && area->isVisible() ? area->viewport()->height() : 0;
+  if (h <= 0)
+    for (const QWidget* w : QApplication::topLevelWidgets())
+      if (w->isVisible()) h = std::max(h, w->height());
+  return h > 0 ? h : 900;
+}
+}  // namespace
+
+LazyRows::LazyRows(QWidget* in, int count, Make make)
+    : QObject(in), _in(in), _count(std::max(count, 0)), _make(std::move(make)) {
+  setObjectName(QStringLiteral("lazyRows"));
+  makeHeight(screenful(nullptr));
+  if (_made < _count) {
+    // Placed in its scrolling area only after this: it is looked for once the list shows.
+    in->installEventFilter(this);
+    later();
+  }
+}
+
+LazyRows* LazyRows::of(const QWidget* area) {
+  if (!area) return nullptr;
+  for (LazyRows* r : area->findChildren<LazyRows*>())
+    if (r->_in && (r->_in == area || area->isAncestorOf(r->_in))) return r;
+  return nullptr;
+}
+
+void LazyRows::makeHeight(int height) {
+  while (_made < _count && _height < height) {
+    QWidget* row = _make(_made++);
+    if (row) _height += std::max(1, row->sizeHint().height());
+  }
+}
+
+void LazyRows::makeAll() { makeHeight(std::numeric_limits<int>::max()); }
+
+bool LazyRows::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _in && (event->type() == QEvent::Show || event->type() == QEvent::ParentChange)) later();
+  return QObject::eventFilter(watched, event);
+}
+
+void LazyRows::watchArea() {
+  if (_area || !_in) return;
+  for (QWidget* p = _in->parentWidget(); p; p = p->parentWidget())
+    if (auto* a = qobject_cast<QAbstractScrollArea*>(p)) {
+      _area = a;
+      break;
+    }
+  if (!_area) return;
+  QScrollBar* bar = _area->verticalScrollBar();
+  connect(bar, &QScrollBar::valueChanged, this, &LazyRows::later);
+  connect(bar, &QScrollBar::rangeChanged, this, &LazyRows::later);
+}
+
+void LazyRows::later() {
+  if (_queued || _made >= _count) return;
+  _queued = true;
+  // After the layout has placed what was made: the scroll bar's range tells how much is left.
+  QTimer::singleShot(0, this, [this] {
+    _queued = false;
+    fill();
+  });
+}
+
+void LazyRows::fill() {
+  watchArea();
+  if (!_area || !_area->isVisible() || _made >= _count) return;
+  const QScrollBar* bar = _area->verticalScrollBar();
+  const int view = _area->viewport()->height();
+  // Near the end of what is made: another screenful is made.
+  if (bar->maximum() - bar->value() < view / 3) makeHeight(_height + view);
+  if (_made >= _count) _in->removeEventFilter(this);
+}
