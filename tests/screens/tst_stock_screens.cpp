@@ -30,6 +30,7 @@
 #include "widgets/forms/filter_chips_row.h"
 #include "widgets/paging/paged_list.h"
 #include "widgets/text/clamp_label.h"
+#include "widgets/text/drawn_text.h"
 #include "widgets/text/elide_label.h"
 #include "widgets/text/two_line.h"
 #include "widgets/theme/app_theme.h"
@@ -399,6 +400,34 @@ private slots:
     QCOMPARE(strip->cards()[labels.indexOf("Low stock")].second, QStringLiteral("0"));
     QTRY_COMPARE(emptyTitles(screen->tabs()->widget(0)), QStringList{"All good"});
     QCOMPARE(bool(screen->addStockButton()), role == QLatin1String("owner"));
+  }
+
+  // A busy shop's worth in the billions is shown with every digit, smaller where the tile is
+  // too narrow for it, never cut.
+  void inventoryFiguresShowWhole() {
+    signInAs(QStringLiteral("owner"));
+    Seed::batch(Seed::medicine(QStringLiteral("Panadol"), 14459), 1000000, Seed::day(200), 14459, 14463);
+    auto* screen = openPage<InventoryScreen>(PageId::inventory);
+    StockSummaryStrip* strip = nullptr;
+    QTRY_VERIFY((strip = screen->summary()->findChild<StockSummaryStrip*>()));
+    QCOMPARE(strip->cards().first().second, QStringLiteral("Rs 14,463,000,000"));
+    for (QSize size : {QSize(1366, 820), QSize(420, 600)}) {
+      app->resize(size);
+      for (const char* key : {"figure_stockValue", "figure_retailValue"}) {
+        QWidget* card = strip->findChild<QWidget*>(QLatin1String(key));
+        QVERIFY(card);
+        auto* value = card->findChild<QLabel*>(QStringLiteral("figureValue"));
+        QVERIFY(value);
+        DrawnText::setRecording(true);
+        value->repaint();
+        const QList<DrawnText::Piece> drawn = DrawnText::of(value);
+        DrawnText::setRecording(false);
+        QVERIFY2(!drawn.isEmpty(), qPrintable(card->objectName()));
+        QCOMPARE(drawn.first().shown, value->text());
+        QVERIFY2(QFontMetrics(drawn.first().font).horizontalAdvance(value->text()) <= drawn.first().box.width(),
+                 qPrintable(value->text()));
+      }
+    }
   }
 
   void inventoryOpensOnItsTab() {

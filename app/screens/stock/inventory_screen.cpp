@@ -31,6 +31,7 @@
 #include "widgets/paging/paged_list.h"
 #include "widgets/text/clamp_label.h"
 #include "widgets/text/elide_label.h"
+#include "widgets/text/one_line.h"
 #include "widgets/text/two_line.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
@@ -54,7 +55,8 @@ QWidget* card(const QString& key, const QString& label, const QString& value, To
   l->setObjectName(QStringLiteral("figureLabel"));
   l->setProperty("look", QStringLiteral("muted"));
   column->addWidget(l);
-  auto* v = new ElideLabel(value);
+  // A figure keeps every digit: too wide for the tile, it is drawn smaller.
+  auto* v = new OneLine(value);
   v->setObjectName(QStringLiteral("figureValue"));
   v->setStyleSheet(QStringLiteral("font-size: %1px; font-weight: 800; color: %2;")
                        .arg(AppTheme::fontHeadline)
