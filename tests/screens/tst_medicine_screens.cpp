@@ -765,6 +765,24 @@ private slots:
     QCOMPARE(view->search()->text(), QStringLiteral("pan"));
   }
 
+  // A name too long for its cell beside its marks keeps its end, which tells it from the shop's
+  // other strengths and packs, and shows whole while pointed at.
+  void longNamesKeepTheirEnd() {
+    const QString name = QStringLiteral("Amoxicillin Clavulanate Potassium Capsules Extended Release 325mg #33");
+    const QString m = Seed::medicine(name, 2, {{"reorder_level", 50}});
+    Seed::batch(m, 5, Seed::day(200), 2, 1, QStringLiteral("L1"));
+    Seed::batch(m, 3, Seed::day(-2), 2, 1, QStringLiteral("X1"));
+    auto* screen = openPage<StockScreen>(PageId::medicines);
+    QVERIFY(screen);
+    QTRY_VERIFY(screen->medicines()->wide());
+    ElideLabel* label = nullptr;
+    QTRY_VERIFY((label = screen->findChild<ElideLabel*>(QStringLiteral("medicineName"))) && label->isVisible());
+    QCOMPARE(label->text(), name);
+    QVERIFY2(label->shownText() != name, qPrintable(label->shownText()));
+    QVERIFY2(label->shownText().startsWith(QStringLiteral("Amox")) && label->shownText().endsWith(QStringLiteral("325mg #33")),
+             qPrintable(label->shownText()));
+  }
+
   // In the wide table the figures keep to the right of their cells, under their right-aligned
   // headings, for a medicine sold in levels and for one sold loose.
   void wideTableFiguresKeepRight() {

@@ -38,6 +38,7 @@
 #include "widgets/feedback/notice_box.h"
 #include "widgets/forms/search_field.h"
 #include "widgets/theme/focus_ring.h"
+#include "widgets/text/drawn_text.h"
 
 namespace {
 // A press and release to whatever has the focus, stamped at `ms`, as a scanner sends them.
@@ -124,6 +125,39 @@ private slots:
     pos = nullptr;
     app.reset();
   }
+  // A name too long for its row keeps its end, which tells it from the shop's other strengths
+  // and packs, and shows whole while pointed at.
+  void longNamesKeepTheirEnd_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wide") << QSize(1366, 820);
+    QTest::newRow("narrow") << QSize(420, 600);
+  }
+  void longNamesKeepTheirEnd() {
+    QFETCH(QSize, size);
+    start(size);
+    const QString name = S("Amoxicillin Clavulanate Potassium Capsules Extended Release 325mg #33");
+    Seed::batch(Seed::medicine(name, 9, {{"generic", "Co-amoxiclav"}}), 40, Seed::day(300), 9, 6, "AX1");
+    DataBus::instance().bump();
+    pos = app->openCounter(4);
+    QVERIFY2(pos, qPrintable(app->lastMiss()));
+    auto* list = pos->findChild<QListView*>(S("productList"));
+    QVERIFY(list);
+    QModelIndex at;
+    for (int r = 0; r < list->model()->rowCount(); ++r)
+      if (list->model()->index(r, 0).data().toString() == name) at = list->model()->index(r, 0);
+    QVERIFY(at.isValid());
+    DrawnText::setRecording(true);
+    list->viewport()->repaint();
+    const QList<DrawnText::Piece> drawn = DrawnText::of(list->viewport());
+    DrawnText::setRecording(false);
+    QString shown;
+    for (const DrawnText::Piece& p : drawn)
+      if (p.full == name) shown = p.shown;
+    QVERIFY2(!shown.isEmpty() && shown != name, qPrintable(shown));
+    QVERIFY2(shown.startsWith(S("Amox")) && shown.endsWith(S("325mg #33")), qPrintable(shown));
+    QCOMPARE(at.data(Qt::ToolTipRole).toString(), name);
+  }
+
 
   void typingFiltersAndEnterAddsTheFirstMatch() {
     open();

@@ -37,10 +37,10 @@ QColor stockInk(bool out, bool low, bool card) {
 const QWidget* paintedOn = nullptr;
 
 void text(QPainter* p, const QRect& r, const QString& s, const QFont& f, const QColor& c, int align,
-          bool mayElide = false) {
+          bool mayElide = false, Qt::TextElideMode mode = Qt::ElideRight) {
   p->setFont(f);
   p->setPen(c);
-  const QString shown = QFontMetrics(f).elidedText(s, Qt::ElideRight, r.width());
+  const QString shown = QFontMetrics(f).elidedText(s, mode, r.width());
   p->drawText(r, align | Qt::TextSingleLine, shown);
   if (paintedOn) DrawnText::report(paintedOn, f, r, align | Qt::TextSingleLine, s, shown, mayElide);
 }
@@ -118,10 +118,11 @@ void ProductDelegate::paintWide(QPainter* p, const QRect& r, const QModelIndex& 
   const QRect mid(mark.right() + 12, r.top() + 10, std::max(0, end - mark.right() - 12), r.height() - 20);
   const QString sub = index.data(ProductListModel::SubRole).toString();
   if (sub.isEmpty()) {
-    text(p, mid, index.data().toString(), sized(base, AppTheme::fontBody, QFont::DemiBold), AppTheme::color(AppTheme::ink), Qt::AlignLeft | Qt::AlignVCenter);
+    text(p, mid, index.data().toString(), sized(base, AppTheme::fontBody, QFont::DemiBold), AppTheme::color(AppTheme::ink),
+         Qt::AlignLeft | Qt::AlignVCenter, true, Qt::ElideMiddle);
   } else {
     text(p, mid.adjusted(0, 0, 0, -mid.height() / 2), index.data().toString(), sized(base, AppTheme::fontBody, QFont::DemiBold),
-         AppTheme::color(AppTheme::ink), Qt::AlignLeft | Qt::AlignVCenter);
+         AppTheme::color(AppTheme::ink), Qt::AlignLeft | Qt::AlignVCenter, true, Qt::ElideMiddle);
     text(p, mid.adjusted(0, mid.height() / 2, 0, 0), sub, sized(base, AppTheme::fontSmall), AppTheme::color(AppTheme::muted),
          Qt::AlignLeft | Qt::AlignVCenter);
   }
@@ -175,7 +176,7 @@ void ProductDelegate::paintCard(QPainter* p, const QRect& row, const QModelIndex
   const int block = nameH + smallH + (generic.isEmpty() ? 0 : smallH);
   int y = card.center().y() - block / 2 + 1;
   text(p, QRect(inner.left(), y, width, nameH), index.data().toString(), nf, AppTheme::color(AppTheme::ink),
-       Qt::AlignLeft | Qt::AlignVCenter);
+       Qt::AlignLeft | Qt::AlignVCenter, true, Qt::ElideMiddle);
   y += nameH;
   text(p, QRect(inner.left(), y, width, smallH), index.data(ProductListModel::CardStockRole).toString(), sf,
        stockInk(out, low, true), Qt::AlignLeft | Qt::AlignVCenter);

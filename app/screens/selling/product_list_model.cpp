@@ -101,6 +101,8 @@ QVariant ProductListModel::data(const QModelIndex& index, int role) const {
   const QString currency = Session::instance().currency();
   switch (role) {
     case Qt::DisplayRole:
+    // A name cut in its middle to fit shows whole while pointed at.
+    case Qt::ToolTipRole:
       return asStr(p.value(S("name")));
     case RowRole:
       return p;

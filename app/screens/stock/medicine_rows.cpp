@@ -158,12 +158,15 @@ QList<QWidget*> medicineRowCells(const Row& m, const QString& currency, bool see
   auto* column = new QVBoxLayout(medicine);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
+  // The name has the cell's whole width; its marks go on a line under it.
   auto* top = new QHBoxLayout();
   top->setSpacing(AppTheme::spaceXs);
   QLabel* name = cellLabel(asStr(m.value(QStringLiteral("name"))));
   name->setObjectName(QStringLiteral("medicineName"));
+  // Names often differ only at their end ("... 325mg #33"): a name too long keeps its end.
+  if (auto* e = qobject_cast<ElideLabel*>(name)) e->setElideMode(Qt::ElideMiddle);
   name->setStyleSheet(QStringLiteral("font-weight: 600;%1").arg(k.active ? QString() : QStringLiteral(" color: ") + muted.name() + ";"));
-  top->addWidget(name, 1);
+  column->addWidget(name);
   if (k.catalog) top->addWidget(new TinyPill(QStringLiteral("Shared list"), Tone::info));
   if (!k.active) top->addWidget(new TinyPill(QStringLiteral("Turned off"), Tone::neutral));
   if (k.active && k.out) top->addWidget(new TinyPill(QStringLiteral("Out of stock"), Tone::bad));
@@ -173,7 +176,12 @@ QList<QWidget*> medicineRowCells(const Row& m, const QString& currency, bool see
     pill->setText(expiredText(m));
     top->addWidget(pill);
   }
-  column->addLayout(top);
+  if (top->count() > 0) {
+    top->addStretch(1);
+    column->addLayout(top);
+  } else {
+    delete top;
+  }
   const QString generic = optText(m, QStringLiteral("generic"));
   if (!generic.isEmpty()) column->addWidget(cellLabel(generic, QStringLiteral("caption")));
   cells << medicine;

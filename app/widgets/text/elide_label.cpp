@@ -26,7 +26,12 @@ QString oneLine(const QString& text) {
 
 QString ElideLabel::shownText() const {
   const QString one = oneLine(text());
-  return fontMetrics().elidedText(one, Qt::ElideRight, contentsRect().width());
+  return fontMetrics().elidedText(one, _mode, contentsRect().width());
+}
+
+void ElideLabel::setElideMode(Qt::TextElideMode mode) {
+  _mode = mode;
+  update();
 }
 
 QSize ElideLabel::minimumSizeHint() const {
