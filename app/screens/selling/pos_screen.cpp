@@ -21,6 +21,7 @@
 
 #include "barcode/beep.h"
 #include "barcode/find_barcode.h"
+#include "core/data_bus.h"
 #include "core/futures.h"
 #include "core/lang.h"
 #include "screens/nav/pages.h"
@@ -613,6 +614,8 @@ void PosScreen::goHome() {
 // --- loading ---------------------------------------------------------------------------------------
 
 QFuture<void> PosScreen::load(bool quiet) {
+  _loadedAt = DataBus::instance().count();
+  _changedWhileLoading = false;
   if (!quiet) {
     _loading = true;
     _loadError.reset();
@@ -637,6 +640,7 @@ QFuture<void> PosScreen::load(bool quiet) {
     }
     if (failure) {
       _loadError = failure;
+      _loadedAt = -1;
       _loading = false;
       refresh();
       if (quiet && shown()) showToast(this, ::tr(failure->message()), true);
@@ -675,6 +679,10 @@ QFuture<void> PosScreen::load(bool quiet) {
     refresh();
     emit loadEnded();
     p->finish();
+    if (_changedWhileLoading && shown()) {
+      load(true);
+      return;
+    }
     Futures::whenDone(read(S("/top-sellers")), this, [this, alive](QFuture<QVariant> t) {
       if (alive.expired()) return;
       try {
@@ -693,11 +701,14 @@ QFuture<void> PosScreen::load(bool quiet) {
 }
 
 void PosScreen::onDataChanged() {
-  if (!_loading) load(true);
+  // A change while a load runs is read by one load after it; one while the counter is out of
+  // sight, when it comes back.
+  if (_loading) _changedWhileLoading = true;
+  else if (shown()) load(true);
 }
 
 void PosScreen::sellFocused() {
-  if (!_loading && shown()) load(true);
+  if (!_loading && shown() && _loadedAt != DataBus::instance().count()) load(true);
 }
 
 void PosScreen::onSearch(const QString& text) {
@@ -1019,6 +1030,9 @@ void PosScreen::showEvent(QShowEvent* e) {
       if (shown()) load(false);
       else _startedLoad = false;
     });
+  } else if (!_loading && _loadedAt != DataBus::instance().count()) {
+    // The shop's data changed while the counter was out of sight.
+    load(true);
   }
   QWidget* focus = QApplication::focusWidget();
   if (!focus || !isAncestorOf(focus)) {

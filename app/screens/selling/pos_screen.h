@@ -151,6 +151,10 @@ private:
   std::shared_ptr<int> _alive = std::make_shared<int>(0);
   std::unique_ptr<DataBusReload> _reload;
   bool _loading = true;
+  // The change counter when the list last began to load (-1: it must load again), and a change
+  // that came while it loaded: one more load follows it, however many changes came.
+  qint64 _loadedAt = -1;
+  bool _changedWhileLoading = false;
   std::optional<ApiException> _loadError;
   QString _query;
   QStringList _topSellers;
