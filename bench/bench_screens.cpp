@@ -144,6 +144,10 @@ public:
     const qint64 t0 = _watch.clock.nsecsElapsed();
     act();
     qint64 doneAt = -1;
+    // The database's work asked for before a probe has answered once the probe has: a screen
+    // is not still while a read it asked for may yet change it.
+    QFuture<void> drained;
+    qint64 probedAt = -1;
     QEventLoop loop;
     QTimer check;
     check.setInterval(20);
@@ -159,7 +163,13 @@ public:
         return;
       }
       if (doneAt < 0) doneAt = now;
-      if (now - std::max(doneAt, _watch.lastPaint) >= kStillNs) loop.quit();
+      const qint64 last = std::max(doneAt, _watch.lastPaint);
+      if (probedAt < last) {
+        probedAt = now;
+        drained = AppDb::ask([] {}).then(qApp, [] { return AppDb::read([] {}); }).unwrap();
+        return;
+      }
+      if (drained.isFinished() && now - last >= kStillNs) loop.quit();
     });
     check.start();
     loop.exec();
@@ -291,7 +301,11 @@ int measureSize(const QString& kept, QSize size, const QString& only, const QStr
     if (QFile::exists(from) && !QFile::copy(from, QDir(w.dataFolder()).filePath(QStringLiteral("calvora.db")) + QLatin1String(side)))
       return 1;
   }
-  const double rawMs = rawAllHistoryMs(QDir(w.dataFolder()).filePath(QStringLiteral("calvora.db")));
+  const auto wanted = [&](const QString& name) { return only.isEmpty() || name.contains(only, Qt::CaseInsensitive); };
+  // Only for the report over all history: on a file not yet read it takes a while.
+  const double rawMs = wanted(QStringLiteral("Reports, All"))
+                           ? rawAllHistoryMs(QDir(w.dataFolder()).filePath(QStringLiteral("calvora.db")))
+                           : 0;
   Watch watch;
   w.start();
   Bench b(w, watch);
@@ -302,7 +316,6 @@ int measureSize(const QString& kept, QSize size, const QString& only, const QStr
     std::fflush(stdout);
     figures.append(QJsonObject{{"name", name}, {"ms", m.ms}, {"late", m.lateMs}, {"peak", m.peakMb}, {"target", target}});
   };
-  const auto wanted = [&](const QString& name) { return only.isEmpty() || name.contains(only, Qt::CaseInsensitive); };
 
   // Signing in: the address and password typed, then Enter, until the dashboard is complete.
   b.settle();
@@ -442,7 +455,7 @@ int measureSize(const QString& kept, QSize size, const QString& only, const QStr
     }
   }
   b.home();
-  figures.append(QJsonObject{{"raw", rawMs}});
+  if (rawMs > 0) figures.append(QJsonObject{{"raw", rawMs}});
   QFile f(out);
   if (!f.open(QIODevice::WriteOnly)) return 1;
   f.write(QJsonDocument(figures).toJson());
