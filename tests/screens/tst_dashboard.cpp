@@ -218,6 +218,19 @@ private slots:
     QVERIFY(shown<SalesChart>(page).isEmpty());
   }
 
+  // In Roman Urdu the purchases' figure is named for what it is, the whole paid to suppliers,
+  // not as if nothing were owed to them.
+  void thePaidToSuppliersFigureSaysWhatItIs() {
+    prepare(1280);
+    signIn();
+    Lang::instance().set(S("ur")).waitForFinished();
+    ReportsScreen* page = reports();
+    QVERIFY2(page, qPrintable(app->lastMiss()));
+    const QStringList texts = shownTexts(page);
+    Lang::instance().set(S("en")).waitForFinished();
+    QVERIFY2(texts.contains(S("Suppliers ko kul adaigi")), qPrintable(texts.join(S(" | "))));
+  }
+
   void periodAndResizeKeepTheReply() {
     prepare(700);
     seedShop();
