@@ -295,6 +295,36 @@ private slots:
     QVERIFY(!toastIsError());
   }
 
+  // The share's message waits for its "Open folder", yet goes with a click on it, with Esc (the
+  // page stays) and with the page it speaks for; a folder that cannot be opened is said so.
+  void theShareMessageGoesWhenDismissedOrLeft() {
+    QPointer<SaleReceiptScreen> screen = saved(walkIn());
+    QVERIFY2(screen, qPrintable(app->lastMiss()));
+    ReceiptActions* actions = screen->view()->actions();
+    const auto share = [&] {
+      QTest::mouseClick(actions->shareButton(), Qt::LeftButton);
+      return QTest::qWaitFor([&] { return toast().startsWith(QStringLiteral("Saved as ")); }, 5000);
+    };
+    QVERIFY(share());
+    QTest::mouseClick(app->toast(), Qt::LeftButton, {}, QPoint(8, 8));
+    QTRY_VERIFY(!app->toast());
+    QVERIFY(share());
+    app->key(Qt::Key_Escape);
+    QTRY_VERIFY(!app->toast());
+    runQueued();
+    QVERIFY(screen && screen->isVisible());
+    QVERIFY(share());
+    const auto opener = Links::opener;
+    Links::opener = [](const QUrl&) { return false; };
+    QTest::mouseClick(app->toast()->findChild<QPushButton*>("toastAction"), Qt::LeftButton);
+    Links::opener = opener;
+    QTRY_VERIFY(toastIsError());
+    QVERIFY(share());
+    app->key(Qt::Key_Left, Qt::AltModifier);
+    QTRY_VERIFY(!screen || !screen->isVisible());
+    QTRY_VERIFY(!app->toast());
+  }
+
   void failuresAreToasted() {
     SaleReceiptScreen* screen = saved(saleMap());
     QVERIFY2(screen, qPrintable(app->lastMiss()));

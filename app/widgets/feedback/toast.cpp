@@ -1,7 +1,10 @@
 #include "widgets/feedback/toast.h"
 
 #include <QEvent>
+#include <QApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -39,7 +42,48 @@ Toast::Toast(const QString& text, bool error, const QString& actionLabel, std::f
   _timer->setSingleShot(true);
   connect(_timer, &QTimer::timeout, this, &Toast::done);
   if (const int ms = duration()) _timer->start(Delays::scaled(ms));
+  // Esc closes the message wherever the keyboard is in its window.
+  qApp->installEventFilter(this);
   retranslate();
+}
+
+void Toast::setOwner(QWidget* owner) {
+  if (_owner) _owner->removeEventFilter(this);
+  _owner = owner;
+  if (!owner) return;
+  owner->installEventFilter(this);
+  connect(owner, &QObject::destroyed, this, &Toast::done);
+}
+
+bool Toast::eventFilter(QObject* watched, QEvent* event) {
+  const QEvent::Type type = event->type();
+  if (watched == _owner && type == QEvent::Hide) {
+    emit done();
+    return false;
+  }
+  if ((type != QEvent::ShortcutOverride && type != QEvent::KeyPress) || isHidden() || !watched->isWidgetType())
+    return false;
+  auto* key = static_cast<QKeyEvent*>(event);
+  if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier ||
+      static_cast<QWidget*>(watched)->window() != window())
+    return false;
+  // A passing message goes with the key, which goes on to close the page as ever; one waiting
+  // for its action is what this Esc closes, and the page stays.
+  if (!_action) {
+    emit done();
+    return false;
+  }
+  event->accept();
+  if (type == QEvent::KeyPress) emit done();
+  return true;
+}
+
+void Toast::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+    emit done();
+    return;
+  }
+  QFrame::mouseReleaseEvent(event);
 }
 
 int Toast::duration() const {

@@ -1,5 +1,6 @@
 #pragma once
 #include <QFrame>
+#include <QPointer>
 #include <functional>
 
 class QLabel;
@@ -8,7 +9,8 @@ class QTimer;
 
 // One short message at the bottom of a window: green, or red for an error, with at most one
 // action. It hides itself after 2.6 s (4.2 s for an error); one with an action stays until
-// the action is used or it is replaced. Made and placed by ToastHost.
+// the action is used, it is replaced, or the person dismisses it: a click on it, Esc, or
+// leaving the page it speaks for (its owner). Made and placed by ToastHost.
 class Toast : public QFrame {
   Q_OBJECT
 public:
@@ -25,12 +27,16 @@ public:
   bool isError() const { return _error; }
   // Milliseconds until the toast hides itself; 0 while it waits for its action.
   int duration() const;
+  // The page or control the toast speaks for: once it is hidden or gone, so is the toast.
+  void setOwner(QWidget* owner);
 
 signals:
   void done();
 
 protected:
   void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
   void retranslate();
@@ -42,4 +48,5 @@ private:
   QLabel* _label;
   QPushButton* _action = nullptr;
   QTimer* _timer;
+  QPointer<QWidget> _owner;
 };

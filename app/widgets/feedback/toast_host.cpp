@@ -81,5 +81,10 @@ bool ToastHost::eventFilter(QObject* watched, QEvent* event) {
 
 void showToast(QWidget* context, const QString& text, bool error, const QString& actionLabel,
                std::function<void()> onAction) {
-  if (ToastHost* host = ToastHost::of(context)) host->show(text, error, actionLabel, std::move(onAction));
+  ToastHost* host = ToastHost::of(context);
+  if (!host) return;
+  Toast* toast = host->show(text, error, actionLabel, std::move(onAction));
+  // A message that waits for its action speaks for the page that asked: it leaves with it, and
+  // never follows the person to other pages or past signing out.
+  if (!actionLabel.isEmpty() && context && context->isVisible()) toast->setOwner(context);
 }
