@@ -29,6 +29,7 @@
 #include "support/clip_check.h"
 #include "support/future_wait.h"
 #include "support/app_window.h"
+#include "support/look_check.h"
 #include "widgets/feedback/toast.h"
 #include "widgets/text/one_line.h"
 #include "widgets/tiles/info_row.h"
@@ -323,6 +324,17 @@ private slots:
     app->key(Qt::Key_Left, Qt::AltModifier);
     QTRY_VERIFY(!screen || !screen->isVisible());
     QTRY_VERIFY(!app->toast());
+  }
+
+  // Text on the saved view's buttons reads at 4.5:1 or better against their faces, at both widths.
+  void theSavedViewsButtonsRead() {
+    for (const QSize size : {QSize(1366, 820), QSize(420, 600)}) {
+      SaleReceiptScreen* screen = saved(walkIn(), size);
+      QVERIFY2(screen, qPrintable(app->lastMiss()));
+      runQueued();
+      const QStringList faults = lookFaults(app->window()).filter(QStringLiteral("on its button"));
+      QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    }
   }
 
   void failuresAreToasted() {

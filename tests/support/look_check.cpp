@@ -1,6 +1,13 @@
 #include "support/look_check.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QPixmap>
+#include <QtMath>
+#include <cmath>
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QHelpEvent>
@@ -17,6 +24,8 @@ constexpr int kSlack = 2;
 // Smaller than this share of its own size, or than this many pixels, a shrunk text is hard to read.
 constexpr qreal kLeastScale = 0.7;
 constexpr int kLeastPixels = 9;
+// Text on a control reads at this contrast against its face or better.
+constexpr qreal kLeastContrast = 4.5;
 
 QString quoted(const QString& s) {
   QString one = s.simplified();
@@ -133,6 +142,71 @@ void covered(const QList<ShownText>& texts, const QWidget* window, QStringList& 
   }
 }
 
+// WCAG's relative luminance and contrast ratio.
+qreal luminance(QRgb c) {
+  auto channel = [](int v) {
+    const qreal s = v / 255.0;
+    return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+  };
+  return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+qreal contrast(QRgb a, QRgb b) {
+  const qreal la = luminance(a), lb = luminance(b);
+  return (qMax(la, lb) + 0.05) / (qMin(la, lb) + 0.05);
+}
+
+// The button (or chip) that holds w, when one does: a label inside a button reads on its face.
+const QAbstractButton* buttonOf(const QWidget* w, const QWidget* window) {
+  for (const QWidget* x = w; x && x != window; x = x->parentWidget())
+    if (const auto* b = qobject_cast<const QAbstractButton*>(x)) return b;
+  return nullptr;
+}
+
+// Text on a button or chip reads against the face it is drawn on at kLeastContrast or better.
+// Measured in the drawn picture: the face is the most common colour where the text lies, the
+// text's colour the one that stands out from it most (the cores of its strokes).
+void contrastOfButtons(const QList<ShownText>& texts, QWidget* window, QStringList& out) {
+  QImage picture;
+  for (const ShownText& t : texts) {
+    if (!t.widget || t.full.trimmed().isEmpty()) continue;
+    const QAbstractButton* button = buttonOf(t.widget, window);
+    // A control that cannot be used now is no text to read (as the guidelines leave it).
+    if (!button || !button->isEnabled() || !t.widget->isEnabled()) continue;
+    const QRect seen = t.rect & t.visible;
+    if (seen.width() < 4 || seen.height() < 4) continue;
+    if (picture.isNull()) picture = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const qreal ratio = picture.devicePixelRatio();
+    const QRect area = QRect(QPoint(qFloor(seen.left() * ratio), qFloor(seen.top() * ratio)),
+                             QSize(qFloor(seen.width() * ratio), qFloor(seen.height() * ratio)))
+                           .intersected(picture.rect());
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+      const auto* line = reinterpret_cast<const QRgb*>(picture.constScanLine(y));
+      for (int x = area.left(); x <= area.right(); ++x) ++counts[line[x] | 0xFF000000u];
+    }
+    if (counts.size() < 2) continue;
+    QRgb face = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+      if (it.value() > most) {
+        most = it.value();
+        face = it.key();
+      }
+    qreal best = 1;
+    QRgb ink = face;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+      if (const qreal c = contrast(face, it.key()); c > best) {
+        best = c;
+        ink = it.key();
+      }
+    if (best < kLeastContrast)
+      out << QStringLiteral("%1: %2 %3 reads at %4:1 on its button (%5 on %6), less than %7:1")
+                 .arg(widgetPath(t.widget), t.kind, quoted(t.full), QString::number(best, 'f', 1),
+                      QColor(ink).name(), QColor(face).name(), QString::number(kLeastContrast, 'f', 1));
+  }
+}
+
 }  // namespace
 
 QStringList lookFaults(QWidget* root) {
@@ -142,6 +216,7 @@ QStringList lookFaults(QWidget* root) {
     for (const ShownText& t : texts) judge(t, out);
     overlaps(texts, out);
     covered(texts, window, out);
+    contrastOfButtons(texts, window, out);
   }
   out.removeDuplicates();
   return out;

@@ -234,6 +234,28 @@ private slots:
     QVERIFY(!clippedTextFaults(&page.window).join(QLatin1Char('\n')).contains(QStringLiteral("billTabLine")));
   }
 
+  // Text on a button or chip reads against its face at 4.5:1 or better; less is named.
+  void buttonTextContrastIsMeasured_data() {
+    QTest::addColumn<QString>("look");
+    QTest::addColumn<bool>("named");
+    QTest::newRow("near-black on dark green") << "background-color: #0b6e63; color: #1a1a1a;" << true;
+    QTest::newRow("white on light red") << "background-color: #e0564b; color: white;" << true;
+    QTest::newRow("white on green") << "background-color: #0b6e63; color: white;" << false;
+    QTest::newRow("chip ink on white") << "background-color: white; color: #26403c;" << false;
+  }
+  void buttonTextContrastIsMeasured() {
+    QFETCH(QString, look);
+    QFETCH(bool, named);
+    Page page;
+    auto* b = new QPushButton(QStringLiteral("New sale"), &page.window);
+    b->setObjectName(QStringLiteral("newSale"));
+    b->setStyleSheet(QStringLiteral("QPushButton { %1 border: none; padding: 0 12px; min-height: 40px; }").arg(look));
+    b->setGeometry(20, 20, 160, 44);
+    page.show();
+    const QString faults = faultsOf(&page.window);
+    QVERIFY2(faults.contains(QStringLiteral("on its button")) == named, qPrintable(faults));
+  }
+
   void toastOverTheScreenIsNoOverlap() {
     Page page;
     auto* col = new QVBoxLayout(&page.window);

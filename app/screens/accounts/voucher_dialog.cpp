@@ -196,7 +196,7 @@ VoucherDialog::VoucherDialog(const QString& kind, const std::optional<Row>& vouc
   _delete->setObjectName(S("delete"));
   _delete->setProperty("kind", S("text"));
   _delete->setProperty("tone", S("bad"));
-  _delete->setStyleSheet(S("color: #") + QString::number(AppTheme::error & 0xFFFFFF, 16));
+  _delete->setStyleSheet(S("color: ") + AppTheme::toneInk(Tone::bad).name());
   _delete->setAutoDefault(false);
   _delete->setVisible(voucher && session.can(S("accounts.delete")));
   connect(_delete, &QPushButton::clicked, this, &VoucherDialog::remove);

@@ -446,7 +446,8 @@ void PosScreen::buildBillColumn() {
   _clear = new QPushButton(billCard);
   _clear->setObjectName(S("clearBill"));
   _clear->setProperty("kind", S("text"));
-  _clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(AppTheme::color(AppTheme::error).name()));
+  // The deep red of the bad tone: the error red reads at 3.7:1 on white, too faint for a word.
+  _clear->setStyleSheet(QStringLiteral("QPushButton { color: %1; }").arg(AppTheme::toneInk(Tone::bad).name()));
   _clear->setAutoDefault(false);
   connect(_clear, &QPushButton::clicked, this, [this] { confirmClear(); });
   bh->addWidget(_billTitle, 1);

@@ -201,7 +201,7 @@ QPushButton* outlinedRed(const QString& text, const QString& name) {
   b->setProperty("kind", S("outline"));
   const QColor red = AppTheme::color(AppTheme::error);
   b->setIcon(AppIcons::icon(S("delete"), red, AppTheme::color(AppTheme::hint), 18));
-  b->setStyleSheet(S("QPushButton { color: %1; }").arg(red.name()));
+  b->setStyleSheet(S("QPushButton { color: %1; }").arg(AppTheme::toneInk(Tone::bad).name()));
   b->setMinimumHeight(44);
   return b;
 }

@@ -105,9 +105,9 @@ QWidget* SaleDetailScreen::build(const QVariant& value) {
   if (s.can(S("sales.delete"))) {
     _deleteButton = outlined(::tr(S("Delete sale")), S("delete"), AppTheme::color(AppTheme::error), S("deleteSaleButton"));
     QPalette pal = _deleteButton->palette();
-    pal.setColor(QPalette::ButtonText, AppTheme::color(AppTheme::error));
+    pal.setColor(QPalette::ButtonText, AppTheme::toneInk(Tone::bad));
     _deleteButton->setPalette(pal);
-    _deleteButton->setStyleSheet(S("QPushButton { color: %1; }").arg(AppTheme::color(AppTheme::error).name()));
+    _deleteButton->setStyleSheet(S("QPushButton { color: %1; }").arg(AppTheme::toneInk(Tone::bad).name()));
     _deleteButton->setEnabled(!_busy);
     connect(_deleteButton, &QPushButton::clicked, this, [this] { remove(); });
     list->addWidget(_deleteButton);

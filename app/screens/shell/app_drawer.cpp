@@ -166,7 +166,7 @@ void DrawerTile::paintEvent(QPaintEvent*) {
     p.setBrush(whiteAt(0.08));
     p.drawRoundedRect(box, 8, 8);
   }
-  const QColor ink = _highlighted ? kMenuGreen : whiteAt(0.8);
+  const QColor ink = _highlighted ? kMenuGreen : whiteAt(0.9);
   int x = int(box.left()) + 10;
   p.drawPixmap(x, (height() - 18) / 2, AppIcons::pixmap(_icon, _highlighted ? kMenuGreen : whiteAt(0.9), 18));
   x += 18 + 12;
@@ -191,7 +191,7 @@ void DrawerTile::paintEvent(QPaintEvent*) {
     QFont hf = font();
     hf.setPixelSize(AppTheme::fontCaption);
     p.setFont(hf);
-    p.setPen(_highlighted ? kMenuGreen : whiteAt(0.5));
+    p.setPen(_highlighted ? kMenuGreen : whiteAt(0.85));
     const int w = QFontMetrics(hf).horizontalAdvance(hint);
     p.drawText(QRect(right - w, 0, w, height()), Qt::AlignVCenter | Qt::AlignRight, hint);
     DrawnText::report(this, hf, QRect(right - w, 0, w, height()), Qt::AlignVCenter | Qt::AlignRight, hint, hint);

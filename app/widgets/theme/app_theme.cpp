@@ -114,9 +114,12 @@ QPushButton[kind="primary"]:disabled { background-color: {paleGreen}; color: {wh
 QPushButton[kind="amber"] { background-color: {amber}; color: {amberInk}; }
 QPushButton[kind="amber"]:hover, QPushButton[kind="amber"]:pressed { background-color: {amberPressed}; }
 QPushButton[kind="amber"]:disabled { background-color: {amberDisabled}; color: {amberInkDisabled}; border-color: transparent; }
-QPushButton[kind="danger"] { background-color: {error}; color: {white}; }
+QPushButton[kind="danger"] { background-color: {dangerFill}; color: {white}; }
 QPushButton[kind="danger"]:hover, QPushButton[kind="danger"]:pressed { background-color: {badInk}; }
 QPushButton[kind="danger"]:disabled { background-color: {errorDisabled}; color: {white}; border-color: transparent; }
+/* A button that lays out its own label (an icon and a line that shrinks) reads in the colours of its kind. */
+QPushButton[kind="primary"] QLabel, QPushButton[kind="danger"] QLabel { color: {white}; }
+QPushButton[kind="amber"] QLabel { color: {amberInk}; }
 
 QPushButton[kind="text"] { background-color: transparent; color: {primary}; border: 2px solid transparent;
   border-radius: 20px; padding: 0 10px; min-height: 36px; min-width: 24px; }
@@ -279,6 +282,8 @@ QString AppTheme::styleSheet() {
       {QStringLiteral("page"), hex(page)},
       {QStringLiteral("error"), hex(error)},
       {QStringLiteral("errorDisabled"), rgba(error, 0.45)},
+      // A red deep enough for white text on it to read at 4.5:1; the error colour gives 3.7:1.
+      {QStringLiteral("dangerFill"), QStringLiteral("#c62828")},
       {QStringLiteral("white"), hex(white)},
       {QStringLiteral("onDarkFill"), rgba(white, 0.12)},
       {QStringLiteral("onDarkLine"), rgba(white, 0.25)},
