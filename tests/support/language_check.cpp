@@ -25,6 +25,7 @@ const QList<StayEnglish>& stayEnglish() {
       {QStringLiteral("Quotation"), QStringLiteral("a bill tab's second line is shown without translation"),
        QStringLiteral("tabLine")},
       {QString(), QStringLiteral("a bill tab's second line is shown without translation"), QStringLiteral("tabLine")},
+      {QString(), QStringLiteral("a shortcut's key text is shown as it is in every language"), QStringLiteral("keyCap")},
       {QStringLiteral("ASSETS"), QStringLiteral("the type heading of an account list is in capitals and untranslated")},
       {QStringLiteral("LIABILITIES"), QStringLiteral("the type heading of an account list is in capitals and untranslated")},
       {QStringLiteral("EQUITY"), QStringLiteral("the type heading of an account list is in capitals and untranslated")},

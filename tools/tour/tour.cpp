@@ -26,6 +26,8 @@
 #include "screens/root/root_gate.h"
 #include "screens/shell/app_drawer.h"
 #include "screens/shell/home_shell.h"
+#include "selling/bill_book.h"
+#include "widgets/dialogs/shortcuts_dialog.h"
 #include "services/session.h"
 #include "support/language_check.h"
 #include "support/look_check.h"
@@ -375,6 +377,11 @@ bool Tour::sellBill(int lines, bool newBill) {
     if (box->isVisible()) search = box->findChild<QLineEdit*>();
   if (!search) return false;
   if (newBill) {
+    // Room for one more bill, where an earlier step left the counter full: the bills a step
+    // opened for its picture go, the first ones stay.
+    BillBook& book = BillBook::instance();
+    while (book.bills().size() >= BillBook::maxBills) book.close(book.bills().constLast().get());
+    settle(60);
     // Apart from the bills the other steps leave open, so what it holds is always in stock.
     if (!click(QStringLiteral("newBill"))) return false;
     settle(100);
@@ -511,6 +518,21 @@ QList<Tour::Step> Tour::steps() {
                 return true;
               }};
   out << Step{QStringLiteral("Sale, six-line bill"), [](Tour& t) { return t.sellBill(6); }};
+  out << Step{QStringLiteral("Sale, ten open bills"), [](Tour& t) {
+                BillBook& book = BillBook::instance();
+                // The counter, with its bills as an earlier visit left them or filled up to ten.
+                if (!t.sellBill(0)) return false;
+                while (book.bills().size() < BillBook::maxBills)
+                  if (!t.sellBill(1, true)) return false;
+                t.settle(100);
+                return true;
+              }};
+  out << Step{QStringLiteral("Keyboard shortcuts"), [](Tour& t) {
+                if (!t.shell()) return false;
+                // As Ctrl+/ and the user menu open it; offscreen, no window need be active for a key.
+                (void)showShortcuts(t.shell());
+                return t.waitFor(QStringLiteral("shortcutsDialog"), 3000);
+              }};
   out << Step{QStringLiteral("Sale saved"), [](Tour& t) {
                 if (!t.sellBill(3, true)) return false;
                 // The narrow counter saves its bill on the checkout page.
