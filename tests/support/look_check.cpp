@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColor>
+#include <QGraphicsOpacityEffect>
 #include <QHash>
 #include <QImage>
 #include <QPixmap>
@@ -26,6 +27,7 @@ constexpr qreal kLeastScale = 0.7;
 constexpr int kLeastPixels = 9;
 // Text on a control reads at this contrast against its face or better.
 constexpr qreal kLeastContrast = 4.5;
+constexpr int kFine = 3;
 
 QString quoted(const QString& s) {
   QString one = s.simplified();
@@ -163,19 +165,46 @@ const QAbstractButton* buttonOf(const QWidget* w, const QWidget* window) {
   return nullptr;
 }
 
+// A widget drawn through a fade (a page fading in) shows colours it is passing through, not its own.
+bool fading(const QWidget* w) {
+  for (const QWidget* x = w; x; x = x->parentWidget()) {
+    const auto* fade = qobject_cast<const QGraphicsOpacityEffect*>(x->graphicsEffect());
+    if (fade && fade->isEnabled() && fade->opacity() < 1.0) return true;
+  }
+  return false;
+}
+
 // Text on a button or chip reads against the face it is drawn on at kLeastContrast or better.
 // Measured in the drawn picture: the face is the most common colour where the text lies, the
 // text's colour the one that stands out from it most (the cores of its strokes).
 void contrastOfButtons(const QList<ShownText>& texts, QWidget* window, QStringList& out) {
   QImage picture;
+  // What lies over others on purpose (the side menu's shade, a toast) dims what is under it.
+  QList<const QWidget*> overlays;
+  for (const QWidget* w : window->findChildren<QWidget*>())
+    if (w->isVisible() && liesOverOthers(w)) overlays << w;
+  const auto underOverlay = [&](const ShownText& t) {
+    for (const QWidget* o : overlays) {
+      if (inside(t.widget, o)) continue;
+      if (QRect(o->mapTo(window, QPoint(0, 0)), o->size()).intersects(t.rect)) return true;
+    }
+    return false;
+  };
   for (const ShownText& t : texts) {
     if (!t.widget || t.full.trimmed().isEmpty()) continue;
     const QAbstractButton* button = buttonOf(t.widget, window);
     // A control that cannot be used now is no text to read (as the guidelines leave it).
-    if (!button || !button->isEnabled() || !t.widget->isEnabled()) continue;
+    if (!button || !button->isEnabled() || !t.widget->isEnabled() || fading(t.widget) || underOverlay(t)) continue;
     const QRect seen = t.rect & t.visible;
     if (seen.width() < 4 || seen.height() < 4) continue;
-    if (picture.isNull()) picture = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (picture.isNull()) {
+      // Drawn three times as fine as the screen: the strokes of small text then have cores of
+      // their full colour, where at one pixel a thin stroke is only ever a blend with its face.
+      picture = QImage(window->size() * kFine, QImage::Format_RGB32);
+      picture.setDevicePixelRatio(kFine);
+      picture.fill(Qt::white);
+      window->render(&picture);
+    }
     const qreal ratio = picture.devicePixelRatio();
     const QRect area = QRect(QPoint(qFloor(seen.left() * ratio), qFloor(seen.top() * ratio)),
                              QSize(qFloor(seen.width() * ratio), qFloor(seen.height() * ratio)))
