@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPromise>
-#include <QValidator>
 #include <cmath>
 
 #include "core/fmt.h"
@@ -14,47 +13,11 @@
 #include "widgets/dialogs/expiry_date_dialog.h"
 #include "widgets/dialogs/sheet_dialog.h"
 #include "widgets/feedback/toast_host.h"
-#include "widgets/forms/field_box.h"
 #include "core/lang.h"
 
 namespace {
 
 const char* const kGeneric = "Something went wrong. Please try again.";
-
-// The largest figure the service takes in any number it is sent.
-constexpr double kLargestTyped = 1e9;
-
-// Lets through only the characters of `allowed`: a typed or pasted text loses the others and
-// keeps the rest, with the cursor where it belongs.
-class CharFilter : public QValidator {
-public:
-  CharFilter(const QString& allowed, QObject* parent, std::function<void()> onDropped = {})
-      : QValidator(parent), _allowed(allowed), _onDropped(std::move(onDropped)) {}
-  State validate(QString& input, int& pos) const override {
-    QString kept;
-    kept.reserve(input.size());
-    int newPos = pos;
-    for (int i = 0; i < input.size(); ++i) {
-      if (_allowed.contains(input.at(i))) {
-        kept.append(input.at(i));
-      } else if (i < pos) {
-        --newPos;
-      }
-    }
-    // A figure the service would refuse does not get in: the key that would make it is refused.
-    double v = 0;
-    if (_largest && parseNumber(kept, &v) && std::fabs(v) > _largest()) return Invalid;
-    if (kept.size() != input.size() && _onDropped) _onDropped();
-    input = kept;
-    pos = qBound(0, newPos, int(kept.size()));
-    return Acceptable;
-  }
-  std::function<double()> _largest = [] { return kLargestTyped; };
-
-private:
-  QString _allowed;
-  std::function<void()> _onDropped;
-};
 
 }  // namespace
 
@@ -204,79 +167,4 @@ QFuture<std::optional<QDate>> pickExpiryDate(QWidget* context, const QDate& curr
   QObject::connect(dialog, &QObject::destroyed, [settle] { settle(std::nullopt); });
   dialog->open();
   return answer;
-}
-
-namespace {
-
-FieldBox* frameOf(QLineEdit* field) {
-  for (QWidget* w = field->parentWidget(); w; w = w->parentWidget())
-    if (auto* box = qobject_cast<FieldBox*>(w)) return box;
-  return nullptr;
-}
-
-// Tells under the field, as soon as it is typed, that its text reads as no number; the note goes
-// once the text reads again. The frame is looked up at each change, since a field is usually
-// filtered before it is put into its frame.
-void sayWhenUnreadable(QLineEdit* field) {
-  // Judged once the key has been dealt with, after the screen's own handlers (which often clear
-  // the field's error on an edit) have run.
-  QObject::connect(field, &QLineEdit::textChanged, field, [field] {
-    QMetaObject::invokeMethod(
-        field,
-        [field] {
-          FieldBox* box = frameOf(field);
-          if (!box) return;
-          const QString t = field->text().trimmed();
-          // A lone point or sign is a number still being typed.
-          const bool started = t == QLatin1String(".") || t == QLatin1String("-") || t == QLatin1String("-.");
-          double v = 0;
-          const QString note = ::tr("Enter a number, like 35.50");
-          // Another error already under the field (a save's verdict) is left standing.
-          const bool free = box->error().isEmpty() || box->error() == note;
-          if (!t.isEmpty() && !started && !parseNumber(t, &v)) {
-            if (free) box->setError(note);
-          } else if (box->error() == note) {
-            box->setError(QString());
-          }
-        },
-        Qt::QueuedConnection);
-  });
-}
-
-}  // namespace
-
-void decimalInput(QLineEdit* field) {
-  field->setValidator(new CharFilter(QStringLiteral("0123456789."), field));
-  sayWhenUnreadable(field);
-}
-
-void signedDecimalInput(QLineEdit* field) {
-  field->setValidator(new CharFilter(QStringLiteral("0123456789.-"), field));
-  sayWhenUnreadable(field);
-}
-
-void wholeInput(QLineEdit* field) {
-  // A refused point would otherwise turn "1.5" into "15" without a word; the note stays until
-  // the text is taken back or emptied, so it is still there beside the figure it explains.
-  QPointer<QLineEdit> guarded(field);
-  // Told once the key has been dealt with, after whatever the edit itself clears.
-  field->setValidator(new CharFilter(QStringLiteral("0123456789"), field, [guarded] {
-    if (!guarded) return;
-    QMetaObject::invokeMethod(
-        guarded.data(), [guarded] {
-          if (FieldBox* box = guarded ? frameOf(guarded) : nullptr) box->setError(::tr("Enter a whole number"));
-        },
-        Qt::QueuedConnection);
-  }));
-  auto length = std::make_shared<int>(int(field->text().size()));
-  QObject::connect(field, &QLineEdit::textChanged, field, [field, length](const QString& text) {
-    const bool shorter = text.size() < *length;
-    *length = int(text.size());
-    FieldBox* box = frameOf(field);
-    if (box && (shorter || text.isEmpty()) && box->error() == ::tr("Enter a whole number")) box->setError(QString());
-  });
-}
-
-void capInput(QLineEdit* field, std::function<double()> largest) {
-  if (auto* filter = dynamic_cast<CharFilter*>(const_cast<QValidator*>(field->validator()))) filter->_largest = std::move(largest);
 }

@@ -14,7 +14,8 @@ class QWidget;
 
 // Small routines that the stock, purchase, category, accounts and people screens share: one
 // request with its failure told to the user, the bottom sheet, the texts of days, quantities and
-// rates, the expiry label and tone of a batch, the expiry picker and the number-field filters.
+// rates, the expiry label and tone of a batch and the expiry picker. Number fields have their rule
+// in the screen kit (widgets/forms/number_input.h).
 // Nothing here keeps data between calls; everything runs on the user-interface thread.
 
 // Runs one request for the screen that holds `context`. The answer is the request's value (a
@@ -57,15 +58,3 @@ Tone expiryTone(std::optional<int> days);
 // Asks for an expiry day from today up to 1 January twenty years on, starting on `current`, or
 // a year from today when there is none or it has passed. None when the user backs out.
 QFuture<std::optional<QDate>> pickExpiryDate(QWidget* context, const QDate& current);
-
-// Number fields: only 0-9 and "." (signed: also "-") get in; a paste keeps the good characters,
-// and no key or paste makes a figure above 1,000,000,000. A text that still reads as no number
-// ("35.5.0") is told at once under the field, in its frame.
-void decimalInput(QLineEdit* field);
-void signedDecimalInput(QLineEdit* field);
-// A count field: only 0-9 get in, and a refused character is told under the field at once.
-void wholeInput(QLineEdit* field);
-// Every field above takes figures up to 1,000,000,000, as the service does; this sets a field's
-// own largest figure (read at each key), such as the count of a level whose smallest units must
-// stay within that.
-void capInput(QLineEdit* field, std::function<double()> largest);

@@ -431,7 +431,7 @@ private slots:
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("note");
     QTest::newRow("price with two points") << "price" << "35.5.0" << "35.5.0" << "Enter a number, like 35.50";
-    QTest::newRow("strip size with a fraction") << "stripSize" << "1.5" << "15" << "Enter a whole number";
+    QTest::newRow("strip size with a fraction") << "stripSize" << "1.5" << "1.5" << "Enter a whole number";
   }
   void unreadableNumbersAreToldAtOnce() {
     QFETCH(QString, field);

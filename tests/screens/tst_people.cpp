@@ -505,18 +505,18 @@ private slots:
   }
 
   // The amount is read as it was typed: a minus or a letter is never dropped to leave another
-  // amount, and the sheet says what is wrong with it.
+  // amount, and the sheet says under the amount what is wrong with it.
   void aPaymentAmountIsReadAsTyped_data() {
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("toast");
+    QTest::addColumn<QString>("said");
     QTest::addColumn<qint64>("saved");
-    QTest::newRow("minus") << "-100" << "The amount cannot be negative." << qint64(0);
-    QTest::newRow("letters") << "1a00" << "Enter an amount." << qint64(0);
+    QTest::newRow("minus") << "-100" << "The amount cannot be negative" << qint64(0);
+    QTest::newRow("letters") << "1a00" << "Enter an amount" << qint64(0);
     QTest::newRow("plain") << "150" << "Payment saved (R-00001)." << qint64(150);
   }
   void aPaymentAmountIsReadAsTyped() {
     QFETCH(QString, typed);
-    QFETCH(QString, toast);
+    QFETCH(QString, said);
     QFETCH(qint64, saved);
     start();
     Seed::customer("Bilal", "0300 1234567");
@@ -530,12 +530,14 @@ private slots:
     QTest::mouseClick(pay->saveButton(), Qt::LeftButton);
     if (saved > 0) {
       QTRY_VERIFY_WITH_TIMEOUT(!sheetOpen(), kWait);
-      QTRY_COMPARE(app->toastText(), toast);
+      QTRY_COMPARE(app->toastText(), said);
     } else {
-      QTRY_COMPARE(app->toastText(), toast);
-      QVERIFY(app->toastIsError());
+      QCOMPARE(pay->amountBox()->error(), said);
+      QVERIFY(pay->amountBox()->errorLabel()->isVisible());
+      QCOMPARE(pay->amountField()->text(), typed);
       QCOMPARE(app->sheetContent<PaySheet>(), pay);
     }
+    runQueued();
     QCOMPARE(Seed::count("SELECT CAST(IFNULL(SUM(amount), 0) AS INTEGER) FROM payments"), saved);
   }
 

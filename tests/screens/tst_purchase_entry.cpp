@@ -93,7 +93,8 @@ private slots:
     QTest::newRow("whole boxes at the box rate") << "2" << 2000.0 << true;
     QTest::newRow("part boxes at the unit rate") << "1.5" << 1500.0 << true;
     QTest::newRow("zero") << "0" << 0.0 << false;
-    QTest::newRow("not a number") << "abc" << 0.0 << false;
+    // A quantity that reads as no figure takes part, so the save stops at its words.
+    QTest::newRow("not a number") << "abc" << 0.0 << true;
     QTest::newRow("blank") << "" << 0.0 << false;
   }
   void totalsFollowTheStoredRule() {

@@ -125,6 +125,48 @@ private slots:
     QFETCH(QString, message);
     QCOMPARE(FieldSpec::_check(field, text), message);
   }
+
+  // A number rule judges the text as typed, in the service's words unless a field has its own.
+  void numberRule_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("final");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("above the limit") << "cost" << "99999999999" << false << "Cost cannot be more than 1,000,000,000";
+    QTest::newRow("the limit") << "cost" << "1000000000" << true << "";
+    QTest::newRow("minus") << "cost" << "-5" << false << "Cost cannot be negative";
+    QTest::newRow("minus being typed") << "cost" << "-" << false << "Cost cannot be negative";
+    QTest::newRow("point being typed") << "cost" << "." << false << "";
+    QTest::newRow("point on saving") << "cost" << "." << true << "Enter a number, like 35.50";
+    QTest::newRow("two points") << "cost" << "1.2.3" << false << "Enter a number, like 35.50";
+    QTest::newRow("separators") << "cost" << "1,000" << false << "Enter a number, like 35.50";
+    QTest::newRow("exponent") << "cost" << "1e5" << false << "Enter a number, like 35.50";
+    QTest::newRow("blank") << "cost" << "" << true << "";
+    QTest::newRow("signed below the limit") << "opening" << "-1000000001" << false
+                                            << "Opening balance cannot be less than -1,000,000,000";
+    QTest::newRow("signed minus") << "opening" << "-250.5" << true << "";
+    QTest::newRow("amount blank") << "amount" << "" << true << "Enter an amount";
+    QTest::newRow("amount zero") << "amount" << "0" << true << "Enter an amount";
+    QTest::newRow("amount letters") << "amount" << "-5a0b" << true << "Enter an amount";
+    QTest::newRow("amount too large") << "amount" << "99999999999" << true << "The amount is too large";
+    QTest::newRow("whole unit") << "tablets" << "0.5" << false << "Enter a whole number";
+    QTest::newRow("half a strip") << "strips" << "0.5" << false << "";
+    QTest::newRow("a split tablet") << "strips" << "0.15" << false << "Tablet cannot be split: 0.15 Strip is 1.5 Tablet";
+    QTest::newRow("strips above the units' limit") << "strips" << "100000001" << false
+                                                   << "Quantity cannot be more than 100,000,000";
+  }
+  void numberRule() {
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+    QFETCH(bool, final);
+    NumberRule rule;
+    rule.name = QStringLiteral("Cost");
+    if (kind == QLatin1String("opening")) rule = FieldSpec{QStringLiteral("opening_balance")}.numberRule();
+    if (kind == QLatin1String("amount")) rule = NumberRule::amount();
+    if (kind == QLatin1String("tablets")) rule = NumberRule::stockCount(1, QStringLiteral("Tablet"), QStringLiteral("Tablet"));
+    if (kind == QLatin1String("strips")) rule = NumberRule::stockCount(10, QStringLiteral("Strip"), QStringLiteral("Tablet"));
+    QTEST(rule.judge(text, final), "words");
+  }
 };
 
 QTEST_APPLESS_MAIN(TstFormRules)

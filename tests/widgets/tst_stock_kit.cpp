@@ -22,6 +22,8 @@
 #include "widgets/feedback/empty_state.h"
 #include "widgets/feedback/toast_host.h"
 #include "widgets/forms/date_field.h"
+#include "widgets/forms/field_box.h"
+#include "widgets/forms/number_input.h"
 #include "widgets/forms/filter_chips_row.h"
 #include "widgets/paging/live_list.h"
 #include "widgets/stock_kit.h"
@@ -118,20 +120,37 @@ private slots:
     QCOMPARE(dayText(QStringLiteral("2024-03-05 10:11:12")), QStringLiteral("05 Mar 2024"));
   }
 
-  // Typed or pasted text keeps only the characters a number field takes.
-  void inputFiltersDropBadCharacters() {
-    QLineEdit plain, signedField;
-    decimalInput(&plain);
-    signedDecimalInput(&signedField);
-    for (QLineEdit* f : {&plain, &signedField}) {
-      f->show();
-      QApplication::clipboard()->setText(QStringLiteral("Rs -1,2a3.5"));
-      f->paste();
-    }
-    QCOMPARE(plain.text(), QStringLiteral("123.5"));
-    QCOMPARE(signedField.text(), QStringLiteral("-123.5"));
-    QTest::keyClicks(&plain, QStringLiteral("x9"));
-    QCOMPARE(plain.text(), QStringLiteral("123.59"));
+  // A number field keeps every character typed or pasted, tells under its frame what its rule
+  // refuses, and takes the words back once the figure is mended.
+  void aNumberFieldKeepsWhatIsTyped() {
+    QWidget holder;
+    auto* field = new QLineEdit();
+    auto* box = new FieldBox(QStringLiteral("Cost"), field, &holder);
+    NumberRule rule;
+    rule.name = QStringLiteral("Cost");
+    NumberInput* input = NumberInput::attach(field, rule);
+    holder.show();
+    QApplication::clipboard()->setText(QStringLiteral("Rs -1,2a3.5"));
+    field->paste();
+    QCOMPARE(field->text(), QStringLiteral("Rs -1,2a3.5"));
+    QTRY_COMPARE(box->error(), QStringLiteral("Enter a number, like 35.50"));
+    QVERIFY(!input->check());
+    QVERIFY(!input->value());
+    field->setText(QStringLiteral("-4"));
+    QTRY_COMPARE(box->error(), QStringLiteral("Cost cannot be negative"));
+    // Another check's words stand while the text is typed, and the save's check speaks over them.
+    box->setError(QStringLiteral("Refused by the shop"));
+    field->setText(QStringLiteral("-5"));
+    QTest::qWait(0);
+    QCOMPARE(box->error(), QStringLiteral("Refused by the shop"));
+    QVERIFY(!input->check());
+    QCOMPARE(box->error(), QStringLiteral("Cost cannot be negative"));
+    QTest::keyClick(field, Qt::Key_Home);
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTRY_COMPARE(box->error(), QString());
+    QCOMPARE(field->text(), QStringLiteral("5"));
+    QVERIFY(input->check());
+    QCOMPARE(*input->value(), 5.0);
   }
 
   // The picker offers today up to 1 January twenty years on, starting a year ahead unless the

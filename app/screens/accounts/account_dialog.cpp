@@ -27,6 +27,7 @@
 #include "widgets/feedback/toast_host.h"
 #include "widgets/forms/date_field.h"
 #include "widgets/forms/field_box.h"
+#include "widgets/forms/number_input.h"
 #include "widgets/stock_kit.h"
 #include "widgets/theme/app_theme.h"
 
@@ -123,8 +124,10 @@ AccountDialog::AccountDialog(const std::optional<Row>& account, const QString& f
     _opening = new QLineEdit(_openingRow);
     _opening->setObjectName(S("openingBalance"));
     // A stored negative balance keeps its sign, so the amount may take a minus.
-    signedDecimalInput(_opening);
-    _opening->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    NumberRule opening;
+    opening.name = S("Opening balance");
+    opening.negative = true;
+    NumberInput::attach(_opening, opening);
     _openingBox = new FieldBox(S("Opening balance"), _opening, _openingRow);
     _openingBox->setPrefix(AccountsKit::cur());
     _openingDate = new DateField(S("Opening date"), _openingDay, [this] { pickOpeningDate(); }, {}, tr("Choose"),
@@ -218,7 +221,9 @@ void AccountDialog::save() {
   const Row sent = requestBody();
   const QString name = sent.value(S("name")).toString();
   _nameBox->setError(name.size() < 2 ? S("Enter at least 2 letters") : QString());
-  if (!_nameBox->error().isEmpty()) return;
+  // An opening balance that is no figure would go as 0 in its place.
+  const bool openingTaken = !_opening || NumberInput::of(_opening)->check();
+  if (!_nameBox->error().isEmpty() || !openingTaken) return;
   setSaving(true);
   const bool editing = _account.has_value();
   const QVariant id = editing ? _account->value(S("id")) : QVariant();

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <memory>
 
+#include "widgets/forms/number_input.h"
 #include "core/api_exception.h"
 #include "core/fmt.h"
 #include "core/futures.h"
@@ -122,14 +123,7 @@ QString AccountsKit::sideName(const Row& voucher, const QString& side) {
   return accountName(asStr(voucher.value(side + S("_code"))), asStr(voucher.value(side + S("_name"))));
 }
 
-QString AccountsKit::amountError(const QString& text) {
-  double v = 0;
-  const bool number = parseNumber(text, &v);
-  if (number && v < 0) return S("The amount cannot be negative");
-  if (!(number && v > 0)) return S("Enter an amount");
-  // The books' own limit, told where the amount is typed rather than after a refused save.
-  return v > 1000000000.0 ? S("The amount is too large") : QString();
-}
+QString AccountsKit::amountError(const QString& text) { return NumberRule::amount().judge(text); }
 
 QString AccountsKit::postingText(const QString& description) {
   // Each pattern as the books build it, and the names of its pieces in the dictionary's text.

@@ -59,10 +59,10 @@ QString sideName(const Row& voucher, const QString& side);
 // are shown translated, while numbers, names, items and notes stay as written. A description in
 // no known pattern is shown as it came.
 QString postingText(const QString& description);
-// What is wrong with an amount as typed: "Enter an amount" when it is no number or not above 0,
-// "The amount cannot be negative" when it has a minus, "The amount is too large" above the
-// books' limit of 1,000,000,000; empty when it is a good amount. A sign or a character is never
-// dropped: what was typed is what is read.
+// What is wrong with an amount as typed (the kit's amount rule, NumberRule::amount), in the
+// language shown: "Enter an amount" when it is no number or not above 0, "The amount cannot be
+// negative" when it has a minus, "The amount is too large" above the books' limit of
+// 1,000,000,000; empty when it is a good amount. What was typed is what is read.
 QString amountError(const QString& text);
 // Whether `w` is still on screen: a step that waited checks this before it touches a dialog.
 bool stillShown(const QWidget* w);

@@ -26,6 +26,7 @@
 #include "widgets/feedback/toast_host.h"
 #include "widgets/forms/date_field.h"
 #include "widgets/forms/field_box.h"
+#include "widgets/forms/number_input.h"
 #include "widgets/forms/filter_chips_row.h"
 #include "widgets/stock_kit.h"
 #include "widgets/theme/app_icons.h"
@@ -110,7 +111,7 @@ LoanDialog::LoanDialog(const QString& kind, const std::optional<QString>& party,
   rowLayout->setSpacing(AppTheme::spaceM);
   _amountEdit = new QLineEdit();
   _amountEdit->setObjectName(S("amount"));
-  _amountEdit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  NumberInput::attach(_amountEdit, NumberRule::amount());
   if (max) _amountEdit->setText(numText(*max));
   _amountBox = new FieldBox(S("Amount"), _amountEdit, row);
   connect(_amountEdit, &QLineEdit::textChanged, this, [this] {

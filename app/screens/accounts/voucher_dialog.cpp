@@ -31,6 +31,7 @@
 #include "widgets/feedback/toast_host.h"
 #include "widgets/forms/date_field.h"
 #include "widgets/forms/field_box.h"
+#include "widgets/forms/number_input.h"
 #include "widgets/stock_kit.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
@@ -88,7 +89,7 @@ VoucherDialog::VoucherDialog(const QString& kind, const std::optional<Row>& vouc
 
   _amount = new QLineEdit();
   _amount->setObjectName(S("amount"));
-  _amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  NumberInput::attach(_amount, NumberRule::amount());
   _note = new QPlainTextEdit();
   _note->setObjectName(S("note"));
   _note->setTabChangesFocus(true);

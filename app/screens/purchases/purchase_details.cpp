@@ -13,6 +13,7 @@
 #include "screens/shared/pay_account_chips.h"
 #include "screens/purchases/purchase_entry.h"
 #include "services/session.h"
+#include "widgets/forms/field_error.h"
 #include "widgets/buttons/busy_button.h"
 #include "widgets/forms/date_field.h"
 #include "widgets/forms/filter_chips_row.h"
@@ -52,6 +53,16 @@ QWidget* column(QWidget* parent, QLabel* cap, QWidget* control) {
   return w;
 }
 }  // namespace
+
+NumberRule PurchaseDraft::paidRule() {
+  NumberRule rule;
+  rule.name = S("Amount paid");
+  return rule;
+}
+
+QString PurchaseDraft::paidRefused() const {
+  return payment == QLatin1String("partial") ? paidRule().judge(paidText) : QString();
+}
 
 double PurchaseDraft::paidNow(double total) const {
   if (payment == QLatin1String("credit")) return 0;
@@ -154,11 +165,18 @@ PurchaseDetails::PurchaseDetails(const PurchaseDraft* draft, Hooks hooks, QWidge
   _paid->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   _paid->addAction(AppIcons::icon(S("cash"), AppTheme::color(AppTheme::muted), AppTheme::color(AppTheme::hint), 18),
                    QLineEdit::LeadingPosition);
-  decimalInput(_paid);
   connect(_paid, &QLineEdit::textEdited, this, [this](const QString& t) {
     change([t](PurchaseDraft& d) { d.paidText = t; });
   });
   _paidBox = column(second, _paidCap, _paid);
+  // The amount keeps every key; what its rule refuses is told under it.
+  auto* paidWords = new FieldError(_paidBox);
+  paidWords->setObjectName(S("purchasePaidError"));
+  _paidBox->layout()->addWidget(paidWords);
+  NumberInput::attach(_paid, PurchaseDraft::paidRule())->setSay([this, paidWords](const QString& words) {
+    paidWords->setMessage(words);
+    FieldError::markField(_paid, !words.isEmpty());
+  });
   sl->addWidget(_paidBox);
   _accounts = new PayAccountChips(_draft->accountCode, [this](const QString& code, const QString& method) {
     change([code, method](PurchaseDraft& d) {

@@ -7,6 +7,8 @@
 class BusyButton;
 class DateField;
 class FilterChipsRow;
+#include "widgets/forms/number_input.h"
+
 class PayAccountChips;
 class QCheckBox;
 class QComboBox;
@@ -28,6 +30,10 @@ struct PurchaseDraft {
   QString payment = QStringLiteral("full");
   bool updatePrices = true;
   bool saving = false;
+  // The amount paid now of a part payment: no minus, within the service's limit.
+  static NumberRule paidRule();
+  // The words for a part payment's amount its rule refuses; empty otherwise.
+  QString paidRefused() const;
 
   // What is paid now of `total`: all of it, nothing on credit, or the typed part (at most all).
   double paidNow(double total) const;

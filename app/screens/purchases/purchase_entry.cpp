@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/fmt.h"
+#include "core/lang.h"
 #include "core/money.h"
 #include "data/repo/sales.h"
 #include "widgets/stock_kit.h"
@@ -47,10 +48,12 @@ void PurchaseEntry::setLevel(int newSize) {
   if (!known) return;
   const double oldCost = unitCost();
   const double oldPrice = unitPrice();
-  const bool hadCost = !cost.trimmed().isEmpty();
-  const bool hadPrice = !price.trimmed().isEmpty();
+  // Only a figure its rule takes is turned into the new level; any other text stays as typed, with
+  // its words under the field.
+  const bool hadCost = !cost.trimmed().isEmpty() && costRule().read(cost);
+  const bool hadPrice = !price.trimmed().isEmpty() && priceRule().read(price);
   const double q = number(qty);
-  if (q > 0) qty = Fmt::qty(Fmt::switchCount(newSize, q * size));
+  if (q > 0 && qtyRule().read(qty)) qty = Fmt::qty(Fmt::switchCount(newSize, q * size));
   size = newSize;
   if (hadCost) setRate(cost, oldCost);
   if (hadPrice) setRate(price, oldPrice);
@@ -80,7 +83,36 @@ bool PurchaseEntry::pickBatch(const QString& choice) {
   return false;
 }
 
-bool PurchaseEntry::on() const { return number(qty) > 0; }
+bool PurchaseEntry::on() const {
+  const QString t = qty.trimmed();
+  double v = 0;
+  return !t.isEmpty() && !(parseNumber(t, &v) && v == 0);
+}
+
+NumberRule PurchaseEntry::qtyRule() const {
+  return NumberRule::stockCount(size, level().name, levels.isEmpty() ? QString() : levels.last().name);
+}
+
+NumberRule PurchaseEntry::costRule() {
+  NumberRule rule;
+  rule.name = S("Cost");
+  return rule;
+}
+
+NumberRule PurchaseEntry::priceRule() {
+  NumberRule rule;
+  rule.name = S("Selling price");
+  return rule;
+}
+
+std::optional<QPair<QString, QString>> PurchaseEntry::refused() const {
+  const QList<QPair<QString, QString>> figures{{S("qty"), qtyRule().judge(qty)},
+                                               {S("cost"), costRule().judge(cost)},
+                                               {S("price"), priceRule().judge(price)}};
+  for (const auto& f : figures)
+    if (!f.second.isEmpty()) return f;
+  return std::nullopt;
+}
 
 PackLevel PurchaseEntry::level() const { return Fmt::levelOfSize(levels, size); }
 

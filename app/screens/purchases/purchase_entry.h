@@ -6,9 +6,11 @@
 #include <QString>
 #include <QVariantList>
 #include <memory>
+#include <optional>
 
 #include "core/pack_level.h"
 #include "core/values.h"
+#include "widgets/forms/number_input.h"
 
 // What the user typed for one medicine on the purchase form: the quantity received in one of its
 // packing levels, the cost and sale price of one of that level, the batch the stock goes into and
@@ -45,7 +47,17 @@ public:
   // "new", "custom" or the uid of one of `batches`; false when nothing changed.
   bool pickBatch(const QString& choice);
 
+  // A line takes part once its quantity holds anything but blank or 0, so a quantity its rule
+  // refuses stops the save instead of leaving the line out in silence.
   bool on() const;
+  // The rules of the typed figures. A quantity has no minus, stays within the service's
+  // 1,000,000,000 smallest units, and makes whole smallest units: a smallest unit is not split.
+  NumberRule qtyRule() const;
+  static NumberRule costRule();
+  static NumberRule priceRule();
+  // The first of "qty", "cost" and "price" whose text its rule refuses, with the rule's words;
+  // none when every figure is taken.
+  std::optional<QPair<QString, QString>> refused() const;
   PackLevel level() const;
   double unitCost() const;
   double unitPrice() const;

@@ -32,6 +32,7 @@
 #include "screens/shared/stock_page_bar.h"
 #include "services/api_client.h"
 #include "services/session.h"
+#include "widgets/forms/number_input.h"
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/forms/enter_moves_focus.h"
 #include "widgets/dialogs/day_picker_dialog.h"
@@ -723,11 +724,17 @@ ScanResult PurchaseFormScreen::scanCode(const QString& raw) {
   if (!match) return unknownBarcode(code);
   const Row row = match->medicine;
   const PurchaseLines::Line line = _lines.entryOf(row);
+  const QString name = asStr(row.value(S("name")));
+  // A quantity its rule refuses is no count to add one to: it stays as typed, with its words.
+  if (const auto refused = line->refused(); refused && refused->first == QLatin1String("qty")) {
+    ScanResult r;
+    r.message = ::tr("{name}: {words}", {{"name", name}, {"words", refused->second}});
+    return r;
+  }
   PackLevel level = match->level;
   if (level.key == QLatin1String("unit")) level = Fmt::startLevel(row, S("buy_unit"));
   line->setLevel(level.size);
   line->qty = Fmt::qty(PurchaseEntry::number(line->qty) + 1);
-  const QString name = asStr(row.value(S("name")));
   setQuery(name, true);
   syncRow(asStr(row.value(S("uid"))));
   refresh();
@@ -771,6 +778,10 @@ void PurchaseFormScreen::handleCode(const QString& raw, bool fromBox) {
 QString PurchaseFormScreen::problem() const {
   const QList<PurchaseLines::Pair> used = _lines.used();
   if (used.isEmpty()) return S("Type the quantity on the medicines you received.");
+  for (const PurchaseLines::Pair& p : used)
+    if (const auto refused = p.second->refused())
+      return ::tr("{name}: {words}", {{"name", asStr(p.first.value(S("name")))}, {"words", refused->second}});
+  if (const QString paid = _draft.paidRefused(); !paid.isEmpty()) return paid;
   const QDate today = Clock::now().date();
   for (const PurchaseLines::Pair& p : used)
     if (p.second->expired(today))
@@ -779,17 +790,37 @@ QString PurchaseFormScreen::problem() const {
   return {};
 }
 
-// A refused save shows where the trouble is: the expired line's expiry, scrolled into view and
-// focused.
+// A refused save shows where the trouble is: the refused figure with its words under it, or the
+// expired line's expiry, scrolled into view and focused.
 void PurchaseFormScreen::showTrouble() {
   const QDate today = Clock::now().date();
   PurchaseRow* row = nullptr;
-  for (const PurchaseLines::Pair& p : _lines.used())
-    if (p.second->expired(today)) {
+  QWidget* at = nullptr;
+  for (const PurchaseLines::Pair& p : _lines.used()) {
+    const auto refused = p.second->refused();
+    if (refused) {
       row = _rows.value(asStr(p.first.value(S("uid"))));
+      if (row) {
+        at = row->figureField(refused->first);
+        NumberInput::of(static_cast<QLineEdit*>(at))->check();
+      }
       break;
     }
-  QWidget* at = row ? row->expiryBox() : nullptr;
+  }
+  if (!row && !_draft.paidRefused().isEmpty()) {
+    PurchaseDetails* shown = _sheetDetails && _sheetDetails->isVisible() ? _sheetDetails.data() : _details;
+    if (NumberInput* paid = NumberInput::of(shown->paidField())) paid->check();
+    if (shown == _details) _detailsScroll->ensureWidgetVisible(shown->paidField(), 0, AppTheme::spaceM);
+    shown->paidField()->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  if (!row)
+    for (const PurchaseLines::Pair& p : _lines.used())
+      if (p.second->expired(today)) {
+        row = _rows.value(asStr(p.first.value(S("uid"))));
+        if (row) at = row->expiryBox();
+        break;
+      }
   if (!at || !row->isVisible()) return;
   _listScroll->ensureWidgetVisible(row, 0, AppTheme::spaceM);
   at->setFocus(Qt::OtherFocusReason);

@@ -18,6 +18,8 @@
 #include "core/fmt.h"
 #include "core/lang.h"
 #include "core/level_words.h"
+#include "widgets/forms/number_input.h"
+#include "widgets/forms/field_error.h"
 #include "widgets/badges/pill.h"
 #include "widgets/stock_kit.h"
 #include "widgets/text/elide_label.h"
@@ -32,8 +34,6 @@ constexpr int kCellHeight = 36;
 QLineEdit* numberField(QWidget* parent) {
   auto* e = new QLineEdit(parent);
   e->setPlaceholderText(S("0"));
-  e->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  decimalInput(e);
   e->setFixedHeight(kCellHeight);
   return e;
 }
@@ -170,8 +170,6 @@ PurchaseRow::PurchaseRow(const Row& medicine, PurchaseLines::Line line, Hooks ho
 
   _qty = numberField(this);
   _qty->setObjectName(S("purchaseRowQty"));
-  // The service takes a line of up to 1,000,000,000 smallest units.
-  capInput(_qty, [this] { return 1e9 / qMax(1, _line->size); });
   connect(_qty, &QLineEdit::textEdited, this, [this](const QString& t) {
     _line->qty = t;
     typed();
@@ -231,6 +229,25 @@ PurchaseRow::PurchaseRow(const Row& medicine, PurchaseLines::Line line, Hooks ho
   _grid->setVerticalSpacing(AppTheme::spaceS);
   col->addLayout(_grid);
 
+  // The line's figures keep every key; what a rule refuses is told under them, and the field
+  // is marked.
+  _figureWords = new FieldError(this);
+  _figureWords->setObjectName(S("purchaseRowError"));
+  col->addWidget(_figureWords);
+  for (QLineEdit* f : {_qty, _cost, _price}) {
+    NumberInput* input = NumberInput::attach(f, f == _qty ? _line->qtyRule()
+                                                : f == _cost ? PurchaseEntry::costRule()
+                                                             : PurchaseEntry::priceRule());
+    input->setSay([this, f](const QString& words) {
+      _refused.insert(f, words);
+      FieldError::markField(f, !words.isEmpty());
+      QString first;
+      for (QLineEdit* g : {_qty, _cost, _price})
+        if (first.isEmpty()) first = _refused.value(g);
+      _figureWords->setMessage(first);
+    });
+  }
+
   _summary = new QLabel(this);
   _summary->setObjectName(S("purchaseRowSummary"));
   _summary->setTextFormat(Qt::PlainText);
@@ -262,6 +279,12 @@ QWidget* PurchaseRow::cell(QLabel* cap, QWidget* control) {
   l->addWidget(cap);
   l->addWidget(control);
   return w;
+}
+
+QLineEdit* PurchaseRow::figureField(const QString& key) const {
+  if (key == QLatin1String("cost")) return _cost;
+  if (key == QLatin1String("price")) return _price;
+  return _qty;
 }
 
 bool PurchaseRow::multi() const { return _line->levels.size() > 1; }
@@ -443,6 +466,8 @@ void PurchaseRow::sync() {
   _batch->setCurrentIndex(selected);
 
   setText(_qty, e.qty);
+  // The largest count and the split of a smallest unit follow the level.
+  NumberInput::of(_qty)->setRule(e.qtyRule());
   _unit->clear();
   for (const PackLevel& l : e.levels) {
     _unit->addItem(shownLabel(l), l.size);

@@ -1,6 +1,7 @@
 #pragma once
 #include <QComboBox>
 #include <QFrame>
+#include <QHash>
 #include <QList>
 #include <functional>
 #include <memory>
@@ -9,6 +10,7 @@
 #include "screens/purchases/purchase_entry.h"
 
 class ElideLabel;
+class FieldError;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
@@ -56,6 +58,10 @@ public:
   QLineEdit* priceField() const { return _price; }
   QLineEdit* batchNoField() const { return _batchNo; }
   QLineEdit* expiryBox() const { return _expiry; }
+  // The words under the line's figures for the first one its rule refuses.
+  FieldError* figureWords() const { return _figureWords; }
+  // The field of "qty", "cost" or "price".
+  QLineEdit* figureField(const QString& key) const;
   OpeningCombo* batchBox() const { return _batch; }
   QComboBox* unitBox() const { return _unit; }
   QToolButton* clearButton() const { return _clear; }
@@ -131,4 +137,7 @@ private:
   QLineEdit* _expiry;
   QLabel* _summary;
   QLabel* _note;
+  FieldError* _figureWords;
+  // What each figure's rule says now, by field.
+  QHash<QLineEdit*, QString> _refused;
 };

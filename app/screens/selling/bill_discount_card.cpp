@@ -14,6 +14,7 @@
 #include "selling/cart_model.h"
 #include "services/session.h"
 #include "widgets/forms/field_box.h"
+#include "widgets/forms/number_input.h"
 #include "widgets/stock_kit.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
@@ -23,16 +24,21 @@ QString S(const char* s) { return QString::fromLatin1(s); }
 }  // namespace
 
 double BillDiscountCard::numberIn(const QString& text) {
-  double v = 0;
-  return parseNumber(text.trimmed(), &v) ? v : 0.0;
+  // A text the rule refuses takes nothing off, and its words stop the sale until it is mended.
+  return discountRule().read(text).value_or(0.0);
+}
+
+NumberRule BillDiscountCard::discountRule() {
+  NumberRule rule;
+  rule.name = S("Discount");
+  return rule;
 }
 
 BillDiscountCard::BillDiscountCard(CartModel* bill, bool dense, QWidget* parent)
     : QWidget(parent), _bill(bill), _dense(dense) {
   _field = new QLineEdit();
   _field->setObjectName(S("discountField"));
-  decimalInput(_field);
-  _field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  NumberInput::attach(_field, discountRule());
   _field->setText(bill && bill->discount() > 0 ? Fmt::qty(bill->discount()) : QString());
   connect(_field, &QLineEdit::textEdited, this, [this](const QString& text) {
     if (_bill) _bill->setDiscount(_bill->discountPercent(), numberIn(text));
@@ -95,7 +101,9 @@ void BillDiscountCard::refresh() {
     else if (!percent && _bill->discount() > _bill->subtotal() + 0.004)
       held = ::tr("Discount held at the subtotal ({money})", {{"money", money}});
   }
-  _box->setError(held);
+  // The words of a figure the field refuses stand before the note of what was taken.
+  const QString refused = NumberInput::of(_field)->said();
+  _box->setError(refused.isEmpty() ? held : refused);
   if (_amountChip) {
     _amountChip->setChecked(!percent);
     _percentChip->setChecked(percent);

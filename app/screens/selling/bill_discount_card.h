@@ -2,6 +2,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "widgets/forms/number_input.h"
+
 class CartModel;
 class FieldBox;
 class QLineEdit;
@@ -25,8 +27,10 @@ public:
   // Dense form: the two segments; none in the card form.
   SegButtons* segments() const { return _seg; }
 
-  // What the field holds as a discount: its number, 0 for anything else.
+  // What the field holds as a discount: its figure, 0 for a text the rule refuses.
   static double numberIn(const QString& text);
+  // A discount is no minus, and within the service's limit.
+  static NumberRule discountRule();
 
 protected:
   void changeEvent(QEvent* e) override;

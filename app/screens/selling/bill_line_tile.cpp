@@ -61,7 +61,9 @@ void BillLineTile::editQty(QWidget* context, CartModel* bill, const CartLine& li
   const QString hint = ::tr("Only {stock} in stock", {{"stock", CartModel::unitsText(line, line.stock)}});
   const QString key = line.key();
   const int size = line.lineSize;
-  numberDialog(context, qtyTitle(line), hint, line.qty / size)
+  NumberRule rule;
+  rule.name = QStringLiteral("Quantity");
+  numberDialog(context, qtyTitle(line), hint, line.qty / size, rule)
       .then(context, [ctx, b, key, size](std::optional<double> n) {
         if (!n || !b || !stillShown(ctx)) return;
         toastError(ctx, b->setQty(key, *n * size));
@@ -76,13 +78,13 @@ void BillLineTile::editPrice(QWidget* context, CartModel* bill, const CartLine& 
   const int size = line.lineSize;
   const double shown = line.shownPrice();
   // The shop's own limit for a selling price; a line given away for nothing is no price.
-  auto check = [shown](double n) {
+  NumberRule rule;
+  rule.name = QStringLiteral("Selling price");
+  rule.more = [shown](double n) {
     if (std::abs(n - shown) < 0.005) return QString();
-    if (n < 0.005) return ::tr("Enter a price above 0");
-    if (n > 1e9) return ::tr("Selling price cannot be more than 1,000,000,000");
-    return QString();
+    return n < 0.005 ? ::tr("Enter a price above 0") : QString();
   };
-  numberDialog(context, priceTitle(line), priceHint(line), shown, check)
+  numberDialog(context, priceTitle(line), priceHint(line), shown, rule)
       .then(context, [ctx, b, key, size, shown](std::optional<double> n) {
         if (!n || !b || !stillShown(ctx)) return;
         // Confirming the dialog unchanged must never mark the price as edited.

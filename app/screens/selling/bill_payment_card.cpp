@@ -15,6 +15,7 @@
 #include "services/session.h"
 #include "widgets/feedback/notice_box.h"
 #include "widgets/forms/field_box.h"
+#include "widgets/forms/number_input.h"
 #include "widgets/stock_kit.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
@@ -64,8 +65,9 @@ BillPaymentCard::BillPaymentCard(CartModel* bill, bool dense, QWidget* parent)
 
   _paid = new QLineEdit(frame);
   _paid->setObjectName(S("paidField"));
-  decimalInput(_paid);
-  _paid->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  NumberRule paid;
+  paid.name = S("Amount paid");
+  NumberInput::attach(_paid, paid);
   _paid->setText(bill ? bill->paid() : QString());
   connect(_paid, &QLineEdit::textEdited, this, [this](const QString& text) {
     if (_bill) _bill->setPaidText(text);

@@ -22,20 +22,20 @@
 #include "screens/selling/bill_customer_card.h"
 #include "screens/selling/bill_discount_card.h"
 #include "screens/selling/bill_form.h"
-#include "screens/selling/bill_mode_switch.h"
 #include "screens/selling/bill_line_list.h"
 #include "screens/selling/bill_line_tile.h"
+#include "screens/selling/bill_mode_switch.h"
 #include "screens/selling/bill_note_field.h"
 #include "screens/selling/bill_payment_card.h"
 #include "screens/selling/bill_text.h"
 #include "screens/selling/bill_totals.h"
-#include "screens/shared/customer_sheet.h"
-#include "screens/shared/payment_sheet.h"
 #include "screens/selling/pos_screen.h"
 #include "screens/selling/sale_detail_screen.h"
 #include "screens/selling/sale_done_bar.h"
 #include "screens/selling/sale_receipt_view.h"
 #include "screens/selling/save_bill_button.h"
+#include "screens/shared/customer_sheet.h"
+#include "screens/shared/payment_sheet.h"
 #include "selling/bill_book.h"
 #include "selling/cart_model.h"
 #include "selling/submit_bill.h"
@@ -43,6 +43,8 @@
 #include "widgets/feedback/empty_state.h"
 #include "widgets/feedback/error_box.h"
 #include "widgets/feedback/toast_host.h"
+#include "widgets/forms/field_box.h"
+#include "widgets/forms/number_input.h"
 #include "widgets/layout/wide_watch.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
@@ -246,6 +248,11 @@ void CheckoutScreen::setWide(bool wide) {
 
 void CheckoutScreen::save() {
   if (_busy || _sale || !_bill || _bill->isEmpty()) return;
+  // A figure refused in its field (a discount of "1.2.3") is no figure the bill may be sold at.
+  if (!NumberInput::checkAll(this)) {
+    FieldBox::revealFirstError(this);
+    return;
+  }
   // A field being edited gives up its value; the keys stay with the page.
   setFocus(Qt::OtherFocusReason);
   _busy = true;

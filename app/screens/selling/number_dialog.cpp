@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPromise>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 #include <cmath>
 #include <memory>
@@ -15,7 +14,7 @@
 #include "core/lang.h"
 #include "widgets/theme/app_theme.h"
 
-NumberDialog::NumberDialog(const QString& title, const QString& hint, double start, QWidget* parent)
+NumberDialog::NumberDialog(const QString& title, const QString& hint, double start, NumberRule rule, QWidget* parent)
     : QDialog(parent), _title(new QLabel(title, this)), _field(new QLineEdit(this)), _hint(new QLabel(hint, this)),
       _cancel(new QPushButton(this)), _save(new QPushButton(this)) {
   setObjectName(QStringLiteral("numberDialog"));
@@ -32,8 +31,6 @@ NumberDialog::NumberDialog(const QString& title, const QString& hint, double sta
   f.setBold(true);
   _title->setFont(f);
   _field->setObjectName(QStringLiteral("numberField"));
-  _field->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9.]*")), _field));
-  _field->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
   _field->setText(Fmt::qty(start).remove(QLatin1Char(',')));
   _field->selectAll();
   _hint->setObjectName(QStringLiteral("numberHint"));
@@ -41,13 +38,9 @@ NumberDialog::NumberDialog(const QString& title, const QString& hint, double sta
   _hint->setWordWrap(true);
   _hint->setProperty("look", QStringLiteral("muted"));
   _hintText = hint;
-  connect(_field, &QLineEdit::textEdited, this, [this] {
-    // A refusal stands until the number is changed.
-    if (_hint->text() == _hintText) return;
-    _hint->setText(_hintText);
-    AppTheme::setProp(_hint, "tone", QVariant());
-    AppTheme::setProp(_hint, "look", QStringLiteral("muted"));
-  });
+  _input = NumberInput::attach(_field, std::move(rule));
+  // The rule's words stand in place of the hint until the figure is mended.
+  _input->setSay([this](const QString& words) { say(words); });
   layout->addWidget(_title);
   layout->addWidget(_field);
   layout->addWidget(_hint);
@@ -71,25 +64,20 @@ NumberDialog::NumberDialog(const QString& title, const QString& hint, double sta
   retranslate();
 }
 
-std::optional<double> NumberDialog::value() const {
-  bool ok = false;
-  const double v = _field->text().trimmed().toDouble(&ok);
-  if (!ok || !std::isfinite(v)) return std::nullopt;
-  return v;
+std::optional<double> NumberDialog::value() const { return _input->value(); }
+
+void NumberDialog::say(const QString& words) {
+  _hint->setText(words.isEmpty() ? _hintText : words);
+  AppTheme::setProp(_hint, "look", words.isEmpty() ? QVariant(QStringLiteral("muted")) : QVariant());
+  AppTheme::setProp(_hint, "tone", words.isEmpty() ? QVariant() : QVariant(QStringLiteral("bad")));
 }
 
 void NumberDialog::accept() {
-  const std::optional<double> v = value();
-  const QString refused = v && _check ? _check(*v) : QString();
-  if (refused.isEmpty()) {
+  if (_input->check()) {
     QDialog::accept();
     return;
   }
-  _hint->setText(refused);
-  AppTheme::setProp(_hint, "look", QVariant());
-  AppTheme::setProp(_hint, "tone", QStringLiteral("bad"));
   _field->setFocus();
-  _field->selectAll();
 }
 
 void NumberDialog::retranslate() {
@@ -103,13 +91,12 @@ void NumberDialog::changeEvent(QEvent* e) {
 }
 
 QFuture<std::optional<double>> numberDialog(QWidget* context, const QString& title, const QString& hint,
-                                            double start, NumberDialog::Check check) {
+                                            double start, NumberRule rule) {
   auto promise = std::make_shared<QPromise<std::optional<double>>>();
   QFuture<std::optional<double>> future = promise->future();
   promise->start();
-  auto* dialog = new NumberDialog(title, hint, start, context ? context->window() : nullptr);
+  auto* dialog = new NumberDialog(title, hint, start, std::move(rule), context ? context->window() : nullptr);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
-  dialog->setCheck(std::move(check));
   auto answer = [promise](std::optional<double> v) {
     if (promise->future().isFinished()) return;
     promise->addResult(v);

@@ -28,8 +28,8 @@
 #include "screens/root/navigator.h"
 #include "screens/selling/bill_cards.h"
 #include "screens/selling/bill_form.h"
-#include "screens/selling/bill_mode_switch.h"
 #include "screens/selling/bill_line_list.h"
+#include "screens/selling/bill_mode_switch.h"
 #include "screens/selling/bill_tabs.h"
 #include "screens/selling/bill_text.h"
 #include "screens/selling/bill_totals.h"
@@ -57,7 +57,9 @@
 #include "widgets/feedback/live_view.h"
 #include "widgets/feedback/loading_view.h"
 #include "widgets/feedback/toast_host.h"
+#include "widgets/forms/field_box.h"
 #include "widgets/forms/keyboard_scan_listener.h"
+#include "widgets/forms/number_input.h"
 #include "widgets/forms/search_field.h"
 #include "widgets/layout/app_card.h"
 #include "widgets/layout/layout_kit.h"
@@ -920,6 +922,11 @@ void PosScreen::checkout() {
 void PosScreen::save(CartModel* b) {
   BillPtr ptr = ptrOf(b);
   if (!ptr || saving(b) || b->isEmpty()) return;
+  // A figure refused in its field (a discount of "1.2.3") is no figure the bill may be sold at.
+  if (!NumberInput::checkAll(this)) {
+    FieldBox::revealFirstError(this);
+    return;
+  }
   // Fields being edited give up their values first; the keys stay with the screen.
   if (QWidget* f = QApplication::focusWidget(); f && isAncestorOf(f)) setFocus(Qt::OtherFocusReason);
   const QString id = b->id();

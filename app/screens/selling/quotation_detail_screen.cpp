@@ -21,6 +21,7 @@
 #include "screens/shared/sales_common.h"
 #include "services/api_client.h"
 #include "services/session.h"
+#include "widgets/forms/number_input.h"
 #include "widgets/badges/icon_badge.h"
 #include "widgets/buttons/busy_button.h"
 #include "widgets/dialogs/confirm_dialog.h"
@@ -112,8 +113,9 @@ ConvertSheet::ConvertSheet(const Row& quotation, QWidget* parent)
 
   _amount = new TextField(S("Amount paid"), S("cash"));
   _amount->setObjectName(S("amountField"));
-  decimalInput(_amount->edit());
-  _amount->edit()->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  NumberRule paid;
+  paid.name = S("Amount paid");
+  NumberInput::attach(_amount->edit(), paid);
   body->addWidget(_amount);
 
   _accounts = new PayAccountChips(_code, [this](const QString& code, const QString& method) {
@@ -175,6 +177,8 @@ void ConvertSheet::changeEvent(QEvent* e) {
 }
 
 void ConvertSheet::done() {
+  // A figure refused under the amount is told there and sends nothing.
+  if (!NumberInput::checkAll(this)) return;
   const ConvertCheck check = convertBody(_mode, _amount->edit()->text(), asDouble(_quote.value(S("total"))), _hasCustomer,
                                          _canUdhaar, _method, _code);
   if (!check.body) {

@@ -7,7 +7,6 @@
 #include <QPointer>
 #include <QProgressBar>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
 #include "core/api_exception.h"
@@ -16,6 +15,7 @@
 #include "services/api_client.h"
 #include "services/session.h"
 #include "sync/sync_service.h"
+#include "widgets/forms/number_input.h"
 #include "widgets/badges/icon_badge.h"
 #include "widgets/buttons/busy_button.h"
 #include "widgets/feedback/toast_host.h"
@@ -72,8 +72,7 @@ LowStockLevel::LowStockLevel(QWidget* parent) : AppCard(nullptr, parent) {
   _level = new QLineEdit();
   _level->setObjectName(S("lowStockField"));
   _level->setPlaceholderText(S("10"));
-  _level->setMaxLength(7);
-  _level->setValidator(new QRegularExpressionValidator(QRegularExpression(S("[0-9]*")), _level));
+  NumberInput::attach(_level, levelRule());
   _level->setInputMethodHints(Qt::ImhDigitsOnly);
   _levelBox = new FieldBox(S("Show low stock at or below"), _level);
   _levelBox->setHint(S("Units left. A medicine can still have its own level on its page."));
@@ -119,11 +118,18 @@ LowStockLevel::LowStockLevel(QWidget* parent) : AppCard(nullptr, parent) {
   _load();
 }
 
+NumberRule LowStockLevel::levelRule() {
+  NumberRule rule;
+  rule.whole = true;
+  rule.largest = double(kMaxLevel);
+  rule.notNumber = rule.belowZero = rule.tooLarge = S("Enter a number from 0 to 100000");
+  return rule;
+}
+
 std::optional<qint64> LowStockLevel::typedLevel() const {
-  bool ok = false;
-  const qint64 v = _level->text().trimmed().toLongLong(&ok);
-  if (!ok || v < 0 || v > kMaxLevel) return std::nullopt;
-  return v;
+  if (_level->text().trimmed().isEmpty()) return std::nullopt;
+  const std::optional<double> v = levelRule().read(_level->text());
+  return v ? std::optional<qint64>(qint64(*v)) : std::nullopt;
 }
 
 QFuture<void> LowStockLevel::_load() {
@@ -151,9 +157,8 @@ void LowStockLevel::refresh() {
   // page (to "Sign out"), and the page would scroll to it.
   _level->setEnabled(canEdit);
   _level->setReadOnly(_busy);
-  const QString typed = _level->text().trimmed();
+  // What is wrong with the level typed is told under it by its number rule.
   const std::optional<qint64> level = typedLevel();
-  _levelBox->setError(!typed.isEmpty() && !level ? ::tr(S("Enter a number from 0 to 100000")) : QString());
   if (!_info) return;
   const qint64 loaded = asInt(_info->value(S("level")));
   const qint64 on = asInt(_info->value(S("on_level")));

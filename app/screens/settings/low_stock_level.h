@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/values.h"
+#include "widgets/forms/number_input.h"
 #include "widgets/layout/app_card.h"
 
 class BusyButton;
@@ -42,6 +43,8 @@ private:
   void refresh();
   void _save_();
   std::optional<qint64> typedLevel() const;
+  // A level is a whole number from 0 to 100000.
+  static NumberRule levelRule();
   std::optional<Row> _info;
   QString _scope = QStringLiteral("default");
   bool _busy = false;

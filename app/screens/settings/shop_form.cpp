@@ -13,6 +13,7 @@
 
 #include "core/lang.h"
 #include "services/session.h"
+#include "widgets/forms/number_input.h"
 #include "widgets/buttons/busy_button.h"
 #include "widgets/feedback/toast_host.h"
 #include "widgets/forms/field_box.h"
@@ -42,14 +43,24 @@ QPlainTextEdit* lines(const QString& name, const QString& text) {
   return e;
 }
 
-// Reads the whole text as a number; false for anything else ("." and "" among them).
-bool readNumber(const QString& text, double* out) {
-  bool ok = false;
-  const double v = text.trimmed().toDouble(&ok);
-  if (ok && out) *out = v;
-  return ok;
-}
 }  // namespace
+
+NumberRule ShopForm::taxRule() {
+  NumberRule rule;
+  rule.required = true;
+  rule.largest = 50;
+  rule.notNumber = rule.belowZero = rule.tooLarge = rule.blank = S("Enter 0 to 50");
+  return rule;
+}
+
+NumberRule ShopForm::alertRule() {
+  NumberRule rule;
+  rule.required = true;
+  rule.whole = true;
+  rule.largest = 365;
+  rule.notNumber = rule.belowZero = rule.tooLarge = rule.blank = rule.notWhole = S("Enter 7 to 365");
+  return rule;
+}
 
 QString ShopForm::_taxText(double v) { return QString::number(v, 'g', QLocale::FloatingPointShortest); }
 
@@ -66,10 +77,9 @@ ShopForm::ShopForm(QWidget* parent) : AppCard(nullptr, parent) {
   _address = lines(S("shopAddressField"), shop.value(S("address")).toString());
   _currency = line(S("currencyField"), s.currency(), 10);
   _tax = line(S("taxField"), _taxText(s.taxPercent()), 12);
-  _tax->setValidator(new QRegularExpressionValidator(QRegularExpression(S("[0-9.]*")), _tax));
-  _tax->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  NumberInput::attach(_tax, taxRule());
   _alert = line(S("alertDaysField"), QString::number(s.expiryAlertDays()), 3);
-  _alert->setValidator(new QRegularExpressionValidator(QRegularExpression(S("[0-9]*")), _alert));
+  NumberInput::attach(_alert, alertRule());
   _alert->setInputMethodHints(Qt::ImhDigitsOnly);
   _note = lines(S("receiptNoteField"), shop.value(S("receipt_note")).toString());
 
@@ -130,11 +140,10 @@ bool ShopForm::validate() {
   faults.insert(S("owner_name"), personNameRule(_owner->text()));
   faults.insert(S("phone"), phoneRule(_phone->text()));
   if (_currency->text().trimmed().isEmpty()) faults.insert(S("currency"), S("Enter a currency, like Rs"));
-  double tax = 0;
-  if (!readNumber(_tax->text(), &tax) || tax < 0 || tax > 50) faults.insert(S("tax_percent"), S("Enter 0 to 50"));
-  bool whole = false;
-  const int days = _alert->text().trimmed().toInt(&whole);
-  if (!whole || days < 7 || days > 365) faults.insert(S("expiry_alert_days"), S("Enter 7 to 365"));
+  faults.insert(S("tax_percent"), taxRule().judge(_tax->text()));
+  QString days = alertRule().judge(_alert->text());
+  if (days.isEmpty() && alertRule().read(_alert->text()).value_or(0) < 7) days = ::tr("Enter 7 to 365");
+  faults.insert(S("expiry_alert_days"), days);
   bool ok = true;
   for (auto it = _boxes.begin(); it != _boxes.end(); ++it) {
     const QString message = faults.value(it.key());
@@ -150,11 +159,8 @@ void ShopForm::_save_() {
   if (QWidget* f = focusWidget()) f->clearFocus();
   _busy = true;
   _save->setBusy(true);
-  double tax = 0;
-  if (!readNumber(_tax->text(), &tax)) tax = 0;
-  bool whole = false;
-  int days = _alert->text().trimmed().toInt(&whole);
-  days = whole ? std::clamp(days, 7, 365) : 60;
+  const double tax = taxRule().read(_tax->text()).value_or(0);
+  const int days = int(alertRule().read(_alert->text()).value_or(60));
   const QString currency = _currency->text().trimmed();
   const Settings values{{S("shop_name"), _name->text().simplified()},
                         {S("owner_name"), _owner->text().simplified()},

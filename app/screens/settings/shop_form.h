@@ -1,6 +1,7 @@
 #pragma once
 #include <QMap>
 
+#include "widgets/forms/number_input.h"
 #include "widgets/layout/app_card.h"
 
 class BusyButton;
@@ -18,6 +19,10 @@ public:
 
   // A percent as stored: whole numbers without decimals, others in their shortest exact form.
   static QString _taxText(double v);
+  // The sales-tax percent, 0 to 50, and the expiry alert, whole days up to 365 (at least 7 on
+  // saving), as their fields read them.
+  static NumberRule taxRule();
+  static NumberRule alertRule();
 
   QLineEdit* nameEdit() const { return _name; }
   QLineEdit* ownerEdit() const { return _owner; }

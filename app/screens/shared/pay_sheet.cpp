@@ -17,6 +17,7 @@
 #include "widgets/dialogs/sheet_dialog.h"
 #include "widgets/feedback/toast_host.h"
 #include "widgets/forms/field_box.h"
+#include "widgets/forms/number_input.h"
 #include "widgets/layout/sheet_body.h"
 #include "widgets/stock_kit.h"
 #include "widgets/theme/app_icons.h"
@@ -52,7 +53,10 @@ PaySheet::PaySheet(const Row& party, bool isSupplier, QWidget* parent)
   const QColor iconInk = AppTheme::color(AppTheme::muted);
   _amount = new QLineEdit();
   _amount->setObjectName(QStringLiteral("payAmount"));
-  _amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  NumberRule amount;
+  amount.notNumber = QStringLiteral("Enter an amount");
+  amount.belowZero = QStringLiteral("The amount cannot be negative");
+  NumberInput::attach(_amount, amount);
   if (balance > 0) _amount->setText(numText(balance));
   _amountBox = new FieldBox(QStringLiteral("Amount (") + currency + QStringLiteral(") *"), _amount);
   _amountBox->setPrefixPixmap(AppIcons::pixmap(QStringLiteral("cash"), iconInk, 20));
@@ -98,12 +102,10 @@ void PaySheet::setBusy(bool busy) {
 
 void PaySheet::save() {
   if (_busy) return;
+  // A minus, a letter or a figure above the limit is told under the amount, kept as typed: a
+  // payment the other way is no payment here.
+  if (!NumberInput::of(_amount)->check()) return;
   const double amount = numOf(_amount);
-  // A minus is read as typed, never dropped: a payment the other way is no payment here.
-  if (amount < 0) {
-    showToast(this, QStringLiteral("The amount cannot be negative."), true);
-    return;
-  }
   if (!(amount > 0)) {
     showToast(this, QStringLiteral("Enter an amount."), true);
     return;

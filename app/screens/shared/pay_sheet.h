@@ -22,6 +22,7 @@ public:
   PaySheet(const Row& party, bool isSupplier, QWidget* parent = nullptr);
 
   QLineEdit* amountField() const { return _amount; }
+  FieldBox* amountBox() const { return _amountBox; }
   QLineEdit* noteField() const { return _note; }
   PayAccountChips* accountChips() const { return _chips; }
   BusyButton* saveButton() const { return _save; }

@@ -22,6 +22,7 @@
 #include "widgets/feedback/error_box.h"
 #include "widgets/feedback/toast_host.h"
 #include "widgets/forms/field_box.h"
+#include "widgets/forms/number_input.h"
 #include "widgets/layout/app_card.h"
 #include "widgets/layout/sheet_body.h"
 #include "widgets/stock_kit.h"
@@ -86,8 +87,10 @@ PaymentSheet::PaymentSheet(const std::optional<Row>& customer, QWidget* parent) 
 
   _amount = new QLineEdit();
   _amount->setObjectName(S("paymentAmount"));
-  decimalInput(_amount);
-  _amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+  NumberRule amount;
+  amount.notNumber = S("Enter an amount");
+  amount.belowZero = S("The amount cannot be negative");
+  NumberInput::attach(_amount, amount);
   _amountBox = new FieldBox(QString(), _amount);
   _amountBox->setPrefixPixmap(fieldIcon("cash"));
   _body->addWidget(_amountBox);
@@ -141,6 +144,11 @@ void PaymentSheet::save() {
   if (!parseNumber(_amount->text().trimmed(), &amount)) amount = 0;
   if (!_customer) {
     showError(S("Choose a customer"));
+    return;
+  }
+  // What is wrong with the figure typed is told under it, and the figure stays as typed.
+  if (!NumberInput::of(_amount)->check()) {
+    showError(QString());
     return;
   }
   if (!(amount > 0)) {

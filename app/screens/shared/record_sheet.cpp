@@ -54,7 +54,7 @@ QWidget* makeInput(const FieldSpec& f, const QString& initial) {
   line->setMaxLength(f.maxLength);
   Qt::InputMethodHints hints = Qt::ImhNone;
   if (f.money) {
-    signedDecimalInput(line);
+    NumberInput::attach(line, f.numberRule());
     hints = Qt::ImhFormattedNumbersOnly | Qt::ImhNoAutoUppercase;
   } else if (f.phone) {
     static const QRegularExpression phoneChars(QStringLiteral("[0-9+ \\-]*"));

@@ -15,6 +15,8 @@
 #include "core/level_words.h"
 #include "services/api_client.h"
 #include "services/session.h"
+#include "widgets/forms/number_input.h"
+#include "widgets/forms/field_error.h"
 #include "widgets/feedback/toast_host.h"
 #include "widgets/layout/app_card.h"
 #include "widgets/layout/sheet_body.h"
@@ -223,17 +225,20 @@ CountDialog::CountDialog(const Row& batch, QWidget* parent) : QDialog(parent), _
   QVBoxLayout* column = dialogFrame(this, &_title, &_message);
   _qty = new QLineEdit(this);
   _qty->setObjectName(QStringLiteral("unitsOnShelf"));
-  _qty->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-  decimalInput(_qty);
   _qty->setText(Fmt::qty(batch.value(QStringLiteral("qty"))));
   addLabelled(this, column, _qty, QStringLiteral("qtyLabel"));
   _error = new QLabel(this);
   _error->setObjectName(QStringLiteral("countError"));
   _error->setProperty("tone", QStringLiteral("bad"));
+  _error->setTextFormat(Qt::PlainText);
   _error->setWordWrap(true);
   _error->hide();
   column->addWidget(_error);
-  connect(_qty, &QLineEdit::textEdited, _error, &QLabel::hide);
+  NumberInput::attach(_qty, countRule())->setSay([this](const QString& words) {
+    _error->setText(words);
+    _error->setVisible(!words.isEmpty());
+    FieldError::markField(_qty, !words.isEmpty());
+  });
   _note = makeNoteField(this);
   addLabelled(this, column, _note, QStringLiteral("noteLabel"));
   _cancel = new QPushButton(this);
@@ -253,18 +258,22 @@ void CountDialog::retranslate() {
   _confirm->setText(::tr("Save"));
 }
 
+NumberRule CountDialog::countRule() {
+  NumberRule rule;
+  rule.name = QStringLiteral("Counted quantity");
+  rule.required = true;
+  rule.blank = rule.notNumber = QStringLiteral("Enter the units on the shelf.");
+  return rule;
+}
+
 void CountDialog::accept() {
-  double counted = 0;
-  if (parseNumber(_qty->text().trimmed(), &counted) && counted >= 0) {
+  NumberInput* input = NumberInput::of(_qty);
+  if (input->check()) {
     QDialog::accept();
     return;
   }
-  const QString message = ::tr("Enter the units on the shelf.");
-  _error->setText(message);
-  _error->show();
-  if (_context) showToast(_context, message, true);
+  if (_context) showToast(_context, CountDialog::countRule().judge(_qty->text()), true);
   _qty->setFocus(Qt::OtherFocusReason);
-  _qty->selectAll();
 }
 
 void CountDialog::showEvent(QShowEvent* e) {
@@ -284,11 +293,12 @@ QFuture<bool> countBatch(QWidget* context, const Row& batch) {
   QPointer<QWidget> screen(context);
   return afterDialog(dialog, context, [screen, batch](QDialog* d) {
     auto* c = static_cast<CountDialog*>(d);
-    double counted = 0;
-    if (!parseNumber(c->qtyField()->text().trimmed(), &counted) || counted < 0) {
+    const std::optional<double> taken = CountDialog::countRule().read(c->qtyField()->text());
+    if (!taken) {
       if (screen) showToast(screen, QStringLiteral("Enter the units on the shelf."), true);
       return QtFuture::makeReadyFuture(false);
     }
+    const double counted = *taken;
     const Row body{{"qty", counted}, {"note", c->noteField()->text().trimmed()}};
     return send(screen, path(batch, QStringLiteral("adjust")), body, QStringLiteral("Stock count saved."));
   });

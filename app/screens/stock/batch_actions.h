@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "core/values.h"
+#include "widgets/forms/number_input.h"
 
 class QLabel;
 class QLineEdit;
@@ -95,9 +96,11 @@ public:
   QLabel* errorLabel() const { return _error; }
   // Where the toast of a count that cannot be read is shown.
   void setToastContext(QWidget* context) { _context = context; }
-  // Closes with Save only for a count that reads as a number of 0 or more; otherwise it stays
-  // open with what was typed and says what is wrong.
+  // Closes with Save only for a count its rule takes; otherwise it stays open with what was
+  // typed and says what is wrong under it.
   void accept() override;
+  // Units on the shelf: a figure of 0 or more within the service's limit; blank is no count.
+  static NumberRule countRule();
 
 protected:
   void showEvent(QShowEvent* e) override;

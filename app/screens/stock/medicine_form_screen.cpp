@@ -26,6 +26,7 @@
 #include "screens/shared/stock_page_bar.h"
 #include "services/api_client.h"
 #include "services/session.h"
+#include "widgets/forms/number_input.h"
 #include "widgets/buttons/busy_button.h"
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/dialogs/form_dialog.h"
@@ -121,7 +122,9 @@ MedicineFormScreen::MedicineFormScreen(const Options& o, QWidget* parent)
 
   _reorder = edit(QStringLiteral("reorder"),
                   _isEdit ? numText(_m.value(QStringLiteral("reorder_level"))) : QString::number(s.reorderDefault()));
-  decimalInput(_reorder);
+  NumberRule reorder;
+  reorder.name = QStringLiteral("Reorder level");
+  NumberInput::attach(_reorder, reorder);
   _reorderBox = new FieldBox(QString(), _reorder);
 
   QList<QWidget*> right{_prices, _reorderBox};
@@ -145,12 +148,7 @@ MedicineFormScreen::MedicineFormScreen(const Options& o, QWidget* parent)
     qtyRow->setSpacing(AppTheme::spaceS);
     for (const char* key : kLevelKeys) {
       QLineEdit* q = edit(QStringLiteral("open_") + QLatin1String(key));
-      decimalInput(q);
-      // The opening stock, all levels together, stays within what the service takes.
-      capInput(q, [this, q, key] {
-        const int size = qMax(1, _packing->levelOf(QLatin1String(key), QStringLiteral("sell_unit")).size);
-        return (1e9 - (openingTotal() - numOf(q) * size)) / size;
-      });
+      NumberInput::attach(q, openingRule(QLatin1String(key)));
       auto* box = new FieldBox(QString(), q);
       _openQty.insert(QLatin1String(key), q);
       _openQtyBoxes.insert(QLatin1String(key), box);
@@ -394,6 +392,20 @@ QString MedicineFormScreen::reorderLine() const {
   return ::tr("Low stock at or below this. Shop level: {n} (Settings).", {{"n", d}});
 }
 
+NumberRule MedicineFormScreen::openingRule(const QString& key) const {
+  const PackLevel level = _packing->levelOf(key, QStringLiteral("sell_unit"));
+  NumberRule rule = NumberRule::stockCount(level.size, level.name, _packing->unit());
+  // The opening stock, all levels together, stays within what the service takes.
+  QPointer<const MedicineFormScreen> self(this);
+  const int size = qMax(1, level.size);
+  rule.largestNow = [self, key, size] {
+    if (!self) return 1e9 / size;
+    QLineEdit* q = self->_openQty.value(key);
+    return (1e9 - (self->openingTotal() - numOf(q) * size)) / size;
+  };
+  return rule;
+}
+
 double MedicineFormScreen::openingTotal() const {
   double total = 0;
   for (const PackLevel& l : _packing->levels())
@@ -414,6 +426,8 @@ void MedicineFormScreen::refreshLines() {
   _reorderBox->setLabel(::tr("Reorder at ({unit})", {{"unit", shownLevelName(_packing->unit())}}));
   _reorderBox->setHint(reorderLine());
   if (!_openingCard) return;
+  // A level's size and names go into its quantity's rule.
+  for (auto it = _openQty.cbegin(); it != _openQty.cend(); ++it) NumberInput::of(it.value())->setRule(openingRule(it.key()));
   const PackLevels ls = _packing->levels();
   // Only a box whose level comes or goes changes its visibility: hiding the box being typed in,
   // even for a moment, would send the next key to another field.
@@ -508,6 +522,8 @@ void MedicineFormScreen::save(bool andStock) {
   }
   ok = _prices->check() && ok;
   ok = _packing->check() && ok;
+  // The reorder level and the opening stock, each as its rule reads it.
+  ok = NumberInput::checkAll(this) && ok;
   if (!ok) {
     // The first error may be far down the form; a save that seems to do nothing is no answer.
     FieldBox::revealFirstError(this);

@@ -9,6 +9,7 @@
 
 #include "core/values.h"
 #include "screens/root/leave_guard.h"
+#include "widgets/forms/number_input.h"
 
 class BusyButton;
 class DateField;
@@ -56,6 +57,9 @@ public:
   Row body() const;
   // The opening stock in smallest units.
   double openingTotal() const;
+  // The opening quantity of the level of `key`: a stock count of that level, with all levels
+  // together within the service's limit.
+  NumberRule openingRule(const QString& key) const;
   QString reorderLine() const;
   QString openingLine() const;
   QDate expiry() const { return _expiry; }

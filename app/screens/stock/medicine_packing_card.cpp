@@ -14,6 +14,7 @@
 #include "core/fmt.h"
 #include "core/lang.h"
 #include "core/level_words.h"
+#include "widgets/forms/number_input.h"
 #include "widgets/badges/pill.h"
 #include "widgets/forms/barcode_box.h"
 #include "widgets/forms/field_box.h"
@@ -208,8 +209,7 @@ PackingCard::PackingCard(const Row& m, const QString& initialBarcode, QWidget* p
   _boxCount = lineEdit(QStringLiteral("boxCount"), boxCount, 0);
   _packBarcode = lineEdit(QStringLiteral("packBarcode"), asStr(m.value(QStringLiteral("pack_barcode"))), 0);
   for (QLineEdit* e : {_stripSize, _boxCount}) {
-    wholeInput(e);
-    e->setMaxLength(6);
+    NumberInput::attach(e, sizeRule());
     e->setPlaceholderText(QStringLiteral("10"));
   }
 
@@ -301,11 +301,10 @@ PackingCard::PackingCard(const Row& m, const QString& initialBarcode, QWidget* p
   for (FieldBox* box : {_skuField, _stripBarcodeField, _packBarcodeField})
     connect(qobject_cast<BarcodeBox*>(box->input())->edit(), &QLineEdit::textChanged, box,
             [box] { box->setError(QString()); });
-  // Typing takes back the save's verdict; the note on a refused character stays (wholeInput).
+  // Typing takes back the save's verdict; the number rule tells at once what is wrong with the
+  // new text.
   for (FieldBox* box : {_stripSizeBox, _boxCountBox})
-    connect(qobject_cast<QLineEdit*>(box->input()), &QLineEdit::textEdited, this, [box] {
-      if (box->error() != ::tr("Enter a whole number")) box->setError(QString());
-    });
+    connect(qobject_cast<QLineEdit*>(box->input()), &QLineEdit::textEdited, box, [box] { box->setError(QString()); });
   refresh();
 }
 
@@ -423,9 +422,20 @@ QString PackingCard::boxCountError() const {
   return {};
 }
 
+NumberRule PackingCard::sizeRule() {
+  NumberRule rule;
+  rule.whole = true;
+  rule.notNumber = QStringLiteral("Enter a whole number");
+  rule.belowZero = QStringLiteral("At least 2");
+  return rule;
+}
+
 bool PackingCard::check() {
-  const QString s = stripCountError();
-  const QString b = boxCountError();
+  // The number rule's words first ("1.5" is no count of units), then the sizes the card takes.
+  QString s = _hasStrip ? sizeRule().judge(_stripSize->text()) : QString();
+  QString b = _hasBox ? sizeRule().judge(_boxCount->text()) : QString();
+  if (s.isEmpty()) s = stripCountError();
+  if (b.isEmpty()) b = boxCountError();
   _stripSizeBox->setError(s);
   _boxCountBox->setError(b);
   return s.isEmpty() && b.isEmpty();

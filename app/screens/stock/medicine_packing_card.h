@@ -4,6 +4,7 @@
 
 #include "core/pack_level.h"
 #include "core/values.h"
+#include "widgets/forms/number_input.h"
 #include "widgets/layout/app_card.h"
 
 class BarcodeBox;
@@ -55,6 +56,8 @@ public:
   QString boxNameErr() const;
   // The size checks, shown under their fields; true when both pass.
   bool check();
+  // A size is a whole count of units, typed as it is.
+  static NumberRule sizeRule();
   QString stripCountError() const;
   QString boxCountError() const;
 

@@ -10,6 +10,7 @@
 #include "core/level_words.h"
 #include "screens/stock/medicine_packing_card.h"
 #include "services/session.h"
+#include "widgets/forms/number_input.h"
 #include "widgets/forms/field_box.h"
 #include "widgets/stock_kit.h"
 #include "widgets/theme/app_theme.h"
@@ -25,10 +26,10 @@ PriceRow::PriceRow(const Row& m, PackingCard* packing, bool showCost, QWidget* p
   }
   _price = new QLineEdit(price);
   _price->setObjectName(QStringLiteral("price"));
-  decimalInput(_price);
+  NumberInput::attach(_price, priceRule());
   _cost = new QLineEdit(cost);
   _cost->setObjectName(QStringLiteral("cost"));
-  decimalInput(_cost);
+  NumberInput::attach(_cost, costRule());
   _priceBox = new FieldBox(QString(), _price);
   _costBox = new FieldBox(QString(), _cost);
   auto* row = new QHBoxLayout(this);
@@ -61,9 +62,23 @@ void PriceRow::keep(Given& given, const QLineEdit* field, const PackLevel& level
   given = Given{numOf(field), level.key, qMax(1, level.size)};
 }
 
+NumberRule PriceRow::priceRule() {
+  NumberRule rule;
+  rule.name = QStringLiteral("Selling price");
+  rule.required = true;
+  rule.blank = QStringLiteral("Enter a price");
+  return rule;
+}
+
+NumberRule PriceRow::costRule() {
+  NumberRule rule;
+  rule.name = QStringLiteral("Cost");
+  return rule;
+}
+
 void PriceRow::follow(Given& given, QLineEdit* field, const PackLevel& level) {
-  double v = 0;
-  if (!parseNumber(field->text(), &v)) return;
+  // A text its rule refuses stays as typed, with its words under it.
+  if (field->text().trimmed().isEmpty() || !NumberInput::of(field)->value()) return;
   // While its level stands the amount is shown as given, whatever that level now holds; the
   // level's size as last seen is what the amount is worth per smallest unit.
   const bool same = level.key == given.key;
@@ -88,7 +103,7 @@ void PriceRow::setSell(const QString& key) {
   const bool empty = _price->text().trimmed().isEmpty();
   _givenPrice = Given{unit, QString(), 1};
   _packing->setSellKey(key);
-  if (!empty) _price->setText(rate(unit * _packing->sellLevel().size));
+  if (!empty && NumberInput::of(_price)->value()) _price->setText(rate(unit * _packing->sellLevel().size));
   keep(_givenPrice, _price, _packing->sellLevel());
 }
 
@@ -97,15 +112,13 @@ void PriceRow::setBuy(const QString& key) {
   const bool empty = _cost->text().trimmed().isEmpty();
   _givenCost = Given{unit, QString(), 1};
   _packing->setBuyKey(key);
-  if (!empty) _cost->setText(rate(unit * _packing->buyLevel().size));
+  if (!empty && NumberInput::of(_cost)->value()) _cost->setText(rate(unit * _packing->buyLevel().size));
   keep(_givenCost, _cost, _packing->buyLevel());
 }
 
 bool PriceRow::check() {
-  double v = 0;
-  const bool ok = parseNumber(_price->text(), &v) && v >= 0;
-  _priceBox->setError(ok ? QString() : ::tr("Enter a price"));
-  return ok;
+  const bool price = NumberInput::of(_price)->check();
+  return (!_showCost || NumberInput::of(_cost)->check()) && price;
 }
 
 QString PriceRow::otherRates(const QLineEdit* field, const PackLevel& level) const {

@@ -3,6 +3,7 @@
 
 #include "core/pack_level.h"
 #include "core/values.h"
+#include "widgets/forms/number_input.h"
 
 class FieldBox;
 class PackingCard;
@@ -27,8 +28,11 @@ public:
   bool showCost() const { return _showCost; }
   void setSell(const QString& key);
   void setBuy(const QString& key);
-  // "Enter a price" under the price unless it reads as a number of 0 or more.
+  // The price's and the cost's rules, told under their fields; true when both pass.
   bool check();
+  // A sale price is required; neither figure takes a minus or goes above the service's limit.
+  static NumberRule priceRule();
+  static NumberRule costRule();
   // The line under a field: the amount in the other levels.
   QString otherRates(const QLineEdit* field, const PackLevel& level) const;
 

@@ -81,7 +81,15 @@ QString FieldSpec::_check(const FieldSpec& field, const QString& text) {
   const QString t = text.trimmed();
   if (t.isEmpty()) return field.required ? ::tr("Enter the {what}", {{"what", ::tr(field.label).toLower()}}) : QString();
   if (field.phone && !phoneLooksReal(t)) return ::tr("Enter a real phone number, like 0300 1234567");
-  double v = 0;
-  if (field.money && !parseNumber(t, &v)) return ::tr("Enter an amount");
-  return {};
+  return field.money ? field.numberRule().judge(t) : QString();
+}
+
+NumberRule FieldSpec::numberRule() const {
+  NumberRule rule;
+  // The opening balances are the only money fields of these forms; their refusals read as the
+  // service's do.
+  rule.name = QStringLiteral("Opening balance");
+  rule.negative = true;
+  rule.notNumber = QStringLiteral("Enter an amount");
+  return rule;
 }

@@ -2,6 +2,8 @@
 #include <QString>
 #include <functional>
 
+#include "widgets/forms/number_input.h"
+
 // Rules of the account forms. A rule judges a field's text and returns the message to show
 // under the field, or an empty text when the text is acceptable. The messages are fixed
 // English texts shown as they are; a rule never changes the text it judges. Lengths are
@@ -33,9 +35,12 @@ struct FieldSpec {
   bool phone = false;
   bool money = false;
 
+  // The rule of a money field: any sign, within the service's limits, and "Enter an amount" for
+  // a text that is no figure, because sending 0 in its place would overwrite a stored balance.
+  NumberRule numberRule() const;
+
   // The message to show under the field for this text on saving, translated; empty when the
   // text is acceptable. Blank text is refused only for a required field; a phone has to look
-  // real; a money text that is not blank has to be a number, because sending 0 in its place
-  // would overwrite a stored balance.
+  // real; a money text that is not blank is judged by the field's number rule.
   static QString _check(const FieldSpec& field, const QString& text);
 };
