@@ -27,6 +27,7 @@
 #include "screens/shared/record_sheet.h"
 #include "services/api_client.h"
 #include "support/app_window.h"
+#include "widgets/paging/lazy_rows.h"
 #include "support/clip_check.h"
 #include "support/future_wait.h"
 #include "support/look_check.h"
@@ -79,8 +80,14 @@ QString balanceText(QWidget* row) {
 }
 
 // The rows a customers or suppliers list shows now, by their names.
+// Every row of the lists on the screen: a long list makes its rows as they come into sight, so
+// the rows not in sight yet are made first.
 QList<QWidget*> listRows(QWidget* screen, const QString& name) {
-  return screen ? shown<QWidget>(screen, name) : QList<QWidget*>();
+  if (!screen) return {};
+  for (LazyRows* lazy : screen->findChildren<LazyRows*>()) lazy->makeAll();
+  // Rows added to a shown list show at the next turn of the event loop.
+  QCoreApplication::processEvents();
+  return shown<QWidget>(screen, name);
 }
 
 QString rowTitle(QWidget* row) {

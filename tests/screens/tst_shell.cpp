@@ -192,7 +192,8 @@ private slots:
     QCOMPARE(shell()->nav()->sellFocus(), focus + (sells ? 1 : 0));
     QCOMPARE(p->toastText(), QString());
     if (!sells) return;
-    // The sell tab is the counter, and coming back to it reloads the counter's medicines.
+    // The sell tab is the counter, and coming back to it after a change of the shop's data
+    // reloads the counter's medicines.
     auto* pos = shell()->findChild<PosScreen*>();
     QVERIFY(pos);
     QTRY_VERIFY(!pos->loadingFlag());
@@ -200,6 +201,7 @@ private slots:
     QCOMPARE(pos->findChild<QWidget*>(S("listRoom"))->height(), 44);
     press(Qt::Key_F1);
     QSignalSpy loads(pos, &PosScreen::loadEnded);
+    DataBus::instance().bump();
     QTest::mouseClick(shell()->sellButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!loads.isEmpty(), 10000);
   }

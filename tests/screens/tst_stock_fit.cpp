@@ -13,6 +13,7 @@
 #include "core/lang.h"
 #include "host/host_window.h"
 #include "support/app_window.h"
+#include "widgets/paging/lazy_rows.h"
 #include "support/future_wait.h"
 #include "support/look_check.h"
 #include "support/seed.h"
@@ -123,7 +124,12 @@ private slots:
       QVERIFY2(list, qPrintable(app.lastMiss()));
       // The wide page shows a table, the narrow one cards.
       const QString rowName = S(size.width() > 1000 ? "tableRow" : "medicineTile");
-      QTRY_VERIFY_WITH_TIMEOUT((rows = list->findChildren<QWidget*>(rowName)).size() >= 12, 10000);
+      // The rows not in sight yet are made too: a long list makes them as it is scrolled.
+      const auto made = [&] {
+        for (LazyRows* lazy : list->findChildren<LazyRows*>()) lazy->makeAll();
+        return rows = list->findChildren<QWidget*>(rowName);
+      };
+      QTRY_VERIFY_WITH_TIMEOUT(made().size() >= 12, 10000);
     } else {
       QVERIFY2(app.openMenuEntry(S("Purchases")), qPrintable(app.lastMiss()));
       QVERIFY2(app.click(S(size.width() > 1000 ? "addStockWide" : "addStockFloating")), qPrintable(app.lastMiss()));
