@@ -399,7 +399,9 @@ private slots:
     QCOMPARE(BillLineTile::edited(bill()->lines().first()), amber);
   }
 
-  void numberDialogTakesOnlyDigitsAndPoints() {
+  // The price dialog keeps every key: letters are told under the field, and the price is taken
+  // once they are gone.
+  void numberDialogKeepsWhatIsTyped() {
     start();
     pos->add(product(panadol));
     DeskBillLine* row = nullptr;
@@ -410,7 +412,12 @@ private slots:
     QCOMPARE(dialog->field()->text(), QStringLiteral("55"));
     dialog->field()->clear();
     QTest::keyClicks(dialog->field(), "3a.b5");
-    QCOMPARE(dialog->field()->text(), QStringLiteral("3.5"));
+    QCOMPARE(dialog->field()->text(), QStringLiteral("3a.b5"));
+    QTest::keyClick(dialog->field(), Qt::Key_Return);
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->hintLabel()->text(), QStringLiteral("Enter a number, like 35.50"));
+    dialog->field()->clear();
+    QTest::keyClicks(dialog->field(), "3.5");
     QTest::keyClick(dialog->field(), Qt::Key_Return);
     QTRY_VERIFY(!dialog->isVisible());
     QTRY_COMPARE(bill()->lines().first().price, 0.35);  // Rs 3.5 a strip of 10

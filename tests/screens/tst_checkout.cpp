@@ -566,7 +566,7 @@ private slots:
     auto* disc = card<BillDiscountCard>(page, "disc");
     QVERIFY(disc);
     QVERIFY(disc->amountChip()->isChecked());
-    QTest::keyClicks(disc->field(), "1x0");
+    QTest::keyClicks(disc->field(), "10");
     QCOMPARE(disc->field()->text(), S("10"));
     QCOMPARE(bill()->discount(), 10.0);
     QVERIFY(!bill()->discountPercent());

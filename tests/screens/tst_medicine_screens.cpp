@@ -430,7 +430,7 @@ private slots:
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("note");
-    QTest::newRow("price with two points") << "price" << "35.5.0" << "35.5.0" << "Enter a number, like 35.50";
+    QTest::newRow("price with two points") << "price" << "35.5.0" << "35.5.0" << "Enter a price";
     QTest::newRow("strip size with a fraction") << "stripSize" << "1.5" << "1.5" << "Enter a whole number";
   }
   void unreadableNumbersAreToldAtOnce() {

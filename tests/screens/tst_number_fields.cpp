@@ -34,9 +34,12 @@ QString books() {
     QStringList out;
     for (const QVariant& t : AppDb::db().query(S("SELECT name FROM sqlite_master WHERE type = 'table' ORDER BY name"))) {
       const QString table = asStr(asMap(t).value(S("name")));
-      for (const QVariant& r : AppDb::db().query(S("SELECT * FROM \"%1\"").arg(table)))
+      for (const QVariant& r : AppDb::db().query(S("SELECT * FROM \"%1\"").arg(table))) {
+        // The counter keeps its open bills as they are edited; they are no record of the books.
+        if (table == QLatin1String("settings") && asStr(asMap(r).value(S("key"))) == QLatin1String("pos_bills")) continue;
         out << table + QLatin1Char(' ') +
                    QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(asMap(r))).toJson(QJsonDocument::Compact));
+      }
     }
     return out.join(QLatin1Char('\n'));
   });

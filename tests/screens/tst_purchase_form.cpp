@@ -29,6 +29,7 @@
 #include "support/clip_check.h"
 #include "support/future_wait.h"
 #include "support/app_window.h"
+#include "widgets/forms/field_error.h"
 #include "support/seed.h"
 #include "widgets/buttons/busy_button.h"
 #include "widgets/dialogs/confirm_dialog.h"
@@ -253,23 +254,24 @@ private slots:
     QCOMPARE(purchases(), 1);
   }
 
-  // A quantity stops at what the service takes, counted in smallest units, as it is typed.
-  void quantityStopsAtTheLargestFigure_data() {
+  // A quantity above what the service takes, counted in smallest units, stays as typed and is
+  // told under the line.
+  void quantityAboveTheLargestFigureIsTold_data() {
     QTest::addColumn<int>("size");
-    QTest::addColumn<QString>("kept");
-    QTest::newRow("tablets") << 1 << "999999999";
-    QTest::newRow("boxes of 100") << 100 << "9999999";
+    QTest::addColumn<QString>("words");
+    QTest::newRow("tablets") << 1 << "Quantity cannot be more than 1,000,000,000";
+    QTest::newRow("boxes of 100") << 100 << "Quantity cannot be more than 10,000,000";
   }
-  void quantityStopsAtTheLargestFigure() {
+  void quantityAboveTheLargestFigureIsTold() {
     QFETCH(int, size);
-    QFETCH(QString, kept);
+    QFETCH(QString, words);
     PurchaseFormScreen* form = open(QString(), _supplier);
     PurchaseRow* r = row(form, S("Panadol"));
     QVERIFY(r);
     chooseLevel(r, size);
     typeInto(r->qtyField(), S("99999999999999"));
-    QCOMPARE(r->qtyField()->text(), kept);
-    QVERIFY(r->line()->total() <= 1e9 * 0.25 + 0.01);
+    QCOMPARE(r->qtyField()->text(), S("99999999999999"));
+    QTRY_COMPARE(r->figureWords()->message(), words);
   }
 
   void clearStartsTheLineAfresh() {

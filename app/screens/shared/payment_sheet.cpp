@@ -148,7 +148,7 @@ void PaymentSheet::save() {
   }
   // What is wrong with the figure typed is told under it, and the figure stays as typed.
   if (!NumberInput::of(_amount)->check()) {
-    showError(QString());
+    showError(NumberInput::of(_amount)->said());
     return;
   }
   if (!(amount > 0)) {

@@ -66,7 +66,7 @@ NumberRule PriceRow::priceRule() {
   NumberRule rule;
   rule.name = QStringLiteral("Selling price");
   rule.required = true;
-  rule.blank = QStringLiteral("Enter a price");
+  rule.blank = rule.notNumber = QStringLiteral("Enter a price");
   return rule;
 }
 
