@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QMutex>
 #include <QWaitCondition>
+#include <deque>
 #include <memory>
 #include <sqlite3.h>
 #ifdef Q_OS_UNIX
@@ -40,13 +41,35 @@ thread_local bool isReader = false;
 // changes meanwhile.
 thread_local Db* readingOn = nullptr;
 
-// The worker's calls: how many were queued, how many are done. A read waits for the ones queued
-// before it.
-QMutex postLock;
+// The worker's queued calls, writes before reads, and how many writes were queued and are done:
+// a read beside the worker waits for the writes queued before it. Writes run in the order they
+// were queued, so the count done says which.
+QMutex queueLock;
+std::deque<std::function<void()>> queuedWrites;  // guarded by queueLock
+std::deque<std::function<void()>> queuedReads;   // guarded by queueLock
+quint64 writesQueued = 0;                        // guarded by queueLock
 QMutex doneLock;
 QWaitCondition doneMoved;
-quint64 queuedCalls = 0;  // guarded by postLock
-quint64 doneCalls = 0;    // guarded by doneLock
+quint64 writesDone = 0;  // guarded by doneLock
+
+// One turn of the worker: the oldest write, else the oldest read. Each call queued posts one turn.
+void runNextCall() {
+  std::function<void()> job;
+  bool write = false;
+  {
+    QMutexLocker lock(&queueLock);
+    std::deque<std::function<void()>>& from = queuedWrites.empty() ? queuedReads : queuedWrites;
+    if (from.empty()) return;
+    write = &from == &queuedWrites;
+    job = std::move(from.front());
+    from.pop_front();
+  }
+  job();
+  if (!write) return;
+  QMutexLocker lock(&doneLock);
+  ++writesDone;
+  doneMoved.wakeAll();
+}
 
 const char* nowMsSql = "CAST((julianday('now') - 2440587.5) * 86400000 AS INTEGER)";
 const char* guardSql = "WHEN (SELECT applying FROM sync_flag LIMIT 1) = 0";
@@ -92,30 +115,29 @@ QObject* AppDb::reader() {
 
 bool AppDb::onReader() { return isReader; }
 
-void AppDb::_postLock(bool lock) {
-  if (lock) {
-    postLock.lock();
-    ++queuedCalls;
-  } else {
-    postLock.unlock();
+void AppDb::_enqueue(std::function<void()> job, Turn turn) {
+  QObject* to = worker();
+  {
+    QMutexLocker lock(&queueLock);
+    if (turn == Turn::Read) {
+      queuedReads.push_back(std::move(job));
+    } else {
+      queuedWrites.push_back(std::move(job));
+      ++writesQueued;
+    }
   }
-}
-
-void AppDb::_postDone() {
-  QMutexLocker lock(&doneLock);
-  ++doneCalls;
-  doneMoved.wakeAll();
+  QMetaObject::invokeMethod(to, &runNextCall, Qt::QueuedConnection);
 }
 
 quint64 AppDb::_writesQueued() {
-  QMutexLocker lock(&postLock);
-  return queuedCalls;
+  QMutexLocker lock(&queueLock);
+  return writesQueued;
 }
 
 void AppDb::_read(quint64 seen, const std::function<bool()>& givenUp, const std::function<void()>& body) {
   {
     QMutexLocker lock(&doneLock);
-    while (doneCalls < seen) doneMoved.wait(&doneLock);
+    while (writesDone < seen) doneMoved.wait(&doneLock);
   }
   if (givenUp()) return;
   Db& d = db();

@@ -66,8 +66,18 @@ public:
   // with waitForFinished() on the calling thread: its finish waits for that thread's loop.
   // A read nobody waits for any more (givenUp set before its turn: the page that asked is gone
   // or asked again) never runs and its future ends cancelled; a write never passes one.
+  // A call in the Read turn waits while writes are queued: a sale saved while a page's reads
+  // are queued on the worker runs before them. Reads keep their order among themselves, and so
+  // do writes.
+  enum class Turn { Write, Read };
+  // Whether nobody waits for a read any more; asked from the thread that runs it.
+  using GivenUp = std::function<bool()>;
   template <typename F>
-  static auto ask(F fn, ReadScope::Flag givenUp = {}) -> QFuture<std::invoke_result_t<F>> {
+  static auto ask(F fn, ReadScope::Flag givenUp = {}, Turn turn = Turn::Write) -> QFuture<std::invoke_result_t<F>> {
+    return askUnless(std::move(fn), givenUp ? GivenUp([givenUp] { return givenUp->load(); }) : GivenUp(), turn);
+  }
+  template <typename F>
+  static auto askUnless(F fn, GivenUp givenUp, Turn turn = Turn::Write) -> QFuture<std::invoke_result_t<F>> {
     using R = std::invoke_result_t<F>;
     QObject* home = QCoreApplication::instance();
     if (onWorker() || !home || QThread::currentThread() != home->thread()) return run(std::move(fn));
@@ -75,7 +85,7 @@ public:
     QFuture<R> f = p->future();
     p->start();
     auto job = [p, home, givenUp, fn = std::move(fn)]() mutable {
-      if (givenUp && givenUp->load()) {
+      if (givenUp && givenUp()) {
         QMetaObject::invokeMethod(
             home,
             [p] {
@@ -116,7 +126,7 @@ public:
             Qt::QueuedConnection);
       }
     };
-    _post(std::move(job));
+    _post(std::move(job), turn);
     return f;
   }
 
@@ -131,6 +141,12 @@ public:
   // finishes on its event loop, as with ask(); on the worker it runs there at once.
   template <typename F>
   static auto read(F fn) -> QFuture<std::invoke_result_t<F>> {
+    const ReadScope::Flag flag = ReadScope::current();
+    return readUnless(std::move(fn), flag ? GivenUp([flag] { return flag->load(); }) : GivenUp());
+  }
+  // As read(), given up when its future is cancelled or askedOff answers true.
+  template <typename F>
+  static auto readUnless(F fn, GivenUp askedOff) -> QFuture<std::invoke_result_t<F>> {
     using R = std::invoke_result_t<F>;
     if (onWorker() || onReader()) return run(std::move(fn));
     auto p = std::make_shared<QPromise<R>>();
@@ -138,8 +154,8 @@ public:
     p->start();
     QObject* home = QCoreApplication::instance();
     const bool toHome = home && QThread::currentThread() == home->thread();
-    auto job = [p, home, toHome, seen = _writesQueued(), flag = ReadScope::current(), fn = std::move(fn)]() mutable {
-      const std::function<bool()> givenUp = [p, flag] { return p->isCanceled() || (flag && flag->load()); };
+    auto job = [p, home, toHome, seen = _writesQueued(), askedOff, fn = std::move(fn)]() mutable {
+      const std::function<bool()> givenUp = [p, askedOff] { return p->isCanceled() || (askedOff && askedOff()); };
       std::exception_ptr error;
       std::optional<std::conditional_t<std::is_void_v<R>, bool, R>> value;
       if (!givenUp()) {
@@ -223,24 +239,22 @@ private:
   static QObject* worker();
   static QObject* reader();
   static void _open(Db& db);
-  // Queues a job on the worker, counted so that a later read waits for it.
+  // Queues a job on the worker in its turn; a write is counted so that a later read beside the
+  // worker waits for it.
   template <typename Job>
-  static void _post(Job job) {
-    QObject* to = worker();
-    _postLock(true);
-    QMetaObject::invokeMethod(
-        to,
-        [job = std::move(job)]() mutable {
-          job();
-          _postDone();
-        },
-        Qt::QueuedConnection);
-    _postLock(false);
+  static void _post(Job job, Turn turn = Turn::Write) {
+    auto held = std::make_shared<Job>(std::move(job));
+    _enqueue([held] { (*held)(); }, turn);
   }
-  static void _postLock(bool lock);
-  static void _postDone();
+  static void _enqueue(std::function<void()> job, Turn turn);
+
+public:
+  // How many calls were queued in the Write turn so far: a read asked when this had a value sees
+  // every write asked before then, and an equal value later says no write was asked meanwhile.
   static quint64 _writesQueued();
-  // On the reader: waits for the worker's calls up to `seen`, then runs body in one read of
+
+private:
+  // On the reader: waits for the writes queued up to `seen`, then runs body in one read of
   // the reader's connection, stopped by SQLite when givenUp turns true.
   static void _read(quint64 seen, const std::function<bool()>& givenUp, const std::function<void()>& body);
 };

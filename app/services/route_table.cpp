@@ -1,11 +1,17 @@
 #include "services/route_table.h"
 
+#include <QCoreApplication>
+#include <QFutureWatcher>
+#include <QHash>
+#include <QMutex>
+#include <QPromise>
 #include <QUrlQuery>
 #include <algorithm>
 #include <tuple>
 
 #include "core/futures.h"
 #include "core/perms.h"
+#include "core/read_scope.h"
 #include "data/app_db.h"
 #include "data/repo/sales.h"
 #include "services/session.h"
@@ -22,6 +28,98 @@ Query queryOf(const QString& path) {
 }
 
 bool isParam(const QString& part) { return part.startsWith(QLatin1Char(':')); }
+
+// A read on its way, with everyone who waits for its answer. A request for the same read while
+// no write has been asked since it was asked takes its answer instead of reading again: a page
+// that reloads, or several that reload after one change, wait for one read. User-interface
+// thread only, but for the waiters, which the reading thread looks at to know whether anyone
+// still waits.
+struct Flight {
+  using Waiter = std::pair<std::shared_ptr<QPromise<QVariant>>, ReadScope::Flag>;
+  quint64 writes = 0;  // the writes asked before it was asked
+  QMutex lock;
+  QList<Waiter> waiters;  // guarded by lock
+
+  static bool gone(const Waiter& w) { return w.first->future().isCanceled() || (w.second && w.second->load()); }
+  bool nobodyWaits() {
+    QMutexLocker hold(&lock);
+    return std::all_of(waiters.cbegin(), waiters.cend(), &Flight::gone);
+  }
+};
+
+QHash<QString, std::shared_ptr<Flight>>& flights() {
+  static QHash<QString, std::shared_ptr<Flight>> all;
+  return all;
+}
+
+void launch(const QString& key, const std::shared_ptr<Flight>& flight, bool reader,
+            const std::function<QVariant()>& work) {
+  const AppDb::GivenUp givenUp = [flight] { return flight->nobodyWaits(); };
+  const QFuture<QVariant> read =
+      reader ? AppDb::readUnless(work, givenUp) : AppDb::askUnless(work, givenUp, AppDb::Turn::Read);
+  auto* watcher = new QFutureWatcher<QVariant>(QCoreApplication::instance());
+  QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, key, flight, reader, work] {
+    watcher->deleteLater();
+    auto& all = flights();
+    if (all.value(key) == flight) all.remove(key);
+    QList<Flight::Waiter> waiters;
+    {
+      QMutexLocker hold(&flight->lock);
+      waiters.swap(flight->waiters);
+    }
+    QFuture<QVariant> f = watcher->future();
+    // A failed future reads as cancelled too; finished, it hands its failure over at once.
+    std::exception_ptr error;
+    try {
+      f.waitForFinished();
+    } catch (...) {
+      error = std::current_exception();
+    }
+    const bool dropped = !error && (f.isCanceled() || f.resultCount() == 0);
+    QList<Flight::Waiter> still;
+    for (const Flight::Waiter& w : waiters) {
+      const auto& p = w.first;
+      if (Flight::gone(w)) {
+        p->future().cancel();
+        p->finish();
+      } else if (dropped) {
+        // It was given up just before this one joined it: this one reads afresh.
+        still.append(w);
+      } else {
+        if (error) p->setException(error);
+        else p->addResult(f.result());
+        p->finish();
+      }
+    }
+    if (still.isEmpty()) return;
+    auto again = std::make_shared<Flight>();
+    again->writes = AppDb::_writesQueued();
+    again->waiters = still;
+    all.insert(key, again);
+    launch(key, again, reader, work);
+  });
+  watcher->setFuture(read);
+}
+
+QFuture<QVariant> sharedRead(const QString& key, bool reader, std::function<QVariant()> work) {
+  auto p = std::make_shared<QPromise<QVariant>>();
+  QFuture<QVariant> answer = p->future();
+  p->start();
+  const ReadScope::Flag flag = ReadScope::current();
+  auto& all = flights();
+  const quint64 writes = AppDb::_writesQueued();
+  if (const auto it = all.constFind(key); it != all.constEnd() && it.value()->writes == writes) {
+    QMutexLocker hold(&it.value()->lock);
+    it.value()->waiters.append({p, flag});
+    return answer;
+  }
+  auto flight = std::make_shared<Flight>();
+  flight->writes = writes;
+  flight->waiters.append({p, flag});
+  all.insert(key, flight);
+  launch(key, flight, reader, std::move(work));
+  return answer;
+}
 }  // namespace
 
 RouteTable::RouteTable(const QList<Route>& rows) {
@@ -106,13 +204,28 @@ QFuture<QVariant> RouteTable::answer(Route::Method method, const QString& path, 
   for (auto it = given.begin(); it != given.end(); ++it) query.insert(it.key(), it.value());
   // Every right, the one to see costs among them, is read now, on this thread.
   const bool strip = e->route.costs == Route::Strip && !Session::instance().seeCost();
-  auto work = [handler = e->route.handler, params = std::move(params), query = std::move(query),
-               body = RouteCall::_body(body), rights = _rights(), strip,
-               user = Session::instance().userName()]() -> QVariant {
+  const SaleRights rights = _rights();
+  const QString user = Session::instance().userName();
+  // The same read for the same user with the same rights gives the same answer.
+  QString key;
+  if (method == Route::Get) {
+    key = _split(path).join(QLatin1Char('/'));
+    for (auto it = query.cbegin(); it != query.cend(); ++it)
+      key += QLatin1Char('&') + it.key() + QLatin1Char('=') + it.value();
+    key += QStringLiteral("|%1%2%3%4|")
+               .arg(int(strip))
+               .arg(int(rights.changePrice))
+               .arg(int(rights.giveDiscount))
+               .arg(int(rights.sellUdhaar)) +
+           user;
+  }
+  std::function<QVariant()> work = [handler = e->route.handler, params = std::move(params), query = std::move(query),
+                                    body = RouteCall::_body(body), rights, strip, user]() -> QVariant {
     const QVariant answer = handler(RouteCall{params, query, body, rights, user});
     return strip ? Perms::stripCost(answer) : answer;
   };
-  if (e->route.lane == Route::Reader) return AppDb::read(std::move(work));
-  // A read on the worker that its page no longer waits for makes no one else wait behind it.
-  return AppDb::ask(std::move(work), method == Route::Get ? ReadScope::current() : ReadScope::Flag());
+  // A read on the worker waits while writes are queued, so a sale is never saved after it; a long
+  // one reads beside the worker. A read its page no longer waits for makes no one wait behind it.
+  if (method == Route::Get) return sharedRead(key, e->route.lane == Route::Reader, std::move(work));
+  return AppDb::ask(std::move(work));
 }

@@ -1,3 +1,4 @@
+#include <QSemaphore>
 #include <QTest>
 #include <functional>
 #include <memory>
@@ -576,6 +577,44 @@ private slots:
       QCOMPARE(sale.code(), QStringLiteral("ok"));
       QCOMPARE(sale.value.toMap().value("total").toDouble(), 20.0);
     }
+  }
+
+  // A sale saved while a page's reads wait (a long report and the sales list held behind a read
+  // beside the worker, the counter's list queued on a busy worker) is saved before every one of
+  // them.
+  void aSaleIsSavedBeforeTheReadsAskedBeforeIt() {
+    const QString m = Seed::medicine("Panadol", 10, {{"cost", 6}});
+    Seed::batch(m, 20, "2030-01-01", 10, 6, "B1");
+    const QString c = request("POST", "/customers", QVariantMap{{"name", "Bilal"}}).value.toMap().value("uid").toString();
+    QSemaphore workerBusy, workerGo, readerBusy, readerGo;
+    const QFuture<void> longRead = AppDb::read([&] {
+      readerBusy.release();
+      readerGo.acquire();
+    });
+    QVERIFY(readerBusy.tryAcquire(1, 10000));
+    const QFuture<void> earlier = AppDb::run([&] {
+      workerBusy.release();
+      workerGo.acquire();
+    });
+    QVERIFY(workerBusy.tryAcquire(1, 10000));
+    QStringList done;
+    QList<QFuture<void>> answers;
+    const auto watch = [&](const QString& name, QFuture<QVariant> f) {
+      answers << f.then(qApp, [&done, name](const QVariant&) { done << name; });
+    };
+    const QStringList reads{"/reports/summary", "/sales", "/customers/" + c + "/ledger", "/products"};
+    for (const QString& path : reads) watch(path, LocalApi::get(path));
+    const QVariantMap sale{{"paid", 10},
+                           {"lines", QVariantList{QVariantMap{{"medicine_uid", m}, {"qty", 1}, {"price", 10}, {"pack_size", 1}}}}};
+    watch("sale", LocalApi::post("/sales", sale));
+    workerGo.release();
+    QTRY_VERIFY_WITH_TIMEOUT(done.contains("sale"), 10000);
+    QCOMPARE(done.first(), QStringLiteral("sale"));
+    readerGo.release();
+    for (const QFuture<void>& f : answers) QVERIFY(finish(f));
+    QCOMPARE(done.size(), reads.size() + 1);
+    QVERIFY(finish(earlier));
+    QVERIFY(finish(longRead));
   }
 
   void customersFilterDefaultsToAll() {

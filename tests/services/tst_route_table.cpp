@@ -1,7 +1,9 @@
+#include <QSemaphore>
 #include <QTest>
 #include <atomic>
 #include <memory>
 
+#include "data/app_db.h"
 #include "data/repo/sales.h"
 #include "services/route_table.h"
 #include "support/future_wait.h"
@@ -168,6 +170,38 @@ private slots:
     QFETCH(QString, path);
     QFETCH(bool, handled);
     QCOMPARE(table().handles(path), handled);
+  }
+  // The same read asked again while it is on its way takes its answer, so two pages that reload
+  // after one change wait for one read; once a write was asked meanwhile, it reads afresh.
+  void aReadAskedAgainOnItsWayTakesItsAnswer_data() {
+    QTest::addColumn<bool>("writeBetween");
+    QTest::addColumn<int>("reads");
+    QTest::newRow("nothing written meanwhile") << false << 1;
+    QTest::newRow("a write asked meanwhile") << true << 2;
+  }
+  void aReadAskedAgainOnItsWayTakesItsAnswer() {
+    QFETCH(bool, writeBetween);
+    QFETCH(int, reads);
+    signInAs(QStringLiteral("owner"));
+    QSemaphore busy, letGo;
+    const QFuture<void> held = AppDb::run([&] {
+      busy.release();
+      letGo.acquire();
+    });
+    QVERIFY(busy.tryAcquire(1, 10000));
+    handled = 0;
+    const QFuture<QVariant> first = table().answer(Route::Get, QStringLiteral("/things?x=1"));
+    QFuture<void> write;
+    if (writeBetween) write = AppDb::ask([] {});
+    const QFuture<QVariant> second = table().answer(Route::Get, QStringLiteral("/things?x=1"));
+    const QFuture<QVariant> other = table().answer(Route::Get, QStringLiteral("/things?x=2"));
+    letGo.release();
+    for (const QFuture<QVariant>& f : {first, second, other}) QVERIFY(finish(f));
+    QCOMPARE(handled.load(), reads + 1);
+    QCOMPARE(asMap(asMap(second.result()).value("query")).value("x").toString(), QStringLiteral("1"));
+    QCOMPARE(asMap(asMap(first.result()).value("query")).value("x").toString(), QStringLiteral("1"));
+    QCOMPARE(asMap(asMap(other.result()).value("query")).value("x").toString(), QStringLiteral("2"));
+    QVERIFY(finish(held));
   }
 };
 

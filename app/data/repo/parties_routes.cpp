@@ -13,7 +13,7 @@ QList<Route> Routes::parties() {
       {Route::Get, "/customers/:uid", {}, Route::Keep,
        [](const RouteCall& c) { return Repo::customer(c.param("uid")); }},
       {Route::Get, "/customers/:uid/ledger", {"customers"}, Route::Keep,
-       [](const RouteCall& c) { return Repo::ledger(c.param("uid")); }},
+       [](const RouteCall& c) { return Repo::ledger(c.param("uid")); }, Route::Reader},
       {Route::Get, "/payments", payments, Route::Keep,
        [](const RouteCall& c) -> QVariant {
          const QString customer = c.text("customer");
@@ -38,7 +38,7 @@ QList<Route> Routes::parties() {
       {Route::Get, "/suppliers/:uid", {"suppliers"}, Route::Keep,
        [](const RouteCall& c) { return Repo::supplier(c.param("uid")); }},
       {Route::Get, "/suppliers/:uid/ledger", {"suppliers"}, Route::Keep,
-       [](const RouteCall& c) { return Repo::supplierLedger(c.param("uid")); }},
+       [](const RouteCall& c) { return Repo::supplierLedger(c.param("uid")); }, Route::Reader},
 
       // Writes read no segment after the first. A seller adds a customer at the till, a buyer a
       // supplier while receiving stock.

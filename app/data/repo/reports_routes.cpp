@@ -10,6 +10,6 @@ QList<Route> Routes::reports() {
        }},
       // The summary answers every path under "/reports".
       {Route::Get, "/reports/*", {"reports"}, Route::Strip,
-       [](const RouteCall& c) { return Repo::report(c.textOrNull("from"), c.textOrNull("to")); }},
+       [](const RouteCall& c) { return Repo::report(c.textOrNull("from"), c.textOrNull("to")); }, Route::Reader},
   };
 }

@@ -14,7 +14,7 @@ QList<Route> Routes::sales() {
          q.offset = c.number("offset");
          if (c.paged()) return Repo::salesPage(q);
          return Repo::sales(q.limit, q);
-       }},
+       }, Route::Reader},
       // A customer's history opens its sales for a user who may not list them.
       {Route::Get, "/sales/:uid", {"sales", "customers"}, Route::Keep,
        [](const RouteCall& c) { return Repo::sale(c.param("uid")); }},
