@@ -69,9 +69,12 @@ QString firstWord(const QString& name) {
   return words.isEmpty() ? QString() : words.first();
 }
 
-// "{n} bill" for one, "{n} bills" otherwise, translated whole.
-QString billCount(qint64 n) { return ::tr(n == 1 ? S("{n} bill") : S("{n} bills"), {{S("n"), n}}); }
-QString customerCount(qint64 n) { return ::tr(n == 1 ? S("{n} customer") : S("{n} customers"), {{S("n"), n}}); }
+// "{n} bill" for one, "{n} bills" otherwise, translated whole; n grouped in thousands like every
+// other figure.
+QString billCount(qint64 n) { return ::tr(n == 1 ? S("{n} bill") : S("{n} bills"), {{S("n"), Fmt::number(double(n))}}); }
+QString customerCount(qint64 n) {
+  return ::tr(n == 1 ? S("{n} customer") : S("{n} customers"), {{S("n"), Fmt::number(double(n))}});
+}
 
 struct Rights {
   bool reports, cost, stock, salesList, customers, inventory;
@@ -216,7 +219,10 @@ void DashboardScreen::makeView() {
   }
   _view = new AsyncView([this] { return _load(); },
                         [this](const QVariant& v, AsyncView* view) -> QWidget* {
-                          if (auto* shown = qobject_cast<DashboardBody*>(body())) {
+                          // A reply of the period shown fills the same widgets; one of another
+                          // period (the days switched) makes its own.
+                          auto* shown = qobject_cast<DashboardBody*>(body());
+                          if (shown && shown->reply().value(S("period_days")) == asMap(v).value(S("period_days"))) {
                             shown->setReply(asMap(v));
                             return shown;
                           }
@@ -240,7 +246,8 @@ void DashboardScreen::_setDays(int n) {
   if (QWidget* shown = body())
     for (QScrollArea* s : shown->findChildren<QScrollArea*>(S("dashboardScroll")))
       if (s->isVisible()) _keepScroll = s->verticalScrollBar()->value();
-  makeView();
+  // The figures of the period before stay in view until the new period's answer replaces them.
+  _view->reload(false);
 }
 
 
@@ -276,6 +283,11 @@ DashboardBody::DashboardBody(DashboardScreen* screen, const Row& reply, QWidget*
     if (wide != _wide || !content()) arrange(wide);
   });
   arrange(screen ? isWideLayout(screen) : false);
+}
+
+int DashboardBody::shownDays() const {
+  const qint64 days = asInt(_reply.value(S("period_days")));
+  return days > 0 ? int(days) : (_screen ? _screen->days() : 7);
 }
 
 void DashboardBody::setReply(const Row& reply) {
@@ -424,7 +436,7 @@ QWidget* DashboardBody::_narrow(QList<Fill>& fills) {
   const Rights r = Rights::now();
   const Session& s = Session::instance();
   const QString cur = s.currency();
-  const int days = _screen ? _screen->days() : 7;
+  const int days = shownDays();
 
   auto* wrap = new QWidget();
   auto* wl = new QVBoxLayout(wrap);
@@ -539,7 +551,7 @@ QWidget* DashboardBody::_narrow(QList<Fill>& fills) {
       const double rev = asDouble(period.value(S("revenue"))), prevRev = asDouble(previous.value(S("revenue")));
       // One bill and one customer are said in the singular, as everywhere else.
       const int invoices = asInt(period.value(S("invoices")));
-      setKpi(sales, Fmt::moneyWhole(rev, cur), ::tr(invoices == 1 ? S("{n} bill") : S("{n} bills"), {{S("n"), invoices}}),
+      setKpi(sales, Fmt::moneyWhole(rev, cur), billCount(invoices),
              Fmt::change(rev, prevRev));
       if (profit) {
         const QVariant margin = period.value(S("margin"));
@@ -553,9 +565,7 @@ QWidget* DashboardBody::_narrow(QList<Fill>& fills) {
       setKpi(avg, Fmt::moneyWhole(a, cur), tr("per bill"), Fmt::change(a, asDouble(previous.value(S("avg_bill")))));
       const double owed = asDouble(reply.value(S("udhaar")));
       setKpi(udhaar, Fmt::moneyWhole(owed, cur),
-             ::tr(asInt(reply.value(S("udhaar_customers"))) == 1 ? S("{n} customer") : S("{n} customers"),
-                  {{S("n"), asInt(reply.value(S("udhaar_customers")))}}),
-             std::nullopt);
+             customerCount(asInt(reply.value(S("udhaar_customers")))), std::nullopt);
       udhaar->setTone(owed > 0 ? Tone::bad : Tone::neutral);
     };
 
@@ -612,7 +622,7 @@ QWidget* DashboardBody::_narrow(QList<Fill>& fills) {
                                                              : Session::instance().expiryAlertDays();
       if (value)
         setKpi(value, Fmt::moneyWhole(inv.value(S("stock_value")), cur),
-               ::tr(S("{n} medicines"), {{S("n"), asInt(inv.value(S("medicines")))}}), std::nullopt);
+               ::tr(S("{n} medicines"), {{S("n"), Fmt::number(double(asInt(inv.value(S("medicines")))))}}), std::nullopt);
       const qint64 nLow = asInt(inv.value(S("low"))), nExpiring = asInt(inv.value(S("expiring"))),
                    nExpired = asInt(inv.value(S("expired_batches")));
       setKpi(low, QString::number(nLow), ::tr(S("{n} out of stock"), {{S("n"), asInt(inv.value(S("out")))}}),
@@ -687,7 +697,7 @@ QWidget* DashboardBody::_desktop(QList<Fill>& fills) {
   const Rights r = Rights::now();
   const Session& s = Session::instance();
   const QString cur = s.currency();
-  const int days = _screen ? _screen->days() : 7;
+  const int days = shownDays();
   QPointer<DashboardScreen> screen = _screen;
 
   auto* page = new QWidget();

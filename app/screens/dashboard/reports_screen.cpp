@@ -79,9 +79,11 @@ QWidget* tiles(const QList<QWidget*>& items, const char* name) {
 }
 
 // One bill is said in the singular, in the day rows and the figures' captions alike.
-QString bills(qint64 n) { return ::tr(n == 1 ? S("{n} bill") : S("{n} bills"), {{S("n"), n}}); }
+QString bills(qint64 n) { return ::tr(n == 1 ? S("{n} bill") : S("{n} bills"), {{S("n"), Fmt::number(double(n))}}); }
 // A tile's count of batches: one batch is said in the singular.
-QString batches(qint64 n) { return ::tr(n == 1 ? S("{n} batch") : S("{n} batches"), {{S("n"), n}}); }
+QString batches(qint64 n) {
+  return ::tr(n == 1 ? S("{n} batch") : S("{n} batches"), {{S("n"), Fmt::number(double(n))}});
+}
 }  // namespace
 
 int ReportsScreen::tilesPerRow(int w) { return w >= 1000 ? 4 : (w >= 640 ? 3 : 2); }
@@ -443,7 +445,7 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
       const Row stock = asMap(reply.value(S("stock")));
       if (atCost) {
         atCost->setValue(whole(stock.value(S("stock_value"))));
-        atCost->setNote(::tr(S("{n} medicines"), {{S("n"), asInt(stock.value(S("medicines")))}}));
+        atCost->setNote(::tr(S("{n} medicines"), {{S("n"), Fmt::number(double(asInt(stock.value(S("medicines")))))}}));
       }
       retail->setValue(whole(stock.value(S("retail_value"))));
       retail->setNote(batches(asInt(stock.value(S("batches")))));
