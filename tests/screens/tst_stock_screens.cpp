@@ -8,6 +8,7 @@
 #include <QScrollArea>
 
 #include "core/lang.h"
+#include "data/repo/stock.h"
 #include "screens/stock/batch_actions.h"
 #include "screens/stock/batch_tile.h"
 #include "screens/stock/batches_view.h"
@@ -466,8 +467,9 @@ private slots:
     QTest::addColumn<int>("days");
     QTest::addColumn<QList<int>>("counts");
     QTest::addColumn<QString>("lastLabel");
-    QTest::newRow("60 days") << 60 << QList<int>{1, 2, 3, 2} << "Within 60 days";
-    QTest::newRow("14 days") << 14 << QList<int>{1, 2, 2, 0} << "Within 14 days";
+    // Each "Within d days" counts every batch with at most d days left, as Home counts them.
+    QTest::newRow("60 days") << 60 << QList<int>{1, 2, 5, 7} << "Within 60 days";
+    QTest::newRow("14 days") << 14 << QList<int>{1, 2, 4, 4} << "Within 14 days";
   }
   void nearExpiryGroups() {
     QFETCH(int, days);
@@ -482,13 +484,16 @@ private slots:
     QTRY_VERIFY((body = screen->body()));
     QCOMPARE(body->counts(), counts);
     QCOMPARE(body->tile(3)->findChild<QLabel*>(QStringLiteral("tileLabel"))->text(), lastLabel);
+    QCOMPARE(body->tile(3)->findChild<QLabel*>(QStringLiteral("tileCount"))->text(), QString::number(counts[3]));
+    // Home's "expiring within the alert days" is the same figure.
+    QCOMPARE(asInt(onDb([](Db&) { return Repo::inventorySummary(); }).value(QStringLiteral("expiring"))), qint64(counts[3]));
     // Today's batch is urgent.
     QCOMPARE(NearExpiryBody::groupOf(batchRow("D0")), 1);
     QStringList headings;
     for (QLabel* h : body->findChildren<QLabel*>(QStringLiteral("groupHeading"))) headings << h->text();
     QStringList expected{QStringLiteral("Expired (1)"), QStringLiteral("Within 7 days (2)")};
     expected << QStringLiteral("Within 30 days (%1)").arg(counts[2]);
-    if (counts[3]) expected << lastLabel + QStringLiteral(" (%1)").arg(counts[3]);
+    if (counts[3] > counts[2]) expected << lastLabel + QStringLiteral(" (%1)").arg(counts[3]);
     QCOMPARE(headings, expected);
   }
 
@@ -505,7 +510,7 @@ private slots:
     QCOMPARE(screen->body()->shown().size(), 3);
     const int loads = screen->view()->view()->generation();
     QTest::keyClicks(screen->search(), QStringLiteral("lot-77"));
-    QCOMPARE(screen->body()->counts(), (QList<int>{1, 0, 1, 0}));
+    QCOMPARE(screen->body()->counts(), (QList<int>{1, 0, 1, 1}));
     QTest::keyClick(screen->search(), Qt::Key_A);
     QCOMPARE(screen->body()->shown().size(), 1);
     screen->search()->clear();

@@ -77,10 +77,19 @@ NearExpiryBody::NearExpiryBody(const QList<Row>& rows, const QString& q, QWidget
   setQuery(q);
 }
 
+namespace {
+// Each "Within d days" holds the nearer groups too: a batch with 3 days left is within 30 days.
+template <typename T>
+QList<T> withinEach(QList<T> perGroup) {
+  for (int g = 2; g < perGroup.size(); ++g) perGroup[g] += perGroup[g - 1];
+  return perGroup;
+}
+}  // namespace
+
 QList<int> NearExpiryBody::counts() const {
   QList<int> out(kGroups, 0);
   for (const Row& r : _shown) ++out[groupOf(r)];
-  return out;
+  return withinEach(out);
 }
 
 QString NearExpiryBody::groupLabel(int group) const {
@@ -143,6 +152,7 @@ void NearExpiryBody::rebuild() {
   const QList<int> c = counts();
   QList<double> sums(kGroups, 0);
   for (const Row& r : _shown) sums[groupOf(r)] += asDouble(r.value(QStringLiteral("value")));
+  sums = withinEach(sums);
   qDeleteAll(_tiles);
   _tiles.clear();
   for (int g = 0; g < kGroups; ++g) {

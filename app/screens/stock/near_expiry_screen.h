@@ -24,7 +24,10 @@ public:
 
   void setQuery(const QString& q);
   const QList<Row>& shown() const { return _shown; }
-  // Rows per group for the current search.
+  // What each group's tile and heading count for the current search: the expired rows, then for
+  // each "Within d days" every unexpired row with at most d days left, so the last one counts
+  // what Home calls expiring within the alert days. The rows themselves stand once each, under
+  // the nearest group.
   QList<int> counts() const;
   // The tile of a group and the pager of the rows (none when nothing is shown).
   QWidget* tile(int group) const { return _tiles.value(group); }
