@@ -276,6 +276,18 @@ DataSnapshot::Counts DataSnapshot::_write(Db& db, QIODevice& out, const Row& sho
     json.raw("},");
     json.key(QStringLiteral("tables"));
     json.raw("{");
+    // One stored row as an object of its columns, counted as it is written.
+    const auto writeRow = [&json](const QStringList& keys, const QVariantList& values, bool& firstRow, qint64& n) {
+      ++n;
+      json.raw(firstRow ? "{" : ",{");
+      firstRow = false;
+      for (int i = 0; i < keys.size(); ++i) {
+        if (i) json.raw(",");
+        json.key(keys.at(i));
+        json.value(values.at(i));
+      }
+      json.raw("}");
+    };
     bool firstTable = true;
     for (const SyncTable& t : syncTables()) {
       if (!firstTable) json.raw(",");
@@ -285,17 +297,7 @@ DataSnapshot::Counts DataSnapshot::_write(Db& db, QIODevice& out, const Row& sho
       const QStringList keys = rowKeys(t);
       bool firstRow = true;
       qint64& n = counts[QStringLiteral("tables/") + t.name];
-      _eachRow(db, t, [&](const QVariantList& values) {
-        ++n;
-        json.raw(firstRow ? "{" : ",{");
-        firstRow = false;
-        for (int i = 0; i < keys.size(); ++i) {
-          if (i) json.raw(",");
-          json.key(keys.at(i));
-          json.value(values.at(i));
-        }
-        json.raw("}");
-      });
+      _eachRow(db, t, [&](const QVariantList& values) { writeRow(keys, values, firstRow, n); });
       json.raw("]");
     }
     json.raw("}");
@@ -313,17 +315,7 @@ DataSnapshot::Counts DataSnapshot::_write(Db& db, QIODevice& out, const Row& sho
           QStringList columns;
           bool firstRow = true;
           qint64& n = counts[QLatin1String(section) + QLatin1Char('/') + name];
-          _eachLocalRow(db, name, columns, [&](const QVariantList& values) {
-            ++n;
-            json.raw(firstRow ? "{" : ",{");
-            firstRow = false;
-            for (int i = 0; i < columns.size(); ++i) {
-              if (i) json.raw(",");
-              json.key(columns.at(i));
-              json.value(values.at(i));
-            }
-            json.raw("}");
-          });
+          _eachLocalRow(db, name, columns, [&](const QVariantList& values) { writeRow(columns, values, firstRow, n); });
           json.raw("]");
         }
         json.raw("}");

@@ -65,8 +65,8 @@ const QString kOfflineMessage =
 class TstAppForms : public QObject {
   Q_OBJECT
 private slots:
-  // A part payment refused for its missing amount stays a part payment, whether the refusal came
-  // from Enter in the amount or from Save; the message and Save are in sight.
+  // A part payment refused for its missing amount stays a part payment, and Enter in the amount
+  // before it refuses nothing; the message and Save are in sight.
   void convertSheetKeepsThePartPayment_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("byEnter");
@@ -93,11 +93,15 @@ private slots:
     if (byEnter) {
       QLineEdit* amount = sheet->amountField()->edit();
       QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(amount), 10000);
+      // Enter goes on from the amount and saves nothing; the refusal then comes from Save.
       QTest::keyClick(amount, Qt::Key_Return);
-    } else {
-      QTRY_VERIFY(wholeInSight(sheet->saveButton()));
-      QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+      runQueued();
+      QVERIFY(app.sheetContent<ConvertSheet>() == sheet);
+      QVERIFY(sheet->error().isEmpty());
+      QCOMPARE(sheet->mode(), S("partial"));
     }
+    QTRY_VERIFY(wholeInSight(sheet->saveButton()));
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
     runQueued();
     QVERIFY(app.sheetContent<ConvertSheet>() == sheet);
     QCOMPARE(sheet->error(), S("Enter the amount paid"));

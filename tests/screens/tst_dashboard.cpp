@@ -5,7 +5,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSemaphore>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -33,7 +32,6 @@
 #include "support/seed.h"
 #include "widgets/charts/sales_chart.h"
 #include "widgets/feedback/async_view.h"
-#include "widgets/feedback/loading_view.h"
 #include "widgets/feedback/toast.h"
 #include "widgets/forms/range_chips.h"
 
@@ -197,25 +195,6 @@ private slots:
     QVERIFY2(shownTexts(dash).contains(greeting), qPrintable(shownTexts(dash).join(S(" | "))));
   }
 
-  // A busy day's count of bills is grouped in thousands like every other figure, on Home and in
-  // Reports.
-  void billCountsAreGroupedInThousands() {
-    prepare(700);
-    onDb([](Db& db) {
-      db.run(S("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1234) "
-               "INSERT INTO sales (uid, no, date, subtotal, discount, tax, total, paid, customer_name, customer_phone, "
-               "note, created_at) SELECT 'bulk' || x, x, ? || ' 09:00:00', 1, 0, 0, 1, 1, '', '', '', ? FROM c"),
-             {Seed::day(0), Seed::day(0) + S(" 09:00:00")});
-    });
-    signIn();
-    DashboardScreen* dash = home();
-    QVERIFY2(dash, qPrintable(app->lastMiss()));
-    QVERIFY2(shownTexts(dash).contains(S("1,234 bills")), qPrintable(shownTexts(dash).join(S(" | "))));
-    ReportsScreen* page = reports();
-    QVERIFY2(page, qPrintable(app->lastMiss()));
-    QVERIFY2(shownTexts(page).contains(S("1,234 bills")), qPrintable(shownTexts(page).join(S(" | "))));
-  }
-
   void anEmptyShopShowsZeros() {
     prepare(700);
     signIn();
@@ -274,33 +253,6 @@ private slots:
     app->resize(QSize(700, 820));
     QTRY_VERIFY(!static_cast<DashboardBody*>(dash->body())->wideArrangement());
     QTRY_VERIFY(shownTexts(dash).contains(S("Last 30 days")));
-  }
-
-  // A new period's figures replace the shown ones when they arrive; until then the page keeps
-  // the figures it shows instead of going blank.
-  void aNewPeriodKeepsTheFiguresUntilItsOwnArrive() {
-    prepare(1280);
-    seedShop();
-    signIn();
-    DashboardScreen* dash = home();
-    QVERIFY2(dash, qPrintable(app->lastMiss()));
-    QWidget* before = dash->body();
-    QSemaphore busy, letGo;
-    const QFuture<void> held = AppDb::run([&] {
-      busy.release();
-      letGo.acquire();
-    });
-    QVERIFY(busy.tryAcquire(1, 10000));
-    QVERIFY2(app->click(S("daysChip30")), qPrintable(app->lastMiss()));
-    runQueued();
-    QVERIFY(!qobject_cast<LoadingView*>(dash->view()->shown()));
-    QCOMPARE(dash->body(), before);
-    QVERIFY(before->isVisible());
-    QVERIFY(shownTexts(dash).contains(S("Sales, last 7 days")));
-    letGo.release();
-    QVERIFY(finish(held));
-    QTRY_VERIFY(dash->findChild<SalesChart*>() && dash->findChild<SalesChart*>()->values().size() == 30);
-    QVERIFY(shownTexts(dash).contains(S("Sales, last 30 days")));
   }
 
   // Changing the period keeps the page where the user was reading: the chart's chips sit well
@@ -418,6 +370,25 @@ private slots:
     QTRY_VERIFY(fresh->isVisible());
     runQueued();
     QCOMPARE(fresh->grab(QRect(0, top, fresh->width(), fresh->height() - top)).toImage(), inPlace);
+  }
+
+  // A busy day's count of bills is grouped in thousands like every other figure, on Home and in
+  // Reports.
+  void billCountsAreGroupedInThousands() {
+    prepare(700);
+    onDb([](Db& db) {
+      db.run(S("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 1234) "
+               "INSERT INTO sales (uid, no, date, subtotal, discount, tax, total, paid, customer_name, customer_phone, "
+               "note, created_at) SELECT 'bulk' || x, x, ? || ' 09:00:00', 1, 0, 0, 1, 1, '', '', '', ? FROM c"),
+             {Seed::day(0), Seed::day(0) + S(" 09:00:00")});
+    });
+    signIn();
+    DashboardScreen* dash = home();
+    QVERIFY2(dash, qPrintable(app->lastMiss()));
+    QVERIFY2(shownTexts(dash).contains(S("1,234 bills")), qPrintable(shownTexts(dash).join(S(" | "))));
+    ReportsScreen* page = reports();
+    QVERIFY2(page, qPrintable(app->lastMiss()));
+    QVERIFY2(shownTexts(page).contains(S("1,234 bills")), qPrintable(shownTexts(page).join(S(" | "))));
   }
 
   void reportsFollowRights_data() {

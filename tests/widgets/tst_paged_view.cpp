@@ -15,6 +15,7 @@
 #include "core/lang.h"
 #include "support/future_wait.h"
 #include "support/temp_db.h"
+#include "widgets/paging/lazy_rows.h"
 #include "widgets/feedback/empty_state.h"
 #include "widgets/feedback/error_view.h"
 #include "widgets/feedback/pull_refresh.h"
@@ -83,7 +84,11 @@ struct Screen {
     window.show();
     return l;
   }
+  // Every row the list holds: a long list makes its rows as they come into sight, so those not
+  // in sight yet are made first.
   static QStringList ids(QWidget* w) {
+    for (LazyRows* lazy : w->findChildren<LazyRows*>()) lazy->makeAll();
+    QCoreApplication::processEvents();
     QStringList out;
     for (QLabel* l : w->findChildren<QLabel*>(QStringLiteral("row"))) out << l->text();
     return out;

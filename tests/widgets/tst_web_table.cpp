@@ -11,6 +11,7 @@
 #include "widgets/tables/web_list_row.h"
 #include "widgets/tables/web_table.h"
 #include "widgets/tables/web_table_list.h"
+#include "widgets/paging/lazy_rows.h"
 
 namespace {
 const QList<WebCol> kCols{
@@ -96,6 +97,11 @@ private slots:
     list.resize(800, 300);
     list.show();
     QVERIFY(QTest::qWaitForWindowExposed(&list));
+    // The rows in sight are made first, the rest as the list is scrolled to them.
+    const int first = int(list.findChildren<QWidget*>(QStringLiteral("tableRow")).size());
+    QVERIFY2(first > 0 && first < 40, qPrintable(QString::number(first)));
+    for (LazyRows* lazy : list.findChildren<LazyRows*>()) lazy->makeAll();
+    QCoreApplication::processEvents();
     const auto rows = list.findChildren<QWidget*>(QStringLiteral("tableRow"));
     QCOMPARE(rows.size(), 40);
     QCOMPARE(rows.at(3)->findChildren<QLabel*>().at(1)->text(), QStringLiteral("<b>Ali</b>"));

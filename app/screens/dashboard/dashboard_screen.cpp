@@ -219,10 +219,7 @@ void DashboardScreen::makeView() {
   }
   _view = new AsyncView([this] { return _load(); },
                         [this](const QVariant& v, AsyncView* view) -> QWidget* {
-                          // A reply of the period shown fills the same widgets; one of another
-                          // period (the days switched) makes its own.
-                          auto* shown = qobject_cast<DashboardBody*>(body());
-                          if (shown && shown->reply().value(S("period_days")) == asMap(v).value(S("period_days"))) {
+                          if (auto* shown = qobject_cast<DashboardBody*>(body())) {
                             shown->setReply(asMap(v));
                             return shown;
                           }
@@ -246,8 +243,7 @@ void DashboardScreen::_setDays(int n) {
   if (QWidget* shown = body())
     for (QScrollArea* s : shown->findChildren<QScrollArea*>(S("dashboardScroll")))
       if (s->isVisible()) _keepScroll = s->verticalScrollBar()->value();
-  // The figures of the period before stay in view until the new period's answer replaces them.
-  _view->reload(false);
+  makeView();
 }
 
 
@@ -283,11 +279,6 @@ DashboardBody::DashboardBody(DashboardScreen* screen, const Row& reply, QWidget*
     if (wide != _wide || !content()) arrange(wide);
   });
   arrange(screen ? isWideLayout(screen) : false);
-}
-
-int DashboardBody::shownDays() const {
-  const qint64 days = asInt(_reply.value(S("period_days")));
-  return days > 0 ? int(days) : (_screen ? _screen->days() : 7);
 }
 
 void DashboardBody::setReply(const Row& reply) {
@@ -436,7 +427,7 @@ QWidget* DashboardBody::_narrow(QList<Fill>& fills) {
   const Rights r = Rights::now();
   const Session& s = Session::instance();
   const QString cur = s.currency();
-  const int days = shownDays();
+  const int days = _screen ? _screen->days() : 7;
 
   auto* wrap = new QWidget();
   auto* wl = new QVBoxLayout(wrap);
@@ -565,7 +556,8 @@ QWidget* DashboardBody::_narrow(QList<Fill>& fills) {
       setKpi(avg, Fmt::moneyWhole(a, cur), tr("per bill"), Fmt::change(a, asDouble(previous.value(S("avg_bill")))));
       const double owed = asDouble(reply.value(S("udhaar")));
       setKpi(udhaar, Fmt::moneyWhole(owed, cur),
-             customerCount(asInt(reply.value(S("udhaar_customers")))), std::nullopt);
+             customerCount(asInt(reply.value(S("udhaar_customers")))),
+             std::nullopt);
       udhaar->setTone(owed > 0 ? Tone::bad : Tone::neutral);
     };
 
@@ -697,7 +689,7 @@ QWidget* DashboardBody::_desktop(QList<Fill>& fills) {
   const Rights r = Rights::now();
   const Session& s = Session::instance();
   const QString cur = s.currency();
-  const int days = shownDays();
+  const int days = _screen ? _screen->days() : 7;
   QPointer<DashboardScreen> screen = _screen;
 
   auto* page = new QWidget();

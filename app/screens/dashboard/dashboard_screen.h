@@ -33,7 +33,7 @@ public:
   QWidget* body() const;
 
   QFuture<QVariant> _load();
-  // A new period: its figures load while the shown ones stay.
+  // A new period: the figures load again with the spinner.
   void _setDays(int n);
   void onDataChanged();
 
@@ -72,8 +72,6 @@ public:
   bool wideArrangement() const { return _wide; }
   QWidget* content() const { return _arr[_wide ? 1 : 0].content; }
   const Row& reply() const { return _reply; }
-  // The days of the period its reply holds.
-  int shownDays() const;
 
 protected:
   void changeEvent(QEvent* e) override;

@@ -66,7 +66,8 @@ QLabel* muted(const QString& name) {
 QPushButton* redOutline(const QString& name, const char* icon) {
   auto* b = new QPushButton();
   b->setObjectName(name);
-  const QColor red = AppTheme::color(AppTheme::error);
+  // The bad tone's deep red: the error colour itself reads at 3.7:1 on white.
+  const QColor red = AppTheme::toneInk(Tone::bad);
   b->setStyleSheet(S("QPushButton { color: %1; border-color: %1; }").arg(red.name()));
   b->setIcon(AppIcons::icon(S(icon), red, AppTheme::color(AppTheme::hint), 18));
   return b;
