@@ -27,7 +27,6 @@ public:
   QString lineText() const;
   QToolButton* closeButton() const { return _close; }
   QSize sizeHint() const override;
-  QSize minimumSizeHint() const override;
 
 protected:
   void paintEvent(QPaintEvent* e) override;
