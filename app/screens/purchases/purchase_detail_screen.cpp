@@ -159,7 +159,7 @@ QWidget* PurchaseDetailScreen::build(const QVariant& value) {
   _deleteButton = nullptr;
   if (Session::instance().can(S("purchases.delete"))) {
     list->addSpacing(AppTheme::spaceM - AppTheme::spaceS);
-    const QColor red = AppTheme::color(AppTheme::error);
+    const QColor red = AppTheme::toneInk(Tone::bad);  // 4.5:1 on white, where the error colour reads 3.7:1
     _deleteButton = new QPushButton(::tr(S("Delete purchase")));
     _deleteButton->setObjectName(S("deletePurchaseButton"));
     _deleteButton->setProperty("kind", S("outline"));
