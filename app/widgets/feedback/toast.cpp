@@ -42,8 +42,11 @@ Toast::Toast(const QString& text, bool error, const QString& actionLabel, std::f
   _timer->setSingleShot(true);
   connect(_timer, &QTimer::timeout, this, &Toast::done);
   if (const int ms = duration()) _timer->start(Delays::scaled(ms));
-  // Esc closes the message wherever the keyboard is in its window.
-  qApp->installEventFilter(this);
+  // Esc closes the message wherever the keyboard is in its window. The filter goes on from the
+  // event loop: a toast shown from inside another application filter (the paste rule) would
+  // otherwise be put ahead of that filter while Qt walks the list, which then runs it again,
+  // and so shows toasts without end.
+  QMetaObject::invokeMethod(this, [this] { qApp->installEventFilter(this); }, Qt::QueuedConnection);
   retranslate();
 }
 
