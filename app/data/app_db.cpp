@@ -157,6 +157,9 @@ void AppDb::_read(quint64 seen, const std::function<bool()>& givenUp, const std:
     tx.commit();
   } catch (const DbError& e) {
     sqlite3_progress_handler(d.handle(), 0, nullptr, nullptr);
+    // Only the step above stops a read, and only when nobody waited for it at that moment; a
+    // waiter that joined since must see it given up and ask again, never "interrupted".
+    if ((e.code() & 0xff) == SQLITE_INTERRUPT) return;
     // A read that has to write after all (the built-in chart) is the worker's.
     if ((e.code() & 0xff) != SQLITE_READONLY || givenUp()) throw;
     Books::_pinMarks(false);

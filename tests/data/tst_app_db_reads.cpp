@@ -126,6 +126,26 @@ private slots:
     QCOMPARE(after.result(), qint64(0));
   }
 
+  // A shared read is stopped when nobody waits for it; a page that joins it just after must be
+  // told it was given up (and so asks again), never shown the read's "interrupted" as an error.
+  void aReadStoppedAsNobodyWaitedEndsGivenUpWhenSomeoneWaitsAgain() {
+    std::atomic<bool> started{false};
+    std::atomic<bool> told{false};
+    QFuture<qint64> read = AppDb::readUnless([&started] { return endlessCount(&started); },
+                                             [&] { return started.load() && !told.exchange(true); });
+    QVERIFY(finish(read, 10000));
+    QVERIFY(told.load());
+    QVERIFY(read.isCanceled());
+    // A failed future reads as cancelled too: it must hold no failure.
+    bool failed = false;
+    try {
+      read.waitForFinished();
+    } catch (...) {
+      failed = true;
+    }
+    QVERIFY(!failed);
+  }
+
   void aQueuedReadOfALeftPageNeverRuns_data() {
     QTest::addColumn<bool>("onWorker");
     QTest::newRow("beside the worker") << false;
