@@ -31,12 +31,14 @@
 #include "services/session.h"
 #include "support/clip_check.h"
 #include "support/future_wait.h"
+#include "support/look_check.h"
 #include "support/seed.h"
 #include "support/shown_texts.h"
 #include "support/app_window.h"
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/feedback/notice_box.h"
 #include "widgets/forms/search_field.h"
+#include "widgets/text/elide_label.h"
 #include "widgets/theme/focus_ring.h"
 #include "widgets/text/drawn_text.h"
 
@@ -481,6 +483,42 @@ private slots:
     QVERIFY(!qobject_cast<CheckoutScreen*>(app->pageOverShell()));
     QVERIFY(app->click(S("checkout")));
     QTRY_VERIFY(qobject_cast<CheckoutScreen*>(app->pageOverShell()));
+  }
+
+  // Ten open bills, each with a line, some named after their customer: every tab reads whole, and
+  // so does the new-bill button, at both widths and in both languages.
+  void tenBillsReadWhole_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wide") << QSize(1366, 820);
+    QTest::newRow("narrow") << QSize(420, 600);
+  }
+  void tenBillsReadWhole() {
+    QFETCH(QSize, size);
+    open(size);
+    for (int i = 0; i < BillBook::maxBills; ++i) {
+      if (i) pos->newBill();
+      pos->add(pos->products().at(i % 3).toMap());
+      if (i % 4 == 1) bill()->setCustomer(QString("c%1").arg(i), "Kamran Ahmed", "0300", 0);
+    }
+    QCOMPARE(book().bills().size(), qsizetype(BillBook::maxBills));
+    for (const char* lang : {"en", "ur"}) {
+      Lang::instance().set(S(lang)).waitForFinished();
+      for (int at : {0, BillBook::maxBills - 1}) {
+        book().select(at);
+        runQueued();
+        QTest::qWait(50);
+        for (BillTabs* strip : shown<BillTabs>(pos)) {
+          for (BillTab* tab : strip->tabs())
+            for (ElideLabel* l : tab->findChildren<ElideLabel*>())
+              QVERIFY2(l->shownText() == l->text(), qPrintable(QString("%1: %2 reads %3").arg(lang, l->text(), l->shownText())));
+          QStringList faults;
+          for (const QString& f : lookFaults(strip))
+            if (f.contains(S("billTab")) || f.contains(S("newBill"))) faults << f;
+          QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+        }
+      }
+    }
+    Lang::instance().set(S("en")).waitForFinished();
   }
 
   // Enter on the question that guards the bill presses the button shown as its answer, whose ring

@@ -89,6 +89,11 @@ QSize BillTab::sizeHint() const {
   return QSize(std::clamp(w, 112, 200), height());
 }
 
+// A tab keeps the width its texts need: the strip scrolls to its tabs rather than cut them short.
+// Asked afresh at each layout, so the fonts the window's style gives the labels once the tab is
+// shown there count, not those it was measured in when it was made.
+QSize BillTab::minimumSizeHint() const { return sizeHint(); }
+
 CartModel* BillTab::bill() const { return _bill; }
 QString BillTab::labelText() const { return _label->text(); }
 QString BillTab::lineText() const { return _line->text(); }
@@ -114,8 +119,6 @@ void BillTab::refresh() {
   const QColor x = QColor::fromRgba(_current ? kLineOn : kLineOff);
   _close->setIcon(AppIcons::icon(QStringLiteral("close"), x, x, 14));
   _close->setToolTip(::tr("Close bill (Ctrl+W)"));
-  // A tab keeps the width its texts need: the strip scrolls to its tabs rather than cut them short.
-  setMinimumWidth(sizeHint().width());
   updateGeometry();
   update();
 }

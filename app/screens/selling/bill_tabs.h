@@ -27,6 +27,7 @@ public:
   QString lineText() const;
   QToolButton* closeButton() const { return _close; }
   QSize sizeHint() const override;
+  QSize minimumSizeHint() const override;
 
 protected:
   void paintEvent(QPaintEvent* e) override;
