@@ -485,25 +485,28 @@ private slots:
     QTRY_VERIFY(qobject_cast<CheckoutScreen*>(app->pageOverShell()));
   }
 
-  // Ten open bills, each with a line, some named after their customer: every tab reads whole, and
-  // so does the new-bill button, at both widths and in both languages.
+  // Many open bills, each with a line, some named after their customer: every tab reads whole, and
+  // so does the new-bill button while it can still be pressed, at both widths and in both languages.
   void tenBillsReadWhole_data() {
     QTest::addColumn<QSize>("size");
-    QTest::newRow("wide") << QSize(1366, 820);
-    QTest::newRow("narrow") << QSize(420, 600);
+    QTest::addColumn<int>("bills");
+    QTest::newRow("wide, ten") << QSize(1366, 820) << BillBook::maxBills;
+    QTest::newRow("wide, nine") << QSize(1366, 820) << 9;
+    QTest::newRow("narrow, ten") << QSize(420, 600) << BillBook::maxBills;
   }
   void tenBillsReadWhole() {
     QFETCH(QSize, size);
+    QFETCH(int, bills);
     open(size);
-    for (int i = 0; i < BillBook::maxBills; ++i) {
+    for (int i = 0; i < bills; ++i) {
       if (i) pos->newBill();
       pos->add(pos->products().at(i % 3).toMap());
       if (i % 4 == 1) bill()->setCustomer(QString("c%1").arg(i), "Kamran Ahmed", "0300", 0);
     }
-    QCOMPARE(book().bills().size(), qsizetype(BillBook::maxBills));
+    QCOMPARE(book().bills().size(), qsizetype(bills));
     for (const char* lang : {"en", "ur"}) {
       Lang::instance().set(S(lang)).waitForFinished();
-      for (int at : {0, BillBook::maxBills - 1}) {
+      for (int at : {0, bills - 1}) {
         book().select(at);
         runQueued();
         QTest::qWait(50);
@@ -511,6 +514,11 @@ private slots:
           for (BillTab* tab : strip->tabs())
             for (ElideLabel* l : tab->findChildren<ElideLabel*>())
               QVERIFY2(l->shownText() == l->text(), qPrintable(QString("%1: %2 reads %3").arg(lang, l->text(), l->shownText())));
+          // Scrolled out of sight it is not drawn, and so not looked at: its width is asked.
+          QPushButton* add = strip->newButton();
+          if (add->isEnabled())
+            QVERIFY2(add->width() >= add->sizeHint().width(),
+                     qPrintable(QString("%1: new bill is %2 px of %3").arg(lang).arg(add->width()).arg(add->sizeHint().width())));
           QStringList faults;
           for (const QString& f : lookFaults(strip))
             if (f.contains(S("billTab")) || f.contains(S("newBill"))) faults << f;

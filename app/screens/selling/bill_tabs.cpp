@@ -186,6 +186,7 @@ BillTabs::BillTabs(BillBook* book, std::function<void()> onNew, std::function<vo
     _new->setIcon(AppIcons::icon(QStringLiteral("plus"), c, AppTheme::color(AppTheme::hint), 20));
     _new->setStyleSheet(QStringLiteral("padding: 0;"));
   }
+  _new->installEventFilter(this);
   connect(_new, &QPushButton::clicked, this, [this] {
     if (_onNew) _onNew();
   });
@@ -289,12 +290,28 @@ void BillTabs::reveal(const CartModel* bill) {
 
 void BillTabs::retranslate() {
   const bool full = _book && _book->bills().size() >= BillBook::maxBills;
+  if (_desk) _new->setText(::tr("New bill"));
+  _new->setToolTip(full ? ::tr("Up to 10 bills can be open") : ::tr("New bill (Ctrl+T)"));
+  fitNew();
+}
+
+void BillTabs::fitNew() {
+  // The style sheet's least width for a button is set when it polishes, well short of "New bill"
+  // (and of the plus's square): beside tabs that keep their own widths the row would squeeze the
+  // button down to it. It keeps its words whole, or its square, whatever polished it last.
+  _new->ensurePolished();
   if (_desk) {
-    _new->setText(::tr("New bill"));
-    _new->setToolTip(full ? ::tr("Up to 10 bills can be open") : ::tr("New bill (Ctrl+T)"));
+    _new->setMinimumWidth(0);
+    _new->setMinimumWidth(_new->sizeHint().width());
   } else {
-    _new->setToolTip(full ? ::tr("Up to 10 bills can be open") : ::tr("New bill (Ctrl+T)"));
+    _new->setFixedSize(44, 44);
   }
+}
+
+bool BillTabs::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == _new && (e->type() == QEvent::StyleChange || e->type() == QEvent::FontChange))
+    QTimer::singleShot(0, this, &BillTabs::fitNew);
+  return QWidget::eventFilter(watched, e);
 }
 
 void BillTabs::changeEvent(QEvent* e) {

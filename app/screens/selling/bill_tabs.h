@@ -66,8 +66,10 @@ public:
 
 protected:
   void changeEvent(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
+  void fitNew();
   void rebuild();
   void retranslate();
   void reveal(const CartModel* bill);
