@@ -272,6 +272,19 @@ private slots:
     typeInto(r->qtyField(), S("99999999999999"));
     QCOMPARE(r->qtyField()->text(), S("99999999999999"));
     QTRY_COMPARE(r->figureWords()->message(), words);
+    // A second refused figure on the line is told too, and no total is worked out of figures
+    // that were not taken.
+    typeInto(r->costField(), S("-5"));
+    QTRY_COMPARE(r->figureWords()->message(), words + S("\nCost cannot be negative"));
+    QCOMPARE(r->totalLabel()->text(), S("-"));
+    QCOMPARE(form->details()->totalLabel()->text(), S("Rs 0"));
+    typeInto(r->qtyField(), S("2"));
+    QTRY_COMPARE(r->figureWords()->message(), S("Cost cannot be negative"));
+    QCOMPARE(r->totalLabel()->text(), S("-"));
+    typeInto(r->costField(), S("5"));
+    QTRY_VERIFY(r->figureWords()->message().isEmpty());
+    QCOMPARE(r->totalLabel()->text(), S("Rs 10"));
+    QCOMPARE(form->details()->totalLabel()->text(), r->totalLabel()->text());
   }
 
   void clearStartsTheLineAfresh() {

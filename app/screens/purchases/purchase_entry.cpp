@@ -164,7 +164,9 @@ QList<PurchaseLines::Pair> PurchaseLines::used(const QVariantList& medicines) co
 
 double PurchaseLines::total(const QVariantList& medicines) const {
   double sum = 0;
-  for (const Pair& p : used(medicines)) sum += p.second->total();
+  // A line with a refused figure counts for nothing until it is mended.
+  for (const Pair& p : used(medicines))
+    if (!p.second->refused()) sum += p.second->total();
   return Money::round2(sum);
 }
 
@@ -191,6 +193,7 @@ QList<PurchaseLines::Pair> PurchaseLines::used() const {
 
 double PurchaseLines::total() const {
   double sum = 0;
-  for (const Pair& p : used()) sum += p.second->total();
+  for (const Pair& p : used())
+    if (!p.second->refused()) sum += p.second->total();
   return Money::round2(sum);
 }

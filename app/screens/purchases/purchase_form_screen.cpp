@@ -514,7 +514,8 @@ void PurchaseFormScreen::refresh() {
   const QList<PurchaseLines::Pair> used = _lines.used();
   const int count = int(used.size());
   double sum = 0;
-  for (const PurchaseLines::Pair& p : used) sum += p.second->total();
+  for (const PurchaseLines::Pair& p : used)
+    if (!p.second->refused()) sum += p.second->total();
   const double total = Money::round2(sum);
   const qsizetype all = _filter == QLatin1String("all") ? matchCount() : (_medicines ? _medicines->size() : 0);
   _chips->setOptions({{S("all"), ::tr("All ({n})", {{"n", Fmt::number(double(all))}})},

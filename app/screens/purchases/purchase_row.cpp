@@ -241,10 +241,11 @@ PurchaseRow::PurchaseRow(const Row& medicine, PurchaseLines::Line line, Hooks ho
     input->setSay([this, f](const QString& words) {
       _refused.insert(f, words);
       FieldError::markField(f, !words.isEmpty());
-      QString first;
+      // Every refused figure of the line is told, in the fields' order, not only the first.
+      QStringList all;
       for (QLineEdit* g : {_qty, _cost, _price})
-        if (first.isEmpty()) first = _refused.value(g);
-      _figureWords->setMessage(first);
+        if (!_refused.value(g).isEmpty()) all << _refused.value(g);
+      _figureWords->setMessage(all.join(QLatin1Char('\n')));
     });
   }
 
@@ -445,7 +446,8 @@ void PurchaseRow::sync() {
   const QString generic = asStr(_medicine.value(S("generic"))).trimmed();
   if (!generic.isEmpty()) _stock->setText(_stock->text() + QStringLiteral(" · ") + generic);
   _included->setVisible(on && _wide);
-  _total->setText(Fmt::money(e.total(), _currency));
+  // No total is worked out of a figure that was not taken.
+  _total->setText(e.refused() ? S("-") : Fmt::money(e.total(), _currency));
   AppTheme::setProp(_total, "look", on ? S("strong") : S("muted"));
   _clear->setEnabled(on || e.batchMode != QLatin1String("new") || e.expiry.isValid());
 
