@@ -29,6 +29,7 @@
 #include "widgets/feedback/error_view.h"
 #include "widgets/feedback/live_view.h"
 #include "widgets/forms/filter_chips_row.h"
+#include "widgets/forms/search_field.h"
 #include "widgets/paging/paged_list.h"
 #include "widgets/text/clamp_label.h"
 #include "widgets/text/drawn_text.h"
@@ -445,6 +446,34 @@ private slots:
     QTRY_COMPARE(view->findChildren<BatchTile*>().size(), 1);
     QCOMPARE(view->findChild<BatchTile*>()->batch().value("batch_no").toString(), QStringLiteral("OLD"));
     QCOMPARE(view->findChild<TotalBar*>()->labelLabel()->text(), QStringLiteral("1 batch"));
+  }
+
+  // A search of every batch that finds none says nothing matched, never that the shop has no
+  // stock, in either language.
+  void allBatchesSearchMatchingNothing_data() {
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("English") << "en" << "No match";
+    QTest::newRow("Roman Urdu") << "ur" << "Koi match nahin";
+  }
+  void allBatchesSearchMatchingNothing() {
+    QFETCH(QString, lang);
+    QFETCH(QString, title);
+    signInAs(QStringLiteral("owner"));
+    const QString med = Seed::medicine(QStringLiteral("Panadol"));
+    Seed::batch(med, 50, Seed::day(200), 0, 5, QStringLiteral("FRESH"));
+    Seed::batch(med, 20, Seed::day(90), 0, 5, QStringLiteral("NEXT"));
+    Lang::instance().set(lang).waitForFinished();
+    auto* screen = openPage<InventoryScreen>(PageId::inventory, PageArgs::at(QStringLiteral("batches")));
+    auto* view = qobject_cast<BatchesView*>(screen->tabs()->currentWidget());
+    QVERIFY(view && view->filter().isEmpty());
+    QTRY_COMPARE(view->findChildren<BatchTile*>().size(), 2);
+    QVERIFY(app->clickOn(view->search()->edit()));
+    app->type(QStringLiteral("zzz"));
+    app->key(Qt::Key_Return);
+    QTRY_COMPARE(emptyTitles(view), QStringList{title});
+    QVERIFY(view->findChildren<BatchTile*>().isEmpty());
+    Lang::instance().set(QStringLiteral("en")).waitForFinished();
   }
 
   // A failed summary shows the failure and a retry, never zeros; the retry recovers.

@@ -124,10 +124,13 @@ void BatchesView::rebuildList() {
     if (d.rows.isEmpty()) return nullptr;
     return new BatchTotal(filter, d.result);
   };
-  const QString emptyTitle = filter == QLatin1String("expired")    ? QStringLiteral("No expired stock")
+  // Batches the search leaves out are still in stock: only an unsearched list may say there are none.
+  const QString emptyTitle = !q.isEmpty()                          ? QStringLiteral("No match")
+                             : filter == QLatin1String("expired")  ? QStringLiteral("No expired stock")
                              : filter == QLatin1String("expiring") ? QStringLiteral("Nothing expires soon")
                                                                    : QStringLiteral("No stock yet");
-  _list = new PagedList(fetch, row, header, PagedList::Empty{QStringLiteral("layers"), emptyTitle, QString()},
+  const QString emptyIcon = q.isEmpty() ? QStringLiteral("layers") : QStringLiteral("search_off");
+  _list = new PagedList(fetch, row, header, PagedList::Empty{emptyIcon, emptyTitle, QString()},
                         QMargins(AppTheme::spaceL, AppTheme::spaceS, AppTheme::spaceL, AppTheme::spaceL), 50,
                         QStringLiteral("batches"));
   _list->setObjectName(QStringLiteral("batchList"));
