@@ -40,6 +40,7 @@
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/dialogs/sheet_dialog.h"
 #include "widgets/feedback/empty_state.h"
+#include "widgets/forms/field_box.h"
 #include "widgets/layout/app_card.h"
 #include "widgets/paging/live_list.h"
 #include "widgets/text/clamp_label.h"
@@ -620,18 +621,32 @@ private slots:
     QCOMPARE(f->body().value("category_uid").toString(), f->categoryBox()->currentData().toString());
   }
 
-  // A shared category's name is taken, in any case, as a shop category's is.
+  // A shared category's name is taken, in any case, as a shop category's is. The refusal keeps
+  // the dialog open with the typed name and says why under the field; a mended name is added.
   void sharedCategoryNameIsTaken() {
     Seed::catalogCategory(QStringLiteral("cc1"), QStringLiteral("Antibiotics"));
     MedicineFormScreen* f = form();
     categoriesLoaded(f);
     QTest::mouseClick(f->newCategoryButton(), Qt::LeftButton);
     QTRY_VERIFY(app->dialog<QDialog>());
-    auto* field = app->dialog<QDialog>()->findChild<QLineEdit*>(QStringLiteral("categoryName"));
+    QDialog* dialog = app->dialog<QDialog>();
+    auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("categoryName"));
     QTest::keyClicks(field, QStringLiteral("antibiotics"));
     QTest::keyClick(field, Qt::Key_Return);
     QTRY_COMPARE(app->toastText(), QStringLiteral("A category with this name already exists"));
     QCOMPARE(Seed::count(QStringLiteral("SELECT COUNT(*) FROM categories WHERE name = 'antibiotics' COLLATE NOCASE")), 0);
+    QVERIFY(app->dialog<QDialog>() == dialog);
+    QCOMPARE(field->text(), QStringLiteral("antibiotics"));
+    auto* box = dialog->findChild<FieldBox*>();
+    QVERIFY(box);
+    QCOMPARE(box->error(), QStringLiteral("A category with this name already exists"));
+    QVERIFY(box->errorLabel()->isVisibleTo(dialog));
+    QVERIFY(wholeInSight(box->errorLabel()));
+    QTest::keyClicks(field, QStringLiteral(" drops"));
+    QVERIFY(box->error().isEmpty());
+    QTest::keyClick(field, Qt::Key_Return);
+    QTRY_COMPARE(f->categoryBox()->currentText(), QStringLiteral("antibiotics drops"));
+    QVERIFY(!app->dialog<QDialog>());
   }
 
   // --- the list and barcodes ------------------------------------------------------------------

@@ -343,7 +343,8 @@ void MedicineFormScreen::newCategory() {
   dialog->setObjectName(QStringLiteral("newCategoryDialog"));
   dialog->setTitle(::tr("New category"), QStringLiteral("tag"));
   auto* field = edit(QStringLiteral("categoryName"), QString(), 120);
-  dialog->body()->addWidget(new FieldBox(QStringLiteral("Category name"), field));
+  auto* box = new FieldBox(QStringLiteral("Category name"), field);
+  dialog->body()->addWidget(box);
   auto* cancel = new QPushButton(::tr("Cancel"));
   cancel->setObjectName(QStringLiteral("cancel"));
   cancel->setAutoDefault(false);
@@ -354,29 +355,45 @@ void MedicineFormScreen::newCategory() {
   dialog->buttons()->addStretch(1);
   dialog->buttons()->addWidget(cancel);
   dialog->buttons()->addWidget(add);
-  auto answer = std::make_shared<QString>();
-  auto accept = [dialog, field, answer] {
-    *answer = field->text().trimmed();
-    dialog->accept();
-  };
-  connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-  connect(add, &QPushButton::clicked, dialog, accept);
-  connect(field, &QLineEdit::returnPressed, dialog, accept);
+  connect(field, &QLineEdit::textEdited, box, [box] { box->setError(QString()); });
   QPointer<MedicineFormScreen> self(this);
-  connect(dialog, &QDialog::accepted, this, [self, answer] {
-    const QString name = *answer;
-    if (!self || name.isEmpty()) return;
-    apiCall(self, [self, name] {
-      return self->send(QStringLiteral("POST"), QStringLiteral("/categories"),
-                        Row{{QStringLiteral("name"), name}, {QStringLiteral("description"), QString()}});
-    }).then(QCoreApplication::instance(), [self](const std::optional<QVariant>& reply) {
-      if (!self || !reply) return;
+  QPointer<FormDialog> shown(dialog);
+  // The dialog stays open until the category is stored: a name the shop already has is told under
+  // the field, with the typed name kept to be mended.
+  auto accept = [self, shown, field, box, add] {
+    if (!self || !shown || !add->isEnabled()) return;
+    const QString name = field->text().trimmed();
+    if (name.isEmpty()) {
+      shown->reject();
+      return;
+    }
+    add->setEnabled(false);
+    auto refusal = std::make_shared<Refusal>();
+    apiCall(shown, [self, name, refusal] {
+      return keepRefusal(self->send(QStringLiteral("POST"), QStringLiteral("/categories"),
+                                    Row{{QStringLiteral("name"), name}, {QStringLiteral("description"), QString()}}),
+                         refusal);
+    }).then(QCoreApplication::instance(), [self, shown, field, box, add, refusal](const std::optional<QVariant>& reply) {
+      if (!shown) return;
+      add->setEnabled(true);
+      if (!reply) {
+        if (refusal->status == 400 || refusal->status == 409) {
+          box->setError(::tr(refusal->message));
+          field->setFocus(Qt::OtherFocusReason);
+        }
+        return;
+      }
+      shown->accept();
+      if (!self) return;
       const QString uid = asStr(asMap(*reply).value(QStringLiteral("uid")));
       self->loadCategories().then(QCoreApplication::instance(), [self, uid] {
         if (self) self->setCategory(uid);
       });
     });
-  });
+  };
+  connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+  connect(add, &QPushButton::clicked, dialog, accept);
+  connect(field, &QLineEdit::returnPressed, dialog, accept);
   dialog->open();
   field->setFocus(Qt::OtherFocusReason);
 }
