@@ -84,8 +84,8 @@ Q_DECLARE_METATYPE(Write)
 
 // Every list and page that a shop brings up to date by pulling it down does so, in the program's
 // own window: a record written where the page did not hear of it (another device, before the next
-// sync) shows once the page is pulled down, by a drag from its top or by the wheel past its top,
-// while the kit's line at the top says what letting go does.
+// sync) shows once the page is pulled down, by a drag from its top or by the wheel past its top;
+// the kit's line at the top says what letting go does while a drag pulls, never for the wheel.
 class TstPullLists : public QObject {
   Q_OBJECT
   std::unique_ptr<AppWindow> app;
@@ -191,7 +191,10 @@ private slots:
     write();
     runQueued();
     QVERIFY2(!shows(app->window(), text), qPrintable(text + S(" shown before the pull")));
-    QVERIFY2(pull(pullArea(), wheel), "the pull line did not show while pulling");
+    // The line tells a drag when letting go refreshes; a wheel has nothing to let go.
+    const bool hinted = pull(pullArea(), wheel);
+    QVERIFY2(hinted || wheel, "the pull line did not show while pulling");
+    QVERIFY2(!hinted || !wheel, "the drag's pull line showed for the wheel");
     QTRY_VERIFY2_WITH_TIMEOUT(shows(app->window(), text),
                               qPrintable(text + S(" missing in: ") + seen(app->window()).join(S(" | "))), 10000);
   }

@@ -231,7 +231,7 @@ private slots:
   }
 
   // On a desktop the wheel turned up past the top pulls as well: two notches at the top refresh;
-  // a turn that still scrolls the area does not.
+  // a turn that still scrolls the area does not. The drag's line never shows for it.
   void wheelPastTheTopRefreshes_data() {
     QTest::addColumn<int>("scrolled");
     QTest::addColumn<int>("notches");
@@ -255,12 +255,10 @@ private slots:
       QWheelEvent turn(at, over->mapToGlobal(at), QPoint(), QPoint(0, notches > 0 ? 120 : -120), Qt::NoButton,
                        Qt::NoModifier, Qt::NoScrollPhase, false);
       QApplication::sendEvent(over, &turn);
-      // The hint shows while the wheel is still short of a refresh.
-      if (refreshes == 0 && notches > 0 && scrolled == 0)
-        QVERIFY(area.findChild<QLabel*>(QStringLiteral("pullRefreshHint"))->isVisible());
+      // The line tells a drag what letting go does; a wheel has nothing to let go.
+      QVERIFY(!area.findChild<QLabel*>(QStringLiteral("pullRefreshHint"))->isVisible());
     }
     QCOMPARE(page.runs, refreshes);
-    if (refreshes) QVERIFY(!area.findChild<QLabel*>(QStringLiteral("pullRefreshHint"))->isVisible());
   }
 };
 

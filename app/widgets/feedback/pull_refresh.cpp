@@ -29,10 +29,7 @@ PullRefresh::PullRefresh(QAbstractScrollArea* area, std::function<void()> refres
   _hint->hide();
   _wheelPause = new QTimer(this);
   _wheelPause->setSingleShot(true);
-  connect(_wheelPause, &QTimer::timeout, this, [this] {
-    _wheeled = 0;
-    if (!_from) _hint->hide();
-  });
+  connect(_wheelPause, &QTimer::timeout, this, [this] { _wheeled = 0; });
   // The press lands on whatever lies under it, so the presses are watched on their way.
   qApp->installEventFilter(this);
 }
@@ -44,14 +41,11 @@ bool PullRefresh::wheel(QWidget*, int up) {
     return false;
   }
   // The wheel turned up at the top: nothing scrolls, so this turn is the pull.
+  // The line speaks of pulling and letting go, which a wheel does not do: it stays hidden.
   _wheeled += up;
   _wheelPause->start(Delays::scaled(600));
-  if (_wheeled < wheelDistance) {
-    showHint(distance * _wheeled / wheelDistance);
-    return false;
-  }
+  if (_wheeled < wheelDistance) return false;
   _wheeled = 0;
-  _hint->hide();
   if (_refresh) _refresh();
   return false;
 }

@@ -12,9 +12,9 @@ class QTimer;
 // goes at least `distance` pixels further down (more down than sideways) runs `refresh` when it
 // is let go. A mouse and a finger on a touch screen (whose touches reach the program as the
 // mouse) pull alike; the press may land on anything inside the area. While pulling, a line at the
-// top of the area says whether letting go refreshes. On a desktop the wheel does the same: turned
-// on past the top by `wheelDistance` (two notches) within a short pause, it refreshes, and the
-// same line shows while it is being turned.
+// top of the area says whether letting go refreshes. On a desktop the wheel refreshes too: turned
+// on past the top by `wheelDistance` (two notches) within a short pause; the line, which speaks of
+// a drag, does not show for it.
 class PullRefresh : public QObject {
   Q_OBJECT
 public:
