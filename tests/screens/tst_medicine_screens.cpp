@@ -1002,6 +1002,30 @@ private slots:
     QCOMPARE(CategoriesScreen::countText(n), text);
   }
 
+  // On a desktop the filter chips read whole beside the category choice and the search while the
+  // bar has room for them, in both languages, with no sideways scroll bar.
+  void filterChipsReadWholeOnTheDesktop_data() {
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<int>("width");
+    QTest::newRow("English 1366") << "en" << 1366;
+    QTest::newRow("Roman Urdu 1366") << "ur" << 1366;
+    QTest::newRow("English 1280") << "en" << 1280;
+  }
+  void filterChipsReadWholeOnTheDesktop() {
+    QFETCH(QString, lang);
+    QFETCH(int, width);
+    Seed::catalogCategory(QStringLiteral("cc1"), QStringLiteral("Antibiotics"));
+    app->resize(QSize(width, 820));
+    Lang::instance().set(lang).waitForFinished();
+    MedicinesView* view = medicines();
+    QVERIFY(view);
+    QTRY_VERIFY(view->categoryBox() && view->categoryBox()->isVisible());
+    runQueued();
+    FilterChipsRow* chips = view->chips();
+    QVERIFY(!chips->horizontalScrollBar()->isVisible());
+    for (QPushButton* chip : chips->chips()) QVERIFY2(wholeInSight(chip), qPrintable(chip->text()));
+  }
+
   void categoryNameClashKeepsTheSheet() {
     auto* screen = openPage<CategoriesScreen>(PageId::categories);
     QVERIFY(screen);

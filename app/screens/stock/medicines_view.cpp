@@ -137,6 +137,7 @@ void MedicinesView::arrange(bool wide) {
     fitWideBar();
     _scanButton->setProperty("kind", QStringLiteral("outline"));
   } else {
+    _chips->setAsksWholeWidth(false);
     _search->setMinimumWidth(0);
     _search->setMaximumWidth(QWIDGETSIZE_MAX);
     if (_categoryBox) {
@@ -165,7 +166,9 @@ void MedicinesView::fitWideBar() {
   // The search and the category choice grow to their full widths as room allows and give way
   // below that, so the wide bar never holds a window that is being made narrow wider than the
   // narrow arrangement it is about to switch to.
-  _topGrid->setColumnStretch(0, 2);
+  // The filter chips take their whole width first while the bar has room: a cut chip hides a filter.
+  _chips->setAsksWholeWidth(true);
+  _topGrid->setColumnStretch(0, 0);
   _topGrid->setColumnStretch(1, _categoryBox ? 1 : 0);
   _topGrid->setColumnStretch(2, 2);
   _search->setMinimumWidth(140);

@@ -23,6 +23,10 @@ public:
   void setOptions(const Options& options);
   QString selected() const { return _selected; }
   QList<QPushButton*> chips() const { return _chips; }
+  // Asks, as its preferred width, for every chip whole, so a row that shares a line with other
+  // controls takes that width while the line has room and scrolls only when it has not.
+  void setAsksWholeWidth(bool on);
+  QSize sizeHint() const override;
 
 protected:
   void changeEvent(QEvent* event) override;
@@ -36,4 +40,5 @@ private:
   QString _selected;
   OnChanged _onChanged;
   QList<QPushButton*> _chips;
+  bool _asksWhole = false;
 };
