@@ -36,6 +36,7 @@
 #include "widgets/dialogs/sheet_dialog.h"
 #include "widgets/feedback/empty_state.h"
 #include "widgets/feedback/toast.h"
+#include "widgets/forms/elide_combo.h"
 #include "widgets/forms/filter_chips_row.h"
 #include "widgets/forms/search_field.h"
 #include "widgets/text/elide_label.h"
@@ -661,6 +662,46 @@ private slots:
     QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
     QTRY_COMPARE(purchases(), 1);
     QTRY_VERIFY(gone(shownForm));
+  }
+
+  // The narrow save sheet keeps every way of paying inside its edges and cuts a long supplier's
+  // name with an ellipsis, in both languages.
+  void narrowSheetShowsItsChoicesWhole_data() {
+    QTest::addColumn<QString>("lang");
+    QTest::newRow("English") << "en";
+    QTest::newRow("Roman Urdu") << "ur";
+  }
+  void narrowSheetShowsItsChoicesWhole() {
+    QFETCH(QString, lang);
+    const QString name = S("Karachi Medical Traders and Distributors (Private) Limited, Saddar");
+    const QString supplier = Seed::supplier(name);
+    app->resize(QSize(420, 600));
+    Lang::instance().set(lang).waitForFinished();
+    PurchaseFormScreen* form = open(QString(), supplier);
+    QTRY_VERIFY(!form->wide());
+    fillSyrup(form, S("3"), S("40"));
+    QTest::mouseClick(form->barSave(), Qt::LeftButton);
+    QTRY_VERIFY(form->sheetDetails() && form->sheetDetails()->isVisible());
+    PurchaseDetails* sheet = form->sheetDetails();
+    runQueued();
+    QCOMPARE(sheet->supplierBox()->currentText(), name);
+    auto* box = qobject_cast<ElideCombo*>(sheet->supplierBox());
+    QVERIFY(box);
+    QVERIFY2(box->shownText().endsWith(QChar(0x2026)), qPrintable(box->shownText()));
+    const QRect sheetRect(sheet->mapTo(sheet->window(), QPoint()), sheet->size());
+    const QRect boxRect(box->mapTo(box->window(), QPoint()), box->size());
+    QVERIFY(sheetRect.left() <= boxRect.left() && boxRect.right() <= sheetRect.right());
+    FilterChipsRow* chips = sheet->paymentChips();
+    QVERIFY(!chips->horizontalScrollBar()->isVisible());
+    for (QPushButton* c : chips->chips()) {
+      const QRect inRow(c->mapTo(chips->viewport(), QPoint()), c->size());
+      QVERIFY2(chips->viewport()->rect().contains(inRow), qPrintable(c->text()));
+      const QRect inWindow(c->mapTo(c->window(), QPoint()), c->size());
+      QVERIFY2(sheetRect.left() <= inWindow.left() && inWindow.right() <= sheetRect.right(), qPrintable(c->text()));
+    }
+    // The chips on two lines still choose.
+    QTest::mouseClick(chip(chips, S("credit")), Qt::LeftButton);
+    QCOMPARE(form->draft().payment, S("credit"));
   }
 
   void searchFilters_data() {

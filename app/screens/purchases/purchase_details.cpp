@@ -16,6 +16,7 @@
 #include "widgets/forms/field_error.h"
 #include "widgets/buttons/busy_button.h"
 #include "widgets/forms/date_field.h"
+#include "widgets/forms/elide_combo.h"
 #include "widgets/forms/filter_chips_row.h"
 #include "widgets/forms/text_field.h"
 #include "widgets/stock_kit.h"
@@ -80,7 +81,7 @@ PurchaseDetails::PurchaseDetails(const PurchaseDraft* draft, Hooks hooks, QWidge
   QFrame* first = card(this);
   auto* fl = static_cast<QVBoxLayout*>(first->layout());
   _supplierCap = fieldLabel(first);
-  _supplier = new QComboBox(first);
+  _supplier = new ElideCombo(first);
   _supplier->setObjectName(S("purchaseSupplier"));
   _supplier->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   _supplier->setMinimumContentsLength(8);
@@ -158,6 +159,8 @@ PurchaseDetails::PurchaseDetails(const PurchaseDraft* draft, Hooks hooks, QWidge
                                   change([key](PurchaseDraft& d) { d.payment = key; });
                                 });
   _payment->setObjectName(S("purchasePayment"));
+  // In a narrow sheet the three ways of paying go on two lines rather than one running off the edge.
+  _payment->setWraps();
   sl->addWidget(_payment);
   _paidCap = fieldLabel(second);
   _paid = new QLineEdit(second);

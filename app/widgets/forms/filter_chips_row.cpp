@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "core/lang.h"
+#include "widgets/layout/flow_layout.h"
 
 FilterChipsRow::FilterChipsRow(const Options& options, const QString& selected, OnChanged onChanged, QWidget* parent)
     : QScrollArea(parent), _options(options), _selected(selected), _onChanged(std::move(onChanged)) {
@@ -62,6 +63,19 @@ void FilterChipsRow::setAsksWholeWidth(bool on) {
   updateGeometry();
 }
 
+void FilterChipsRow::setWraps() {
+  if (_wraps) return;
+  _wraps = true;
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  QWidget* row = widget();
+  const QMargins margins = row->layout()->contentsMargins();
+  delete row->layout();
+  auto* flow = new FlowLayout(row, 6, 6);
+  flow->setContentsMargins(margins);
+  for (QPushButton* chip : _chips) flow->addWidget(chip);
+  fitRow();
+}
+
 QSize FilterChipsRow::sizeHint() const {
   const QSize base = QScrollArea::sizeHint();
   if (!_asksWhole || !widget()) return base;
@@ -79,6 +93,13 @@ void FilterChipsRow::refresh() {
 
 void FilterChipsRow::fitRow() {
   QWidget* row = widget();
+  if (_wraps) {
+    const int w = viewport()->width();
+    const int h = row->layout()->heightForWidth(w);
+    setFixedHeight(h + 2);
+    row->resize(w, h);
+    return;
+  }
   const QSize hint = row->sizeHint();
   const bool scrolls = hint.width() > width();
   const int bar = scrolls ? horizontalScrollBar()->sizeHint().height() : 0;
