@@ -1,19 +1,44 @@
 #include "core/level_words.h"
 
+#include <QRegularExpression>
 #include <QSet>
 
 #include "core/fmt.h"
 #include "core/lang.h"
 
+namespace {
+
+// The unit choices, the name suggestions and the defaults of the packing levels: only these are
+// the program's words; "Open" typed as a strip's name must not read as a command.
+const QStringList& ownWords() {
+  static const QStringList own{QStringLiteral("Tablet"), QStringLiteral("Capsule"), QStringLiteral("Strip"),
+                               QStringLiteral("Pack"),   QStringLiteral("Box"),     QStringLiteral("Bottle"),
+                               QStringLiteral("Tube"),   QStringLiteral("Vial"),    QStringLiteral("Ampoule"),
+                               QStringLiteral("Sachet"), QStringLiteral("Piece"),   QStringLiteral("Unit"),
+                               QStringLiteral("Blister"), QStringLiteral("Card"),   QStringLiteral("Carton")};
+  return own;
+}
+
+}  // namespace
+
 QString shownLevelName(const QString& name) {
-  // The unit choices, the name suggestions and the defaults of the packing levels: only these
-  // are the program's words; "Open" typed as a strip's name must not read as a command.
-  static const QSet<QString> own{QStringLiteral("Tablet"), QStringLiteral("Capsule"), QStringLiteral("Strip"),
-                                 QStringLiteral("Pack"),   QStringLiteral("Box"),     QStringLiteral("Bottle"),
-                                 QStringLiteral("Tube"),   QStringLiteral("Vial"),    QStringLiteral("Ampoule"),
-                                 QStringLiteral("Sachet"), QStringLiteral("Piece"),   QStringLiteral("Unit"),
-                                 QStringLiteral("Blister"), QStringLiteral("Card"),   QStringLiteral("Carton")};
+  static const QSet<QString> own(ownWords().cbegin(), ownWords().cend());
   return own.contains(name) ? ::tr(name) : name;
+}
+
+QString shownItemsText(const QString& summary) {
+  // "2 Box + 3 Strip x Panadol, 5 x Brufen": a word of the program's own that follows a quantity
+  // at the start of an item, or after " + ", and comes before " x " or " + ".
+  static const QRegularExpression quantity(
+      QStringLiteral("(^|, | \\+ )([0-9][0-9,]*(?:\\.[0-9]+)?) (%1)(?= x | \\+ )").arg(ownWords().join(QLatin1Char('|'))));
+  QString out;
+  qsizetype from = 0;
+  for (QRegularExpressionMatchIterator it = quantity.globalMatch(summary); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    out += summary.mid(from, m.capturedStart(3) - from) + shownLevelName(m.captured(3));
+    from = m.capturedEnd(3);
+  }
+  return out + summary.mid(from);
 }
 
 PackLevels shownLevels(const PackLevels& levels) {

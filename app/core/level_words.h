@@ -8,6 +8,9 @@
 #include "core/values.h"
 
 QString shownLevelName(const QString& name);
+// A sale's items summary ("2 Box + 3 Strip x Panadol, 5 x Brufen") with the packing words of its
+// quantities as shown; the medicines' names stay as they are.
+QString shownItemsText(const QString& summary);
 // The same levels with their names as shown.
 PackLevels shownLevels(const PackLevels& levels);
 // "Strip of 10" as shown: "10 wala Patta" in Roman Urdu.

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QTableView>
@@ -24,7 +25,11 @@
 #include "support/language_check.h"
 #include "support/seed.h"
 #include "support/shown_texts.h"
+#include "screens/nav/page_id.h"
+#include "widgets/charts/bar_list.h"
 #include "widgets/dialogs/date_range_dialog.h"
+#include "widgets/forms/date_field.h"
+#include "widgets/tiles/info_row.h"
 #include "widgets/forms/filter_chips_row.h"
 
 namespace {
@@ -85,6 +90,14 @@ private slots:
     // The days read as they are; the words between them are the dictionary's.
     QTest::newRow("picked date range, wide") << wide << S("picked date range") << S("12 Jun se 15 Jun tak");
     QTest::newRow("picked date range, narrow") << narrow << S("picked date range") << S("12 Jun se 15 Jun tak");
+    // The medicine form's expiry reads as Add stock's does.
+    QTest::newRow("medicine expiry hint") << wide << S("medicine expiry hint") << S("Chunein");
+    QTest::newRow("reports cash") << wide << S("reports cash") << S("Naqd");
+    QTest::newRow("reports total") << wide << S("reports total") << S("Kul");
+    QTest::newRow("bottom bar home") << narrow << S("bottom bar home") << S("Ghar");
+    QTest::newRow("bottom bar sales") << narrow << S("bottom bar sales") << S("Farokht");
+    // The packing words of a sold quantity read as the counter's; the medicine's name as typed.
+    QTest::newRow("sales list levels") << narrow << S("sales list levels") << S("2 Dabba + 3 Patta x Brufen 400");
   }
   void romanUrduReadsInTheDictionarysWords() {
     QFETCH(QSize, size);
@@ -166,6 +179,36 @@ private slots:
       QTest::mouseClick(picker->okButton(), Qt::LeftButton);
       QTRY_VERIFY_WITH_TIMEOUT(!app.dialog<DateRangeDialog>(), 10000);
       shown = drawnText(app.find(S("customRange")));
+    } else if (place == QLatin1String("medicine expiry hint")) {
+      QVERIFY2(app.open(PageId::newMedicine), qPrintable(app.lastMiss()));
+      auto* expiry = app.find<DateField>(S("expiry"));
+      QVERIFY2(expiry, qPrintable(app.lastMiss()));
+      shown = expiry->box()->text();
+    } else if (place.startsWith(QLatin1String("reports"))) {
+      Seed::sale(QString(), Seed::day(0) + S(" 09:30:00"), 50, 50);
+      QVERIFY2(app.openMenuEntry(S("Reports")), qPrintable(app.lastMiss()));
+      if (place.endsWith(QLatin1String("cash"))) {
+        QWidget* money = app.find(S("moneyIn"));
+        QVERIFY2(money, qPrintable(app.lastMiss()));
+        auto* bars = money->findChild<BarList*>();
+        QVERIFY(bars);
+        QTRY_VERIFY(!bars->items().isEmpty());
+        shown = bars->items().first().label;
+      } else {
+        auto* total = app.find<InfoRow>(S("moneyInTotal"));
+        QVERIFY2(total, qPrintable(app.lastMiss()));
+        shown = drawnText(total->labelLabel());
+      }
+    } else if (place.startsWith(QLatin1String("bottom bar"))) {
+      auto* tab = app.find<QAbstractButton>(place.endsWith(QLatin1String("home")) ? S("tabHome") : S("tabSales"));
+      QVERIFY2(tab, qPrintable(app.lastMiss()));
+      shown = tab->text();
+    } else if (place == QLatin1String("sales list levels")) {
+      const QString boxed = Seed::medicine(S("Brufen 400"), 2,
+                                           {{"pack_unit", "Box"}, {"pack_size", 100}, {"strip_unit", "Strip"}, {"strip_size", 10}});
+      Seed::sale(QString(), Seed::day(0) + S(" 09:30:00"), 460, 460, {Seed::SaleLine{boxed, 230, 2, 1, QString(), 100}});
+      app.key(Qt::Key_F3);
+      shown = drawnText(app.find(S("saleItems")));
     } else if (place == QLatin1String("open quotations")) {
       QVERIFY2(app.openMenuEntry(S("Quotations")), qPrintable(app.lastMiss()));
       auto* chips = app.find<FilterChipsRow>(S("quotationsStatus"));

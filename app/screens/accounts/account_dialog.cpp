@@ -130,7 +130,7 @@ AccountDialog::AccountDialog(const std::optional<Row>& account, const QString& f
     NumberInput::attach(_opening, opening);
     _openingBox = new FieldBox(S("Opening balance"), _opening, _openingRow);
     _openingBox->setPrefix(AccountsKit::cur());
-    _openingDate = new DateField(S("Opening date"), _openingDay, [this] { pickOpeningDate(); }, {}, tr("Choose"),
+    _openingDate = new DateField(S("Opening date"), _openingDay, [this] { pickOpeningDate(); }, {}, S("Choose"),
                                  S("calendar"), _openingRow);
     _openingDate->setObjectName(S("openingDate"));
     row->addWidget(_openingBox, 1);

@@ -121,7 +121,7 @@ LoanDialog::LoanDialog(const QString& kind, const std::optional<QString>& party,
     _amountBox->setError(QString());
   });
   _amountBox->setPrefix(AccountsKit::cur());
-  _dayField = new DateField(S("Date"), _day, [this] { pickDay(); }, {}, tr("Choose"), S("calendar"), row);
+  _dayField = new DateField(S("Date"), _day, [this] { pickDay(); }, {}, S("Choose"), S("calendar"), row);
   _dayField->setObjectName(S("loanDay"));
   rowLayout->addWidget(_amountBox, 1, Qt::AlignTop);
   rowLayout->addWidget(_dayField, 1, Qt::AlignTop);

@@ -676,7 +676,7 @@ QWidget* DashboardBody::_narrow(QList<Fill>& fills) {
         QString customer = asStr(e.value(S("customer")));
         if (customer.isEmpty()) customer = S("Walk-in");
         lines[i].first->setText(asStr(e.value(S("ref"))) + S("  ") + customer);
-        lines[i].second->setText(asStr(e.value(S("items_text"))));
+        lines[i].second->setText(shownItemsText(asStr(e.value(S("items_text")))));
         lines[i].total->setText(cur + S(" ") + Fmt::number(asDouble(e.value(S("total")))));
       }
     };
@@ -936,7 +936,7 @@ QWidget* DashboardBody::_desktop(QList<Fill>& fills) {
         if (customer.isEmpty()) customer = S("Walk-in");
         cells[i][0]->setText(asStr(e.value(S("ref"))));
         cells[i][1]->setText(customer);
-        cells[i][2]->setText(asStr(e.value(S("items_text"))));
+        cells[i][2]->setText(shownItemsText(asStr(e.value(S("items_text")))));
         cells[i][3]->setText(cur + S(" ") + Fmt::number(asDouble(e.value(S("total")))));
       }
     };

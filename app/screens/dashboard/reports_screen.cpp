@@ -295,7 +295,7 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
       QList<BarItem> items;
       for (const QVariant& v : asList(reply.value(S("money_in")))) {
         const Row m = asMap(v);
-        items << BarItem{payMethodLabel(m.value(S("method"))), asDouble(m.value(S("amount"))),
+        items << BarItem{::tr(payMethodLabel(m.value(S("method")))), asDouble(m.value(S("amount"))),
                          bills(asInt(m.value(S("count"))))};
       }
       return items;

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/fmt.h"
+#include "core/level_words.h"
 #include "core/lang.h"
 #include "selling/pay_method.h"
 #include "widgets/layout/app_card.h"
@@ -68,6 +69,8 @@ QString LedgerTile::subtitle() const {
   if (kind == QLatin1String("payment")) {
     const QVariant method = _entry.value(QStringLiteral("method"));
     detail = ::tr(payMethodLabel(asStr(method).isEmpty() ? QVariant(detail) : method));
+  } else {
+    detail = shownItemsText(detail);
   }
   if (!detail.isEmpty()) parts << detail;
   return parts.join(QStringLiteral(" · "));

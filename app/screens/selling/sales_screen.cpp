@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/fmt.h"
+#include "core/level_words.h"
 #include "core/lang.h"
 #include "screens/shared/sales_common.h"
 #include "screens/nav/pages.h"
@@ -307,7 +308,7 @@ QWidget* SalesScreen::saleCard(const Row& row, int serial) {
   auto* middle = new QVBoxLayout();
   middle->setSpacing(2);
   middle->addWidget(label(asStr(row.value(S("ref"))) + S("  ") + customerOf(row), S("saleTitle"), S("strong")));
-  middle->addWidget(wrapped(asStr(row.value(S("items_text"))), S("saleItems"), S("muted")));
+  middle->addWidget(wrapped(shownItemsText(asStr(row.value(S("items_text")))), S("saleItems"), S("muted")));
   line->addLayout(middle, 1);
   auto* right = new QVBoxLayout();
   right->setSpacing(2);
@@ -395,7 +396,7 @@ QWidget* SalesScreen::saleRow(const Row& row, int serial, qreal serialW) {
   }
   top->addStretch(1);
   middle->addLayout(top);
-  middle->addWidget(wrapped(asStr(row.value(S("ref"))) + S(" · ") + whenOf(row) + S(" · ") + asStr(row.value(S("items_text"))),
+  middle->addWidget(wrapped(asStr(row.value(S("ref"))) + S(" · ") + whenOf(row) + S(" · ") + shownItemsText(asStr(row.value(S("items_text")))),
                             S("saleLineText"), S("muted")));
   h->addLayout(middle, 1);
   auto* right = new QVBoxLayout();

@@ -55,7 +55,7 @@ void DateField::setDate(const QDate& date) {
   refresh();
 }
 
-QString DateField::shownText() const { return _date.isValid() ? Fmt::date(Fmt::ymd(_date)) : _placeholder; }
+QString DateField::shownText() const { return _date.isValid() ? Fmt::date(Fmt::ymd(_date)) : ::tr(_placeholder); }
 
 void DateField::refresh() {
   _label->setText(::tr(_labelSrc));

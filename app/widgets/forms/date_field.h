@@ -8,8 +8,8 @@ class QLineEdit;
 class QToolButton;
 
 // A box that shows a day and cannot be typed in: a tap (or Enter or Space) runs the tap handler,
-// which as a rule opens a date picker. Without a day it shows the placeholder, as given, in the
-// hint colour. The clear button shows only while a day is set and a clear handler is given.
+// which as a rule opens a date picker. Without a day it shows the placeholder, in the chosen
+// language, in the hint colour. The clear button shows only while a day is set and a clear handler is given.
 class DateField : public QWidget {
   Q_OBJECT
 public:
