@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QLineEdit>
@@ -67,6 +69,7 @@ const QString kPassword = AppWindow::kPassword;
 class TstSettingsScreens : public QObject {
   Q_OBJECT
   std::unique_ptr<AppWindow> app;
+  std::unique_ptr<QTemporaryDir> home;
   Session& session = Session::instance();
 
   FakeService& fake() { return app->service(); }
@@ -118,8 +121,38 @@ class TstSettingsScreens : public QObject {
     return sheet;
   }
 
+  QString backupFolder() const { return QDir(home->path()).filePath(S("Documents/Calvora Backups")); }
+
+  // The backup files saved, each whole.
+  QStringList backups() const {
+    QStringList texts;
+    const QDir folder(backupFolder());
+    for (const QString& name : folder.entryList({S("*.json")}, QDir::Files)) {
+      QFile f(folder.filePath(name));
+      if (f.open(QIODevice::ReadOnly)) texts << QString::fromUtf8(f.readAll());
+    }
+    return texts;
+  }
+
+  // Asks the owner's deletion with the right password and word.
+  void askDeletion(DeleteAccountDialog* d) {
+    QTest::keyClicks(d->passwordField()->edit(), kPassword);
+    QTest::keyClicks(d->confirmEdit(), S("DELETE"));
+    QTest::mouseClick(d->deleteButton(), Qt::LeftButton);
+  }
+
 private slots:
-  void cleanup() { app.reset(); }
+  void init() {
+    // Backup files go to a folder of this test.
+    home = std::make_unique<QTemporaryDir>();
+    qputenv("HOME", home->path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", QDir(home->path()).filePath(S(".config")).toUtf8());
+  }
+
+  void cleanup() {
+    app.reset();
+    home.reset();
+  }
 
   // --- the settings page ------------------------------------------------------------------------
 
@@ -308,15 +341,66 @@ private slots:
     QVERIFY(d);
     if (role == QLatin1String("owner"))
       QCOMPARE(d->messageLabel()->text(), S("Every record of Shifa is deleted for good."));
-    QTest::keyClicks(d->passwordField()->edit(), kPassword);
-    QTest::keyClicks(d->confirmEdit(), S("DELETE"));
-    QTest::mouseClick(d->deleteButton(), Qt::LeftButton);
+    askDeletion(d);
     QTRY_VERIFY(!session.signedIn());
     QTRY_VERIFY(!app->dialog<DeleteAccountDialog>());
     QVERIFY(app->waitForSync());
     QCOMPARE(count("customers"), role == QLatin1String("owner") ? 0 : 1);
+    // The owner's records went only into a backup file first; a staff login's stay and need none.
+    const QStringList files = backups();
+    QCOMPARE(files.size(), role == QLatin1String("owner") ? 1 : 0);
+    if (!files.isEmpty()) QVERIFY(files.first().contains(S("Kept")));
     // A staff login of an online shop sent what it held before it went.
     QCOMPARE(fake().requestsTo(S("/auth/delete-account")).size(), 1);
+  }
+
+  // The owner's deletion removes the shop's records from this device for good, so it needs a
+  // backup file that holds them: where none can be saved, nothing is sent or removed and the
+  // dialog says why.
+  void theOwnersDeletionWithoutABackupRemovesNothing() {
+    signInAs(S("owner"));
+    onDb([](Db& d) {
+      d.run(S("INSERT INTO customers (uid, name) VALUES ('c1', 'Kept')"));
+      return 0;
+    });
+    // A file where the documents folder belongs: no backup can be made there.
+    QFile blocker(QDir(home->path()).filePath(S("Documents")));
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    auto* page = openPage<SettingsScreen>(PageId::settings);
+    DeleteAccountDialog* d = openDeletion(page);
+    QVERIFY(d);
+    askDeletion(d);
+    QTRY_VERIFY(!d->busy());
+    QVERIFY2(d->errorText().startsWith(S("Could not save the backup file: ")), qPrintable(d->errorText()));
+    QVERIFY(d->findChild<NoticeBox*>(S("deleteError"))->isVisible());
+    QVERIFY(fake().requestsTo(S("/auth/delete-account")).isEmpty());
+    QVERIFY(fake().user(AppWindow::kOwnerEmail));
+    QVERIFY(session.signedIn());
+    QCOMPARE(count("customers"), 1);
+  }
+
+  // A record that comes in between the backup and the removal (a sync's pull while the service
+  // deletes the shop) is saved into the file too before anything is removed.
+  void aRecordComingInDuringTheDeletionIsBackedUp() {
+    signInAs(S("owner"), S("online"));
+    fake().on(S("POST"), S("/auth/delete-account"), [](const FakeService::Request&) {
+      onDb([](Db& d) {
+        d.run(S("INSERT INTO customers (uid, name) VALUES ('late', 'Came Late')"));
+        return 0;
+      });
+      return FakeService::Reply::json(QVariantMap{{S("ok"), true}});
+    });
+    auto* page = openPage<SettingsScreen>(PageId::settings);
+    DeleteAccountDialog* d = openDeletion(page);
+    QVERIFY(d);
+    askDeletion(d);
+    QTRY_VERIFY(!session.signedIn());
+    QVERIFY(app->waitForSync());
+    QCOMPARE(count("customers"), 0);
+    const QStringList files = backups();
+    QCOMPARE(files.size(), 1);
+    QVERIFY(files.first().contains(S("Came Late")));
   }
 
   // --- roles and permissions --------------------------------------------------------------------

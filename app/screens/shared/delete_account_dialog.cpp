@@ -8,6 +8,8 @@
 
 #include "core/answered.h"
 #include "core/lang.h"
+#include "data/app_db.h"
+#include "data/backup.h"
 #include "net/remote_api.h"
 #include "services/session.h"
 #include "sync/sync_service.h"
@@ -20,6 +22,18 @@
 
 namespace {
 QString S(const char* latin) { return QString::fromLatin1(latin); }
+
+// A backup that could not be saved, told apart from the service's refusals by its code.
+const QString kBackupCode = S("backup");
+
+// Saves the backup file of the device's records; its failure carries the backup code.
+void saveBackup() {
+  try {
+    Backup::save();
+  } catch (const ApiException& e) {
+    throw ApiException(e.message(), kBackupCode, 0);
+  }
+}
 }  // namespace
 
 DeleteAccountDialog::DeleteAccountDialog(QWidget* parent) : FormDialog(parent) {
@@ -35,6 +49,7 @@ DeleteAccountDialog::DeleteAccountDialog(QWidget* parent) : FormDialog(parent) {
   _message->setWordWrap(true);
   _notice = new NoticeBox(QString(), Tone::bad);
   _notice->setObjectName(S("deleteError"));
+  _notice->setTranslated(false);  // errorText() is in the language shown
   _notice->hide();
   _password = new PasswordField(S("Your password"), [](const QString&) { return QString(); }, S("next"));
   _password->setObjectName(S("deletePassword"));
@@ -58,8 +73,10 @@ DeleteAccountDialog::DeleteAccountDialog(QWidget* parent) : FormDialog(parent) {
   connect(_confirm, &QLineEdit::returnPressed, this, [this] { _delete_(); });
 }
 
+QString DeleteAccountDialog::errorText() const { return ::tr(_error, _errorArgs); }
+
 void DeleteAccountDialog::refresh() {
-  _notice->setText(_error);
+  _notice->setText(errorText());
   _notice->setVisible(!_error.isEmpty());
   _delete->setBusy(_busy);
   _cancel->setEnabled(!_busy);
@@ -67,6 +84,7 @@ void DeleteAccountDialog::refresh() {
 
 void DeleteAccountDialog::_delete_() {
   if (_busy) return;
+  _errorArgs.clear();
   if (_password->text().isEmpty()) {
     _error = S("Enter your password.");
     refresh();
@@ -88,28 +106,62 @@ void DeleteAccountDialog::_delete_() {
   QFuture<void> sent = Futures::done();
   if (!owner && session.isOnlineMode())
     sent = Futures::whenDone(SyncService::instance().sync(), this, [](QFuture<void>) {});
+  // The owner's deletion removes the shop's records from this device for good: they leave only
+  // from a backup file checked whole, and one that cannot be saved stops the deletion before
+  // anything is sent.
+  if (owner) sent = AppDb::ask([] { saveBackup(); });
   QFuture<QVariant> deleted =
       sent.then(this, [body] { return RemoteApi::instance().remotePost(S("/auth/delete-account"), body); }).unwrap();
-  Futures::answered(
-      deleted, this, [this, owner] { _finish(owner); },
-      [this](const QString& error) {
-        _error = error;
-        _busy = false;
-        refresh();
-      },
-      S("Something went wrong. Please try again."));
+  Futures::whenDone(deleted, this, [this, owner](QFuture<QVariant> f) {
+    try {
+      Futures::rethrow(f);
+      if (!f.isCanceled()) return _finish(owner);
+      _error = S("Something went wrong. Please try again.");
+    } catch (const ApiException& e) {
+      _error = e.message();
+      if (e.code() == kBackupCode) {
+        _error = S("Could not save the backup file: {error}");
+        _errorArgs = {{S("error"), ::tr(e.message())}};
+      }
+    } catch (...) {
+      _error = S("Something went wrong. Please try again.");
+    }
+    _busy = false;
+    refresh();
+  });
 }
 
 void DeleteAccountDialog::_finish(bool owner) {
   QPointer<QWidget> host(parentWidget());
   QPointer<DeleteAccountDialog> self(this);
   SyncService& sync = SyncService::instance();
-  QFuture<void> cleared =
-      sync.stop(false).then(&sync, [owner]() { return owner ? SyncService::instance().wipeLocal() : Futures::done(); }).unwrap();
-  // The account is gone online: whatever happens to the device's copy, the session ends.
+  // The records are removed only while the backup file still holds every one of them (checked
+  // in the removing transaction). One that came in before the sync stopped is not in the file
+  // saved before the request: it is saved once more, now that nothing else comes in.
+  const auto wipe = [] {
+    return AppDb::ask([] {
+             try {
+               Backup::requireHeld(AppDb::db());
+             } catch (const ApiException&) {
+               saveBackup();
+             }
+           })
+        .then(&SyncService::instance(), [] { return SyncService::instance().wipeLocal(true); })
+        .unwrap();
+  };
+  QFuture<void> cleared = sync.stop(false).then(&sync, [owner, wipe] { return owner ? wipe() : Futures::done(); }).unwrap();
+  // The account is gone online: whatever happens to the device's copy, the session ends, and a
+  // device that kept its records says why.
   Futures::whenDone(cleared, &Session::instance(), [self, host](QFuture<void> f) {
     try {
       Futures::rethrow(f);
+    } catch (const ApiException& e) {
+      if (host)
+        showToast(host,
+                  e.code() == kBackupCode
+                      ? ::tr(S("Could not save the backup file: {error}"), {{S("error"), ::tr(e.message())}})
+                      : ::tr(e.message()),
+                  true);
     } catch (...) {
       if (host) showToast(host, ::tr(Futures::errorText(std::current_exception())), true);
     }

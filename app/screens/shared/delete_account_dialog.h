@@ -1,4 +1,5 @@
 #pragma once
+#include "core/lang.h"
 #include "widgets/dialogs/form_dialog.h"
 
 class BusyButton;
@@ -9,8 +10,8 @@ class QLineEdit;
 class QPushButton;
 
 // Deletes the signed-in login at the online service, or the whole shop for its owner, then
-// signs out. The owner's deletion also empties this device's records and books; anyone else's
-// leaves them.
+// signs out. The owner's deletion also empties this device's records and books, once a backup
+// file checked whole holds them; anyone else's leaves them.
 class DeleteAccountDialog : public FormDialog {
   Q_OBJECT
 public:
@@ -20,7 +21,8 @@ public:
   BusyButton* deleteButton() const { return _delete; }
   QPushButton* cancelButton() const { return _cancel; }
   QLabel* messageLabel() const { return _message; }
-  QString errorText() const { return _error; }
+  // The error shown, in the language shown.
+  QString errorText() const;
   bool busy() const { return _busy; }
 
 private:
@@ -30,6 +32,7 @@ private:
   bool _owner;
   bool _busy = false;
   QString _error;
+  TrArgs _errorArgs;
   QLabel* _message;
   NoticeBox* _notice;
   PasswordField* _password;
