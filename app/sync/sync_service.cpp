@@ -72,6 +72,8 @@ void SyncService::_resetForTest() {
   _clockOffset = 0;
   _running = _rerun = _started = _catalogRunning = _booksRunning = false;
   _lastCatalogPull = QDateTime();
+  _retryAt = QDateTime();
+  _quiet = false;
   _runOverride = nullptr;
   _catalogOverride = nullptr;
   Repo::onlineNumbering = false;
@@ -99,6 +101,7 @@ QFuture<void> SyncService::start() {
   _started = true;
   Repo::onlineNumbering = true;
   _state = SyncState::idle;
+  _retryAt = QDateTime();
   _periodicTimer->start(Delays::scaled(periodicMs));
   emit stateChanged();
   return sync();
@@ -116,9 +119,13 @@ QFuture<void> SyncService::stop(bool flush) {
   });
 }
 
+bool SyncService::_failed() const { return _state == SyncState::error || _state == SyncState::signedOut; }
+
 void SyncService::changed() {
   if (!_started) return;
-  _debounceTimer->start(Delays::scaled(debounceMs));
+  // After a failure the change waits for the try already set: a counter that keeps selling
+  // while the service is down would otherwise start a run with each sale.
+  if (!(_failed() && _retryAt.isValid())) _debounceTimer->start(Delays::scaled(debounceMs));
   countPending().then(this, [this] { emit stateChanged(); });
 }
 
@@ -140,7 +147,10 @@ QFuture<void> SyncService::sync(bool throwErrors) {
     return Futures::done();
   }
   _running = true;
-  _state = SyncState::syncing;
+  // A run the program starts by itself after a failure leaves the failure in view until a run
+  // succeeds; one the person asks for shows that it runs.
+  _quiet = !throwErrors && _failed();
+  if (!_quiet) _state = SyncState::syncing;
   emit stateChanged();
 
   auto p = std::make_shared<QPromise<void>>();
@@ -159,6 +169,7 @@ QFuture<void> SyncService::sync(bool throwErrors) {
                .unwrap()
                .then(this, [this] {
                  _errorText.clear();
+                 _retryAt = QDateTime();
                  // A run that outlived a stop ends in the stopped state, not idle.
                  _state = _started ? SyncState::idle : SyncState::offline;
                });
@@ -189,8 +200,15 @@ void SyncService::_finishRun(const std::exception_ptr& failure, bool throwErrors
       _errorText = Futures::errorText(failure);
       _state = SyncState::error;
     }
+    // The next try is a whole period after this failure, whatever asked for runs meanwhile.
+    if (_started) {
+      _debounceTimer->stop();
+      _periodicTimer->start(Delays::scaled(periodicMs));
+      _retryAt = Clock::now().addMSecs(Delays::scaled(periodicMs));
+    }
   }
   _running = false;
+  _quiet = false;
   countPending().then(this, [this, failure, throwErrors, p] {
     emit stateChanged();
     if (failure && throwErrors) {

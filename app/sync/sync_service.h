@@ -38,6 +38,10 @@ public:
   bool running() const { return _running; }
   bool catalogRunning() const { return _catalogRunning; }
   QDateTime lastCatalogPull() const { return _lastCatalogPull; }
+  // After a failed run: when the service tries again by itself (invalid once a run succeeded),
+  // and whether such a try is under way now. Until a run succeeds the state stays the failure's.
+  QDateTime retryAt() const { return _retryAt; }
+  bool retrying() const { return _running && _quiet; }
 
   // At program start: starts the service when signed in, online and no upload waits; else
   // counts the waiting changes and pulls the catalogue.
@@ -48,7 +52,8 @@ public:
   QFuture<void> stop(bool flush = false);
   // One run. Does nothing while stopped; a call during a run makes one more run follow.
   QFuture<void> sync(bool throwErrors = false);
-  // A local record changed: a run 3 s after the last change.
+  // A local record changed: a run 3 s after the last change; after a failed run, the try
+  // already set for later takes it along.
   void changed();
   // The program is shown again.
   void resumed();
@@ -133,6 +138,8 @@ private:
   static QFuture<QString> _storedSetting(const QString& key);
   void _finishRun(const std::exception_ptr& failure, bool throwErrors, const std::shared_ptr<QPromise<void>>& p);
   void _stopTimers();
+  // The last run failed (and none has succeeded since).
+  bool _failed() const;
 
   Host _host;
   BooksUpload _books;
@@ -149,4 +156,7 @@ private:
   bool _catalogRunning = false;
   QDateTime _lastCatalogPull;
   bool _booksRunning = false;
+  QDateTime _retryAt;
+  // The run under way keeps the last failure in view.
+  bool _quiet = false;
 };

@@ -114,7 +114,12 @@ private slots:
 
     QTRY_COMPARE(lastSync->valueLabel()->text(), ::tr(S("{n} min ago"), {{S("n"), 5}}));
     QCOMPARE(label(page, "syncShort"), ::tr(S("Not synced")));
-    QCOMPARE(label(page, "syncLine"), why);
+    // The failure stays with the time the service tries again by itself.
+    const QString line =
+        why + QLatin1Char(' ') +
+        ::tr(S("Trying again at {time}."), {{S("time"), SyncService::instance().retryAt().toString(S("HH:mm"))}});
+    QVERIFY(SyncService::instance().retryAt().isValid());
+    QCOMPARE(label(page, "syncLine"), line);
     if (lang == QLatin1String("ur")) QVERIFY(lastSync->valueLabel()->text() != S("5 min ago"));
     HomeShell* shell = app->shell();
     if (shell->wide()) {
@@ -129,7 +134,7 @@ private slots:
       QWidget* tile = app->find(S("drawerSyncTile"));
       QVERIFY(tile);
       QCOMPARE(label(tile, "drawerSyncTitle"), ::tr(S("Not synced")));
-      QCOMPARE(label(tile, "drawerSyncNote"), why);
+      QCOMPARE(label(tile, "drawerSyncNote"), line);
       shell->closeMenu();
       QTRY_VERIFY(!shell->drawerOpen());
     }

@@ -507,7 +507,9 @@ private slots:
     HeaderChip* chip = shell()->header()->syncChip();
     QTRY_COMPARE(chip->label(), label);
     QCOMPARE(int(chip->tone()), tone);
-    // The chip's tip says why a run failed, else when the last one went through.
+    // The chip's tip says why a run failed and when the next try is, else when the last one went
+    // through.
+    if (outcome != QLatin1String("ok")) tip += S(" Trying again at ") + sync.retryAt().toString(S("HH:mm")) + S(".");
     QCOMPARE(chip->toolTip(), tip);
     // In Roman Urdu the chip shows the label translated, its count filled in.
     Lang::instance().set(S("ur")).waitForFinished();

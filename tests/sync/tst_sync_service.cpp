@@ -98,6 +98,51 @@ private slots:
     qputenv("CALVORA_API_BASE", "http://127.0.0.1:9");
   }
 
+  // A counter that keeps selling while the service is down: the failure stays in view with the
+  // time of the next try, the sales made meanwhile start no run of their own, the try at that
+  // time runs with the failure still shown, and only a run that succeeds ends it.
+  void aFailureStaysInViewWhileTheCounterSells() {
+    SilentService silent;
+    QVERIFY(silent.isListening());
+    qputenv("CALVORA_API_BASE", silent.base().toUtf8());
+    const RemoteApi::Timeouts before = RemoteApi::timeouts();
+    RemoteApi::setTimeouts({200, 200, 200, 20});  // 200 ms stands for the 25 s limit
+    ShortDelays fast(5);                          // a change's run after 150 ms, the minute's after 3 s
+    QList<SyncState> seen;
+    const QMetaObject::Connection watch =
+        connect(&s, &SyncService::stateChanged, this, [&] { seen << s.state(); });
+    QVERIFY(finish(s.start()));
+    QCOMPARE(s.state(), SyncState::error);
+    const int failedAfter = silent.connections();
+    QVERIFY(s.retryAt().isValid());
+    QVERIFY(s.retryAt() > Clock::now());
+    seen.clear();
+    for (int sale = 0; sale < 10; ++sale) {
+      s.changed();
+      runEventsFor(100);
+    }
+    runEventsFor(300);
+    QCOMPARE(silent.connections(), failedAfter);
+    QVERIFY(!seen.contains(SyncState::syncing));
+    QCOMPARE(s.state(), SyncState::error);
+
+    QTRY_VERIFY_WITH_TIMEOUT(silent.connections() > failedAfter, 10000);
+    QVERIFY(s.retrying());
+    QCOMPARE(s.state(), SyncState::error);
+    QTRY_VERIFY_WITH_TIMEOUT(!s.running(), 10000);
+    QCOMPARE(s.state(), SyncState::error);
+    QVERIFY(!seen.contains(SyncState::syncing));
+
+    // The service answers again: the next try goes through and the failure is over.
+    s._runOverride = [] { return Futures::done(); };
+    QTRY_COMPARE_WITH_TIMEOUT(s.state(), SyncState::idle, 10000);
+    QVERIFY(!s.retryAt().isValid());
+    QVERIFY(s.errorText().isEmpty());
+    disconnect(watch);
+    RemoteApi::setTimeouts(before);
+    qputenv("CALVORA_API_BASE", "http://127.0.0.1:9");
+  }
+
   void syncOnStoppedServiceDoesNothing() {
     int runs = 0;
     s._runOverride = [&] {

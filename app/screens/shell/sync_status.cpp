@@ -60,7 +60,15 @@ QString syncLine() {
   const SyncService& sync = SyncService::instance();
   if (!Session::instance().isOnlineMode()) return ::tr(S("Data on this device"));
   if (deviceDataWaitingUpload()) return ::tr(S("Your shop is Online now. Send this device's data online."));
-  if (sync.state() == SyncState::error && !sync.errorText().isEmpty()) return ::tr(sync.errorText());
+  if (sync.state() == SyncState::error && !sync.errorText().isEmpty()) {
+    // The failure stays in view while the service tries again by itself, with when it does.
+    const QString error = ::tr(sync.errorText());
+    if (sync.retrying()) return error + QLatin1Char(' ') + ::tr(S("Trying again now."));
+    if (sync.retryAt().isValid())
+      return error + QLatin1Char(' ') +
+             ::tr(S("Trying again at {time}."), {{S("time"), sync.retryAt().toString(S("HH:mm"))}});
+    return error;
+  }
   return ::tr(S("Last sync {when}"), {{S("when"), Fmt::agoShown(sync.lastSync())}});
 }
 
