@@ -3,7 +3,9 @@
 // sheets, reached through the side menu, the rows and the buttons.
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QHelpEvent>
+#include <QMenu>
 #include <QToolTip>
 #include <QLabel>
 #include <QLineEdit>
@@ -742,19 +744,39 @@ private slots:
   void aCutPasteSaysSo_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<int>("max");
-    QTest::newRow("one-line name") << "name" << 150;
-    QTest::newRow("note") << "note" << 255;
+    QTest::addColumn<bool>("byMenu");  // the field's right-click menu, else Ctrl+V
+    QTest::newRow("one-line name") << "name" << 150 << false;
+    QTest::newRow("note") << "note" << 255 << false;
+    QTest::newRow("one-line name, its menu") << "name" << 150 << true;
+    QTest::newRow("note, its menu") << "note" << 255 << true;
   }
   void aCutPasteSaysSo() {
     QFETCH(QString, key);
     QFETCH(int, max);
+    QFETCH(bool, byMenu);
     start();
     RecordSheet* sheet = addCustomer();
     QVERIFY(sheet);
     QGuiApplication::clipboard()->setText(S("a").repeated(100000));
     QWidget* input = sheet->input(key);
     input->setFocus();
-    QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
+    if (byMenu) {
+      // A right click's menu goes to where the text is drawn: a box of lines draws it in its view.
+      auto* plain = qobject_cast<QPlainTextEdit*>(input);
+      QWidget* clicked = plain ? plain->viewport() : input;
+      const QPoint at(10, clicked->height() / 2);
+      QContextMenuEvent ask(QContextMenuEvent::Mouse, at, clicked->mapToGlobal(at));
+      QApplication::sendEvent(clicked, &ask);
+      QMenu* menu = nullptr;
+      QTRY_VERIFY((menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr);
+      QAction* paste = nullptr;
+      for (QAction* a : menu->actions())
+        if (a->text().startsWith(S("&Paste"))) paste = a;
+      QVERIFY(paste && paste->isEnabled());
+      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
+    } else {
+      QTest::keyClick(input, Qt::Key_V, Qt::ControlModifier);
+    }
     auto* line = qobject_cast<QLineEdit*>(input);
     QTRY_COMPARE(line ? line->text().size() : qobject_cast<QPlainTextEdit*>(input)->toPlainText().size(), max);
     QTRY_COMPARE(app->toastText(), S("The text was longer than this field takes, so only its start was kept."));
