@@ -21,6 +21,7 @@
 
 #include "core/build_config.h"
 #include "core/fmt.h"
+#include "core/shown_text.h"
 #include "core/private_file.h"
 #include "core/lang.h"
 #include "core/level_words.h"
@@ -152,8 +153,10 @@ std::vector<Block> blocksOf(const Row& map, double B) {
 // Measuring and painting, in device units.
 
 // Typed texts go in as they are: line breaks stay breaks, other control characters (which
-// would show as boxes) become spaces.
+// would show as boxes) become spaces, and the characters that steer the writing direction are
+// left out, so no name on the paper reads backwards or as another.
 QString drawable(QString text) {
+  text = ShownText::neutral(text);
   text.replace(S("\r\n"), S("\n"));
   for (QChar& c : text) {
     if (c == QLatin1Char('\n') || c == QLatin1Char('\r')) c = QChar::LineSeparator;
@@ -502,7 +505,7 @@ QString Receipt::text(const Row& map) {
   }
   lines << footer(map);
   lines << creditLine();
-  return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+  return ShownText::neutral(lines.join(QLatin1Char('\n'))) + QLatin1Char('\n');
 }
 
 namespace {

@@ -698,6 +698,16 @@ private slots:
     const QImage drawn = label->grab().toImage();
     label->setText(plain);
     QCOMPARE(label->grab().toImage(), drawn);
+
+    // The edit sheet shows it the same way, and a save that leaves it as shown keeps it as stored.
+    QVERIFY2(app->click("editCustomer"), qPrintable(app->lastMiss()));
+    RecordSheet* sheet = this->sheet();
+    QVERIFY(sheet);
+    QCOMPARE(qobject_cast<QLineEdit*>(sheet->input("name"))->text(), plain);
+    type(sheet, "address", "Saddar");
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!sheetOpen(), kWait);
+    QCOMPARE(Seed::count("SELECT COUNT(*) FROM customers WHERE name = ? AND address = 'Saddar'", {name}), 1);
   }
 
   // A note of 255 characters without a space wraps on the customer's page, or ends in an

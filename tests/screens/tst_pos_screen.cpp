@@ -161,6 +161,27 @@ private slots:
   }
 
 
+  // A medicine's name with characters that steer the writing direction is drawn in the counter's
+  // list without them, as every other list draws names.
+  void namesAreDrawnWithoutDirectionControls() {
+    start(QSize(1366, 820));
+    const QString name = QString::fromUtf16(u"Panadol \u202Eforte");
+    Seed::batch(Seed::medicine(name, 9), 40, Seed::day(300), 9, 6, "PF1");
+    DataBus::instance().bump();
+    pos = app->openCounter(4);
+    QVERIFY2(pos, qPrintable(app->lastMiss()));
+    auto* list = pos->findChild<QListView*>(S("productList"));
+    QVERIFY(list);
+    DrawnText::setRecording(true);
+    list->viewport()->repaint();
+    const QList<DrawnText::Piece> drawn = DrawnText::of(list->viewport());
+    DrawnText::setRecording(false);
+    QStringList shown;
+    for (const DrawnText::Piece& p : drawn)
+      if (p.full.contains(S("forte"))) shown << p.shown;
+    QCOMPARE(shown, QStringList{S("Panadol forte")});
+  }
+
   void typingFiltersAndEnterAddsTheFirstMatch() {
     open();
     QCOMPARE(pos->listState(), S("list"));

@@ -319,6 +319,42 @@ private slots:
     }
   }
 
+  // Names with characters that steer the writing direction come out on the paper and in the
+  // copied text without them, so none reads backwards or as another name.
+  void namesArePrintedWithoutDirectionControls_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("override") << QString::fromUtf16(u"Bilal \u202Ehamda");
+    QTest::newRow("isolate") << QString::fromUtf16(u"Bilal \u2067hamda\u2069");
+    QTest::newRow("embedding") << QString::fromUtf16(u"Bilal \u202Bhamda\u202C");
+    QTest::newRow("marks") << QString::fromUtf16(u"Bilal\u200F\u200E\u061C hamda");
+  }
+  void namesArePrintedWithoutDirectionControls() {
+    QFETCH(QString, name);
+    Row m = saleMap();
+    m["customer"] = name;
+    QVariantList items = Receipt::items(m);
+    Row first = items.first().toMap();
+    first["name"] = name + QStringLiteral(" syrup");
+    items[0] = first;
+    m["items"] = items;
+    const auto steers = [](const QString& text) {
+      for (const QChar c : text)
+        if ((c >= QChar(0x202A) && c <= QChar(0x202E)) || (c >= QChar(0x2066) && c <= QChar(0x2069)) ||
+            c == QChar(0x200E) || c == QChar(0x200F) || c == QChar(0x061C))
+          return true;
+      return false;
+    };
+    const QString text = Receipt::text(m);
+    QVERIFY(!steers(text));
+    QVERIFY(text.contains(QStringLiteral("\nCustomer: Bilal hamda\n")));
+    QVERIFY(text.contains(QStringLiteral("\nBilal hamda syrup\n")));
+    for (const bool a4 : {false, true}) {
+      const ReadBack r = pdfOf(m, a4);
+      QVERIFY2(r.text.count(QStringLiteral("Bilal hamda")) == 2, qPrintable(r.text));
+      QVERIFY(!steers(r.text));
+    }
+  }
+
   void walkInHasNoCustomerLine() {
     const Row m = walkInCashSale();
     const ReadBack r = pdfOf(m);

@@ -28,6 +28,7 @@
 #include "widgets/forms/date_field.h"
 #include "widgets/forms/field_box.h"
 #include "widgets/forms/number_input.h"
+#include "widgets/forms/stored_text.h"
 #include "widgets/stock_kit.h"
 #include "widgets/theme/app_theme.h"
 
@@ -159,7 +160,7 @@ AccountDialog::AccountDialog(const std::optional<Row>& account, const QString& f
   connect(_save, &QPushButton::clicked, this, &AccountDialog::save);
 
   if (account) {
-    _name->setText(asStr(account->value(S("name"))));
+    StoredText::show(_name, asStr(account->value(S("name"))));
     _money = asBool(account->value(S("is_money")));
     if (_opening) _opening->setText(numText(account->value(S("opening_balance")), true));
     const QDate stored = Fmt::parse(account->value(S("opening_date")));
@@ -208,7 +209,7 @@ Row AccountDialog::requestBody() const {
     if (parseNumber(_opening->text().trimmed(), &parsed)) opening = parsed;
   }
   const bool asset = _type == QLatin1String("asset");
-  return Row{{S("name"), _name->text().simplified()},
+  return Row{{S("name"), StoredText::of(_name).simplified()},
              {S("account_type"), _type},
              {S("is_money"), asset && _money},
              {S("opening_balance"), opening},

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/fmt.h"
+#include "core/shown_text.h"
 #include "screens/selling/product_list_model.h"
 #include "widgets/text/drawn_text.h"
 #include "widgets/theme/app_icons.h"
@@ -40,9 +41,11 @@ void text(QPainter* p, const QRect& r, const QString& s, const QFont& f, const Q
           bool mayElide = false, Qt::TextElideMode mode = Qt::ElideRight) {
   p->setFont(f);
   p->setPen(c);
-  const QString shown = QFontMetrics(f).elidedText(s, mode, r.width());
+  // A stored name is drawn without the characters that steer the writing direction.
+  const QString whole = ShownText::neutral(s);
+  const QString shown = QFontMetrics(f).elidedText(whole, mode, r.width());
   p->drawText(r, align | Qt::TextSingleLine, shown);
-  if (paintedOn) DrawnText::report(paintedOn, f, r, align | Qt::TextSingleLine, s, shown, mayElide);
+  if (paintedOn) DrawnText::report(paintedOn, f, r, align | Qt::TextSingleLine, whole, shown, mayElide);
 }
 }  // namespace
 

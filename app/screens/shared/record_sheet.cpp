@@ -24,6 +24,7 @@
 #include "widgets/dialogs/sheet_dialog.h"
 #include "widgets/feedback/toast_host.h"
 #include "widgets/forms/field_box.h"
+#include "widgets/forms/stored_text.h"
 #include "widgets/layout/sheet_body.h"
 #include "widgets/stock_kit.h"
 #include "widgets/theme/app_icons.h"
@@ -32,8 +33,8 @@
 namespace {
 
 QString plainOf(const QWidget* w) {
-  if (auto* line = qobject_cast<const QLineEdit*>(w)) return line->text();
-  if (auto* text = qobject_cast<const QPlainTextEdit*>(w)) return text->toPlainText();
+  if (auto* line = qobject_cast<const QLineEdit*>(w)) return StoredText::of(line);
+  if (auto* text = qobject_cast<const QPlainTextEdit*>(w)) return StoredText::of(text);
   return {};
 }
 
@@ -41,7 +42,7 @@ QWidget* makeInput(const FieldSpec& f, const QString& initial) {
   if (f.lines >= 2 && !f.money) {
     auto* text = new QPlainTextEdit();
     text->setTabChangesFocus(true);
-    text->setPlainText(initial.left(f.maxLength));
+    StoredText::show(text, initial.left(f.maxLength));
     const QFontMetrics fm(text->font());
     // The theme pads inputs by 13 px above and below inside a 1 px border.
     const int pad = 2 * (14 + int(text->document()->documentMargin())) + 2;
@@ -66,7 +67,7 @@ QWidget* makeInput(const FieldSpec& f, const QString& initial) {
     hints = Qt::ImhDialableCharactersOnly | Qt::ImhNoAutoUppercase;
   }
   line->setInputMethodHints(hints);
-  line->setText(initial);
+  StoredText::show(line, initial);
   return line;
 }
 

@@ -27,6 +27,7 @@
 #include "services/api_client.h"
 #include "services/session.h"
 #include "widgets/forms/number_input.h"
+#include "widgets/forms/stored_text.h"
 #include "widgets/buttons/busy_button.h"
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/dialogs/form_dialog.h"
@@ -58,9 +59,10 @@ const Pages::Registration page(PageId::newMedicine, "Add medicine", Pages::over,
 });
 
 QLineEdit* edit(const QString& name, const QString& text = {}, int maxLength = 0) {
-  auto* e = new QLineEdit(text);
+  auto* e = new QLineEdit();
   e->setObjectName(name);
   if (maxLength > 0) e->setMaxLength(maxLength);
+  StoredText::show(e, text);
   return e;
 }
 
@@ -474,8 +476,8 @@ Row MedicineFormScreen::body() const {
   const PackingCard& p = *_packing;
   const int pack = p.pack(), strip = p.strip();
   Row b;
-  b.insert(QStringLiteral("name"), _name->text().trimmed());
-  b.insert(QStringLiteral("generic"), _generic->text().trimmed());
+  b.insert(QStringLiteral("name"), StoredText::of(_name).trimmed());
+  b.insert(QStringLiteral("generic"), StoredText::of(_generic).trimmed());
   b.insert(QStringLiteral("category_uid"), _category);
   b.insert(QStringLiteral("unit"), p.unit());
   b.insert(QStringLiteral("pack_unit"), pack >= 2 ? p.packName() : QString());

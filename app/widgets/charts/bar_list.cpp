@@ -7,6 +7,7 @@
 
 #include "core/fmt.h"
 #include "core/lang.h"
+#include "core/shown_text.h"
 #include "widgets/text/drawn_text.h"
 #include "widgets/theme/app_theme.h"
 
@@ -82,10 +83,12 @@ void BarList::paintEvent(QPaintEvent*) {
     p.setFont(lf);
     const int labelW = std::max(0, w - valueW - 8);
     const QRect labelBox(0, top, labelW, vm.height());
-    const QString labelShown = lm.elidedText(item.label, Qt::ElideRight, labelW);
+    // A name is drawn without the characters that steer the writing direction.
+    const QString label = ShownText::neutral(item.label);
+    const QString labelShown = lm.elidedText(label, Qt::ElideRight, labelW);
     p.drawText(labelBox, Qt::AlignLeft | Qt::AlignVCenter, labelShown);
     // A label cut with an ellipsis is what the list does with a long name.
-    DrawnText::report(this, lf, labelBox, Qt::AlignLeft | Qt::AlignVCenter, item.label, labelShown, true);
+    DrawnText::report(this, lf, labelBox, Qt::AlignLeft | Qt::AlignVCenter, label, labelShown, true);
     top += vm.height() + kBarGap;
     const QRectF track(0, top, w, kBarHeight);
     p.setPen(Qt::NoPen);

@@ -6,7 +6,7 @@
 #include <QToolTip>
 
 #include "widgets/text/drawn_text.h"
-#include "widgets/text/shown_text.h"
+#include "core/shown_text.h"
 
 ClampLabel::ClampLabel(int maxLines, QWidget* parent) : QLabel(parent), _maxLines(qMax(1, maxLines)) {
   setTextFormat(Qt::PlainText);

@@ -5,7 +5,7 @@
 #include <QToolTip>
 
 #include "widgets/text/drawn_text.h"
-#include "widgets/text/shown_text.h"
+#include "core/shown_text.h"
 
 ElideLabel::ElideLabel(QWidget* parent) : ElideLabel(QString(), parent) {}
 

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "core/shown_text.h"
 #include "widgets/text/drawn_text.h"
 
 OneLine::OneLine(const QString& text, QWidget* parent) : QLabel(text, parent) {
@@ -29,6 +30,7 @@ void OneLine::paintEvent(QPaintEvent*) {
   p.setFont(f);
   p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, foregroundRole()));
   const int flags = int(alignment()) | Qt::TextSingleLine;
-  p.drawText(contentsRect(), flags, text());
-  DrawnText::report(this, f, contentsRect(), flags, text(), text(), false, size / qMax<qreal>(1, QFontInfo(font()).pixelSize()));
+  const QString shown = ShownText::neutral(text());
+  p.drawText(contentsRect(), flags, shown);
+  DrawnText::report(this, f, contentsRect(), flags, shown, shown, false, size / qMax<qreal>(1, QFontInfo(font()).pixelSize()));
 }

@@ -1,6 +1,6 @@
 #include "widgets/theme/app_style.h"
 
-#include "widgets/text/shown_text.h"
+#include "core/shown_text.h"
 
 AppStyle::AppStyle(QStyle* base) : QProxyStyle(base) {}
 
