@@ -4,19 +4,25 @@
 #include "data/books.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
+#include <QThread>
 #include <QWaitCondition>
+#include <algorithm>
 #include <deque>
 #include <memory>
 #include <sqlite3.h>
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
+#include "core/api_exception.h"
+#include "core/private_file.h"
 #include "data/derived.h"
 #include "data/sync_tables.h"
 
@@ -94,6 +100,9 @@ void closeReader() {
   delete readerConnection;
   readerConnection = nullptr;
 }
+
+// Defined with the file check below.
+void markSound();
 
 int givenUpStep(void* check) { return (*static_cast<const std::function<bool()>*>(check))() ? 1 : 0; }
 }  // namespace
@@ -214,7 +223,14 @@ void AppDb::shutdown() {
   }
   if (!t) return;
   if (QThread::currentThread() != t) {
-    QMetaObject::invokeMethod(workerObject, [] { closeConnection(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        workerObject,
+        [] {
+          const bool open = connection != nullptr;
+          closeConnection();
+          if (open) markSound();
+        },
+        Qt::BlockingQueuedConnection);
     t->quit();
     t->wait();
     QMutexLocker lock(&stateLock);
@@ -364,6 +380,81 @@ QStringList quickCheck(Db& db) {
   return lines;
 }
 
+// What says that a file is the one a check found sound: its size, where it lies, when it and
+// its details last changed (a write or a changed time moves the change time, which no one can
+// set back) and its header. Empty where the file cannot be read or the system does not say.
+QByteArray fileMark(const QString& file) {
+#ifdef Q_OS_UNIX
+  struct stat st {};
+  if (::stat(QFile::encodeName(file).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return {};
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  const QByteArray header = f.read(100);
+  if (header.size() < 100) return {};
+  QByteArrayList parts;
+  for (const qint64 n : {qint64(st.st_size), qint64(st.st_dev), qint64(st.st_ino), qint64(st.st_mtim.tv_sec),
+                         qint64(st.st_mtim.tv_nsec), qint64(st.st_ctim.tv_sec), qint64(st.st_ctim.tv_nsec)})
+    parts << QByteArray::number(n);
+  parts << header.toHex();
+  return parts.join(' ');
+#else
+  Q_UNUSED(file);
+  return {};
+#endif
+}
+
+// The check's report for a file taken as sound without reading it again.
+const QString kUnchanged = QStringLiteral("ok, unchanged since its last check");
+
+// Beside the file: its mark from when the program last closed it after a sound check.
+QString markPath(const QString& file) { return file + QStringLiteral("-checked"); }
+
+// Whether the file is still exactly as the program left it after a sound check, with nothing
+// beside it to recover. The mark is used once: it goes now, before anything is written.
+bool stillSound(const QString& file) {
+  const QString mark = markPath(file);
+  if (!QFileInfo::exists(mark)) return false;
+  QByteArray kept;
+  {
+    QFile m(mark);
+    if (m.open(QIODevice::ReadOnly)) kept = m.readAll();
+  }
+  QFile::remove(mark);
+  for (const char* side : {"-wal", "-journal"})
+    if (QFileInfo::exists(file + QLatin1String(side))) return false;
+  const QByteArray now = fileMark(file);
+  return !now.isEmpty() && now == kept;
+}
+
+// At a clean close: the mark of a file whose open found it sound, closed whole.
+void markSound() {
+  const QString file = AppDb::filePath();
+  {
+    QMutexLocker lock(&stateLock);
+    if (lastCheck.damaged || lastCheck.file != QDir::toNativeSeparators(file) || damagedFile == file) return;
+  }
+  // Closed by its last connection, the file has its log folded in; a log still beside it is
+  // another connection's or a close that did not finish.
+  for (const char* side : {"-wal", "-journal"})
+    if (QFileInfo::exists(file + QLatin1String(side))) return;
+#ifdef Q_OS_UNIX
+  // File times move in steps of a few milliseconds: the mark waits until a later write could not
+  // fall in the same step as the last one and leave the times as they are.
+  struct stat st {};
+  if (::stat(QFile::encodeName(file).constData(), &st) != 0) return;
+  const qint64 changedMs = qint64(st.st_ctim.tv_sec) * 1000 + st.st_ctim.tv_nsec / 1000000;
+  const qint64 waitMs = changedMs + 30 - QDateTime::currentMSecsSinceEpoch();
+  if (waitMs > 0) QThread::msleep(std::min<qint64>(waitMs, 30));
+#endif
+  const QByteArray mark = fileMark(file);
+  if (mark.isEmpty()) return;
+  try {
+    PrivateFile::save(markPath(file), mark);
+  } catch (const ApiException&) {
+    // Without a mark the next start checks the file again, as it always may.
+  }
+}
+
 void flushToDisk(const QString& path) {
 #ifdef Q_OS_UNIX
   const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
@@ -430,6 +521,9 @@ void AppDb::_open(Db& db) {
     // the file is not opened at all and the log stays as it was for whoever helps.
     throw DbError(QStringLiteral("the file is empty (0 bytes)"), SQLITE_NOTADB);
   }
+  // A file left as it was when a sound check last passed it needs no new check: on a large file
+  // the check reads every page, a second or more before the first screen.
+  const bool sound = !damaged() && stillSound(file);
   db.open(file);
   // A busy shop's file soon outgrows SQLite's 2 MB page cache; 32 MB keeps what the counter reads
   // over and over (stock, medicines, the recent sales and their indexes) in memory.
@@ -439,9 +533,9 @@ void AppDb::_open(Db& db) {
   if (!damaged()) {
     // The whole file is checked before anything at all is written to it.
     try {
-      const QStringList lines = quickCheck(db);
+      const QStringList lines = sound ? QStringList{QStringLiteral("ok")} : quickCheck(db);
       check.damaged = lines != QStringList{QStringLiteral("ok")};
-      check.detail = lines.mid(0, 5).join(QStringLiteral("; "));
+      check.detail = sound ? kUnchanged : lines.mid(0, 5).join(QStringLiteral("; "));
     } catch (const DbError& e) {
       // A damaged file may still give up much of what it holds; one that is no database at all
       // gives nothing, and the next open tries it afresh (it may have been replaced meanwhile).

@@ -449,6 +449,64 @@ private slots:
     QVERIFY(bytesOf(path) == before);
   }
 
+  // A file the program closed after a sound check is not read whole again at the next start
+  // while it stays exactly as it was left; a file changed since in any way is checked again, and
+  // a damaged one found.
+  void anUnchangedFileIsNotCheckedAgain_data() {
+    QTest::addColumn<QString>("change");
+    QTest::newRow("unchanged") << "";
+    QTest::newRow("page written over, times set back") << "garbage";
+    QTest::newRow("written by another program") << "written";
+    QTest::newRow("a log left beside it") << "log";
+  }
+  void anUnchangedFileIsNotCheckedAgain() {
+    QFETCH(QString, change);
+    TempDb tmp;
+    onDb([](Db& db) {
+      db.exec("CREATE TABLE t_fill (x INTEGER, v TEXT)");
+      db.run("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 4000) "
+             "INSERT INTO t_fill SELECT x, hex(randomblob(100)) FROM c");
+    });
+    const auto checkNow = [] {
+      QFuture<AppDb::FileCheck> check = AppDb::checkFile();
+      check.waitForFinished();
+      return check.result();
+    };
+    QCOMPARE(checkNow().detail, QString("ok"));
+    AppDb::shutdown();
+    const QString path = tmp.file();
+    QVERIFY(QFileInfo::exists(path + "-checked"));
+    if (change == QLatin1String("garbage")) {
+      const QDateTime modified = QFileInfo(path).lastModified();
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::ReadWrite));
+      QByteArray garbage(4096, '\0');
+      for (char& c : garbage) c = char(QRandomGenerator::global()->bounded(256));
+      QVERIFY(f.seek((f.size() / 2) & ~qint64(4095)));
+      QCOMPARE(f.write(garbage), qint64(4096));
+      f.close();
+      QVERIFY(f.open(QIODevice::ReadWrite));
+      QVERIFY(f.setFileTime(modified, QFileDevice::FileModificationTime));
+    } else if (change == QLatin1String("written")) {
+      Db other;
+      other.open(path);
+      other.run("UPDATE t_fill SET v = 'x' WHERE x = 7");
+      other.close();
+    } else if (change == QLatin1String("log")) {
+      QFile log(path + "-wal");
+      QVERIFY(log.open(QIODevice::WriteOnly));
+    }
+    const AppDb::FileCheck again = checkNow();
+    QCOMPARE(again.damaged, change == QLatin1String("garbage"));
+    // What the check reported: a file read whole says "ok" or its faults.
+    if (change.isEmpty()) QCOMPARE(again.detail, QString("ok, unchanged since its last check"));
+    else if (!again.damaged) QCOMPARE(again.detail, QString("ok"));
+    // The mark is used once: what happens to the file now is checked at the next start, unless
+    // this run closes it whole again.
+    QVERIFY(!QFileInfo::exists(path + "-checked"));
+    AppDb::setFolder(QString());
+  }
+
   void soundFilePassesTheCheck() {
     TempDb tmp;
     QFuture<AppDb::FileCheck> check = AppDb::checkFile();
