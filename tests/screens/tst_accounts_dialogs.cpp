@@ -773,6 +773,70 @@ private slots:
     QCOMPARE(field->text(), text);
   }
 
+  // Tab walks a voucher's fields in the order the dialog shows them: the account shown first
+  // (where the money comes from, for income and transfers), the button under it, the other
+  // account, the note, then the buttons.
+  void tabWalksTheVoucherAsShown_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("walk");
+    const QStringList head{"voucherDate", "amount"};
+    const QStringList foot{"note", "cancel", "save"};
+    QTest::newRow("expense") << "expense" << head + QStringList{"debitAccount", "newAccount", "creditAccount"} + foot;
+    QTest::newRow("income") << "income" << head + QStringList{"creditAccount", "newAccount", "debitAccount"} + foot;
+    QTest::newRow("transfer") << "transfer" << head + QStringList{"creditAccount", "debitAccount"} + foot;
+    QTest::newRow("journal") << "journal" << head + QStringList{"debitAccount", "creditAccount"} + foot;
+  }
+  void tabWalksTheVoucherAsShown() {
+    QFETCH(QString, kind);
+    QFETCH(QStringList, walk);
+    signInAs(S("owner"));
+    VoucherDialog* d = addVoucher(kind);
+    QVERIFY(d);
+    const QStringList stops = walk;
+    // The part of the dialog a stop belongs to, by the name the dialog gives it.
+    const auto stopOf = [d, stops](QWidget* w) {
+      for (; w && w != d; w = w->parentWidget())
+        if (stops.contains(w->objectName())) return w;
+      return static_cast<QWidget*>(nullptr);
+    };
+    const auto nameOf = [&stopOf](QWidget* w) {
+      QWidget* stop = stopOf(w);
+      return stop ? stop->objectName() : (w ? S("<") + w->metaObject()->className() + S(">") : S("<none>"));
+    };
+    QTRY_VERIFY(d->amountEdit()->hasFocus());
+    app->key(Qt::Key_Tab, Qt::ShiftModifier);
+    QStringList walked{nameOf(app->focus())};
+    QList<QPoint> places{app->focus()->mapToGlobal(QPoint())};
+    while (walked.size() < walk.size() + 2 && walked.last() != QLatin1String("save")) {
+      app->key(Qt::Key_Tab);
+      walked << nameOf(app->focus());
+      places << app->focus()->mapToGlobal(QPoint());
+    }
+    QCOMPARE(walked, walk);
+    // The order read on the screen: each stop below the last, or beside it to the right.
+    for (qsizetype i = 1; i < places.size(); ++i) {
+      const QPoint a = places.at(i - 1), b = places.at(i);
+      const bool besideIt = std::abs(b.y() - a.y()) < 12 && b.x() > a.x();
+      QVERIFY2(besideIt || b.y() > a.y(), qPrintable(walked.at(i) + S(" is read before ") + walked.at(i - 1)));
+    }
+  }
+
+  // A note typed after Tab from the account paid from goes into the note, and no key of it
+  // presses a button on its way.
+  void aNoteTypedAfterTheAccountsGoesIntoTheNote() {
+    signInAs(S("owner"));
+    VoucherDialog* d = addVoucher(S("expense"));
+    QVERIFY(d);
+    d->creditPicker()->combo()->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(d->creditPicker()->combo()->hasFocus());
+    app->key(Qt::Key_Tab);
+    app->type(S("car repair"));
+    runQueued();
+    QVERIFY(!app->dialog<AccountDialog>());
+    QCOMPARE(d->noteEdit()->toPlainText(), S("car repair"));
+    QVERIFY(d->isVisible());
+  }
+
   // --- books-check card -------------------------------------------------------------------------
 
   void rebuildIsTheOwnersAlone_data() {

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <QPushButton>
+#include <QComboBox>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -216,6 +217,15 @@ VoucherDialog::VoucherDialog(const QString& kind, const std::optional<Row>& vouc
   buttons()->addStretch(1);
   buttons()->addWidget(_cancel);
   buttons()->addWidget(_save);
+
+  // Tab walks the fields as the dialog shows them, top to bottom: the account shown first, the
+  // button under it, the other account, then the note. A note typed after Tab from the last
+  // account goes into the note, never onto the button between the accounts.
+  AccountPicker* upper = creditOnTop ? _creditPicker : _debitPicker;
+  AccountPicker* lower = creditOnTop ? _debitPicker : _creditPicker;
+  const QList<QWidget*> chain{_dateField->box(), _amount, upper->combo(), _newAccount, lower->combo(),
+                              _note,             _delete, _cancel,        _save};
+  for (qsizetype i = 1; i < chain.size(); ++i) setTabOrder(chain.at(i - 1), chain.at(i));
 
   _dateField->setEnabled(_canEdit);
   _amount->setEnabled(_canEdit);
