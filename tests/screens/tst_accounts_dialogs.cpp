@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTest>
@@ -374,7 +375,7 @@ private slots:
   }
 
   // A complaint about the amount leaves as soon as a good amount is typed; the other fields'
-  // complaints stay until the next save.
+  // complaints stay while their causes do.
   void anAmountComplaintGoesWithAGoodAmount_data() {
     QTest::addColumn<QString>("dialog");
     QTest::addColumn<QString>("typed");
@@ -413,6 +414,72 @@ private slots:
     QVERIFY(!amountBox->errorLabel()->isVisible());
     QCOMPARE(other->error(), otherComplaint);
     QCOMPARE(voucherCount(), 0);
+  }
+
+  // A complaint leaves as soon as its cause is mended, by its own field or by the field it is
+  // about, and the mended form saves.
+  void aComplaintLeavesWhenItsCauseIsMended_data() {
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QString>("complaint");
+    QTest::newRow("a taken account name changed") << "taken name" << "An account with this name already exists";
+    QTest::newRow("a short account name made longer") << "short name" << "Enter at least 2 letters";
+    QTest::newRow("a transfer's from account changed") << "transfer from" << "Choose two different accounts";
+    QTest::newRow("a transfer's to account changed") << "transfer to" << "Choose two different accounts";
+    QTest::newRow("an expense account chosen") << "expense account" << "Choose an account";
+    QTest::newRow("a loan's person typed") << "loan person" << "Enter who the loan is with";
+  }
+  void aComplaintLeavesWhenItsCauseIsMended() {
+    QFETCH(QString, form);
+    QFETCH(QString, complaint);
+    signInAs(S("owner"));
+    QPointer<QDialog> dialog;
+    FieldBox* box = nullptr;
+    QPushButton* save = nullptr;
+    std::function<void()> mend;
+    if (form.endsWith(QLatin1String("name"))) {
+      AccountDialog* d = addAccount();
+      QVERIFY(d);
+      QTest::keyClicks(d->nameEdit(), form == QLatin1String("taken name") ? S("Cash in hand") : S("T"));
+      dialog = d, box = d->nameBox(), save = d->saveButton();
+      // One key more or less makes the name another one.
+      mend = [d, form] {
+        if (form == QLatin1String("taken name")) QTest::keyClick(d->nameEdit(), Qt::Key_Backspace);
+        else QTest::keyClicks(d->nameEdit(), S("ea"));
+      };
+    } else if (form.startsWith(QLatin1String("transfer"))) {
+      VoucherDialog* d = addVoucher(S("transfer"));
+      QVERIFY(d);
+      choose(d->creditPicker(), S("Cash in Hand"));
+      choose(d->debitPicker(), S("Cash in Hand"));
+      QTest::keyClicks(d->amountEdit(), S("10"));
+      dialog = d, box = d->creditPicker()->box(), save = d->saveButton();
+      AccountPicker* mended = form == QLatin1String("transfer from") ? d->creditPicker() : d->debitPicker();
+      mend = [mended] { choose(mended, S("Bank and Wallets")); };
+    } else if (form == QLatin1String("expense account")) {
+      VoucherDialog* d = addVoucher(S("expense"));
+      QVERIFY(d);
+      QTest::keyClicks(d->amountEdit(), S("10"));
+      dialog = d, box = d->debitPicker()->box(), save = d->saveButton();
+      mend = [d] { choose(d->debitPicker(), S("Shop Rent")); };
+    } else {
+      LoanDialog* d = addLoan(S("loan_taken"));
+      QVERIFY(d);
+      QTest::keyClicks(d->amountEdit(), S("10"));
+      dialog = d, box = d->partyBox(), save = d->saveButton();
+      mend = [d] { QTest::keyClicks(d->partyEdit(), S("Bilal")); };
+    }
+    QTest::mouseClick(save, Qt::LeftButton);
+    QTRY_COMPARE(box->error(), complaint);
+    QVERIFY(box->errorLabel()->isVisible());
+    mend();
+    QCOMPARE(box->error(), QString());
+    QVERIFY(!box->errorLabel()->isVisible());
+    QVERIFY(dialog->isVisible());
+    // The mended form goes through (past the question about an account short of the amount).
+    QTest::mouseClick(save, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog || !dialog->isVisible() || app->dialog<ConfirmDialog>(), 10000);
+    if (app->dialog<ConfirmDialog>()) QVERIFY(!app->answerQuestion(true).isEmpty());
+    QTRY_VERIFY_WITH_TIMEOUT(!dialog || !dialog->isVisible(), 10000);
   }
 
   // An account list opens as a list of many rows with every entry whole, at both widths.

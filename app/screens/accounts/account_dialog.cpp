@@ -45,6 +45,11 @@ QString typeHelp(const QString& type) {
   return QString();
 }
 
+const QString kName = S("name");
+
+// A name as the books compare names: case and spacing set aside.
+QString nameKey(const QString& name) { return name.simplified().toCaseFolded(); }
+
 QPlainTextEdit* noteInput(QWidget* parent) {
   auto* note = new QPlainTextEdit(parent);
   note->setObjectName(S("note"));
@@ -78,6 +83,14 @@ AccountDialog::AccountDialog(const std::optional<Row>& account, const QString& f
   _nameBox = new FieldBox(S("Account name"), _name, this);
   _nameBox->setCounter(120, false);
   body()->addWidget(_nameBox);
+  // A complaint stays under the name only while its cause does: each change judges it again.
+  _checks.add(kName, [this] {
+    const QString name = _name->text().simplified();
+    if (name.size() < 2) return S("Enter at least 2 letters");
+    if (!_takenName.isEmpty() && nameKey(name) == _takenName) return _takenWords;
+    return QString();
+  });
+  connect(_name, &QLineEdit::textChanged, this, &AccountDialog::showComplaints);
 
   _typeBox = new QComboBox(this);
   _typeBox->setObjectName(S("accountType"));
@@ -220,18 +233,19 @@ Row AccountDialog::requestBody() const {
 void AccountDialog::save() {
   if (_saving) return;
   const Row sent = requestBody();
-  const QString name = sent.value(S("name")).toString();
-  _nameBox->setError(name.size() < 2 ? S("Enter at least 2 letters") : QString());
+  const bool nameTaken = _checks.judgeAll();
+  _nameBox->setError(_checks.complaint(kName));
   // An opening balance that is no figure would go as 0 in its place.
   const bool openingTaken = !_opening || NumberInput::of(_opening)->check();
-  if (!_nameBox->error().isEmpty() || !openingTaken) return;
+  if (!nameTaken || !openingTaken) return;
   setSaving(true);
   const bool editing = _account.has_value();
   const QVariant id = editing ? _account->value(S("id")) : QVariant();
   QPointer<AccountDialog> self(this);
   const QFuture<QVariant> call = editing ? ApiClient::instance().put(S("/accounts/chart/") + asStr(id), sent)
                                          : ApiClient::instance().post(S("/accounts/chart"), sent);
-  Futures::whenDone(call, this, [self, id](QFuture<QVariant> f) {
+  const QString sentName = nameKey(sent.value(S("name")).toString());
+  Futures::whenDone(call, this, [self, id, sentName](QFuture<QVariant> f) {
     if (!AccountsKit::stillShown(self)) return;
     self->setSaving(false);
     QVariant answer;
@@ -243,7 +257,10 @@ void AccountDialog::save() {
       // A name another account has is the name field's fault: it says so where the person
       // is typing, and the form stays as it was.
       if (e.status() == 409) {
-        self->_nameBox->setError(::tr(e.message()));
+        self->_takenName = sentName;
+        self->_takenWords = ::tr(e.message());
+        self->_checks.judge(kName);
+        self->_nameBox->setError(self->_checks.complaint(kName));
         self->_name->setFocus();
       } else {
         showToast(self, e.message(), true);
@@ -259,6 +276,11 @@ void AccountDialog::save() {
     showToast(self->parentWidget() ? self->parentWidget() : self.data(), S("Saved"));
     self->accept();
   });
+}
+
+void AccountDialog::showComplaints() {
+  _checks.judgeShown();
+  _nameBox->setError(_checks.complaint(kName));
 }
 
 void AccountDialog::setSaving(bool on) {

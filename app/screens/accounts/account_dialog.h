@@ -5,6 +5,7 @@
 
 #include "core/values.h"
 #include "widgets/dialogs/form_dialog.h"
+#include "widgets/forms/field_checks.h"
 
 class QCheckBox;
 class QComboBox;
@@ -52,6 +53,8 @@ private:
   void setType(const QString& type);
   void refreshType();
   void setSaving(bool on);
+  // Judges again the name's complaint, when one shows, and puts it under the name.
+  void showComplaints();
 
   std::optional<Row> _account;
   QString _fixedType;
@@ -60,6 +63,10 @@ private:
   bool _derived = false;
   bool _money = false;
   bool _saving = false;
+  FieldChecks _checks;
+  // The name the service last refused as taken (case and spacing set aside), and its words.
+  QString _takenName;
+  QString _takenWords;
   QDate _openingDay;
   std::optional<Row> _result;
 

@@ -114,12 +114,7 @@ LoanDialog::LoanDialog(const QString& kind, const std::optional<QString>& party,
   NumberInput::attach(_amountEdit, NumberRule::amount());
   if (max) _amountEdit->setText(numText(*max));
   _amountBox = new FieldBox(S("Amount"), _amountEdit, row);
-  connect(_amountEdit, &QLineEdit::textChanged, this, [this] {
-    // A shown complaint about the amount goes as soon as the amount is right.
-    if (!_errors.contains(kAmount) || !AccountsKit::amountError(_amountEdit->text()).isEmpty()) return;
-    _errors.remove(kAmount);
-    _amountBox->setError(QString());
-  });
+  connect(_amountEdit, &QLineEdit::textChanged, this, &LoanDialog::showComplaints);
   _amountBox->setPrefix(AccountsKit::cur());
   _dayField = new DateField(S("Date"), _day, [this] { pickDay(); }, {}, S("Choose"), S("calendar"), row);
   _dayField->setObjectName(S("loanDay"));
@@ -169,6 +164,19 @@ LoanDialog::LoanDialog(const QString& kind, const std::optional<QString>& party,
   connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(_save, &QPushButton::clicked, this, &LoanDialog::save);
 
+  connect(_partyEdit, &QLineEdit::textChanged, this, &LoanDialog::showComplaints);
+  // A complaint stays under its field only while its cause does: each change judges it again.
+  _checks.add(kParty, [this] {
+    return _partyEdit->text().trimmed().isEmpty() ? ::tr(S("Enter who the loan is with")) : QString();
+  });
+  _checks.add(kAmount, [this] {
+    if (const QString error = AccountsKit::amountError(_amountEdit->text()); !error.isEmpty()) return error;
+    if (_max && numOf(_amountEdit) > *_max + 0.009)
+      return ::tr(S("Only {amount} is left on this loan"), {{S("amount"), AccountsKit::money(*_max)}});
+    return QString();
+  });
+  _checks.add(kAccount, [this] { return _account ? QString() : ::tr(S("Choose an account")); });
+
   fillAccounts();
   retranslate();
   if (party)
@@ -217,6 +225,14 @@ void LoanDialog::setAccount(std::optional<qint64> id) {
   const int at = id ? _accountCombo->findData(*id) : -1;
   _accountCombo->setCurrentIndex(at);
   _oldHint->setVisible(id && *id == kOldLoan);
+  showComplaints();
+}
+
+void LoanDialog::showComplaints() {
+  _checks.judgeShown();
+  _partyBox->setError(_checks.complaint(kParty));
+  _amountBox->setError(_checks.complaint(kAmount));
+  _accountBox->setError(_checks.complaint(kAccount));
 }
 
 void LoanDialog::fillAccounts() {
@@ -259,17 +275,9 @@ Row LoanDialog::requestBody() const {
 void LoanDialog::save() {
   if (_saving) return;
   const double amount = numOf(_amountEdit);
-  _errors.clear();
-  if (_partyEdit->text().trimmed().isEmpty()) _errors.insert(kParty, S("Enter who the loan is with"));
-  if (const QString error = AccountsKit::amountError(_amountEdit->text()); !error.isEmpty())
-    _errors.insert(kAmount, ::tr(error));
-  else if (_max && amount > *_max + 0.009)
-    _errors.insert(kAmount, ::tr(S("Only {amount} is left on this loan"), {{S("amount"), AccountsKit::money(*_max)}}));
-  if (!_account) _errors.insert(kAccount, S("Choose an account"));
-  _partyBox->setError(::tr(_errors.value(kParty)));
-  _amountBox->setError(_errors.value(kAmount));
-  _accountBox->setError(::tr(_errors.value(kAccount)));
-  if (!_errors.isEmpty()) return;
+  const bool good = _checks.judgeAll();
+  showComplaints();
+  if (!good) return;
 
   const LoanKind* k = LoanKinds::of(_kind);
   const bool moneyOut = !k || !k->moneyIn;

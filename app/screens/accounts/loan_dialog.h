@@ -7,6 +7,7 @@
 
 #include "core/values.h"
 #include "widgets/dialogs/form_dialog.h"
+#include "widgets/forms/field_checks.h"
 
 class QComboBox;
 class QCompleter;
@@ -80,6 +81,8 @@ private:
   bool opening() const;
   QVariantList moneyAccounts() const;
   std::optional<Row> chartRow(qint64 id) const;
+  // Judges again the complaints shown and puts them under their fields.
+  void showComplaints();
 
   QString _kind;
   std::optional<QString> _givenParty;
@@ -88,7 +91,7 @@ private:
   QVariantList _people;
   QDate _day;
   std::optional<qint64> _account;
-  QMap<QString, QString> _errors;
+  FieldChecks _checks;
   bool _saving = false;
   QString _filledFor;  // the kind and item count the account list was filled for
 

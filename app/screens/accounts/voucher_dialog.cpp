@@ -136,15 +136,16 @@ VoucherDialog::VoucherDialog(const QString& kind, const std::optional<Row>& vouc
   rowLayout->addWidget(_dateField, 1, Qt::AlignTop);
   rowLayout->addWidget(_amountBox, 1, Qt::AlignTop);
   body()->addWidget(firstRow);
-  connect(_amount, &QLineEdit::textChanged, this, [this] {
-    // A shown complaint about the amount goes as soon as the amount is right.
-    if (_errors.contains(kAmount)) {
-      const QString error = AccountsKit::amountError(_amount->text());
-      if (error.isEmpty()) _errors.remove(kAmount);
-      else _errors.insert(kAmount, error);
-    }
-    redraw();
+  connect(_amount, &QLineEdit::textChanged, this, [this] { redraw(); });
+
+  // A complaint stays under its field only while its cause does: each change judges it again.
+  _checks.add(kDebit, [this] { return _debit ? QString() : S("Choose an account"); });
+  _checks.add(kCredit, [this] {
+    if (!_credit) return S("Choose an account");
+    if (_debit && *_credit == *_debit) return S("Choose two different accounts");
+    return QString();
   });
+  _checks.add(kAmount, [this] { return AccountsKit::amountError(_amount->text()); });
 
   const auto labels = sideLabels(kind);
   _debitPicker = new AccountPicker(labels.first, this);
@@ -284,11 +285,12 @@ void VoucherDialog::pickDate() {
 }
 
 void VoucherDialog::redraw() {
+  _checks.judgeShown();
   const auto sides = voucherSides(_kind, _chart);
   const auto labels = sideLabels(_kind);
-  _debitPicker->set(labels.first, _debit, withCurrent(sides.first, _debit), _canEdit, _errors.value(kDebit));
-  _creditPicker->set(labels.second, _credit, withCurrent(sides.second, _credit), _canEdit, _errors.value(kCredit));
-  _amountBox->setError(_errors.value(kAmount));
+  _debitPicker->set(labels.first, _debit, withCurrent(sides.first, _debit), _canEdit, _checks.complaint(kDebit));
+  _creditPicker->set(labels.second, _credit, withCurrent(sides.second, _credit), _canEdit, _checks.complaint(kCredit));
+  _amountBox->setError(_checks.complaint(kAmount));
 
   bool anyMoney = false;
   for (const QVariant& v : _chart) {
@@ -336,13 +338,9 @@ Row VoucherDialog::requestBody() const {
 void VoucherDialog::save() {
   if (_busy || !_canEdit) return;
   const double amount = amountValue();
-  _errors.clear();
-  if (!_debit) _errors.insert(kDebit, S("Choose an account"));
-  if (!_credit) _errors.insert(kCredit, S("Choose an account"));
-  else if (_debit && *_credit == *_debit) _errors.insert(kCredit, S("Choose two different accounts"));
-  if (const QString error = AccountsKit::amountError(_amount->text()); !error.isEmpty()) _errors.insert(kAmount, error);
+  const bool good = _checks.judgeAll();
   redraw();
-  if (!_errors.isEmpty()) return;
+  if (!good) return;
 
   const auto paidFrom = chartRow(_credit);
   const bool paysOut = _kind == QLatin1String("expense") || _kind == QLatin1String("transfer");

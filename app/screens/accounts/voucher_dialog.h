@@ -8,6 +8,7 @@
 
 #include "core/values.h"
 #include "widgets/dialogs/form_dialog.h"
+#include "widgets/forms/field_checks.h"
 
 class QFrame;
 class QLabel;
@@ -77,7 +78,7 @@ private:
   QDate _date;
   std::optional<qint64> _debit;
   std::optional<qint64> _credit;
-  QMap<QString, QString> _errors;
+  FieldChecks _checks;
   bool _busy = false;
   bool _canEdit = false;
 
