@@ -514,13 +514,16 @@ private slots:
   }
 
   // The amount is read as it was typed: a minus or a letter is never dropped to leave another
-  // amount, and the sheet says under the amount what is wrong with it.
+  // amount, and the sheet says under the amount what is wrong with it, as the vouchers do, never
+  // in a toast over the save button.
   void aPaymentAmountIsReadAsTyped_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("said");
     QTest::addColumn<qint64>("saved");
     QTest::newRow("minus") << "-100" << "The amount cannot be negative" << qint64(0);
     QTest::newRow("letters") << "1a00" << "Enter an amount" << qint64(0);
+    QTest::newRow("nothing") << "" << "Enter an amount" << qint64(0);
+    QTest::newRow("zero") << "0" << "Enter an amount" << qint64(0);
     QTest::newRow("plain") << "150" << "Payment saved (R-00001)." << qint64(150);
   }
   void aPaymentAmountIsReadAsTyped() {
@@ -541,8 +544,9 @@ private slots:
       QTRY_VERIFY_WITH_TIMEOUT(!sheetOpen(), kWait);
       QTRY_COMPARE(app->toastText(), said);
     } else {
-      QCOMPARE(pay->amountBox()->error(), said);
+      QTRY_COMPARE(pay->amountBox()->error(), said);
       QVERIFY(pay->amountBox()->errorLabel()->isVisible());
+      QVERIFY2(!app->toast(), qPrintable(app->toastText()));
       QCOMPARE(pay->amountField()->text(), typed);
       QCOMPARE(app->sheetContent<PaySheet>(), pay);
     }

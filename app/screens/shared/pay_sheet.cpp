@@ -56,6 +56,10 @@ PaySheet::PaySheet(const Row& party, bool isSupplier, QWidget* parent)
   NumberRule amount;
   amount.notNumber = QStringLiteral("Enter an amount");
   amount.belowZero = QStringLiteral("The amount cannot be negative");
+  // Nothing typed, or 0, is no payment: told under the amount, as the vouchers tell it.
+  amount.required = true;
+  amount.aboveZero = true;
+  amount.blank = QStringLiteral("Enter an amount");
   NumberInput::attach(_amount, amount);
   if (balance > 0) _amount->setText(numText(balance));
   _amountBox = new FieldBox(QStringLiteral("Amount (") + currency + QStringLiteral(") *"), _amount);
@@ -102,14 +106,10 @@ void PaySheet::setBusy(bool busy) {
 
 void PaySheet::save() {
   if (_busy) return;
-  // A minus, a letter or a figure above the limit is told under the amount, kept as typed: a
-  // payment the other way is no payment here.
+  // A blank amount, 0, a minus, a letter or a figure above the limit is told under the amount,
+  // kept as typed: a payment the other way is no payment here.
   if (!NumberInput::of(_amount)->check()) return;
   const double amount = numOf(_amount);
-  if (!(amount > 0)) {
-    showToast(this, QStringLiteral("Enter an amount."), true);
-    return;
-  }
   if (!_supplier) {
     send(amount);
     return;

@@ -90,6 +90,10 @@ PaymentSheet::PaymentSheet(const std::optional<Row>& customer, QWidget* parent) 
   NumberRule amount;
   amount.notNumber = S("Enter an amount");
   amount.belowZero = S("The amount cannot be negative");
+  // Nothing typed, or 0, is no payment: told under the amount, as the vouchers tell it.
+  amount.required = true;
+  amount.aboveZero = true;
+  amount.blank = S("Enter an amount");
   NumberInput::attach(_amount, amount);
   _amountBox = new FieldBox(QString(), _amount);
   _amountBox->setPrefixPixmap(fieldIcon("cash"));
@@ -149,10 +153,6 @@ void PaymentSheet::save() {
   // What is wrong with the figure typed is told under it, and the figure stays as typed.
   if (!NumberInput::of(_amount)->check()) {
     showError(NumberInput::of(_amount)->said());
-    return;
-  }
-  if (!(amount > 0)) {
-    showError(S("Enter an amount"));
     return;
   }
   _busy = true;
