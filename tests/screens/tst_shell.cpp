@@ -910,14 +910,16 @@ private slots:
     finish(sync.sync());
     QTRY_VERIFY(!sync.running());
     QTRY_COMPARE(lastSync->text(), S("1 min ago"));
-    // A run that is still going shows the last success on every line.
+    // A try the program makes by itself after the failure keeps the failure in view while it
+    // runs, and "Last sync" the last success.
     // It ends in a failure, so the last success stays the one at 10:00 however long the checks take.
     p->service().queueReply(S("*"), FakeService::Reply::slow(8000, FakeService::Reply::error(500, S("The server had a problem."))));
     sync.sync();
     QTRY_VERIFY(sync.running());
     Clock::setNow(start.addSecs(5 * 60));
     QTRY_COMPARE(lastSync->text(), S("5 min ago"));
-    QTRY_COMPARE(shell()->header()->syncChip()->toolTip(), S("Last sync 5 min ago"));
+    const QString failing = S("The server had a problem. Trying again now.");
+    QTRY_COMPARE(shell()->header()->syncChip()->toolTip(), failing);
     // The narrow menu's sync line says the same.
     p->resize(kNarrow);
     press(Qt::Key_Escape);
@@ -925,7 +927,7 @@ private slots:
     QVERIFY(openDrawer());
     auto* note = p->find<ElideLabel>(S("drawerSyncNote"));
     QVERIFY2(note, qPrintable(p->lastMiss()));
-    QTRY_COMPARE(note->text(), S("Last sync 5 min ago"));
+    QTRY_COMPARE(note->text(), failing);
     QTRY_VERIFY_WITH_TIMEOUT(!sync.running(), 15000);
   }
 
