@@ -222,6 +222,23 @@ private slots:
     QCOMPARE(ShopForm::_taxText(12.25), S("12.25"));
   }
 
+  // A shop name with characters that steer the writing direction shows without them in its
+  // field, and a save that leaves it as shown keeps it as stored.
+  void aStoredNameShowsWithoutDirectionControls() {
+    signInAs(S("owner"));
+    const QString name = QString::fromUtf16(u"Shifa \u202Ekhana");
+    QVERIFY(finish(session.saveSettings({{S("shop_name"), name}})));
+    auto* page = openPage<SettingsScreen>(PageId::settings);
+    ShopForm* form = page->shopForm();
+    QCOMPARE(form->nameEdit()->text(), S("Shifa khana"));
+    form->phoneEdit()->setText(S("0300 1234567"));
+    QTest::mouseClick(form->saveButton(), Qt::LeftButton);
+    QTRY_COMPARE(app->toastText(), S("Shop profile saved on this device."));
+    const Settings stored = onDb([](Db&) { return Repo::getSettings(); });
+    QCOMPARE(stored.value(S("shop_name")), name);
+    QCOMPARE(stored.value(S("phone")), S("0300 1234567"));
+  }
+
   void shopProfileRefuses_data() {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("typed");

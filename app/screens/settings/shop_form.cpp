@@ -18,6 +18,7 @@
 #include "widgets/feedback/toast_host.h"
 #include "widgets/forms/field_box.h"
 #include "widgets/forms/form_rules.h"
+#include "widgets/forms/stored_text.h"
 #include "widgets/layout/desk_end.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
@@ -26,9 +27,10 @@ namespace {
 QString S(const char* latin) { return QString::fromLatin1(latin); }
 
 QLineEdit* line(const QString& name, const QString& text, int max) {
-  auto* e = new QLineEdit(text);
+  auto* e = new QLineEdit();
   e->setObjectName(name);
   e->setMaxLength(max);
+  StoredText::show(e, text);
   return e;
 }
 
@@ -162,8 +164,8 @@ void ShopForm::_save_() {
   const double tax = taxRule().read(_tax->text()).value_or(0);
   const int days = int(alertRule().read(_alert->text()).value_or(60));
   const QString currency = _currency->text().trimmed();
-  const Settings values{{S("shop_name"), _name->text().simplified()},
-                        {S("owner_name"), _owner->text().simplified()},
+  const Settings values{{S("shop_name"), StoredText::of(_name).simplified()},
+                        {S("owner_name"), StoredText::of(_owner).simplified()},
                         {S("phone"), _phone->text().trimmed()},
                         {S("address"), _address->toPlainText().trimmed()},
                         {S("currency"), currency.isEmpty() ? S("Rs") : currency},

@@ -22,6 +22,7 @@
 #include "widgets/forms/field_box.h"
 #include "widgets/forms/form_rules.h"
 #include "widgets/forms/password_field.h"
+#include "widgets/forms/stored_text.h"
 #include "widgets/layout/whole_scroll.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
@@ -65,7 +66,8 @@ StaffSheet::StaffSheet(const Row& account, QWidget* parent)
   _notice->setObjectName(S("staffError"));
   _notice->hide();
   col->addWidget(_notice);
-  _name = new QLineEdit(asStr(_u.value(S("name"))));
+  _name = new QLineEdit();
+  StoredText::show(_name, asStr(_u.value(S("name"))));
   _name->setObjectName(S("staffName"));
   _name->setMaxLength(50);
   _nameBox = new FieldBox(S("Name"), _name);
@@ -178,7 +180,7 @@ void StaffSheet::_save_() {
   _busy = true;
   _error.clear();
   refresh();
-  const QString name = _name->text().trimmed();
+  const QString name = StoredText::of(_name).trimmed();
   const QString email = _email->text().trimmed();
   QVariantMap body{{S("name"), name}, {S("email"), email}, {S("role"), _role}, {S("active"), _active->isChecked()}};
   // As typed: a password of spaces is the person's choice.
