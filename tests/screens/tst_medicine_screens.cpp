@@ -1002,8 +1002,8 @@ private slots:
     QCOMPARE(CategoriesScreen::countText(n), text);
   }
 
-  // On a desktop the filter chips read whole beside the category choice and the search while the
-  // bar has room for them, in both languages, with no sideways scroll bar.
+  // On a desktop the filter chips read whole under the search and the category choice, in both
+  // languages, with no sideways scroll bar.
   void filterChipsReadWholeOnTheDesktop_data() {
     QTest::addColumn<QString>("lang");
     QTest::addColumn<int>("width");

@@ -130,14 +130,10 @@ void MedicinesView::arrange(bool wide) {
   for (QWidget* w : QList<QWidget*>{_search, _chips, _scanButton, _categoryBox})
     if (w) _topGrid->removeWidget(w);
   if (wide) {
-    _topGrid->addWidget(_chips, 0, 0);
-    if (_categoryBox) _topGrid->addWidget(_categoryBox, 0, 1);
-    _topGrid->addWidget(_search, 0, 2);
-    _topGrid->addWidget(_scanButton, 0, 3);
-    fitWideBar();
+    placeWideBar();
     _scanButton->setProperty("kind", QStringLiteral("outline"));
   } else {
-    _chips->setAsksWholeWidth(false);
+    _topGrid->setColumnStretch(3, 0);
     _search->setMinimumWidth(0);
     _search->setMaximumWidth(QWIDGETSIZE_MAX);
     if (_categoryBox) {
@@ -162,15 +158,20 @@ void MedicinesView::arrange(bool wide) {
   placeAdd();
 }
 
-void MedicinesView::fitWideBar() {
+void MedicinesView::placeWideBar() {
+  // The search, the category choice and the barcode button share the first line; the filter
+  // chips have the whole line below, so none of them is cut in either language.
+  _topGrid->addWidget(_search, 0, 0);
+  if (_categoryBox) _topGrid->addWidget(_categoryBox, 0, 1);
+  _topGrid->addWidget(_scanButton, 0, 2);
+  _topGrid->addWidget(_chips, 1, 0, 1, 4);
   // The search and the category choice grow to their full widths as room allows and give way
   // below that, so the wide bar never holds a window that is being made narrow wider than the
-  // narrow arrangement it is about to switch to.
-  // The filter chips take their whole width first while the bar has room: a cut chip hides a filter.
-  _chips->setAsksWholeWidth(true);
-  _topGrid->setColumnStretch(0, 0);
-  _topGrid->setColumnStretch(1, _categoryBox ? 1 : 0);
-  _topGrid->setColumnStretch(2, 2);
+  // narrow arrangement it is about to switch to; the room past them stays empty.
+  _topGrid->setColumnStretch(0, 6);
+  _topGrid->setColumnStretch(1, _categoryBox ? 3 : 0);
+  _topGrid->setColumnStretch(2, 0);
+  _topGrid->setColumnStretch(3, 1);
   _search->setMinimumWidth(140);
   // Room for the whole hint in both languages.
   _search->setMaximumWidth(360);
@@ -275,11 +276,7 @@ void MedicinesView::refreshCategories() {
     for (QWidget* w : QList<QWidget*>{_search, _chips, _scanButton}) _topGrid->removeWidget(w);
     const bool wide = _wide;
     if (wide) {
-      _topGrid->addWidget(_chips, 0, 0);
-      _topGrid->addWidget(_categoryBox, 0, 1);
-      _topGrid->addWidget(_search, 0, 2);
-      _topGrid->addWidget(_scanButton, 0, 3);
-      fitWideBar();
+      placeWideBar();
     } else {
       _topGrid->addWidget(_search, 0, 0);
       _topGrid->addWidget(_scanButton, 0, 1);

@@ -63,7 +63,7 @@ protected:
 
 private:
   void arrange(bool wide);
-  void fitWideBar();
+  void placeWideBar();
   void rebuildList();
   void loadCategories();
   void refreshCategories();

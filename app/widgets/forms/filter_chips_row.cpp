@@ -57,12 +57,6 @@ void FilterChipsRow::setOptions(const Options& options) {
   refresh();
 }
 
-void FilterChipsRow::setAsksWholeWidth(bool on) {
-  if (on == _asksWhole) return;
-  _asksWhole = on;
-  updateGeometry();
-}
-
 void FilterChipsRow::setWraps() {
   if (_wraps) return;
   _wraps = true;
@@ -76,18 +70,11 @@ void FilterChipsRow::setWraps() {
   fitRow();
 }
 
-QSize FilterChipsRow::sizeHint() const {
-  const QSize base = QScrollArea::sizeHint();
-  if (!_asksWhole || !widget()) return base;
-  return QSize(widget()->sizeHint().width() + 2 * frameWidth(), base.height());
-}
-
 void FilterChipsRow::refresh() {
   for (int i = 0; i < _chips.size(); ++i) {
     _chips[i]->setText(::tr(_options.at(i).second));
     _chips[i]->setChecked(_options.at(i).first == _selected);
   }
-  if (_asksWhole) updateGeometry();
   fitRow();
 }
 

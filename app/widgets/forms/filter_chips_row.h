@@ -23,13 +23,9 @@ public:
   void setOptions(const Options& options);
   QString selected() const { return _selected; }
   QList<QPushButton*> chips() const { return _chips; }
-  // Asks, as its preferred width, for every chip whole, so a row that shares a line with other
-  // controls takes that width while the line has room and scrolls only when it has not.
-  void setAsksWholeWidth(bool on);
   // Starts a new line for a chip that does not fit instead of scrolling sideways, for a row in a
   // narrow sheet where a chip run off the edge would hide a choice.
   void setWraps();
-  QSize sizeHint() const override;
 
 protected:
   void changeEvent(QEvent* event) override;
@@ -43,6 +39,5 @@ private:
   QString _selected;
   OnChanged _onChanged;
   QList<QPushButton*> _chips;
-  bool _asksWhole = false;
   bool _wraps = false;
 };
