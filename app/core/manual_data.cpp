@@ -203,7 +203,7 @@ const QList<ManualSection>& manualSections() {
          "**Discount** raqam (**Rs**) ya feesad (**%**) mein likhein. **Tarteebaat** ka **Tax %** discount ke baad judta "
          "hai.",
          "**Poora ada**, **Kuch ada** (**Ada shuda raqam** likhein) ya **Udhaar** chunein, aur adaigi ka tareeqa bhi.",
-         "**Total** dekhein, phir **Sale save karein** dabayein. Raseed khul jati hai."},
+         "**Kul** dekhein, phir **Sale save karein** dabayein. Raseed khul jati hai."},
         {"Udhaar ke liye save shuda gahak zaroori hai. Walk-in sale poori ada hoti hai.",
          "Jo stock expire nahin hua us se zyada nahin bech sakte. Line laal ho jati hai aur **Stock mein sirf n** dikhati "
          "hai. Pehle khareedari darj karein, ya stock ka hisaab durust karein.",
@@ -238,7 +238,7 @@ const QList<ManualSection>& manualSections() {
         {"**Sale save karein** ke baad raseed khud khul jati hai.",
          "Raseed ke roll ya A4 par chhapne ke liye **Print karein** dabayein.",
          "PDF bana kar WhatsApp par bhejne ke liye **Share karein** dabayein.",
-         "Purani raseed chhapne ke liye **Sales** kholein, sale par click karein aur dobara print karein."},
+         "Purani raseed chhapne ke liye **Farokht** kholein, sale par click karein aur dobara print karein."},
         {"Raseed ke neeche ka note **Tarteebaat** > **Dukan ka profile** se aata hai."}}},
 
       {"udhaar", "wallet", all,
@@ -427,7 +427,7 @@ const QList<ManualSection>& manualSections() {
        {"Aam sawal",
         "Dukaanon ke aksar poochhe jane wale sawalon ke mukhtasar jawab.",
         {"Program sust hai ya ruk gaya: band kar ke dobara kholein; aap ke records mehfooz rehte hain.",
-         "Sale ghalat hai: **Sales** mein khol kar delete karein, phir dobara banayein.",
+         "Sale ghalat hai: **Farokht** mein khol kar delete karein, phir dobara banayein.",
          "Stock ghalat hai: **Inventory** mein **Stock ginein** se durust karein.",
          "Internet nahin: bechte rahein; online dukaan internet aane par tabdeeliyan bhej deti hai.",
          "Ab bhi masla hai? **Madad** kholein aur hamein call karein ya darkhwast bhejein."},

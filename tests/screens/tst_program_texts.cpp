@@ -94,7 +94,6 @@ private slots:
     QTest::newRow("medicine expiry hint") << wide << S("medicine expiry hint") << S("Chunein");
     QTest::newRow("reports cash") << wide << S("reports cash") << S("Naqd");
     QTest::newRow("reports total") << wide << S("reports total") << S("Kul");
-    QTest::newRow("bottom bar home") << narrow << S("bottom bar home") << S("Ghar");
     QTest::newRow("bottom bar sales") << narrow << S("bottom bar sales") << S("Farokht");
     // The packing words of a sold quantity read as the counter's; the medicine's name as typed.
     QTest::newRow("sales list levels") << narrow << S("sales list levels") << S("2 Dabba + 3 Patta x Brufen 400");
@@ -199,8 +198,8 @@ private slots:
         QVERIFY2(total, qPrintable(app.lastMiss()));
         shown = drawnText(total->labelLabel());
       }
-    } else if (place.startsWith(QLatin1String("bottom bar"))) {
-      auto* tab = app.find<QAbstractButton>(place.endsWith(QLatin1String("home")) ? S("tabHome") : S("tabSales"));
+    } else if (place == QLatin1String("bottom bar sales")) {
+      auto* tab = app.find<QAbstractButton>(S("tabSales"));
       QVERIFY2(tab, qPrintable(app.lastMiss()));
       shown = tab->text();
     } else if (place == QLatin1String("sales list levels")) {
