@@ -466,10 +466,6 @@ private slots:
   void aLongBillLaysOutOnlyTheRowThatChanged() {
     QFETCH(QSize, size);
     QFETCH(QString, change);
-    // Known fault, open: after the wide rows, the narrow checkout's scroll area keeps what it holds
-    // at its old height when a line is added or grows, and the list's last 38 px stay cut.
-    if (size.width() < 1000 && change != QLatin1String("remove"))
-      QSKIP("the narrow checkout's scroll area does not always grow with an added or grown line");
     QFETCH(int, at);
     app = std::make_unique<AppWindow>(size);
     QVERIFY2(app->signInWithRights({}), qPrintable(app->lastMiss()));

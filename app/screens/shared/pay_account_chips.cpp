@@ -140,6 +140,11 @@ void PayAccountChips::rebuild() {
     _flow->addWidget(chip);
     _chips.append(chip);
   }
+  // A row already shown would show its new chips only on the next turn of the event loop; in
+  // between, the page around it is sized without them, and showing them then squeezes the
+  // things above (the bill's lines) for a frame.
+  if (_chipBox->isVisible())
+    for (QPushButton* chip : _chips) chip->show();
   mark();
 }
 
