@@ -560,6 +560,39 @@ private slots:
     QCOMPARE(bill()->lines().first().qty, 20.0);
   }
 
+  // A narrow line reads as a line of a bill: the name with its amount at the right on one row, the
+  // price and the count under them, the level and batch choosers on a row of their own.
+  void narrowLinesAreCompactWithAmountsOnTheRight() {
+    start(QSize(420, 600), {}, [](const QString& med) {
+      Seed::batch(med, 30, "2027-03-05", 5.5, 3, "A12");
+      Seed::batch(med, 40, "2028-01-01", 5.5, 3, "B7");
+    });
+    pos->add(product(panadol));
+    pos->add(product(syrup));
+    CheckoutScreen* page = checkout();
+    QVERIFY2(page, qPrintable(app->lastMiss()));
+    QTRY_COMPARE(page->lineList()->rows().size(), 2);
+    QTRY_VERIFY(page->lineList()->rows().at(0)->findChild<QPushButton*>("lineBatch")->isVisible());
+    runQueued();
+    for (QWidget* tile : page->lineList()->rows()) {
+      const auto in = [tile](const char* name) {
+        QWidget* w = tile->findChild<QWidget*>(name);
+        return QRect(w->mapTo(tile, QPoint(0, 0)), w->size());
+      };
+      const QRect name = in("lineName"), total = in("lineTotal"), price = in("linePrice"), remove = in("removeLine");
+      // Two rows and, where the line offers them, the level and batch choosers.
+      const int most = tile->findChild<QWidget*>("lineChoosers") && tile->findChild<QWidget*>("lineChoosers")->isVisible() ? 160 : 90;
+      QVERIFY2(tile->height() <= most, qPrintable(QStringLiteral("a line %1 px high").arg(tile->height())));
+      // The amount stands at the right edge, on the name's row.
+      QVERIFY2(total.right() >= tile->width() - 2 && total.left() > name.right(),
+               qPrintable(QStringLiteral("the amount at %1..%2 of %3, the name to %4").arg(total.left()).arg(total.right()).arg(tile->width()).arg(name.right())));
+      QVERIFY(total.top() < name.bottom() && name.top() < total.bottom());
+      // The price and the count come under the name, the remove button at the right.
+      QVERIFY(price.top() >= name.bottom());
+      QVERIFY(remove.right() >= tile->width() - 2 && remove.top() >= total.bottom());
+    }
+  }
+
   void tileShowsPricePerLevelAndOnlyUsefulControls() {
     start(QSize(420, 600));
     pos->add(product(panadol));

@@ -20,6 +20,7 @@
 #include "selling/cart_model.h"
 #include "services/session.h"
 #include "widgets/feedback/toast_host.h"
+#include "widgets/layout/flow_layout.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
 
@@ -114,53 +115,38 @@ void BillLineTile::pickBatch(QWidget* context, CartModel* bill, const CartLine& 
 BillLineTile::BillLineTile(CartModel* bill, const CartLine& line, QWidget* parent)
     : QWidget(parent), _bill(bill), _line(line) {
   setObjectName(QStringLiteral("billLineTile"));
-  // The name shares its row with the stepper and the remove button; the lines under it take the
-  // row's whole width, so a batch and its expiry read whole on a phone-wide window.
-  auto* left = new QVBoxLayout(this);
-  left->setContentsMargins(0, AppTheme::spaceS, 0, AppTheme::spaceS);
-  left->setSpacing(4);
-  auto* row = new QHBoxLayout();
-  row->setSpacing(AppTheme::spaceS);
+  // Read as a line of a bill: the name with the line's amount at the right, under it the price
+  // with the count and the remove button at the right, then the level and batch choosers side
+  // by side (one under the other when the width runs out) and what the batch cannot cover.
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, AppTheme::spaceS, 0, AppTheme::spaceS);
+  column->setSpacing(4);
+  auto* top = new QHBoxLayout();
+  top->setSpacing(AppTheme::spaceS);
   _name = new QLabel(this);
   _name->setObjectName(QStringLiteral("lineName"));
   _name->setProperty("look", QStringLiteral("strong"));
   _name->setTextFormat(Qt::PlainText);
   _name->setWordWrap(true);
   _name->setMaximumHeight(2 * _name->fontMetrics().lineSpacing() + 4);
-  row->addWidget(_name, 1, Qt::AlignTop);
-  _batch = new QPushButton(this);
-  _batch->setObjectName(QStringLiteral("lineBatch"));
-  _batch->setProperty("kind", QStringLiteral("text"));
-  _batch->setAutoDefault(false);
-  _batch->setIcon(AppIcons::icon(QStringLiteral("box"), AppTheme::color(AppTheme::primary), AppTheme::color(AppTheme::hint), 16));
-  connect(_batch, &QPushButton::clicked, this, [this] { pickBatch(this, _bill, _line); });
-  left->addWidget(_batch, 0, Qt::AlignLeft);
-  _level = new QToolButton(this);
-  _level->setObjectName(QStringLiteral("lineLevel"));
-  _level->setProperty("kind", QStringLiteral("chooser"));
-  _level->setPopupMode(QToolButton::InstantPopup);
-  _level->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-  _level->setIcon(AppIcons::icon(QStringLiteral("layers"), AppTheme::color(AppTheme::primary), AppTheme::color(AppTheme::hint), 16));
-  _level->setMenu(new QMenu(_level));
-  left->addWidget(_level, 0, Qt::AlignLeft);
+  top->addWidget(_name, 1, Qt::AlignTop);
+  _total = new QLabel(this);
+  _total->setObjectName(QStringLiteral("lineTotal"));
+  _total->setProperty("look", QStringLiteral("strong"));
+  _total->setTextFormat(Qt::PlainText);
+  top->addWidget(_total, 0, Qt::AlignTop | Qt::AlignRight);
+  column->addLayout(top);
+
+  auto* middle = new QHBoxLayout();
+  middle->setSpacing(AppTheme::spaceS);
   _price = new QPushButton(this);
   _price->setObjectName(QStringLiteral("linePrice"));
   _price->setFlat(true);
   _price->setAutoDefault(false);
   _price->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; text-align: left; }"));
   connect(_price, &QPushButton::clicked, this, [this] { editPrice(this, _bill, _line); });
-  left->addWidget(_price, 0, Qt::AlignLeft);
-  _overflow = new QLabel(this);
-  _overflow->setObjectName(QStringLiteral("lineOverflow"));
-  _overflow->setProperty("tone", QStringLiteral("warn"));
-  _overflow->setTextFormat(Qt::PlainText);
-  _overflow->setWordWrap(true);
-  left->addWidget(_overflow);
-  _total = new QLabel(this);
-  _total->setObjectName(QStringLiteral("lineTotal"));
-  _total->setProperty("look", QStringLiteral("strong"));
-  _total->setTextFormat(Qt::PlainText);
-  left->addWidget(_total);
+  middle->addWidget(_price, 0, Qt::AlignVCenter);
+  middle->addStretch(1);
   _stepper = new QtyStepper(
       0,
       [this] {
@@ -170,15 +156,45 @@ BillLineTile::BillLineTile(CartModel* bill, const CartLine& line, QWidget* paren
         if (_bill) toastError(this, _bill->setQty(_line.key(), _line.qty + _line.lineSize));
       },
       [this] { editQty(this, _bill, _line); }, this);
-  row->addWidget(_stepper, 0, Qt::AlignTop);
+  middle->addWidget(_stepper, 0, Qt::AlignVCenter);
   _remove = new QToolButton(this);
   _remove->setObjectName(QStringLiteral("removeLine"));
   _remove->setIcon(AppIcons::icon(QStringLiteral("delete"), AppTheme::color(AppTheme::error), AppTheme::color(AppTheme::hint), 18));
   connect(_remove, &QToolButton::clicked, this, [this] {
     if (_bill) _bill->remove(_line.key());
   });
-  row->addWidget(_remove, 0, Qt::AlignTop);
-  left->insertLayout(0, row);
+  middle->addWidget(_remove, 0, Qt::AlignVCenter);
+  column->addLayout(middle);
+
+  _choosers = new QWidget(this);
+  _choosers->setObjectName(QStringLiteral("lineChoosers"));
+  auto* flow = new FlowLayout(_choosers, AppTheme::spaceS, 4);
+  flow->setContentsMargins(0, 0, 0, 0);
+  _level = new QToolButton(_choosers);
+  _level->setObjectName(QStringLiteral("lineLevel"));
+  _level->setProperty("kind", QStringLiteral("chooser"));
+  _level->setProperty("compact", true);
+  _level->setPopupMode(QToolButton::InstantPopup);
+  _level->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+  _level->setIcon(AppIcons::icon(QStringLiteral("layers"), AppTheme::color(AppTheme::primary), AppTheme::color(AppTheme::hint), 16));
+  _level->setMenu(new QMenu(_level));
+  flow->addWidget(_level);
+  _batch = new QPushButton(_choosers);
+  _batch->setObjectName(QStringLiteral("lineBatch"));
+  _batch->setProperty("kind", QStringLiteral("text"));
+  _batch->setProperty("compact", true);
+  _batch->setAutoDefault(false);
+  _batch->setIcon(AppIcons::icon(QStringLiteral("box"), AppTheme::color(AppTheme::primary), AppTheme::color(AppTheme::hint), 16));
+  connect(_batch, &QPushButton::clicked, this, [this] { pickBatch(this, _bill, _line); });
+  flow->addWidget(_batch);
+  column->addWidget(_choosers);
+
+  _overflow = new QLabel(this);
+  _overflow->setObjectName(QStringLiteral("lineOverflow"));
+  _overflow->setProperty("tone", QStringLiteral("warn"));
+  _overflow->setTextFormat(Qt::PlainText);
+  _overflow->setWordWrap(true);
+  column->addWidget(_overflow);
   refresh();
 }
 
@@ -195,6 +211,7 @@ void BillLineTile::refresh() {
   _batch->setText(chosen ? batchLabel(*chosen) : ::tr("First expiry batch"));
   const PackLevels levels = l.levels();
   _level->setVisible(levels.size() > 1);
+  _choosers->setVisible(levels.size() > 1 || l.batches.size() > 1);
   _level->setToolTip(::tr("Sell in"));
   QMenu* menu = _level->menu();
   menu->clear();

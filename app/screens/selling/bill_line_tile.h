@@ -11,9 +11,9 @@ class QPushButton;
 class QToolButton;
 class QtyStepper;
 
-// One line of an open bill on the narrow layout (the checkout page): name, batch chooser, "Sell
-// in" level menu, price (editable with "sale.price"), what the chosen batch cannot cover, the
-// line's amount, a quantity stepper and a remove button. Every change goes to the bill, whose
+// One line of an open bill on the narrow layout (the checkout page): name and the line's amount,
+// price (editable with "sale.price") with a quantity stepper and a remove button, the "Sell in"
+// level menu and batch chooser, and what the chosen batch cannot cover. Every change goes to the bill, whose
 // refusals show as error toasts; the owner gives the row the line again when the bill changes.
 class BillLineTile : public QWidget {
   Q_OBJECT
@@ -46,6 +46,7 @@ private:
   QLabel* _name;
   QPushButton* _batch;
   QToolButton* _level;
+  QWidget* _choosers;
   QPushButton* _price;
   QLabel* _overflow;
   QLabel* _total;

@@ -143,6 +143,7 @@ QPushButton[kind="icon"]:pressed, QToolButton:pressed { background-color: {light
 /* A button that opens a short list of choices reads as a drop-down: framed, its arrow beside the text. */
 QToolButton[kind="chooser"] { background-color: {white}; border: 1px solid {border}; border-radius: {radius};
   padding: 6px 30px 6px 10px; }
+QToolButton[kind="chooser"][compact="true"] { padding: 3px 30px 3px 10px; min-height: 24px; }
 QToolButton[kind="chooser"]::menu-indicator { subcontrol-origin: padding; subcontrol-position: center right; right: 10px; }
 QToolButton[kind="nav"] { color: {muted}; font-size: 12px; font-weight: 500; border-radius: 16px; padding: 4px 12px; }
 QToolButton[kind="nav"]:checked { color: {darkGreen}; font-weight: 700; background-color: {lightGreen}; }
@@ -198,6 +199,8 @@ QHeaderView::section { background-color: {page}; color: {muted}; font-size: {fon
 *[desktop="true"] QPushButton:disabled { color: {hint}; }
 *[desktop="true"] QPushButton[kind="primary"]:disabled, *[desktop="true"] QPushButton[kind="danger"]:disabled { color: {white}; }
 *[desktop="true"] QPushButton[kind="amber"]:disabled { color: {amberInkDisabled}; }
+/* The choosers of a line of a bill stand low, so a line reads in one glance. */
+QPushButton[kind="text"][compact="true"], *[desktop="true"] QPushButton[kind="text"][compact="true"] { min-height: 28px; }
 *[desktop="true"] QLineEdit, *[desktop="true"] QAbstractSpinBox, *[desktop="true"] QComboBox,
 *[desktop="true"] QPlainTextEdit, *[desktop="true"] QTextEdit { border-radius: {radiusDesktopInput}; padding: 11px 12px; }
 *[desktop="true"] QLineEdit:focus, *[desktop="true"] QAbstractSpinBox:focus, *[desktop="true"] QComboBox:focus,
