@@ -39,6 +39,7 @@
 #include "selling/bill_book.h"
 #include "selling/cart_model.h"
 #include "services/session.h"
+#include "widgets/forms/field_box.h"
 #include "support/app_window.h"
 #include "support/clip_check.h"
 #include "support/future_wait.h"
@@ -558,6 +559,28 @@ private slots:
     QTest::mouseClick(row->findChild<SegButtons*>()->buttonFor(1), Qt::LeftButton);
     QTRY_COMPARE(bill()->lines().first().lineSize, 1);
     QCOMPARE(bill()->lines().first().qty, 20.0);
+  }
+
+  // The counter's discount field says under it what it cannot take, and the Rs / % switch beside
+  // it stays where the pointer found it.
+  void discountMessageLeavesTheSwitchInPlace() {
+    start();
+    pos->add(product(panadol));
+    QLineEdit* field = nullptr;
+    QTRY_VERIFY((field = app->find<QLineEdit>(S("discountField"))));
+    QWidget* kind = app->find(S("discountKind"));
+    QVERIFY(kind);
+    runQueued();
+    const QRect before(kind->mapTo(app->window(), QPoint(0, 0)), kind->size());
+    QVERIFY(app->fill(S("discountField"), S("1.2.3")));
+    auto* box = qobject_cast<FieldBox*>(field->parentWidget());
+    QVERIFY(box);
+    QTRY_VERIFY(box->errorLabel()->isVisible());
+    runQueued();
+    QCOMPARE(QRect(kind->mapTo(app->window(), QPoint(0, 0)), kind->size()), before);
+    // Beside the figure, at its height.
+    const QRect f(field->mapTo(app->window(), QPoint(0, 0)), field->size());
+    QVERIFY2(std::abs(f.center().y() - before.center().y()) <= 2, qPrintable(QStringLiteral("the switch at %1, the field at %2").arg(before.center().y()).arg(f.center().y())));
   }
 
   // A narrow line reads as a line of a bill: the name with its amount at the right on one row, the

@@ -56,7 +56,9 @@ BillDiscountCard::BillDiscountCard(CartModel* bill, bool dense, QWidget* parent)
     _seg->setObjectName(S("discountKind"));
     // The currency is no word to translate.
     _seg->setTranslate([](const QString& label) { return label; });
-    row->addWidget(_seg, 0, Qt::AlignBottom);
+    // Beside the field itself, not the field with its message: a message under the figure
+    // never moves the switch from under the pointer.
+    _box->addBeside(_seg);
   } else {
     auto* col = new QVBoxLayout(this);
     col->setContentsMargins(0, 0, 0, 0);

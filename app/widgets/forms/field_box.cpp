@@ -25,6 +25,7 @@ FieldBox::FieldBox(const QString& label, QWidget* input, QWidget* parent)
   _label->setWordWrap(true);
   layout->addWidget(_label);
   auto* row = new QHBoxLayout();
+  _row = row;
   row->setSpacing(AppTheme::spaceS);
   _prefix = new QLabel(this);
   _prefix->setObjectName(QStringLiteral("fieldPrefix"));
@@ -87,6 +88,11 @@ void FieldBox::setPrefix(const QString& prefix) {
 void FieldBox::setPrefixPixmap(const QPixmap& pixmap) {
   _prefix->setPixmap(pixmap);
   _prefix->setVisible(!pixmap.isNull());
+}
+
+void FieldBox::addBeside(QWidget* w) {
+  w->setParent(this);
+  _row->addWidget(w, 0, Qt::AlignVCenter);
 }
 
 void FieldBox::setHint(const QString& hint) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -18,6 +19,9 @@ public:
   // An icon before the input instead of a text prefix.
   void setPrefixPixmap(const QPixmap& pixmap);
   void setHint(const QString& hint);
+  // Puts w in the input's row, after the input: the label stands above both and the message
+  // under both, so a message coming or going never moves w.
+  void addBeside(QWidget* w);
   // An empty text hides the error and shows the hint again.
   void setError(const QString& error);
   // Keeps the text within max characters and, when shown, tells "typed/max" under the input.
@@ -45,6 +49,7 @@ private:
   QWidget* _input;
   QLabel* _label;
   QLabel* _prefix;
+  QHBoxLayout* _row;
   QLabel* _errorLabel;
   QLabel* _hintLabel;
   QLabel* _counter;
