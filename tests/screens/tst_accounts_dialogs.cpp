@@ -512,6 +512,65 @@ private slots:
     c->hidePopup();
   }
 
+  // On a phone-wide window the question about an account short of the amount stands inside the
+  // window, in both languages.
+  void theShortCashQuestionFitsAPhoneWideWindow_data() {
+    QTest::addColumn<QString>("lang");
+    QTest::newRow("en") << "en";
+    QTest::newRow("ur") << "ur";
+  }
+  void theShortCashQuestionFitsAPhoneWideWindow() {
+    QFETCH(QString, lang);
+    signInAs(S("owner"));
+    Lang::instance().set(lang).waitForFinished();
+    app->resize(QSize(420, 600));
+    VoucherDialog* d = addVoucher(S("expense"));
+    QVERIFY(d);
+    pickInList(d->debitPicker()->combo(), d->debitPicker()->combo()->findData(idOf(S("4003"))));
+    QTest::keyClicks(d->amountEdit(), S("125000"));
+    QTest::mouseClick(d->saveButton(), Qt::LeftButton);
+    ConfirmDialog* question = nullptr;
+    QTRY_VERIFY((question = app->dialog<ConfirmDialog>()) != nullptr);
+    runQueued();
+    const QRect window(app->window()->mapToGlobal(QPoint(0, 0)), app->window()->size());
+    const QRect asked(question->mapToGlobal(QPoint(0, 0)), question->size());
+    QVERIFY2(question->width() <= window.width() && window.contains(asked),
+             qPrintable(S("%1 wide at x %2 in a window %3 wide at x %4")
+                            .arg(question->width()).arg(asked.x()).arg(window.width()).arg(window.x())));
+    const QStringList faults = clippedTextFaults(question);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    QVERIFY(!app->answerQuestion(false).isEmpty());
+    Lang::instance().set(S("en")).waitForFinished();
+  }
+
+  // The account dialog's Type list opens under the field with all five types in sight, not as a
+  // short scrolling list laid over the name.
+  void theTypeListOpensWholeUnderItsField_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wide") << QSize(1366, 820);
+    QTest::newRow("narrow") << QSize(420, 600);
+  }
+  void theTypeListOpensWholeUnderItsField() {
+    QFETCH(QSize, size);
+    signInAs(S("owner"));
+    app->resize(size);
+    AccountDialog* d = addAccount();
+    QVERIFY(d);
+    QComboBox* c = d->typeBox();
+    QCOMPARE(c->count(), 5);
+    c->showPopup();
+    QAbstractItemView* view = c->view();
+    QTRY_VERIFY(view->isVisible());
+    runQueued();
+    const QRect area = view->viewport()->rect();
+    for (int i = 0; i < c->count(); ++i)
+      QVERIFY2(area.contains(view->visualRect(view->model()->index(i, 0))), qPrintable(c->itemText(i)));
+    const int listTop = view->mapToGlobal(QPoint(0, 0)).y();
+    const int nameBottom = d->nameEdit()->mapToGlobal(QPoint(0, d->nameEdit()->height())).y();
+    QVERIFY2(listTop >= nameBottom, qPrintable(S("the list starts at %1, over the name ending at %2").arg(listTop).arg(nameBottom)));
+    c->hidePopup();
+  }
+
   void journalShowsItsEffectAndGroupsTheChart() {
     signInAs(S("owner"));
     VoucherDialog* d = addVoucher(S("journal"));

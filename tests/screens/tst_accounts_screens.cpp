@@ -753,6 +753,81 @@ private slots:
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
   }
 
+  // On a phone-wide window each row of chips shows every chip whole and unsqueezed, with no
+  // scroll bar over it, and the chart's chips are not squeezed beside "Add account".
+  void aPhoneWideChipRowShowsEveryChipWhole_data() {
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("lang");
+    for (const AccountsSection& sec : AccountsScreen::sections())
+      for (const char* lang : {"en", "ur"}) QTest::newRow(qPrintable(sec.key + S(" ") + S(lang))) << sec.key << S(lang);
+  }
+  void aPhoneWideChipRowShowsEveryChipWhole() {
+    QFETCH(QString, key);
+    QFETCH(QString, lang);
+    signInAs(S("owner"));
+    seedShop();
+    Lang::instance().set(lang).waitForFinished();
+    AccountsScreen* s = section(key);
+    QVERIFY(s);
+    app->resize(QSize(420, 600));
+    settle(s);
+    QStringList faults;
+    QList<QAbstractScrollArea*> rows;
+    for (auto* r : s->findChildren<FilterChipsRow*>()) rows << r;
+    for (auto* r : s->findChildren<RangeChips*>()) rows << r;
+    for (QAbstractScrollArea* row : rows) {
+      if (!row->isVisible()) continue;
+      for (QWidget* p = row->parentWidget(); p; p = p->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(p)) area->ensureWidgetVisible(row, 0, 0);
+      runQueued();
+      if (row->horizontalScrollBar()->isVisible()) faults << row->objectName() + S(" shows a scroll bar");
+      for (QPushButton* chip : row->findChildren<QPushButton*>()) {
+        if (!chip->isVisibleTo(row)) continue;
+        if (!wholeInSight(chip)) faults << chip->text() + S(" is cut");
+        if (chip->width() < chip->sizeHint().width()) faults << chip->text() + S(" is squeezed");
+      }
+    }
+    if (auto* add = s->findChild<QWidget*>(S("addAccount")); add && add->isVisible()) {
+      if (!wholeInSight(add)) faults << S("Add account is cut");
+      if (add->width() < add->sizeHint().width()) faults << S("Add account is squeezed");
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+  }
+
+  // A loan's card tells whole what was paid back of what, at a phone's width in both languages.
+  void aLoanCardTellsItsFiguresWhole_data() {
+    QTest::addColumn<QString>("lang");
+    QTest::newRow("en") << "en";
+    QTest::newRow("ur") << "ur";
+  }
+  void aLoanCardTellsItsFiguresWhole() {
+    QFETCH(QString, lang);
+    signInAs(S("owner"));
+    const qint64 cash = idOf(S("1001"));
+    voucher({{"kind", "loan_taken"}, {"party", "Muhammad Ali Khan"}, {"money_account_id", cash}, {"amount", 1250000.5}});
+    voucher({{"kind", "loan_repay"}, {"party", "Muhammad Ali Khan"}, {"money_account_id", cash}, {"amount", 250000.25}});
+    voucher({{"kind", "loan_given"}, {"party", "Muhammad Ali Khan"}, {"money_account_id", cash}, {"amount", 10000}});
+    voucher({{"kind", "loan_back"}, {"party", "Muhammad Ali Khan"}, {"money_account_id", cash}, {"amount", 2500}});
+    Lang::instance().set(lang).waitForFinished();
+    AccountsScreen* s = section(S("loans"));
+    QVERIFY(s);
+    app->resize(QSize(420, 600));
+    auto* loans = qobject_cast<LoansView*>(s->body());
+    QTRY_VERIFY(settled(loans->live()));
+    runQueued();
+    QStringList faults;
+    for (QWidget* side : s->findChildren<LoanSide*>()) {
+      if (!side->isVisible()) continue;
+      for (QLabel* l : side->findChildren<QLabel*>()) {
+        if (!l->isVisible() || l->text().isEmpty()) continue;
+        auto* elide = qobject_cast<ElideLabel*>(l);
+        if (elide && elide->shownText() != elide->text()) faults << elide->shownText();
+      }
+      for (const QString& f : clippedTextFaults(side)) faults << f;
+    }
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+  }
+
   void ledgerFitsBothWidths() {
     signInAs(S("owner"));
     seedShop();

@@ -88,6 +88,7 @@ ChartView::ChartView(QWidget* parent) : QWidget(parent) {
   for (const QString& t : kTypes) options << qMakePair(t, typeLabel(t));
   options << qMakePair(S("archived"), S("Archived"));
   _chips = new FilterChipsRow(options, _filter, [this](const QString& key) { setFilter(key); });
+  _chips->setWraps();
   _chips->setObjectName(S("chartChips"));
   filterLine->addWidget(_chips, 1);
   _search = new SearchField(S("Search account name or code"));
@@ -105,6 +106,7 @@ ChartView::ChartView(QWidget* parent) : QWidget(parent) {
   _searchLine = new QWidget();
   auto* searchLayout = new QVBoxLayout(_searchLine);
   searchLayout->setContentsMargins(0, 0, 0, 0);
+  searchLayout->setSpacing(AppTheme::spaceM);
   _hint = AccountsParts::label(QString(), "muted");
   _hint->setObjectName(S("chartHint"));
   _live = new LiveView([] { return AccountsKit::loadChart().then([](const QVariantList& l) { return QVariant(l); }); },
@@ -120,10 +122,15 @@ ChartView::ChartView(QWidget* parent) : QWidget(parent) {
     auto* line = static_cast<QHBoxLayout*>(_filterRow->layout());
     if (wide) {
       line->insertWidget(1, _search);
+      if (_add) line->addWidget(_add);
       // Room for the whole hint beside the search mark, in either language.
       _search->setFixedWidth(300);
     } else {
-      _searchLine->layout()->addWidget(_search);
+      // The chips and the search each keep the whole width of their line; "Add account" stands
+      // under the search, at the right.
+      auto* searchLine = static_cast<QVBoxLayout*>(_searchLine->layout());
+      searchLine->addWidget(_search);
+      if (_add) searchLine->addWidget(_add, 0, Qt::AlignRight);
       _search->setMinimumWidth(0);
       _search->setMaximumWidth(QWIDGETSIZE_MAX);
     }

@@ -64,7 +64,7 @@ LoanSide::LoanSide(const QString& label, double amount, const QString& detail, b
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(AppTheme::spaceXs);
   column->addWidget(AccountsParts::divider());
-  auto* line = new QHBoxLayout();
+  auto* line = new QBoxLayout(QBoxLayout::LeftToRight);
   line->setSpacing(AppTheme::spaceM);
   auto* text = new QVBoxLayout();
   text->setSpacing(2);
@@ -83,16 +83,21 @@ LoanSide::LoanSide(const QString& label, double amount, const QString& detail, b
   AccountsParts::paint(value, _settled ? AppTheme::color(AppTheme::muted) : QColor::fromRgba(owe ? kRed : kTeal), true,
                        AppTheme::fontHeadline);
   text->addWidget(value);
-  auto* d = new ElideLabel(detail);
-  // "{paid} paid back of {total}" keeps to one line and may end in an ellipsis.
-  d->setProperty("mayElide", true);
-  d->setProperty("look", S("muted"));
+  // "{paid} paid back of {total}" wraps rather than cut a figure, beside the button on a
+  // phone-wide window.
+  auto* d = AccountsParts::label(detail, "muted");
+  d->setObjectName(S("sideDetail"));
   text->addWidget(d);
   line->addLayout(text, 1);
   if (action) {
     _action = outlineButton(::tr(actionLabel), owe ? "payBack" : "receiveBack");
     connect(_action, &QPushButton::clicked, this, [action] { action(); });
     line->addWidget(_action, 0, Qt::AlignVCenter);
+    // On a phone-wide window the button goes under the figures, which keep the width they need.
+    new WideWatch(this, [this, line](bool wide) {
+      line->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+      line->setAlignment(_action, wide ? Qt::AlignVCenter : Qt::AlignLeft);
+    });
   }
   column->addLayout(line);
 }
@@ -319,6 +324,7 @@ QWidget* LoansView::build(const QVariant& data) {
         if (self) self->setOpenOnly(key == QLatin1String("open"));
       });
   chips->setObjectName(S("loanChips"));
+  chips->setWraps();
   column->addWidget(chips);
   const QList<Row>& shown = _openOnly ? openPeople : all;
   if (shown.isEmpty()) {

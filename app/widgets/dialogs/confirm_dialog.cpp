@@ -31,7 +31,8 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& message, const
   layout->addWidget(_titleLabel);
   layout->addWidget(_messageLabel);
 
-  auto* buttons = new QHBoxLayout();
+  auto* buttons = new QBoxLayout(QBoxLayout::LeftToRight);
+  _buttons = buttons;
   buttons->setSpacing(AppTheme::spaceS);
   buttons->addStretch(1);
   _cancel->setObjectName(QStringLiteral("cancel"));
@@ -50,10 +51,17 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& message, const
 
   connect(_cancel, &QPushButton::clicked, this, &QDialog::reject);
   connect(_confirm, &QPushButton::clicked, this, &QDialog::accept);
-  setMinimumWidth(320);
-  setMaximumWidth(560);
+  // Never wider than the program's window, also when asked from a dialog over it: on a
+  // phone-wide window the words wrap instead.
+  QWidget* host = parent;
+  while (host && qobject_cast<QDialog*>(host->window()) && host->window()->parentWidget())
+    host = host->window()->parentWidget();
+  const int room = host ? host->window()->width() - 2 * AppTheme::spaceM : 560;
+  setMinimumWidth(qMin(320, room));
+  setMaximumWidth(qMin(560, room));
   _confirm->setFocus(Qt::OtherFocusReason);
   retranslate();
+  fitButtons();
 }
 
 void ConfirmDialog::retranslate() {
@@ -64,8 +72,23 @@ void ConfirmDialog::retranslate() {
   _confirm->setText(::tr(_confirmLabel));
 }
 
+void ConfirmDialog::fitButtons() {
+  // Side by side where both fit the dialog's width; else one above the other, the answer on top,
+  // each whole.
+  const QMargins m = layout()->contentsMargins();
+  const int room = maximumWidth() - m.left() - m.right();
+  const int need = _cancel->sizeHint().width() + _buttons->spacing() +
+                   qMax(_confirm->sizeHint().width(), _confirm->minimumWidth());
+  const auto direction = need > room ? QBoxLayout::BottomToTop : QBoxLayout::LeftToRight;
+  if (_buttons->direction() != direction) _buttons->setDirection(direction);
+}
+
 void ConfirmDialog::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::LanguageChange) retranslate();
+  if (event->type() == QEvent::LanguageChange) {
+    retranslate();
+    fitButtons();
+    adjustSize();
+  }
   QDialog::changeEvent(event);
 }
 

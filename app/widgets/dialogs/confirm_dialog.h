@@ -2,6 +2,7 @@
 #include <QDialog>
 #include <QFuture>
 
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 
@@ -22,11 +23,13 @@ protected:
 
 private:
   void retranslate();
+  void fitButtons();
   QString _title, _message, _confirmLabel;
   QLabel* _titleLabel;
   QLabel* _messageLabel;
   QPushButton* _cancel;
   QPushButton* _confirm;
+  QBoxLayout* _buttons;
 };
 
 // Opens the question over the window of `context` and completes with the answer. Callers go on

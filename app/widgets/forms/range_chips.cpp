@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "core/lang.h"
+#include "widgets/forms/chip_row_fit.h"
 #include "widgets/dialogs/date_range_dialog.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
@@ -59,16 +60,9 @@ RangeChips::RangeChips(const DateRangeChoice& selected, const QList<DateRangeCho
   refresh();
 }
 
-void RangeChips::fitRow() {
-  QWidget* row = widget();
-  const QSize hint = row->sizeHint();
-  // The scroll bar takes room only while the chips are wider than the area, and then it goes
-  // below them rather than over them.
-  const bool scrolls = hint.width() > width();
-  const int bar = scrolls ? horizontalScrollBar()->sizeHint().height() : 0;
-  setFixedHeight(hint.height() + bar + 2);
-  row->resize(qMax(hint.width(), viewport()->width()), hint.height());
-}
+void RangeChips::fitRow() { ChipRowFit::fit(this); }
+
+void RangeChips::setWraps() { ChipRowFit::wrap(this); }
 
 bool RangeChips::eventFilter(QObject* watched, QEvent* event) {
   if (watched == widget() && event->type() == QEvent::LayoutRequest) QTimer::singleShot(0, this, &RangeChips::fitRow);

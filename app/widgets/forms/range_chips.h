@@ -33,6 +33,9 @@ public:
   void _custom();
   DateRangeDialog* picker() const { return _picker; }
 
+  // Chips that do not fit start a new line instead of the row scrolling (a narrow window).
+  void setWraps();
+
 protected:
   void changeEvent(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
