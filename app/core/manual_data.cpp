@@ -23,7 +23,7 @@ const QList<ManualSection>& manualSections() {
          "Choose **Roman Urdu** or **English** in **Settings** at any time; every screen follows."}},
        {"Shuruaat",
         "Dukaan ek dafa set karein, phir counter din bhar ke liye tayyar hai.",
-        {"**Tarteebaat** kholein aur **Dukan ka profile** bharein: dukaan ka naam, malik, phone aur pata. Yeh har raseed par "
+        {"**Tarteebaat** kholein aur **Dukaan ka profile** bharein: dukaan ka naam, malik, phone aur pata. Yeh har raseed par "
          "chhapte hain.",
          "Apni dawaiyan **Dawaiyan** mein daalein, ya mushtarka catalogue se **Meri dawaiyon mein shamil karein** ke zariye lein.",
          "Jo stock maujood hai usay **Khareedari** > **Stock shamil karein** se darj karein, har batch expiry ke sath.",
@@ -44,7 +44,7 @@ const QList<ManualSection>& manualSections() {
         "Home ek nazar mein batata hai ke din kaisa ja raha hai.",
         {"Menu se **Home** kholein ya **F1** dabayein.",
          "Oopar ke tiles mein aaj ki sale, wasool shuda cash aur diya gaya udhaar parhein.",
-         "Pichle dinon ka muqabla karne ke liye sales chart dekhein.",
+         "Pichhle dinon ka muqabla karne ke liye sales chart dekhein.",
          "**Kam stock** ya **Expiry qareeb** jaisa tile dabayein to uske peeche ki list khul jati hai."},
         {"Paison wale tiles aap ke ikhtiyarat ke mutabiq dikhte hain; cashier ko shayad munafa nazar na aaye."}}},
 
@@ -138,7 +138,7 @@ const QList<ManualSection>& manualSections() {
         {"**Khareedari** kholein aur **Stock shamil karein** dabayein.",
          "**Supplier** chunein, ya usi list se naya supplier banayein.",
          "Har dawai ka **Batch**, **Expiry**, miqdar aur khareed qeemat likhein.",
-         "Jo abhi ada kiya woh likhein; baqi supplier ke khate mein rehta hai.",
+         "Jo abhi ada kiya woh likhein; baqi supplier ke khaate mein rehta hai.",
          "Total dekh kar **Stock save karein** dabayein."},
         {"Batch aur expiry dabbe se dekh kar likhein; jo batch pehle expire ho woh pehle bikta hai.",
          "Ghalat khareedari uske page se delete ho sakti hai jab tak uska stock bika na ho."}}},
@@ -239,7 +239,7 @@ const QList<ManualSection>& manualSections() {
          "Raseed ke roll ya A4 par chhapne ke liye **Print karein** dabayein.",
          "PDF bana kar WhatsApp par bhejne ke liye **Share karein** dabayein.",
          "Purani raseed chhapne ke liye **Farokht** kholein, sale par click karein aur dobara print karein."},
-        {"Raseed ke neeche ka note **Tarteebaat** > **Dukan ka profile** se aata hai."}}},
+        {"Raseed ke neeche ka note **Tarteebaat** > **Dukaan ka profile** se aata hai."}}},
 
       {"udhaar", "wallet", all,
        {"Udhaar and payments",
@@ -285,7 +285,7 @@ const QList<ManualSection>& manualSections() {
          "Read the **Journal**, the **Chart of accounts** and the **Statements**, such as profit and loss."},
         {"Sales and purchases post themselves; do not enter them again as expenses."}},
        {"Accounts",
-        "Dukaan ke khate sale, khareedari aur adaigiyon se khud bante hain; aap kharche aur deegar entries daalte hain.",
+        "Dukaan ke khaate sale, khareedari aur adaigiyon se khud bante hain; aap kharche aur deegar entries daalte hain.",
         {"**ACCOUNTS** ke neeche **Khulasa** kholein ya **F9** dabayein.",
          "Haath ki raqam ke liye **Haath mein cash** aur **Bank aur wallets** dekhein.",
          "Kiraya, tankhwah aur bill **Akhrajaat aur entries** mein darj karein.",

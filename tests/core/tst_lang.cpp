@@ -1,5 +1,7 @@
 #include <QCoreApplication>
 #include <QFile>
+#include <QSet>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -56,6 +58,44 @@ private slots:
     }
     QCOMPARE(lineBreaks, 1);
     QCOMPARE(Lang::dictionary().size(), rows.size());
+  }
+
+  // The Roman Urdu dictionary spells each word one way throughout: no word is written both with
+  // and without a doubled letter ("dukan" and "dukaan"), and no word in two of the other
+  // spellings met for one word ("nahi" and "nahin").
+  void oneSpellingForEachWord() {
+    QSet<QString> words;
+    static const QRegularExpression placeholder(QStringLiteral("\\{[^}]*\\}"));
+    static const QRegularExpression word(QStringLiteral("[A-Za-z]+"));
+    for (auto it = Lang::dictionary().constBegin(); it != Lang::dictionary().constEnd(); ++it) {
+      const QString value = QString(it.value()).remove(placeholder);
+      for (auto m = word.globalMatch(value); m.hasNext();) words.insert(m.next().captured(0).toLower());
+    }
+    // Words that differ by a doubled letter and are different words: less and work, the English
+    // app and off, a time and a bar, remove and move aside, know and leaf, sell and between.
+    const QList<QStringList> different{{"kam", "kaam"}, {"kar", "kaar"}, {"aap", "app"},  {"of", "off"},
+                                       {"a", "aa"},     {"bar", "baar"}, {"hata", "hatta"}, {"pata", "patta"},
+                                       {"bech", "beech"}};
+    const auto apart = [&different](const QString& a, const QString& b) {
+      for (const QStringList& pair : different)
+        if (pair.contains(a) && pair.contains(b)) return true;
+      return false;
+    };
+    static const QRegularExpression doubled(QStringLiteral("(.)\\1+"));
+    QHash<QString, QString> bySkeleton;
+    QStringList twice;
+    for (const QString& w : words) {
+      const QString skeleton = QString(w).replace(doubled, QStringLiteral("\\1"));
+      const QString other = bySkeleton.value(skeleton);
+      if (!other.isEmpty() && !apart(w, other)) twice << other + QStringLiteral("/") + w;
+      bySkeleton.insert(skeleton, w);
+    }
+    const QList<QStringList> spellings{{"bohat", "bahut"},   {"nahin", "nahi"},    {"ek", "aik"},       {"der", "dair"},
+                                       {"wahi", "wohi"},     {"qisam", "qism"},    {"maujood", "mojood"}, {"wasool", "wusool"},
+                                       {"badlein", "badalein"}, {"jayein", "jayen"}, {"pichhle", "pichle"}, {"pichhla", "pichla"}};
+    for (const QStringList& pair : spellings)
+      if (words.contains(pair.at(0)) && words.contains(pair.at(1))) twice << pair.join(QLatin1Char('/'));
+    QVERIFY2(twice.isEmpty(), qPrintable(twice.join(QStringLiteral(", "))));
   }
 
   void trLookup_data() {

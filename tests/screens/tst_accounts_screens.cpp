@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <memory>
 
+#include "core/fmt.h"
 #include "core/lang.h"
 #include "data/app_db.h"
 #include "data/books.h"
@@ -309,7 +310,7 @@ private slots:
     QTest::addColumn<QString>("loan");
     QTest::newRow("English") << "en" << "EXP-0001 · Shop Rent · from Cash in Hand"
                              << "EXP-0002 · Generator fuel · from Cash in Hand" << "Cash in Hand";
-    QTest::newRow("Roman Urdu") << "ur" << "EXP-0001 · Dukan ka kiraya · from Haath mein cash"
+    QTest::newRow("Roman Urdu") << "ur" << "EXP-0001 · Dukaan ka kiraya · from Haath mein cash"
                                 << "EXP-0002 · Generator fuel · from Haath mein cash" << "Haath mein cash";
   }
   void builtInAccountsReadInTheUsersLanguage() {
@@ -706,7 +707,79 @@ private slots:
     const QString cash = ::tr(S("Cash in hand"));
     QVERIFY(cash != S("Cash in hand"));
     QTRY_COMPARE(s->findChild<StatTile*>(S("tileCash"))->labelLabel()->text(), cash);
-    QTRY_VERIFY(s->findChild<StatTile*>(S("tileCash"))->noteLabel()->text().startsWith(::tr(S("As at"))));
+    QTRY_COMPARE(s->findChild<StatTile*>(S("tileCash"))->noteLabel()->text(),
+                 ::tr(S("As at {x}"), {{S("x"), Fmt::date(S("2026-03-20"))}}));
+  }
+
+  // In Roman Urdu the accounts pages, the reports' period and the narrow customer rows speak
+  // it whole: words put together from the dictionary's own patterns, none left in English.
+  void romanUrduIsWholeInEveryLine_data() {
+    QTest::addColumn<QString>("where");
+    QTest::newRow("the overview's as-at notes") << "as at";
+    QTest::newRow("the books check's totals") << "books check";
+    QTest::newRow("the loans footnote") << "loans";
+    QTest::newRow("a loss kept so far") << "retained loss";
+    QTest::newRow("the reports' period") << "reports";
+    QTest::newRow("a narrow customer row") << "customers";
+  }
+  void romanUrduIsWholeInEveryLine() {
+    QFETCH(QString, where);
+    signInAs(S("owner"));
+    seedShop();
+    if (where == QLatin1String("retained loss"))
+      voucher({{"kind", "expense"}, {"amount", 50000}, {"debit_account_id", idOf(S("4003"))},
+               {"credit_account_id", idOf(S("1001"))}, {"date", Seed::day(-40).left(10)}});
+    Lang::instance().set(S("ur")).waitForFinished();
+    QStringList texts;
+    QStringList wanted;
+    if (where == QLatin1String("as at") || where == QLatin1String("books check")) {
+      AccountsScreen* s = section(S("overview"));
+      QVERIFY(s);
+      if (where == QLatin1String("as at")) {
+        auto* cash = s->findChild<StatTile*>(S("tileCash"));
+        QVERIFY(cash);
+        texts << cash->noteLabel()->text();
+        wanted << ::tr(S("As at {x}"), {{S("x"), Fmt::date(S("2026-03-20"))}});
+      } else {
+        QTRY_VERIFY(!shown<QLabel>(s, S("balanceText")).isEmpty());
+        texts << shown<QLabel>(s, S("balanceText")).first()->text();
+        wanted << S("Kul debits ");
+      }
+    } else if (where == QLatin1String("loans")) {
+      AccountsScreen* s = section(S("loans"));
+      QVERIFY(s);
+      for (QLabel* l : shown<QLabel>(s)) texts << l->text();
+      wanted << ::tr(S("Each entry is posted to the books: Loans taken or Loans given on one side, cash or bank on the other."));
+    } else if (where == QLatin1String("retained loss")) {
+      AccountsScreen* s = section(S("statements"));
+      QVERIFY(s);
+      auto* st = qobject_cast<StatementsView*>(s->body());
+      pickChip(st->chips()->chips(), ::tr(S("Balance sheet")));
+      QTRY_VERIFY(settled(st->live()) && !shown<QWidget>(st, S("balanceSheet")).isEmpty());
+      runQueued();
+      texts = labelsOf(shown<QWidget>(st, S("balanceSheet")).first(), {});
+      wanted << S("Ab tak ka nuqsan (retained)");
+      QVERIFY(!texts.contains(S("Ab tak ka munafa (retained)")));
+    } else if (where == QLatin1String("reports")) {
+      QWidget* page = app->open(PageId::reports);
+      QVERIFY2(page, qPrintable(app->lastMiss()));
+      QLabel* period = nullptr;
+      QTRY_VERIFY((period = page->findChild<QLabel*>(S("reportPeriod"))) != nullptr);
+      texts << period->text();
+      wanted << ::tr(S("{from} to {to}"), {{S("from"), Fmt::date(S("2026-03-01"))}, {S("to"), Fmt::date(S("2026-03-20"))}});
+    } else {
+      app->resize(QSize(420, 600));
+      QWidget* page = app->open(PageId::customers);
+      QVERIFY2(page, qPrintable(app->lastMiss()));
+      QTRY_VERIFY(!shown<TwoLine>(page).isEmpty());
+      for (TwoLine* row : shown<TwoLine>(page)) texts << row->descriptionLabel()->text();
+      wanted << S("dafa aaye") << S("aakhri dafa ");
+    }
+    const QString all = texts.join(QLatin1Char('\n'));
+    for (const QString& w : wanted) QVERIFY2(all.contains(w), qPrintable(S("wanted \"") + w + S("\" in:\n") + all));
+    for (const char* english : {"Loans taken", "Loans given", "Debits ", " last ", "visit(s)", "(retained)\nAb tak ka munafa"})
+      QVERIFY2(!all.contains(S(english)), qPrintable(all));
+    if (where == QLatin1String("as at")) QVERIFY2(!all.startsWith(S("Tak ")), qPrintable(all));
   }
 
   void sectionsFitBothWidths_data() {

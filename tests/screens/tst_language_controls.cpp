@@ -48,7 +48,7 @@ private slots:
     QTest::addColumn<QString>("toggle");
     QTest::addColumn<QString>("tooltip");
     QTest::newRow("en") << "en" << "Choose the language of the app on this device." << "English" << "Language";
-    QTest::newRow("ur") << "ur" << "Is device par app ki zabaan chunein." << "Roman Urdu" << "Zaban";
+    QTest::newRow("ur") << "ur" << "Is device par app ki zabaan chunein." << "Roman Urdu" << "Zabaan";
   }
   void labelsInBothLanguages() {
     QFETCH(QString, code);

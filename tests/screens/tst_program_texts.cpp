@@ -228,7 +228,7 @@ private slots:
     QTest::newRow("chart row, wide") << wide << S("chart 1005") << S("Diye gaye qarze (wapas lene hain)");
     QTest::newRow("chart row, narrow") << narrow << S("chart 1002") << S("Bank aur wallets");
     QTest::newRow("journal account filter") << narrow << S("journal filter") << S("4002 Tankhwahein aur mazdoori");
-    QTest::newRow("expense account picker") << wide << S("expense picker") << S("Dukan ka kiraya");
+    QTest::newRow("expense account picker") << wide << S("expense picker") << S("Dukaan ka kiraya");
     QTest::newRow("loan money account") << wide << S("loan account") << S("Haath mein cash (Rs 0)");
     QTest::newRow("ledger title") << wide << S("ledger") << S("Haath mein cash");
     // A dictionary text that the owner typed is the owner's name, not the program's.

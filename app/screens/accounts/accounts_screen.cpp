@@ -290,7 +290,7 @@ QWidget* OverviewView::build(const QVariant& data) {
   const Row all = asMap(data);
   const Row s = asMap(all.value(S("s")));
   const Row period = asMap(s.value(S("period")));
-  const QString asAt = ::tr(S("As at")) + QLatin1Char(' ') + Fmt::date(s.value(S("as_at")));
+  const QString asAt = ::tr(S("As at {x}"), {{S("x"), Fmt::date(s.value(S("as_at")))}});
   const QVariantList money = asList(s.value(S("money")));
   double bank = 0;
   for (const QVariant& v : money)

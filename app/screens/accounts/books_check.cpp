@@ -147,8 +147,8 @@ void BooksCheck::redraw() {
   } else {
     const bool balanced = asBool(_check.value(S("balanced")));
     row(balanced, balanced ? S("Balanced") : S("Not balanced"),
-        S("Debits ") + AccountsKit::money(_check.value(S("total_debit"))) + S(", credits ") +
-            AccountsKit::money(_check.value(S("total_credit"))));
+        ::tr(S("Debits {dr}, credits {cr}"), {{S("dr"), AccountsKit::money(_check.value(S("total_debit")))},
+                                               {S("cr"), AccountsKit::money(_check.value(S("total_credit")))}}));
     party(S("Customers udhaar"), asMap(_check.value(S("receivable"))), S("Saved customers"),
           S("Udhaar on walk-in bills or on customers that were removed. It is still owed to the shop."));
     party(S("Suppliers payable"), asMap(_check.value(S("payable"))), S("Saved suppliers"),

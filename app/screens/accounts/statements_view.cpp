@@ -345,7 +345,10 @@ QWidget* StatementsView::balanceSheet(const QVariantMap& r) {
   column->addWidget(liabilities.card);
   Card equity = card("Equity", "equityCard");
   accounts(equity, "equity", false);
-  equity.rows->addWidget(amountRow(this, S("Profit to date (retained)"), r.value(S("retained_earnings"))));
+  // A loss kept so far is called one, as the overview's net loss is.
+  const QVariant retained = r.value(S("retained_earnings"));
+  equity.rows->addWidget(amountRow(
+      this, asNum(retained) < -0.004 ? S("Loss to date (retained)") : S("Profit to date (retained)"), retained));
   equity.rows->addWidget(AccountsParts::divider());
   equity.rows->addWidget(amountRow(this, S("Total equity"), totals.value(S("equity")), true));
   column->addWidget(equity.card);

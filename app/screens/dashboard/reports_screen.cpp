@@ -209,7 +209,8 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
   };
 
   auto* period = plain(range.all() ? tr("All dates")
-                                   : Fmt::date(range.fromYmd()) + S(" ") + tr("to") + S(" ") + Fmt::date(range.toYmd()),
+                                   : ::tr(S("{from} to {to}"), {{S("from"), Fmt::date(range.fromYmd())},
+                                                                {S("to"), Fmt::date(range.toYmd())}}),
                        "muted");
   period->setObjectName(S("reportPeriod"));
   col->addWidget(period);

@@ -252,14 +252,16 @@ QWidget* CustomersScreen::narrowRow(const Row& r) {
   QStringList parts;
   const QString phone = asStr(r.value(QStringLiteral("phone"))).trimmed();
   if (!phone.isEmpty()) parts << phone;
-  parts << QString::number(asInt(r.value(QStringLiteral("visits")))) + QStringLiteral(" visit(s)");
+  parts << ::tr(QStringLiteral("{n} visit(s)"), {{QStringLiteral("n"), QString::number(asInt(r.value(QStringLiteral("visits"))))}});
   const QString last = asStr(r.value(QStringLiteral("last_visit"))).trimmed();
-  if (!last.isEmpty()) parts << QStringLiteral("last ") + Fmt::shortDate(last);
+  if (!last.isEmpty()) parts << ::tr(QStringLiteral("last {date}"), {{QStringLiteral("date"), Fmt::shortDate(last)}});
   QWidget* trailing = nullptr;
   if (owed(balance)) {
-    trailing = new Pill(QStringLiteral("Owes ") + Fmt::money(balance, currency), Tone::warn);
+    trailing = new Pill(::tr(QStringLiteral("Owes {amount}"), {{QStringLiteral("amount"), Fmt::money(balance, currency)}}),
+                        Tone::warn);
   } else if (advance(balance)) {
-    trailing = new Pill(QStringLiteral("Advance ") + Fmt::money(-balance, currency), Tone::info);
+    trailing = new Pill(::tr(QStringLiteral("Advance {amount}"), {{QStringLiteral("amount"), Fmt::money(-balance, currency)}}),
+                        Tone::info);
   } else {
     auto* spent = plainLabel(Fmt::moneyWhole(r.value(QStringLiteral("spent")), currency), QStringLiteral("spent"));
     spent->setProperty("look", QStringLiteral("strong"));
