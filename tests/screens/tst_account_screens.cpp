@@ -428,6 +428,65 @@ private slots:
     QVERIFY(login()->isVisible());
   }
 
+  // A new shop's form opens in its first field, with or without the e-mail code step.
+  void newShopFormStartsAtTheShopName_data() {
+    QTest::addColumn<bool>("verify");
+    QTest::newRow("with a code") << true;
+    QTest::newRow("without a code") << false;
+  }
+  void newShopFormStartsAtTheShopName() {
+    QFETCH(bool, verify);
+    start();
+    RegisterScreen* page = openRegister(verify);
+    QVERIFY(page);
+    runQueued();
+    QTRY_COMPARE(app->focus(), static_cast<QWidget*>(page->shopNameEdit()));
+    app->type(S("Shifa"));
+    QCOMPARE(page->shopNameEdit()->text(), S("Shifa"));
+  }
+
+  // An address refused by its rule keeps the next keys in the address, whether Enter or the
+  // button sent it.
+  void refusedAddressKeepsTheKeys() {
+    start();
+    ForgotPasswordScreen* forgot = openForgot(S("sara@shop"));
+    QVERIFY(forgot);
+    QTRY_COMPARE(app->focus(), static_cast<QWidget*>(forgot->emailEdit()));
+    app->key(Qt::Key_Return);
+    QCOMPARE(forgot->fieldError(), S("Enter a valid email"));
+    QCOMPARE(app->focus(), static_cast<QWidget*>(forgot->emailEdit()));
+    QVERIFY(app->click(S("sendCodeButton")));
+    QCOMPARE(forgot->fieldError(), S("Enter a valid email"));
+    QCOMPARE(app->focus(), static_cast<QWidget*>(forgot->emailEdit()));
+    app->type(S(".pk"));
+    QCOMPARE(forgot->emailEdit()->text(), S("sara@shop.pk"));
+    QVERIFY(fake().requestsTo(S("/auth/email-code")).isEmpty());
+  }
+
+  // A code too short, found when Enter in the last field sends the form, takes the next keys in
+  // the code field, not in the password.
+  void shortCodeKeepsTheKeys() {
+    start();
+    fake().addOwner(S("sara@shop.pk"), S("oldpass1"), S("Sara"), S("Shifa"));
+    ResetPasswordScreen* reset = openReset(S("sara@shop.pk"));
+    QVERIFY(reset);
+    const QString code = fake().emailCode(S("sara@shop.pk"));
+    QTRY_COMPARE(app->focus(), static_cast<QWidget*>(reset->codeEdit()));
+    app->type(code.left(5));
+    app->key(Qt::Key_Return);
+    QCOMPARE(app->focus(), static_cast<QWidget*>(reset->passwordField()->edit()));
+    app->type(S("newpass1"));
+    app->key(Qt::Key_Return);
+    QCOMPARE(app->focus(), static_cast<QWidget*>(reset->confirmField()->edit()));
+    app->type(S("newpass1"));
+    app->key(Qt::Key_Return);
+    QCOMPARE(reset->errorText(), S("Enter the 6-digit code from the email."));
+    QCOMPARE(app->focus(), static_cast<QWidget*>(reset->codeEdit()));
+    app->type(code.right(1));
+    QCOMPARE(reset->codeEdit()->text(), code);
+    QCOMPARE(reset->passwordField()->text(), S("newpass1"));
+  }
+
   // A refused code takes the next keys in the code field, not in a button.
   void refusedResetKeepsTheCodeFocused() {
     start();

@@ -164,6 +164,29 @@ private slots:
     QVERIFY2(app->signIn(), qPrintable(app->lastMiss()));
   }
 
+  // The backup's button keeps the keyboard while it saves and after: the next key goes where the
+  // person pressed, not to the page's back arrow.
+  void savingABackupKeepsTheKeyboard() {
+    QTemporaryDir documents;
+    QVERIFY(documents.isValid());
+    qputenv("HOME", documents.path().toUtf8());
+    start(1366, S("en"), S("offline"));
+    DataSyncScreen* page = openPage();
+    QVERIFY(page);
+    QWidget* save = app->find(S("saveBackupButton"));
+    QVERIFY2(save, qPrintable(app->lastMiss()));
+    save->setFocus(Qt::TabFocusReason);
+    QCOMPARE(app->focus(), save);
+    app->key(Qt::Key_Space);
+    QTRY_COMPARE_WITH_TIMEOUT(app->toastText(), ::tr(S("Backup file saved")), 10000);
+    QCOMPARE(app->focus(), save);
+    app->key(Qt::Key_Space);
+    QTRY_COMPARE_WITH_TIMEOUT(app->toastText(), ::tr(S("Backup file saved. It replaced the file saved earlier today.")),
+                              10000);
+    QCOMPARE(app->focus(), save);
+    QCOMPARE(app->topPage(), static_cast<QWidget*>(page));
+  }
+
   // The day's second backup takes the first one's place, and the owner is told so.
   void aSecondBackupOfTheDaySaysItReplacedTheFirst_data() { sizesAndLanguages(); }
   void aSecondBackupOfTheDaySaysItReplacedTheFirst() {

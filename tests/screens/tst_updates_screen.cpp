@@ -288,12 +288,33 @@ private slots:
     QVERIFY(screen->checkButton()->isEnabled());
     QVERIFY(!screen->findChild<QLabel*>("updatesUnsupported")->isVisible());
     QTest::mouseClick(screen->checkButton(), Qt::LeftButton);
-    QVERIFY(!screen->checkButton()->isEnabled());
+    QVERIFY(screen->checkButton()->busy());
     QFETCH(QString, toast);
     QTRY_COMPARE(app->toastText(), toast);
     QTEST(text(screen, "updateLine"), "line");
     QVERIFY(screen->checkButton()->isEnabled());
     QVERIFY(!openDialog());
+  }
+
+  // The check's button keeps the keyboard while it checks and after: a second Space checks again
+  // and never turns the automatic checks off.
+  void checkKeepsTheKeyboard() {
+    Updates::setChecksInTestRun(true);
+    site->putManifest({{"version", "2.1.7"}, {"build", 27}});
+    UpdatesScreen* screen = openUpdates();
+    QVERIFY(screen);
+    screen->checkButton()->setFocus(Qt::TabFocusReason);
+    QCOMPARE(app->focus(), static_cast<QWidget*>(screen->checkButton()));
+    app->key(Qt::Key_Space);
+    QVERIFY(screen->checkButton()->busy());
+    QCOMPARE(app->focus(), static_cast<QWidget*>(screen->checkButton()));
+    QTRY_COMPARE(app->toastText(), S("You have the latest version."));
+    QCOMPARE(app->focus(), static_cast<QWidget*>(screen->checkButton()));
+    app->key(Qt::Key_Space);
+    QVERIFY(screen->autoSwitch()->isChecked());
+    QTRY_VERIFY(!screen->checkButton()->busy());
+    QCOMPARE(setting("update_auto"), QString());
+    QCOMPARE(app->focus(), static_cast<QWidget*>(screen->checkButton()));
   }
 
   void checkFindingANewerReleaseOpensTheDialog() {

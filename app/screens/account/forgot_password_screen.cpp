@@ -16,6 +16,7 @@
 #include "widgets/buttons/busy_button.h"
 #include "widgets/feedback/notice_box.h"
 #include "widgets/feedback/toast_host.h"
+#include "widgets/forms/enter_moves_focus.h"
 #include "widgets/forms/form_rules.h"
 #include "widgets/forms/text_field.h"
 
@@ -31,6 +32,7 @@ ForgotPasswordScreen::ForgotPasswordScreen(const QString& email, QWidget* parent
   _send = new BusyButton(QStringLiteral("Send code"), [this] { _submit(); }, QStringLiteral("mail"));
   _send->setObjectName(QStringLiteral("sendCodeButton"));
   connect(_email->edit(), &QLineEdit::returnPressed, this, [this] { _submit(); });
+  EnterMovesFocus::setSubmits(_email->edit());
   _back = new QPushButton();
   _back->setObjectName(QStringLiteral("backToSignInButton"));
   _back->setProperty("kind", QStringLiteral("text"));

@@ -128,6 +128,8 @@ RegisterScreen::RegisterScreen(QWidget* parent) : QWidget(parent) {
   codeLine->setSpacing(AppTheme::spaceM);
   _code = new CodeField();
   _code->setObjectName(S("registerCodeField"));
+  // The code comes after the shop's and the owner's names: the form starts at the shop's name.
+  _code->setFocusWhenShown(false);
   _codeBox = new FieldBox(S("Email code"), _code);
   codeLine->addWidget(_codeBox, 1, Qt::AlignTop);
   // Its label counts down, so it is a plain button with its own spinner.
@@ -201,6 +203,9 @@ RegisterScreen::RegisterScreen(QWidget* parent) : QWidget(parent) {
   lay->addWidget(page);
   _online->setChosen(true);
   retranslate();
+  QTimer::singleShot(0, _shopName, [e = _shopName] {
+    if (e->isVisible()) e->setFocus(Qt::OtherFocusReason);
+  });
 
   QPointer<RegisterScreen> self(this);
   Futures::whenDone(PublicConfig::load(), this, [self](QFuture<Row> f) {

@@ -284,11 +284,10 @@ void DataSyncScreen::refresh() {
   _waiting->setValue(QString::number(sync.pending()));
   _syncNowBtn->setBusy(_syncingNow || sync.state() == SyncState::syncing);
   _uploadAllBtn->setVisible(session.isOwner());
+  // Busy buttons ignore presses and keep the keyboard; disabled, they would hand it on.
   _uploadAllBtn->setBusy(_uploading);
-  _uploadAllBtn->setEnabled(!_uploading);
   _backupSection->setVisible(session.isManager());
   _saveBackupBtn->setBusy(_saving);
-  _saveBackupBtn->setEnabled(!_saving);
   _pathLabel->setVisible(!_backupPath.isEmpty());
   _pathLabel->setText(_backupPath);
   _openFolder->setVisible(!_backupPath.isEmpty());

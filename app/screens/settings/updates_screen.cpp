@@ -208,8 +208,10 @@ void UpdatesScreen::refresh() {
                         : S("-"));
   _lastChecked->setValue(u.lastChecked().isValid() ? Fmt::agoShown(u.lastChecked()) : ::tr(S("Not yet")));
   const bool running = _checking || u.stage() == UpdateStage::checking;
+  // Busy, the button ignores presses and keeps the keyboard: a disabled one would hand it on to
+  // the next control, the automatic-check box, which the next Space would turn off.
   _check->setBusy(running);
-  _check->setEnabled(Updates::supported() && !running);
+  _check->setEnabled(Updates::supported());
   _update->setVisible(fresh.has_value());
   _unsupported->setVisible(!Updates::supported());
   _skippedRow->setVisible(!_skipped.isEmpty());

@@ -32,6 +32,6 @@ void CodeField::showEvent(QShowEvent* event) {
   QLineEdit::showEvent(event);
   if (!_shownOnce) {
     _shownOnce = true;
-    setFocus(Qt::OtherFocusReason);
+    if (_focusWhenShown) setFocus(Qt::OtherFocusReason);
   }
 }

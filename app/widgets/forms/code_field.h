@@ -2,13 +2,15 @@
 #include <QLineEdit>
 
 // The entry of a six-digit code sent by e-mail: only the digits 0-9 get in (anything else
-// typed or pasted is dropped), at most six, large spaced figures, focused when first shown.
-// The pages that use it read text(); the field runs nothing itself.
+// typed or pasted is dropped), at most six, large spaced figures. Where it is the first field of
+// its page it takes the focus when first shown (focusWhenShown). The pages that use it read
+// text(); the field runs nothing itself.
 class CodeField : public QLineEdit {
   Q_OBJECT
 public:
   static constexpr int kLength = 6;
   explicit CodeField(QWidget* parent = nullptr);
+  void setFocusWhenShown(bool on) { _focusWhenShown = on; }
 
 protected:
   void showEvent(QShowEvent* event) override;
@@ -16,4 +18,5 @@ protected:
 private:
   void sanitize(const QString& text);
   bool _shownOnce = false;
+  bool _focusWhenShown = true;
 };

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QWidget>
 
 namespace {
@@ -32,9 +33,44 @@ QWidget* editableOwner(QWidget* w) {
 bool marked(const QWidget* field, const QWidget* inner, const char* name) {
   return field->property(name).isValid() || (inner && inner->property(name).isValid());
 }
+
+// The control a key press went to first, before anything handled it. A field's own Enter may
+// move the focus (a refusal sends it to the field at fault); by the time that Enter reaches a
+// wrapper it has been used, and a Tab from the new focus would carry the next keys away.
+class KeyOrigin : public QObject {
+public:
+  static KeyOrigin& instance() {
+    static KeyOrigin* origin = [] {
+      auto* o = new KeyOrigin(QCoreApplication::instance());
+      QCoreApplication::instance()->installEventFilter(o);
+      return o;
+    }();
+    return *origin;
+  }
+  // The widget that had the focus when this event first arrived, or none when it is not known.
+  QWidget* of(const QEvent* event) const { return event == _event ? _widget.data() : nullptr; }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
+        watched == QApplication::focusWidget()) {
+      _event = event;
+      _widget = static_cast<QWidget*>(watched);
+    }
+    return false;
+  }
+
+private:
+  using QObject::QObject;
+  const QEvent* _event = nullptr;
+  QPointer<QWidget> _widget;
+};
 }  // namespace
 
-EnterMovesFocus::EnterMovesFocus(QWidget* child) : QObject(child) { child->installEventFilter(this); }
+EnterMovesFocus::EnterMovesFocus(QWidget* child) : QObject(child) {
+  KeyOrigin::instance();
+  child->installEventFilter(this);
+}
 
 QWidget* EnterMovesFocus::child() const { return static_cast<QWidget*>(parent()); }
 
@@ -67,6 +103,8 @@ bool EnterMovesFocus::eventFilter(QObject* watched, QEvent* event) {
   if (key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)) return false;
   QWidget* focus = QApplication::focusWidget();
   if (!focus || (focus != child() && !child()->isAncestorOf(focus))) return false;
+  // The field's own Enter moved the focus: it was used there.
+  if (QWidget* first = KeyOrigin::instance().of(event); first && first != focus) return false;
   if (!handles(focus)) return false;
   // Exactly what Tab does from here, focus chain and window boundaries included.
   QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
