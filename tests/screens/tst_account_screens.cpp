@@ -428,6 +428,17 @@ private slots:
     QVERIFY(login()->isVisible());
   }
 
+  // The shop's and the owner's names start each word with a capital as they are typed.
+  void newShopNamesTakeCapitals() {
+    start();
+    RegisterScreen* page = openRegister(false);
+    QVERIFY(page);
+    QTest::keyClicks(page->shopNameEdit(), S("shifa medical store"));
+    QCOMPARE(page->shopNameEdit()->text(), S("Shifa Medical Store"));
+    QTest::keyClicks(page->ownerEdit(), S("usman ali"));
+    QCOMPARE(page->ownerEdit()->text(), S("Usman Ali"));
+  }
+
   // A new shop's form opens in its first field, with or without the e-mail code step.
   void newShopFormStartsAtTheShopName_data() {
     QTest::addColumn<bool>("verify");

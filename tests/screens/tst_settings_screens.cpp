@@ -664,6 +664,45 @@ private slots:
     QTRY_COMPARE(page->findChildren<AppCard*>(S("staffTile")).size(), 2);
   }
 
+  // The sheet opened to add a person, once the team list has come.
+  StaffSheet* openAddPerson(StaffScreen* page) {
+    StaffSheet* sheet = nullptr;
+    [&] {
+      QTRY_VERIFY(page->view()->hasData());
+      QVERIFY2(app->click(S("addPerson")), qPrintable(app->lastMiss()));
+      QVERIFY((sheet = staffSheet()));
+    }();
+    return sheet;
+  }
+
+  // Names typed in small letters start each word with a capital, as they are typed: a staff
+  // member's, and the shop's and its owner's in the profile.
+  void namesTakeCapitals() {
+    signInAs(S("owner"), S("online"));
+    StaffSheet* sheet = openAddPerson(openPage<StaffScreen>(PageId::team));
+    QVERIFY(sheet);
+    QTest::keyClicks(sheet->nameEdit(), S("usman ali"));
+    QCOMPARE(sheet->nameEdit()->text(), S("Usman Ali"));
+    app->key(Qt::Key_Escape);
+    runQueued();
+    if (app->dialog<ConfirmDialog>()) app->answerQuestion(true);
+    QTRY_VERIFY(!app->sheetContent<StaffSheet>());
+
+    auto* settings = openPage<SettingsScreen>(PageId::settings);
+    ShopForm* form = settings->shopForm();
+    form->nameEdit()->clear();
+    QTest::keyClicks(form->nameEdit(), S("shifa medical store"));
+    QCOMPARE(form->nameEdit()->text(), S("Shifa Medical Store"));
+    form->ownerEdit()->clear();
+    QTest::keyClicks(form->ownerEdit(), S("usman ali"));
+    QCOMPARE(form->ownerEdit()->text(), S("Usman Ali"));
+    // A capital typed inside a word, and the cursor, stay where they were.
+    form->ownerEdit()->setCursorPosition(0);
+    QTest::keyClicks(form->ownerEdit(), S("dr mcKay "));
+    QCOMPARE(form->ownerEdit()->text(), S("Dr McKay Usman Ali"));
+    QCOMPARE(form->ownerEdit()->cursorPosition(), 9);
+  }
+
   void editingKeepsAnEmptyPassword() {
     signInAs(S("owner"), S("online"));
     addStaff(S("Bilal"), S("manager"));

@@ -30,6 +30,7 @@
 #include "widgets/forms/field_box.h"
 #include "widgets/forms/form_rules.h"
 #include "widgets/forms/password_field.h"
+#include "widgets/forms/word_caps.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
 
@@ -103,8 +104,10 @@ RegisterScreen::RegisterScreen(QWidget* parent) : QWidget(parent) {
 
   _shopName = line(S("shopNameField"), 50);
   _shopName->setPlaceholderText(S("Al-Shifa Pharmacy"));
+  capitaliseWords(_shopName);
   _shopBox = new FieldBox(S("Shop name"), _shopName);
   _owner = line(S("ownerNameField"), 50);
+  capitaliseWords(_owner);
   _ownerBox = new FieldBox(S("Owner / profile name"), _owner);
   _phone = line(S("phoneField"), 20);
   _phone->setPlaceholderText(S("03xx-xxxxxxx"));

@@ -26,6 +26,7 @@
 #include "widgets/feedback/toast_host.h"
 #include "widgets/forms/date_field.h"
 #include "widgets/forms/field_box.h"
+#include "widgets/forms/word_caps.h"
 #include "widgets/forms/number_input.h"
 #include "widgets/forms/filter_chips_row.h"
 #include "widgets/stock_kit.h"
@@ -75,17 +76,7 @@ LoanDialog::LoanDialog(const QString& kind, const std::optional<QString>& party,
   _partyEdit = new QLineEdit();
   _partyEdit->setObjectName(S("party"));
   _partyEdit->setMaxLength(120);
-  // A person's or a bank's name starts each word with a capital, as it is typed.
-  connect(_partyEdit, &QLineEdit::textEdited, this, [this](const QString& text) {
-    QString capitalised = text;
-    for (qsizetype i = 0; i < capitalised.size(); ++i)
-      if (capitalised.at(i).isLower() && (i == 0 || capitalised.at(i - 1).isSpace()))
-        capitalised[i] = capitalised.at(i).toUpper();
-    if (capitalised == text) return;
-    const int at = _partyEdit->cursorPosition();
-    _partyEdit->setText(capitalised);
-    _partyEdit->setCursorPosition(at);
-  });
+  capitaliseWords(_partyEdit);
   QStringList names;
   for (const QVariant& v : _people) {
     const QString name = asStr(asMap(v).value(S("party")));

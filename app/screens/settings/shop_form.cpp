@@ -19,6 +19,7 @@
 #include "widgets/forms/field_box.h"
 #include "widgets/forms/form_rules.h"
 #include "widgets/forms/stored_text.h"
+#include "widgets/forms/word_caps.h"
 #include "widgets/layout/desk_end.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
@@ -73,6 +74,8 @@ ShopForm::ShopForm(QWidget* parent) : AppCard(nullptr, parent) {
   const Row shop = s.shop();
   _name = line(S("shopNameField"), s.setting(S("shop_name")), 50);
   _owner = line(S("ownerNameField"), shop.value(S("owner_name")).toString(), 50);
+  capitaliseWords(_name);
+  capitaliseWords(_owner);
   _phone = line(S("shopPhoneField"), shop.value(S("phone")).toString(), 20);
   _phone->setValidator(new QRegularExpressionValidator(QRegularExpression(S("[0-9+\\- ]*")), _phone));
   _phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);

@@ -23,6 +23,7 @@
 #include "widgets/forms/form_rules.h"
 #include "widgets/forms/password_field.h"
 #include "widgets/forms/stored_text.h"
+#include "widgets/forms/word_caps.h"
 #include "widgets/layout/whole_scroll.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
@@ -70,6 +71,7 @@ StaffSheet::StaffSheet(const Row& account, QWidget* parent)
   StoredText::show(_name, asStr(_u.value(S("name"))));
   _name->setObjectName(S("staffName"));
   _name->setMaxLength(50);
+  capitaliseWords(_name);
   _nameBox = new FieldBox(S("Name"), _name);
   col->addWidget(_nameBox);
   _email = new QLineEdit(asStr(_u.value(S("email"))));
