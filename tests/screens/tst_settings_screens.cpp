@@ -703,6 +703,25 @@ private slots:
     QCOMPARE(form->ownerEdit()->cursorPosition(), 9);
   }
 
+  // The cashier's card says what the cashier's ticks let them do: "Never deletes" only while no
+  // Delete is ticked for cashiers.
+  void cashierCardFollowsTheTicks_data() {
+    QTest::addColumn<QStringList>("cashier");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("no delete") << QStringList{"sales", "sales.add"} << "Only ticked modules. Never deletes.";
+    QTest::newRow("delete ticked") << QStringList{"sales", "sales.delete"} << "Only ticked modules. Deletes where ticked.";
+  }
+  void cashierCardFollowsTheTicks() {
+    QFETCH(QStringList, cashier);
+    QFETCH(QString, line);
+    signInAs(S("owner"), S("online"));
+    fake().setShopRoles(shopId(), {S("sales")}, cashier);
+    StaffSheet* sheet = openAddPerson(openPage<StaffScreen>(PageId::team));
+    QVERIFY(sheet);
+    QTRY_COMPARE(sheet->cashierCard()->lineLabel()->text(), line);
+    QCOMPARE(sheet->managerCard()->lineLabel()->text(), S("Everything except Team"));
+  }
+
   void editingKeepsAnEmptyPassword() {
     signInAs(S("owner"), S("online"));
     addStaff(S("Bilal"), S("manager"));

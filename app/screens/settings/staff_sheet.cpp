@@ -11,6 +11,7 @@
 
 #include "core/answered.h"
 #include "core/lang.h"
+#include "screens/settings/roles_screen.h"
 #include "screens/shared/choice_card.h"
 #include "services/api_client.h"
 #include "widgets/buttons/busy_button.h"
@@ -44,6 +45,12 @@ QLabel* plain(const QString& name, const char* look) {
 QString StaffSheet::passwordCheck(const QString& text, bool editing) {
   if (editing && text.isEmpty()) return {};
   return passwordRule(text);
+}
+
+QString StaffSheet::cashierLine(const QSet<QString>& rights) {
+  for (const QString& key : rights)
+    if (key.endsWith(QLatin1String(".delete"))) return S("Only ticked modules. Deletes where ticked.");
+  return S("Only ticked modules. Never deletes.");
 }
 
 StaffSheet::StaffSheet(const Row& account, QWidget* parent)
@@ -91,8 +98,7 @@ StaffSheet::StaffSheet(const Row& account, QWidget* parent)
   roles->setSpacing(AppTheme::spaceM);
   _manager = new ChoiceCard(S("Manager"), S("Everything except Team"), QString(), [this] { setRole(S("manager")); });
   _manager->setObjectName(S("roleManager"));
-  _cashier = new ChoiceCard(S("Cashier"), S("Only ticked modules. Never deletes."), QString(),
-                            [this] { setRole(S("cashier")); });
+  _cashier = new ChoiceCard(S("Cashier"), cashierLine({}), QString(), [this] { setRole(S("cashier")); });
   _cashier->setObjectName(S("roleCashier"));
   roles->addWidget(_manager, 1);
   roles->addWidget(_cashier, 1);
@@ -122,6 +128,17 @@ StaffSheet::StaffSheet(const Row& account, QWidget* parent)
   new EnterMovesFocus(this);
   setRole(_role);
   retranslate();
+  // The cashier's line follows the rights the owner ticked for cashiers; until they come, and
+  // when they cannot be read, it says what a cashier gets by default.
+  Futures::whenDone(ApiClient::instance().get(S("/shop/permissions")), this, [this](QFuture<QVariant> f) {
+    try {
+      Futures::rethrow(f);
+      if (f.isCanceled() || f.resultCount() == 0) return;
+      _cashier->setLine(cashierLine(RolesScreen::_rolesOf(f.result()).value(S("cashier"))));
+    } catch (...) {
+      // The default words stay: the sheet works without them.
+    }
+  });
 }
 
 void StaffSheet::retranslate() {

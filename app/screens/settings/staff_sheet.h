@@ -1,4 +1,5 @@
 #pragma once
+#include <QSet>
 #include <QWidget>
 
 #include "core/values.h"
@@ -39,6 +40,9 @@ public:
 
   // The rule of the password field: required when adding, else only when something is typed.
   static QString passwordCheck(const QString& text, bool editing);
+  // The cashier card's line for the cashiers' rights: "Never deletes" only while none of them is
+  // a delete.
+  static QString cashierLine(const QSet<QString>& rights);
 
 protected:
   void changeEvent(QEvent* e) override;

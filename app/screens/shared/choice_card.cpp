@@ -67,6 +67,11 @@ void ChoiceCard::restyle() {
   }
 }
 
+void ChoiceCard::setLine(const QString& line) {
+  _lineSrc = line;
+  retranslate();
+}
+
 void ChoiceCard::retranslate() {
   _title->setText(::tr(_titleSrc));
   _line->setText(::tr(_lineSrc));

@@ -17,6 +17,8 @@ public:
   bool chosen() const { return _chosen; }
   QLabel* titleLabel() const { return _title; }
   QLabel* lineLabel() const { return _line; }
+  // A new line (its English text), as what the card stands for changes.
+  void setLine(const QString& line);
 
 protected:
   void mouseReleaseEvent(QMouseEvent* e) override;
