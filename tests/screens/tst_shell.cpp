@@ -142,6 +142,24 @@ private slots:
     p.reset();
   }
 
+  // The narrow layout's side menu goes with Esc, and when the window is widened past the narrow
+  // layout, whose menu then stands at the side.
+  void sideMenuGoesWithEscAndWidening() {
+    QVERIFY2(start(S("owner"), S("offline"), {}, kNarrow), qPrintable(p->lastMiss()));
+    QVERIFY(openDrawer());
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!shell()->drawerOpen());
+    QCOMPARE(openPageTitle(), QString());
+    QVERIFY(openDrawer());
+    p->resize(QSize(1366, 820));
+    QVERIFY(shell()->wide());
+    QVERIFY(!shell()->drawerOpen());
+    QVERIFY(shell()->sideMenu()->isVisible());
+    p->resize(kNarrow);
+    QVERIFY(!shell()->wide());
+    QVERIFY(!shell()->drawerOpen());
+  }
+
   void helpers_data() {
     QTest::addColumn<QString>("role");
     QTest::addColumn<QString>("label");

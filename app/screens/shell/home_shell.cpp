@@ -210,6 +210,16 @@ protected:
     if (e->key() == Qt::Key_Escape) hide();
     else QWidget::keyPressEvent(e);
   }
+  bool event(QEvent* e) override {
+    // Esc is the open menu's before any page's shortcut below it (the counter's): it closes the
+    // menu and nothing else.
+    if (e->type() == QEvent::ShortcutOverride && static_cast<QKeyEvent*>(e)->key() == Qt::Key_Escape &&
+        static_cast<QKeyEvent*>(e)->modifiers() == Qt::NoModifier) {
+      e->accept();
+      return true;
+    }
+    return QWidget::event(e);
+  }
 
 private:
   AppDrawer* _drawer;
@@ -375,7 +385,8 @@ void HomeShell::build() {
   if (!_built || wide != _wide) {
     _wide = wide;
     placeStack(wide);
-    if (!wide) closeMenu();
+    // The narrow layout's menu slides over its page; the wide layout has its menu at the side.
+    closeMenu();
   }
   _built = true;
   _tabStack->setCurrentWidget(_pages.value(_tab));
