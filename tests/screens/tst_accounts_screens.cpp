@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 #include <memory>
 
 #include "core/fmt.h"
@@ -532,20 +533,29 @@ private slots:
   }
 
   // The trial balance keeps its Debit and Credit columns on screen beside the names at both
-  // widths and in both languages, with no sideways scrolling to reach them.
+  // widths and in both languages, with no sideways scrolling to reach them, and shows every digit
+  // of a busy shop's figures.
   void trialBalanceFiguresStayInView_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QString>("lang");
+    QTest::addColumn<bool>("busy");
     for (const char* lang : {"en", "ur"}) {
-      QTest::newRow(qPrintable(S("narrow ") + S(lang))) << QSize(420, 600) << S(lang);
-      QTest::newRow(qPrintable(S("wide ") + S(lang))) << QSize(1366, 820) << S(lang);
+      QTest::newRow(qPrintable(S("narrow ") + S(lang))) << QSize(420, 600) << S(lang) << false;
+      QTest::newRow(qPrintable(S("wide ") + S(lang))) << QSize(1366, 820) << S(lang) << false;
     }
+    QTest::newRow("wide, a busy shop's billions") << QSize(1366, 820) << S("en") << true;
   }
   void trialBalanceFiguresStayInView() {
     QFETCH(QSize, size);
     QFETCH(QString, lang);
+    QFETCH(bool, busy);
     signInAs(S("owner"));
     seedShop();
+    // Cash in hand of 15,183,... billion, taken in amounts the books accept one at a time.
+    if (busy)
+      for (double amount : {15 * 1e9, 183620000.28})
+        for (double left = amount; left > 0.001; left -= std::min(left, 1e9))
+          voucher({{"kind", "loan_taken"}, {"party", "Ali"}, {"money_account_id", idOf(S("1001"))}, {"amount", std::min(left, 1e9)}});
     Lang::instance().set(lang).waitForFinished();
     app->resize(size);
     AccountsScreen* s = section(S("statements"));
@@ -566,7 +576,11 @@ private slots:
         auto* label = line->findChild<QLabel*>(S(cell));
         const QRect at(label->mapTo(scroll->viewport(), QPoint(0, 0)), label->size());
         QVERIFY2(seen.contains(at), qPrintable(S(row) + S(" ") + S(cell)));
-        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->width(), qPrintable(label->text()));
+        // Drawn smaller where the column is too narrow for it, the figure keeps every digit.
+        QFont drawn = label->font();
+        if (auto* line = qobject_cast<OneLine*>(label)) drawn.setPixelSize(qMax(1, int(line->shownPixelSize())));
+        QVERIFY2(QFontMetrics(drawn).horizontalAdvance(label->text()) <= label->contentsRect().width(),
+                 qPrintable(label->text()));
       }
     }
   }

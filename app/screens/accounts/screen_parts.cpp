@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "widgets/layout/wide_watch.h"
+#include "widgets/text/one_line.h"
 #include "widgets/theme/app_theme.h"
 
 namespace {
@@ -37,7 +38,17 @@ private:
 }  // namespace
 
 QLabel* AccountsParts::label(const QString& text, const char* look, bool wrap, QWidget* parent) {
-  auto* l = new QLabel(text, parent);
+  QLabel* l;
+  if (wrap) {
+    l = new QLabel(text, parent);
+  } else {
+    // A figure too wide for its column is drawn smaller, never cut: a cut amount reads as another
+    // amount.
+    auto* line = new OneLine(text, parent);
+    line->setAskWholeWidth(true);
+    line->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    l = line;
+  }
   l->setTextFormat(Qt::PlainText);
   l->setWordWrap(wrap);
   if (look) l->setProperty("look", QString::fromLatin1(look));

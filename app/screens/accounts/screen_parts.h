@@ -11,7 +11,8 @@ class QFrame;
 // Small building blocks of the accounts screens, kept out of the shared kit because only these
 // screens draw them.
 namespace AccountsParts {
-// A plain-text label (never read as markup) in a look of the style sheet, wrapping unless told.
+// A plain-text label (never read as markup) in a look of the style sheet, wrapping unless told;
+// one that does not wrap is drawn smaller where its room is too narrow, never cut.
 QLabel* label(const QString& text, const char* look = nullptr, bool wrap = true, QWidget* parent = nullptr);
 // The thin rule between rows of a card.
 QFrame* divider(QWidget* parent = nullptr);

@@ -20,7 +20,15 @@ qreal OneLine::shownPixelSize() const {
   return qMax<qreal>(1.0, base * have / need);
 }
 
-QSize OneLine::minimumSizeHint() const { return QSize(0, QLabel::minimumSizeHint().height()); }
+void OneLine::setAskWholeWidth(bool on) {
+  _askWhole = on;
+  updateGeometry();
+}
+
+QSize OneLine::minimumSizeHint() const {
+  const QSize whole = QLabel::minimumSizeHint();
+  return _askWhole ? whole : QSize(0, whole.height());
+}
 
 void OneLine::paintEvent(QPaintEvent*) {
   QPainter p(this);

@@ -10,8 +10,14 @@ public:
   explicit OneLine(const QString& text = QString(), QWidget* parent = nullptr);
   // The pixel size the text is drawn at for the current width (the label's own size when it fits).
   qreal shownPixelSize() const;
+  // Asks layouts for room for the whole text, as a plain label does, so it shrinks only where a
+  // fixed or squeezed width leaves too little (a figure in a column of fixed width).
+  void setAskWholeWidth(bool on);
   QSize minimumSizeHint() const override;
 
 protected:
   void paintEvent(QPaintEvent*) override;
+
+private:
+  bool _askWhole = false;
 };
