@@ -3,9 +3,11 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/data_bus.h"
 #include "core/fmt.h"
@@ -37,6 +39,7 @@
 #include "widgets/layout/app_card.h"
 #include "widgets/paging/page_ctrl.h"
 #include "widgets/paging/paged_view.h"
+#include "widgets/tables/row_serial.h"
 #include "widgets/text/elide_label.h"
 #include "widgets/text/one_line.h"
 #include "widgets/theme/app_theme.h"
@@ -206,6 +209,46 @@ private slots:
     for (QLabel* l : shown<QLabel>(screen, S("saleTitle"))) titles << l->text();
     QVERIFY(titles.contains(S("S-00002  Ali Raza")));
     QVERIFY(titles.contains(S("S-00001  Walk-in")));
+  }
+
+  // "Load more" on the narrow list puts the next page under the rows shown, which stay as they
+  // are, numbered on from them.
+  void loadMoreAddsThePageUnderTheRowsShown() {
+    start();
+    onDb([](Db& db) {
+      db.run(S("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 120) "
+               "INSERT INTO sales (uid, no, date, subtotal, discount, tax, total, paid, customer_name, customer_phone, "
+               "note, created_at) SELECT 'bulk' || x, x, ? || ' 09:00:00', 10, 0, 0, 10, 10, '', '', '', ? FROM c"),
+             {Seed::day(0), Seed::day(0) + S(" 09:00:00")});
+    });
+    SalesScreen* screen = salesTab();
+    QVERIFY2(screen, qPrintable(app->lastMiss()));
+    QTRY_COMPARE(shown<AppCard>(screen, S("saleCard")).size(), 50);
+    const QPointer<AppCard> first = shown<AppCard>(screen, S("saleCard")).first();
+    // Scrolled to the end, as a person does: the floating sell button covers the button's least
+    // scroll into sight.
+    const auto more = [&] {
+      for (QScrollArea* list : screen->findChildren<QScrollArea*>())
+        if (list->widget() && list->widget()->objectName() == S("salesBody"))
+          list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+      return app->click(S("loadMore"));
+    };
+    QVERIFY2(more(), qPrintable(app->lastMiss()));
+    QTRY_COMPARE(shown<AppCard>(screen, S("saleCard")).size(), 100);
+    runQueued();
+    QVERIFY(first);
+    QCOMPARE(shown<AppCard>(screen, S("saleCard")).first(), first.data());
+    QList<int> numbers, oneTo100;
+    for (AppCard* card : shown<AppCard>(screen, S("saleCard"))) numbers << RowSerial::of(card).value_or(RowSerial()).number;
+    std::sort(numbers.begin(), numbers.end());
+    for (int n = 1; n <= 100; ++n) oneTo100 << n;
+    QCOMPARE(numbers, oneTo100);
+    QCOMPARE(textOf(screen, S("summaryCount")), S("120 sales"));
+    QVERIFY2(more(), qPrintable(app->lastMiss()));
+    QTRY_COMPARE(shown<AppCard>(screen, S("saleCard")).size(), 120);
+    QVERIFY(first);
+    runQueued();
+    QVERIFY(shown<QWidget>(screen, S("loadMore")).isEmpty());
   }
 
   void pageSumsAndTheDustOfADue_data() {

@@ -197,6 +197,7 @@ void SalesScreen::remakeList() {
   // The period's days are read at each request: "Today" after midnight is the new day.
   remakePeriodList(_page, _list, this, S("/sales"), [this] { return query(_range, _q); }, _source,
                    [this](const PagedData& d) { return build(d); }, S("salesList"));
+  _list->setAppend([this](QWidget* content, const PagedData& d, int from) { return appendNarrow(content, d, from); });
 }
 
 void SalesScreen::arrange(bool wide) {
@@ -259,6 +260,42 @@ QWidget* SalesScreen::emptyState() {
   return empty;
 }
 
+QWidget* SalesScreen::narrowSummary(const PagedData& d) {
+  bool fromAnswer = false;
+  const double total = sum(d.result, d.rows, S("total"), &fromAnswer);
+  const double due = sum(d.result, d.rows, S("due"));
+  auto* summary = new QWidget();
+  auto* row = new QHBoxLayout(summary);
+  row->setContentsMargins(0, 0, 0, 0);
+  auto* left = new QVBoxLayout();
+  left->setSpacing(2);
+  const QString count = Fmt::number(double(d.total));
+  left->addWidget(plain(::tr(d.total == 1 ? S("{n} sale") : S("{n} sales"), {{"n", count}}), S("summaryCount"), S("strong")));
+  if (due > 0.009) {
+    QLabel* owed = plain(::tr(S("Udhaar {amount}"), {{"amount", money(due)}}), S("summaryDue"), S("muted"));
+    left->addWidget(owed);
+  }
+  if (!fromAnswer) left->addWidget(plain(::tr(S("Totals of the bills shown")), S("summaryNote"), S("caption")));
+  row->addLayout(left, 1);
+  row->addWidget(plain(money(total), S("summaryTotal"), S("titleMedium")), 0, Qt::AlignRight | Qt::AlignVCenter);
+  auto* card = new AppCard(summary);
+  card->setObjectName(S("salesSummary"));
+  auto* box = new Constrained(card);
+  box->setObjectName(S("salesSummaryBox"));
+  return box;
+}
+
+QWidget* SalesScreen::narrowRow(const PagedData& d, int j) {
+  const int serial = int(d.offset + j + 1);
+  return new Constrained(new SerialRow(serial, d.serialW, saleCard(d.rows.at(j), serial)));
+}
+
+QWidget* SalesScreen::narrowFooter(const PagedData& d) {
+  auto* box = new Constrained(d.footer);
+  box->setObjectName(S("salesMoreBox"));
+  return box;
+}
+
 QWidget* SalesScreen::narrowList(const PagedData& d) {
   auto* body = new QWidget();
   body->setObjectName(S("salesBody"));
@@ -268,34 +305,39 @@ QWidget* SalesScreen::narrowList(const PagedData& d) {
   if (d.rows.isEmpty()) {
     column->addWidget(emptyState());
   } else {
-    bool fromAnswer = false;
-    const double total = sum(d.result, d.rows, S("total"), &fromAnswer);
-    const double due = sum(d.result, d.rows, S("due"));
-    auto* summary = new QWidget();
-    auto* row = new QHBoxLayout(summary);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* left = new QVBoxLayout();
-    left->setSpacing(2);
-    const QString count = Fmt::number(double(d.total));
-    left->addWidget(plain(::tr(d.total == 1 ? S("{n} sale") : S("{n} sales"), {{"n", count}}), S("summaryCount"), S("strong")));
-    if (due > 0.009) {
-      QLabel* owed = plain(::tr(S("Udhaar {amount}"), {{"amount", money(due)}}), S("summaryDue"), S("muted"));
-      left->addWidget(owed);
-    }
-    if (!fromAnswer) left->addWidget(plain(::tr(S("Totals of the bills shown")), S("summaryNote"), S("caption")));
-    row->addLayout(left, 1);
-    row->addWidget(plain(money(total), S("summaryTotal"), S("titleMedium")), 0, Qt::AlignRight | Qt::AlignVCenter);
-    auto* card = new AppCard(summary);
-    card->setObjectName(S("salesSummary"));
-    column->addWidget(new Constrained(card));
-    for (int j = 0; j < d.rows.size(); ++j)
-      column->addWidget(new Constrained(new SerialRow(int(d.offset + j + 1), d.serialW, saleCard(d.rows.at(j), int(d.offset + j + 1)))));
-    if (d.footer) column->addWidget(new Constrained(d.footer));
+    column->addWidget(narrowSummary(d));
+    for (int j = 0; j < d.rows.size(); ++j) column->addWidget(narrowRow(d, j));
+    if (d.footer) column->addWidget(narrowFooter(d));
   }
   column->addStretch(1);
   QScrollArea* scroll = listScroll(body);
   d.view->attachScroll(scroll);
   return scroll;
+}
+
+bool SalesScreen::appendNarrow(QWidget* content, const PagedData& d, int from) {
+  auto* scroll = qobject_cast<QScrollArea*>(content);
+  QWidget* body = scroll ? scroll->widget() : nullptr;
+  auto* column = body ? qobject_cast<QVBoxLayout*>(body->layout()) : nullptr;
+  auto* summary = body ? body->findChild<QWidget*>(S("salesSummaryBox"), Qt::FindDirectChildrenOnly) : nullptr;
+  if (!column || !summary) return false;
+  // The rows already shown stay; a number column grown by a digit widens under them too.
+  for (SerialRow* row : body->findChildren<SerialRow*>()) row->setSerial(row->number(), d.serialW);
+  // The summary's sums may be of the bills shown: it is made again, small as it is.
+  QWidget* fresh = narrowSummary(d);
+  delete column->replaceWidget(summary, fresh);
+  summary->hide();
+  summary->deleteLater();
+  if (QWidget* more = body->findChild<QWidget*>(S("salesMoreBox"), Qt::FindDirectChildrenOnly)) {
+    column->removeWidget(more);
+    more->hide();
+    more->deleteLater();
+  }
+  // Before the stretch that ends the column.
+  int at = column->count() - 1;
+  for (int j = from; j < d.rows.size(); ++j) column->insertWidget(at++, narrowRow(d, j));
+  if (d.footer) column->insertWidget(at, narrowFooter(d));
+  return true;
 }
 
 QWidget* SalesScreen::saleCard(const Row& row, int serial) {

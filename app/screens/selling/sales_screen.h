@@ -61,6 +61,11 @@ private:
   void refreshKey();
   QWidget* build(const PagedData& d);
   QWidget* narrowList(const PagedData& d);
+  QWidget* narrowSummary(const PagedData& d);
+  QWidget* narrowRow(const PagedData& d, int index);
+  QWidget* narrowFooter(const PagedData& d);
+  // "Load more" on the narrow list: the new page's rows go under the ones shown.
+  bool appendNarrow(QWidget* content, const PagedData& d, int from);
   QWidget* wideList(const PagedData& d);
   QWidget* emptyState();
   QWidget* saleCard(const Row& row, int serial);

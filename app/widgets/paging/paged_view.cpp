@@ -207,9 +207,10 @@ void PagedView::_more() {
               if (generation != _generation) return;
               _result = r;
               _ctrl->setTotal(r.total);
+              const int loaded = int(_rows.size());
               _rows.append(r.items);
               _loading = false;
-              rebuild(false);
+              if (!appendFrom(loaded)) rebuild(false);
             })
       .onFailed(this, [this, generation] {
         if (generation != _generation) return;
@@ -238,15 +239,39 @@ void PagedView::showState() {
   }
 }
 
-void PagedView::rebuild(bool top) {
-  const int keep = (!top && _scroll) ? _scroll->verticalScrollBar()->value() : 0;
+PagedData PagedView::data() const {
   PagedData d;
   d.result = *_result;
   d.rows = _rows;
   d.offset = wide() ? qint64(_ctrl->page()) * _ctrl->size() : 0;
   d.total = _ctrl->total();
-  d.view = this;
+  d.view = const_cast<PagedView*>(this);
   d.serialW = serialWidth(d.offset + d.rows.size());
+  return d;
+}
+
+bool PagedView::appendFrom(int from) {
+  if (!_append || !_content || !_result || wide() || from <= 0) return false;
+  PagedData d = data();
+  QPointer<QWidget> old = _footer;
+  if (_rows.size() < _ctrl->total())
+    d.footer = new LoadMoreButton(_rows.size(), _ctrl->total(), [this] { _more(); }, _loading);
+  if (!_append(_content, d, from)) {
+    delete d.footer;
+    return false;
+  }
+  // The old footer went with the page it ended; one the appender left is taken away here.
+  if (old && old != d.footer) {
+    old->hide();
+    old->deleteLater();
+  }
+  _footer = d.footer;
+  return true;
+}
+
+void PagedView::rebuild(bool top) {
+  const int keep = (!top && _scroll) ? _scroll->verticalScrollBar()->value() : 0;
+  PagedData d = data();
   QWidget* footer = nullptr;
   if (wide()) {
     if (_ctrl->total() != 0) footer = new Pager(_ctrl, {25, 50, 100}, _loading);

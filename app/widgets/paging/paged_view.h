@@ -25,6 +25,10 @@ public:
   // One slice: (limit, offset) → PageResult; as a rule a call of PageResult::get.
   using Fetch = std::function<QFuture<PageResult>(int limit, int offset)>;
   using Builder = std::function<QWidget*(const PagedData& data)>;
+  // Puts the rows that "Load more" brought into content the builder made: the rows from `from`
+  // on are new, data.footer is the new footer (none once every row is loaded) and data.serialW
+  // the number column's width for all of them. False: the content is built again whole.
+  using Append = std::function<bool(QWidget* content, const PagedData& data, int from)>;
 
   // listKey: the list's name ("sales", "customers"...) under which a page size chosen on the
   // wide layout is remembered for views created later in this run.
@@ -40,6 +44,9 @@ public:
   // across reloads and jump to the top on a new page. A refreshable list is reloaded by a pull
   // down in that area (or the wheel turned past its top).
   void attachScroll(QAbstractScrollArea* area);
+  // A narrow list with an appender adds each "Load more" page to the rows on screen instead of
+  // building every row again.
+  void setAppend(Append append) { _append = std::move(append); }
 
   PageCtrl* ctrl() const { return _ctrl; }
   int pageSize() const { return _pageSize; }
@@ -71,6 +78,8 @@ private:
   void ctrlChanged();
   void setLoading(bool loading);
   void rebuild(bool top);
+  PagedData data() const;
+  bool appendFrom(int from);
   void showState();
   void place(QWidget* w);
   QFuture<PageResult> fetch(int limit, int offset);
@@ -79,6 +88,7 @@ private:
 
   Fetch _fetch;
   Builder _builder;
+  Append _append;
   int _pageSize;
   QString _listKey;
   bool _refreshable;

@@ -12,4 +12,7 @@ SerialRow::SerialRow(int number, qreal width, QWidget* child, QWidget* parent) :
   setSerial(number, width);
 }
 
-void SerialRow::setSerial(int number, qreal width) { RowSerial::place(this, RowSerial{number, width + 4}); }
+void SerialRow::setSerial(int number, qreal width) {
+  _number = number;
+  RowSerial::place(this, RowSerial{number, width + 4});
+}

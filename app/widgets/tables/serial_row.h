@@ -9,8 +9,10 @@ public:
   SerialRow(int number, qreal width, QWidget* child, QWidget* parent = nullptr);
   // A reused row takes the number of the row it now shows.
   void setSerial(int number, qreal width);
+  int number() const { return _number; }
   QWidget* child() const { return _child; }
 
 private:
   QWidget* _child;
+  int _number = 0;
 };
