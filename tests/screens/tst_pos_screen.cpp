@@ -574,6 +574,30 @@ private slots:
     QVERIFY(bill()->isEmpty());
   }
 
+  // The camera page goes as every page goes: by Esc and by Alt+Left, also while its code field has
+  // the keys; the counter is there again.
+  void cameraPageClosesWithTheBackKeys_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("mods");
+    QTest::newRow("wide, Esc") << QSize(1366, 820) << int(Qt::Key_Escape) << int(Qt::NoModifier);
+    QTest::newRow("narrow, Esc") << QSize(420, 600) << int(Qt::Key_Escape) << int(Qt::NoModifier);
+    QTest::newRow("wide, Alt+Left") << QSize(1366, 820) << int(Qt::Key_Left) << int(Qt::AltModifier);
+  }
+  void cameraPageClosesWithTheBackKeys() {
+    QFETCH(QSize, size);
+    QFETCH(int, key);
+    QFETCH(int, mods);
+    open(size);
+    QVERIFY(app->click(size.width() < 900 ? S("scanNarrow") : S("scanWide")));
+    QWidget* page = nullptr;
+    QTRY_VERIFY((page = app->find(S("scannerPage"))));
+    runQueued();
+    app->key(Qt::Key(key), Qt::KeyboardModifiers(mods));
+    QTRY_VERIFY(!app->window()->findChild<QWidget*>(S("scannerPage")));
+    QVERIFY(pos->isVisible());
+  }
+
   void fullScreenFollowsTheKeysAndEnds() {
     open();
     QTest::keyClick(pos->searchField()->edit(), Qt::Key_F11);

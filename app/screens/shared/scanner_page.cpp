@@ -7,6 +7,7 @@
 #include <QPromise>
 #include <QRegularExpression>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
@@ -364,6 +365,31 @@ void ScannerPage::retranslate() {
     _done->setText(tr("Cancel"));
   // The last message reads in the new language too.
   if (_last) layoutPanel();
+}
+
+namespace {
+bool isBackKey(const QKeyEvent* k) {
+  const Qt::KeyboardModifiers mods = k->modifiers() & ~Qt::KeypadModifier;
+  return (k->key() == Qt::Key_Escape && mods == Qt::NoModifier) || (k->key() == Qt::Key_Left && mods == Qt::AltModifier);
+}
+}  // namespace
+
+bool ScannerPage::event(QEvent* event) {
+  // The page covers the window: its back keys are its own, not a shortcut of the page beneath.
+  if (event->type() == QEvent::ShortcutOverride && isBackKey(static_cast<QKeyEvent*>(event))) {
+    event->accept();
+    return true;
+  }
+  return QWidget::event(event);
+}
+
+void ScannerPage::keyPressEvent(QKeyEvent* event) {
+  if (isBackKey(event)) {
+    event->accept();
+    close();
+    return;
+  }
+  QWidget::keyPressEvent(event);
 }
 
 void ScannerPage::changeEvent(QEvent* event) {
