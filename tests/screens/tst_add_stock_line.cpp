@@ -1,3 +1,4 @@
+#include <cmath>
 // A line of Add stock as the shop owner fills it in the program's window: what was chosen for it
 // stays while the rest of the line is filled.
 #include <QComboBox>
@@ -62,6 +63,54 @@ class TstAddStockLine : public QObject {
   Q_OBJECT
 
 private slots:
+  // The expiry picker's month and year read on the band they stand on, at 4.5:1 or better.
+  void expiryPickerMonthAndYearRead() {
+    AppWindow app;
+    const QString name = S("Brufen 400mg");
+    const QString uid = Seed::medicine(name, 5.5, {{"strip_unit", "Strip"}, {"strip_size", 10}, {"sell_unit", "strip"}});
+    Seed::batch(uid, 80, Seed::day(300), 0, 4, S("B-26"));
+    QVERIFY(app.signIn());
+    QVERIFY2(app.openMenuEntry(S("Purchases")), qPrintable(app.lastMiss()));
+    QVERIFY2(app.click(S("addStockWide")), qPrintable(app.lastMiss()));
+    QTRY_VERIFY_WITH_TIMEOUT(lineOf(app, name), 10000);
+    PurchaseRow* r = lineOf(app, name);
+    bringIntoView(r->expiryBox());
+    QTest::mouseClick(r->expiryBox(), Qt::LeftButton);
+    ExpiryDateDialog* picker = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((picker = app.dialog<ExpiryDateDialog>()) != nullptr, 10000);
+    runQueued();
+    QWidget* band = picker->findChild<QWidget*>(S("qt_calendar_navigationbar"));
+    QVERIFY(band);
+    const QImage shot = band->grab().toImage();
+    const qreal dpr = shot.devicePixelRatio();
+    auto luminance = [](QRgb c) {
+      auto ch = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+      };
+      return 0.2126 * ch(qRed(c)) + 0.7152 * ch(qGreen(c)) + 0.0722 * ch(qBlue(c));
+    };
+    for (const char* part : {"qt_calendar_monthbutton", "qt_calendar_yearbutton"}) {
+      auto* b = band->findChild<QWidget*>(S(part));
+      QVERIFY(b && b->isVisible());
+      const QRect at(b->mapTo(band, QPoint(0, 0)) * dpr, b->size() * dpr);
+      // The band's colour is the commonest; the text's is the one farthest from it.
+      QHash<QRgb, int> counts;
+      for (int y = at.top(); y <= at.bottom(); ++y)
+        for (int x = at.left(); x <= at.right(); ++x) ++counts[shot.pixel(x, y) | 0xff000000];
+      QRgb ground = 0;
+      for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > counts.value(ground)) ground = it.key();
+      double best = 1;
+      for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const double a = luminance(it.key()), g = luminance(ground);
+        best = std::max(best, (std::max(a, g) + 0.05) / (std::min(a, g) + 0.05));
+      }
+      QVERIFY2(best >= 4.5, qPrintable(QStringLiteral("%1 reads at %2:1 on %3").arg(part).arg(best, 0, 'f', 2).arg(QColor(ground).name())));
+    }
+    picker->reject();
+  }
+
   // An expiry the owner picked stays when the batch number is typed instead of taken, and when the
   // typed number is given up again; the expiry of a previous batch leaves with that batch.
   void batchChoiceKeepsThePickedExpiry_data() {

@@ -140,6 +140,10 @@ QPushButton[kind="icon"], QToolButton { background-color: transparent; color: {i
 QPushButton[kind="icon"]:hover, QToolButton:hover { background-color: {line}; }
 QPushButton[kind="icon"]:pressed, QToolButton:pressed { background-color: {lightGreen}; }
 
+/* A calendar's month and year stand on its band of the highlight colour. */
+#qt_calendar_navigationbar QToolButton { color: {white}; }
+#qt_calendar_navigationbar QToolButton:hover, #qt_calendar_navigationbar QToolButton:pressed { background-color: rgba(255, 255, 255, 40); }
+
 /* A button that opens a short list of choices reads as a drop-down: framed, its arrow beside the text. */
 QToolButton[kind="chooser"] { background-color: {white}; border: 1px solid {border}; border-radius: {radius};
   padding: 6px 30px 6px 10px; }
