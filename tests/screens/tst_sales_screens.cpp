@@ -28,6 +28,9 @@
 #include "widgets/badges/pill.h"
 #include "widgets/buttons/busy_button.h"
 #include "widgets/dialogs/confirm_dialog.h"
+#include "widgets/dialogs/date_range_dialog.h"
+#include <QCalendarWidget>
+#include <QTextCharFormat>
 #include "widgets/feedback/async_view.h"
 #include "widgets/feedback/empty_state.h"
 #include "widgets/feedback/error_box.h"
@@ -173,6 +176,27 @@ private slots:
   }
 
   // --- common pieces ----------------------------------------------------------------------------
+
+  // The period picker cannot take a day after today: such days on its page look as they act,
+  // in the disabled colour, while today and the days before it read as choices.
+  void periodPickerGreysTheDaysItCannotTake() {
+    start(QSize(1366, 820));
+    QVERIFY(salesTab());
+    QVERIFY2(app->click(S("customRange")), qPrintable(app->lastMiss()));
+    DateRangeDialog* picker = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((picker = app->dialog<DateRangeDialog>()) != nullptr, 10000);
+    auto* calendar = picker->findChild<QCalendarWidget*>(S("rangeCalendar"));
+    QVERIFY(calendar);
+    const QDate today = calendar->maximumDate();
+    const QColor grey = calendar->palette().color(QPalette::Disabled, QPalette::Text);
+    auto inkOf = [calendar](const QDate& d) { return calendar->dateTextFormat(d).foreground().color(); };
+    QCOMPARE(inkOf(today.addDays(1)), grey);
+    QVERIFY(inkOf(today) != grey && inkOf(today.addDays(-1)) != grey);
+    // A first end marked keeps the days after today grey.
+    emit calendar->clicked(today.addDays(-2));
+    QCOMPARE(inkOf(today.addDays(1)), grey);
+    picker->reject();
+  }
 
   void timeOfTexts_data() {
     QTest::addColumn<QVariant>("value");

@@ -10,6 +10,7 @@
 
 #include "core/fmt.h"
 #include "core/lang.h"
+#include "widgets/dialogs/calendar_days.h"
 #include "widgets/dialogs/dialog_buttons.h"
 #include "widgets/theme/app_theme.h"
 
@@ -67,6 +68,7 @@ void DateRangeDialog::pick(const QDate& day) {
 
 void DateRangeDialog::mark() {
   _calendar->setDateTextFormat(QDate(), QTextCharFormat());
+  greyDaysOutOfRange(_calendar);
   if (_fromDate.isValid()) {
     QTextCharFormat inside;
     inside.setBackground(AppTheme::toneBackground(Tone::ok));

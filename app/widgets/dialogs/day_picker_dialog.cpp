@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "core/lang.h"
+#include "widgets/dialogs/calendar_days.h"
 #include "widgets/dialogs/dialog_buttons.h"
 #include "widgets/theme/app_theme.h"
 
@@ -33,6 +34,7 @@ DayPickerDialog::DayPickerDialog(const QDate& first, const QDate& last, const QD
   if (open < first) open = first;
   if (open > last) open = last;
   _calendar->setSelectedDate(open);
+  greyDaysOutOfRange(_calendar);
   layout->addWidget(_calendar);
   addCancelOkRow(this, layout, _cancel, _ok);
   connect(_calendar, &QCalendarWidget::activated, this, &QDialog::accept);

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/lang.h"
+#include "widgets/dialogs/calendar_days.h"
 #include "widgets/dialogs/dialog_buttons.h"
 #include "widgets/theme/app_theme.h"
 
@@ -26,13 +27,7 @@ ExpiryDateDialog::ExpiryDateDialog(const QDate& first, const QDate& last, const 
   _calendar->setDateRange(first, last);
   _calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
   _calendar->setSelectedDate(start);
-  // Days before the first that can be picked still show in its month's page (and the week
-  // before it); they are drawn as disabled so they do not look like a choice. Pages before that
-  // month cannot be reached.
-  QTextCharFormat past;
-  past.setForeground(_calendar->palette().brush(QPalette::Disabled, QPalette::Text));
-  for (QDate d = first.addDays(1 - first.day()).addDays(-14); d.isValid() && d < first; d = d.addDays(1))
-    _calendar->setDateTextFormat(d, past);
+  greyDaysOutOfRange(_calendar);
   layout->addWidget(_calendar, 1);
   addCancelOkRow(this, layout, _cancel, _ok);
   connect(_calendar, &QCalendarWidget::activated, this, &QDialog::accept);
