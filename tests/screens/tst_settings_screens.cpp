@@ -48,6 +48,7 @@
 #include "widgets/forms/field_box.h"
 #include "widgets/forms/password_field.h"
 #include "widgets/text/elide_label.h"
+#include "widgets/theme/app_theme.h"
 #include "widgets/tiles/info_row.h"
 
 namespace {
@@ -669,7 +670,8 @@ private slots:
     StaffSheet* sheet = nullptr;
     [&] {
       QTRY_VERIFY(page->view()->hasData());
-      QVERIFY2(app->click(S("addPerson")), qPrintable(app->lastMiss()));
+      // The page's button on a wide window, its floating one on a narrow one.
+      QVERIFY2(app->click(app->button(S("addPerson")) ? S("addPerson") : S("staffFab")), qPrintable(app->lastMiss()));
       QVERIFY((sheet = staffSheet()));
     }();
     return sheet;
@@ -720,6 +722,44 @@ private slots:
     QVERIFY(sheet);
     QTRY_COMPARE(sheet->cashierCard()->lineLabel()->text(), line);
     QCOMPARE(sheet->managerCard()->lineLabel()->text(), S("Everything except Team"));
+  }
+
+  // The staff sheet: its role cards' titles stand on one line at 420, a staff member's missing
+  // address is asked for as theirs, and on a wide window the form stands in the sheet's middle.
+  void staffSheetReadsRight() {
+    signInAs(S("owner"), S("online"));
+    auto* page = openPage<StaffScreen>(PageId::team);
+    QVERIFY(page);
+    StaffSheet* sheet = openAddPerson(page);
+    QVERIFY(sheet);
+    runQueued();
+    const QRect name = QRect(sheet->nameEdit()->mapTo(sheet->window(), QPoint(0, 0)), sheet->nameEdit()->size());
+    const QRect panel = sheet->window()->findChild<QWidget*>(S("sheetPanel"))->geometry();
+    QVERIFY2(qAbs(name.center().x() - panel.center().x()) <= AppTheme::spaceS,
+             qPrintable(S("field centre %1, sheet centre %2").arg(name.center().x()).arg(panel.center().x())));
+    QTest::keyClicks(sheet->nameEdit(), S("Hina Ali"));
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    QCOMPARE(sheet->emailBox()->error(), S("Enter the person's email"));
+    app->key(Qt::Key_Escape);
+    QTRY_VERIFY(!app->sheetContent<StaffSheet>());
+
+    app->resize(QSize(420, 600));
+    sheet = openAddPerson(page);
+    QVERIFY(sheet);
+    runQueued();
+    const auto top = [sheet](ChoiceCard* card) {
+      return card->titleLabel()->mapTo(sheet, QPoint(0, 0)).y();
+    };
+    QCOMPARE(top(sheet->managerCard()), top(sheet->cashierCard()));
+    Lang::instance().set(S("ur")).waitForFinished();
+    struct English {
+      ~English() { Lang::instance().set(S("en")).waitForFinished(); }
+    } back;
+    runQueued();
+    QCOMPARE(top(sheet->managerCard()), top(sheet->cashierCard()));
+    Lang::instance().set(S("en")).waitForFinished();
+    const QStringList faults = app->lookFaultsEverywhere({}, {QSize(420, 600), QSize(1366, 820)});
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
   }
 
   void editingKeepsAnEmptyPassword() {

@@ -56,7 +56,6 @@ QString StaffSheet::cashierLine(const QSet<QString>& rights) {
 StaffSheet::StaffSheet(const Row& account, QWidget* parent)
     : QWidget(parent), _u(account), _isEdit(!account.isEmpty()) {
   setObjectName(S("staffSheet"));
-  setMaximumWidth(560);
   _role = asStr(_u.value(S("role"))) == QLatin1String("manager") ? S("manager") : S("cashier");
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -124,7 +123,16 @@ StaffSheet::StaffSheet(const Row& account, QWidget* parent)
   _remove->setVisible(_isEdit);
   connect(_remove, &QPushButton::clicked, this, [this] { _remove_(); });
   col->addWidget(_remove, 0, Qt::AlignHCenter);
-  _scroll->setClearWidget(content);
+  // At most 560 pixels wide, in the middle of a wider sheet.
+  content->setMaximumWidth(560);
+  auto* middle = new QWidget();
+  auto* centred = new QHBoxLayout(middle);
+  centred->setContentsMargins(0, 0, 0, 0);
+  centred->setSpacing(0);
+  centred->addStretch(1);
+  centred->addWidget(content, 1000);
+  centred->addStretch(1);
+  _scroll->setClearWidget(middle);
   new EnterMovesFocus(this);
   setRole(_role);
   retranslate();
@@ -182,7 +190,9 @@ void StaffSheet::close(bool done) {
 void StaffSheet::_save_() {
   if (_busy) return;
   const QString nameFault = personNameRule(_name->text());
-  const QString emailFault = emailRule(_email->text());
+  QString emailFault = emailRule(_email->text());
+  // The address is the staff member's, not the user's own.
+  if (emailFault == QLatin1String("Enter your email")) emailFault = S("Enter the person's email");
   _nameBox->setError(nameFault.isEmpty() ? QString() : ::tr(nameFault));
   _emailBox->setError(emailFault.isEmpty() ? QString() : ::tr(emailFault));
   const bool passwordOk = _password->validate();

@@ -54,6 +54,12 @@ void ChoiceCard::restyle() {
                     .arg(_chosen ? 2 : 1)
                     .arg((_chosen ? teal : AppTheme::color(AppTheme::border)).name())
                     .arg(AppTheme::radius));
+  // The chosen card's ring is a pixel thicker; the other's content stands a pixel further in, so
+  // the texts of cards side by side start at one height whichever is chosen.
+  if (layout()) {
+    const int in = AppTheme::spaceM + (_chosen ? 0 : 1);
+    layout()->setContentsMargins(in, in, in, in);
+  }
   const QColor ink = _chosen ? teal : AppTheme::color(AppTheme::muted);
   const QString icon = !_icon.isEmpty() ? _icon : (_chosen ? QStringLiteral("check_circle") : QString());
   if (!icon.isEmpty()) {
