@@ -309,6 +309,26 @@ private slots:
     QTRY_COMPARE(s->requests()->state(), S("list"));
   }
 
+  // Once the box's messages show, its fields and their messages are still whole in sight.
+  void aRefusedRequestShowsItsMessagesWhole_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wide") << QSize(1366, 820);
+    QTest::newRow("narrow") << QSize(420, 600);
+  }
+  void aRefusedRequestShowsItsMessagesWhole() {
+    QFETCH(QSize, size);
+    signIn("owner", "online");
+    app->resize(size);
+    NewRequestDialog* d = openNewRequest(openSupport());
+    QVERIFY(d);
+    QTest::mouseClick(d->sendButton(), Qt::LeftButton);
+    QVERIFY(d->messageError()->isVisible());
+    runQueued();
+    for (QWidget* w : {static_cast<QWidget*>(d->subjectEdit()), static_cast<QWidget*>(d->subjectError()),
+                       static_cast<QWidget*>(d->messageEdit()), static_cast<QWidget*>(d->messageError())})
+      QVERIFY2(wholeInSight(w), qPrintable(w->objectName()));
+  }
+
   void fieldsStopAtTheirLength() {
     signIn("owner", "online");
     NewRequestDialog* d = openNewRequest(openSupport());

@@ -157,7 +157,11 @@ void NewRequestDialog::send() {
   _subjectErrorSrc = subject.size() < 3 ? S("Write a short subject") : QString();
   _messageErrorSrc = message.size() < 5 ? S("Tell us a little more") : QString();
   retranslate();
-  if (!_subjectErrorSrc.isEmpty() || !_messageErrorSrc.isEmpty()) return;
+  if (!_subjectErrorSrc.isEmpty() || !_messageErrorSrc.isEmpty()) {
+    // The messages under the fields make the box taller: it grows to hold them.
+    fitHeight();
+    return;
+  }
   setSending(true);
   const QPointer<QWidget> toastPlace(parentWidget());
   const QMap<QString, QString> fields{{S("topic"), _topic}, {S("subject"), subject}, {S("message"), message}};
@@ -213,13 +217,23 @@ void NewRequestDialog::fitMessage() {
   _message->setMaximumHeight(line * 8 + chrome);
 }
 
+void NewRequestDialog::fitHeight() {
+  if (auto* scroll = findChild<WholeScroll*>()) scroll->updateGeometry();
+  if (layout()) layout()->activate();
+  const int before = height();
+  resize(width(), qMin(maximumHeight(), qMax(height(), sizeHint().height())));
+  // Grown while shown, it stays in the middle of its window rather than running off its foot.
+  if (isVisible() && height() != before && parentWidget()) {
+    const QRect over = parentWidget()->window()->geometry();
+    move(x(), over.top() + (over.height() - height()) / 2);
+  }
+}
+
 void NewRequestDialog::showEvent(QShowEvent* e) {
   fitMessage();
   QDialog::showEvent(e);
   // Now that the width is known, the wrapped chips and the message ask for their true height.
-  if (auto* scroll = findChild<WholeScroll*>()) scroll->updateGeometry();
-  if (layout()) layout()->activate();
-  resize(width(), qMin(maximumHeight(), qMax(height(), sizeHint().height())));
+  fitHeight();
 }
 
 void NewRequestDialog::changeEvent(QEvent* e) {

@@ -39,6 +39,8 @@ protected:
 
 private:
   void fitMessage();
+  // As tall as the fields and their messages need, within the window's height.
+  void fitHeight();
   void retranslate();
   void setSending(bool on);
   QString _topic = QStringLiteral("problem");
