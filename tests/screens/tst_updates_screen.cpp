@@ -25,6 +25,7 @@
 #include "support/recording_installer.h"
 #include "support/temp_db.h"
 #include "updates/updates.h"
+#include "widgets/badges/icon_badge.h"
 #include "widgets/buttons/busy_button.h"
 #include "widgets/feedback/notice_box.h"
 #include "widgets/feedback/toast.h"
@@ -315,6 +316,26 @@ private slots:
     QTRY_VERIFY(!screen->checkButton()->busy());
     QCOMPARE(setting("update_auto"), QString());
     QCOMPARE(app->focus(), static_cast<QWidget*>(screen->checkButton()));
+  }
+
+  // A check that failed shows no shield that says all is well.
+  void aFailedCheckShowsNoVerifiedShield() {
+    Updates::setChecksInTestRun(true);
+    site->putManifest({{"version", "2.1.7"}, {"build", 27}}, 500);
+    UpdatesScreen* screen = openUpdates();
+    QVERIFY(screen);
+    auto* badge = screen->findChild<IconBadge*>(S("updateBadge"));
+    QVERIFY(badge);
+    QTest::mouseClick(screen->checkButton(), Qt::LeftButton);
+    QTRY_COMPARE(text(screen, "updateLine"), Updates::checkFailedText());
+    QVERIFY(badge->icon() != S("verified"));
+    QVERIFY(badge->tone() != Tone::ok);
+    // A check that then succeeds shows the shield again.
+    site->putManifest({{"version", "2.1.7"}, {"build", 27}});
+    QTest::mouseClick(screen->checkButton(), Qt::LeftButton);
+    QTRY_COMPARE(text(screen, "updateLine"), S("This is the latest version."));
+    QCOMPARE(badge->icon(), S("verified"));
+    QCOMPARE(badge->tone(), Tone::ok);
   }
 
   void checkFindingANewerReleaseOpensTheDialog() {

@@ -191,8 +191,10 @@ void UpdatesScreen::refresh() {
   const auto info = u.info();
   const auto fresh = newer();
   const QString current = ProgramVersion::text();
-  _badge->setIcon(fresh ? S("system_update") : S("verified"));
-  _badge->setTone(fresh ? Tone::warn : Tone::ok);
+  // The shield says all is well only after a check that worked, or before any.
+  const bool failed = !fresh && !u.lastChecked().isValid() && !u.error().isEmpty();
+  _badge->setIcon(fresh ? S("system_update") : failed ? S("error") : S("verified"));
+  _badge->setTone(fresh ? Tone::warn : failed ? Tone::bad : Tone::ok);
   _headline->setText(fresh ? ::tr(S("Version {version} is ready"), {{S("version"), fresh->version}})
                            : S("Calvora ") + current);
   if (fresh) _line->setText(::tr(S("You have {version}."), {{S("version"), current}}));
