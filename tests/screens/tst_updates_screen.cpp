@@ -338,6 +338,22 @@ private slots:
     QCOMPARE(badge->tone(), Tone::ok);
   }
 
+  // On a wide window the two panels use the page's width between them.
+  void panelsUseTheWideWidth() {
+    UpdatesScreen* screen = openUpdates();
+    QVERIFY(screen);
+    runQueued();
+    QWidget* first = screen->findChild<QWidget*>(S("versionPanel"));
+    QWidget* second = screen->findChild<QWidget*>(S("choicesPanel"));
+    QVERIFY(first && second);
+    const int page = first->parentWidget()->width();
+    const int right = qMax(first->geometry().right(), second->geometry().right());
+    const int left = qMin(first->geometry().left(), second->geometry().left());
+    QVERIFY2(right - left >= page * 3 / 4, qPrintable(QString::number(right - left) + S(" of ") + QString::number(page)));
+    const QStringList faults = app->lookFaultsEverywhere();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+  }
+
   void checkFindingANewerReleaseOpensTheDialog() {
     Updates::setChecksInTestRun(true);
     site->putManifest({{"version", "2.1.9"}, {"build", 29}, {"notes", "Faster search.\nNew reports."}});

@@ -59,10 +59,15 @@ UpdatesScreen::UpdatesScreen(QWidget* parent) : QWidget(parent) {
   column->setContentsMargins(AppTheme::spaceL, AppTheme::spaceL, AppTheme::spaceL, AppTheme::spaceL);
   column->setSpacing(AppTheme::spaceL);
 
+  // The two panels stand side by side on a wide window, one below the other on a narrow one.
+  _panels = new QBoxLayout(QBoxLayout::TopToBottom);
+  _panels->setSpacing(AppTheme::spaceL);
+  column->addLayout(_panels);
+
   // The version panel.
   auto* first = new AppCard(nullptr, page);
   first->setObjectName(S("versionPanel"));
-  first->setMaximumWidth(640);
+  _versionPanel = first;
   QVBoxLayout* body = first->bodyLayout();
   body->setSpacing(AppTheme::spaceS);
   auto* head = new QHBoxLayout();
@@ -108,12 +113,12 @@ UpdatesScreen::UpdatesScreen(QWidget* parent) : QWidget(parent) {
   _unsupported = plainLabel(S("updatesUnsupported"), first);
   _unsupported->setProperty("look", S("muted"));
   body->addWidget(_unsupported);
-  column->addWidget(first);
+  _panels->addWidget(first, 1);
 
   // The choices panel.
   auto* second = new AppCard(nullptr, page);
   second->setObjectName(S("choicesPanel"));
-  second->setMaximumWidth(640);
+  _choicesPanel = second;
   QVBoxLayout* choices = second->bodyLayout();
   choices->setSpacing(AppTheme::spaceXs);
   _auto = new QCheckBox(second);
@@ -143,7 +148,7 @@ UpdatesScreen::UpdatesScreen(QWidget* parent) : QWidget(parent) {
   skipped->addWidget(_showAgain);
   choices->addWidget(_skippedRow);
   _skippedRow->hide();
-  column->addWidget(second);
+  _panels->addWidget(second, 1);
   column->addStretch(1);
 
   connect(&Updates::instance(), &Updates::changed, this, &UpdatesScreen::refresh);
@@ -237,6 +242,9 @@ void UpdatesScreen::retranslate() {
 void UpdatesScreen::resizeEvent(QResizeEvent* event) {
   // On a narrow window the two buttons do not fit side by side with their whole labels.
   const bool wide = isWideLayout(this);
+  _panels->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+  _panels->setAlignment(_versionPanel, wide ? Qt::AlignTop : Qt::Alignment());
+  _panels->setAlignment(_choicesPanel, wide ? Qt::AlignTop : Qt::Alignment());
   _actions->setDirection(wide ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
   _actions->setAlignment(_check, wide ? Qt::Alignment() : Qt::AlignLeft);
   _actions->setAlignment(_update, wide ? Qt::Alignment() : Qt::AlignLeft);

@@ -35,6 +35,8 @@ private:
   bool _checking = false;
   bool _autoOn = true;
   QString _skipped;
+  QWidget* _versionPanel;
+  QWidget* _choicesPanel;
   IconBadge* _badge;
   QLabel* _headline;
   QLabel* _line;
@@ -45,6 +47,7 @@ private:
   BusyButton* _check;
   QPushButton* _update;
   QBoxLayout* _actions;
+  QBoxLayout* _panels;
   QLabel* _unsupported;
   QCheckBox* _auto;
   QLabel* _autoText;
