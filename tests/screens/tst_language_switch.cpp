@@ -5,11 +5,14 @@
 #include <QTest>
 
 #include "core/lang.h"
+#include "screens/nav/page_id.h"
 #include "screens/shell/app_drawer.h"
 #include "screens/shell/home_shell.h"
 #include "support/app_window.h"
+#include "support/language_check.h"
 #include "support/future_wait.h"
 #include "support/seed.h"
+#include "widgets/charts/bar_list.h"
 
 namespace {
 // Clicks the language toggle where the person finds it: in the side menu, or the drawer on a
@@ -29,6 +32,22 @@ bool toggleLanguage(AppWindow& app) {
   return true;
 }
 
+// The Roman Urdu faults of the texts shown inside `root`: its labels, its buttons and the bars
+// of its bar lists.
+QStringList faultsInside(QWidget* root) {
+  QStringList texts;
+  for (QLabel* l : root->findChildren<QLabel*>())
+    if (l->isVisibleTo(root)) texts << l->text();
+  for (QAbstractButton* b : root->findChildren<QAbstractButton*>())
+    if (b->isVisibleTo(root)) texts << b->text();
+  for (BarList* bars : root->findChildren<BarList*>())
+    for (const BarItem& item : bars->items()) texts << item.label;
+  QStringList faults;
+  for (const QString& t : texts)
+    for (const QString& f : languageFaultsOf(t)) faults << t + QStringLiteral(": ") + f;
+  return faults;
+}
+
 // The title the open page shows in its bar, if it has one.
 QString pageTitle(QWidget* page) {
   for (QLabel* l : page->findChildren<QLabel*>(QStringLiteral("menuPageTitle")))
@@ -41,6 +60,34 @@ class TstLanguageSwitch : public QObject {
   Q_OBJECT
 private slots:
   void cleanup() { Lang::instance().set(QStringLiteral("en")).waitForFinished(); }
+
+  // Texts that a page puts together from words and figures are put together again in the new
+  // language at the switch, without a reload: inventory's low-stock rows, the entries' empty
+  // list, the reports' money received.
+  void composedTextsTakeTheNewLanguage_data() {
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("shows");
+    QTest::newRow("low stock") << int(PageId::inventory) << "reorder";
+    QTest::newRow("entries") << int(PageId::entries) << "emptyText";
+    QTest::newRow("reports") << int(PageId::reports) << "moneyInTotal";
+  }
+  void composedTextsTakeTheNewLanguage() {
+    QFETCH(int, page);
+    QFETCH(QString, shows);
+    AppWindow app;
+    QVERIFY2(app.signIn(), qPrintable(app.lastMiss()));
+    const QString medicine = Seed::medicine(QStringLiteral("Panadol 500mg"), 30);
+    Seed::batch(medicine, 4, Seed::day(200));
+    Seed::sale(QString(), Seed::day(0), 500, 500);
+    QWidget* shown = app.open(PageId(page));
+    QVERIFY2(shown, qPrintable(app.lastMiss()));
+    QVERIFY2(app.find(shows), qPrintable(app.lastMiss()));
+    Lang::instance().set(QStringLiteral("ur")).waitForFinished();
+    runQueued();
+    QTRY_VERIFY2_WITH_TIMEOUT(faultsInside(shown).isEmpty(), qPrintable(faultsInside(shown).join(QLatin1Char('\n'))),
+                              10000);
+    QVERIFY2(app.find(shows), qPrintable(app.lastMiss()));
+  }
 
   void everyPageTakesTheNewLanguage_data() {
     QTest::addColumn<QString>("mode");

@@ -241,9 +241,9 @@ void EntriesView::showList() {
   _box->place(key, [this, from, to, foot] {
     const Query query{{S("kind"), _kind}, {S("from"), from}, {S("to"), to}, {S("q"), _q}};
     const VoucherKind& k = styleOf(_kind);
-    QString empty;
+    std::function<QString()> empty;
     if (Session::instance().can(S("accounts.add")))
-      empty = ::tr(S("Add one with ")) + QLatin1Char('"') + ::tr(k.addLabel) + S("\".");
+      empty = [label = k.addLabel] { return ::tr(S("Add one with ")) + QLatin1Char('"') + ::tr(label) + S("\"."); };
     auto* list = new PagedList(
         [query](int limit, int offset) {
           return AccountsKit::withAccountCodes(PageResult::get(S("/accounts/vouchers"), query, limit, offset));
@@ -268,7 +268,7 @@ void EntriesView::showList() {
           l->addWidget(bar);
           return box;
         },
-        PagedList::Empty{k.icon, S("No entries in this period"), empty},
+        PagedList::Empty{k.icon, S("No entries in this period"), QString(), empty},
         QMargins(AppTheme::spaceL, AppTheme::spaceS, AppTheme::spaceL, foot), kPageSize,
         S("acc_vouchers"));
     return list;

@@ -211,12 +211,18 @@ QWidget* LowStockView::row(const Row& m) {
     reorder->setAutoDefault(false);
     connect(reorder, &QPushButton::clicked, this, [this, m] { Pages::open(this, PageId::newPurchase, PageArgs::startingWith(m)); });
   }
-  const QString detail =
-      ::tr("{stock} left · reorder at {level} {unit}",
-           {{"stock", shownStockOf(m)},
-            {"level", Fmt::qty(m.value(QStringLiteral("reorder_level")))},
-            {"unit", shownLevelName(Fmt::unitName(m.value(QStringLiteral("unit"))))}});
-  auto* text = new TwoLine(asStr(m.value(QStringLiteral("name"))), detail, reorder);
+  const auto detail = [m] {
+    return ::tr("{stock} left · reorder at {level} {unit}",
+                {{"stock", shownStockOf(m)},
+                 {"level", Fmt::qty(m.value(QStringLiteral("reorder_level")))},
+                 {"unit", shownLevelName(Fmt::unitName(m.value(QStringLiteral("unit"))))}});
+  };
+  auto* text = new TwoLine(asStr(m.value(QStringLiteral("name"))), detail(), reorder);
+  // The row's words are put together from figures: a language switch makes them again.
+  connect(&Lang::instance(), &Lang::changed, text, [text, reorder, detail, name = asStr(m.value(QStringLiteral("name")))] {
+    text->setTexts(name, detail());
+    if (reorder) reorder->setText(::tr("Reorder"));
+  });
   text->descriptionLabel()->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::toneInk(tone).name()));
   line->addWidget(text, 1);
   cardWidget->setChild(body);

@@ -45,7 +45,13 @@ EmptyState::EmptyState(const QString& icon, const QString& title, const QString&
 
 void EmptyState::retranslate() {
   _title->setText(::tr(_titleSrc));
-  _text->setText(::tr(_textSrc));
+  _text->setText(_make ? _make() : ::tr(_textSrc));
+}
+
+void EmptyState::setTextMaker(std::function<QString()> make) {
+  _make = std::move(make);
+  _text->setVisible(_make || !_textSrc.isEmpty());
+  retranslate();
 }
 
 void EmptyState::changeEvent(QEvent* e) {

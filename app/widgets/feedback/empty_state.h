@@ -1,5 +1,6 @@
 #pragma once
 #include <QWidget>
+#include <functional>
 
 class IconBadge;
 class QAbstractButton;
@@ -15,6 +16,9 @@ public:
   IconBadge* badge() const { return _badge; }
   QLabel* titleLabel() const { return _title; }
   QLabel* textLabel() const { return _text; }
+  // A text put together from translated words and values, made again at each language change
+  // (a fixed text is simply translated again).
+  void setTextMaker(std::function<QString()> make);
 
 protected:
   void changeEvent(QEvent* e) override;
@@ -22,6 +26,7 @@ protected:
 private:
   void retranslate();
   QString _titleSrc, _textSrc;
+  std::function<QString()> _make;
   IconBadge* _badge;
   QLabel* _title;
   QLabel* _text;

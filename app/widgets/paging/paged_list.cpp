@@ -38,7 +38,9 @@ QWidget* PagedList::build(const PagedData& d) {
   }
   if (d.rows.isEmpty()) {
     column->addSpacing(40);
-    column->addWidget(new EmptyState(_empty.icon, _empty.title, _empty.text));
+    auto* state = new EmptyState(_empty.icon, _empty.title, _empty.text);
+    if (_empty.textMaker) state->setTextMaker(_empty.textMaker);
+    column->addWidget(state);
     // An empty slice shows no footer.
   } else {
     // Only the rows in sight are made; the others as the list is scrolled to them.

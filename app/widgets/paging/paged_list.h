@@ -16,6 +16,8 @@ public:
     QString icon;   // an AppIcons name
     QString title;
     QString text;
+    // In place of `text`: words put together again at each language change.
+    std::function<QString()> textMaker = {};
   };
 
   PagedList(Fetch fetch, RowBuilder rowBuilder, HeaderBuilder header, const Empty& empty, const QMargins& padding,
