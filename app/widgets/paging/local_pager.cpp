@@ -2,8 +2,10 @@
 
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 
 #include "widgets/layout/layout_kit.h"
+#include "widgets/paging/lazy_rows.h"
 #include "widgets/paging/load_more_button.h"
 #include "widgets/paging/page_ctrl.h"
 #include "widgets/paging/pager.h"
@@ -47,11 +49,16 @@ void LocalPager::rebuild() {
   column->setSpacing(0);
   const int from = begin(), to = end();
   const qreal serialW = serialWidth(to);
-  for (int i = from; i < to; ++i) {
+  // Only the items in sight are made; the others as the list is scrolled to them.
+  auto at = std::make_shared<int>(0);
+  new LazyRows(body, to - from, [this, column, at, from, serialW](int j) -> QWidget* {
+    const int i = from + j;
     QWidget* child = _builder ? _builder(i) : new QWidget();
-    column->addWidget(new SerialRow(i + 1, serialW, child));
-    column->addSpacing(_gap);
-  }
+    auto* row = new SerialRow(i + 1, serialW, child, column->parentWidget());
+    column->insertWidget((*at)++, row);
+    column->insertSpacing((*at)++, _gap);
+    return row;
+  });
   QWidget* footer = nullptr;
   if (_wide) {
     if (_ctrl->size() < _count) footer = new Pager(_ctrl, {25, 50, 100}, false);
