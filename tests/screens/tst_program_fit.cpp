@@ -384,6 +384,8 @@ void TstProgramFit::salesListReadsWhatWasSold() {
   const QString place = shell->wide() ? S("saleLineText") : S("saleItems");
   auto* label = app.find<QLabel>(place);
   QVERIFY2(label, qPrintable(app.lastMiss()));
+  // In Roman Urdu the program's own level words read as the counter reads them.
+  if (lang == QLatin1String("ur")) items.replace(S("Box"), S("Dabba")).replace(S("Strip"), S("Patta"));
   QVERIFY2(label->text().endsWith(items), qPrintable(label->text()));
   const QStringList faults = faultsAt(app, place);
   QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
