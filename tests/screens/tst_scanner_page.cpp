@@ -9,6 +9,7 @@
 #include <QToolButton>
 
 #include "barcode/scan_repeat_guard.h"
+#include "support/app_window.h"
 #include "support/clip_check.h"
 #include "core/clock.h"
 #include "core/lang.h"
@@ -236,6 +237,34 @@ private slots:
       typeCode("BAD");
     }
     CHECK_NO_CLIPPED_TEXT(_window);
+  }
+
+  // The code field's tick is a mark inside the field: opened from the counter in the program's
+  // window, it stands whole within the field's border.
+  void theTickStandsWholeInTheCodeField_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wide") << QSize(1366, 820);
+    QTest::newRow("narrow") << QSize(420, 600);
+  }
+  void theTickStandsWholeInTheCodeField() {
+    QFETCH(QSize, size);
+    _window->hide();
+    cameras(0);
+    AppWindow app(size);
+    QVERIFY2(app.signInWithRights({}), qPrintable(app.lastMiss()));
+    QVERIFY2(app.openCounter(0), qPrintable(app.lastMiss()));
+    QVERIFY(app.click(size.width() < 900 ? "scanNarrow" : "scanWide"));
+    QLineEdit* field = nullptr;
+    QTRY_VERIFY((field = qobject_cast<QLineEdit*>(app.find("typedCode"))) && field->isVisible());
+    QToolButton* tick = nullptr;
+    for (QToolButton* b : field->findChildren<QToolButton*>())
+      if (b->isVisibleTo(field) && b->defaultAction() && b->defaultAction()->objectName() == "useTypedCode") tick = b;
+    QVERIFY(tick);
+    const QRect inside = field->rect().adjusted(1, 1, -1, -1);
+    QVERIFY2(inside.contains(tick->geometry()),
+             qPrintable(QString("tick at %1,%2 %3x%4 in a field of %5x%6")
+                            .arg(tick->x()).arg(tick->y()).arg(tick->width()).arg(tick->height())
+                            .arg(field->width()).arg(field->height())));
   }
 };
 

@@ -293,6 +293,10 @@ ScannerPage::ScannerPage(const QString& title, ScanHandler onCode, bool continuo
   QAction* use = _typed->addAction(AppIcons::icon(QStringLiteral("check"), AppTheme::color(AppTheme::primary), Qt::gray),
                                    QLineEdit::TrailingPosition);
   use->setObjectName(QStringLiteral("useTypedCode"));
+  // The tick is a plain mark inside the field, not the theme's 40-pixel icon button, which would
+  // stand out of the field's corner.
+  _typed->setStyleSheet(QStringLiteral("QToolButton { min-width: 0px; min-height: 0px; padding: 0px; border: none;"
+                                       " background: transparent; }"));
   auto submit = [this] {
     const QString code = _typed->text();
     _typed->clear();
