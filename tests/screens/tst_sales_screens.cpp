@@ -12,6 +12,7 @@
 #include "core/data_bus.h"
 #include "core/fmt.h"
 #include "core/lang.h"
+#include "core/level_words.h"
 #include "screens/shared/payment_sheet.h"
 #include "screens/shell/home_shell.h"
 #include "screens/selling/quotation_detail_screen.h"
@@ -43,6 +44,7 @@
 #include "widgets/paging/page_ctrl.h"
 #include "widgets/paging/paged_view.h"
 #include "widgets/tables/row_serial.h"
+#include "widgets/text/clamp_label.h"
 #include "widgets/text/elide_label.h"
 #include "widgets/text/one_line.h"
 #include "widgets/theme/app_theme.h"
@@ -310,6 +312,46 @@ private slots:
     QVERIFY(due->valueLabel()->palette().color(QPalette::WindowText) != AppTheme::color(AppTheme::error));
     QVERIFY(shown<Pill>(screen, S("saleBadge")).isEmpty());
     QCOMPARE(shown<IconBadge>(screen, S("saleMark")).first()->tone(), Tone::ok);
+  }
+
+  // At a phone's width a sale's card gives the customer's name its room: the items take two lines
+  // at most, ending in an ellipsis with the whole list kept for the tooltip, and the period chips
+  // read whole with no scroll bar under them, in both languages.
+  void narrowCardKeepsTheNameWhole_data() {
+    QTest::addColumn<QString>("lang");
+    QTest::newRow("English") << "en";
+    QTest::newRow("Roman Urdu") << "ur";
+  }
+  void narrowCardKeepsTheNameWhole() {
+    QFETCH(QString, lang);
+    start(QSize(420, 600));
+    Lang::instance().set(lang).waitForFinished();
+    const QString items = S("2 Box x Panadol Extra 500mg, 1 Strip x Augmentin 625mg, 3 x Brufen 400mg, "
+                            "1 x Ventolin Inhaler, 2 x Calpol Syrup 120ml, 1 x Risek 20mg");
+    Row sale = saleRow(S("S-00012"), 12450, 6000, 6450, S("Kamran Ahmed"));
+    sale.insert(S("items_text"), items);
+    fake.answer = pageOf({sale}, 1);
+    auto* screen = host(new SalesScreen(fake.source()), PageId::sales);
+    QTRY_COMPARE(shown<AppCard>(screen, S("saleCard")).size(), 1);
+    runQueued();
+    auto* title = qobject_cast<ElideLabel*>(shown<QLabel>(screen, S("saleTitle")).value(0));
+    QVERIFY(title);
+    QCOMPARE(title->shownText(), S("S-00012  Kamran Ahmed"));
+    auto* list = qobject_cast<ClampLabel*>(shown<QLabel>(screen, S("saleItems")).value(0));
+    QVERIFY2(list, "the items are clamped");
+    QVERIFY(list->shownLines().size() <= 2);
+    QVERIFY(list->isCut());
+    QCOMPARE(list->text(), shownItemsText(items));
+    RangeChips* chips = screen->rangeChips();
+    QVERIFY(!chips->horizontalScrollBar()->isVisible());
+    QList<QPushButton*> all = chips->chips();
+    all << chips->customChip();
+    for (QPushButton* chip : all) {
+      const QRect seen(chip->mapTo(chips, QPoint(0, 0)), chip->size());
+      QVERIFY2(chips->rect().contains(seen), qPrintable(chip->text()));
+    }
+    CHECK_NO_CLIPPED_TEXT(screen);
+    Lang::instance().set(S("en")).waitForFinished();
   }
 
   void wideRowOfADueSale() {

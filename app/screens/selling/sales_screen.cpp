@@ -33,6 +33,7 @@
 #include "widgets/paging/paged_view.h"
 #include "widgets/tables/serial_row.h"
 #include "widgets/tables/serial_text.h"
+#include "widgets/text/clamp_label.h"
 #include "widgets/text/elide_label.h"
 #include "widgets/theme/app_theme.h"
 #include "widgets/tiles/stat_tile.h"
@@ -147,6 +148,9 @@ SalesScreen::SalesScreen(Source source, QWidget* parent)
   connect(_search, &SearchField::changed, this, [this](const QString& q) { setSearch(q); });
   _chips = new RangeChips(_range, _choices, [this](const DateRangeChoice& r) { setRange(r); });
   _chips->setObjectName(S("salesRange"));
+  // A chip that does not fit starts a new line: every period reads whole, with no scroll bar under
+  // the row, at a phone's width and beside the search alike.
+  _chips->setWraps();
   _page->addWidget(_controls);
 
   new WideWatch(this, [this](bool wide) { arrange(wide); });
@@ -347,22 +351,33 @@ QWidget* SalesScreen::saleCard(const Row& row, int serial) {
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(AppTheme::spaceM);
   line->addWidget(new IconBadge(S("receipt"), Tone::ok, 36), 0, Qt::AlignVCenter);
-  auto* middle = new QVBoxLayout();
-  middle->setSpacing(2);
-  middle->addWidget(label(asStr(row.value(S("ref"))) + S("  ") + customerOf(row), S("saleTitle"), S("strong")));
-  middle->addWidget(wrapped(shownItemsText(asStr(row.value(S("items_text")))), S("saleItems"), S("muted")));
-  line->addLayout(middle, 1);
-  auto* right = new QVBoxLayout();
-  right->setSpacing(2);
-  right->addWidget(plain(money(asDouble(row.value(S("total")))), S("saleTotal"), S("strong")), 0, Qt::AlignRight);
+  // Each line shares the width with its own figure only: the bill and its customer beside the
+  // total, the items beside the due or the time.
+  auto* lines = new QVBoxLayout();
+  lines->setSpacing(2);
+  auto* top = new QHBoxLayout();
+  top->setSpacing(AppTheme::spaceS);
+  top->addWidget(label(asStr(row.value(S("ref"))) + S("  ") + customerOf(row), S("saleTitle"), S("strong")), 1);
+  top->addWidget(plain(money(asDouble(row.value(S("total")))), S("saleTotal"), S("strong")), 0, Qt::AlignRight | Qt::AlignTop);
+  lines->addLayout(top);
+  auto* bottom = new QHBoxLayout();
+  bottom->setSpacing(AppTheme::spaceS);
+  // Two lines of the items at most, so the card stays a row of the list; the whole list is in
+  // the tooltip and on the sale's page.
+  auto* items = new ClampLabel(2);
+  items->setObjectName(S("saleItems"));
+  items->setProperty("look", S("muted"));
+  items->setText(shownItemsText(asStr(row.value(S("items_text")))));
+  bottom->addWidget(items, 1);
   if (moneyOwed(row.value(S("due")))) {
     auto* pill = new Pill(::tr(S("Due {amount}"), {{"amount", money(asDouble(row.value(S("due"))))}}), Tone::warn);
     pill->setObjectName(S("saleDue"));
-    right->addWidget(pill, 0, Qt::AlignRight);
+    bottom->addWidget(pill, 0, Qt::AlignRight | Qt::AlignTop);
   } else {
-    right->addWidget(plain(whenOf(row), S("saleWhen"), S("caption")), 0, Qt::AlignRight);
+    bottom->addWidget(plain(whenOf(row), S("saleWhen"), S("caption")), 0, Qt::AlignRight | Qt::AlignTop);
   }
-  line->addLayout(right);
+  lines->addLayout(bottom);
+  line->addLayout(lines, 1);
   auto* card = new AppCard(content);
   card->setObjectName(S("saleCard"));
   QPointer<SalesScreen> self(this);
