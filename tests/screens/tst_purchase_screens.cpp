@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -105,6 +106,7 @@ private slots:
   void cleanup() {
     app.reset();
     fake = {};
+    Lang::instance().set(S("en")).waitForFinished();
   }
 
   // --- periods --------------------------------------------------------------------------------
@@ -389,6 +391,30 @@ private slots:
     PurchasesScreen* list = openList();
     QTRY_VERIFY(list->list()->result().has_value());
     CHECK_NO_CLIPPED_TEXT(list);
+  }
+
+  // At a phone's width every period chip reads whole, with no sideways scroll bar under the row.
+  void periodChipsReadWholeAtAPhonesWidth_data() {
+    QTest::addColumn<QString>("lang");
+    QTest::newRow("English") << "en";
+    QTest::newRow("Roman Urdu") << "ur";
+  }
+  void periodChipsReadWholeAtAPhonesWidth() {
+    QFETCH(QString, lang);
+    start();
+    Lang::instance().set(lang).waitForFinished();
+    PurchasesScreen* list = openList();
+    QTRY_VERIFY(list->list()->result().has_value());
+    DayRangeChips* chips = list->rangeChips();
+    QVERIFY(chips);
+    QTRY_VERIFY(chips->isVisible());
+    QVERIFY(!chips->horizontalScrollBar()->isVisible());
+    QList<QPushButton*> all = chips->chips();
+    all << chips->customChip();
+    for (QPushButton* chip : all) {
+      const QRect seen(chip->mapTo(chips, QPoint(0, 0)), chip->size());
+      QVERIFY2(chips->rect().contains(seen), qPrintable(chip->text()));
+    }
   }
 
   void detailNothingClipped() {
