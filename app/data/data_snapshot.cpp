@@ -156,37 +156,13 @@ void DataSnapshot::_reading(Db& db, const std::function<void()>& fn) {
   tx.commit();
 }
 
-void DataSnapshot::_eachRow(Db& db, const SyncTable& table, const std::function<void(const QVariantList&)>& fn) {
-  const QStringList keys = rowKeys(table);
-  // Table and column names come from the fixed synced-table list.
+namespace {
+// Every row of a table, 2,000 at a time in rowid order, as the values of `columns`. The names come
+// from the fixed table lists or from SQLite itself, never from outside.
+void pagedRows(Db& db, const QString& table, const QStringList& selected, const QStringList& columns,
+               const std::function<void(const QVariantList&)>& fn) {
   const QString sql = QStringLiteral("SELECT rowid AS _rowid, %1 FROM %2 WHERE rowid > ? ORDER BY rowid LIMIT 2000")
-                          .arg(keys.join(QStringLiteral(", ")), table.name);
-  qint64 after = std::numeric_limits<qint64>::min();
-  for (;;) {
-    const QVariantList rows = db.query(sql, {after});
-    for (const QVariant& v : rows) {
-      const Row r = v.toMap();
-      QVariantList values;
-      values.reserve(keys.size());
-      for (const QString& k : keys) values << r.value(k);
-      fn(values);
-    }
-    if (rows.size() < 2000) break;
-    after = rows.last().toMap().value(QStringLiteral("_rowid")).toLongLong();
-  }
-}
-
-void DataSnapshot::_eachLocalRow(Db& db, const QString& table, QStringList& columns,
-                                 const std::function<void(const QVariantList&)>& fn) {
-  columns.clear();
-  // Table names come from the fixed lists above, column names from SQLite itself.
-  for (const QVariant& v : db.query(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
-    columns << v.toMap().value(QStringLiteral("name")).toString();
-  if (columns.isEmpty()) return;
-  QStringList quoted;
-  for (const QString& c : columns) quoted << QLatin1Char('"') + c + QLatin1Char('"');
-  const QString sql = QStringLiteral("SELECT rowid AS _rowid, %1 FROM %2 WHERE rowid > ? ORDER BY rowid LIMIT 2000")
-                          .arg(quoted.join(QStringLiteral(", ")), table);
+                          .arg(selected.join(QStringLiteral(", ")), table);
   qint64 after = std::numeric_limits<qint64>::min();
   for (;;) {
     const QVariantList rows = db.query(sql, {after});
@@ -200,6 +176,23 @@ void DataSnapshot::_eachLocalRow(Db& db, const QString& table, QStringList& colu
     if (rows.size() < 2000) break;
     after = rows.last().toMap().value(QStringLiteral("_rowid")).toLongLong();
   }
+}
+}  // namespace
+
+void DataSnapshot::_eachRow(Db& db, const SyncTable& table, const std::function<void(const QVariantList&)>& fn) {
+  const QStringList keys = rowKeys(table);
+  pagedRows(db, table.name, keys, keys, fn);
+}
+
+void DataSnapshot::_eachLocalRow(Db& db, const QString& table, QStringList& columns,
+                                 const std::function<void(const QVariantList&)>& fn) {
+  columns.clear();
+  for (const QVariant& v : db.query(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
+    columns << v.toMap().value(QStringLiteral("name")).toString();
+  if (columns.isEmpty()) return;
+  QStringList quoted;
+  for (const QString& c : columns) quoted << QLatin1Char('"') + c + QLatin1Char('"');
+  pagedRows(db, table, quoted, columns, fn);
 }
 
 Row DataSnapshot::toMap(Db& db) {

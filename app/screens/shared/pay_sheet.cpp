@@ -53,14 +53,8 @@ PaySheet::PaySheet(const Row& party, bool isSupplier, QWidget* parent)
   const QColor iconInk = AppTheme::color(AppTheme::muted);
   _amount = new QLineEdit();
   _amount->setObjectName(QStringLiteral("payAmount"));
-  NumberRule amount;
-  amount.notNumber = QStringLiteral("Enter an amount");
-  amount.belowZero = QStringLiteral("The amount cannot be negative");
   // Nothing typed, or 0, is no payment: told under the amount, as the vouchers tell it.
-  amount.required = true;
-  amount.aboveZero = true;
-  amount.blank = QStringLiteral("Enter an amount");
-  NumberInput::attach(_amount, amount);
+  NumberInput::attach(_amount, NumberRule::payment());
   if (balance > 0) _amount->setText(numText(balance));
   _amountBox = new FieldBox(QStringLiteral("Amount (") + currency + QStringLiteral(") *"), _amount);
   _amountBox->setPrefixPixmap(AppIcons::pixmap(QStringLiteral("cash"), iconInk, 20));

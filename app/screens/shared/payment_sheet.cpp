@@ -87,14 +87,8 @@ PaymentSheet::PaymentSheet(const std::optional<Row>& customer, QWidget* parent) 
 
   _amount = new QLineEdit();
   _amount->setObjectName(S("paymentAmount"));
-  NumberRule amount;
-  amount.notNumber = S("Enter an amount");
-  amount.belowZero = S("The amount cannot be negative");
   // Nothing typed, or 0, is no payment: told under the amount, as the vouchers tell it.
-  amount.required = true;
-  amount.aboveZero = true;
-  amount.blank = S("Enter an amount");
-  NumberInput::attach(_amount, amount);
+  NumberInput::attach(_amount, NumberRule::payment());
   _amountBox = new FieldBox(QString(), _amount);
   _amountBox->setPrefixPixmap(fieldIcon("cash"));
   _body->addWidget(_amountBox);

@@ -39,6 +39,12 @@ NumberRule NumberRule::amount() {
   return r;
 }
 
+NumberRule NumberRule::payment() {
+  NumberRule r = amount();
+  r.tooLarge.clear();
+  return r;
+}
+
 NumberRule NumberRule::stockCount(int size, const QString& level, const QString& unit) {
   NumberRule rule;
   rule.name = QStringLiteral("Quantity");

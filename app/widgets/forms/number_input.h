@@ -35,6 +35,9 @@ struct NumberRule {
 
   // The accounts' amount: above 0 and within the books' limit, in the books' words.
   static NumberRule amount();
+  // A payment's amount in the payment sheets: as amount(), above the service's limit in its usual
+  // words ("Amount cannot be more than 1,000,000,000").
+  static NumberRule payment();
   // A count of stock typed in a packing level of `size` smallest units ("level", named as the
   // medicine names it, of "unit"): no minus, up to the service's 1,000,000,000 smallest units,
   // and whole smallest units, since a smallest unit is not split.
