@@ -2,6 +2,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSet>
 #include <QTest>
 #include <QVBoxLayout>
@@ -230,6 +232,40 @@ private slots:
     QTest::mouseClick(other, Qt::LeftButton);
     QTRY_VERIFY(other->hasFocus());
     QVERIFY(!FocusRing::shown());
+  }
+
+  // A ring around a control in scrolled content that fills its width (the side menu's items)
+  // goes with the control when the list scrolls, instead of staying where the control was.
+  void ringScrollsWithItsControl() {
+    QScrollArea area;
+    area.resize(200, 150);
+    area.setWidgetResizable(true);
+    auto* content = new QWidget;
+    auto* lay = new QVBoxLayout(content);
+    lay->setContentsMargins(0, 0, 0, 0);
+    auto* field = new QLineEdit;
+    lay->addWidget(field);
+    QPushButton* first = nullptr;
+    for (int i = 0; i < 12; ++i) {
+      auto* b = new QPushButton(QStringLiteral("Item %1").arg(i));
+      if (!first) first = b;
+      lay->addWidget(b);
+    }
+    area.setWidget(content);
+    area.show();
+    area.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&area));
+    field->setFocus(Qt::OtherFocusReason);
+    QTRY_VERIFY(field->hasFocus());
+    QTest::keyClick(field, Qt::Key_Tab);
+    QTRY_VERIFY(first->hasFocus());
+    FocusRing* ring = FocusRing::shown();
+    QVERIFY(ring);
+    const QPoint offset = ring->mapTo(&area, QPoint()) - first->mapTo(&area, QPoint());
+    area.verticalScrollBar()->setValue(60);
+    QCoreApplication::processEvents();
+    QVERIFY(first->mapTo(&area, QPoint()).y() < 0);
+    QCOMPARE(ring->mapTo(&area, QPoint()) - first->mapTo(&area, QPoint()), offset);
   }
 
   void errorInputBorder() {

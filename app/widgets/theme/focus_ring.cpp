@@ -96,11 +96,16 @@ void FocusRing::place() {
     return;
   }
   // The ring lives in the nearest ancestor that has room for it, but never leaves the scrolled
-  // content it belongs to.
+  // content it belongs to: in the viewport it would stay put while the content scrolls under it.
+  const auto scrolledContent = [](const QWidget* w) {
+    const QWidget* port = w->parentWidget();
+    const auto* area = port ? qobject_cast<const QAbstractScrollArea*>(port->parentWidget()) : nullptr;
+    return area && area->viewport() == port;
+  };
   QWidget* host = t->parentWidget();
   QRect ring = t->geometry().adjusted(-kOut, -kOut, kOut, kOut);
   while (host && !host->isWindow() && !host->rect().contains(ring) && host->parentWidget() &&
-         !qobject_cast<QAbstractScrollArea*>(host->parentWidget())) {
+         !qobject_cast<QAbstractScrollArea*>(host->parentWidget()) && !scrolledContent(host)) {
     ring.translate(host->pos());
     host = host->parentWidget();
   }
