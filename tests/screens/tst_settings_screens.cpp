@@ -705,6 +705,17 @@ private slots:
     QCOMPARE(form->ownerEdit()->cursorPosition(), 9);
   }
 
+  // A sheet opened to be filled in takes what is typed into its first field at once.
+  void aSheetTakesTypingInItsFirstField() {
+    signInAs(S("owner"), S("online"));
+    StaffSheet* sheet = openAddPerson(openPage<StaffScreen>(PageId::team));
+    QVERIFY(sheet);
+    QTRY_VERIFY(sheet->window()->isActiveWindow());
+    QVERIFY(QApplication::focusWidget());
+    QTest::keyClicks(QApplication::focusWidget(), S("hina ali"));
+    QCOMPARE(sheet->nameEdit()->text(), S("Hina Ali"));
+  }
+
   // The cashier's card says what the cashier's ticks let them do: "Never deletes" only while no
   // Delete is ticked for cashiers.
   void cashierCardFollowsTheTicks_data() {

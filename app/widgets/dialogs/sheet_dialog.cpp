@@ -2,7 +2,11 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QAbstractSpinBox>
 #include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -109,6 +113,20 @@ void SheetDialog::showEvent(QShowEvent* event) {
   follow();
   _shade.take(_window);
   QDialog::showEvent(event);
+  // A sheet to be filled in takes what is typed at once, into its first field, unless its
+  // content put the keyboard somewhere itself; keys typed into nothing would be lost.
+  QWidget* had = focusWidget();
+  if (had && _content->isAncestorOf(had)) return;
+  for (QWidget* w = _content->nextInFocusChain(); w && w != _content && _content->isAncestorOf(w);
+       w = w->nextInFocusChain()) {
+    const bool field = qobject_cast<QLineEdit*>(w) || qobject_cast<QAbstractSpinBox*>(w) ||
+                       qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w);
+    if (field && w->isEnabled() && w->isVisibleTo(this) && (w->focusPolicy() & Qt::TabFocus)) {
+      if (auto* edit = qobject_cast<QLineEdit*>(w); edit && edit->isReadOnly()) continue;
+      w->setFocus(Qt::OtherFocusReason);
+      return;
+    }
+  }
 }
 
 bool SheetDialog::eventFilter(QObject* watched, QEvent* event) {
