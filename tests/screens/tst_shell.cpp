@@ -1,3 +1,4 @@
+#include <cmath>
 // The signed-in frame as its user meets it in the program's window: the tabs, the side menu and
 // its drawer, the function keys, the header's sync chip and user menu, the banners, and the data
 // and sync page, for each role, at 1366 x 820 and 420 x 600.
@@ -772,6 +773,32 @@ private slots:
     runQueued();
     QVERIFY(Session::instance().signedIn());
     QVERIFY(shell() && shell()->isVisible());
+  }
+
+  // The menu's head names who is signed in in the page's ink, not in the grey of a disabled
+  // entry: each of its lines reads at 4.5:1 or better on the menu's white.
+  void theMenuHeadReadsWhole() {
+    QVERIFY2(start(S("owner")), qPrintable(p->lastMiss()));
+    UserMenuButton* button = shell()->header()->userMenu();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY(button->menu() && button->menu()->isVisible());
+    QMenu* menu = button->menu();
+    const QImage shot = menu->grab().toImage();
+    const auto lum = [](QColor c) {
+      const auto lin = [](qreal v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+      return 0.2126 * lin(c.redF()) + 0.7152 * lin(c.greenF()) + 0.0722 * lin(c.blueF());
+    };
+    for (const char* name : {"userMenuName", "userMenuEmail", "userMenuShop"}) {
+      auto* label = menu->findChild<QLabel*>(S(name));
+      QVERIFY2(label, name);
+      const QRect at(label->mapTo(menu, QPoint()), label->size());
+      qreal ink = 1;
+      for (int y = at.top(); y <= at.bottom(); ++y)
+        for (int x = at.left(); x <= at.right(); ++x) ink = qMin(ink, lum(shot.pixelColor(x, y)));
+      const qreal ratio = 1.05 / (ink + 0.05);
+      QVERIFY2(ratio >= 4.5, qPrintable(S("%1 reads at %2:1").arg(S(name)).arg(ratio, 0, 'f', 1)));
+    }
+    menu->close();
   }
 
   // "Sign out" is the one entry written in red: its label, not only its icon.

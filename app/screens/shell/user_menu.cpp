@@ -194,7 +194,14 @@ void UserMenuButton::openMenu() {
   shf.setWeight(QFont::DemiBold);
   shop->setFont(shf);
   col->addWidget(shop);
-  for (QLabel* l : head->findChildren<QLabel*>()) l->setTextFormat(Qt::PlainText);
+  for (QLabel* l : head->findChildren<QLabel*>()) {
+    l->setTextFormat(Qt::PlainText);
+    // The head is a disabled entry so that it is never chosen, but it names the person: it keeps
+    // the ink of an enabled text instead of the pale grey of an entry that cannot be chosen.
+    QPalette p = l->palette();
+    p.setColor(QPalette::Disabled, QPalette::WindowText, p.color(QPalette::Active, QPalette::WindowText));
+    l->setPalette(p);
+  }
   auto* headAction = new QWidgetAction(menu);
   headAction->setDefaultWidget(head);
   headAction->setEnabled(false);
