@@ -189,6 +189,10 @@ private slots:
     QCOMPARE(page->row(S("Expiry alert"))->valueLabel()->text(), S("60 days before expiry"));
     QCOMPARE(page->row(S("Role"))->valueLabel()->text(), S("Cashier"));
     QCOMPARE(SettingsScreen::taxShown(7.5), S("7.5%"));
+    // The alert's words are the program's, in the shop's language.
+    Lang::instance().set(S("ur")).waitForFinished();
+    QTRY_COMPARE(page->row(S("Expiry alert"))->valueLabel()->text(), S("Expiry se 60 din pehle"));
+    Lang::instance().set(S("en")).waitForFinished();
     // A role changed by the owner reaches the page with the next profile refresh, which swaps
     // the view for the form at once.
     fake().user(S("cashier@shifa.pk"))->role = S("manager");

@@ -220,7 +220,7 @@ void SettingsScreen::refresh() {
   row(S("Address"))->setValue(orDash(shop.value(S("address")).toString()));
   row(S("Currency"))->setValue(s.currency());
   row(S("Sales tax"))->setValue(taxShown(s.taxPercent()));
-  row(S("Expiry alert"))->setValue(QString::number(s.expiryAlertDays()) + S(" days before expiry"));
+  row(S("Expiry alert"))->setValue(::tr(S("{n} days before expiry"), {{S("n"), s.expiryAlertDays()}}));
 
   row(S("Name"))->setValue(s.userName());
   row(S("Email"))->setValue(orDash(s.userEmail()));
