@@ -9,12 +9,14 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 
 #include "core/clock.h"
 #include "core/data_bus.h"
@@ -267,6 +269,53 @@ private slots:
       return false;
     };
     QVERIFY2(isOrHolds(shown), shown->metaObject()->className());
+  }
+
+  // A page whose making fails (an error, or nothing made) shows the fallback view in its place,
+  // under the page's heading, and says why on the program's error output; its back control
+  // leaves it, and the program goes on.
+  void aPageThatFailsToBuildShowsTheFallback_data() {
+    QTest::addColumn<PageId>("page");
+    QTest::addColumn<bool>("throws");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("menu page, error, wide") << PageId::suppliers << true << kWide;
+    QTest::newRow("menu page, nothing made, narrow") << PageId::suppliers << false << kNarrow;
+    QTest::newRow("record page, error, narrow") << PageId::purchase << true << kNarrow;
+    QTest::newRow("record page, nothing made, wide") << PageId::purchase << false << kWide;
+  }
+  void aPageThatFailsToBuildShowsTheFallback() {
+    QFETCH(PageId, page);
+    QFETCH(bool, throws);
+    QFETCH(QSize, size);
+    QVERIFY2(start(S("owner"), S("offline"), {}, size), qPrintable(p->lastMiss()));
+    const QByteArray title = Pages::title(page).toUtf8();
+    const Pages::Place place = Pages::place(page);
+    const Pages::Make real = Pages::add(page, title.constData(), place, [throws](const PageArgs&, QWidget*) -> QWidget* {
+      if (throws) throw std::runtime_error("the page's data is not there");
+      return nullptr;
+    });
+    const auto putBack = qScopeGuard([&] { Pages::add(page, title.constData(), place, real); });
+    const QString why = throws ? S("could not be built: the page's data is not there") : S("was built as nothing");
+    QTest::ignoreMessage(QtWarningMsg, qPrintable(S("Widgets error: the page %1 %2").arg(Pages::name(page), why)));
+    QPointer<QWidget> fallback = p->open(page, PageArgs::record(S("p-1")));
+    QVERIFY2(fallback, qPrintable(p->lastMiss()));
+    QCOMPARE(fallback->objectName(), S("fallbackView"));
+    auto* text = fallback->findChild<QLabel*>(S("fallbackText"));
+    QVERIFY(text && text->isVisible());
+    QCOMPARE(text->text(), S("This part could not be shown. Please go back and try again."));
+    auto* heading = fallback->findChild<ElideLabel*>(S("pageTitle"));
+    QVERIFY(heading && heading->isVisible());
+    QCOMPARE(heading->text(), Pages::title(page));
+    // It reads right at both widths and in both languages.
+    const QStringList faults = p->lookFaultsEverywhere();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    MenuButton* back = nullptr;
+    for (MenuButton* b : shown<MenuButton>(fallback.data()))
+      if (b->isBack()) back = b;
+    QVERIFY2(back, "the fallback has no way back");
+    QTest::mouseClick(back, Qt::LeftButton);
+    QTRY_VERIFY(!fallback);
+    QCOMPARE(openPageTitle(), QString());
   }
 
   void functionKeysOpenTheirPages_data() {

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <map>
 
+#include "screens/root/fallback_view.h"
 #include "screens/root/navigator.h"
 
 namespace {
@@ -37,8 +38,11 @@ constexpr const char* kNames[] = {
 static_assert(std::size(kNames) == static_cast<size_t>(kLastPageId) + 1, "every page id has its name");
 }  // namespace
 
-void Pages::add(PageId id, const char* title, Place place, Make make) {
-  table()[id] = Entry{QString::fromUtf8(title), place, std::move(make)};
+Pages::Make Pages::add(PageId id, const char* title, Place place, Make make) {
+  Entry& entry = table()[id];
+  Make before = std::move(entry.make);
+  entry = Entry{QString::fromUtf8(title), place, std::move(make)};
+  return before;
 }
 
 bool Pages::has(PageId id) { return table().count(id) > 0; }
@@ -66,11 +70,20 @@ QString Pages::name(PageId id) {
 
 QWidget* Pages::make(PageId id, const PageArgs& args, QWidget* from) {
   const auto it = table().find(id);
-  QWidget* page = it != table().end() && it->second.make ? it->second.make(args, from) : nullptr;
-  if (!page) {
+  if (it == table().end() || !it->second.make) {
     qWarning("No page is registered under the id %s", qPrintable(name(id)));
     return nullptr;
   }
+  // A page that fails to build leaves its place to the fallback view, with the page's way back;
+  // the rest of the program keeps working.
+  QWidget* page = nullptr;
+  try {
+    page = it->second.make(args, from);
+    if (!page) FallbackView::report(QStringLiteral("the page %1 was built as nothing").arg(name(id)));
+  } catch (...) {
+    FallbackView::report(QStringLiteral("the page %1 could not be built: %2").arg(name(id), FallbackView::currentError()));
+  }
+  if (!page) page = new FallbackView(it->second.title);
   page->setProperty(idProperty, static_cast<int>(id));
   if (page->property(titleProperty).toString().isEmpty()) page->setProperty(titleProperty, it->second.title);
   return page;

@@ -27,7 +27,8 @@ enum Place { menu, over };
 // `from` is the widget that asks (to find the shell with ShellNav::of); it may be none.
 using Make = std::function<QWidget*(const PageArgs& args, QWidget* from)>;
 
-void add(PageId id, const char* title, Place place, Make make);
+// Returns what made the page before, if anything (for a test that stands a page in and puts it back).
+Make add(PageId id, const char* title, Place place, Make make);
 bool has(PageId id);
 // Every registered id, in the order of the enum.
 QList<PageId> ids();
@@ -39,7 +40,8 @@ Place place(PageId id);
 QString name(PageId id);
 
 // The registered page, carrying its id and title in the properties below; none for an id nobody
-// registered.
+// registered. A page whose making fails (an error, or nothing made) comes as the fallback view
+// with the page's title and way back, and the failure is said on the error output.
 QWidget* make(PageId id, const PageArgs& args = {}, QWidget* from = nullptr);
 inline constexpr char idProperty[] = "pageId";
 inline constexpr char titleProperty[] = "menuTitle";

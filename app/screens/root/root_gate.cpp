@@ -5,7 +5,6 @@
 #include <QPropertyAnimation>
 #include <QStackedLayout>
 #include <QWindowStateChangeEvent>
-#include <exception>
 
 #include "core/delays.h"
 #include "services/session.h"
@@ -49,10 +48,8 @@ QWidget* RootGate::make(Screen s) {
         if (QWidget* login = Pages::make(PageId::signIn)) return login;
         break;
     }
-  } catch (const std::exception& e) {
-    qWarning().noquote() << "Widgets error:" << e.what();
   } catch (...) {
-    qWarning().noquote() << "Widgets error: unknown";
+    FallbackView::report(FallbackView::currentError());
   }
   return new FallbackView();
 }
