@@ -832,10 +832,6 @@ void PosScreen::newMedicineHere() {
   });
 }
 
-void PosScreen::notReady(const QString& title) {
-  showToast(this, ::tr("This page is not ready yet."), true);
-}
-
 // --- bills -------------------------------------------------------------------------------------------
 
 void PosScreen::fixMode(CartModel* b) {
@@ -904,12 +900,7 @@ void PosScreen::closeBill(CartModel* b) {
 void PosScreen::checkout() {
   CartModel* b = bill();
   if (!b || b->isEmpty()) return;
-  const auto& open = PosPages::installed().checkout;
-  if (!open) {
-    notReady(S("Checkout"));
-    return;
-  }
-  open(this, ptrOf(b)).then(this, [this](bool saved) {
+  PosPages::installed().checkout(this, ptrOf(b)).then(this, [this](bool saved) {
     if (!shown()) return;
     if (saved) {
       _search->setText(QString());
@@ -958,9 +949,7 @@ void PosScreen::save(CartModel* b) {
     if (!shown()) return;
     if (saved->quote) {
       showToast(this, ::tr("Quotation {no} saved. No stock was taken.", {{"no", saved->no}}));
-      const auto& open = PosPages::installed().quotation;
-      if (open) open(this, saved->uid).then(this, [this] { focusSearch(); });
-      else notReady(S("Quotation"));
+      PosPages::installed().quotation(this, saved->uid).then(this, [this] { focusSearch(); });
       return;
     }
     auto* page = new SaleReceiptScreen(saved->sale.value_or(Row()), saved->no);

@@ -41,7 +41,7 @@ class WebButton;
 class WideWatch;
 
 // The pages the counter opens that other parts of the program make. Each answers when its page
-// is closed; where one is not installed the screen says the page is not ready yet.
+// is closed.
 struct PosPages {
   // The checkout of the current bill; true when the bill was saved there.
   std::function<QFuture<bool>(QWidget* context, std::shared_ptr<CartModel> bill)> checkout;
@@ -141,7 +141,6 @@ private:
   bool shown() const;
   std::shared_ptr<CartModel> ptrOf(const CartModel* bill) const;
   QPointer<QWidget> openPage(QWidget* page);
-  void notReady(const QString& title);
   bool inShell() const;
   void goHome();
 

@@ -586,8 +586,6 @@ void MedicineFormScreen::save(bool andStock) {
       if (purchase) {
         purchase->setAttribute(Qt::WA_DeleteOnClose);
         purchase->show();
-      } else {
-        showToast(self, ::tr("This page is not ready yet."), true);
       }
       self->finishWith(true);
       return;
