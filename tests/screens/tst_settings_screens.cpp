@@ -720,23 +720,36 @@ private slots:
     QCOMPARE(sheet->nameEdit()->text(), S("Hina Ali"));
   }
 
-  // The cashier's card says what the cashier's ticks let them do: "Never deletes" only while no
-  // Delete is ticked for cashiers.
-  void cashierCardFollowsTheTicks_data() {
+  // Each role card says what the role's ticks let it do: "Never deletes" only while no Delete is
+  // ticked for the role, and "Everything except Team" only for a manager who holds every right.
+  void roleCardsFollowTheTicks_data() {
+    QTest::addColumn<QStringList>("manager");
     QTest::addColumn<QStringList>("cashier");
-    QTest::addColumn<QString>("line");
-    QTest::newRow("no delete") << QStringList{"sales", "sales.add"} << "Only ticked modules. Never deletes.";
-    QTest::newRow("delete ticked") << QStringList{"sales", "sales.delete"} << "Only ticked modules. Deletes where ticked.";
+    QTest::addColumn<QString>("managerLine");
+    QTest::addColumn<QString>("cashierLine");
+    QTest::newRow("cashier without delete") << Perms::all() << QStringList{"sales", "sales.add"}
+                                            << "Everything except Team" << "Only ticked modules. Never deletes.";
+    QTest::newRow("cashier with delete") << Perms::all() << QStringList{"sales", "sales.delete"}
+                                         << "Everything except Team" << "Only ticked modules. Deletes where ticked.";
+    QTest::newRow("manager without delete") << QStringList{"sales", "sales.add"} << QStringList{"sales"}
+                                            << "Only ticked modules. Never deletes." << "Only ticked modules. Never deletes.";
+    QStringList allButOne = Perms::all();
+    allButOne.removeAll(S("sales.delete"));
+    QTest::newRow("manager short of one right") << allButOne << QStringList{"sales"}
+                                                << "Only ticked modules. Deletes where ticked."
+                                                << "Only ticked modules. Never deletes.";
   }
-  void cashierCardFollowsTheTicks() {
+  void roleCardsFollowTheTicks() {
+    QFETCH(QStringList, manager);
     QFETCH(QStringList, cashier);
-    QFETCH(QString, line);
+    QFETCH(QString, managerLine);
+    QFETCH(QString, cashierLine);
     signInAs(S("owner"), S("online"));
-    fake().setShopRoles(shopId(), {S("sales")}, cashier);
+    fake().setShopRoles(shopId(), manager, cashier);
     StaffSheet* sheet = openAddPerson(openPage<StaffScreen>(PageId::team));
     QVERIFY(sheet);
-    QTRY_COMPARE(sheet->cashierCard()->lineLabel()->text(), line);
-    QCOMPARE(sheet->managerCard()->lineLabel()->text(), S("Everything except Team"));
+    QTRY_COMPARE(sheet->cashierCard()->lineLabel()->text(), cashierLine);
+    QTRY_COMPARE(sheet->managerCard()->lineLabel()->text(), managerLine);
   }
 
   // The staff sheet: its role cards' titles stand on one line at 420, a staff member's missing

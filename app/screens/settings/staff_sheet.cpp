@@ -8,9 +8,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/answered.h"
 #include "core/lang.h"
+#include "core/perms.h"
 #include "screens/settings/roles_screen.h"
 #include "screens/shared/choice_card.h"
 #include "services/api_client.h"
@@ -47,7 +49,12 @@ QString StaffSheet::passwordCheck(const QString& text, bool editing) {
   return passwordRule(text);
 }
 
-QString StaffSheet::cashierLine(const QSet<QString>& rights) {
+QString StaffSheet::roleLine(const QString& role, const QSet<QString>& rights) {
+  if (role == QLatin1String("manager")) {
+    const QStringList& every = Perms::all();
+    if (std::all_of(every.begin(), every.end(), [&rights](const QString& key) { return rights.contains(key); }))
+      return S("Everything except Team");
+  }
   for (const QString& key : rights)
     if (key.endsWith(QLatin1String(".delete"))) return S("Only ticked modules. Deletes where ticked.");
   return S("Only ticked modules. Never deletes.");
@@ -95,9 +102,11 @@ StaffSheet::StaffSheet(const Row& account, QWidget* parent)
   col->addWidget(_roleHead);
   auto* roles = new QHBoxLayout();
   roles->setSpacing(AppTheme::spaceM);
-  _manager = new ChoiceCard(S("Manager"), S("Everything except Team"), QString(), [this] { setRole(S("manager")); });
+  const QStringList& every = Perms::all();
+  _manager = new ChoiceCard(S("Manager"), roleLine(S("manager"), QSet<QString>(every.begin(), every.end())), QString(),
+                            [this] { setRole(S("manager")); });
   _manager->setObjectName(S("roleManager"));
-  _cashier = new ChoiceCard(S("Cashier"), cashierLine({}), QString(), [this] { setRole(S("cashier")); });
+  _cashier = new ChoiceCard(S("Cashier"), roleLine(S("cashier"), {}), QString(), [this] { setRole(S("cashier")); });
   _cashier->setObjectName(S("roleCashier"));
   roles->addWidget(_manager, 1);
   roles->addWidget(_cashier, 1);
@@ -136,13 +145,15 @@ StaffSheet::StaffSheet(const Row& account, QWidget* parent)
   new EnterMovesFocus(this);
   setRole(_role);
   retranslate();
-  // The cashier's line follows the rights the owner ticked for cashiers; until they come, and
-  // when they cannot be read, it says what a cashier gets by default.
+  // Each role's line follows the rights the owner ticked for it; until they come, and when they
+  // cannot be read, it says what the role gets by default.
   Futures::whenDone(ApiClient::instance().get(S("/shop/permissions")), this, [this](QFuture<QVariant> f) {
     try {
       Futures::rethrow(f);
       if (f.isCanceled() || f.resultCount() == 0) return;
-      _cashier->setLine(cashierLine(RolesScreen::_rolesOf(f.result()).value(S("cashier"))));
+      const RolesScreen::RoleSets sets = RolesScreen::_rolesOf(f.result());
+      _manager->setLine(roleLine(S("manager"), sets.value(S("manager"))));
+      _cashier->setLine(roleLine(S("cashier"), sets.value(S("cashier"))));
     } catch (...) {
       // The default words stay: the sheet works without them.
     }

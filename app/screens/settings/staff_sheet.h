@@ -40,9 +40,9 @@ public:
 
   // The rule of the password field: required when adding, else only when something is typed.
   static QString passwordCheck(const QString& text, bool editing);
-  // The cashier card's line for the cashiers' rights: "Never deletes" only while none of them is
-  // a delete.
-  static QString cashierLine(const QSet<QString>& rights);
+  // A role card's line for the role's rights: "Never deletes" only while none of them is a
+  // delete. A manager who holds every right is told "Everything except Team".
+  static QString roleLine(const QString& role, const QSet<QString>& rights);
 
 protected:
   void changeEvent(QEvent* e) override;
