@@ -693,11 +693,16 @@ bool Receipt::share(QObject* context, const Row& map, bool a4) {
     say(asker, S("Could not share the receipt."), true);
     return false;
   }
-  // Where the file went is said in any case: a system without a file manager opens nothing.
+  // Where the file went is said in any case, and stays in sight until the person closes it.
   if (asker && actionToast) {
     const QString dir = QFileInfo(path).absolutePath();
-    actionToast(asker, ::tr("Saved as {file}", {{"file", QDir::toNativeSeparators(path)}}), ::tr("Open folder"),
-                [asker, dir] { openLink(asker, QUrl::fromLocalFile(dir).toString()); });
+    const QString saved = ::tr("Saved as {file}", {{"file", QDir::toNativeSeparators(path)}});
+    // Where the system names nothing that shows folders, an opener starts and shows nothing:
+    // "Open folder" would be a button that does nothing, so only the file's place is said.
+    if (Links::showsFolders && !Links::showsFolders())
+      actionToast(asker, saved, ::tr("OK"), [] {});
+    else
+      actionToast(asker, saved, ::tr("Open folder"), [asker, dir] { openLink(asker, QUrl::fromLocalFile(dir).toString()); });
   }
   return true;
 }

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
 
@@ -34,8 +35,29 @@ bool insideOwnFolder(const QString& localPath) {
   return false;
 }
 
+// The freedesktop systems tell the application for folders through xdg-mime; the others always
+// have their own file manager.
+bool systemShowsFolders() {
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+  return true;
+#else
+  QProcess query;
+  query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), QStringLiteral("inode/directory")});
+  if (!query.waitForStarted(2000)) return true;
+  if (!query.waitForFinished(3000)) {
+    query.kill();
+    query.waitForFinished(1000);
+    return true;
+  }
+  // Only an answer that names nothing says there is nothing; a failed question tells nothing.
+  if (query.exitStatus() != QProcess::NormalExit || query.exitCode() != 0) return true;
+  return !query.readAllStandardOutput().trimmed().isEmpty();
+#endif
+}
+
 }  // namespace
 
+std::function<bool()> Links::showsFolders = systemShowsFolders;
 std::function<bool(const QUrl&)> Links::opener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
 std::function<void(QObject*, const QString&)> Links::onFailure;
 

@@ -18,6 +18,11 @@ public:
   // Shows the failure to the person (the screens set it to an error toast). Called only while
   // the screen that asked still exists.
   static std::function<void(QObject* context, const QString& message)> onFailure;
+  // Whether the system names an application that shows folders. An opener can start and yet
+  // show nothing (no file manager), which only this tells beforehand; where the system cannot
+  // be asked it answers true, and a refused opener is still said through onFailure. Defaults to
+  // asking the system; tests answer instead.
+  static std::function<bool()> showsFolders;
 
   // Folders the program may open: the backup folder, its data folder and any added.
   static QStringList ownFolders();

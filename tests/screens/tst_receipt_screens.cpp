@@ -8,6 +8,7 @@
 #include <QPdfWriter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -16,6 +17,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
+#include "core/delays.h"
 #include "core/lang.h"
 #include "screens/selling/receipt_actions.h"
 #include "screens/selling/receipt_card.h"
@@ -129,6 +131,8 @@ class TstReceiptScreens : public QObject {
   std::unique_ptr<AppWindow> app;
   RecordingPrinter* printer = nullptr;
   RecordingSharing* sharing = nullptr;
+  // Whether the system, as the test plays it, has something that shows folders.
+  bool showsFolders = true;
 
   // The program signed in as the owner, with the sale-saved page of this sale over the counter,
   // where the counter opens it once a sale is stored.
@@ -155,6 +159,8 @@ private slots:
     auto s = std::make_unique<RecordingSharing>();
     sharing = s.get();
     NativeServices::setSharing(std::move(s));
+    Links::showsFolders = [this] { return showsFolders; };
+    showsFolders = true;
   }
   void cleanup() { app.reset(); }
 
@@ -324,6 +330,35 @@ private slots:
     app->key(Qt::Key_Left, Qt::AltModifier);
     QTRY_VERIFY(!screen || !screen->isVisible());
     QTRY_VERIFY(!app->toast());
+  }
+
+  // Where the system names nothing that shows folders, the share's message offers no "Open
+  // folder" that would do nothing: it keeps the file's place in sight until the person closes it.
+  void withoutAFileManagerTheShareSaysWhereTheFileIs() {
+    showsFolders = false;
+    SaleReceiptScreen* screen = saved(walkIn());
+    QVERIFY2(screen, qPrintable(app->lastMiss()));
+    QStringList opened;
+    const auto opener = Links::opener;
+    Links::opener = [&](const QUrl& url) {
+      opened << url.toString();
+      return true;
+    };
+    const auto putBack = qScopeGuard([opener] { Links::opener = opener; });
+    QTest::mouseClick(screen->view()->actions()->shareButton(), Qt::LeftButton);
+    QCOMPARE(sharing->paths.size(), 1);
+    const QString saved = QStringLiteral("Saved as ") + QDir::toNativeSeparators(sharing->paths[0]);
+    QTRY_COMPARE(toast(), saved);
+    QVERIFY(!toastIsError());
+    auto* ok = app->toast()->findChild<QPushButton*>("toastAction");
+    QVERIFY(ok);
+    QCOMPARE(ok->text(), QStringLiteral("OK"));
+    // It waits for the person, well past the time a plain message shows.
+    QTest::qWait(Delays::scaled(Toast::kErrorShowMs) + 200);
+    QCOMPARE(toast(), saved);
+    QTest::mouseClick(ok, Qt::LeftButton);
+    QTRY_VERIFY(!app->toast());
+    QVERIFY(opened.isEmpty());
   }
 
   // Text on the saved view's buttons reads at 4.5:1 or better against their faces, at both widths.

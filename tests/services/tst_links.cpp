@@ -104,6 +104,40 @@ private slots:
     QVERIFY(failures.isEmpty());
   }
 
+  // Whether the system has something that shows folders, as the system's own xdg-mime answers:
+  // only an answer that names nothing says no; no xdg-mime, or one that fails, tells nothing.
+  void showsFoldersAsTheSystemSays_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("shows");
+    QTest::newRow("a file manager named") << "echo org.example.Files.desktop" << true;
+    QTest::newRow("nothing named") << "exit 0" << false;
+    QTest::newRow("only blanks") << "echo; echo '  '" << false;
+    QTest::newRow("xdg-mime fails") << "echo 'xdg-mime: no method available' >&2; exit 3" << true;
+    QTest::newRow("no xdg-mime") << QString() << true;
+  }
+  void showsFoldersAsTheSystemSays() {
+    QFETCH(QString, script);
+    QFETCH(bool, shows);
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    QSKIP("the system's own file manager shows folders");
+#endif
+    QTemporaryDir bin;
+    QVERIFY(bin.isValid());
+    if (!script.isNull()) {
+      QFile tool(bin.filePath("xdg-mime"));
+      QVERIFY(tool.open(QIODevice::WriteOnly));
+      tool.write(("#!/bin/sh\n"
+                  "[ \"$1 $2 $3\" = \"query default inode/directory\" ] || exit 9\n" + script + "\n").toUtf8());
+      tool.close();
+      QVERIFY(tool.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit());
+    const bool answer = Links::showsFolders();
+    qputenv("PATH", path);
+    QCOMPARE(answer, shows);
+  }
+
   void whatsApp() {
     QObject screen;
     QVERIFY(openWhatsApp(&screen));
