@@ -609,6 +609,20 @@ QList<Tour::Step> Tour::steps() {
                     return false;
                 return true;
               }};
+  // A purchase of one line on its way to be saved: the narrow form saves from the sheet its bar
+  // opens, the wide one from its side panel.
+  out << Step{QStringLiteral("Purchases > Add stock > Save stock"), [](Tour& t) {
+                if (!t.openMenuEntry(QStringLiteral("Purchases"))) return false;
+                if (!t.click(QStringLiteral("addStockWide")) && !t.click(QStringLiteral("addStockFloating"))) return false;
+                if (!t.waitFor(QStringLiteral("purchaseRowQty"))) return false;
+                if (!t.search(QStringLiteral("purchaseSearch"), QStringLiteral("Ventolin"))) return false;
+                if (!t.type(QStringLiteral("purchaseRowQty"), QStringLiteral("2")) ||
+                    !t.type(QStringLiteral("purchaseRowCost"), QStringLiteral("100")))
+                  return false;
+                HomeShell* s = t.shell();
+                if (s && s->wide()) return t.scrollTo(QStringLiteral("purchaseSave"));
+                return t.click(QStringLiteral("purchaseBarSave")) && t.waitFor(QStringLiteral("purchaseSaveSheet"));
+              }};
   // The pages of one record, opened from their lists as a person opens them.
   out << Step{QStringLiteral("Sales > a sale"), [](Tour& t) {
                 // The sale-saved step stored one, so the list is never empty here.
