@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QHash>
+#include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -49,16 +50,32 @@ QWidget* windowOf(QObject* context) {
   return w ? w->window() : nullptr;
 }
 
+// Centres a dialog over a window as the dialog shows, at the size it has then. Sizing it
+// beforehand would fix its size before it has filled itself (the print dialog adds "Print to
+// File (PDF)" to its printers only as it shows), and a window sized once keeps that size.
+class CentreOver : public QObject {
+public:
+  CentreOver(QWidget* dialog, QWidget* over) : QObject(dialog), _over(over) { dialog->installEventFilter(this); }
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && _over) {
+      auto* dialog = static_cast<QWidget*>(watched);
+      dialog->move(_over->frameGeometry().center() - dialog->rect().center());
+    }
+    return false;
+  }
+
+private:
+  QPointer<QWidget> _over;
+};
+
 // Platform dialogs open without a parent, so they do not take the program's sheet from its
 // window; being modal to the whole program, they still keep the user from the window below,
 // and they open centred over it.
-template <typename D>
-void overWindow(D& dialog, QObject* context) {
+void overWindow(QDialog& dialog, QObject* context) {
   dialog.setWindowModality(Qt::ApplicationModal);
-  if (QWidget* w = windowOf(context)) {
-    dialog.adjustSize();
-    dialog.move(w->frameGeometry().center() - dialog.rect().center());
-  }
+  if (QWidget* w = windowOf(context)) new CentreOver(&dialog, w);
 }
 
 class QtFiles : public FileSelector {

@@ -1,9 +1,17 @@
 #include <QAction>
+#include <QAbstractSpinBox>
+#include <QTimer>
+#include <QStyleOptionFrame>
+#include <QStyleOptionComboBox>
+#include <QPrinter>
+#include <QPrintDialog>
+#include <QComboBox>
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPdfWriter>
 #include <QPointer>
@@ -19,6 +27,7 @@
 
 #include "core/delays.h"
 #include "core/lang.h"
+#include "host/native_plugins.h"
 #include "screens/selling/receipt_actions.h"
 #include "screens/selling/receipt_card.h"
 #include "screens/selling/sale_done_bar.h"
@@ -118,6 +127,47 @@ struct RecordingSharing : ShareService {
     return answer;
   }
 };
+
+// The system's print dialog on its own road, over the window that asks, as the program prints.
+struct DialogPrinting : PrintService {
+  Result print(QObject* context, const QString& name, const QPageSize& start,
+               const std::function<void(QPagedPaintDevice&)>& paint) override {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(name);
+    auto* w = qobject_cast<QWidget*>(context);
+    return printThroughDialog(printer, w ? w->window() : nullptr, start, paint);
+  }
+};
+
+// The texts of the shown labels, buttons and lists of `dialog` that do not fit their place, each
+// with the room it has.
+QStringList cutTexts(QWidget* dialog) {
+  QStringList out;
+  const auto check = [&out](const QWidget* w, const QString& text, int room) {
+    const QString plain = QString(text).remove(QLatin1Char('&'));
+    const int needs = w->fontMetrics().horizontalAdvance(plain);
+    if (!plain.isEmpty() && needs > room)
+      out << QStringLiteral("%1 \"%2\" needs %3 px, has %4").arg(w->objectName(), plain).arg(needs).arg(room);
+  };
+  for (QLabel* l : dialog->findChildren<QLabel*>())
+    if (l->isVisible() && l->pixmap().isNull() && !l->wordWrap()) check(l, l->text(), l->contentsRect().width() - 2 * l->margin() - l->indent());
+  for (QComboBox* c : dialog->findChildren<QComboBox*>()) {
+    if (!c->isVisible()) continue;
+    QStyleOptionComboBox o;
+    o.initFrom(c);
+    o.editable = c->isEditable();
+    const QRect field = c->style()->subControlRect(QStyle::CC_ComboBox, &o, QStyle::SC_ComboBoxEditField, c);
+    check(c, c->currentText(), field.width() - (c->itemIcon(c->currentIndex()).isNull() ? 0 : c->iconSize().width() + 4));
+  }
+  for (QLineEdit* e : dialog->findChildren<QLineEdit*>())
+    if (e->isVisible() && !qobject_cast<QComboBox*>(e->parentWidget()) && !qobject_cast<QAbstractSpinBox*>(e->parentWidget())) {
+      QStyleOptionFrame o;
+      o.initFrom(e);
+      const QRect r = e->style()->subElementRect(QStyle::SE_LineEditContents, &o, e);
+      check(e, e->text(), r.width() - 4);
+    }
+  return out;
+}
 
 // Where the screenshots go when the environment asks for them.
 void shoot(QWidget* w, const QString& name) {
@@ -359,6 +409,33 @@ private slots:
     QTest::mouseClick(ok, Qt::LeftButton);
     QTRY_VERIFY(!app->toast());
     QVERIFY(opened.isEmpty());
+  }
+
+  // The system's print dialog, opened by the receipt's Print at 1366 x 820, reads whole: the
+  // printer's name and the file it would print to are not cut.
+  void thePrintDialogReadsWhole() {
+    NativeServices::setPrinting(std::make_unique<DialogPrinting>());
+    SaleReceiptScreen* screen = saved(walkIn());
+    QVERIFY2(screen, qPrintable(app->lastMiss()));
+    QStringList cut;
+    bool seen = false;
+    int centreOff = -1;
+    QTimer::singleShot(0, [&] {
+      QTRY_VERIFY(qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()));
+      auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+      runQueued();
+      seen = true;
+      cut = cutTexts(dialog);
+      // It stands over the middle of the program's window.
+      centreOff = (dialog->frameGeometry().center() - app->window()->frameGeometry().center()).manhattanLength();
+      shoot(dialog, QStringLiteral("print_dialog"));
+      dialog->reject();
+    });
+    QTest::mouseClick(screen->view()->actions()->printButton(), Qt::LeftButton);
+    QVERIFY(seen);
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    QVERIFY2(centreOff >= 0 && centreOff <= 4, qPrintable(QString::number(centreOff)));
+    QVERIFY(!toastIsError());
   }
 
   // Text on the saved view's buttons reads at 4.5:1 or better against their faces, at both widths.
