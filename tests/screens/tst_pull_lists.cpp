@@ -9,6 +9,9 @@
 #include "core/futures.h"
 #include "data/repo/frame.h"
 #include "host/host_window.h"
+#include "screens/nav/page_id.h"
+#include "screens/selling/pos_screen.h"
+#include "selling/cart_model.h"
 #include "services/api_client.h"
 #include "support/app_window.h"
 #include "support/future_wait.h"
@@ -82,6 +85,34 @@ bool shows(QWidget* w, const QString& text) {
 
 Q_DECLARE_METATYPE(Write)
 
+namespace {
+// What the kit's pull line showed during one drag.
+struct Drag {
+  QString early;  // a little way down
+  QString late;   // at the end, before letting go
+  bool after = false;  // still shown once let go
+};
+
+// A drag down from near the area's top by `by` pixels, as a finger or the mouse pulls.
+Drag drag(QAbstractScrollArea* area, int by) {
+  QWidget* port = area->viewport();
+  const auto line = [area] {
+    auto* hint = area->findChild<QLabel*>(S("pullRefreshHint"));
+    return hint && hint->isVisible() ? hint->text() : QString();
+  };
+  Drag d;
+  const QPoint from(port->width() / 2, 12);
+  QTest::mousePress(port, Qt::LeftButton, {}, from);
+  QTest::mouseMove(port, from + QPoint(0, 20));
+  d.early = line();
+  QTest::mouseMove(port, from + QPoint(0, by));
+  d.late = line();
+  QTest::mouseRelease(port, Qt::LeftButton, {}, from + QPoint(0, by));
+  d.after = !line().isEmpty();
+  return d;
+}
+}  // namespace
+
 // Every list and page that a shop brings up to date by pulling it down does so, in the program's
 // own window: a record written where the page did not hear of it (another device, before the next
 // sync) shows once the page is pulled down, by a drag from its top or by the wheel past its top;
@@ -126,6 +157,93 @@ class TstPullLists : public QObject {
 
 private slots:
   void cleanup() { app.reset(); }
+
+  // Lists pulled with the kit's one length of pull and its one line, in the program's window. A
+  // drag past the length reloads once, the line telling while it pulls what letting go does; a
+  // shorter one does not reload; nor does one notch of the wheel at the top, which a person turns
+  // to see the top, not to reload, and which shows no line.
+  void aPullReloadsOnlyPastItsLength_data() {
+    QTest::addColumn<PageId>("page");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("area");  // the page's scrolling list
+    QTest::addColumn<QString>("path");  // the online service's path each load asks for once
+    // The counter, brought forward by F2, counts its own loads; its wide list is not pulled.
+    QTest::newRow("counter narrow") << PageId::sell << 420 << S("productList") << QString();
+    QTest::newRow("counter wide") << PageId::sell << 1366 << S("productList") << QString();
+  }
+  void aPullReloadsOnlyPastItsLength() {
+    QFETCH(PageId, page);
+    QFETCH(int, width);
+    QFETCH(QString, area);
+    QFETCH(QString, path);
+    // A shop that works online keeps its books and its support requests online, where each
+    // load of the page shows as one request.
+    const bool counter = page == PageId::sell;
+    app = std::make_unique<AppWindow>(QSize(width, 820), counter ? S("offline") : S("online"), QDate(2026, 6, 1));
+    QVERIFY2(app->signIn(), qPrintable(app->lastMiss()));
+    QVERIFY(app->waitForSync());
+    const auto loads = std::make_shared<int>(0);
+    std::function<int()> reloads;
+    PosScreen* pos = nullptr;
+    if (counter) {
+      // In stock, so that a press on a card would put it on the bill.
+      Seed::batch(Seed::medicine(S("Brufen 400")), 30, Seed::day(300));
+      Seed::batch(Seed::medicine(S("Panadol")), 30, Seed::day(300));
+      pos = app->openCounter(2);
+      QVERIFY2(pos, qPrintable(app->lastMiss()));
+      QObject::connect(pos, &PosScreen::loadEnded, pos, [loads] { ++*loads; });
+      reloads = [loads] { return *loads; };
+    } else {
+      QVERIFY2(app->open(page), qPrintable(app->lastMiss()));
+      reloads = [this, path] {
+        int n = 0;
+        for (const FakeService::Request& r : app->service().requests())
+          if (r.method == QLatin1String("GET") && r.path == path) ++n;
+        return n;
+      };
+      QTRY_VERIFY_WITH_TIMEOUT(reloads() > 0, 10000);
+    }
+    auto* list = qobject_cast<QAbstractScrollArea*>(app->find(area));
+    QVERIFY2(list, qPrintable(area + S(" does not show")));
+    // The loads that a while lets in.
+    const auto later = [&] {
+      QTest::qWait(400);
+      runQueued();
+      return reloads();
+    };
+    const int first = later();
+
+    QWidget* port = list->viewport();
+    const QPoint top(port->width() / 2, 12);
+    QWheelEvent notch(top, port->mapToGlobal(top), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(port, &notch);
+    auto* hint = list->findChild<QLabel*>(S("pullRefreshHint"));
+    QVERIFY2(!hint || !hint->isVisible(), "the drag's pull line showed for the wheel");
+    QVERIFY2(later() == first, "one wheel notch at the top reloaded");
+
+    // The wide counter's list is not pulled: no line, no load.
+    const bool pulled = !pos || width < 900;
+    const QString pulling = pulled ? S("Pull down to refresh") : QString();
+    const Drag little = drag(list, PullRefresh::distance - 16);
+    QCOMPARE(little.early, pulling);
+    QCOMPARE(little.late, pulling);
+    QVERIFY(!little.after);
+    QVERIFY2(later() == first, "a drag short of the pull's length reloaded");
+
+    const Drag far = drag(list, PullRefresh::distance + 12);
+    QCOMPARE(far.early, pulling);
+    QCOMPARE(far.late, pulled ? S("Release to refresh") : QString());
+    QVERIFY(!far.after);
+    // A drag that starts on a medicine's card is no press on it.
+    if (pos) QVERIFY2(pos->bill()->isEmpty(), "the drag put a medicine on the bill");
+    if (!pulled) {
+      QVERIFY2(later() == first, "the wide counter's list reloaded when dragged");
+      return;
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(reloads() > first, 10000);
+    QCOMPARE(later(), first + 1);
+  }
 
   void aPullShowsWhatWasWrittenElsewhere_data() {
     QTest::addColumn<QString>("entry");  // the side menu's entry that opens the list

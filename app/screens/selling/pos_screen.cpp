@@ -11,13 +11,11 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include "barcode/beep.h"
 #include "barcode/find_barcode.h"
@@ -56,6 +54,7 @@
 #include "widgets/feedback/error_view.h"
 #include "widgets/feedback/live_view.h"
 #include "widgets/feedback/loading_view.h"
+#include "widgets/feedback/pull_refresh.h"
 #include "widgets/feedback/toast_host.h"
 #include "widgets/forms/field_box.h"
 #include "widgets/forms/keyboard_scan_listener.h"
@@ -346,6 +345,11 @@ void PosScreen::buildProducts() {
   _list->setFrameShape(QFrame::NoFrame);
   _list->setMouseTracking(true);
   _list->viewport()->installEventFilter(this);
+  // On a phone's width the list is pulled down past its top to bring in what changed elsewhere,
+  // a quiet load; the wide counter's list is not pulled (setWide).
+  _pull = new PullRefresh(_list, [this] {
+    if (!_loading) load(true);
+  });
   connect(_delegate, &ProductDelegate::pressed, this, [this](int r) { add(_model->visibleAt(r)); });
   connect(_delegate, &ProductDelegate::plus, this, [this](int r) { add(_model->visibleAt(r)); });
   connect(_delegate, &ProductDelegate::minus, this, [this](int r) { minusOf(_model->visibleAt(r)); });
@@ -992,12 +996,6 @@ bool PosScreen::eventFilter(QObject* watched, QEvent* event) {
       }
     }
   }
-  if (watched == _list->viewport() && event->type() == QEvent::Wheel && !_wide) {
-    // Pulling the list down past its top reloads it quietly.
-    auto* w = static_cast<QWheelEvent*>(event);
-    if (w->angleDelta().y() > 0 && _list->verticalScrollBar()->value() == 0 && !_loading) load(true);
-    return false;
-  }
   if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
     auto* k = static_cast<QKeyEvent*>(event);
     const bool ctrl = k->modifiers() & Qt::ControlModifier;
@@ -1078,6 +1076,7 @@ void PosScreen::setWide(bool wide) {
                        static_cast<QWidget*>(_newMedicine)})
       w->setVisible(false);
   _delegate->setWide(wide);
+  _pull->setEnabled(!wide);
   _list->reset();
   webDensity(_content, wide);
   AppTheme::desktop(_content, wide);

@@ -25,6 +25,7 @@ class KeyboardScanListener;
 class LoadingView;
 class ProductDelegate;
 class ProductListModel;
+class PullRefresh;
 class QLabel;
 class Toast;
 class QListView;
@@ -204,6 +205,7 @@ private:
   QListView* _list;
   ProductListModel* _model;
   ProductDelegate* _delegate;
+  PullRefresh* _pull;
   // bill column
   QWidget* _column;
   QWidget* _customerCard;

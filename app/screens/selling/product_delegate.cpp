@@ -1,11 +1,13 @@
 #include "screens/selling/product_delegate.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
+#include <utility>
 
 #include "core/fmt.h"
 #include "core/shown_text.h"
@@ -191,9 +193,17 @@ void ProductDelegate::paintCard(QPainter* p, const QRect& row, const QModelIndex
 
 bool ProductDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QStyleOptionViewItem& option,
                                   const QModelIndex& index) {
+  if (event->type() == QEvent::MouseButtonPress) {
+    _pressAt = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+    return false;
+  }
   if (event->type() != QEvent::MouseButtonRelease) return false;
   auto* me = static_cast<QMouseEvent*>(event);
   if (me->button() != Qt::LeftButton || !option.rect.contains(me->position().toPoint())) return false;
+  // A finger that travelled was pulling or scrolling the list, not pressing the card it let go on.
+  const std::optional<QPoint> from = std::exchange(_pressAt, std::nullopt);
+  if (from && (me->globalPosition().toPoint() - *from).manhattanLength() > QApplication::startDragDistance())
+    return false;
   const QPoint at = me->position().toPoint();
   if (!_wide && index.data(ProductListModel::InBillRole).toDouble() > 0) {
     if (minusRect(option.rect).contains(at)) {

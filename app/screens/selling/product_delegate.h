@@ -1,10 +1,14 @@
 #pragma once
+#include <QPoint>
 #include <QStyledItemDelegate>
+#include <optional>
 
 // Paints the sell list's rows without a widget per product: the wide layout's 60-high row
 // (medicine mark, name and generic, price and stock at the right, the in-bill pill) or the
 // narrow layout's 92-high card (name, stock and generic name on lines of their own, the price
-// at the right over the add mark or a quantity stepper). Reports presses on a row, and on a card's stepper minus and plus.
+// at the right over the add mark or a quantity stepper). Reports presses on a row, and on a
+// card's stepper minus and plus; a press that travels before it is let go is a drag of the list
+// (a pull, a scroll), not a press.
 class ProductDelegate : public QStyledItemDelegate {
   Q_OBJECT
 public:
@@ -31,4 +35,5 @@ private:
   void paintWide(QPainter* p, const QRect& r, const QModelIndex& index) const;
   void paintCard(QPainter* p, const QRect& r, const QModelIndex& index) const;
   bool _wide = true;
+  std::optional<QPoint> _pressAt;
 };

@@ -34,6 +34,14 @@ PullRefresh::PullRefresh(QAbstractScrollArea* area, std::function<void()> refres
   qApp->installEventFilter(this);
 }
 
+void PullRefresh::setEnabled(bool on) {
+  _on = on;
+  if (on) return;
+  _from.reset();
+  _wheeled = 0;
+  _hint->hide();
+}
+
 bool PullRefresh::wheel(QWidget*, int up) {
   const QScrollBar* bar = _area->verticalScrollBar();
   if (up <= 0 || bar->value() != bar->minimum() || !_area->isVisible()) {
@@ -51,6 +59,7 @@ bool PullRefresh::wheel(QWidget*, int up) {
 }
 
 bool PullRefresh::eventFilter(QObject* watched, QEvent* event) {
+  if (!_on) return false;
   const QEvent::Type type = event->type();
   if (type == QEvent::Wheel) {
     // A turn over a child that does not use it travels up to the viewport, and is counted there

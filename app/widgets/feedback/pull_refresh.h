@@ -23,6 +23,9 @@ public:
 
   PullRefresh(QAbstractScrollArea* area, std::function<void()> refresh);
   QLabel* hint() const { return _hint; }
+  // Off, the area scrolls as if nothing watched it: for a list that is pulled in one layout only.
+  void setEnabled(bool on);
+  bool isEnabled() const { return _on; }
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -32,6 +35,7 @@ private:
   bool wheel(QWidget* over, int up);
   QAbstractScrollArea* _area;
   std::function<void()> _refresh;
+  bool _on = true;
   std::optional<QPoint> _from;
   QLabel* _hint;
   // How far the wheel has been turned past the top since its last pause.
