@@ -170,6 +170,13 @@ private slots:
     // The counter, brought forward by F2, counts its own loads; its wide list is not pulled.
     QTest::newRow("counter narrow") << PageId::sell << 420 << S("productList") << QString();
     QTest::newRow("counter wide") << PageId::sell << 1366 << S("productList") << QString();
+    QTest::newRow("accounts overview") << PageId::overview << 1366 << S("sectionList") << S("/api/accounts/summary");
+    QTest::newRow("accounts overview narrow") << PageId::overview << 420 << S("sectionList")
+                                              << S("/api/accounts/summary");
+    QTest::newRow("chart of accounts") << PageId::chartOfAccounts << 1366 << S("sectionList")
+                                       << S("/api/accounts/chart");
+    QTest::newRow("statements") << PageId::statements << 1366 << S("sectionList") << S("/api/accounts/profit-loss");
+    QTest::newRow("loans narrow") << PageId::loans << 420 << S("sectionList") << S("/api/accounts/loans");
   }
   void aPullReloadsOnlyPastItsLength() {
     QFETCH(PageId, page);

@@ -2,12 +2,11 @@
 
 #include <QFuture>
 #include <QPointer>
-#include <QScrollBar>
 #include <QVBoxLayout>
-#include <QWheelEvent>
 
 #include "core/futures.h"
 #include "screens/accounts/local_note.h"
+#include "widgets/feedback/pull_refresh.h"
 #include "widgets/layout/constrained.h"
 #include "widgets/layout/layout_kit.h"
 #include "widgets/theme/app_theme.h"
@@ -37,6 +36,7 @@ SectionList::SectionList(const QList<QWidget*>& children, std::function<QFuture<
   pageLayout->addWidget(new Constrained(column, std::nullopt, page));
   pageLayout->addStretch(1);
   setWidget(page);
+  new PullRefresh(this, [this] { refresh(); });
 }
 
 void SectionList::refresh() {
@@ -46,11 +46,6 @@ void SectionList::refresh() {
   Futures::whenDone(_onRefresh(), this, [self](QFuture<void>) {
     if (self) self->_refreshing = false;
   });
-}
-
-void SectionList::wheelEvent(QWheelEvent* event) {
-  if (event->angleDelta().y() > 0 && verticalScrollBar()->value() == verticalScrollBar()->minimum()) refresh();
-  QScrollArea::wheelEvent(event);
 }
 
 void SectionList::resizeEvent(QResizeEvent* event) {

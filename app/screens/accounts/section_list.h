@@ -8,8 +8,8 @@ class LocalNote;
 
 // The scrolling body of a section of the books: the local-data note first, then the section's
 // parts in one column held to the kit's width limit, with room at the foot on a narrow window.
-// A pull past the top (the wheel turned up while the list is at its top) runs onRefresh; a pull
-// while one runs is ignored.
+// Pulled down from its top as every list of the program is (PullRefresh), it runs onRefresh; a
+// pull while one runs is ignored.
 class SectionList : public QScrollArea {
   Q_OBJECT
 public:
@@ -20,7 +20,6 @@ public:
   bool refreshing() const { return _refreshing; }
 
 protected:
-  void wheelEvent(QWheelEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
 private:
