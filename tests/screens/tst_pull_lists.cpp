@@ -177,6 +177,8 @@ private slots:
                                        << S("/api/accounts/chart");
     QTest::newRow("statements") << PageId::statements << 1366 << S("sectionList") << S("/api/accounts/profit-loss");
     QTest::newRow("loans narrow") << PageId::loans << 420 << S("sectionList") << S("/api/accounts/loans");
+    QTest::newRow("support") << PageId::support << 1366 << S("supportScroll") << S("/api/support/requests");
+    QTest::newRow("support narrow") << PageId::support << 420 << S("supportScroll") << S("/api/support/requests");
   }
   void aPullReloadsOnlyPastItsLength() {
     QFETCH(PageId, page);

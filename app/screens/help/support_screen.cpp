@@ -30,6 +30,7 @@
 #include "services/links.h"
 #include "services/session.h"
 #include "widgets/buttons/menu_button.h"
+#include "widgets/feedback/pull_refresh.h"
 #include "widgets/feedback/toast_host.h"
 #include "widgets/layout/app_card.h"
 #include "widgets/layout/constrained.h"
@@ -106,6 +107,8 @@ SupportScreen::SupportScreen(QWidget* parent) : QWidget(parent) {
   pageCol->addStretch(1);
   scroll->setWidget(page);
   root->addWidget(scroll, 1);
+  // A pull brings in the support team's answers; the contact details are fetched once a visit.
+  new PullRefresh(scroll, [this] { _requests->load(); });
 
   retranslate();
   refreshContact();
