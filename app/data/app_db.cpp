@@ -269,6 +269,9 @@ Db& AppDb::db() {
     auto d = std::make_unique<Db>();
     d->open(filePath(), true);
     d->exec(QStringLiteral("PRAGMA cache_size = -32768"));
+    // A file that may not be written may lack a sound stock table; this connection reads stock
+    // from a stand-in of its own, as the worker's does.
+    standInStock(*d);
     readerConnection = d.release();
     readerFolder = generation;
     return *readerConnection;

@@ -667,8 +667,10 @@ QVariantList Repo::topSellers() {
   const QString since = addDays(todayKey(), -30);
   QVariantList out;
   for (const QVariant& v : AppDb::db().query(
-           QStringLiteral("SELECT si.medicine_uid AS uid, COUNT(DISTINCT si.sale_uid) AS bills FROM sale_items si "
-                          "JOIN sales s ON s.uid = si.sale_uid WHERE s.date >= ? "
+           // The month's sales first, from the date index, then each one's lines: left to itself
+           // SQLite walks every line of all history and looks up its sale's date.
+           QStringLiteral("SELECT si.medicine_uid AS uid, COUNT(DISTINCT si.sale_uid) AS bills FROM sales s "
+                          "CROSS JOIN sale_items si ON si.sale_uid = s.uid WHERE s.date >= ? "
                           "GROUP BY si.medicine_uid ORDER BY bills DESC, si.medicine_uid LIMIT 12"),
            {since})) {
     const Row r = v.toMap();

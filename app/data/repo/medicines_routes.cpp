@@ -17,14 +17,16 @@ qint64 levelIn(const Row& body) {
 QList<Route> Routes::medicines() {
   return {
       {Route::Get, "/categories", {}, Route::Keep, [](const RouteCall&) { return Repo::categories(); }},
-      {Route::Get, "/top-sellers", {}, Route::Keep, [](const RouteCall&) { return Repo::topSellers(); }},
+      // The counter's reads, asked again after every change, read beside the worker: a sale saved
+      // meanwhile never waits for them.
+      {Route::Get, "/top-sellers", {}, Route::Keep, [](const RouteCall&) { return Repo::topSellers(); }, Route::Reader},
       // The counter asks for its list in fields ("counter=1"): no map per medicine, and no costs,
       // so there is nothing to strip.
       {Route::Get, "/products", {}, Route::Strip,
        [](const RouteCall& c) -> QVariant {
          if (c.flag("counter").value_or(false)) return QVariant::fromValue(Repo::counterProducts());
          return Repo::products(c.flag("catalog").value_or(false));
-       }},
+       }, Route::Reader},
       {Route::Get, "/medicines", {}, Route::Strip,
        [](const RouteCall& c) -> QVariant {
          Repo::MedicineQuery q;
