@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QPromise>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
@@ -431,6 +432,35 @@ private slots:
     PosScreen::_getOverride = nullptr;
     pos->onDataChanged();  // a data change loads again, since no flag was left set
     QTRY_COMPARE(pos->loadError().has_value(), false);
+  }
+
+  // A change of the shop's data while the list is loading is read at once in place of the load
+  // on its way: the earlier read is given up and its late answer never shown, and no load follows.
+  void aChangeWhileLoadingTakesTheLoadsPlace() {
+    open();
+    const QVariantList rows = pos->products();
+    QList<std::shared_ptr<QPromise<QVariant>>> asked;
+    PosScreen::_getOverride = [&](const QString& path) -> QFuture<QVariant> {
+      if (path != QLatin1String("/products")) return QtFuture::makeReadyFuture(QVariant(QVariantList()));
+      asked << std::make_shared<QPromise<QVariant>>();
+      asked.last()->start();
+      return asked.last()->future();
+    };
+    QFuture<void> first = pos->load(true);
+    QCOMPARE(asked.size(), 1);
+    DataBus::instance().bump();
+    QCOMPARE(asked.size(), 2);
+    QVERIFY(asked.first()->future().isCanceled());
+    asked.first()->addResult(QVariant(rows.mid(0, 1)));
+    asked.first()->finish();
+    QTest::qWait(50);
+    QVERIFY(!first.isFinished());
+    asked.last()->addResult(QVariant(rows));
+    asked.last()->finish();
+    QVERIFY(finish(first));
+    QCOMPARE(pos->products().size(), 3);
+    QTest::qWait(100);
+    QCOMPARE(asked.size(), 2);
   }
 
   void theTopSellersFollowTheQueryAndTheBill() {

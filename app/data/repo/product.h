@@ -16,6 +16,8 @@ struct ProductBatch {
   QString expiry;  // key; empty when none
   double qty = 0;
   double price = 0;
+
+  bool operator==(const ProductBatch&) const = default;
 };
 
 // One medicine of the point of sale's list read into fields, without a map per row: its stored
@@ -40,6 +42,8 @@ struct Product {
   static Product fromRow(const Row& row);
   // "pack", "strip" or "unit" when code is one of its barcodes (pack, strip, SKU, in that turn).
   QString barcodeLevel(const QString& code) const;
+
+  bool operator==(const Product&) const = default;
 };
 
 using Products = QList<Product>;

@@ -622,18 +622,32 @@ void PosScreen::goHome() {
 
 QFuture<void> PosScreen::load(bool quiet) {
   _loadedAt = DataBus::instance().count();
-  _changedWhileLoading = false;
   if (!quiet) {
     _loading = true;
     _loadError.reset();
     refresh();
   }
-  QPointer<PosScreen> self(this);
   auto p = std::make_shared<QPromise<void>>();
   p->start();
+  _loadWaiters << p;
+  const quint64 ticket = ++_loadTicket;
+  // A load asked while one runs takes its place rather than following it: the same read asked
+  // with no write since is answered by the one on its way, and an earlier read that can no longer
+  // be the newest is given up (never started when still queued, stopped when running). Whoever
+  // waited for the earlier load waits for this one.
+  const QFuture<QVariant> reply = read(S("/products"));
+  if (_productsReply.isValid() && !_productsReply.isFinished()) _productsReply.cancel();
+  _productsReply = reply;
   std::weak_ptr<int> alive = _alive;
-  Futures::whenDone(read(S("/products")), this, [this, quiet, p, alive](QFuture<QVariant> f) {
-    if (alive.expired()) return;
+  // Every load asked so far ends with this one.
+  const auto ended = [this] {
+    const auto waiters = std::exchange(_loadWaiters, {});
+    emit loadEnded();
+    for (const auto& w : waiters) w->finish();
+  };
+  Futures::whenDone(reply, this, [this, quiet, ticket, alive, ended](QFuture<QVariant> f) {
+    if (alive.expired() || ticket != _loadTicket) return;
+    _productsReply = QFuture<QVariant>();
     // Whatever happens here, the load ends: a flag left set would skip every later load.
     QVariant reply;
     std::optional<ApiException> failure;
@@ -651,8 +665,7 @@ QFuture<void> PosScreen::load(bool quiet) {
       _loading = false;
       refresh();
       if (quiet && shown()) showToast(this, ::tr(failure->message()), true);
-      emit loadEnded();
-      p->finish();
+      ended();
       return;
     }
     Repo::Products rows;
@@ -684,19 +697,16 @@ QFuture<void> PosScreen::load(bool quiet) {
     _loading = false;
     _loadError.reset();
     refresh();
-    emit loadEnded();
-    p->finish();
-    if (_changedWhileLoading && shown()) {
-      load(true);
-      return;
-    }
-    Futures::whenDone(read(S("/top-sellers")), this, [this, alive](QFuture<QVariant> t) {
-      if (alive.expired()) return;
+    ended();
+    Futures::whenDone(read(S("/top-sellers")), this, [this, ticket, alive](QFuture<QVariant> t) {
+      // A newer load reads them again after its own list.
+      if (alive.expired() || ticket != _loadTicket) return;
       try {
         Futures::rethrow(t);
         if (t.isCanceled() || t.resultCount() == 0) return;
         QStringList uids;
         for (const QVariant& v : asList(t.result())) uids << asStr(asMap(v).value(S("uid")));
+        if (uids == _topSellers) return;
         _topSellers = uids;
         refresh();
       } catch (...) {
@@ -708,10 +718,9 @@ QFuture<void> PosScreen::load(bool quiet) {
 }
 
 void PosScreen::onDataChanged() {
-  // A change while a load runs is read by one load after it; one while the counter is out of
-  // sight, when it comes back.
-  if (_loading) _changedWhileLoading = true;
-  else if (shown()) load(true);
+  // A change while a load runs is merged into it; one while the counter is out of sight is read
+  // when it comes back.
+  if (shown()) load(true);
 }
 
 void PosScreen::sellFocused() {

@@ -2,6 +2,7 @@
 #include <QFuture>
 #include <QHash>
 #include <QPoint>
+#include <QPromise>
 #include <QPointer>
 #include <QSet>
 #include <QWidget>
@@ -151,10 +152,13 @@ private:
   std::shared_ptr<int> _alive = std::make_shared<int>(0);
   std::unique_ptr<DataBusReload> _reload;
   bool _loading = true;
-  // The change counter when the list last began to load (-1: it must load again), and a change
-  // that came while it loaded: one more load follows it, however many changes came.
+  // The change counter when the list last began to load (-1: it must load again).
   qint64 _loadedAt = -1;
-  bool _changedWhileLoading = false;
+  // The newest load, the read of its list while on its way, and everyone waiting for a load to
+  // end: an answer to an older load is not applied.
+  quint64 _loadTicket = 0;
+  QFuture<QVariant> _productsReply;
+  QList<std::shared_ptr<QPromise<void>>> _loadWaiters;
   std::optional<ApiException> _loadError;
   QString _query;
   QStringList _topSellers;

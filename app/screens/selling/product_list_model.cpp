@@ -29,6 +29,8 @@ QString ProductListModel::searchKey(const Repo::Product& p) {
 }
 
 void ProductListModel::setProducts(Repo::Products rows) {
+  // A reload that changed nothing leaves the list, its rows made and its scroll as they are.
+  if (rows == _all) return;
   beginResetModel();
   _keys.clear();
   _keys.reserve(rows.size());
