@@ -52,13 +52,15 @@ QHash<QString, std::shared_ptr<Flight>>& flights() {
   return all;
 }
 
-void launch(const QString& key, const std::shared_ptr<Flight>& flight, bool reader,
+void launch(const QString& key, const std::shared_ptr<Flight>& flight, Route::Lane lane,
             const std::function<QVariant()>& work) {
   const AppDb::GivenUp givenUp = [flight] { return flight->nobodyWaits(); };
   const QFuture<QVariant> read =
-      reader ? AppDb::readUnless(work, givenUp) : AppDb::askUnless(work, givenUp, AppDb::Turn::Read);
+      lane == Route::Reader
+          ? AppDb::readUnless(work, givenUp)
+          : AppDb::askUnless(work, givenUp, lane == Route::Prompt ? AppDb::Turn::Write : AppDb::Turn::Read);
   auto* watcher = new QFutureWatcher<QVariant>(QCoreApplication::instance());
-  QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, key, flight, reader, work] {
+  QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, key, flight, lane, work] {
     watcher->deleteLater();
     auto& all = flights();
     if (all.value(key) == flight) all.remove(key);
@@ -96,12 +98,12 @@ void launch(const QString& key, const std::shared_ptr<Flight>& flight, bool read
     again->writes = AppDb::_writesQueued();
     again->waiters = still;
     all.insert(key, again);
-    launch(key, again, reader, work);
+    launch(key, again, lane, work);
   });
   watcher->setFuture(read);
 }
 
-QFuture<QVariant> sharedRead(const QString& key, bool reader, std::function<QVariant()> work) {
+QFuture<QVariant> sharedRead(const QString& key, Route::Lane lane, std::function<QVariant()> work) {
   auto p = std::make_shared<QPromise<QVariant>>();
   QFuture<QVariant> answer = p->future();
   p->start();
@@ -117,7 +119,7 @@ QFuture<QVariant> sharedRead(const QString& key, bool reader, std::function<QVar
   flight->writes = writes;
   flight->waiters.append({p, flag});
   all.insert(key, flight);
-  launch(key, flight, reader, std::move(work));
+  launch(key, flight, lane, std::move(work));
   return answer;
 }
 }  // namespace
@@ -226,6 +228,6 @@ QFuture<QVariant> RouteTable::answer(Route::Method method, const QString& path, 
   };
   // A read on the worker waits while writes are queued, so a sale is never saved after it; a long
   // one reads beside the worker. A read its page no longer waits for makes no one wait behind it.
-  if (method == Route::Get) return sharedRead(key, e->route.lane == Route::Reader, std::move(work));
+  if (method == Route::Get) return sharedRead(key, e->route.lane, std::move(work));
   return AppDb::ask(std::move(work));
 }

@@ -5,6 +5,7 @@
 
 #include "data/app_db.h"
 #include "data/repo/sales.h"
+#include "services/local_api.h"
 #include "services/route_table.h"
 #include "support/future_wait.h"
 #include "support/sign_in.h"
@@ -29,6 +30,13 @@ QVariant echo(const RouteCall& c) {
              {"cost", 6}};
 }
 
+// A read that waits until the test lets it go, or ten seconds.
+QSemaphore slowGo;
+QVariant slow(const RouteCall&) {
+  slowGo.tryAcquire(1, 10000);
+  return QStringLiteral("slow");
+}
+
 const RouteTable& table() {
   static const RouteTable t({
       {Route::Get, "/things", {}, Route::Keep, echo},
@@ -38,6 +46,7 @@ const RouteTable& table() {
       {Route::Post, "/things/*", {"sales.add"}, Route::Keep, echo},
       {Route::Get, "/vault/:uid", {"reports"}, Route::Keep, echo},
       {Route::Get, "/vault/*", {"reports"}},
+      {Route::Get, "/slow", {}, Route::Keep, slow},
   });
   return t;
 }
@@ -202,6 +211,26 @@ private slots:
     QCOMPARE(asMap(asMap(first.result()).value("query")).value("x").toString(), QStringLiteral("1"));
     QCOMPARE(asMap(asMap(other.result()).value("query")).value("x").toString(), QStringLiteral("2"));
     QVERIFY(finish(held));
+  }
+
+  // The counter reads a sale back as soon as it is saved: that read goes before the reads
+  // already queued on the worker (the reloads its save set off), not after them.
+  void aSaleReadBackGoesBeforeQueuedReads() {
+    signInAs(QStringLiteral("owner"));
+    QSemaphore busy, letGo;
+    const QFuture<void> held = AppDb::run([&] {
+      busy.release();
+      letGo.acquire();
+    });
+    QVERIFY(busy.tryAcquire(1, 10000));
+    const QFuture<QVariant> queued = table().answer(Route::Get, QStringLiteral("/slow"));
+    const QFuture<QVariant> readBack = LocalApi::get(QStringLiteral("/sales/none"));
+    letGo.release();
+    const bool first = finish(readBack, 5000);
+    slowGo.release();
+    QVERIFY(finish(queued));
+    QVERIFY(finish(held));
+    QVERIFY(first);
   }
 };
 

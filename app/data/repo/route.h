@@ -48,8 +48,10 @@ struct Route {
   enum Method { Get, Post, Put, Delete };
   enum Costs { Keep, Strip };
   // Worker: on the database worker, in turn with every write. Reader: a long read that a page
-  // may leave before it answers, beside the worker (AppDb::read).
-  enum Lane { Worker, Reader };
+  // may leave before it answers, beside the worker (AppDb::read). Prompt: on the worker in the
+  // writes' turn, ahead of the reads queued there: the short read of a record just saved, which
+  // the person saving it waits for.
+  enum Lane { Worker, Reader, Prompt };
   using Handler = std::function<QVariant(const RouteCall&)>;
 
   Method method;

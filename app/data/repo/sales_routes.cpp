@@ -15,9 +15,10 @@ QList<Route> Routes::sales() {
          if (c.paged()) return Repo::salesPage(q);
          return Repo::sales(q.limit, q);
        }, Route::Reader},
-      // A customer's history opens its sales for a user who may not list them.
+      // A customer's history opens its sales for a user who may not list them. The counter reads
+      // a sale back as soon as it is saved, before the reloads that the save sets off.
       {Route::Get, "/sales/:uid", {"sales", "customers"}, Route::Keep,
-       [](const RouteCall& c) { return Repo::sale(c.param("uid")); }},
+       [](const RouteCall& c) { return Repo::sale(c.param("uid")); }, Route::Prompt},
       {Route::Post, "/sales/*", {"sales.add"}, Route::Keep,
        [](const RouteCall& c) { return Repo::createSale(c.body, c.rights); }},
       {Route::Delete, "/sales/:uid", {"sales.delete"}, Route::Keep,

@@ -3,8 +3,10 @@
 
 QList<Route> Routes::stock() {
   return {
+      // Asked again after every change by the stock alerts: a walk over all stock, beside the
+      // worker so that a save never waits for it.
       {Route::Get, "/inventory/summary", {"inventory"}, Route::Strip,
-       [](const RouteCall&) { return Repo::inventorySummary(); }},
+       [](const RouteCall&) { return Repo::inventorySummary(); }, Route::Reader},
       {Route::Get, "/inventory/batches", {"inventory"}, Route::Strip,
        [](const RouteCall& c) -> QVariant {
          Repo::BatchQuery q;
