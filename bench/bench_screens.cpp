@@ -44,6 +44,7 @@
 #include "screens/root/calvora_app.h"
 #include "screens/root/root_gate.h"
 #include "screens/selling/pos_screen.h"
+#include "screens/selling/product_list_model.h"
 #include "screens/shell/app_drawer.h"
 #include "screens/shell/home_shell.h"
 #include "support/app_window.h"
@@ -226,9 +227,11 @@ private:
 
 PosScreen* counter() { return qobject_cast<PosScreen*>(shownNamed(QStringLiteral("posScreen"))); }
 
+// Counted on the list's model: asking for every product as a row map would make 5,000 maps on
+// the window's thread at each probe, a lateness of the probe's own.
 bool counterReady() {
   PosScreen* pos = counter();
-  return pos && !pos->loadingFlag() && pos->products().size() >= kMedicines;
+  return pos && !pos->loadingFlag() && pos->listModel()->count() >= kMedicines;
 }
 
 // The chip of the report's period "All".
