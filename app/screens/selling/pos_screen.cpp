@@ -677,12 +677,17 @@ QFuture<void> PosScreen::load(bool quiet) {
       rows.reserve(maps.size());
       for (const QVariant& v : maps) rows.append(Repo::Product::fromRow(v.toMap()));
     }
+    // Only the medicines on the open bills' lines take the fresh stock: the maps are made for
+    // those alone, not for the whole list on every load.
+    QSet<QString> onBills;
+    for (const BillPtr& b : _book->bills())
+      for (const CartLine& l : b->lines()) onBills.insert(l.uid);
     QHash<QString, double> stock;
     QHash<QString, QList<CartBatch>> batches;
-    stock.reserve(rows.size());
-    batches.reserve(rows.size());
     for (const Repo::Product& r : std::as_const(rows)) {
+      if (onBills.isEmpty()) break;
       const QString uid = asStr(r.uid);
+      if (!onBills.contains(uid)) continue;
       stock.insert(uid, r.stock);
       QList<CartBatch> list;
       list.reserve(r.batches.size());
