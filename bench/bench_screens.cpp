@@ -464,7 +464,9 @@ int measureSize(const QString& kept, QSize size, const QString& only, const QStr
   f.write(QJsonDocument(figures).toJson());
   f.close();
   std::fflush(stdout);
-  // The window and the threads go with the process.
+  // The window and the threads go with the process, which runs no destructor: the copy of the
+  // kept file (350 MB) is removed here, or each run would leave one on the disk.
+  QDir(w.dataFolder()).removeRecursively();
   std::_Exit(0);
 }
 
