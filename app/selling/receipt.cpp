@@ -4,7 +4,6 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QDir>
-#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
@@ -13,7 +12,6 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTextLayout>
-#include <QUrl>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -695,14 +693,11 @@ bool Receipt::share(QObject* context, const Row& map, bool a4) {
   }
   // Where the file went is said in any case, and stays in sight until the person closes it.
   if (asker && actionToast) {
-    const QString dir = QFileInfo(path).absolutePath();
     const QString saved = ::tr("Saved as {file}", {{"file", QDir::toNativeSeparators(path)}});
-    // Where the system names nothing that shows folders, an opener starts and shows nothing:
-    // "Open folder" would be a button that does nothing, so only the file's place is said.
-    if (Links::showsFolders && !Links::showsFolders())
+    if (const QString folder = folderLinkOf(path); folder.isEmpty())
       actionToast(asker, saved, ::tr("OK"), [] {});
     else
-      actionToast(asker, saved, ::tr("Open folder"), [asker, dir] { openLink(asker, QUrl::fromLocalFile(dir).toString()); });
+      actionToast(asker, saved, ::tr("Open folder"), [asker, folder] { openLink(asker, folder); });
   }
   return true;
 }

@@ -107,3 +107,8 @@ bool openLink(QObject* context, const QString& link) {
 }
 
 bool openWhatsApp(QObject* context) { return openLink(context, Links::whatsAppLink().toString(QUrl::FullyEncoded)); }
+
+QString folderLinkOf(const QString& filePath) {
+  if (filePath.isEmpty() || (Links::showsFolders && !Links::showsFolders())) return {};
+  return QUrl::fromLocalFile(QFileInfo(filePath).absolutePath()).toString();
+}

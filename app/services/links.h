@@ -37,3 +37,8 @@ public:
 // (when the asking context still exists) and returns false.
 bool openLink(QObject* context, const QString& link);
 bool openWhatsApp(QObject* context);
+
+// The link that opens the folder holding this saved file, or none where the system names nothing
+// that shows folders: an "Open folder" there would do nothing visible, so only the file's place
+// is said. Asks the system each time (it may be slow): once per saved file, not per repaint.
+QString folderLinkOf(const QString& filePath);

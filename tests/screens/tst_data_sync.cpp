@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <memory>
 
 #include "core/clock.h"
@@ -20,6 +22,7 @@
 #include "screens/shell/header_chip.h"
 #include "screens/shell/home_shell.h"
 #include "screens/shell/user_menu.h"
+#include "services/links.h"
 #include "support/app_window.h"
 #include "support/look_check.h"
 #include "support/future_wait.h"
@@ -212,6 +215,50 @@ private slots:
     QCOMPARE(QDir(QFileInfo(first).absolutePath()).entryList(QDir::Files).size(), 1);
     const QStringList wrong = faults(lang);
     QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(QLatin1Char('\n'))));
+  }
+
+  // The saved backup's place stays on the page; "Open folder" beside it opens that folder, and is
+  // not offered where nothing on the system shows folders, as it would do nothing there.
+  void theBackupsFolderOpensWhereSomethingShowsFolders_data() {
+    QTest::addColumn<bool>("showsFolders");
+    QTest::newRow("a file manager") << true;
+    QTest::newRow("nothing shows folders") << false;
+  }
+  void theBackupsFolderOpensWhereSomethingShowsFolders() {
+    QFETCH(bool, showsFolders);
+    QTemporaryDir documents;
+    QVERIFY(documents.isValid());
+    qputenv("HOME", documents.path().toUtf8());
+    QStringList opened;
+    const auto opener = Links::opener;
+    const auto shows = Links::showsFolders;
+    Links::opener = [&opened](const QUrl& url) {
+      opened << url.toString();
+      return true;
+    };
+    Links::showsFolders = [showsFolders] { return showsFolders; };
+    const auto putBack = qScopeGuard([opener, shows] {
+      Links::opener = opener;
+      Links::showsFolders = shows;
+    });
+    start(1366, S("en"), S("offline"));
+    DataSyncScreen* page = openPage();
+    QVERIFY(page);
+    QVERIFY2(app->click(S("saveBackupButton")), qPrintable(app->lastMiss()));
+    QTRY_COMPARE_WITH_TIMEOUT(app->toastText(), S("Backup file saved"), 10000);
+    const QString path = page->backupPath();
+    QVERIFY(QFileInfo::exists(path));
+    QTRY_VERIFY(page->backupPathLabel()->isVisible());
+    QCOMPARE(page->backupPathLabel()->text(), path);
+    QCOMPARE(page->openFolderButton()->isVisible(), showsFolders);
+    if (showsFolders) {
+      QVERIFY2(app->click(S("openFolderButton")), qPrintable(app->lastMiss()));
+      QCOMPARE(opened, QStringList{QUrl::fromLocalFile(QFileInfo(path).absolutePath()).toString()});
+    }
+    // The place is still there once the message has gone.
+    QTRY_VERIFY_WITH_TIMEOUT(app->toastText().isEmpty(), 15000);
+    QVERIFY(page->backupPathLabel()->isVisible());
+    QCOMPARE(page->openFolderButton()->isVisible(), showsFolders);
   }
 };
 

@@ -2,12 +2,10 @@
 
 #include <QDir>
 #include <QEvent>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include "core/api_exception.h"
@@ -181,8 +179,7 @@ DataSyncScreen::DataSyncScreen(QWidget* parent) : QWidget(parent) {
   _openFolder->setObjectName(S("openFolderButton"));
   _openFolder->hide();
   connect(_openFolder, &QPushButton::clicked, this, [this] {
-    if (!_backupPath.isEmpty())
-      openLink(this, QUrl::fromLocalFile(QFileInfo(_backupPath).absolutePath()).toString());
+    if (!_backupFolder.isEmpty()) openLink(this, _backupFolder);
   });
   bb->addWidget(_openFolder, 0, Qt::AlignLeft);
   _backupNote = plain(S("backupNote"), "caption");
@@ -290,7 +287,8 @@ void DataSyncScreen::refresh() {
   _saveBackupBtn->setBusy(_saving);
   _pathLabel->setVisible(!_backupPath.isEmpty());
   _pathLabel->setText(_backupPath);
-  _openFolder->setVisible(!_backupPath.isEmpty());
+  // Where nothing on the system shows folders the path above stays the only word of the file.
+  _openFolder->setVisible(!_backupFolder.isEmpty());
 }
 
 void DataSyncScreen::retranslate() {
@@ -367,6 +365,7 @@ void DataSyncScreen::_saveBackup() {
       Futures::rethrow(f);
       if (f.isCanceled() || f.resultCount() == 0) throw ApiException(S("The file could not be written."));
       self->_backupPath = f.result().first;
+      self->_backupFolder = folderLinkOf(self->_backupPath);
       self->refresh();
       showToast(self, f.result().second ? S("Backup file saved. It replaced the file saved earlier today.")
                                         : S("Backup file saved"));

@@ -58,6 +58,8 @@ private:
   bool _uploading = false;
   bool _saving = false;
   QString _backupPath;
+  // The link to the backup's folder; none where the system has nothing that shows folders.
+  QString _backupFolder;
   int _busListener = 0;
   int _loadGeneration = 0;
 
