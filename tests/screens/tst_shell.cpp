@@ -60,6 +60,7 @@
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/feedback/notice_box.h"
 #include "widgets/text/elide_label.h"
+#include "widgets/theme/focus_ring.h"
 #include "widgets/tiles/info_row.h"
 
 namespace {
@@ -418,6 +419,58 @@ private slots:
     QCOMPARE(Pages::open(reports, unknown).isFinished(), true);
     QCOMPARE(root()->depth(), 2);
     QCOMPARE(root()->top(), reports);
+  }
+
+  // A page opened with a click on its side-menu entry draws no keyboard ring, on its back arrow
+  // or anywhere, though the menu made afresh as the page comes hands the focus on as Tab does:
+  // the mouse brought it there. The keys still draw the ring where they take the focus.
+  void aClickedPageDrawsNoKeyboardRing_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("entry");
+    for (const QSize size : {kWide, kNarrow})
+      for (const char* entry : {"Roles & permissions", "Settings"})
+        QTest::addRow("%dpx, %s", size.width(), entry) << size << S(entry);
+  }
+  void aClickedPageDrawsNoKeyboardRing() {
+    QFETCH(QSize, size);
+    QFETCH(QString, entry);
+    QVERIFY2(start(S("owner"), S("online"), {}, size), qPrintable(p->lastMiss()));
+    const auto ringed = [] {
+      FocusRing* ring = FocusRing::shown();
+      return ring ? ring->target()->metaObject()->className() + S(" ") + ring->target()->objectName() : S("none");
+    };
+    // Opened from the data and sync page, as a person goes from one menu page to the next.
+    for (const QString& label : {S("Data & sync"), entry}) {
+      if (QWidget* open = shell()->wide() ? nullptr : p->pageOverShell()) {
+        // The narrow window's page goes back by a click on its arrow first.
+        MenuButton* back = nullptr;
+        for (MenuButton* b : shown<MenuButton>(open))
+          if (b->isBack()) back = b;
+        QVERIFY(back);
+        QTest::mouseClick(back, Qt::LeftButton);
+        QTRY_VERIFY(!p->pageOverShell());
+        runQueued();
+        QVERIFY2(!FocusRing::shown(), qPrintable(S("back: ") + ringed()));
+      }
+      if (!shell()->wide()) QVERIFY(openDrawer());
+      AppDrawer* menu = shell()->wide() ? shell()->sideMenu() : shell()->drawer();
+      DrawerTile* tile = menu->tile(label);
+      QVERIFY(tile);
+      QTest::mouseClick(tile, Qt::LeftButton);
+      QTRY_COMPARE(openPageTitle(), label);
+      // The page's list comes from the service, and the menu follows what it tells.
+      QTest::qWait(300);
+      runQueued();
+      QVERIFY2(!FocusRing::shown(), qPrintable(label + S(": ") + ringed()));
+    }
+    // Tab takes the focus on to the page's first button, ringed.
+    QAbstractButton* button = nullptr;
+    for (int i = 0; i < 6 && !button; ++i) {
+      press(Qt::Key_Tab);
+      button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+    }
+    QVERIFY(button);
+    QTRY_VERIFY2(FocusRing::shown() && FocusRing::shown()->target() == button, qPrintable(ringed()));
   }
 
   void stockCountsShowBadgesOrKeys() {

@@ -16,6 +16,11 @@ namespace {
 constexpr int kOut = 4;
 QPointer<FocusRing> theRing;
 bool installed = false;
+// Whether the person's last press was a key rather than a click or a touch. Qt says "Tab" of
+// moves no key made as well: a control that hides with the focus hands it on down the chain, as
+// when a click opens a page and the side menu is made afresh under the pointer. As on the web, a
+// ring is drawn only while the person works with the keys.
+bool keysInUse = true;
 
 class Watcher : public QObject {
 public:
@@ -26,6 +31,15 @@ public:
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type t = event->type();
+    switch (t) {
+      case QEvent::KeyPress:
+      case QEvent::ShortcutOverride: keysInUse = true; break;
+      case QEvent::MouseButtonPress:
+      case QEvent::MouseButtonDblClick:
+      case QEvent::TouchBegin:
+      case QEvent::TabletPress: keysInUse = false; break;
+      default: break;
+    }
     if ((t == QEvent::FocusIn || t == QEvent::FocusOut) && watched->isWidgetType()) {
       auto* w = static_cast<QWidget*>(watched);
       if (t == QEvent::FocusIn) onFocusIn(w, static_cast<QFocusEvent*>(event));
@@ -52,7 +66,8 @@ void FocusRing::install() {
   auto* watcher = new Watcher(qApp);
   watcher->onFocusIn = [](QWidget* w, QFocusEvent* e) {
     const Qt::FocusReason r = e->reason();
-    const bool keyboard = r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason;
+    const bool keyboard =
+        keysInUse && (r == Qt::TabFocusReason || r == Qt::BacktabFocusReason || r == Qt::ShortcutFocusReason);
     // A dialog's default button that has the focus when the dialog opens is what Enter presses
     // there: it shows so, though no key brought the focus to it.
     auto* push = qobject_cast<QPushButton*>(w);

@@ -5,7 +5,8 @@
 // The keyboard focus drawn by the theme: when a button, chip or other control without a text
 // cursor gets the focus from the keyboard (Tab, Shift+Tab, a shortcut), a rounded ring is drawn
 // a little outside it: a white inner line and a focus-green outer line, so it shows on white
-// pages, on green buttons and on the dark side menu alike. A click gives no ring; fields show
+// pages, on green buttons and on the dark side menu alike. A click gives no ring, nor does a
+// move of the focus that follows a click (a page it opens, a menu it makes again); fields show
 // their focus with their own border. One ring exists per program; install() once at start.
 class FocusRing : public QWidget {
   Q_OBJECT
