@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QScrollBar>
 #include <QScrollArea>
@@ -624,7 +625,7 @@ private slots:
     QTRY_VERIFY(page->view()->hasData());
     const QList<AppCard*> tiles = page->findChildren<AppCard*>(S("staffTile"));
     QCOMPARE(tiles.size(), 3);
-    QVERIFY(page->findChild<NoticeBox*>(S("staffNotice"))->textLabel()->text().startsWith(S("2 active user(s).")));
+    QVERIFY(page->findChild<NoticeBox*>(S("staffNotice"))->textLabel()->text().startsWith(S("2 active users. ")));
     QCOMPARE(page->findChildren<QWidget*>(S("staffOff")).size(), 1);
     // The owner reading the list is signed in now; the others have not signed in yet.
     const auto seen = [&tiles](int i) { return tiles[i]->findChild<ElideLabel*>(S("staffSeen"))->text(); };
@@ -644,7 +645,29 @@ private slots:
 
     // A language chosen while the list is open reaches the cards made from the reply.
     Lang::instance().set(S("ur")).waitForFinished();
-    QTRY_VERIFY(page->findChild<NoticeBox*>(S("staffNotice"))->textLabel()->text().startsWith(S("2 faal user(s).")));
+    QTRY_VERIFY(page->findChild<NoticeBox*>(S("staffNotice"))->textLabel()->text().startsWith(S("2 faal users. ")));
+  }
+
+  // The owner alone is one active user, said in the singular in both languages.
+  void teamOfOneSaysOneUser_data() {
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("starts");
+    QTest::newRow("english") << S("en") << S("1 active user. Everyone signs in");
+    QTest::newRow("roman urdu") << S("ur") << S("1 faal user. Har koi");
+  }
+  void teamOfOneSaysOneUser() {
+    QFETCH(QString, lang);
+    QFETCH(QString, starts);
+    signInAs(S("owner"), S("online"));
+    addStaff(S("Zara"), S("cashier"), false);
+    Lang::instance().set(lang).waitForFinished();
+    const auto english = qScopeGuard([] { Lang::instance().set(S("en")).waitForFinished(); });
+    auto* page = openPage<StaffScreen>(PageId::team);
+    QTRY_VERIFY(page->view()->hasData());
+    QCOMPARE(page->findChildren<AppCard*>(S("staffTile")).size(), 2);
+    const QString text = page->findChild<NoticeBox*>(S("staffNotice"))->textLabel()->text();
+    QVERIFY2(text.startsWith(starts), qPrintable(text));
+    QVERIFY2(!text.contains(S("(s)")), qPrintable(text));
   }
 
   void addingAPersonSignsThemIn() {

@@ -158,11 +158,14 @@ QWidget* StaffScreen::build(const QVariant& reply) {
   auto* col = new QVBoxLayout(column);
   col->setContentsMargins(AppTheme::spaceL, AppTheme::spaceM, AppTheme::spaceL, 96);
   col->setSpacing(AppTheme::spaceS);
-  auto* notice = new NoticeBox(QString::number(activeCount(reply)) +
-                                   ::tr(S(" active user(s). Everyone signs in with their email. Managers and cashiers "
-                                          "get the rights you tick under Roles & permissions. Only the owner sees this "
-                                          "Team screen.")),
-                               Tone::ok, QString(), S("team"));
+  const int active = activeCount(reply);
+  const QString text = active == 1 ? S("{n} active user. Everyone signs in with their email. Managers and cashiers "
+                                       "get the rights you tick under Roles & permissions. Only the owner sees this "
+                                       "Team screen.")
+                                   : S("{n} active users. Everyone signs in with their email. Managers and cashiers "
+                                       "get the rights you tick under Roles & permissions. Only the owner sees this "
+                                       "Team screen.");
+  auto* notice = new NoticeBox(::tr(text, {{S("n"), Fmt::number(double(active))}}), Tone::ok, QString(), S("team"));
   notice->setObjectName(S("staffNotice"));
   col->addWidget(notice);
   for (const QVariant& item : asList(asMap(reply).value(S("users")))) {
