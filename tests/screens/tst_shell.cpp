@@ -38,6 +38,7 @@
 #include "screens/shell/header_chip.h"
 #include "screens/shell/home_shell.h"
 #include "screens/shell/shell_banners.h"
+#include "services/links.h"
 #include "screens/shell/shell_nav.h"
 #include "screens/shell/sync_status.h"
 #include "screens/shell/user_menu.h"
@@ -1086,6 +1087,10 @@ private slots:
       QByteArray home;
       ~HomeBack() { qputenv("HOME", home); }
     } homeBack{home};
+    // Whether this machine can show folders is not what is tried here.
+    const auto shows = Links::showsFolders;
+    Links::showsFolders = [] { return true; };
+    const auto showsBack = qScopeGuard([shows] { Links::showsFolders = shows; });
     DataSyncScreen* screen = openDataSync();
     QVERIFY2(screen, qPrintable(p->lastMiss()));
     {
