@@ -975,8 +975,8 @@ private slots:
   void rebuildIsTheOwnersAlone() {
     QFETCH(QString, role);
     QFETCH(bool, shown);
-    // The online books answer the check with the stand-in's placeholder.
-    onlineBooks({});
+    // The online books answer the check with a placeholder that is no check.
+    onlineBooks(QVariantMap{{"online", true}, {"path", "/accounts/check"}});
     signInAs(role, role == QLatin1String("owner") ? QStringList() : QStringList{"accounts"}, S("online"));
     BooksCheck* card = booksCheck();
     QVERIFY(card);

@@ -30,6 +30,7 @@
 #include "screens/accounts/statements_view.h"
 #include "screens/accounts/voucher_dialog.h"
 #include "screens/shared/money_account_field.h"
+#include "services/accounts_api.h"
 #include "services/api_client.h"
 #include "services/session.h"
 #include "support/app_window.h"
@@ -41,6 +42,7 @@
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/feedback/empty_state.h"
 #include "widgets/feedback/error_view.h"
+#include "widgets/feedback/notice_box.h"
 #include "widgets/feedback/live_view.h"
 #include "widgets/forms/date_field.h"
 #include "widgets/forms/filter_chips_row.h"
@@ -121,6 +123,15 @@ class TstAccountsScreens : public QObject {
       QVERIFY2(app->signIn(S("sana@shifa.pk")), qPrintable(app->lastMiss()));
     }
     QCOMPARE(Session::instance().role(), role);
+  }
+
+  // The program on 20 March 2026, the owner of an online shop signed in, whose books the online
+  // service keeps from the built-in chart.
+  void onlineShop() {
+    app = std::make_unique<AppWindow>(QSize(1366, 820), S("online"), QDate(2026, 3, 20));
+    app->service().seedBooks();
+    QVERIFY2(app->signIn(), qPrintable(app->lastMiss()));
+    QVERIFY(app->waitForSync());
   }
 
   // The accounts page of a section, opened as the side menu opens it, once loaded.
@@ -235,21 +246,63 @@ private slots:
     QCOMPARE(app->pageOverShell(), page);
   }
 
-  // An online shop whose books answer with no figures (the development stand-in's placeholder):
-  // the overview says it could not load them, never zeros under a red "Not balanced".
-  void anUnreadableOverviewSaysSo() {
-    app = std::make_unique<AppWindow>(QSize(1366, 820), S("online"), QDate(2026, 3, 20));
-    QVERIFY2(app->signIn(), qPrintable(app->lastMiss()));
-    auto* s = app->open<AccountsScreen>(PageId::overview);
-    QVERIFY2(s, qPrintable(app->lastMiss()));
-    auto* ov = qobject_cast<OverviewView*>(s->body());
-    QVERIFY(ov);
-    QTRY_VERIFY(ov->live() && !ov->live()->view()->loading());
-    QTRY_VERIFY(!shown<ErrorView>(s).isEmpty());
-    QCOMPARE(shown<ErrorView>(s).first()->titleLabel()->text(), S("Could not load"));
-    QCOMPARE(shown<ErrorView>(s).first()->messageLabel()->text(), S("The server's answer could not be read. Please try again."));
-    QVERIFY(shown<StatTile>(s).isEmpty());
-    for (QLabel* l : shown<QLabel>(s)) QVERIFY2(!l->text().contains(S("alance")) && !l->text().contains(S("atch")), qPrintable(l->text()));
+  // --- an online shop ---------------------------------------------------------------------------
+
+  // An online shop signed in against the online service works on the books kept there: its
+  // chart, its bank and wallets, an expense saved there and read back in the cash ledger and
+  // the statements.
+  void anOnlineShopWorksOnItsOnlineBooks() {
+    onlineShop();
+    FakeService& service = app->service();
+    AccountsScreen* s = section(S("chart"));
+    QVERIFY(s);
+    QTRY_VERIFY(!shown<QWidget>(s, S("account_1002")).isEmpty());
+    QVERIFY(!shown<QWidget>(s, S("account_4003")).isEmpty());
+    QVERIFY(!service.requestsTo(S("/accounts/chart")).isEmpty());
+
+    auto* bank = app->open<MoneyLedgerScreen>(PageId::bankAndWallets);
+    QVERIFY2(bank, qPrintable(app->lastMiss()));
+    QTRY_VERIFY(bank->ledger() && settled(bank->ledger()->list()));
+    QCOMPARE(bank->ledger()->id(), 2);  // the bank account of the online chart
+    QCOMPARE(bank->ledger()->findChild<TwoLine*>(S("ledgerTitle"))->titleLabel()->text(), S("Bank and Wallets"));
+
+    s = section(S("overview"));
+    QVERIFY(s);
+    QVERIFY2(app->click(S("add_expense")), qPrintable(app->lastMiss()));
+    QTRY_VERIFY(app->dialog<VoucherDialog>());
+    VoucherDialog* d = app->dialog<VoucherDialog>();
+    QVERIFY(!d->noMoneyNotice()->isVisible());
+    pickInList(d->debitPicker()->combo(), d->debitPicker()->combo()->findText(S("Shop Rent")));
+    QTest::keyClicks(d->amountEdit(), S("275"));
+    QTest::mouseClick(d->saveButton(), Qt::LeftButton);
+    QTRY_VERIFY(app->dialog<ConfirmDialog>());  // cash holds nothing yet
+    QTest::mouseClick(app->dialog<ConfirmDialog>()->confirmButton(), Qt::LeftButton);
+    QTRY_VERIFY(!app->dialog<VoucherDialog>());
+    QTRY_COMPARE(app->toastText(), S("Saved EXP-0001"));
+    // The service holds the entry; this computer's books have none.
+    QCOMPARE(service.booksVouchers().size(), 1);
+    const QVariantMap held = service.booksVouchers().first();
+    QCOMPARE(held.value("amount").toDouble(), 275.0);
+    QCOMPARE(held.value("debit_account_id").toLongLong(), 13);
+    QCOMPARE(held.value("credit_account_id").toLongLong(), 1);
+    QCOMPARE(onDb([](Db& db) { return db.scalar(S("SELECT COUNT(*) FROM acc_vouchers")).toLongLong(); }), 0);
+
+    auto* cash = app->open<MoneyLedgerScreen>(PageId::cashInHand);
+    QVERIFY2(cash, qPrintable(app->lastMiss()));
+    QTRY_VERIFY(cash->ledger() && settled(cash->ledger()->list()));
+    QTRY_COMPARE(cash->ledger()->list()->rows().size(), 1);
+    QVERIFY(cash->ledger()->list()->rows().first().value("description").toString().startsWith(S("EXP-0001")));
+    QCOMPARE(cash->ledger()->findChild<InfoRow*>(S("closingRow"))->findChildren<QLabel*>().last()->text(), S("Rs -275"));
+
+    auto* st = qobject_cast<StatementsView*>(section(S("statements"))->body());
+    QVERIFY(st);
+    QTRY_VERIFY(settled(st->live()));
+    QWidget* expenses = st->findChild<QWidget*>(S("operatingCard"));
+    QVERIFY(expenses);
+    QVERIFY(expenses->findChild<QWidget*>(S("statementAccount_4003")));
+    QVERIFY(labelsOf(expenses, S("rowAmount")).contains(S("Rs 275")));
+    QVERIFY(!service.requestsTo(S("/accounts/profit-loss")).isEmpty());
+    QVERIFY(!AccountsApi::showingLocal().value());
   }
 
   // --- entries ----------------------------------------------------------------------------------

@@ -95,7 +95,7 @@ private slots:
     fake.clearRequests();
     const Outcome read = settle(api.get("/accounts/ledger/7?from=2024-01-01", {{"paged", "1"}}));
     QVERIFY2(read.ok, qPrintable(read.message));
-    QCOMPARE(read.value.toMap().value("online"), QVariant(true));
+    QCOMPARE(read.value.toMap().value("account").toMap().value("code"), QVariant("2002"));
     QCOMPARE(fake.requestsTo("/accounts/ledger/7").size(), 1);
     QCOMPARE(fake.requestsTo("/accounts/ledger/7").first().queryItems(),
              (QMap<QString, QString>{{"from", "2024-01-01"}, {"paged", "1"}}));
@@ -121,7 +121,8 @@ private slots:
     networkDown(false);
     const Outcome online = settle(api.get("/accounts/check"));
     QVERIFY2(online.ok, qPrintable(online.message));
-    QCOMPARE(online.value.toMap().value("online"), QVariant(true));
+    QCOMPARE(online.value.toMap().value("balanced"), QVariant(true));
+    QCOMPARE(fake.requestsTo("/accounts/check").size(), 1);
     QVERIFY(!AccountsApi::showingLocal().value());
     QCOMPARE(spy.count(), 2);
   }

@@ -11,6 +11,8 @@
 #include <memory>
 #include <optional>
 
+#include "support/fake_books.h"
+
 class QHttpServer;
 class QHttpServerRequest;
 class QHttpServerResponder;
@@ -160,13 +162,15 @@ public:
   }
 
   // --- the online books ----------------------------------------------------------------------
-  // The built-in chart of a new shop, twenty accounts with ids 1 to 20 (none until this runs).
-  void seedBooks();
+  // One set of books for every shop of the service, answered at "/accounts/..." and
+  // "/money-accounts" (FakeBooks). Its chart is empty until seedBooks gives it the built-in
+  // chart of a new shop, twenty accounts with ids 1 to 20, and no entries.
+  void seedBooks() { _onlineBooks.seed(); }
   // The online chart: id, code, name, account_type, is_system, is_money, active,
   // opening_balance, opening_date, note.
-  QVariantList booksChart() const { return _chart; }
+  QVariantList booksChart() const { return _onlineBooks.accounts(); }
   // The online vouchers by id.
-  QMap<qint64, QVariantMap> booksVouchers() const { return _bookVouchers; }
+  QMap<qint64, QVariantMap> booksVouchers() const { return _onlineBooks.vouchers(); }
 
   // --- support requests ----------------------------------------------------------------------
   // Each shop's requests to the support team, answered at "/support/requests" and its threads.
@@ -277,7 +281,5 @@ private:
   QMap<qint64, QVariantMap> _supportRequests;  // id -> request with "shop_id" and "thread"
   qint64 _nextSupportId = 1;
 
-  QVariantList _chart;
-  QMap<qint64, QVariantMap> _bookVouchers;
-  qint64 _nextBookId = 1;
+  FakeBooks _onlineBooks;
 };

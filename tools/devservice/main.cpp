@@ -1,7 +1,8 @@
 // Runs the stand-in online service on 127.0.0.1 with one owner account (of an offline shop unless
 // --mode online) and a small shared catalogue, and prints how to reach it: "base <address>",
-// "email <e-mail>", "password <password>". It answers the sync paths as the service does, and
-// prints every e-mail code it would send on standard error.
+// "email <e-mail>", "password <password>". It answers the sync paths and the online books (the
+// built-in chart of a new shop, entries, ledgers and statements) as the service does, and prints
+// every e-mail code it would send on standard error.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -42,6 +43,8 @@ int main(int argc, char** argv) {
     err.flush();
   });
   service.addOwner(parser.value(emailOpt), password, QStringLiteral("Shop Owner"), QStringLiteral("My Pharmacy"), mode);
+  // An online shop keeps its books here from its first day, starting with the built-in chart.
+  service.seedBooks();
   // A few entries of the shared catalogue, so the catalogue pull has something to bring.
   service.addDevCatalog(QDateTime::currentMSecsSinceEpoch());
   QTextStream out(stdout);
