@@ -7,3 +7,6 @@ ApiException ApiException::badRequest(const QString& m) { return {m, QStringLite
 ApiException ApiException::notFound(const QString& m) { return {m, QStringLiteral("not_found"), 404}; }
 ApiException ApiException::conflict(const QString& m) { return {m, QStringLiteral("conflict"), 409}; }
 ApiException ApiException::noPermission(const QString& m) { return {m, QStringLiteral("NO_PERMISSION"), 403}; }
+ApiException ApiException::unreadable() {
+  return {QStringLiteral("The server's answer could not be read. Please try again."), QStringLiteral("unreadable"), 0};
+}

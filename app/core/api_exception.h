@@ -22,6 +22,9 @@ public:
   static ApiException notFound(const QString& message);
   static ApiException conflict(const QString& message);
   static ApiException noPermission(const QString& message);
+  // An answer that arrived whole but is not what was asked for (a list where a map belongs, a
+  // summary without its figures): shown as such, never read as an empty shop.
+  static ApiException unreadable();
 
 private:
   QString _message;

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "core/api_exception.h"
 #include "core/data_bus.h"
 #include "core/futures.h"
 #include "services/route_table.h"
@@ -101,6 +102,15 @@ QFuture<QVariant> remoteWrite(QFuture<QVariant> f) {
   return p->future();
 }
 
+// An online read whose answer the screens could not read fails as such, instead of standing for
+// empty books.
+QFuture<QVariant> checkedRead(QFuture<QVariant> f, const QString& path) {
+  return f.then([path](const QVariant& reply) {
+    if (!AccountsApi::readable(path, reply)) throw ApiException::unreadable();
+    return reply;
+  });
+}
+
 QFuture<QVariant> refuse() { return Futures::failed<QVariant>(RouteTable::_forbidden()); }
 bool allowed(const char* right) { return RouteTable::_allowed({S("accounts+") + S(right)}); }
 
@@ -124,6 +134,34 @@ bool AccountsApi::_server() {
   return s.signedIn() && s.isOnlineMode() && s.setting(S("upload_pending")) != QLatin1String("1");
 }
 
+bool AccountsApi::readable(const QString& path, const QVariant& reply) {
+  const auto is = [](const QVariant& v, QMetaType::Type type) { return v.typeId() == type; };
+  const QVariantMap m = is(reply, QMetaType::QVariantMap) ? reply.toMap() : QVariantMap();
+  const auto lists = [&](std::initializer_list<const char*> keys) {
+    if (!is(reply, QMetaType::QVariantMap)) return false;
+    for (const char* k : keys)
+      if (!is(m.value(S(k)), QMetaType::QVariantList)) return false;
+    return true;
+  };
+  const auto hasMap = [&](const char* key) { return is(m.value(S(key)), QMetaType::QVariantMap); };
+  const QStringList seg = RouteTable::_split(path);
+  const QString first = seg.value(0), section = seg.value(1);
+  if (first == QLatin1String("money-accounts")) return is(reply, QMetaType::QVariantList);
+  if (first != QLatin1String("accounts")) return true;
+  if (seg.size() == 3 && section == QLatin1String("ledger")) return hasMap("account") && (lists({"lines"}) || lists({"rows"}));
+  if (seg.size() != 2) return true;
+  if (section == QLatin1String("chart")) return is(reply, QMetaType::QVariantList);
+  if (section == QLatin1String("summary")) return lists({"money"}) && hasMap("period");
+  if (section == QLatin1String("profit-loss")) return lists({"income", "expenses"});
+  if (section == QLatin1String("balance-sheet")) return lists({"assets", "liabilities", "equity"}) && hasMap("totals");
+  if (section == QLatin1String("trial-balance")) return lists({"lines"});
+  if (section == QLatin1String("check")) return is(reply, QMetaType::QVariantMap);
+  if (section == QLatin1String("loans")) return lists({"people"});
+  if (section == QLatin1String("vouchers") || section == QLatin1String("journal"))
+    return is(reply, QMetaType::QVariantList) || lists({"rows"}) || lists({"items"});
+  return true;
+}
+
 bool AccountsApi::handles(const QString& path) {
   const QString first = RemoteApi::firstSegment(path);
   return first == QLatin1String("accounts") || first == QLatin1String("money-accounts");
@@ -135,7 +173,7 @@ QFuture<QVariant> AccountsApi::get(const QString& path, const Query& query) {
     const auto local = [path, query] { return table().answer(Route::Get, path, query); };
     if (!_server()) return local();
     return orLocal(
-        RemoteApi::instance().remoteGet(S("/money-accounts"), query),
+        checkedRead(RemoteApi::instance().remoteGet(S("/money-accounts"), query), path),
         [](const ApiException& e) { return e.isNetwork() || e.status() == 404; }, local);
   }
   if (!RouteTable::_allowed({S("accounts")})) return refuse();
@@ -148,7 +186,8 @@ QFuture<QVariant> AccountsApi::get(const QString& path, const Query& query) {
   p->start();
   Futures::whenDone(flush(), &showingLocal(), [p, path, query, local](QFuture<void>) {
     forward(orLocal(
-                RemoteApi::instance().remoteGet(path, query), [](const ApiException& e) { return e.isNetwork(); },
+                checkedRead(RemoteApi::instance().remoteGet(path, query), path),
+                [](const ApiException& e) { return e.isNetwork(); },
                 local, [](bool online) { showingLocal().set(!online); }),
             p);
   });

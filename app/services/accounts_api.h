@@ -36,6 +36,12 @@ public:
 
   static LocalBooksFlag& showingLocal();
 
+  // Whether an answer of the online books has the shape that the screens read for that path
+  // (the books on this device answer in it by construction): a chart is a list, a summary a
+  // map with its period and money accounts, a ledger a map with its account and lines, ...
+  // Any other path takes any answer.
+  static bool readable(const QString& path, const QVariant& reply);
+
   // The shop's books are online: signed in, online mode, no device data waiting for upload.
   static bool _server();
   // The longest wait for the pending changes before an online read, in milliseconds.

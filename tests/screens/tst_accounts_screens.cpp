@@ -25,6 +25,7 @@
 #include "screens/accounts/entries_view.h"
 #include "screens/accounts/journal_view.h"
 #include "screens/accounts/ledger_screen.h"
+#include "screens/accounts/loan_dialog.h"
 #include "screens/accounts/loans_view.h"
 #include "screens/accounts/screen_parts.h"
 #include "screens/accounts/statements_view.h"
@@ -40,6 +41,7 @@
 #include "support/seed.h"
 #include "widgets/badges/pill.h"
 #include "widgets/dialogs/confirm_dialog.h"
+#include "widgets/dialogs/form_dialog.h"
 #include "widgets/feedback/empty_state.h"
 #include "widgets/feedback/error_view.h"
 #include "widgets/feedback/notice_box.h"
@@ -132,6 +134,13 @@ class TstAccountsScreens : public QObject {
     app->service().seedBooks();
     QVERIFY2(app->signIn(), qPrintable(app->lastMiss()));
     QVERIFY(app->waitForSync());
+  }
+  // The error view shown in the program's window or in a dialog open over it, or none.
+  static ErrorView* shownError() {
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->isVisible())
+        if (const QList<ErrorView*> found = shown<ErrorView>(top); !found.isEmpty()) return found.first();
+    return nullptr;
   }
 
   // The accounts page of a section, opened as the side menu opens it, once loaded.
@@ -305,6 +314,82 @@ private slots:
     QVERIFY(!AccountsApi::showingLocal().value());
   }
 
+  // Where the online books fail (the server's own failure, or an answer that is not the books'),
+  // every accounts page and form says it could not load and why, and "Try again" loads it again
+  // once the service answers: never an empty page, zeros or a bare "Not found".
+  void aFailingServiceSaysWhyAndTriesAgain_data() {
+    QTest::addColumn<QString>("where");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("unreadable");
+    const QList<std::pair<const char*, const char*>> places{
+        {"overview", "/accounts/summary"},    {"chart", "/accounts/chart"},      {"bank and wallets", "/accounts/chart"},
+        {"bank ledger", "/accounts/ledger/2"}, {"entries", "/accounts/vouchers"}, {"journal", "/accounts/journal"},
+        {"statements", "/accounts/profit-loss"}, {"loans", "/accounts/loans"},   {"ledger", "/accounts/ledger/13"},
+        {"expense form", "/accounts/chart"},  {"loan form", "/accounts/chart"}};
+    for (const auto& [where, path] : places)
+      for (const bool unreadable : {false, true})
+        QTest::newRow(qPrintable(S(where) + (unreadable ? S(", unreadable answer") : S(", server failure"))))
+            << S(where) << S(path) << unreadable;
+  }
+  void aFailingServiceSaysWhyAndTriesAgain() {
+    QFETCH(QString, where);
+    QFETCH(QString, path);
+    QFETCH(bool, unreadable);
+    onlineShop();
+    FakeService& service = app->service();
+    service.on(S("GET"), path, [unreadable](const FakeService::Request& r) {
+      // The development stand-in once answered every read of the books with this.
+      return unreadable ? FakeService::Reply::json(QVariantMap{{"online", true}, {"path", r.path}})
+                        : FakeService::Reply::error(500, QVariant());
+    });
+    if (where == QLatin1String("expense form")) {
+      QVERIFY(section(S("overview")));
+      QVERIFY2(app->click(S("add_expense")), qPrintable(app->lastMiss()));
+    } else if (where == QLatin1String("loan form")) {
+      service.off(S("GET"), path);
+      AccountsScreen* s = section(S("loans"));
+      QVERIFY(s);
+      service.on(S("GET"), path, [unreadable](const FakeService::Request&) {
+        return unreadable ? FakeService::Reply::json(QVariantMap{{"online", true}}) : FakeService::Reply::error(500, QVariant());
+      });
+      QVERIFY2(app->click(S("loanTaken")), qPrintable(app->lastMiss()));
+    } else if (where == QLatin1String("bank and wallets") || where == QLatin1String("bank ledger")) {
+      QVERIFY2(app->open(PageId::bankAndWallets), qPrintable(app->lastMiss()));
+    } else if (where == QLatin1String("ledger")) {
+      app->showOver(new LedgerScreen(13));
+    } else {
+      QVERIFY2(app->open(pageOf(where)), qPrintable(app->lastMiss()));
+    }
+    ErrorView* error = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((error = shownError()) != nullptr, 15000);
+    QCOMPARE(error->titleLabel()->text(), S("Could not load"));
+    QCOMPARE(error->messageLabel()->text(), unreadable ? S("The server's answer could not be read. Please try again.")
+                                                       : S("The server had a problem. Please try again shortly."));
+    QVERIFY(error->retryButton()->isVisible());
+    // A page that could not load shows no figures and no empty list in place of the books.
+    if (!where.endsWith(QLatin1String(" form")))
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible()) {
+          QVERIFY(shown<StatTile>(top).isEmpty());
+          QVERIFY(shown<EmptyState>(top).isEmpty());
+        }
+    QVERIFY(!app->dialog<VoucherDialog>() && !app->dialog<LoanDialog>());
+
+    // The service answers again: "Try again" asks once more and shows what it answers.
+    service.off(S("GET"), path);
+    const qsizetype asked = service.requestsTo(path).size();
+    QTest::mouseClick(error->retryButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(service.requestsTo(path).size() > asked, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!shownError(), 15000);
+    if (where == QLatin1String("expense form")) QTRY_VERIFY(app->dialog<VoucherDialog>());
+    else if (where == QLatin1String("loan form")) QTRY_VERIFY(app->dialog<LoanDialog>());
+    else if (where == QLatin1String("overview")) QTRY_VERIFY(!shown<StatTile>(app->window()).isEmpty());
+    else if (where == QLatin1String("chart")) QTRY_VERIFY(!shown<QWidget>(app->window(), S("account_1001")).isEmpty());
+    else if (where.startsWith(QLatin1String("bank"))) QTRY_VERIFY(app->find(S("ledgerTitle")));
+    else if (where == QLatin1String("ledger")) QTRY_VERIFY(app->find(S("ledgerTitle")));
+    else QTRY_VERIFY(app->window()->findChildren<LiveView*>().size() + app->window()->findChildren<PagedView*>().size() > 0);
+  }
+
   // --- entries ----------------------------------------------------------------------------------
 
   void entriesTotalCountsEveryPage() {
@@ -474,6 +559,7 @@ private slots:
     auto* page = app->showOver(new MoneyLedgerScreen(S("9999"), S("Bank and wallets")));
     QTRY_VERIFY(page->findChild<QWidget*>(S("ledgerNotFound")));
     QCOMPARE(page->findChild<EmptyState*>()->titleLabel()->text(), S("Not found"));
+    QCOMPARE(page->findChild<EmptyState*>()->textLabel()->text(), S("The chart of accounts has no account with the code 9999."));
     QVERIFY(!page->ledger());
   }
 

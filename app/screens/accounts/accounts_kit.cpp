@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDialog>
+#include <QPushButton>
 #include <QPointer>
 #include <QPromise>
 #include <QRegularExpression>
@@ -18,7 +19,8 @@
 #include "screens/shared/account_names.h"
 #include "services/api_client.h"
 #include "services/session.h"
-#include "widgets/feedback/toast_host.h"
+#include "widgets/dialogs/form_dialog.h"
+#include "widgets/feedback/error_view.h"
 
 namespace {
 QString S(const char* s) { return QString::fromLatin1(s); }
@@ -193,35 +195,100 @@ QString typeLabel(const QString& type) {
   return type;
 }
 
-QFuture<void> AccountsKit::openWithChart(QWidget* context,
-                                         std::function<QDialog*(QWidget* window, const QVariantList& chart)> make) {
-  auto promise = std::make_shared<QPromise<void>>();
-  promise->start();
-  QPointer<QWidget> ctx(context);
-  Futures::whenDone(loadChart(), context, [promise, ctx, make](QFuture<QVariantList> f) {
+namespace {
+// Opens a form over the chart once the chart has come; while it cannot come, a dialog in the
+// form's place tells why and tries again on request.
+struct ChartOpener : std::enable_shared_from_this<ChartOpener> {
+  std::shared_ptr<QPromise<void>> promise;
+  QPointer<QWidget> ctx;
+  std::function<QDialog*(QWidget* window, const QVariantList& chart)> make;
+  QString title;
+  QPointer<FormDialog> failed;
+  QPointer<ErrorView> error;
+  bool formOpened = false;
+
+  void run() {
+    if (!ctx) return end();
+    Futures::whenDone(AccountsKit::loadChart(), ctx.data(),
+                      [self = shared_from_this()](QFuture<QVariantList> f) { self->loaded(f); });
+  }
+
+  void end() {
+    if (!promise->future().isFinished()) promise->finish();
+  }
+
+  void loaded(QFuture<QVariantList> f) {
     QVariantList chart;
     try {
       chart = f.result();
     } catch (const ApiException& e) {
-      if (stillShown(ctx)) showToast(ctx, e.message(), true);
-      promise->finish();
-      return;
+      if (!AccountsKit::stillShown(ctx)) {
+        if (failed) failed->close();
+        return end();
+      }
+      return showFailure(e);
     } catch (...) {
       // Only the request's own refusals are told here; anything else is the caller's to see.
+      formOpened = true;
+      if (failed) failed->close();
       promise->setException(std::current_exception());
-      promise->finish();
-      return;
+      return end();
     }
-    if (!stillShown(ctx)) {
-      promise->finish();
-      return;
-    }
+    formOpened = true;
+    if (failed) failed->close();
+    if (!AccountsKit::stillShown(ctx)) return end();
     QDialog* dialog = make(ctx->window(), chart);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
-    QObject::connect(dialog, &QObject::destroyed, [promise] {
-      if (!promise->future().isFinished()) promise->finish();
-    });
+    QObject::connect(dialog, &QObject::destroyed, [self = shared_from_this()] { self->end(); });
     dialog->open();
-  });
-  return promise->future();
+  }
+
+  void showFailure(const ApiException& e) {
+    const bool offline = e.isNetwork();
+    if (failed && error) {
+      error->setMessage(e.message(), offline);
+      error->retryButton()->setEnabled(true);
+      return;
+    }
+    failed = new FormDialog(ctx->window());
+    failed->setObjectName(S("chartNotLoaded"));
+    failed->setTitle(::tr(title));
+    std::weak_ptr<ChartOpener> weak = weak_from_this();
+    error = new ErrorView(e.message(), [weak] {
+      if (auto self = weak.lock()) self->retry();
+    }, offline);
+    failed->body()->addWidget(error);
+    auto* close = new QPushButton(::tr(S("Close")), failed);
+    close->setObjectName(S("close"));
+    close->setProperty("kind", S("text"));
+    close->setAutoDefault(false);
+    QObject::connect(close, &QPushButton::clicked, failed.data(), &QDialog::reject);
+    failed->buttons()->addStretch(1);
+    failed->buttons()->addWidget(close);
+    failed->setAttribute(Qt::WA_DeleteOnClose);
+    // The opener lives as long as the dialog that stands for the form, or the form itself.
+    QObject::connect(failed.data(), &QObject::destroyed, [self = shared_from_this()] {
+      if (!self->formOpened) self->end();
+    });
+    failed->open();
+  }
+
+  void retry() {
+    if (error) error->retryButton()->setEnabled(false);
+    run();
+  }
+};
+}  // namespace
+
+QFuture<void> AccountsKit::openWithChart(QWidget* context,
+                                         std::function<QDialog*(QWidget* window, const QVariantList& chart)> make,
+                                         const QString& title) {
+  auto opener = std::make_shared<ChartOpener>();
+  opener->promise = std::make_shared<QPromise<void>>();
+  opener->promise->start();
+  opener->ctx = context;
+  opener->make = std::move(make);
+  opener->title = title;
+  opener->run();
+  return opener->promise->future();
 }

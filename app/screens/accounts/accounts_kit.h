@@ -67,9 +67,13 @@ QString amountError(const QString& text);
 // Whether `w` is still on screen: a step that waited checks this before it touches a dialog.
 bool stillShown(const QWidget* w);
 // Loads the chart, then opens the dialog `make` builds from it over `context`'s window while
-// `context` is still shown. The request's own refusal is a toast on `context`; any other failure
-// fails the future. Completes when the dialog has closed, or when none opened.
-QFuture<void> openWithChart(QWidget* context, std::function<QDialog*(QWidget* window, const QVariantList& chart)> make);
+// `context` is still shown. When the chart cannot be loaded, a dialog under `title` (the form's
+// own title, translated here) says so and why, with "Try again", which loads the chart again
+// and, once it comes, opens the form in its place; any failure other than the request's own
+// fails the future. Completes when the form, or the dialog that stood for it, has closed, or
+// when none opened.
+QFuture<void> openWithChart(QWidget* context, std::function<QDialog*(QWidget* window, const QVariantList& chart)> make,
+                            const QString& title = QString());
 }  // namespace AccountsKit
 
 // "Assets", "Liabilities", "Equity", "Income" or "Expenses"; any other key unchanged.

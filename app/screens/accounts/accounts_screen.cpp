@@ -167,7 +167,7 @@ QFuture<QVariant> loadOverview(const QString& from, const QString& to) {
         const Row read = asMap(summary);
         if (read.value(S("period")).typeId() != QMetaType::QVariantMap ||
             read.value(S("money")).typeId() != QMetaType::QVariantList)
-          throw ApiException(S("The server's answer could not be read. Please try again."));
+          throw ApiException::unreadable();
         auto p = std::make_shared<QPromise<QVariant>>();
         p->start();
         auto finish = [p, summary](const QVariant& check) {

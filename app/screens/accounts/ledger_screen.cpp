@@ -332,7 +332,14 @@ void MoneyLedgerScreen::reload() {
                 column->setContentsMargins(0, 0, 0, 0);
                 column->addWidget(new MenuPageBar(_title, {}, page));
                 column->addStretch(1);
-                column->addWidget(new EmptyState(S("bank"), S("Not found")));
+                // The books answered, but without this account: say which one is missing.
+                auto* empty = new EmptyState(S("bank"), S("Not found"));
+                empty->setObjectName(S("accountMissing"));
+                const QString code = _code;
+                empty->setTextMaker([code] {
+                  return ::tr(S("The chart of accounts has no account with the code {code}."), {{S("code"), code}});
+                });
+                column->addWidget(empty);
                 column->addStretch(2);
                 return page;
               });

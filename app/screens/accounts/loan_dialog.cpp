@@ -331,7 +331,11 @@ void LoanDialog::changeEvent(QEvent* event) {
 
 QFuture<void> showLoanForm(QWidget* context, const QString& kind, std::optional<double> max,
                            const std::optional<QString>& party, const QVariantList& people) {
-  return AccountsKit::openWithChart(context, [kind, max, party, people](QWidget* window, const QVariantList& chart) {
-    return new LoanDialog(kind, party, max, chart, people, window);
-  });
+  const LoanKind* k = LoanKinds::of(kind);
+  return AccountsKit::openWithChart(
+      context,
+      [kind, max, party, people](QWidget* window, const QVariantList& chart) {
+        return new LoanDialog(kind, party, max, chart, people, window);
+      },
+      k ? k->title : kind);
 }

@@ -111,7 +111,7 @@ private:
   QPushButton* _save;
 };
 
-// Loads the chart and opens the loan dialog; completes when it has closed, or at once when the
-// chart could not be loaded (its message shown as an error toast while `context` is shown).
+// Loads the chart and opens the loan dialog; while the chart cannot be loaded, a dialog in its
+// place says why and tries again on request. Completes when either has closed.
 QFuture<void> showLoanForm(QWidget* context, const QString& kind, std::optional<double> max = std::nullopt,
                            const std::optional<QString>& party = std::nullopt, const QVariantList& people = {});

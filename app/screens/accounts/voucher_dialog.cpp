@@ -462,7 +462,9 @@ void VoucherDialog::changeEvent(QEvent* event) {
 }
 
 QFuture<void> showVoucherForm(QWidget* context, const QString& kind, const std::optional<Row>& voucher) {
-  return AccountsKit::openWithChart(context, [kind, voucher](QWidget* window, const QVariantList& chart) {
-    return new VoucherDialog(kind, voucher, chart, window);
-  });
+  const VoucherKind* k = AccountsKit::kind(kind);
+  const QString title = !k ? kind : voucher ? k->singular : k->addLabel;
+  return AccountsKit::openWithChart(
+      context, [kind, voucher](QWidget* window, const QVariantList& chart) { return new VoucherDialog(kind, voucher, chart, window); },
+      title);
 }

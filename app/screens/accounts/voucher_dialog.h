@@ -102,6 +102,6 @@ private:
 };
 
 // Loads the chart and opens the voucher dialog for a new entry of `kind`, or for `voucher`.
-// Completes when the dialog has closed, or at once when the chart could not be loaded (its
-// message shown as an error toast while `context` is still shown).
+// While the chart cannot be loaded, a dialog in its place says why and tries again on request
+// (AccountsKit::openWithChart). Completes when the dialog, or the one in its place, has closed.
 QFuture<void> showVoucherForm(QWidget* context, const QString& kind, const std::optional<Row>& voucher = std::nullopt);
