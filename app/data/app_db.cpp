@@ -268,7 +268,10 @@ Db& AppDb::db() {
     call([] { db(); });
     auto d = std::make_unique<Db>();
     d->open(filePath(), true);
-    d->exec(QStringLiteral("PRAGMA cache_size = -32768"));
+    // The reader's long reads (a report over all history, the journal) step through far more
+    // pages than any cache holds, most of them once: a report over all history reads as fast
+    // with 8 MB, and a larger cache only stays filled, its memory held for the program's life.
+    d->exec(QStringLiteral("PRAGMA cache_size = -8192"));
     // A file that may not be written may lack a sound stock table; this connection reads stock
     // from a stand-in of its own, as the worker's does.
     standInStock(*d);
@@ -528,9 +531,11 @@ void AppDb::_open(Db& db) {
   // the check reads every page, a second or more before the first screen.
   const bool sound = !damaged() && stillSound(file);
   db.open(file);
-  // A busy shop's file soon outgrows SQLite's 2 MB page cache; 32 MB keeps what the counter reads
-  // over and over (stock, medicines, the recent sales and their indexes) in memory.
-  db.exec(QStringLiteral("PRAGMA cache_size = -32768"));
+  // A busy shop's file soon outgrows SQLite's 2 MB page cache; 8 MB keeps what the counter reads
+  // over and over (stock, medicines, the recent sales and their indexes) in memory. It is set
+  // before the check: the check steps through every page of the file once and runs no faster
+  // with more, and a larger cache would keep the memory it filled for the program's life.
+  db.exec(QStringLiteral("PRAGMA cache_size = -8192"));
   FileCheck check;
   check.file = QDir::toNativeSeparators(file);
   if (!damaged()) {

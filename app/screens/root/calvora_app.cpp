@@ -9,6 +9,9 @@
 #include <QVBoxLayout>
 #include <cstdio>
 #include <exception>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "core/api_exception.h"
 #include "core/data_bus.h"
@@ -160,7 +163,21 @@ void CalvoraApp::_showDamaged(const QString& file, const QString& backup, const 
   }
 }
 
-CalvoraApplication::CalvoraApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+namespace {
+// glibc gives each thread that allocates at the same time as another an arena of its own and
+// keeps what a thread frees in that arena for it: the memory a report or a check used on the
+// database's threads stayed held while the window's thread asked the system for more. One arena
+// for the process lets every thread use again what any other freed. Set before Qt starts any
+// thread.
+int& oneArena(int& argc) {
+#ifdef __GLIBC__
+  mallopt(M_ARENA_MAX, 1);
+#endif
+  return argc;
+}
+}  // namespace
+
+CalvoraApplication::CalvoraApplication(int& argc, char** argv) : QApplication(oneArena(argc), argv) {}
 
 bool CalvoraApplication::notify(QObject* receiver, QEvent* event) {
   try {
