@@ -376,6 +376,15 @@ private slots:
     QCOMPARE(s.pending(), base + 3);  // c1, m1 and the tombstone of c2
   }
 
+  void pendingSeesAWriteAskedJustBefore() {
+    QVERIFY(finish(s.countPending()));
+    const qint64 base = s.pending();
+    // Asked and not waited for: the count asked next still finds it.
+    AppDb::ask([] { AppDb::db().run(QStringLiteral("INSERT INTO customers (uid, name) VALUES ('k9', 'Sana')")); });
+    QVERIFY(finish(s.countPending()));
+    QCOMPARE(s.pending(), base + 1);
+  }
+
   void changedCountsAndNotifies() {
     QVERIFY(finish(s.start()));
     onDb([](Db& db) { return db.run(QStringLiteral("INSERT INTO customers (uid, name) VALUES ('k1', 'Ali')")); });
