@@ -39,11 +39,13 @@ RootGate::Screen RootGate::choose() const {
 
 QWidget* RootGate::make(Screen s) {
   // A screen that fails to build leaves its place to the fallback view; the rest keeps working.
+  // Each is built under the gate: a finished tree moved under a new parent is styled again widget
+  // by widget, which took a good part of the step from signing in to the dashboard.
   try {
     switch (s) {
-      case Screen::splash: return new SplashScreen();
-      case Screen::startupError: return new StartupErrorScreen(Session::instance().startupError());
-      case Screen::home: return new HomeShell();
+      case Screen::splash: return new SplashScreen(this);
+      case Screen::startupError: return new StartupErrorScreen(Session::instance().startupError(), this);
+      case Screen::home: return new HomeShell(this);
       case Screen::login:
         if (QWidget* login = Pages::make(PageId::signIn)) return login;
         break;

@@ -10,6 +10,7 @@
 #include <QPainterPath>
 #include <QStackedLayout>
 #include <QStackedWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -319,7 +320,9 @@ HomeShell::HomeShell(QWidget* parent) : QWidget(parent) {
   connect(&alerts, &StockAlerts::changed, this, &HomeShell::showAlertCounts);
   showAlertCounts();
   AlertsCenter::install();
-  alerts.refresh();
+  // Asked once the first page has asked for its figures: the summary's walk over all stock and
+  // the baseline it keeps would otherwise go before the dashboard's read.
+  QTimer::singleShot(0, this, [] { StockAlerts::instance().refresh(); });
   alerts.start();
   AlertsCenter::openKind = [self = QPointer<HomeShell>(this)](const QString& kind) {
     const AlertsCenter::Page page = AlertsCenter::pageFor(kind);
