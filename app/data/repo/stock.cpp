@@ -1,5 +1,6 @@
 // Stock batches and moves: a batch holds the sum of its moves, kept per batch by the stock table.
 #include <QDate>
+#include <QHash>
 #include <cmath>
 #include <string_view>
 
@@ -140,6 +141,11 @@ QVariantList Repo::stockMoves(MoveQuery query) {
   return rowsOf(readMoves(query));
 }
 
+namespace {
+// A key to look up with, over bytes that stay valid while it is used: no copy of them is made.
+QByteArray lookupKey(QByteArrayView bytes) { return QByteArray::fromRawData(bytes.data(), bytes.size()); }
+}  // namespace
+
 Row Repo::inventorySummary() {
   Db& db = AppDb::db();
   const int days = alertDays(db);
@@ -153,29 +159,51 @@ Row Repo::inventorySummary() {
   {
     const QByteArray from = today.toUtf8(), until = addDays(today, days).toUtf8();
     const std::string_view t(from.constData(), size_t(from.size())), end(until.constData(), size_t(until.size()));
-    // Grouped in the stock table's key order, each batch found by its key: nothing is stored
-    // aside or sorted on the way.
-    // A batch without a price of its own sells at its medicine's price, and is worth that.
-    DbRows rows = db.rows(QStringLiteral(
-        "SELECT b.expiry, b.cost, CASE WHEN b.price > 0 THEN b.price ELSE IFNULL(m.price, 0) END, "
-        "ROUND(SUM(bs.qty), 2) FROM batch_stock bs JOIN batches b ON b.uid = bs.batch_uid "
-        "LEFT JOIN medicines m ON m.uid = b.medicine_uid GROUP BY bs.batch_uid"));
+    // The medicines' prices and the batches are read whole in their tables' order into memory,
+    // and the stock table is stepped in its key order, each batch's stock found there: looking
+    // each batch and its medicine up in the file by its key took most of the walk. The sums
+    // still go in the stock table's order, and every value is read as SQL gives it.
+    QHash<QByteArray, double> medicinePrice;
+    {
+      DbRows rows = db.rows(QStringLiteral("SELECT uid, price FROM medicines"));
+      while (rows.next()) medicinePrice.insert(rows.bytes(0).toByteArray(), rows.real(1));
+    }
+    struct Batch {
+      DbRows::Type expiryType;
+      QByteArray expiry;
+      double cost, price;
+    };
+    QHash<QByteArray, Batch> batchOf;
+    {
+      // A batch without a price of its own sells at its medicine's price, and is worth that.
+      DbRows rows = db.rows(QStringLiteral("SELECT uid, medicine_uid, expiry, cost, price > 0, price FROM batches"));
+      while (rows.next()) {
+        const DbRows::Type type = rows.type(2);
+        const double price =
+            rows.integer(4) != 0 ? rows.real(5) : medicinePrice.value(lookupKey(rows.bytes(1)), 0.0);
+        batchOf.insert(rows.bytes(0).toByteArray(),
+                       Batch{type, type == DbRows::Text ? rows.bytes(2).toByteArray() : QByteArray(), rows.real(3), price});
+      }
+    }
+    DbRows rows = db.rows(QStringLiteral("SELECT batch_uid, ROUND(SUM(qty), 2) FROM batch_stock GROUP BY batch_uid"));
     while (rows.next()) {
-      const double q = rows.real(3);
+      const double q = rows.real(1);
       if (!(q > 0)) continue;
-      const DbRows::Type type = rows.type(0);
-      const QByteArrayView e = type == DbRows::Text ? rows.bytes(0) : QByteArrayView();
-      const std::string_view expiry(e.data(), size_t(e.size()));
+      const auto found = batchOf.constFind(lookupKey(rows.bytes(0)));
+      if (found == batchOf.constEnd()) continue;
+      const Batch& b = *found;
+      const DbRows::Type type = b.expiryType;
+      const std::string_view expiry(b.expiry.constData(), size_t(b.expiry.size()));
       const bool isDay = type == DbRows::Text && !expiry.empty();
       const bool live = type == DbRows::Null || (type == DbRows::Text && (expiry.empty() || expiry >= t));
       if (isDay && expiry >= t && expiry <= end) ++s.expiring;
       if (live) {
-        s.stockValue += q * rows.real(1);
-        s.retailValue += q * rows.real(2);
+        s.stockValue += q * b.cost;
+        s.retailValue += q * b.price;
         ++s.batches;
       } else {
         ++s.expiredBatches;
-        s.expiredValue += q * rows.real(1);
+        s.expiredValue += q * b.cost;
       }
     }
   }
