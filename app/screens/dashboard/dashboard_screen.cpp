@@ -144,6 +144,9 @@ DashboardScreen::DashboardScreen(QWidget* parent) : QWidget(parent) {
   _col->setSpacing(0);
   buildTopBar();
   makeView();
+  // The figures are asked for as the page is made, not when it is first shown: the frame around
+  // it is still being built then, and the read goes on meanwhile.
+  _view->reload();
   _watch = new WideWatch(this, [this](bool wide) { _topBar->setVisible(!wide); });
   _topBar->setVisible(!isWideLayout(this));
   _reload = std::make_unique<DataBusReload>(this, [this] { onDataChanged(); });

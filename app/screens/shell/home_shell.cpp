@@ -241,6 +241,12 @@ HomeShell::HomeShell(QWidget* parent) : QWidget(parent) {
   _frames->setSpacing(0);
   _tabStack = new QStackedWidget();
   _tabStack->setObjectName(S("shellTabs"));
+  // The first tab's page is made before the rest of the frame: the dashboard asks for its
+  // figures as it is made, and the database reads them while the menus and header are built.
+  if (QWidget* first = Pages::make(tabPageId(_tab), {}, this)) {
+    _pages.insert(_tab, first);
+    _tabStack->addWidget(first);
+  }
 
   // Wide: the menu column, then the header, the banner and the page area.
   _wideFrame = new QWidget();
