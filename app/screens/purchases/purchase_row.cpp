@@ -1,6 +1,7 @@
 #include "screens/purchases/purchase_row.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -13,6 +14,8 @@
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
 #include <QToolButton>
+#include <algorithm>
+#include <cmath>
 
 #include "core/clock.h"
 #include "core/fmt.h"
@@ -48,6 +51,21 @@ void setText(QLineEdit* e, const QString& text) {
   if (e->text() != text) e->setText(text);
 }
 
+using Choices = QList<QPair<QString, QVariant>>;
+
+// A key typed in a line shows the line again: its drop-downs are filled anew only when their
+// choices changed, as clearing one makes it measure and lay out its items again.
+void setChoices(QComboBox* box, const Choices& choices, int current) {
+  bool same = box->count() == choices.size();
+  for (int i = 0; same && i < choices.size(); ++i)
+    same = box->itemText(i) == choices.at(i).first && box->itemData(i) == choices.at(i).second;
+  if (!same) {
+    box->clear();
+    for (const auto& [text, data] : choices) box->addItem(text, data);
+  }
+  if (box->currentIndex() != current) box->setCurrentIndex(current);
+}
+
 int widest(const QFontMetrics& fm, const QStringList& texts) {
   int w = 0;
   for (const QString& t : texts) w = std::max(w, fm.horizontalAdvance(t));
@@ -77,6 +95,21 @@ int comboNeed(const QComboBox* c, const QStringList& texts) {
 
 int captionNeed(const QLabel* l) { return l->fontMetrics().horizontalAdvance(l->text()) + 2; }
 }  // namespace
+
+OpeningCombo::OpeningCombo(int minimumCharacters, QWidget* parent) : QComboBox(parent) {
+  // With the default size policy this makes no popup.
+  setMinimumContentsLength(minimumCharacters);
+}
+
+QSize OpeningCombo::sizeHint() const {
+  const QFontMetrics fm = fontMetrics();
+  const QSize icon = iconSize();
+  const QSize text(minimumContentsLength() * fm.horizontalAdvance(QLatin1Char('X')) + icon.width() + 4,
+                   std::max({int(std::ceil(QFontMetricsF(fm).height())), 14, icon.height()}) + 2);
+  QStyleOptionComboBox opt;
+  initStyleOption(&opt);
+  return style()->sizeFromContents(QStyle::CT_ComboBox, &opt, text, this);
+}
 
 void OpeningCombo::showPopup() {
   if (onOpen) onOpen();
@@ -128,13 +161,21 @@ PurchaseRow::PurchaseRow(const Row& medicine, PurchaseLines::Line line, Hooks ho
   head->addWidget(_clear, 0, Qt::AlignVCenter);
   col->addLayout(head);
 
+  // Each control is made inside its cell and every drop-down inside its parent: a widget made
+  // without a parent and polished meanwhile is a window of its own, which is handed the whole
+  // program's sheet to parse, and moving a polished control into its cell restyles it again.
+  _batchCell = cell();
+  _qtyCell = cell();
+  _unitCell = cell();
+  _costCell = cell();
+  _priceCell = cell();
+  _expiryCell = cell();
+
   // Batch: the drop-down, or the typed number with its way back.
-  _batchStack = new QStackedWidget(this);
+  _batchStack = new QStackedWidget(_batchCell);
   _batchStack->setFixedHeight(kCellHeight);
-  _batch = new OpeningCombo();
+  _batch = new OpeningCombo(6, _batchStack);
   _batch->setObjectName(S("purchaseRowBatch"));
-  _batch->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  _batch->setMinimumContentsLength(6);
   _batch->onOpen = [this] {
     if (_hooks.wantBatches) _hooks.wantBatches();
   };
@@ -144,7 +185,7 @@ PurchaseRow::PurchaseRow(const Row& medicine, PurchaseLines::Line line, Hooks ho
     if (_line->batchMode == QLatin1String("custom")) _batchNo->setFocus(Qt::OtherFocusReason);
   });
   _batchStack->addWidget(_batch);
-  _custom = new QWidget();
+  _custom = new QWidget(_batchStack);
   auto* cl = new QHBoxLayout(_custom);
   cl->setContentsMargins(0, 0, 0, 0);
   cl->setSpacing(2);
@@ -168,29 +209,27 @@ PurchaseRow::PurchaseRow(const Row& medicine, PurchaseLines::Line line, Hooks ho
   cl->addWidget(_backToNew);
   _batchStack->addWidget(_custom);
 
-  _qty = numberField(this);
+  _qty = numberField(_qtyCell);
   _qty->setObjectName(S("purchaseRowQty"));
   connect(_qty, &QLineEdit::textEdited, this, [this](const QString& t) {
     _line->qty = t;
     typed();
   });
-  _unit = new QComboBox(this);
+  _unit = new OpeningCombo(4, _unitCell);
   _unit->setObjectName(S("purchaseRowUnit"));
-  _unit->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-  _unit->setMinimumContentsLength(4);
   _unit->setFixedHeight(kCellHeight);
   connect(_unit, &QComboBox::activated, this, [this](int i) {
     const int size = _unit->itemData(i).toInt();
     _line->setLevel(size > 0 ? size : 1);
     typed();
   });
-  _cost = numberField(this);
+  _cost = numberField(_costCell);
   _cost->setObjectName(S("purchaseRowCost"));
   connect(_cost, &QLineEdit::textEdited, this, [this](const QString& t) {
     _line->cost = t;
     typed();
   });
-  _price = numberField(this);
+  _price = numberField(_priceCell);
   _price->setObjectName(S("purchaseRowPrice"));
   connect(_price, &QLineEdit::textEdited, this, [this](const QString& t) {
     _line->price = t;
@@ -205,25 +244,19 @@ PurchaseRow::PurchaseRow(const Row& medicine, PurchaseLines::Line line, Hooks ho
     e->installEventFilter(this);
     (e == _cost ? _costPrefix : _pricePrefix) = prefix;
   }
-  _expiry = new QLineEdit(this);
+  _expiry = new QLineEdit(_expiryCell);
   _expiry->setObjectName(S("purchaseRowExpiry"));
   _expiry->setReadOnly(true);
   _expiry->setFixedHeight(kCellHeight);
   _expiry->setCursor(Qt::PointingHandCursor);
   _expiry->installEventFilter(this);
 
-  _batchCap = caption(this);
-  _qtyCap = caption(this);
-  _unitCap = caption(this);
-  _costCap = caption(this);
-  _priceCap = caption(this);
-  _expiryCap = caption(this);
-  _batchCell = cell(_batchCap, _batchStack);
-  _qtyCell = cell(_qtyCap, _qty);
-  _unitCell = cell(_unitCap, _unit);
-  _costCell = cell(_costCap, _cost);
-  _priceCell = cell(_priceCap, _price);
-  _expiryCell = cell(_expiryCap, _expiry);
+  _batchCap = fill(_batchCell, _batchStack);
+  _qtyCap = fill(_qtyCell, _qty);
+  _unitCap = fill(_unitCell, _unit);
+  _costCap = fill(_costCell, _cost);
+  _priceCap = fill(_priceCell, _price);
+  _expiryCap = fill(_expiryCell, _expiry);
   _grid = new QGridLayout();
   _grid->setHorizontalSpacing(AppTheme::spaceS);
   _grid->setVerticalSpacing(AppTheme::spaceS);
@@ -270,16 +303,19 @@ PurchaseRow::PurchaseRow(const Row& medicine, PurchaseLines::Line line, Hooks ho
   retranslate();
 }
 
-QWidget* PurchaseRow::cell(QLabel* cap, QWidget* control) {
+QWidget* PurchaseRow::cell() {
   auto* w = new QWidget(this);
   auto* l = new QVBoxLayout(w);
   l->setContentsMargins(0, 0, 0, 0);
   l->setSpacing(2);
-  cap->setParent(w);
-  control->setParent(w);
-  l->addWidget(cap);
-  l->addWidget(control);
   return w;
+}
+
+QLabel* PurchaseRow::fill(QWidget* cell, QWidget* control) {
+  QLabel* cap = caption(cell);
+  cell->layout()->addWidget(cap);
+  cell->layout()->addWidget(control);
+  return cap;
 }
 
 QLineEdit* PurchaseRow::figureField(const QString& key) const {
@@ -455,26 +491,28 @@ void PurchaseRow::sync() {
   const bool custom = e.batchMode == QLatin1String("custom");
   _batchStack->setCurrentWidget(custom ? _custom : static_cast<QWidget*>(_batch));
   setText(_batchNo, e.batchNo);
-  _batch->clear();
-  _batch->addItem(e.suggestedNo.isEmpty() ? ::tr("New batch") : ::tr("New batch {no}", {{"no", e.suggestedNo}}),
-                  S("new"));
+  Choices batches{{e.suggestedNo.isEmpty() ? ::tr("New batch") : ::tr("New batch {no}", {{"no", e.suggestedNo}}),
+                   S("new")}};
   int selected = 0;
   for (const QVariant& v : e.batches) {
     const Row b = asMap(v);
-    _batch->addItem(batchLabel(b, _medicine, _currency), asStr(b.value(S("uid"))));
-    if (e.batchMode == QLatin1String("prev") && asStr(b.value(S("uid"))) == e.batchUid) selected = _batch->count() - 1;
+    batches.append({batchLabel(b, _medicine, _currency), asStr(b.value(S("uid")))});
+    if (e.batchMode == QLatin1String("prev") && asStr(b.value(S("uid"))) == e.batchUid) selected = int(batches.size()) - 1;
   }
-  _batch->addItem(::tr("Type a batch no"), S("custom"));
-  _batch->setCurrentIndex(selected);
+  batches.append({::tr("Type a batch no"), S("custom")});
+  setChoices(_batch, batches, selected);
 
   setText(_qty, e.qty);
   // The largest count and the split of a smallest unit follow the level.
   NumberInput::of(_qty)->setRule(e.qtyRule());
-  _unit->clear();
+  Choices units;
+  int unit = -1;
   for (const PackLevel& l : e.levels) {
-    _unit->addItem(shownLabel(l), l.size);
-    if (l.size == e.size) _unit->setCurrentIndex(_unit->count() - 1);
+    units.append({shownLabel(l), l.size});
+    if (l.size == e.size) unit = int(units.size()) - 1;
   }
+  // A box filled anew shows its first item until one is chosen.
+  setChoices(_unit, units, unit < 0 && !units.isEmpty() ? 0 : unit);
   setText(_cost, e.cost);
   setText(_price, e.price);
   _costPrefix->setText(_currency + QLatin1Char(' '));

@@ -18,13 +18,19 @@ class QStackedWidget;
 class QToolButton;
 class Pill;
 
-// A drop-down that tells its owner when it is about to open, so the choices can be fetched.
+// A drop-down that tells its owner when it is about to open, so the choices can be fetched. It
+// asks the room of its least number of characters, whatever its choices say, as
+// AdjustToMinimumContentsLengthWithIcon does, without that setting's cost: the setting makes
+// the list's popup at once, a window of its own styled anew, where this one makes it when it
+// first opens.
 class OpeningCombo : public QComboBox {
   Q_OBJECT
 public:
-  explicit OpeningCombo(QWidget* parent = nullptr) : QComboBox(parent) {}
+  explicit OpeningCombo(int minimumCharacters, QWidget* parent = nullptr);
   std::function<void()> onOpen;
   void showPopup() override;
+  QSize sizeHint() const override;
+  QSize minimumSizeHint() const override { return sizeHint(); }
 };
 
 // One medicine on the purchase form: what the shop holds of it, and the fields of its line
@@ -80,7 +86,10 @@ protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-  QWidget* cell(QLabel* caption, QWidget* control);
+  // A cell of the grid: its caption over its control.
+  QWidget* cell();
+  // Puts the caption, made here, and the control into the cell; the caption.
+  static QLabel* fill(QWidget* cell, QWidget* control);
   void arrange();
   // The cells shown, in the order batch, quantity, unit, cost, sale price, expiry, each with the
   // least width its caption and its control need to show whole.

@@ -366,6 +366,11 @@ bool platformDialog(const QWidget* w) {
   return false;
 }
 
+// A drop-down makes the list of its choices without a parent and polishes it before moving it
+// into the drop-down's popup, a child of the drop-down, where it takes the window's sheet. Given
+// a sheet of its own meanwhile, each drop-down would parse the program's whole sheet again.
+bool comboList(const QWidget* w) { return w->inherits("QComboBoxListView"); }
+
 // Gives the program's sheet to each window without a parent as it is first polished (a window
 // with a parent takes it from there), except platform dialogs, which are opened without one.
 // A widget given the sheet while it had no parent drops its copy once it has one.
@@ -387,7 +392,8 @@ protected:
       return false;
     }
     QWidget* top = w->window();
-    if (top->parentWidget() || top->property(kSheetGiven).toBool() || platformDialog(top)) return false;
+    if (top->parentWidget() || top->property(kSheetGiven).toBool() || platformDialog(top) || comboList(top))
+      return false;
     top->setProperty(kSheetGiven, true);
     const QString own = top->styleSheet();
     // The program's rules come first, so the window's own rules still win over them.
