@@ -147,6 +147,15 @@ class TstPurchaseForm : public QObject {
     }();
     return form;
   }
+  // Scrolls the list down until every row is built: the list builds the rows in view.
+  static void showAll(PurchaseFormScreen* form) {
+    QScrollBar* bar = form->listScroll()->verticalScrollBar();
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                               bar->setValue(bar->maximum());
+                               return !form->loadingMore()->isVisible();
+                             }()),
+                             10000);
+  }
   // Whether the form has left the program's window, as a saved purchase's form does.
   bool gone(const QPointer<PurchaseFormScreen>& form) const { return !form || app->pageOverShell() != form; }
   PurchaseRow* row(PurchaseFormScreen* form, const QString& name) {
@@ -451,6 +460,7 @@ private slots:
     QTRY_VERIFY_WITH_TIMEOUT(app->window()->isActiveWindow(), 10000);
     PurchaseFormScreen* form = open(QString(), _supplier);
     onCredit(form);
+    showAll(form);
     const QList<PurchaseRow*> rows = form->shownRows();
     QVERIFY(rows.size() > 10);
     PurchaseRow* faulty = rows.last();
@@ -572,6 +582,7 @@ private slots:
     Seed::medicine(S("Beta"), 5);
     Seed::medicine(S("alpha"), 5);
     PurchaseFormScreen* form = open();
+    showAll(form);
     QCOMPARE(names(form->shownRows()),
              (QStringList{"alpha", "Beta", "d out", "c low", "b normal", "Cough Syrup", "Panadol", "a shared"}));
     QCOMPARE(row(form, S("a shared"))->stockLabel()->text(), S("Shared list"));
@@ -738,15 +749,29 @@ private slots:
     QCOMPARE(names(form->shownRows()), QStringList{S("Old Tonic")});
   }
 
-  void rowsAreBuiltThirtyAtATime() {
+  // The list builds the rows in view and a little beyond, and more as the person scrolls down,
+  // at both widths.
+  void rowsAreBuiltAsTheyComeIntoView_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wide") << QSize(1366, 820);
+    QTest::newRow("narrow") << QSize(420, 600);
+  }
+  void rowsAreBuiltAsTheyComeIntoView() {
+    QFETCH(QSize, size);
+    app->resize(size);
     for (int i = 0; i < 30; ++i) Seed::medicine(S("Med %1").arg(i, 2, 10, QLatin1Char('0')), 5);
     PurchaseFormScreen* form = open();
-    QCOMPARE(form->shownRows().size(), 30);
+    QWidget* viewport = form->listScroll()->viewport();
+    // The view is filled, and no more is built while nothing moves.
+    QTRY_VERIFY(!form->shownRows().isEmpty() &&
+                form->shownRows().last()->mapTo(viewport, QPoint(0, form->shownRows().last()->height())).y() >=
+                    viewport->height());
+    QTest::qWait(100);
+    const qsizetype built = form->shownRows().size();
+    QVERIFY2(built < 16, qPrintable(QString::number(built)));
     QVERIFY(form->loadingMore()->isVisible());
-    runQueued();
-    form->listScroll()->verticalScrollBar()->setValue(form->listScroll()->verticalScrollBar()->maximum());
-    QTRY_COMPARE(form->shownRows().size(), 32);
-    QTRY_VERIFY(!form->loadingMore()->isVisible());
+    showAll(form);
+    QCOMPARE(form->shownRows().size(), 32);
   }
 
   void addingAnUnknownCodeMakesTheMedicine() {

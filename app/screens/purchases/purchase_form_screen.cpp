@@ -53,7 +53,12 @@
 namespace {
 QString S(const char* s) { return QString::fromLatin1(s); }
 
-constexpr int kPage = 30;
+// The list builds the rows in view and this many views' height beyond, so a scroll finds the next
+// ones ready; a catalogue of thousands is never built whole.
+constexpr double kAhead = 0.5;
+// Rows made in one turn of the event loop: the next ones follow in the next turns, so the window
+// keeps answering while a list fills.
+constexpr int kRowsPerTurn = 3;
 constexpr int kDetailsWidth = 360;
 
 bool can(const char* key) { return Session::instance().can(QLatin1String(key)); }
@@ -85,7 +90,7 @@ QString currency() { return Session::instance().currency(); }
 // so a window shrunk below the wide layout is not held wide while it switches.
 class DetailsColumn : public QScrollArea {
 public:
-  explicit DetailsColumn(int width) : _width(width) {
+  DetailsColumn(int width, QWidget* parent) : QScrollArea(parent), _width(width) {
     setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     setMaximumWidth(width);
   }
@@ -121,7 +126,10 @@ PurchaseFormScreen::PurchaseFormScreen(const QString& medicineUid, const QString
   _draft.date = Clock::now();
   _draft.supplierUid = supplierUid;
 
-  auto* content = new QWidget();
+  // Every widget is made inside its parent: one moved in after it was styled is styled again,
+  // with all it holds, and one styled while it had no parent parses the program's sheet.
+  auto* content = new QWidget(this);
+  _listener = new KeyboardScanListener(content, this);
   auto* page = new QVBoxLayout(content);
   page->setContentsMargins(0, 0, 0, 0);
   page->setSpacing(0);
@@ -144,7 +152,8 @@ PurchaseFormScreen::PurchaseFormScreen(const QString& medicineUid, const QString
     if (Navigator* nav = Navigator::of(this); nav && nav->currentWidget() == this) nav->requestPop();
   });
   wh->addWidget(_back, 0, Qt::AlignTop);
-  _pageHead = new PageHead(S("Add stock"), S("Medicines received from a supplier, with batch and expiry"));
+  _pageHead = new PageHead(S("Add stock"), S("Medicines received from a supplier, with batch and expiry"), {},
+                           QMargins(), _wideHead);
   // The form's own back control stands beside the heading.
   _pageHead->dropBackButton();
   wh->addWidget(_pageHead, 1);
@@ -153,21 +162,20 @@ PurchaseFormScreen::PurchaseFormScreen(const QString& medicineUid, const QString
   auto* body = new QHBoxLayout();
   body->setContentsMargins(0, 0, 0, 0);
   body->setSpacing(AppTheme::spaceL);
-  body->addWidget(buildRowsPanel(), 1);
-  _details = new PurchaseDetails(&_draft, detailHooks());
-  _detailsScroll = new DetailsColumn(kDetailsWidth + AppTheme::spaceL);
-  _detailsScroll->setParent(content);
+  body->addWidget(buildRowsPanel(content), 1);
+  _detailsScroll = new DetailsColumn(kDetailsWidth + AppTheme::spaceL, content);
   _detailsScroll->setObjectName(S("purchaseDetailsScroll"));
   // The scroll areas are no stops of their own: Tab goes from field to field.
   _detailsScroll->setFocusPolicy(Qt::NoFocus);
   _detailsScroll->setFrameShape(QFrame::NoFrame);
   _detailsScroll->setWidgetResizable(true);
   _detailsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  auto* detailsPad = new QWidget();
+  auto* detailsPad = new QWidget(_detailsScroll);
+  _detailsScroll->setWidget(detailsPad);
   auto* dp = new QVBoxLayout(detailsPad);
   dp->setContentsMargins(0, 0, AppTheme::spaceL, AppTheme::spaceL);
+  _details = new PurchaseDetails(&_draft, detailHooks(), detailsPad);
   dp->addWidget(_details);
-  _detailsScroll->setWidget(detailsPad);
   body->addWidget(_detailsScroll);
   page->addLayout(body, 1);
 
@@ -199,7 +207,6 @@ PurchaseFormScreen::PurchaseFormScreen(const QString& medicineUid, const QString
   bar->addWidget(_barSave);
   page->addWidget(_bottomBar);
 
-  _listener = new KeyboardScanListener(content);
   connect(_listener, &KeyboardScanListener::scanned, this, &PurchaseFormScreen::scanned);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -213,8 +220,8 @@ PurchaseFormScreen::PurchaseFormScreen(const QString& medicineUid, const QString
   loadMedicines(medicineUid);
 }
 
-QWidget* PurchaseFormScreen::buildRowsPanel() {
-  auto* panel = new QWidget();
+QWidget* PurchaseFormScreen::buildRowsPanel(QWidget* parent) {
+  auto* panel = new QWidget(parent);
   panel->setObjectName(S("purchaseRowsPanel"));
   webDensity(panel);
   auto* col = new QVBoxLayout(panel);
@@ -249,37 +256,39 @@ QWidget* PurchaseFormScreen::buildRowsPanel() {
   _chips = new FilterChipsRow({{S("all"), S("All")}, {S("selected"), S("In this purchase")}}, _filter,
                               [this](const QString& key) {
                                 _filter = key;
-                                _shown = kPage;
+                                _shown = 0;
                                 _chips->setSelected(key);
                                 relist();
                                 refresh();
-                              });
+                              },
+                              panel);
   _chips->setObjectName(S("purchaseFilter"));
   col->addWidget(_chips);
 
   _listStack = new QStackedWidget(panel);
-  _loading = new LoadingView();
+  _loading = new LoadingView(QString(), _listStack);
   _listStack->addWidget(_loading);
-  _addAsNew = new QPushButton();
+  _addAsNew = new QPushButton(_listStack);
   _addAsNew->setObjectName(S("purchaseAddAsNew"));
   _addAsNew->setProperty("kind", S("outline"));
   _addAsNew->setProperty("mayElide", true);
   _addAsNew->setAutoDefault(false);
   connect(_addAsNew, &QPushButton::clicked, this, [this] { newMedicine(); });
-  _emptyAll = new EmptyState(S("medicine"), S("Nothing found"), QString(), _addAsNew);
+  _emptyAll = new EmptyState(S("medicine"), S("Nothing found"), QString(), _addAsNew, _listStack);
   _emptyAll->setObjectName(S("purchaseEmptyAll"));
   _listStack->addWidget(_emptyAll);
   _emptySelected = new EmptyState(S("medicine"), S("Nothing in this purchase yet"),
-                                  S("Type the quantity on the medicines you received."));
+                                  S("Type the quantity on the medicines you received."), nullptr, _listStack);
   _emptySelected->setObjectName(S("purchaseEmptySelected"));
   _listStack->addWidget(_emptySelected);
-  _listScroll = new QScrollArea();
+  _listScroll = new QScrollArea(_listStack);
   _listScroll->setObjectName(S("purchaseList"));
   _listScroll->setFocusPolicy(Qt::NoFocus);
   _listScroll->setFrameShape(QFrame::NoFrame);
   _listScroll->setWidgetResizable(true);
   _listScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _listBody = new QWidget();
+  _listBody = new QWidget(_listScroll);
+  _listScroll->setWidget(_listBody);
   _rowsLayout = new QVBoxLayout(_listBody);
   _rowsLayout->setContentsMargins(0, 0, AppTheme::spaceS, AppTheme::spaceL);
   _rowsLayout->setSpacing(AppTheme::spaceS);
@@ -288,7 +297,6 @@ QWidget* PurchaseFormScreen::buildRowsPanel() {
   _loadingMore->setTextFormat(Qt::PlainText);
   _loadingMore->setAlignment(Qt::AlignCenter);
   _loadingMore->setProperty("look", S("muted"));
-  _listScroll->setWidget(_listBody);
   connect(_listScroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { showMore(); });
   connect(_listScroll->verticalScrollBar(), &QScrollBar::rangeChanged, this, [this] { showMore(); });
   _listStack->addWidget(_listScroll);
@@ -440,14 +448,36 @@ void PurchaseFormScreen::relist() {
     delete item;
   }
   QSet<PurchaseRow*> keep;
-  const int n = std::min<int>(_shown, int(list.size()));
-  for (int i = 0; i < n; ++i) {
-    const Row m = asMap(list[i]);
+  // The rows shown before stay; then rows follow until they reach past the view's bottom. Their
+  // heights are reckoned at the list's width: a row that turns out shorter leaves "Loading
+  // more" in view, which builds the next ones.
+  const QWidget* view = _listScroll->viewport();
+  const QMargins margins = _rowsLayout->contentsMargins();
+  const int width = std::max(1, view->width() - margins.left() - margins.right());
+  const int reach = _listScroll->verticalScrollBar()->value() + int(view->height() * (1 + kAhead));
+  int bottom = margins.top();
+  int n = 0;
+  int made = 0;
+  for (; n < list.size() && (n < _shown || (bottom < reach && made < kRowsPerTurn)); ++n) {
+    const Row m = asMap(list[n]);
     PurchaseRow* row = _rows.value(asStr(m.value(S("uid"))));
-    if (!row) row = makeRow(m);
+    if (!row) {
+      row = makeRow(m);
+      ++made;
+    }
     keep.insert(row);
     _rowsLayout->addWidget(row);
     row->show();
+    bottom += (row->hasHeightForWidth() ? row->heightForWidth(width) : row->sizeHint().height()) +
+              _rowsLayout->spacing();
+  }
+  _shown = n;
+  if (made == kRowsPerTurn && bottom < reach && n < list.size()) {
+    // The rest of the view's rows in the next turn, unless the list changed meanwhile.
+    const int was = _shown;
+    QTimer::singleShot(0, this, [this, was] {
+      if (_shown == was) relist();
+    });
   }
   for (PurchaseRow* r : std::as_const(_rows))
     if (!keep.contains(r)) r->hide();
@@ -492,7 +522,8 @@ void PurchaseFormScreen::showMore() {
   const int was = _shown;
   QTimer::singleShot(0, this, [this, was] {
     if (_shown != was) return;
-    _shown += kPage;
+    // One row more at the least, however tall the ones built were reckoned.
+    _shown = was + 1;
     relist();
   });
 }
@@ -500,9 +531,11 @@ void PurchaseFormScreen::showMore() {
 void PurchaseFormScreen::setQuery(const QString& query, bool showInBox) {
   _query = query;
   _filter = S("all");
-  _shown = kPage;
+  _shown = 0;
   if (showInBox) _search->setText(query);
   _chips->setSelected(_filter);
+  // From the top: the rows built are those of the first view.
+  _listScroll->verticalScrollBar()->setValue(0);
   relist();
   refresh();
   _listScroll->verticalScrollBar()->setValue(0);

@@ -85,7 +85,7 @@ protected:
   void showEvent(QShowEvent* e) override;
 
 private:
-  QWidget* buildRowsPanel();
+  QWidget* buildRowsPanel(QWidget* parent);
   // The keyboard's order: the search, then the lines shown, then the scanner, "New medicine"
   // and the chips.
   void orderTabs();
@@ -127,7 +127,8 @@ private:
   mutable std::optional<QPair<QString, qsizetype>> _matched;
   QString _query;
   QString _filter = QStringLiteral("all");
-  int _shown = 30;
+  // How many rows the list shows: those in view and a little beyond.
+  int _shown = 0;
   bool _wide = false;
   bool _closed = false;
 
