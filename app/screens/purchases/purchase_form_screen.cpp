@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QToolButton>
 #include <QSet>
 #include <algorithm>
@@ -86,6 +87,30 @@ int rank(const Row& m) {
 
 QString currency() { return Session::instance().currency(); }
 
+// The medicines in the form's order: by rank, then by name. Up to 50000 rows: each row's key is
+// worked out once, then the keys are sorted.
+QVariantList inOrder(const QVariantList& all) {
+  struct Keyed {
+    int rank;
+    QString name;
+    QVariant row;
+  };
+  std::vector<Keyed> keyed;
+  keyed.reserve(size_t(all.size()));
+  for (const QVariant& v : all)
+    if (v.typeId() == QMetaType::QVariantMap) {
+      const Row m = asMap(v);
+      keyed.push_back({rank(m), asStr(m.value(S("name"))).toLower(), v});
+    }
+  std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+    return a.rank != b.rank ? a.rank < b.rank : a.name < b.name;
+  });
+  QVariantList rows;
+  rows.reserve(qsizetype(keyed.size()));
+  for (Keyed& k : keyed) rows << std::move(k.row);
+  return rows;
+}
+
 // The details column: as wide as asked beside the rows, yet no floor under the window's width,
 // so a window shrunk below the wide layout is not held wide while it switches.
 class DetailsColumn : public QScrollArea {
@@ -102,8 +127,11 @@ private:
 };
 
 const Pages::Registration newPurchase(PageId::newPurchase, "New purchase", Pages::over,
-    // Started with a medicine (the row's "uid") or a supplier (the uid), or empty.
-    [](const PageArgs& a, QWidget*) { return new PurchaseFormScreen(asStr(a.row.value(QStringLiteral("uid"))), a.uid); });
+    // Started with a medicine (the row's "uid") or a supplier (the uid), or empty. The form is
+    // made inside the stack it goes on: moved in once made, all it holds would be styled again.
+    [](const PageArgs& a, QWidget* from) {
+      return new PurchaseFormScreen(asStr(a.row.value(QStringLiteral("uid"))), a.uid, Navigator::of(from));
+    });
 }  // namespace
 
 std::function<QFuture<QVariant>(const QString&, const QString&, const QVariant&)> PurchaseFormScreen::_send;
@@ -599,46 +627,33 @@ void PurchaseFormScreen::loadMedicines(const QString& medicineUid) {
   ask(this, send(S("GET"), S("/products"), Row{{S("catalog"), S("1")}}),
       [self, medicineUid](std::optional<QVariant> answer) {
         if (!self) return;
-        // Up to 50000 rows: each row's key is worked out once, then the keys are sorted.
-        struct Keyed {
-          int rank;
-          QString name;
-          QVariant row;
-        };
-        std::vector<Keyed> keyed;
-        if (answer)
-          for (const QVariant& v : asList(*answer))
-            if (v.typeId() == QMetaType::QVariantMap) {
-              const Row m = asMap(v);
-              keyed.push_back({rank(m), asStr(m.value(S("name"))).toLower(), v});
-            }
-        std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-          return a.rank != b.rank ? a.rank < b.rank : a.name < b.name;
-        });
-        QVariantList rows;
-        rows.reserve(qsizetype(keyed.size()));
-        for (Keyed& k : keyed) rows << std::move(k.row);
-        const auto apply = [self](const QVariantList& list, const std::optional<Row>& found) {
+        const QVariantList all = answer ? asList(*answer) : QVariantList();
+        // Thousands of rows are put in order beside the window's thread, which goes on answering.
+        QtConcurrent::run([all] { return inOrder(all); })
+            .then(self.data(), [self, medicineUid](const QVariantList& rows) {
           if (!self) return;
-          self->setMedicines(list);
-          if (found) {
-            self->_query = asStr(found->value(S("name")));
-            self->_search->setText(self->_query);
-          }
-          self->relist();
-          self->refresh();
-        };
-        if (medicineUid.isEmpty()) return apply(rows, std::nullopt);
-        for (const QVariant& v : rows)
-          if (asStr(asMap(v).value(S("uid"))) == medicineUid) return apply(rows, asMap(v));
-        ask(self, send(S("GET"), S("/medicines/") + medicineUid),
-            [apply, rows](std::optional<QVariant> one) {
-              const Row m = one ? asMap(*one) : Row();
-              if (m.isEmpty()) return apply(rows, std::nullopt);
-              QVariantList withIt{m};
-              withIt += rows;
-              apply(withIt, m);
-            });
+          const auto apply = [self](const QVariantList& list, const std::optional<Row>& found) {
+            if (!self) return;
+            self->setMedicines(list);
+            if (found) {
+              self->_query = asStr(found->value(S("name")));
+              self->_search->setText(self->_query);
+            }
+            self->relist();
+            self->refresh();
+          };
+          if (medicineUid.isEmpty()) return apply(rows, std::nullopt);
+          for (const QVariant& v : rows)
+            if (asStr(asMap(v).value(S("uid"))) == medicineUid) return apply(rows, asMap(v));
+          ask(self, send(S("GET"), S("/medicines/") + medicineUid),
+              [apply, rows](std::optional<QVariant> one) {
+                const Row m = one ? asMap(*one) : Row();
+                if (m.isEmpty()) return apply(rows, std::nullopt);
+                QVariantList withIt{m};
+                withIt += rows;
+                apply(withIt, m);
+              });
+        });
       });
 }
 
