@@ -59,7 +59,7 @@ QString S(const char* s) { return QString::fromLatin1(s); }
 constexpr double kAhead = 0.5;
 // Rows made in one turn of the event loop: the next ones follow in the next turns, so the window
 // keeps answering while a list fills.
-constexpr int kRowsPerTurn = 3;
+constexpr int kRowsPerTurn = 2;
 constexpr int kDetailsWidth = 360;
 
 bool can(const char* key) { return Session::instance().can(QLatin1String(key)); }
