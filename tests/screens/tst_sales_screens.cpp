@@ -41,6 +41,7 @@
 #include "widgets/forms/search_field.h"
 #include "widgets/forms/text_field.h"
 #include "widgets/layout/app_card.h"
+#include "widgets/paging/lazy_rows.h"
 #include "widgets/paging/page_ctrl.h"
 #include "widgets/paging/paged_view.h"
 #include "widgets/tables/row_serial.h"
@@ -101,6 +102,15 @@ QString allText(QWidget* root) {
   for (QLabel* l : root->findChildren<QLabel*>())
     if (!l->text().isEmpty()) out << l->text();
   return out.join(QLatin1Char('\n'));
+}
+
+// Every sale card of the list: a long list makes its cards as they come into sight, so those
+// not in sight yet are made first.
+QList<AppCard*> saleCards(QWidget* screen) {
+  for (LazyRows* lazy : screen->findChildren<LazyRows*>()) lazy->makeAll();
+  // Cards added to a shown list show at the next turn of the event loop.
+  QCoreApplication::processEvents();
+  return shown<AppCard>(screen, S("saleCard"));
 }
 
 ConvertSheet* openSheet() {
@@ -238,7 +248,7 @@ private slots:
   }
 
   // "Load more" on the narrow list puts the next page under the rows shown, which stay as they
-  // are, numbered on from them.
+  // are, numbered on from them, with the list scrolled where it was.
   void loadMoreAddsThePageUnderTheRowsShown() {
     start();
     onDb([](Db& db) {
@@ -249,29 +259,43 @@ private slots:
     });
     SalesScreen* screen = salesTab();
     QVERIFY2(screen, qPrintable(app->lastMiss()));
-    QTRY_COMPARE(shown<AppCard>(screen, S("saleCard")).size(), 50);
-    const QPointer<AppCard> first = shown<AppCard>(screen, S("saleCard")).first();
+    QTRY_COMPARE(saleCards(screen).size(), 50);
+    const QPointer<AppCard> first = saleCards(screen).first();
+    QScrollArea* list = nullptr;
+    for (QScrollArea* area : screen->findChildren<QScrollArea*>())
+      if (area->widget() && area->widget()->objectName() == S("salesBody")) list = area;
+    QVERIFY(list);
     // Scrolled to the end, as a person does: the floating sell button covers the button's least
     // scroll into sight.
     const auto more = [&] {
-      for (QScrollArea* list : screen->findChildren<QScrollArea*>())
-        if (list->widget() && list->widget()->objectName() == S("salesBody"))
-          list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+      runQueued();
+      list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
       return app->click(S("loadMore"));
     };
+    const auto inSight = [list](QWidget* w) {
+      return QRect(w->mapTo(list->viewport(), QPoint(0, 0)), w->size()).intersects(list->viewport()->rect());
+    };
+    const QPointer<AppCard> fiftieth = saleCards(screen).last();
     QVERIFY2(more(), qPrintable(app->lastMiss()));
-    QTRY_COMPARE(shown<AppCard>(screen, S("saleCard")).size(), 100);
+    QTRY_COMPARE(screen->list()->rows().size(), 100);
+    runQueued();
+    // The page came under the cards in sight, which stay in sight: the list did not jump away,
+    // and the new cards under them are there without a scroll.
+    QVERIFY(fiftieth);
+    QVERIFY(inSight(fiftieth));
+    QVERIFY(shown<AppCard>(screen, S("saleCard")).size() > 50);
+    QTRY_COMPARE(saleCards(screen).size(), 100);
     runQueued();
     QVERIFY(first);
-    QCOMPARE(shown<AppCard>(screen, S("saleCard")).first(), first.data());
+    QCOMPARE(saleCards(screen).first(), first.data());
     QList<int> numbers, oneTo100;
-    for (AppCard* card : shown<AppCard>(screen, S("saleCard"))) numbers << RowSerial::of(card).value_or(RowSerial()).number;
+    for (AppCard* card : saleCards(screen)) numbers << RowSerial::of(card).value_or(RowSerial()).number;
     std::sort(numbers.begin(), numbers.end());
     for (int n = 1; n <= 100; ++n) oneTo100 << n;
     QCOMPARE(numbers, oneTo100);
     QCOMPARE(textOf(screen, S("summaryCount")), S("120 sales"));
     QVERIFY2(more(), qPrintable(app->lastMiss()));
-    QTRY_COMPARE(shown<AppCard>(screen, S("saleCard")).size(), 120);
+    QTRY_COMPARE(saleCards(screen).size(), 120);
     QVERIFY(first);
     runQueued();
     QVERIFY(shown<QWidget>(screen, S("loadMore")).isEmpty());

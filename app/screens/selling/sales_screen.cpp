@@ -30,6 +30,7 @@
 #include "widgets/layout/layout_kit.h"
 #include "widgets/layout/page_head.h"
 #include "widgets/layout/wide_watch.h"
+#include "widgets/paging/lazy_rows.h"
 #include "widgets/paging/paged_view.h"
 #include "widgets/tables/serial_row.h"
 #include "widgets/tables/serial_text.h"
@@ -289,9 +290,8 @@ QWidget* SalesScreen::narrowSummary(const PagedData& d) {
   return box;
 }
 
-QWidget* SalesScreen::narrowRow(const PagedData& d, int j) {
-  const int serial = int(d.offset + j + 1);
-  return new Constrained(new SerialRow(serial, d.serialW, saleCard(d.rows.at(j), serial)));
+QWidget* SalesScreen::narrowRow(const Row& row, int serial, qreal serialW) {
+  return new Constrained(new SerialRow(serial, serialW, saleCard(row, serial)));
 }
 
 QWidget* SalesScreen::narrowFooter(const PagedData& d) {
@@ -303,18 +303,28 @@ QWidget* SalesScreen::narrowFooter(const PagedData& d) {
 QWidget* SalesScreen::narrowList(const PagedData& d) {
   auto* body = new QWidget();
   body->setObjectName(S("salesBody"));
+  // Made in place under the view: a tree made apart and then moved under it is styled again.
+  QScrollArea* scroll = listScroll(body, d.view);
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(AppTheme::spaceM, AppTheme::spaceS, AppTheme::spaceM, AppTheme::spaceXl);
   column->setSpacing(AppTheme::spaceS);
+  _narrow.reset();
   if (d.rows.isEmpty()) {
     column->addWidget(emptyState());
   } else {
     column->addWidget(narrowSummary(d));
-    for (int j = 0; j < d.rows.size(); ++j) column->addWidget(narrowRow(d, j));
+    // Only the cards in sight are made; the others as the list is scrolled to them.
+    auto shown = std::make_shared<NarrowRows>(NarrowRows{d.rows, d.serialW});
+    _narrow = shown;
+    auto at = std::make_shared<int>(column->count());
+    new LazyRows(body, int(d.rows.size()), [this, column, at, shown](int j) {
+      QWidget* row = narrowRow(shown->rows.at(j), j + 1, shown->serialW);
+      column->insertWidget((*at)++, row);
+      return row;
+    });
     if (d.footer) column->addWidget(narrowFooter(d));
   }
   column->addStretch(1);
-  QScrollArea* scroll = listScroll(body);
   d.view->attachScroll(scroll);
   return scroll;
 }
@@ -324,8 +334,11 @@ bool SalesScreen::appendNarrow(QWidget* content, const PagedData& d, int from) {
   QWidget* body = scroll ? scroll->widget() : nullptr;
   auto* column = body ? qobject_cast<QVBoxLayout*>(body->layout()) : nullptr;
   auto* summary = body ? body->findChild<QWidget*>(S("salesSummaryBox"), Qt::FindDirectChildrenOnly) : nullptr;
-  if (!column || !summary) return false;
+  LazyRows* lazy = body ? body->findChild<LazyRows*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+  if (!column || !summary || !lazy || !_narrow || lazy->count() != from || _narrow->rows.size() != from) return false;
   // The rows already shown stay; a number column grown by a digit widens under them too.
+  _narrow->rows = d.rows;
+  _narrow->serialW = d.serialW;
   for (SerialRow* row : body->findChildren<SerialRow*>()) row->setSerial(row->number(), d.serialW);
   // The summary's sums may be of the bills shown: it is made again, small as it is.
   QWidget* fresh = narrowSummary(d);
@@ -337,10 +350,9 @@ bool SalesScreen::appendNarrow(QWidget* content, const PagedData& d, int from) {
     more->hide();
     more->deleteLater();
   }
-  // Before the stretch that ends the column.
-  int at = column->count() - 1;
-  for (int j = from; j < d.rows.size(); ++j) column->insertWidget(at++, narrowRow(d, j));
-  if (d.footer) column->insertWidget(at, narrowFooter(d));
+  // Before the stretch that ends the column; the new page's cards go before it as they are made.
+  if (d.footer) column->insertWidget(column->count() - 1, narrowFooter(d));
+  lazy->grow(int(d.rows.size()));
   return true;
 }
 
@@ -390,6 +402,7 @@ QWidget* SalesScreen::saleCard(const Row& row, int serial) {
 QWidget* SalesScreen::wideList(const PagedData& d) {
   auto* body = new QWidget();
   body->setObjectName(S("salesBody"));
+  QScrollArea* scroll = listScroll(body, d.view);
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(AppTheme::spaceXl, AppTheme::spaceS, AppTheme::spaceXl, AppTheme::spaceXl);
   column->setSpacing(AppTheme::spaceM);
@@ -414,12 +427,31 @@ QWidget* SalesScreen::wideList(const PagedData& d) {
   tiles->addWidget(dueTile, 1);
   column->addLayout(tiles);
 
-  QList<QWidget*> rows;
-  for (int j = 0; j < d.rows.size(); ++j) rows << saleRow(d.rows.at(j), int(d.offset + j + 1), d.serialW);
-  column->addWidget(rowsCard(rows, d.rows.isEmpty() ? emptyState() : nullptr, S("salesCard")));
+  if (d.rows.isEmpty()) {
+    column->addWidget(rowsCard({}, emptyState(), S("salesCard")));
+  } else {
+    // Only the rows in sight are made; the others as the page is scrolled to them.
+    auto* box = new QWidget();
+    auto* lines = new QVBoxLayout(box);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(0);
+    auto* card = new AppCard(box);
+    card->setObjectName(S("salesCard"));
+    column->addWidget(card);
+    new LazyRows(box, int(d.rows.size()),
+                 [this, lines, rows = d.rows, offset = d.offset, serialW = d.serialW](int j) {
+                   if (j > 0) {
+                     auto* divider = new QFrame();
+                     divider->setProperty("look", S("divider"));
+                     lines->addWidget(divider);
+                   }
+                   QWidget* row = saleRow(rows.at(j), int(offset + j + 1), serialW);
+                   lines->addWidget(row);
+                   return row;
+                 });
+  }
   if (d.footer) column->addWidget(d.footer);
   column->addStretch(1);
-  QScrollArea* scroll = listScroll(body);
   d.view->attachScroll(scroll);
   return scroll;
 }

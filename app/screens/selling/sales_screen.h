@@ -2,6 +2,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 #include "core/values.h"
 #include "selling/date_range_choice.h"
@@ -62,7 +63,7 @@ private:
   QWidget* build(const PagedData& d);
   QWidget* narrowList(const PagedData& d);
   QWidget* narrowSummary(const PagedData& d);
-  QWidget* narrowRow(const PagedData& d, int index);
+  QWidget* narrowRow(const Row& row, int serial, qreal serialW);
   QWidget* narrowFooter(const PagedData& d);
   // "Load more" on the narrow list: the new page's rows go under the ones shown.
   bool appendNarrow(QWidget* content, const PagedData& d, int from);
@@ -88,4 +89,11 @@ private:
   QPointer<WebButton> _newSale;
   QBoxLayout* _page;
   QPointer<PagedView> _list;
+  // The rows of the narrow list built last, read as its rows come into sight; "Load more" adds
+  // its page here.
+  struct NarrowRows {
+    QList<Row> rows;
+    qreal serialW = 0;
+  };
+  std::shared_ptr<NarrowRows> _narrow;
 };

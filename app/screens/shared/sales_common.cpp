@@ -142,8 +142,8 @@ double listSum(const PageResult& result, const QList<Row>& rows, const QString& 
   return total;
 }
 
-QScrollArea* listScroll(QWidget* body) {
-  auto* scroll = new QScrollArea();
+QScrollArea* listScroll(QWidget* body, QWidget* parent) {
+  auto* scroll = new QScrollArea(parent);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

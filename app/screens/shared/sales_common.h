@@ -48,7 +48,7 @@ void leaveDetail(QWidget* page);
 QWidget* rowsCard(const QList<QWidget*>& rows, QWidget* empty, const QString& name);
 
 // A narrow list's scrolling frame around `body`, which shows the page's own background.
-QScrollArea* listScroll(QWidget* body);
+QScrollArea* listScroll(QWidget* body, QWidget* parent = nullptr);
 
 // A sum of a shown list: the answer's "sum" when it carries the key, else the rows' own.
 double listSum(const PageResult& result, const QList<Row>& rows, const QString& key, bool* fromAnswer = nullptr);

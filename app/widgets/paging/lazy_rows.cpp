@@ -41,11 +41,28 @@ LazyRows* LazyRows::of(const QWidget* area) {
 void LazyRows::makeHeight(int height) {
   while (_made < _count && _height < height) {
     QWidget* row = _make(_made++);
-    if (row) _height += std::max(1, row->sizeHint().height());
+    if (!row) continue;
+    _height += std::max(1, row->sizeHint().height());
+    // In the focus chain after the row above it, not after what was made since (the list's
+    // "Load more" below): a Tab walks the rows in order, and a focused button that hides
+    // hands the focus on to what follows it rather than to a row further up the list.
+    QList<QWidget*> takers = row->findChildren<QWidget*>();
+    takers.prepend(row);
+    for (QWidget* w : takers) {
+      if (!(w->focusPolicy() & Qt::TabFocus)) continue;
+      if (_lastTaker && _lastTaker->window() == w->window()) QWidget::setTabOrder(_lastTaker, w);
+      _lastTaker = w;
+    }
   }
 }
 
 void LazyRows::makeAll() { makeHeight(std::numeric_limits<int>::max()); }
+
+void LazyRows::grow(int count) {
+  if (count <= _count) return;
+  _count = count;
+  later();
+}
 
 bool LazyRows::eventFilter(QObject* watched, QEvent* event) {
   if (watched == _in && (event->type() == QEvent::Show || event->type() == QEvent::ParentChange)) later();

@@ -23,6 +23,9 @@ public:
   // Makes rows until those made stand at least `height` pixels tall (as their sizes read).
   void makeHeight(int height);
   void makeAll();
+  // The list grew to `count` rows (a page added under it): the new ones are made as they come
+  // into sight, after those made already.
+  void grow(int count);
 
   // The lazy rows of the list inside `area`, or none.
   static LazyRows* of(const QWidget* area);
@@ -36,6 +39,8 @@ private:
   void later();
   QPointer<QWidget> _in;
   QPointer<QAbstractScrollArea> _area;
+  // The last widget of the rows made that takes the focus by Tab.
+  QPointer<QWidget> _lastTaker;
   int _count;
   Make _make;
   int _made = 0;
