@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -45,12 +46,39 @@ private slots:
     QCOMPARE(QWidget().palette().color(QPalette::ColorRole(role)).rgba(), QRgb(rgb));
   }
 
+  // A window takes the sheet as it shows, also one polished before; a dialog as it is polished.
+  // A part made apart and polished as its size is read (a list's rows before they are placed)
+  // takes none, and once placed it is drawn by its window's sheet.
+  void sheetGoesToWindowsNotToPartsMadeApart() {
+    QWidget window;
+    auto* column = new QVBoxLayout(&window);
+    window.ensurePolished();
+    window.show();
+    QVERIFY(window.styleSheet().startsWith(AppTheme::styleSheet()));
+    QDialog dialog;
+    dialog.ensurePolished();
+    QVERIFY(dialog.styleSheet().startsWith(AppTheme::styleSheet()));
+    auto* part = new QWidget();
+    auto* button = new QPushButton(QStringLiteral("Save"), part);
+    button->setProperty("kind", QStringLiteral("primary"));
+    part->ensurePolished();
+    QVERIFY(part->styleSheet().isEmpty());
+    column->addWidget(part);
+    QTRY_VERIFY(button->isVisible());
+    QVERIFY(part->styleSheet().isEmpty());
+    QPushButton placed(QStringLiteral("Save"), &window);
+    placed.setProperty("kind", QStringLiteral("primary"));
+    placed.ensurePolished();
+    QCOMPARE(button->palette().color(QPalette::ButtonText), placed.palette().color(QPalette::ButtonText));
+    QCOMPARE(button->sizeHint(), placed.sizeHint());
+  }
+
   void sheetIsComplete() {
     // The program's windows take the sheet; the application keeps none, so the platform's own
     // dialogs keep their look.
     QVERIFY(qApp->styleSheet().isEmpty());
     QWidget window;
-    window.ensurePolished();
+    window.show();
     QVERIFY(window.styleSheet().startsWith(AppTheme::styleSheet()));
     QCOMPARE(qApp->font().family(), QStringLiteral("DejaVu Sans"));
     // Every {token} found a value: an unknown one would be left in the sheet and break its rule.

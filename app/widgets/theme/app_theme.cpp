@@ -374,6 +374,11 @@ bool comboList(const QWidget* w) { return w->inherits("QComboBoxListView"); }
 // Gives the program's sheet to each window without a parent as it is first polished (a window
 // with a parent takes it from there), except platform dialogs, which are opened without one.
 // A widget given the sheet while it had no parent drops its copy once it has one.
+//
+// A plain widget without a parent is a window only once it is shown as one: until then it is a
+// part made apart (a list's rows, a page) that is polished early, as its size is read, and is
+// then placed in a window. Given the whole sheet, such a part would read every rule of it and
+// then style each of its widgets twice more as it lost the sheet and took its window's.
 class SheetKeeper : public QObject {
 public:
   explicit SheetKeeper(QString sheet) : QObject(qApp), _sheet(std::move(sheet)) {}
@@ -381,7 +386,8 @@ public:
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     const QEvent::Type t = event->type();
-    if ((t != QEvent::Polish && t != QEvent::ParentChange) || !watched->isWidgetType()) return false;
+    if ((t != QEvent::Polish && t != QEvent::ParentChange && t != QEvent::Show) || !watched->isWidgetType())
+      return false;
     auto* w = static_cast<QWidget*>(watched);
     if (t == QEvent::ParentChange) {
       if (w->parentWidget() && w->property(kSheetGiven).toBool()) {
@@ -391,9 +397,12 @@ protected:
       }
       return false;
     }
+    // A window polished before it was shown takes the sheet as it shows.
+    if (t == QEvent::Show && w->parentWidget()) return false;
     QWidget* top = w->window();
     if (top->parentWidget() || top->property(kSheetGiven).toBool() || platformDialog(top) || comboList(top))
       return false;
+    if (top->windowType() == Qt::Window && !top->testAttribute(Qt::WA_WState_ExplicitShowHide)) return false;
     top->setProperty(kSheetGiven, true);
     const QString own = top->styleSheet();
     // The program's rules come first, so the window's own rules still win over them.
