@@ -446,6 +446,39 @@ private slots:
       QCOMPARE(Screen::ids(p).size(), 10);
     }
   }
+
+  // "Load more" on a narrow list in memory puts the next items under those shown, which stay as
+  // they are, scrolled where they were, with the new items in sight made at once.
+  void localPagerLoadMoreKeepsTheItemsShown() {
+    Screen s(600);
+    auto* scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    auto* p = new LocalPager(120, [](int i) { return rowView(Row{{QStringLiteral("id"), i}}); });
+    scroll->setWidget(p);
+    s.layout->addWidget(scroll);
+    s.window.show();
+    QTRY_COMPARE(Screen::ids(p).size(), 50);
+    const auto rowOf = [p](int id) -> QWidget* {
+      for (QLabel* l : p->findChildren<QLabel*>(QStringLiteral("row")))
+        if (l->text() == QString::number(id)) return l;
+      return nullptr;
+    };
+    const QPointer<QWidget> first = rowOf(0), fiftieth = rowOf(49);
+    QVERIFY(first && fiftieth);
+    QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
+    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    QTest::mouseClick(p->findChild<QPushButton*>(QStringLiteral("loadMore")), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    QVERIFY(rowOf(50));
+    auto* footer = qobject_cast<LoadMoreButton*>(p->footer());
+    QVERIFY(footer);
+    QCOMPARE(footer->shown(), qint64(100));
+    QVERIFY(first && fiftieth);
+    QCOMPARE(rowOf(0), first.data());
+    const QRect seen(fiftieth->mapTo(scroll->viewport(), QPoint(0, 0)), fiftieth->size());
+    QVERIFY(seen.intersects(scroll->viewport()->rect()));
+    QCOMPARE(Screen::ids(p).size(), 100);
+  }
 };
 
 QTEST_MAIN(TstPagedView)

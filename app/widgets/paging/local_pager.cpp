@@ -48,26 +48,18 @@ void LocalPager::rebuild() {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   const int from = begin(), to = end();
-  const qreal serialW = serialWidth(to);
+  _serialW = serialWidth(to);
   // Only the items in sight are made; the others as the list is scrolled to them.
   auto at = std::make_shared<int>(0);
-  new LazyRows(body, to - from, [this, column, at, from, serialW](int j) -> QWidget* {
+  _lazy = new LazyRows(body, to - from, [this, column, at, from](int j) -> QWidget* {
     const int i = from + j;
     QWidget* child = _builder ? _builder(i) : new QWidget();
-    auto* row = new SerialRow(i + 1, serialW, child, column->parentWidget());
+    auto* row = new SerialRow(i + 1, _serialW, child, column->parentWidget());
     column->insertWidget((*at)++, row);
     column->insertSpacing((*at)++, _gap);
     return row;
   });
-  QWidget* footer = nullptr;
-  if (_wide) {
-    if (_ctrl->size() < _count) footer = new Pager(_ctrl, {25, 50, 100}, false);
-  } else if (to < _count) {
-    footer = new LoadMoreButton(to, _count, [this] {
-      _shown += _pageSize;
-      rebuild();
-    });
-  }
+  QWidget* footer = makeFooter(to);
   if (footer) column->addWidget(footer);
   if (_body) {
     _layout->removeWidget(_body);
@@ -79,4 +71,38 @@ void LocalPager::rebuild() {
   _body = body;
   _footer = footer;
   _layout->addWidget(body);
+}
+
+QWidget* LocalPager::makeFooter(int to) {
+  if (_wide) return _ctrl->size() < _count ? new Pager(_ctrl, {25, 50, 100}, false) : nullptr;
+  if (to >= _count) return nullptr;
+  return new LoadMoreButton(to, _count, [this] { more(); });
+}
+
+void LocalPager::more() {
+  const int from = begin();
+  _shown += _pageSize;
+  auto* column = _body ? qobject_cast<QVBoxLayout*>(_body->layout()) : nullptr;
+  if (_wide || !column || !_lazy) {
+    rebuild();
+    return;
+  }
+  const int to = end();
+  // The items shown stay where they are, scrolled as they were; a number column grown by a
+  // digit widens under them too.
+  const qreal serialW = serialWidth(to);
+  if (serialW != _serialW) {
+    _serialW = serialW;
+    for (SerialRow* row : _body->findChildren<SerialRow*>()) row->setSerial(row->number(), serialW);
+  }
+  if (_footer) {
+    column->removeWidget(_footer);
+    // Detached at once, deleted later: its own press runs this.
+    _footer->hide();
+    _footer->setParent(nullptr);
+    _footer->deleteLater();
+  }
+  _footer = makeFooter(to);
+  if (_footer) column->addWidget(_footer);
+  _lazy->grow(to - from);
 }

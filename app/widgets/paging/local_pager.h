@@ -1,7 +1,9 @@
 #pragma once
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 
+class LazyRows;
 class PageCtrl;
 class QVBoxLayout;
 
@@ -27,6 +29,9 @@ public:
 
 private:
   void rebuild();
+  // "Load more": the next items go under those shown, which stay.
+  void more();
+  QWidget* makeFooter(int to);
   int _count;
   ItemBuilder _builder;
   int _pageSize;
@@ -37,4 +42,7 @@ private:
   QVBoxLayout* _layout;
   QWidget* _body = nullptr;
   QWidget* _footer = nullptr;
+  QPointer<LazyRows> _lazy;
+  // The number column's width of the items on screen.
+  qreal _serialW = 0;
 };
