@@ -407,7 +407,14 @@ int measureSize(const QString& kept, QSize size, const QString& only, const QStr
                         if (e) e->setFocus();
                       }
                     },
-                    [&] { QTest::keyClicks(b.window().focus(), QStringLiteral("S1")); }, [] { return true; }};
+                    // Enter searches at once: the typed text alone waits for the pause after the last
+                    // key, longer than the quarter second of stillness that ends a measure, which
+                    // would end before the search was even asked for.
+                    [&] {
+                      QTest::keyClicks(b.window().focus(), QStringLiteral("S1"));
+                      QTest::keyClick(b.window().focus(), Qt::Key_Return);
+                    },
+                    [] { return true; }};
   screens << Screen{QStringLiteral("Sales list first open (F3)"), [&] { b.home(); }, [&] { b.key(Qt::Key_F3); },
                     shownAny({"saleLine", "saleCard"})};
   for (int i = 1; i <= 3; ++i)
