@@ -29,11 +29,12 @@ CustomerDetailScreen::CustomerDetailScreen(const QString& uid, QWidget* parent) 
   setObjectName(QStringLiteral("customerDetail"));
   _live = detailFrame(this, QStringLiteral("customers"), QStringLiteral("Customer"), QStringLiteral("Customers"),
                       QStringLiteral("/customers/") + uid + QStringLiteral("/ledger"),
-                      [this](const QVariant& reply) { return build(reply); });
+                      [this](const QVariant& reply, QWidget* under) { return build(reply, under); });
 }
 
-QWidget* CustomerDetailScreen::build(const QVariant& reply) {
-  return detailScroll(_holder, [this, reply](QWidget* holder) { fill(holder, reply); }, QStringLiteral("customerScroll"));
+QWidget* CustomerDetailScreen::build(const QVariant& reply, QWidget* under) {
+  return detailScroll(_holder, [this, reply](QWidget* holder) { fill(holder, reply); }, QStringLiteral("customerScroll"),
+                      under);
 }
 
 void CustomerDetailScreen::fill(QWidget* holder, const QVariant& reply) {

@@ -22,7 +22,7 @@ protected:
   void changeEvent(QEvent* e) override;
 
 private:
-  QWidget* build(const QVariant& reply);
+  QWidget* build(const QVariant& reply, QWidget* under);
   void fill(QWidget* holder, const QVariant& reply);
   void remove();
 

@@ -192,7 +192,7 @@ QPushButton* PartyParts::actionButton(const QString& label, const QString& icon,
 }
 
 LiveView* PartyParts::detailFrame(QWidget* page, const QString& right, const QString& title, const QString& section,
-                                  const QString& path, std::function<QWidget*(const QVariant&)> build) {
+                                  const QString& path, std::function<QWidget*(const QVariant&, QWidget*)> build) {
   auto* column = new QVBoxLayout(page);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
@@ -202,23 +202,23 @@ LiveView* PartyParts::detailFrame(QWidget* page, const QString& right, const QSt
   }
   column->addWidget(new MenuPageBar(title));
   auto* live = new LiveView([path] { return ApiClient::instance().get(path); },
-                            [build = std::move(build)](const QVariant& reply, AsyncView*) { return build(reply); });
+                            [build = std::move(build)](const QVariant& reply, AsyncView* view) { return build(reply, view); });
   column->addWidget(live, 1);
   return live;
 }
 
 QScrollArea* PartyParts::detailScroll(QPointer<QWidget>& holder, const std::function<void(QWidget*)>& fill,
-                                      const QString& name) {
-  auto* made = new QWidget();
-  new QVBoxLayout(made);
-  holder = made;
-  fill(made);
-  auto* scroll = new QScrollArea();
+                                      const QString& name, QWidget* under) {
+  auto* scroll = new QScrollArea(under);
   if (!name.isEmpty()) scroll->setObjectName(name);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  auto* made = new QWidget();
+  new QVBoxLayout(made);
   scroll->setWidget(made);
+  holder = made;
+  fill(made);
   return scroll;
 }
 

@@ -46,15 +46,18 @@ void deleteParty(QWidget* page, const QString& path, const QString& name, const 
                  const QString& deletedToast);
 
 // Lays out `page` as a customer's or supplier's page: its bar titled `title` over the ledger at
-// `path`, loaded by a LiveView that `build` fills. For a user without `right` the page says so
-// instead (naming the `section`) and nullptr comes back.
+// `path`, loaded by a LiveView that `build` fills, making its view under `under` (the LiveView's
+// own view, where it is placed). For a user without `right` the page says so instead (naming
+// the `section`) and nullptr comes back.
 LiveView* detailFrame(QWidget* page, const QString& right, const QString& title, const QString& section,
-                      const QString& path, std::function<QWidget*(const QVariant&)> build);
+                      const QString& path, std::function<QWidget*(const QVariant&, QWidget* under)> build);
 
 // A detail page's scrolling frame, named `name`, around a new holder that `fill` fills; `holder`
-// is set to it, so that a newer reply can fill it again in place.
+// is set to it, so that a newer reply can fill it again in place. Made under `under`, the view
+// it is placed in, the holder is filled in its window: made apart, it would be styled and
+// arranged for no window first and then again in its own, a ledger's rows twice over.
 QScrollArea* detailScroll(QPointer<QWidget>& holder, const std::function<void(QWidget*)>& fill,
-                          const QString& name = {});
+                          const QString& name = {}, QWidget* under = nullptr);
 // The holder's column, emptied for a fresh fill after a reload, with the detail pages' margins
 // and spacing.
 QVBoxLayout* emptiedColumn(QWidget* holder);

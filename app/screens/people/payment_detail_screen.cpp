@@ -32,12 +32,12 @@ PaymentDetailScreen::PaymentDetailScreen(const QString& uid, QWidget* parent) : 
   column->addWidget(new MenuPageBar(QStringLiteral("Payment")));
   const QString path = QStringLiteral("/payments/") + uid;
   _live = new LiveView([path] { return ApiClient::instance().get(path); },
-                       [this](const QVariant& reply, AsyncView*) { return build(reply); });
+                       [this](const QVariant& reply, AsyncView* view) { return build(reply, view); });
   column->addWidget(_live, 1);
 }
 
-QWidget* PaymentDetailScreen::build(const QVariant& reply) {
-  return PartyParts::detailScroll(_holder, [this, reply](QWidget* holder) { fill(holder, reply); });
+QWidget* PaymentDetailScreen::build(const QVariant& reply, QWidget* under) {
+  return PartyParts::detailScroll(_holder, [this, reply](QWidget* holder) { fill(holder, reply); }, QString(), under);
 }
 
 void PaymentDetailScreen::fill(QWidget* holder, const QVariant& reply) {

@@ -29,11 +29,12 @@ SupplierDetailScreen::SupplierDetailScreen(const QString& uid, QWidget* parent) 
   setObjectName(QStringLiteral("supplierDetail"));
   _live = detailFrame(this, QStringLiteral("suppliers"), QStringLiteral("Supplier"), QStringLiteral("Suppliers"),
                       QStringLiteral("/suppliers/") + uid + QStringLiteral("/ledger"),
-                      [this](const QVariant& reply) { return build(reply); });
+                      [this](const QVariant& reply, QWidget* under) { return build(reply, under); });
 }
 
-QWidget* SupplierDetailScreen::build(const QVariant& reply) {
-  return detailScroll(_holder, [this, reply](QWidget* holder) { fill(holder, reply); }, QStringLiteral("supplierScroll"));
+QWidget* SupplierDetailScreen::build(const QVariant& reply, QWidget* under) {
+  return detailScroll(_holder, [this, reply](QWidget* holder) { fill(holder, reply); }, QStringLiteral("supplierScroll"),
+                      under);
 }
 
 void SupplierDetailScreen::fill(QWidget* holder, const QVariant& reply) {
