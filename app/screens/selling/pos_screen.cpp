@@ -122,8 +122,17 @@ PosScreen::PosScreen(QWidget* parent) : QWidget(parent), _book(&BillBook::instan
   _model = new ProductListModel(this);
   _model->setInBill([this](const QString& uid) { return bill() ? bill()->qtyOf(uid) : 0.0; });
   _model->setInBillCount([this](const QString& uid) { return bill() ? bill()->countOf(uid) : 0.0; });
-  _content = new QWidget();
+  // Every part is made in its place in the window: a part built elsewhere and moved in is styled
+  // again, widget by widget, as it moves.
+  _listener = new KeyboardScanListener(nullptr, this);
+  _content = new QWidget(_listener);
+  _listener->hold(_content);
   _content->setObjectName(S("posContent"));
+  // The shape's marks are on the content before its parts are made, so each part is styled for
+  // the shape once, as it is first shown.
+  _wide = isWideLayout(this);
+  webDensity(_content, _wide);
+  AppTheme::desktop(_content, _wide);
   auto* col = new QVBoxLayout(_content);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
@@ -160,7 +169,6 @@ PosScreen::PosScreen(QWidget* parent) : QWidget(parent), _book(&BillBook::instan
   col->addWidget(_cartRoom);
   body->setObjectName(S("posBody"));
 
-  _listener = new KeyboardScanListener(_content, this);
   connect(_listener, &KeyboardScanListener::scanned, this, &PosScreen::scanned);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
@@ -171,7 +179,10 @@ PosScreen::PosScreen(QWidget* parent) : QWidget(parent), _book(&BillBook::instan
   connect(&PosFullScreen::instance(), &PosFullScreen::activeChanged, this, &PosScreen::refresh);
   connect(&Session::instance(), &Session::changed, this, &PosScreen::refresh);
   _reload = std::make_unique<DataBusReload>(this, [this] { onDataChanged(); });
-  _watch = new WideWatch(this, [this](bool wide) { setWide(wide); });
+  // The first report of the width only repeats what the screen was built for.
+  _watch = new WideWatch(this, [this](bool wide) {
+    if (wide != _wide) setWide(wide);
+  });
   _wide = isWideLayout(this);
   setWide(_wide);
   QPointer<PosScreen> self(this);
@@ -262,6 +273,7 @@ void PosScreen::buildAppBar() {
 void PosScreen::buildProducts() {
   _panel = new QWidget(_content);
   _panel->setObjectName(S("posProducts"));
+  if (_wide) _panel->setProperty("look", S("card"));
   auto* col = new QVBoxLayout(_panel);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(AppTheme::spaceS);
@@ -1102,8 +1114,11 @@ void PosScreen::setWide(bool wide) {
   // Inside the scrolled row: the style sheet sets the scroll area's own margins when it polishes.
   _topInner->layout()->setContentsMargins(wide ? 0 : AppTheme::spaceM, 0, wide ? 0 : AppTheme::spaceM, 0);
   _topInner->adjustSize();
-  _panel->setProperty("look", wide ? S("card") : QString());
-  AppTheme::repolishTree(_panel);
+  const QString look = wide ? S("card") : QString();
+  if (_panel->property("look").toString() != look) {
+    _panel->setProperty("look", look);
+    AppTheme::repolishTree(_panel);
+  }
   refresh();
 }
 

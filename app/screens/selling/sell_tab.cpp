@@ -11,7 +11,8 @@
 namespace {
 
 QWidget* makeSellTab(const PageArgs&, QWidget* from) {
-  auto* pos = new PosScreen();
+  // Made inside the shell, where it stays: a page made apart is styled again as it moves in.
+  auto* pos = new PosScreen(from);
   // Queued: the shell counts the focus before it shows the tab, and the counter only reloads
   // while it is on screen.
   if (ShellNav* nav = ShellNav::of(from))

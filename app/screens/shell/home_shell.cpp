@@ -384,7 +384,8 @@ void HomeShell::build() {
   const QStringList allowed = tabs();
   if (!allowed.contains(_tab)) _tab = kHome;
   if (!_pages.contains(_tab)) {
-    QWidget* page = Pages::make(tabPageId(_tab), {}, this);
+    // Asked from the stack that holds it, so a page made there is styled once, in its place.
+    QWidget* page = Pages::make(tabPageId(_tab), {}, _tabStack);
     if (!page) page = new QWidget();
     _pages.insert(_tab, page);
     _tabStack->addWidget(page);

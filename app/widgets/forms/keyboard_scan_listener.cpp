@@ -18,6 +18,11 @@ KeyboardScanListener::KeyboardScanListener(QWidget* child, QWidget* parent) : QW
   if (child) box->addWidget(child);
 }
 
+void KeyboardScanListener::hold(QWidget* child) {
+  _child = child;
+  if (child) layout()->addWidget(child);
+}
+
 void KeyboardScanListener::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   if (!_filtering) {

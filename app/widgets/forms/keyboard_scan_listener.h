@@ -12,6 +12,8 @@ class KeyboardScanListener : public QWidget {
 public:
   explicit KeyboardScanListener(QWidget* child, QWidget* parent = nullptr);
   QWidget* child() const { return _child; }
+  // Takes a child made with the listener as its parent, so it is never moved into the window.
+  void hold(QWidget* child);
 
 signals:
   void scanned(const QString& code);

@@ -462,13 +462,17 @@ void AppTheme::setProp(QWidget* w, const char* name, const QVariant& value) {
 
 void AppTheme::repolishTree(QWidget* w) {
   if (!w) return;
-  QStyle* s = w->style();
-  s->unpolish(w);
-  s->polish(w);
-  const auto kids = w->findChildren<QWidget*>();
-  for (QWidget* k : kids) {
+  // A widget not polished yet takes the properties at its first polish: polishing it here would
+  // only style it twice (a screen still being built is mostly such widgets).
+  const auto again = [](QWidget* k) {
+    if (!k->testAttribute(Qt::WA_WState_Polished)) return;
     k->style()->unpolish(k);
     k->style()->polish(k);
+  };
+  again(w);
+  const auto kids = w->findChildren<QWidget*>();
+  for (QWidget* k : kids) {
+    again(k);
     k->updateGeometry();
   }
   w->updateGeometry();
