@@ -650,6 +650,11 @@ QFuture<void> PosScreen::load(bool quiet) {
   const QFuture<QVariant> reply = read(S("/products"));
   if (_productsReply.isValid() && !_productsReply.isFinished()) _productsReply.cancel();
   _productsReply = reply;
+  // The top sellers are asked with the list, not after it has come: they read while the list is
+  // applied, and show with it. They are applied after it, as the chips name its medicines.
+  const QFuture<QVariant> top = read(S("/top-sellers"));
+  if (_topReply.isValid() && !_topReply.isFinished()) _topReply.cancel();
+  _topReply = top;
   std::weak_ptr<int> alive = _alive;
   // Every load asked so far ends with this one.
   const auto ended = [this] {
@@ -657,7 +662,7 @@ QFuture<void> PosScreen::load(bool quiet) {
     emit loadEnded();
     for (const auto& w : waiters) w->finish();
   };
-  Futures::whenDone(reply, this, [this, quiet, ticket, alive, ended](QFuture<QVariant> f) {
+  Futures::whenDone(reply, this, [this, quiet, ticket, alive, ended, top](QFuture<QVariant> f) {
     if (alive.expired() || ticket != _loadTicket) return;
     _productsReply = QFuture<QVariant>();
     // Whatever happens here, the load ends: a flag left set would skip every later load.
@@ -715,8 +720,8 @@ QFuture<void> PosScreen::load(bool quiet) {
     _loadError.reset();
     refresh();
     ended();
-    Futures::whenDone(read(S("/top-sellers")), this, [this, ticket, alive](QFuture<QVariant> t) {
-      // A newer load reads them again after its own list.
+    Futures::whenDone(top, this, [this, ticket, alive](QFuture<QVariant> t) {
+      // A newer load asked for them again with its own list.
       if (alive.expired() || ticket != _loadTicket) return;
       try {
         Futures::rethrow(t);
@@ -732,6 +737,12 @@ QFuture<void> PosScreen::load(bool quiet) {
     });
   });
   return p->future();
+}
+
+void PosScreen::loadAhead() {
+  if (_startedLoad) return;
+  _startedLoad = true;
+  load(false);
 }
 
 void PosScreen::onDataChanged() {

@@ -104,6 +104,9 @@ public:
   // The shell brought the sell tab forward: a quiet load unless a full one runs.
   void sellFocused();
   void onDataChanged();
+  // The first load begins now, while the screen is still being put in its place, rather than
+  // once it shows.
+  void loadAhead();
 
   // Tests only: answers the screen's reads ("/products", "/top-sellers") in place of the
   // request client while set.
@@ -158,6 +161,7 @@ private:
   // end: an answer to an older load is not applied.
   quint64 _loadTicket = 0;
   QFuture<QVariant> _productsReply;
+  QFuture<QVariant> _topReply;
   QList<std::shared_ptr<QPromise<void>>> _loadWaiters;
   std::optional<ApiException> _loadError;
   QString _query;

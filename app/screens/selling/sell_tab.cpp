@@ -13,6 +13,8 @@ namespace {
 QWidget* makeSellTab(const PageArgs&, QWidget* from) {
   // Made inside the shell, where it stays: a page made apart is styled again as it moves in.
   auto* pos = new PosScreen(from);
+  // The tab is made to be shown: its list reads meanwhile.
+  pos->loadAhead();
   // Queued: the shell counts the focus before it shows the tab, and the counter only reloads
   // while it is on screen.
   if (ShellNav* nav = ShellNav::of(from))
