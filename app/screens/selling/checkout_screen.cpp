@@ -316,10 +316,11 @@ void CheckoutScreen::close() {
 }
 
 void CheckoutScreen::showSaved() {
-  _receipt = new SaleReceiptView(_sale.value_or(Row()), _number);
+  // Made where they show, so each is styled once.
+  _receipt = new SaleReceiptView(_sale.value_or(Row()), _number, _bodies);
   _bodies->addWidget(_receipt);
   _bodies->setCurrentWidget(_receipt);
-  _done = new SaleDoneBar([this] { close(); });
+  _done = new SaleDoneBar([this] { close(); }, _bars);
   _bars->addWidget(_done);
   _bars->setCurrentWidget(_done);
   retranslate();

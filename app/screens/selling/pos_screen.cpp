@@ -993,7 +993,8 @@ void PosScreen::save(CartModel* b) {
       PosPages::installed().quotation(this, saved->uid).then(this, [this] { focusSearch(); });
       return;
     }
-    auto* page = new SaleReceiptScreen(saved->sale.value_or(Row()), saved->no);
+    // Made in the stack of pages that shows it, so it is styled once.
+    auto* page = new SaleReceiptScreen(saved->sale.value_or(Row()), saved->no, Navigator::of(this));
     connect(page, &SaleReceiptScreen::closed, this, [this] { focusSearch(); });
     openPage(page);
   });

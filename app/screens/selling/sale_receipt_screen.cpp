@@ -45,9 +45,11 @@ SaleReceiptScreen::SaleReceiptScreen(const Row& map, const QString& number, QWid
   row->addWidget(_title, 1);
   page->addWidget(bar);
 
-  _view = new SaleReceiptView(map, number);
+  // Made inside the page, as the page is made where it shows: a part made apart takes the whole
+  // style sheet for itself and is styled again as it moves in.
+  _view = new SaleReceiptView(map, number, this);
   page->addWidget(_view, 1);
-  _bar = new SaleDoneBar([this] { finish(); });
+  _bar = new SaleDoneBar([this] { finish(); }, this);
   page->addWidget(_bar);
   retranslate();
 }
