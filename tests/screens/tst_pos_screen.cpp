@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "core/data_bus.h"
+#include "data/app_db.h"
 #include "core/lang.h"
 #include "screens/root/calvora_app.h"
 #include "screens/root/root_gate.h"
@@ -461,6 +462,42 @@ private slots:
     QCOMPARE(pos->products().size(), 3);
     QTest::qWait(100);
     QCOMPARE(asked.size(), 2);
+  }
+
+  // A medicine given another name, generic name, code or barcode elsewhere is found by the new
+  // words once the counter has read the change, and no longer by the old ones; the others are
+  // found as before.
+  void aChangedMedicineIsFoundByItsNewWords_data() {
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("oldWord");
+    QTest::addColumn<bool>("box");  // Brufen, sold by the box, rather than Panadol
+    QTest::newRow("name") << "name" << "Panamax 500" << "panadol" << false;
+    QTest::newRow("generic") << "generic" << "Acetaminophen" << "paracetamol" << false;
+    QTest::newRow("code") << "sku" << "7770001" << "8961000112" << false;
+    QTest::newRow("strip barcode") << "strip_barcode" << "7770002" << "8961000111" << false;
+    QTest::newRow("pack barcode") << "pack_barcode" << "7770003" << "8961000222" << true;
+  }
+  void aChangedMedicineIsFoundByItsNewWords() {
+    QFETCH(QString, column);
+    QFETCH(QString, value);
+    QFETCH(QString, oldWord);
+    QFETCH(bool, box);
+    open();
+    const QString changed = box ? brufen : panadol;
+    AppDb::call([&] {
+      AppDb::db().run(QStringLiteral("UPDATE medicines SET %1 = ? WHERE uid = ?").arg(column), {value, changed});
+    });
+    QVERIFY(finish(pos->load(true)));
+    typeSearch(value.toLower());
+    QCOMPARE(pos->visible().size(), 1);
+    QCOMPARE(asStr(asMap(pos->visible().first()).value(S("uid"))), changed);
+    pos->clearSearch();
+    typeSearch(oldWord);
+    QCOMPARE(pos->listState(), S("nomatch"));
+    pos->clearSearch();
+    typeSearch("dextro");
+    QCOMPARE(pos->visible().size(), 1);
   }
 
   void theTopSellersFollowTheQueryAndTheBill() {

@@ -1,5 +1,8 @@
 #include "screens/selling/product_list_model.h"
 
+#include <QThreadPool>
+#include <utility>
+
 #include "core/fmt.h"
 #include "core/lang.h"
 #include "core/level_words.h"
@@ -31,19 +34,33 @@ QString ProductListModel::searchKey(const Repo::Product& p) {
 void ProductListModel::setProducts(Repo::Products rows) {
   // A reload that changed nothing leaves the list, its rows made and its scroll as they are.
   if (rows == _all) return;
-  beginResetModel();
-  _keys.clear();
-  _keys.reserve(rows.size());
-  _at.clear();
-  _at.reserve(rows.size());
+  // After a sale most medicines come back with the same names and codes: their keys are kept.
+  QStringList keys;
+  keys.reserve(rows.size());
+  QHash<QString, int> at;
+  at.reserve(rows.size());
   for (int i = 0; i < rows.size(); ++i) {
-    _keys << searchKey(rows.at(i));
-    _at.insert(asStr(rows.at(i).uid), i);
+    const Repo::Product& p = rows.at(i);
+    const QString uid = asStr(p.uid);
+    const int was = _at.value(uid, -1);
+    const Repo::Product* old = was >= 0 ? &_all.at(was) : nullptr;
+    const bool same = old && old->name == p.name && old->generic == p.generic && old->sku == p.sku &&
+                      old->stripBarcode == p.stripBarcode && old->packBarcode == p.packBarcode;
+    keys << (same ? _keys.at(was) : searchKey(p));
+    at.insert(uid, i);
   }
-  _all = std::move(rows);
-  _rows = QList<Row>(_all.size());
+  beginResetModel();
+  Repo::Products gone = std::exchange(_all, std::move(rows));
+  QList<Row> goneRows = std::exchange(_rows, QList<Row>(_all.size()));
+  _keys = std::move(keys);
+  _at = std::move(at);
   filter();
   endResetModel();
+  // The old list of thousands of medicines is let go beside the window's thread, not on it.
+  QThreadPool::globalInstance()->start([gone = std::move(gone), goneRows = std::move(goneRows)]() mutable {
+    gone.clear();
+    goneRows.clear();
+  });
 }
 
 const Row& ProductListModel::rowAt(int i) const {
