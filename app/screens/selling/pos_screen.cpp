@@ -1302,8 +1302,10 @@ void PosScreen::refreshBillColumn() {
   const bool quote = b->quote();
   const bool saved = !b->customerUid().isEmpty();
   _custIcon->setPixmap(AppIcons::pixmap(saved ? S("person") : S("walk"), AppTheme::toneInk(saved ? Tone::ok : Tone::warn), 20));
-  _custIcon->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px;")
-                               .arg(AppTheme::toneBackground(saved ? Tone::ok : Tone::warn).name()));
+  // Set only when it changes: each setting styles the mark again.
+  const QString mark = QStringLiteral("background: %1; border-radius: 8px;")
+                           .arg(AppTheme::toneBackground(saved ? Tone::ok : Tone::warn).name());
+  if (_custIcon->styleSheet() != mark) _custIcon->setStyleSheet(mark);
   _custCaption->setText(::tr("Customer"));
   _custName->setText(saved ? b->customerName() : ::tr("Walk-in customer"));
   _custUdhaar->setVisible(saved && b->customerBalance() > 0.009);
