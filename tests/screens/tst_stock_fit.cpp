@@ -12,6 +12,7 @@
 
 #include "core/lang.h"
 #include "host/host_window.h"
+#include "screens/purchases/purchase_form_screen.h"
 #include "support/app_window.h"
 #include "widgets/paging/lazy_rows.h"
 #include "support/future_wait.h"
@@ -133,7 +134,15 @@ private slots:
     } else {
       QVERIFY2(app.openMenuEntry(S("Purchases")), qPrintable(app.lastMiss()));
       QVERIFY2(app.click(S(size.width() > 1000 ? "addStockWide" : "addStockFloating")), qPrintable(app.lastMiss()));
-      QTRY_VERIFY_WITH_TIMEOUT(app.window()->findChildren<QWidget*>(place).size() >= 5, 10000);
+      // The form makes the lines in view and those just below; the rest as the list is scrolled.
+      QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                                 if (auto* form = app.window()->findChild<PurchaseFormScreen*>()) {
+                                   QScrollBar* bar = form->listScroll()->verticalScrollBar();
+                                   bar->setValue(bar->maximum());
+                                 }
+                                 return app.window()->findChildren<QWidget*>(place).size() >= 5;
+                               }()),
+                               10000);
       for (QWidget* row : app.window()->findChildren<QWidget*>(place))
         if (row->isVisible()) rows << row;
       QCOMPARE(rows.size(), 5);

@@ -137,8 +137,10 @@ private slots:
   void busyButton() {
     int runs = 0;
     BusyButton b(QStringLiteral("Save"), [&] { ++runs; });
-    b.resize(b.sizeHint());
+    // A widget without a parent takes the program's look as it shows as a window, so it is
+    // measured after.
     b.show();
+    b.resize(b.sizeHint());
     const QSize idle = b.sizeHint();
     QTest::mouseClick(&b, Qt::LeftButton);
     QCOMPARE(runs, 1);

@@ -12,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QAbstractScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextStream>
@@ -403,10 +404,27 @@ bool Tour::sellBill(int lines, bool newBill) {
 
 bool Tour::type(const QString& name, const QString& text, int nth) {
   QList<QLineEdit*> shown;
-  for (QWidget* top : QApplication::topLevelWidgets())
-    if (top->isVisible())
-      for (QLineEdit* e : top->findChildren<QLineEdit*>(name))
-        if (e->isVisible() && e->isEnabled()) shown << e;
+  const auto find = [&] {
+    shown.clear();
+    for (QWidget* top : QApplication::topLevelWidgets())
+      if (top->isVisible())
+        for (QLineEdit* e : top->findChildren<QLineEdit*>(name))
+          if (e->isVisible() && e->isEnabled()) shown << e;
+  };
+  find();
+  // A long list makes its rows as they come into view: scroll on past the last one made, as a
+  // person scrolls down to the next row.
+  for (int turn = 0; nth >= shown.size() && !shown.isEmpty() && turn < 20; ++turn) {
+    scrollTo(shown.last());
+    for (QWidget* w = shown.last()->parentWidget(); w; w = w->parentWidget())
+      if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+        QScrollBar* bar = area->verticalScrollBar();
+        bar->setValue(bar->value() + bar->pageStep());
+        break;
+      }
+    settle(100);
+    find();
+  }
   if (nth >= shown.size()) return false;
   QLineEdit* e = shown.at(nth);
   scrollTo(e);
