@@ -35,6 +35,7 @@
 #include "services/api_client.h"
 #include "services/session.h"
 #include "support/app_window.h"
+#include "widgets/theme/app_theme.h"
 #include "support/clip_check.h"
 #include "support/future_wait.h"
 #include "support/look_check.h"
@@ -585,18 +586,27 @@ private slots:
 
   void lineTileWording() {
     signInAs(S("owner"));
-    LineTile zero(Row{{"date", "2026-03-01"}, {"description", "x"}, {"debit", 0}, {"credit", 0}, {"ref_type", "stock"},
-                      {"balance", -0.004}},
-                  true, false);
-    QCOMPARE(zero.amountLabel()->text(), S("Credit (out) Rs 0"));
-    QVERIFY(!zero.card()->tappable());
-    QVERIFY(!zero.balanceLabel()->styleSheet().contains(S("#a1271d")));
-    LineTile in(Row{{"description", "EXP-0001 · Rent"}, {"debit", 12.5}, {"credit", 0}, {"ref_type", "voucher"},
-                    {"ref_uid", "3"}, {"balance", -0.005}},
-                true, false);
-    QCOMPARE(in.amountLabel()->text(), S("Debit (in) Rs 12.50"));
-    QVERIFY(in.card()->tappable());
-    QVERIFY(in.balanceLabel()->styleSheet().contains(S("#a1271d")));
+    // Made in the program's window, so they are drawn with its sheet as a ledger's rows are.
+    std::unique_ptr<LineTile> zero(new LineTile(Row{{"date", "2026-03-01"}, {"description", "x"}, {"debit", 0}, {"credit", 0},
+                                                    {"ref_type", "stock"}, {"balance", -0.004}},
+                                                true, false, app->window()));
+    std::unique_ptr<LineTile> in(new LineTile(Row{{"description", "EXP-0001 · Rent"}, {"debit", 12.5}, {"credit", 0},
+                                                  {"ref_type", "voucher"}, {"ref_uid", "3"}, {"balance", -0.005}},
+                                              true, false, app->window()));
+    zero->ensurePolished();
+    in->ensurePolished();
+    const auto ink = [](QLabel* l) { return l->palette().color(l->foregroundRole()); };
+    QCOMPARE(zero->amountLabel()->text(), S("Credit (out) Rs 0"));
+    QVERIFY(!zero->card()->tappable());
+    QCOMPARE(ink(zero->amountLabel()), AppTheme::toneInk(Tone::warn));
+    QCOMPARE(ink(zero->balanceLabel()), AppTheme::color(AppTheme::muted));
+    QCOMPARE(zero->balanceLabel()->font().pixelSize(), int(AppTheme::fontSmall));
+    QCOMPARE(in->amountLabel()->text(), S("Debit (in) Rs 12.50"));
+    QVERIFY(in->card()->tappable());
+    QCOMPARE(ink(in->amountLabel()), AppTheme::toneInk(Tone::info));
+    QCOMPARE(in->amountLabel()->font().weight(), QFont::Bold);
+    QCOMPARE(in->findChild<QLabel*>(S("lineDescription"))->font().weight(), QFont::DemiBold);
+    QCOMPARE(ink(in->balanceLabel()), AppTheme::toneInk(Tone::bad));
   }
 
   // --- journal ----------------------------------------------------------------------------------

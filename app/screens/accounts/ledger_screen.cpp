@@ -143,7 +143,9 @@ LineTile::LineTile(const Row& line, bool showBalance, bool showAccount, QWidget*
   auto* description = new ClampLabel(2);
   description->setObjectName(S("lineDescription"));
   description->setText(AccountsKit::postingText(asStr(line.value(S("description")))));
-  description->setStyleSheet(S("font-weight: 600;"));
+  // Weights, colours and sizes come from the window's sheet through properties: a sheet of each
+  // row's own would make a style for every label of a list of hundreds.
+  description->setProperty("weight", S("semibold"));
   left->addWidget(description);
   QStringList meta{dayText(line.value(S("date")))};
   if (showAccount) meta << asStr(line.value(S("code"))) + QLatin1Char(' ') + asStr(line.value(S("account")));
@@ -162,18 +164,17 @@ LineTile::LineTile(const Row& line, bool showBalance, bool showAccount, QWidget*
   _amount = AccountsParts::label(
       ::tr(in ? S("Debit (in)") : S("Credit (out)")) + QLatin1Char(' ') +
           AccountsKit::money(in ? line.value(S("debit")) : line.value(S("credit"))),
-      nullptr, false);
+      "strong", false);
   _amount->setObjectName(S("lineAmount"));
   _amount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-  AccountsParts::paint(_amount, QColor(in ? 0xFF1F5FAE : 0xFF8A5A00), true);
+  _amount->setProperty("tone", AppTheme::toneName(in ? Tone::info : Tone::warn));
   right->addWidget(_amount, 0, Qt::AlignRight);
   if (showBalance) {
     const QVariant balance = line.value(S("balance"));
-    _balance = AccountsParts::label(AccountsKit::money(balance), nullptr, false);
+    _balance = AccountsParts::label(AccountsKit::money(balance), "muted", false);
     _balance->setObjectName(S("lineBalance"));
     _balance->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    AccountsParts::paint(_balance, AccountsKit::redIfNegative(balance).value_or(AppTheme::color(AppTheme::muted)), false,
-                         AppTheme::fontSmall);
+    if (AccountsKit::redIfNegative(balance)) _balance->setProperty("tone", AppTheme::toneName(Tone::bad));
     right->addWidget(_balance, 0, Qt::AlignRight);
   }
   row->addLayout(right);

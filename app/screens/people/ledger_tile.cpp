@@ -41,6 +41,10 @@ LedgerTile::LedgerTile(const Row& entry, const QString& currency, std::function<
   _amount->setObjectName(QStringLiteral("ledgerAmount"));
   _amount->setTextFormat(Qt::PlainText);
   _amount->setAlignment(Qt::AlignRight);
+  // Bold, and green for money received, from the window's sheet: a sheet of each row's own would
+  // make a style for every amount of a ledger of hundreds.
+  _amount->setProperty("look", QStringLiteral("strong"));
+  if (asDouble(_entry.value(QStringLiteral("credit"))) > 0) _amount->setProperty("tone", AppTheme::toneName(Tone::ok));
   _balance = new QLabel();
   _balance->setObjectName(QStringLiteral("ledgerBalance"));
   _balance->setTextFormat(Qt::PlainText);
@@ -82,10 +86,8 @@ void LedgerTile::retranslate() {
   const double debit = asDouble(_entry.value(QStringLiteral("debit")));
   if (credit > 0) {
     _amount->setText(QStringLiteral("- ") + Fmt::money(credit, _currency));
-    _amount->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(AppTheme::toneInk(Tone::ok).name()));
   } else {
     _amount->setText(QStringLiteral("+ ") + Fmt::money(debit, _currency));
-    _amount->setStyleSheet(QStringLiteral("color: %1; font-weight: 700;").arg(AppTheme::color(AppTheme::ink).name()));
   }
   _balance->setText(::tr("Balance {amount}", {{"amount", Fmt::money(_entry.value(QStringLiteral("balance")), _currency)}}));
 }
