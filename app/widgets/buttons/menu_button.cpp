@@ -34,6 +34,12 @@ MenuButton::MenuButton(QWidget* parent) : QPushButton(parent) {
   setIconSize(QSize(22, 22));
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   connect(this, &QPushButton::clicked, this, &MenuButton::press);
+  // Made with its bar, it gets no change of parent: its bar's show must still tell it where it
+  // stands, as a page made in its stack before it is pushed looks, until then, like the shell's.
+  if (parent) {
+    _watchedParent = parent;
+    parent->installEventFilter(this);
+  }
   refresh();
 }
 
