@@ -547,6 +547,11 @@ private slots:
     auto* ledger = qobject_cast<LedgerScreen*>(app->topPage());
     QTRY_VERIFY(settled(ledger->list()));
     QCOMPARE(ledger->findChild<TwoLine*>(S("ledgerTitle"))->titleLabel()->text(), S("Cash in Hand"));
+    // Its bar has the way back, though the page was made in its stack before it was pushed.
+    auto* back = ledger->findChild<QPushButton*>(S("menuButton"));
+    QVERIFY(back);
+    QTRY_VERIFY(back->isVisible());
+    QCOMPARE(back->property("mode").toString(), S("back"));
     // Alt+Left leaves it, as every page is left.
     app->key(Qt::Key_Left, Qt::AltModifier);
     QTRY_COMPARE(app->topPage(), static_cast<QWidget*>(s));

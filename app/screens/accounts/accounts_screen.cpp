@@ -23,6 +23,7 @@
 #include "screens/accounts/statements_view.h"
 #include "screens/accounts/voucher_dialog.h"
 #include "screens/nav/pages.h"
+#include "screens/root/navigator.h"
 #include "screens/shared/account_names.h"
 #include "screens/shell/menu_pages.h"
 #include "services/api_client.h"
@@ -134,16 +135,18 @@ void AccountsScreen::setSection(const QString& key) {
   _bar = new MenuPageBar(s.title, {}, _barBox);
   _bar->setObjectName(S("accountsBar"));
   _barBox->layout()->addWidget(_bar);
-  _box->place(_section, [this]() -> QWidget* {
-    if (_section == QLatin1String("entries")) return new EntriesView();
-    if (_section == QLatin1String("loans")) return new LoansView();
-    if (_section == QLatin1String("chart")) return new ChartView();
-    if (_section == QLatin1String("journal")) return new JournalView();
-    if (_section == QLatin1String("statements")) return new StatementsView();
+  _box->place(_section, [this](QWidget* under) -> QWidget* {
+    if (_section == QLatin1String("entries")) return new EntriesView(under);
+    if (_section == QLatin1String("loans")) return new LoansView(under);
+    if (_section == QLatin1String("chart")) return new ChartView(under);
+    if (_section == QLatin1String("journal")) return new JournalView(under);
+    if (_section == QLatin1String("statements")) return new StatementsView(under);
     QPointer<AccountsScreen> self(this);
-    return new OverviewView([self](const QString& k) {
-      if (self) self->setSection(k);
-    });
+    return new OverviewView(
+        [self](const QString& k) {
+          if (self) self->setSection(k);
+        },
+        under);
   });
 }
 
@@ -201,7 +204,7 @@ QWidget* moneyCard(const QVariantList& money, QWidget* context) {
     total += asNum(a.value(S("balance")));
     const qint64 id = asInt(a.value(S("id")));
     auto* row = new TapRow([ctx, id] {
-      if (ctx) AccountsKit::push(ctx, new LedgerScreen(id));
+      if (ctx) AccountsKit::push(ctx, new LedgerScreen(id, Navigator::of(ctx)));
     });
     row->setObjectName(S("moneyRow"));
     auto* line = new QHBoxLayout(row);

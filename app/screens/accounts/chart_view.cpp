@@ -13,6 +13,7 @@
 #include "screens/accounts/ledger_screen.h"
 #include "screens/accounts/screen_parts.h"
 #include "screens/accounts/section_list.h"
+#include "screens/root/navigator.h"
 #include "screens/shared/account_names.h"
 #include "services/api_client.h"
 #include "services/session.h"
@@ -262,7 +263,9 @@ QWidget* ChartView::accountRow(const Row& row, bool wide) {
   const qint64 id = asInt(row.value(S("id")));
   QPointer<ChartView> self(this);
   auto* tap = new TapRow([self, id] {
-    if (self) AccountsKit::push(self, new LedgerScreen(id));
+    // Made in the stack of pages that shows it, so its entries are laid out once, for the
+    // window's width, where a ledger made apart laid them out for a phone's first.
+    if (self) AccountsKit::push(self, new LedgerScreen(id, Navigator::of(self)));
   });
   tap->setObjectName(S("account_") + asStr(row.value(S("code"))));
   tap->setProperty("accountId", id);
@@ -332,7 +335,7 @@ QToolButton* ChartView::menuButton(const Row& row) {
     connect(a, &QAction::triggered, this, [self, entry, row] {
       if (!self) return;
       if (entry == QLatin1String("Ledger"))
-        AccountsKit::push(self, new LedgerScreen(asInt(row.value(S("id")))));
+        AccountsKit::push(self, new LedgerScreen(asInt(row.value(S("id"))), Navigator::of(self)));
       else if (entry == QLatin1String("Edit"))
         showAccountForm(self, row);
       else if (entry == QLatin1String("Restore"))

@@ -44,7 +44,7 @@ QWidget* labelled(const char* label, QComboBox* box) {
 }  // namespace
 
 JournalView::JournalView(QWidget* parent)
-    : QWidget(parent), _range(DateRangeChoice::thisMonth()), _box(new KeyedBox()) {
+    : QWidget(parent), _range(DateRangeChoice::thisMonth()), _box(new KeyedBox(this)) {
   setObjectName(S("journalView"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -193,7 +193,7 @@ void JournalView::showList() {
   const QString key = S("j|") + _q + QLatin1Char('|') + account + QLatin1Char('|') + _refType + QLatin1Char('|') +
                       _range.label() + QLatin1Char('|') + from + QLatin1Char('|') + to;
   const bool narrow = narrowing();
-  _box->place(key, [=] {
+  _box->place(key, [=, this](QWidget* under) {
     const Query query{{S("from"), from}, {S("to"), to}, {S("q"), _q}, {S("account"), account}, {S("ref_type"), _refType}};
     return new PagedList(
         [query](int limit, int offset) { return PageResult::get(S("/accounts/journal"), query, limit, offset); },
@@ -239,6 +239,7 @@ void JournalView::showList() {
         PagedList::Empty{S("book"), S("No entries in this period"),
                          S("Sales, payments, purchases, supplier payments, opening balances and stock changes post "
                            "here by themselves. Your own entries come from Expenses and entries.")},
-        QMargins(AppTheme::spaceL, AppTheme::spaceS, AppTheme::spaceL, AppTheme::spaceL), kPageSize, S("acc_journal"));
+        QMargins(AppTheme::spaceL, AppTheme::spaceS, AppTheme::spaceL, AppTheme::spaceL), kPageSize, S("acc_journal"),
+        under);
   });
 }

@@ -190,7 +190,7 @@ LineTile::LineTile(const Row& line, bool showBalance, bool showAccount, QWidget*
 // --- ledger screen --------------------------------------------------------------------------------
 
 LedgerScreen::LedgerScreen(qint64 id, QWidget* parent)
-    : QWidget(parent), _id(id), _range(DateRangeChoice::allTime()), _box(new KeyedBox()) {
+    : QWidget(parent), _id(id), _range(DateRangeChoice::allTime()), _box(new KeyedBox(this)) {
   setObjectName(S("ledgerScreen"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -214,7 +214,7 @@ void LedgerScreen::showList() {
   const QString from = _range.fromYmd(), to = _range.toYmd();
   const QString key = S("led|") + QString::number(_id) + QLatin1Char('|') + _range.label() + QLatin1Char('|') + from +
                       QLatin1Char('|') + to;
-  _box->place(key, [this, from, to] {
+  _box->place(key, [this, from, to](QWidget* under) {
     const QString path = S("/accounts/ledger/") + QString::number(_id);
     auto* list = new PagedList(
         [path, from, to](int limit, int offset) {
@@ -224,7 +224,7 @@ void LedgerScreen::showList() {
         [this](const PagedData& d) { return header(d.result.raw); },
         PagedList::Empty{S("book"), S("No entries in this period"), QString()},
         QMargins(AppTheme::spaceL, AppTheme::spaceL, AppTheme::spaceL, AppTheme::spaceL), kPageSize,
-        S("acc_ledger"));
+        S("acc_ledger"), under);
     return list;
   });
 }
@@ -288,7 +288,7 @@ QWidget* LedgerScreen::header(const Row& reply) {
 // --- money ledger ---------------------------------------------------------------------------------
 
 MoneyLedgerScreen::MoneyLedgerScreen(const QString& code, const QString& title, QWidget* parent)
-    : QWidget(parent), _code(code), _title(title), _box(new KeyedBox()) {
+    : QWidget(parent), _code(code), _title(title), _box(new KeyedBox(this)) {
   setObjectName(S("moneyLedgerScreen"));
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
@@ -323,7 +323,7 @@ void MoneyLedgerScreen::reload() {
                 const Row row = asMap(v);
                 if (asStr(row.value(S("code"))) != _code) continue;
                 const qint64 id = asInt(row.value(S("id")));
-                _box->place(S("id:") + QString::number(id), [id] { return new LedgerScreen(id); });
+                _box->place(S("id:") + QString::number(id), [id](QWidget* under) { return new LedgerScreen(id, under); });
                 return;
               }
               _box->place(S("none"), [this] {

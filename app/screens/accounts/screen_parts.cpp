@@ -79,6 +79,10 @@ KeyedBox::KeyedBox(QWidget* parent) : QWidget(parent) {
 }
 
 void KeyedBox::place(const QString& key, const std::function<QWidget*()>& make) {
+  place(key, [&make](QWidget*) { return make(); });
+}
+
+void KeyedBox::place(const QString& key, const std::function<QWidget*(QWidget* under)>& make) {
   if (_has && key == _key) return;
   _has = true;
   _key = key;
@@ -89,8 +93,8 @@ void KeyedBox::place(const QString& key, const std::function<QWidget*()>& make) 
     _current->setParent(nullptr);
     _current->deleteLater();
   }
-  _current = make();
-  _current->setParent(this);
+  _current = make(this);
+  if (_current->parentWidget() != this) _current->setParent(this);
   layout()->addWidget(_current);
   _current->show();
 }

@@ -31,6 +31,9 @@ public:
   explicit KeyedBox(QWidget* parent = nullptr);
   // Makes the widget with `make` when `key` differs from the shown one's key.
   void place(const QString& key, const std::function<QWidget*()>& make);
+  // As above, with `make` given the box to make the widget under: made in its place, it is styled
+  // and laid out once, for the window's width, where one made apart takes a phone's first.
+  void place(const QString& key, const std::function<QWidget*(QWidget* under)>& make);
   QString key() const { return _key; }
   QWidget* current() const { return _current; }
 

@@ -16,6 +16,7 @@
 #include "screens/accounts/ledger_screen.h"
 #include "screens/accounts/screen_parts.h"
 #include "screens/accounts/section_list.h"
+#include "screens/root/navigator.h"
 #include "services/api_client.h"
 #include "widgets/dialogs/day_picker_dialog.h"
 #include "widgets/feedback/live_view.h"
@@ -68,7 +69,7 @@ QWidget* amountRow(QWidget* context, const QString& label, const QVariant& value
   if (isAccount) {
     QPointer<QWidget> ctx(context);
     row = new TapRow([ctx, id] {
-      if (ctx) AccountsKit::push(ctx, new LedgerScreen(id));
+      if (ctx) AccountsKit::push(ctx, new LedgerScreen(id, Navigator::of(ctx)));
     });
     row->setObjectName(S("statementAccount_") + code);
   } else {
@@ -411,7 +412,7 @@ QWidget* StatementsView::trialBalance(const QVariantMap& r) {
     const qint64 id = asInt(row.value(S("id")));
     QPointer<StatementsView> self(this);
     auto* tap = new TapRow([self, id] {
-      if (self) AccountsKit::push(self, new LedgerScreen(id));
+      if (self) AccountsKit::push(self, new LedgerScreen(id, Navigator::of(self)));
     });
     tap->setObjectName(S("tbRow_") + asStr(row.value(S("code"))));
     line(tap, asStr(row.value(S("code"))), asStr(row.value(S("name"))), figure(row.value(S("debit"))),
