@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
+#include <utility>
 
 #include "core/data_bus.h"
 #include "core/futures.h"
@@ -75,31 +76,79 @@ void StockAlerts::stop() {
 
 bool StockAlerts::started() const { return _timer && _timer->isActive(); }
 
+QFuture<QVariant> StockAlerts::shareRead(const QFuture<QVariant>& dashboard, qint64 changesAtAsk) {
+  auto shown = std::make_shared<QPromise<QVariant>>();
+  auto mine = std::make_shared<QPromise<QVariant>>();
+  shown->start();
+  mine->start();
+  Futures::whenDone(dashboard, this, [shown, mine](QFuture<QVariant> r) {
+    for (const auto& p : {shown, mine}) {
+      try {
+        Futures::rethrow(r);
+        if (r.isCanceled() || r.resultCount() == 0) p->future().cancel();
+        else p->addResult(r.result());
+      } catch (...) {
+        p->setException(std::current_exception());
+      }
+      p->finish();
+    }
+  });
+  const Session& s = Session::instance();
+  _shared = Shared{mine->future(), changesAtAsk, s.userEmail(), s.setting(S("shop_id"))};
+  return shown->future();
+}
+
+QFuture<void> StockAlerts::refreshShared() {
+  std::optional<Shared> shared = std::exchange(_shared, std::nullopt);
+  const Session& s = Session::instance();
+  // The summary's own read needs the "inventory" right; the dashboard's does not, so without it
+  // the check goes its own way as before.
+  if (!shared || shared->changes != DataBus::instance().count() || !s.signedIn() || !s.can(S("inventory")) ||
+      shared->user != s.userEmail() || shared->shop != s.setting(S("shop_id")))
+    return refresh();
+  ++_seq;
+  return _take(shared->reply, true);
+}
+
 QFuture<void> StockAlerts::refresh() {
-  const int seq = ++_seq;
+  _shared.reset();
+  ++_seq;
   const Session& s = Session::instance();
   if (!s.signedIn() || !(s.can(S("inventory")) || s.can(S("medicines")))) {
     _summary.clear();
     emit changed();
     return Futures::done();
   }
-  Done done = newDone();
   QFuture<QVariant> reply;
   try {
     reply = ApiClient::instance().get(S("/inventory/summary"));
   } catch (...) {
-    done->finish();
-    return done->future();
+    return Futures::done();
   }
-  Futures::whenDone(reply, this, [this, seq, done](QFuture<QVariant> r) {
+  return _take(reply, false);
+}
+
+// Takes the summary from a reply unless a newer check was asked meanwhile.
+QFuture<void> StockAlerts::_take(const QFuture<QVariant>& reply, bool fromDashboard) {
+  const int seq = _seq;
+  Done done = newDone();
+  Futures::whenDone(reply, this, [this, seq, done, fromDashboard](QFuture<QVariant> r) {
     QVariant value;
     try {
       Futures::rethrow(r);
       if (r.isCanceled() || r.resultCount() == 0) throw 0;
       value = r.result();
+      if (fromDashboard) {
+        value = asMap(value).value(S("inventory"));
+        if (value.typeId() != QMetaType::QVariantMap) throw 0;
+      }
     } catch (...) {
-      // A refused or failed summary keeps the last counts.
-      done->finish();
+      // A refused or failed summary keeps the last counts; a dashboard that failed or answered
+      // without one leaves the check to its own read.
+      if (fromDashboard && seq == _seq)
+        Futures::whenDone(refresh(), this, [done](QFuture<void>) { done->finish(); });
+      else
+        done->finish();
       return;
     }
     if (seq != _seq) {
@@ -258,6 +307,7 @@ QFuture<void> StockAlerts::_tell(int id, const QString& title, const Text& shown
 void StockAlerts::_resetForTest() {
   ++_seq;
   stop();
+  _shared.reset();
   _summary.clear();
   _baseline.reset();
   _baselineLoaded = false;

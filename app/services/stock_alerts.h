@@ -22,6 +22,15 @@ public:
 
   // Reloads the summary and looks for rises; completes when done. Never fails.
   QFuture<void> refresh();
+  // The dashboard's read carries the same stock summary (under "inventory"): handed over as it
+  // is asked, with the data bus's count at that moment, so the first check after signing in can
+  // take it instead of walking all stock a second time. A future keeps only one continuation,
+  // so the dashboard goes on with the returned one, which ends as the read does.
+  QFuture<QVariant> shareRead(const QFuture<QVariant>& dashboard, qint64 changesAtAsk);
+  // As refresh(), from the shared read when one was asked for this user and shop since the last
+  // change and nothing has refreshed since; else, or when it fails or holds no summary, a read
+  // of its own.
+  QFuture<void> refreshShared();
   // A refresh every 900 s from now on (a running timer is replaced); no refresh at once.
   void start();
   void stop();
@@ -64,6 +73,7 @@ private:
   };
   Counts current() const;
   QFuture<void> _watch();
+  QFuture<void> _take(const QFuture<QVariant>& reply, bool fromDashboard);
   void _compare(const std::optional<Counts>& old, const Counts& now, const std::shared_ptr<QPromise<void>>& done);
   QFuture<void> _tell(int id, const QString& title, const Text& shown, const QString& kind);
 
@@ -73,4 +83,10 @@ private:
   std::optional<Counts> _baseline;
   QString _baselineShop;
   bool _baselineLoaded = false;
+  struct Shared {
+    QFuture<QVariant> reply;
+    qint64 changes = -1;
+    QString user, shop;
+  };
+  std::optional<Shared> _shared;
 };

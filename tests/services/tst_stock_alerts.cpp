@@ -1,9 +1,11 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include "core/data_bus.h"
 #include "core/lang.h"
 #include "data/app_db.h"
 #include "data/repo/settings.h"
+#include "services/api_client.h"
 #include "services/notify.h"
 #include "services/session.h"
 #include "services/stock_alerts.h"
@@ -221,6 +223,30 @@ private slots:
     runQueued();
     // Only the newer reply was taken.
     QCOMPARE(spy.count(), 1);
+  }
+
+  // The first check after signing in takes the stock summary from the dashboard's read; a
+  // change after that read was asked makes it read the stock again.
+  void theFirstCheckTakesTheDashboardsSummaryUnlessStockChangedSince_data() {
+    QTest::addColumn<bool>("changed");
+    QTest::addColumn<int>("out");
+    QTest::newRow("nothing changed") << false << 1;
+    QTest::newRow("stock changed since") << true << 2;
+  }
+  void theFirstCheckTakesTheDashboardsSummaryUnlessStockChangedSince() {
+    QFETCH(bool, changed);
+    QFETCH(int, out);
+    signInAs(S("owner"));
+    outOfStock({S("Panadol")});
+    const QFuture<QVariant> dashboard = ApiClient::instance().get(S("/dashboard"));
+    alerts.shareRead(dashboard, DataBus::instance().count());
+    QVERIFY(finish(dashboard));
+    // Written without a notice: only a check that reads the stock again can see it.
+    outOfStock({S("Brufen")});
+    if (changed) DataBus::instance().bump();
+    QVERIFY(finish(alerts.refreshShared()));
+    runQueued();
+    QCOMPARE(alerts.outOfStock(), out);
   }
 
   void withoutStockRightsEverythingReadsZero_data() {

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "core/data_bus.h"
 #include "core/fmt.h"
 #include "core/lang.h"
 #include "core/level_words.h"
@@ -27,6 +28,7 @@
 #include "services/api_client.h"
 #include "selling/bill_book.h"
 #include "services/session.h"
+#include "services/stock_alerts.h"
 #include "widgets/buttons/menu_button.h"
 #include "widgets/buttons/web_button.h"
 #include "widgets/charts/bar_list.h"
@@ -236,7 +238,10 @@ void DashboardScreen::makeView() {
 }
 
 QFuture<QVariant> DashboardScreen::_load() {
-  return ApiClient::instance().get(S("/dashboard"), {{S("days"), QString::number(_days)}});
+  const qint64 changes = DataBus::instance().count();
+  QFuture<QVariant> reply = ApiClient::instance().get(S("/dashboard"), {{S("days"), QString::number(_days)}});
+  // Its stock summary also serves the stock alerts' first check after signing in.
+  return StockAlerts::instance().shareRead(reply, changes);
 }
 
 void DashboardScreen::_setDays(int n) {

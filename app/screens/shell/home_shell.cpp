@@ -326,9 +326,9 @@ HomeShell::HomeShell(QWidget* parent) : QWidget(parent) {
   connect(&alerts, &StockAlerts::changed, this, &HomeShell::showAlertCounts);
   showAlertCounts();
   AlertsCenter::install();
-  // Asked once the first page has asked for its figures: the summary's walk over all stock and
-  // the baseline it keeps would otherwise go before the dashboard's read.
-  QTimer::singleShot(0, this, [] { StockAlerts::instance().refresh(); });
+  // Asked once the first page has asked for its figures, and from the dashboard's read when it
+  // has asked: a walk of its own over all stock would wait behind the dashboard's and end last.
+  QTimer::singleShot(0, this, [] { StockAlerts::instance().refreshShared(); });
   alerts.start();
   AlertsCenter::openKind = [self = QPointer<HomeShell>(this)](const QString& kind) {
     const AlertsCenter::Page page = AlertsCenter::pageFor(kind);
