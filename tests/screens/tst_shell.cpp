@@ -498,6 +498,8 @@ private slots:
     QCOMPARE(bell->tone(), Tone::bad);
     p->resize(kNarrow);
     QCOMPARE(shell()->drawer()->tile(S("Inventory"))->count(), 1);
+    // Made only now, the narrow menu still marks the tab in use.
+    QCOMPARE(shell()->drawer()->current(), S("home"));
     p->resize(kWide);
     // A click on a stock notification opens its page; one without a payload the near-expiry page.
     Notify::_tapped(QString());

@@ -309,12 +309,10 @@ HomeShell::HomeShell(QWidget* parent) : QWidget(parent) {
   for (QWidget* frame : {_wideFrame, _narrowFrame}) frame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
   _narrowFrame->installEventFilter(this);
 
-  _drawer = new AppDrawer(false);
-  _overlay = new DrawerOverlay(_drawer, this);
-  // The narrow layout's menu also slides out with a drag that starts at the window's left edge;
-  // the press lands on whatever lies there, so the shell watches the presses on their way.
+  // The narrow layout's menu (built when first opened) also slides out with a drag that starts
+  // at the window's left edge; the press lands on whatever lies there, so the shell watches the
+  // presses on their way.
   qApp->installEventFilter(this);
-  connect(_drawer, &AppDrawer::closeRequested, this, &HomeShell::closeMenu);
 
   connect(&Updates::instance(), &Updates::availableChanged, this, &HomeShell::_onUpdate);
   Updates::instance().start();
@@ -357,7 +355,18 @@ HomeShell::~HomeShell() {
 void HomeShell::showAlertCounts() {
   const StockAlerts& a = StockAlerts::instance();
   _sideMenu->setCounts(a.outOfStock(), a.expiry());
+  if (_drawer) _drawer->setCounts(a.outOfStock(), a.expiry());
+}
+
+AppDrawer* HomeShell::drawer() {
+  if (_drawer) return _drawer;
+  _drawer = new AppDrawer(false);
+  _overlay = new DrawerOverlay(_drawer, this);
+  connect(_drawer, &AppDrawer::closeRequested, this, &HomeShell::closeMenu);
+  const StockAlerts& a = StockAlerts::instance();
   _drawer->setCounts(a.outOfStock(), a.expiry());
+  _drawer->setCurrent(_tab);
+  return _drawer;
 }
 
 QStringList HomeShell::tabs() const {
@@ -367,7 +376,7 @@ QStringList HomeShell::tabs() const {
 }
 
 ShellBanner* HomeShell::banner() const { return _banner.data(); }
-bool HomeShell::drawerOpen() const { return _overlay->isVisible(); }
+bool HomeShell::drawerOpen() const { return _overlay && _overlay->isVisible(); }
 QWidget* HomeShell::bottomBar() const { return _bottom; }
 QAbstractButton* HomeShell::sellButton() const { return _sell; }
 QString HomeShell::shopText() const { return _header->shopText(); }
@@ -406,7 +415,7 @@ void HomeShell::build() {
   _header->setVisible(!full);
   _pageAreaLayout->setContentsMargins(full ? 0 : 8, 0, full ? 0 : 8, 0);
   _sideMenu->setCurrent(_pageTitle.isEmpty() ? _tab : _pageTitle);
-  _drawer->setCurrent(_tab);
+  if (_drawer) _drawer->setCurrent(_tab);
 
   const bool sells = allowed.contains(kSell);
   _bottom->setVisible(allowed.size() >= 2);
@@ -518,13 +527,16 @@ void HomeShell::_closePage() {
 
 void HomeShell::openMenu() {
   if (_wide) return;
+  drawer();
   _overlay->place();
   _overlay->show();
   _overlay->raise();
   _drawer->setFocus();
 }
 
-void HomeShell::closeMenu() { _overlay->hide(); }
+void HomeShell::closeMenu() {
+  if (_overlay) _overlay->hide();
+}
 
 QFuture<void> HomeShell::openPage(const QString& title, QWidget* page) {
   if (_wide) {
@@ -688,7 +700,7 @@ void HomeShell::resizeEvent(QResizeEvent* e) {
   const QRect bar = _bottom->geometry();
   _sell->move(bar.center().x() - _sell->width() / 2 + 1, bar.top() - 26);
   _sell->raise();
-  if (_overlay->isVisible()) _overlay->place();
+  if (_overlay && _overlay->isVisible()) _overlay->place();
 }
 
 bool HomeShell::eventFilter(QObject* watched, QEvent* e) {

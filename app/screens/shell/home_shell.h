@@ -51,7 +51,8 @@ public:
   // The wide layout's page area navigator; its first page holds the tabs.
   Navigator* pageNavigator() const { return _inner; }
   AppDrawer* sideMenu() const { return _sideMenu; }
-  AppDrawer* drawer() const { return _drawer; }
+  // The narrow window's menu, built when first asked for: a window kept wide never needs it.
+  AppDrawer* drawer();
   bool drawerOpen() const;
   DesktopHeader* header() const { return _header; }
   // The banner shown, else none.
@@ -128,8 +129,8 @@ private:
   QWidget* _narrowTabHost;
   BottomBar* _bottom;
   SellButton* _sell;
-  DrawerOverlay* _overlay;
-  AppDrawer* _drawer;
+  DrawerOverlay* _overlay = nullptr;
+  AppDrawer* _drawer = nullptr;
 
   // False once the shell is being destroyed: a page closing then changes nothing.
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
