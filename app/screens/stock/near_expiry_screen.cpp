@@ -53,13 +53,44 @@ bool NearExpiryBody::matches(const Row& b, const QString& q) {
          asStr(b.value(QStringLiteral("batch_no"))).contains(q, Qt::CaseInsensitive);
 }
 
-NearExpiryBody::NearExpiryBody(const QList<Row>& rows, const QString& q, QWidget* parent)
-    : QWidget(parent), _q(q), _intro(new QLabel(this)), _grid(new QGridLayout()), _listArea(new QWidget(this)) {
-  setObjectName(QStringLiteral("nearExpiryBody"));
+NearExpiryRows NearExpiryBody::order(const QVariantList& rows) {
   // Rows in group order, each group in the service's order (expiry, then name).
-  for (int g = 0; g < kGroups; ++g)
-    for (const Row& r : rows)
-      if (groupOf(r) == g) _all << r;
+  QList<int> group;
+  group.reserve(rows.size());
+  QList<int> sizes(kGroups, 0);
+  for (const QVariant& r : rows) {
+    group << groupOf(asMap(r));
+    ++sizes[group.last()];
+  }
+  QList<int> at(kGroups, 0);
+  for (int g = 1; g < kGroups; ++g) at[g] = at[g - 1] + sizes[g - 1];
+  NearExpiryRows out;
+  out.rows.resize(rows.size());
+  out.groups.resize(rows.size());
+  for (qsizetype i = 0; i < rows.size(); ++i) {
+    const int slot = at[group[i]]++;
+    out.rows[slot] = asMap(rows[i]);
+    out.groups[slot] = group[i];
+  }
+  return out;
+}
+
+namespace {
+QVariantList listOf(const QList<Row>& rows) {
+  QVariantList out;
+  out.reserve(rows.size());
+  for (const Row& r : rows) out << QVariant(r);
+  return out;
+}
+}  // namespace
+
+NearExpiryBody::NearExpiryBody(const QList<Row>& rows, const QString& q, QWidget* parent)
+    : NearExpiryBody(order(listOf(rows)), q, parent) {}
+
+NearExpiryBody::NearExpiryBody(NearExpiryRows ordered, const QString& q, QWidget* parent)
+    : QWidget(parent), _all(std::move(ordered.rows)), _allGroups(std::move(ordered.groups)), _q(q),
+      _intro(new QLabel(this)), _grid(new QGridLayout()), _listArea(new QWidget(this)) {
+  setObjectName(QStringLiteral("nearExpiryBody"));
   auto* column = new QVBoxLayout(this);
   column->setSizeConstraint(QLayout::SetNoConstraint);
   column->setContentsMargins(AppTheme::spaceL, AppTheme::spaceM, AppTheme::spaceL, AppTheme::spaceL);
@@ -86,11 +117,7 @@ QList<T> withinEach(QList<T> perGroup) {
 }
 }  // namespace
 
-QList<int> NearExpiryBody::counts() const {
-  QList<int> out(kGroups, 0);
-  for (const Row& r : _shown) ++out[groupOf(r)];
-  return withinEach(out);
-}
+QList<int> NearExpiryBody::counts() const { return _counts; }
 
 QString NearExpiryBody::groupLabel(int group) const {
   switch (group) {
@@ -104,22 +131,34 @@ QString NearExpiryBody::groupLabel(int group) const {
 
 void NearExpiryBody::setQuery(const QString& q) {
   _q = q;
-  _shown.clear();
-  for (const Row& r : _all)
-    if (matches(r, q)) _shown << r;
+  if (q.isEmpty()) {
+    _shown = _all;
+    _shownGroups = _allGroups;
+  } else {
+    _shown.clear();
+    _shownGroups.clear();
+    for (qsizetype i = 0; i < _all.size(); ++i)
+      if (matches(_all.at(i), q)) {
+        _shown << _all.at(i);
+        _shownGroups << _allGroups.at(i);
+      }
+  }
+  QList<int> c(kGroups, 0);
+  for (int g : _shownGroups) ++c[g];
+  _counts = withinEach(c);
   rebuild();
 }
 
 QString NearExpiryBody::headingOf(int index) const {
   if (index < 0 || index >= _shown.size()) return QString();
-  const int g = groupOf(_shown.at(index));
-  if (index > 0 && groupOf(_shown.at(index - 1)) == g) return QString();
-  return groupLabel(g) + QStringLiteral(" (") + QString::number(counts().at(g)) + QLatin1Char(')');
+  const int g = _shownGroups.at(index);
+  if (index > 0 && _shownGroups.at(index - 1) == g) return QString();
+  return groupLabel(g) + QStringLiteral(" (") + QString::number(_counts.at(g)) + QLatin1Char(')');
 }
 
 QWidget* NearExpiryBody::item(int index) {
   const Row row = _shown.at(index);
-  const int g = groupOf(row);
+  const int g = _shownGroups.at(index);
   auto* w = new QWidget();
   auto* column = new QVBoxLayout(w);
   column->setContentsMargins(0, 0, 0, 0);
@@ -149,10 +188,13 @@ void NearExpiryBody::rebuild() {
   _intro->setText(::tr("Expired stock and batches expiring within {n} days. Change the days in Settings.",
                        {{"n", QString::number(n)}}));
   const bool worth = s.can(QStringLiteral("reports")) && s.seeCost();
-  const QList<int> c = counts();
+  const QList<int> c = _counts;
   QList<double> sums(kGroups, 0);
-  for (const Row& r : _shown) sums[groupOf(r)] += asDouble(r.value(QStringLiteral("value")));
-  sums = withinEach(sums);
+  if (worth) {
+    for (qsizetype i = 0; i < _shown.size(); ++i)
+      sums[_shownGroups.at(i)] += asDouble(_shown.at(i).value(QStringLiteral("value")));
+    sums = withinEach(sums);
+  }
   qDeleteAll(_tiles);
   _tiles.clear();
   for (int g = 0; g < kGroups; ++g) {
@@ -267,22 +309,24 @@ NearExpiryScreen::NearExpiryScreen(QWidget* parent) : QWidget(parent) {
     QFuture<QVariant> expired = batchesOf(QStringLiteral("expired"));
     // The second request leaves from this thread, as every request must.
     return expired.then(this, [](const QVariant& first) {
-      return batchesOf(QStringLiteral("expiring")).then([first](const QVariant& second) {
-        QVariantList all = asList(first);
-        all.append(asList(second));
-        return QVariant(all);
-      });
+      // Thousands of batches are put in order beside the window's thread, which goes on answering.
+      return batchesOf(QStringLiteral("expiring"))
+          .then(QtFuture::Launch::Async, [first](const QVariant& second) {
+            QVariantList all = asList(first);
+            all.append(asList(second));
+            return QVariant::fromValue(NearExpiryBody::order(all));
+          });
     }).unwrap();
   };
   _view = new LiveView(load, [this](const QVariant& v, AsyncView*) -> QWidget* {
-    QList<Row> rows;
-    for (const QVariant& r : asList(v)) rows << asMap(r);
+    NearExpiryRows rows = v.metaType() == QMetaType::fromType<NearExpiryRows>() ? v.value<NearExpiryRows>()
+                                                                                : NearExpiryBody::order(asList(v));
     auto* scroll = new QScrollArea();
     scroll->setObjectName(QStringLiteral("nearExpiryScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* body = new NearExpiryBody(rows, _q);
+    auto* body = new NearExpiryBody(std::move(rows), _q);
     body->setAutoFillBackground(false);
     scroll->setWidget(body);
     return scroll;

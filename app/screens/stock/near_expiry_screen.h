@@ -10,12 +10,24 @@ class QGridLayout;
 class QLabel;
 class QLineEdit;
 
+// The loaded batches in the order the screen lists them: by group, each group in the service's
+// order, with each row's group beside it. Made beside the window's thread, next to the read.
+struct NearExpiryRows {
+  QList<Row> rows;
+  QList<int> groups;
+};
+Q_DECLARE_METATYPE(NearExpiryRows)
+
 // What the near-expiry screen shows for one search: the group tiles and the grouped batch cards.
 // It holds every loaded row and narrows them in memory, so typing never asks the service again.
 class NearExpiryBody : public QWidget {
   Q_OBJECT
 public:
   explicit NearExpiryBody(const QList<Row>& rows, const QString& q, QWidget* parent = nullptr);
+  NearExpiryBody(NearExpiryRows ordered, const QString& q, QWidget* parent = nullptr);
+
+  // The service's rows put in the screen's order; thread-safe, so it runs beside the window's thread.
+  static NearExpiryRows order(const QVariantList& rows);
 
   // The group of a batch: 0 expired, 1 within 7 days, 2 within 30 days, 3 within the alert days.
   static int groupOf(const Row& batch);
@@ -48,7 +60,11 @@ private:
   QWidget* item(int index);
   QString groupLabel(int group) const;
   QList<Row> _all;
+  QList<int> _allGroups;
   QList<Row> _shown;
+  QList<int> _shownGroups;
+  // The tiles' and headings' counts for the current search.
+  QList<int> _counts;
   QString _q;
   QLabel* _intro;
   QGridLayout* _grid;
