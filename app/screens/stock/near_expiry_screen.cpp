@@ -250,7 +250,9 @@ void NearExpiryBody::rebuild() {
     _empty->setObjectName(QStringLiteral("nearExpiryEmpty"));
     list->addWidget(_empty);
   } else {
-    _pager = new LocalPager(int(_shown.size()), [this](int i) { return item(i); });
+    // Made in its place, the pager knows the window's width at once and makes its page once,
+    // where made apart it made the narrow window's page first and the wide one's again.
+    _pager = new LocalPager(int(_shown.size()), [this](int i) { return item(i); }, _listArea);
     _pager->setObjectName(QStringLiteral("nearExpiryPager"));
     list->addWidget(_pager);
   }
@@ -318,15 +320,16 @@ NearExpiryScreen::NearExpiryScreen(QWidget* parent) : QWidget(parent) {
           });
     }).unwrap();
   };
-  _view = new LiveView(load, [this](const QVariant& v, AsyncView*) -> QWidget* {
+  _view = new LiveView(load, [this](const QVariant& v, AsyncView* view) -> QWidget* {
     NearExpiryRows rows = v.metaType() == QMetaType::fromType<NearExpiryRows>() ? v.value<NearExpiryRows>()
                                                                                 : NearExpiryBody::order(asList(v));
-    auto* scroll = new QScrollArea();
+    // Made under the view it goes in: moved there once built, every row would be restyled.
+    auto* scroll = new QScrollArea(view);
     scroll->setObjectName(QStringLiteral("nearExpiryScroll"));
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    auto* body = new NearExpiryBody(std::move(rows), _q);
+    auto* body = new NearExpiryBody(std::move(rows), _q, scroll->viewport());
     body->setAutoFillBackground(false);
     scroll->setWidget(body);
     return scroll;
