@@ -23,7 +23,6 @@
 #include "screens/accounts/statements_view.h"
 #include "screens/accounts/voucher_dialog.h"
 #include "screens/nav/pages.h"
-#include "screens/root/navigator.h"
 #include "screens/shared/account_names.h"
 #include "screens/shell/menu_pages.h"
 #include "services/api_client.h"
@@ -204,7 +203,7 @@ QWidget* moneyCard(const QVariantList& money, QWidget* context) {
     total += asNum(a.value(S("balance")));
     const qint64 id = asInt(a.value(S("id")));
     auto* row = new TapRow([ctx, id] {
-      if (ctx) AccountsKit::push(ctx, new LedgerScreen(id, Navigator::of(ctx)));
+      if (ctx) LedgerScreen::open(ctx, id);
     });
     row->setObjectName(S("moneyRow"));
     auto* line = new QHBoxLayout(row);

@@ -13,7 +13,6 @@
 #include "screens/accounts/ledger_screen.h"
 #include "screens/accounts/screen_parts.h"
 #include "screens/accounts/section_list.h"
-#include "screens/root/navigator.h"
 #include "screens/shared/account_names.h"
 #include "services/api_client.h"
 #include "services/session.h"
@@ -265,7 +264,7 @@ QWidget* ChartView::accountRow(const Row& row, bool wide) {
   auto* tap = new TapRow([self, id] {
     // Made in the stack of pages that shows it, so its entries are laid out once, for the
     // window's width, where a ledger made apart laid them out for a phone's first.
-    if (self) AccountsKit::push(self, new LedgerScreen(id, Navigator::of(self)));
+    if (self) LedgerScreen::open(self, id);
   });
   tap->setObjectName(S("account_") + asStr(row.value(S("code"))));
   tap->setProperty("accountId", id);
@@ -335,7 +334,7 @@ QToolButton* ChartView::menuButton(const Row& row) {
     connect(a, &QAction::triggered, this, [self, entry, row] {
       if (!self) return;
       if (entry == QLatin1String("Ledger"))
-        AccountsKit::push(self, new LedgerScreen(asInt(row.value(S("id"))), Navigator::of(self)));
+        LedgerScreen::open(self, asInt(row.value(S("id"))));
       else if (entry == QLatin1String("Edit"))
         showAccountForm(self, row);
       else if (entry == QLatin1String("Restore"))

@@ -13,6 +13,7 @@
 #include "core/lang.h"
 #include "screens/accounts/account_dialog.h"
 #include "screens/accounts/accounts_kit.h"
+#include "screens/root/navigator.h"
 #include "screens/accounts/local_note.h"
 #include "screens/accounts/screen_parts.h"
 #include "screens/accounts/voucher_dialog.h"
@@ -188,6 +189,10 @@ LineTile::LineTile(const Row& line, bool showBalance, bool showAccount, QWidget*
 }
 
 // --- ledger screen --------------------------------------------------------------------------------
+
+QFuture<void> LedgerScreen::open(QWidget* context, qint64 id) {
+  return AccountsKit::push(context, new LedgerScreen(id, Navigator::of(context)));
+}
 
 LedgerScreen::LedgerScreen(qint64 id, QWidget* parent)
     : QWidget(parent), _id(id), _range(DateRangeChoice::allTime()), _box(new KeyedBox(this)) {

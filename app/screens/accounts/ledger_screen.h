@@ -50,6 +50,9 @@ class LedgerScreen : public QWidget {
   Q_OBJECT
 public:
   explicit LedgerScreen(qint64 id, QWidget* parent = nullptr);
+  // Opens the account's ledger as a page over the context's navigator, made in its place there
+  // so its entries are laid out once for the window's width; completes when the page has gone.
+  static QFuture<void> open(QWidget* context, qint64 id);
   qint64 id() const { return _id; }
   const DateRangeChoice& range() const { return _range; }
   void setRange(const DateRangeChoice& range);

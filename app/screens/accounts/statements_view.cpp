@@ -16,7 +16,6 @@
 #include "screens/accounts/ledger_screen.h"
 #include "screens/accounts/screen_parts.h"
 #include "screens/accounts/section_list.h"
-#include "screens/root/navigator.h"
 #include "services/api_client.h"
 #include "widgets/dialogs/day_picker_dialog.h"
 #include "widgets/feedback/live_view.h"
@@ -69,7 +68,7 @@ QWidget* amountRow(QWidget* context, const QString& label, const QVariant& value
   if (isAccount) {
     QPointer<QWidget> ctx(context);
     row = new TapRow([ctx, id] {
-      if (ctx) AccountsKit::push(ctx, new LedgerScreen(id, Navigator::of(ctx)));
+      if (ctx) LedgerScreen::open(ctx, id);
     });
     row->setObjectName(S("statementAccount_") + code);
   } else {
@@ -412,7 +411,7 @@ QWidget* StatementsView::trialBalance(const QVariantMap& r) {
     const qint64 id = asInt(row.value(S("id")));
     QPointer<StatementsView> self(this);
     auto* tap = new TapRow([self, id] {
-      if (self) AccountsKit::push(self, new LedgerScreen(id, Navigator::of(self)));
+      if (self) LedgerScreen::open(self, id);
     });
     tap->setObjectName(S("tbRow_") + asStr(row.value(S("code"))));
     line(tap, asStr(row.value(S("code"))), asStr(row.value(S("name"))), figure(row.value(S("debit"))),
