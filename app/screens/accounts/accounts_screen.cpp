@@ -135,7 +135,9 @@ void AccountsScreen::setSection(const QString& key) {
   _bar->setObjectName(S("accountsBar"));
   _barBox->layout()->addWidget(_bar);
   _box->place(_section, [this](QWidget* under) -> QWidget* {
-    if (_section == QLatin1String("entries")) return new EntriesView(under);
+    // Made apart: made under the box, its first list now and then never showed (seen one run in
+    // four with four runs side by side), so it keeps the way it had until that is understood.
+    if (_section == QLatin1String("entries")) return new EntriesView();
     if (_section == QLatin1String("loans")) return new LoansView(under);
     if (_section == QLatin1String("chart")) return new ChartView(under);
     if (_section == QLatin1String("journal")) return new JournalView(under);
