@@ -1,4 +1,5 @@
 #include "support/app_window.h"
+#include <functional>
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -6,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStandardPaths>
@@ -251,20 +253,31 @@ void AppWindow::resize(QSize size) {
 namespace {
 // Clicks w at `at` once a press there reaches it: a sheet that is still being laid out, or a
 // page still loading, would otherwise take the press somewhere else.
-bool clickWhenReachable(QWidget* w, QPoint at) {
+// The widget is asked for afresh on every look: a menu or list made again while we wait
+// deletes the one found before, and a held pointer would then be clicked after its death.
+bool clickWhenReachable(const std::function<QWidget*()>& find, const std::function<QPoint(QWidget*)>& at) {
+  QWidget* found = nullptr;
   const bool reachable = QTest::qWaitFor(
-      [w, at] {
+      [&] {
+        QWidget* w = find();
+        found = w;
+        if (!w) return false;
         // Scrolled to first, as a person scrolls a long sheet or page to its button.
         for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
           if (auto* area = qobject_cast<QScrollArea*>(p)) area->ensureWidgetVisible(w, 0, 0);
         QWidget* top = w->window();
-        QWidget* hit = top->childAt(w->mapTo(top, at));
+        QWidget* hit = top->childAt(w->mapTo(top, at(w)));
         return w->isVisible() && w->isEnabled() && (hit == w || w->isAncestorOf(hit));
       },
       kWaitMs);
-  if (!reachable) return false;
-  QTest::mouseClick(w, Qt::LeftButton, {}, at);
+  if (!reachable || !found) return false;
+  QTest::mouseClick(found, Qt::LeftButton, {}, at(found));
   return true;
+}
+
+bool clickWhenReachable(QWidget* w, QPoint at) {
+  QPointer<QWidget> held(w);
+  return clickWhenReachable([held] { return held.data(); }, [at](QWidget*) { return at; });
 }
 }  // namespace
 
@@ -296,7 +309,11 @@ QWidget* AppWindow::openMenuEntry(const QString& label) {
   }
   const QWidget* before = topPage();
   // An entry low in the menu is scrolled to first, as a person scrolls to it.
-  if (!clickWhenReachable(tile, tile->rect().center())) {
+  const auto tileNow = [s, label]() -> QWidget* {
+    AppDrawer* m = s->wide() ? s->sideMenu() : s->drawer();
+    return m ? m->tile(label) : nullptr;
+  };
+  if (!clickWhenReachable(tileNow, [](QWidget* w) { return w->rect().center(); })) {
     _miss = QStringLiteral("the side menu's \"%1\" cannot be pressed").arg(label);
     return nullptr;
   }
