@@ -1,11 +1,14 @@
 // Stock batches and moves: a batch holds the sum of its moves, kept per batch by the stock table.
 #include <QDate>
 #include <QHash>
+#include <QVarLengthArray>
 #include <cmath>
 #include <string_view>
+#include <vector>
 
 #include "data/repo/detail.h"
 #include "data/repo/medicines.h"
+#include "data/repo/sell_support.h"
 #include "data/repo/sql_like.h"
 #include "data/repo/stock.h"
 
@@ -156,42 +159,74 @@ Row Repo::inventorySummary() {
     double stockValue = 0, retailValue = 0, expiredValue = 0;
     qint64 batches = 0, expiring = 0, expiredBatches = 0;
   } s;
+  // The medicines, for their prices and their stock against their reorder levels.
+  struct Medicine {
+    DbRows::Type uidType;
+    bool active;
+    DbRows::Type levelType;
+    double level;
+    double stock = 0;  // the unexpired batches' stock, added up in SQL's order
+  };
+  std::vector<Medicine> medicines;
+  QHash<QByteArray, double> medicinePrice;
+  QHash<QByteArray, qsizetype> medicineAt;
+  {
+    DbRows rows = db.rows(QStringLiteral("SELECT uid, price, active = 1, reorder_level FROM medicines"));
+    while (rows.next()) {
+      const QByteArray uid = rows.bytes(0).toByteArray();
+      medicinePrice.insert(uid, rows.real(1));
+      medicines.push_back(Medicine{rows.type(0), rows.integer(2) != 0, rows.type(3), rows.real(3)});
+      if (rows.type(0) != DbRows::Null) medicineAt.insert(uid, qsizetype(medicines.size()) - 1);
+    }
+  }
+  // The batches in their table's order, each with its medicine and its rows of the stock table.
+  struct Batch {
+    DbRows::Type expiryType;
+    QByteArray expiry;
+    double cost, price;
+    qsizetype medicine;  // -1: none on file
+    bool unexpired;      // as SQL tells it, so that its stock counts for its medicine
+    QVarLengthArray<double, 1> stock;  // its rows of the stock table in their key's order
+  };
+  std::vector<Batch> batches;
+  QHash<QByteArray, qsizetype> batchAt;
+  {
+    // The medicines' prices and the batches are read whole in their tables' order into memory,
+    // and the stock table is stepped in its key order, each batch's stock found there: looking
+    // each batch and its medicine up in the file by its key took most of the walk. A batch
+    // without a price of its own sells at its medicine's price, and is worth that.
+    DbRows rows = db.rows(QStringLiteral("SELECT uid, medicine_uid, expiry, cost, price > 0, price, "
+                                         "expiry IS NULL OR expiry = '' OR expiry >= ? FROM batches ORDER BY rowid"),
+                          {today});
+    while (rows.next()) {
+      const DbRows::Type type = rows.type(2);
+      const QByteArray medicineUid = lookupKey(rows.bytes(1));
+      const double price = rows.integer(4) != 0 ? rows.real(5) : medicinePrice.value(medicineUid, 0.0);
+      qsizetype medicine = -1;
+      if (const auto m = medicineAt.constFind(medicineUid);
+          m != medicineAt.constEnd() && medicines[size_t(*m)].uidType == rows.type(1))
+        medicine = *m;
+      batches.push_back(Batch{type, type == DbRows::Text ? rows.bytes(2).toByteArray() : QByteArray(), rows.real(3),
+                              price, medicine, rows.integer(6) != 0, {}});
+      batchAt.insert(rows.bytes(0).toByteArray(), qsizetype(batches.size()) - 1);
+    }
+  }
   {
     const QByteArray from = today.toUtf8(), until = addDays(today, days).toUtf8();
     const std::string_view t(from.constData(), size_t(from.size())), end(until.constData(), size_t(until.size()));
-    // The medicines' prices and the batches are read whole in their tables' order into memory,
-    // and the stock table is stepped in its key order, each batch's stock found there: looking
-    // each batch and its medicine up in the file by its key took most of the walk. The sums
-    // still go in the stock table's order, and every value is read as SQL gives it.
-    QHash<QByteArray, double> medicinePrice;
-    {
-      DbRows rows = db.rows(QStringLiteral("SELECT uid, price FROM medicines"));
-      while (rows.next()) medicinePrice.insert(rows.bytes(0).toByteArray(), rows.real(1));
-    }
-    struct Batch {
-      DbRows::Type expiryType;
-      QByteArray expiry;
-      double cost, price;
-    };
-    QHash<QByteArray, Batch> batchOf;
-    {
-      // A batch without a price of its own sells at its medicine's price, and is worth that.
-      DbRows rows = db.rows(QStringLiteral("SELECT uid, medicine_uid, expiry, cost, price > 0, price FROM batches"));
-      while (rows.next()) {
-        const DbRows::Type type = rows.type(2);
-        const double price =
-            rows.integer(4) != 0 ? rows.real(5) : medicinePrice.value(lookupKey(rows.bytes(1)), 0.0);
-        batchOf.insert(rows.bytes(0).toByteArray(),
-                       Batch{type, type == DbRows::Text ? rows.bytes(2).toByteArray() : QByteArray(), rows.real(3), price});
-      }
-    }
-    DbRows rows = db.rows(QStringLiteral("SELECT batch_uid, ROUND(SUM(qty), 2) FROM batch_stock GROUP BY batch_uid"));
+    // A batch of several rows (one per medicine it was booked under) gives them again below,
+    // one by one, for its medicine's sum.
+    QStringList severalRows;
+    DbRows rows = db.rows(
+        QStringLiteral("SELECT batch_uid, ROUND(SUM(qty), 2), COUNT(*), SUM(qty) FROM batch_stock GROUP BY batch_uid"));
     while (rows.next()) {
+      const auto found = batchAt.constFind(lookupKey(rows.bytes(0)));
+      if (found == batchAt.constEnd()) continue;
+      Batch& b = batches[size_t(*found)];
+      if (rows.integer(2) == 1) b.stock.append(rows.real(3));
+      else severalRows << rows.text(0);
       const double q = rows.real(1);
       if (!(q > 0)) continue;
-      const auto found = batchOf.constFind(lookupKey(rows.bytes(0)));
-      if (found == batchOf.constEnd()) continue;
-      const Batch& b = *found;
       const DbRows::Type type = b.expiryType;
       const std::string_view expiry(b.expiry.constData(), size_t(b.expiry.size()));
       const bool isDay = type == DbRows::Text && !expiry.empty();
@@ -206,34 +241,46 @@ Row Repo::inventorySummary() {
         s.expiredValue += q * b.cost;
       }
     }
+    if (!severalRows.isEmpty()) {
+      DbRows rest = db.rows(QStringLiteral("SELECT batch_uid, qty FROM batch_stock WHERE batch_uid IN "
+                                           "(SELECT value FROM json_each(?)) ORDER BY batch_uid, medicine_uid"),
+                            {jsonList(severalRows)});
+      while (rest.next())
+        if (const auto found = batchAt.constFind(lookupKey(rest.bytes(0))); found != batchAt.constEnd())
+          batches[size_t(*found)].stock.append(rest.real(1));
+    }
   }
   // Counted as the medicine list marks its rows: stock is the unexpired batches' sum, rounded,
-  // low at or below the reorder level, out at or below 0. Each medicine's batches are found by
-  // their index, so nothing is grouped or sorted; each stock figure is worked out once and
-  // compared here as SQL compares it with the stored level (no level is never low, a level that
-  // is no number is above every stock).
-  qint64 medicines = 0, low = 0, out = 0;
-  {
-    DbRows rows = db.rows(
-        QStringLiteral("SELECT m.reorder_level, ROUND(IFNULL((SELECT SUM(bs.qty) FROM batches b JOIN batch_stock bs "
-                       "ON bs.batch_uid = b.uid WHERE b.medicine_uid = m.uid AND (b.expiry IS NULL OR b.expiry = '' "
-                       "OR b.expiry >= ?)), 0), 2) FROM medicines m WHERE m.active = 1"),
-        {today});
-    while (rows.next()) {
-      ++medicines;
-      const double stock = rows.real(1);
-      switch (rows.type(0)) {
-        case DbRows::Null: break;
-        case DbRows::Integer: case DbRows::Real: low += stock <= rows.real(0); break;
-        default: ++low; break;
-      }
-      out += stock <= 0;
+  // low at or below the reorder level, out at or below 0. Each medicine's sum is added up from
+  // the batches read above, in the order SQL's sum over the batches' index of their medicine
+  // took, where a sum of its own per medicine looked every batch and its stock up in the file
+  // again. Each stock figure is compared as SQL compares it with the stored level (no level is
+  // never low, a level that is no number is above every stock).
+  for (const Batch& b : batches)
+    if (b.medicine >= 0 && b.unexpired)
+      for (const double q : b.stock) medicines[size_t(b.medicine)].stock += q;
+  // SQL's ROUND(x, 2) is within half a cent of x: only a sum that close to what it is compared
+  // with is rounded by SQL itself to tell.
+  const auto atMost = [&db](double sum, double limit) {
+    if (sum <= limit - 0.01) return true;
+    if (sum > limit + 0.01) return false;
+    return db.scalar(QStringLiteral("SELECT ROUND(?, 2) <= ?"), {sum, limit}).toLongLong() != 0;
+  };
+  qint64 active = 0, low = 0, out = 0;
+  for (const Medicine& m : medicines) {
+    if (!m.active) continue;
+    ++active;
+    switch (m.levelType) {
+      case DbRows::Null: break;
+      case DbRows::Integer: case DbRows::Real: low += atMost(m.stock, m.level); break;
+      default: ++low; break;
     }
+    out += atMost(m.stock, 0);
   }
   return Row{{QStringLiteral("stock_value"), round2(s.stockValue)},
              {QStringLiteral("retail_value"), round2(s.retailValue)},
              {QStringLiteral("batches"), s.batches},
-             {QStringLiteral("medicines"), medicines},
+             {QStringLiteral("medicines"), active},
              {QStringLiteral("low"), low},
              {QStringLiteral("out"), out},
              {QStringLiteral("expiring"), s.expiring},
