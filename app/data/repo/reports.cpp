@@ -1,8 +1,12 @@
+#include <algorithm>
+#include <vector>
+
 #include "data/app_db.h"
 #include "data/db.h"
 #include "data/repo/medicines.h"
 #include "data/repo/reports.h"
 #include "data/repo/sales.h"
+#include "data/repo/sell_support.h"
 #include "data/repo/stock.h"
 #include "data/sync_tables.h"
 
@@ -91,6 +95,83 @@ Row totalsOf(const DaySums& d) {
              {QStringLiteral("avg_bill"), d.invoices > 0 ? Repo::round2(revenue / d.invoices) : 0.0}};
 }
 
+// What the lines of one medicine brought in a period.
+struct LineSums {
+  double qty = 0, revenue = 0, profit = 0;
+};
+
+// The dashboard's sales of [first, end) by day, and the lines of those from `from` on by
+// medicine (its uid's bytes), from one pass over those sales and their lines: the figures by
+// day and the best sellers each walked the same lines, which is most of the dashboard's read.
+// Every sum is added up in the order SQL's own sums over the same index took.
+struct SalesWalk {
+  QList<std::pair<QString, DaySums>> days;
+  QHash<QByteArray, LineSums> medicines;
+};
+
+SalesWalk walkSales(Db& db, const QString& first, const QString& end, const QString& from) {
+  SalesWalk out;
+  // A sale without lines comes once with null lines; a sale's lines come together, in the
+  // order of the lines' index, and the sales in the order of their dates' index.
+  // Each column costs on every line, so the few that are asked for are worked out here: a line
+  // is there when its quantity is (never null in a stored line), and a sale is from `from` on
+  // when its day is (a day key compares with a date as the date's first ten characters do).
+  DbRows rows = db.rows(QStringLiteral("SELECT s.rowid, substr(s.date, 1, 10), s.total, s.discount, s.tax, "
+                                       "si.medicine_uid, si.qty, si.cost, si.amount FROM sales s "
+                                       "LEFT JOIN sale_items si ON si.sale_uid = s.uid WHERE s.date >= ? AND s.date < ?"),
+                        {first, end});
+  const QByteArray fromDay = from.toUtf8();
+  QByteArray day;
+  bool inDay = false, inSale = false, hasLines = false, inPeriod = false;
+  DaySums sums;
+  qint64 sale = 0;
+  double saleCogs = 0;
+  // A sale's cost of goods counts only when it has lines, as SQL's sum of none is null.
+  const auto closeSale = [&] {
+    if (inSale && hasLines) sums.cogs += saleCogs;
+    inSale = false;
+  };
+  const auto closeDay = [&] {
+    closeSale();
+    if (inDay) out.days.append({QString::fromUtf8(day), sums});
+    inDay = false;
+  };
+  while (rows.next()) {
+    const qint64 rowid = rows.integer(0);
+    if (!inSale || rowid != sale) {
+      closeSale();
+      // The dates' order keeps each day's sales together.
+      if (!inDay || rows.bytes(1) != QByteArrayView(day)) {
+        closeDay();
+        day = rows.bytes(1).toByteArray();
+        inPeriod = day >= fromDay;
+        inDay = true;
+        sums = DaySums();
+      }
+      sale = rowid;
+      inSale = true;
+      hasLines = false;
+      saleCogs = 0;
+      sums.invoices += 1;
+      sums.revenue += rows.real(2);
+      sums.discount += rows.real(3);
+      sums.tax += rows.real(4);
+    }
+    if (rows.isNull(6)) continue;
+    const double qty = rows.real(6), cost = rows.real(7), amount = rows.real(8);
+    const double lineCost = qty * cost;
+    hasLines = true;
+    saleCogs += lineCost;
+    if (!inPeriod || rows.isNull(5)) continue;
+    LineSums& m = out.medicines[rows.bytes(5).toByteArray()];
+    m.qty += qty;
+    m.revenue += amount;
+    m.profit += amount - lineCost;
+  }
+  closeDay();
+  return out;
+}
+
 // The lines of the sales in [first, end) grouped by medicine; the names join afterwards.
 const QString kLinesByMedicine = QStringLiteral(
     "(SELECT si.medicine_uid AS mu, SUM(si.qty) AS qty, SUM(si.amount) AS revenue, "
@@ -126,6 +207,82 @@ QVariantList topMedicines(const QString& first, const QString& end, int n) {
   return out;
 }
 
+// How SQL's NOCASE orders two texts: ASCII letters folded, byte by byte, then the shorter first.
+int nocaseCompare(QByteArrayView a, QByteArrayView b) {
+  const qsizetype n = std::min(a.size(), b.size());
+  for (qsizetype i = 0; i < n; ++i) {
+    const auto fold = [](char c) { return uchar(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); };
+    const uchar x = fold(a[i]), y = fold(b[i]);
+    if (x != y) return x < y ? -1 : 1;
+  }
+  return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+// The n medicines of `sold` that brought the most revenue, as topMedicines() gives them: the
+// most revenue first, then by name; a medicine no longer on file is left out. Only the best
+// sellers' rows are looked up, a few at a time from the top, every tie of the last one with
+// them.
+QVariantList bestSellers(const QHash<QByteArray, LineSums>& sold, int n) {
+  struct Seller {
+    QByteArray uid;
+    LineSums sums;
+    Row medicine;
+    QVariant name;
+  };
+  std::vector<Seller> ranked;
+  ranked.reserve(size_t(sold.size()));
+  for (auto it = sold.cbegin(); it != sold.cend(); ++it) ranked.push_back(Seller{it.key(), it.value(), {}, {}});
+  std::sort(ranked.begin(), ranked.end(), [](const Seller& a, const Seller& b) {
+    return a.sums.revenue != b.sums.revenue ? a.sums.revenue > b.sums.revenue : a.uid < b.uid;
+  });
+  std::vector<Seller> found;
+  size_t next = 0;
+  while (next < ranked.size() && qsizetype(found.size()) < n) {
+    size_t until = std::min(ranked.size(), next + size_t(n) * 2);
+    while (until < ranked.size() && ranked[until].sums.revenue == ranked[until - 1].sums.revenue) ++until;
+    QStringList uids;
+    for (size_t i = next; i < until; ++i) uids << QString::fromUtf8(ranked[i].uid);
+    QHash<QByteArray, std::pair<Row, QVariant>> rows;
+    DbRows r = AppDb::db().rows(
+        QStringLiteral("SELECT uid, name, unit, pack_unit, pack_size, strip_size, strip_unit FROM medicines "
+                       "WHERE uid IN (SELECT value FROM json_each(?))"),
+        {detail::jsonList(uids)});
+    while (r.next())
+      rows.insert(r.bytes(0).toByteArray(),
+                  {Row{{QStringLiteral("name"), r.value(1)},
+                       {QStringLiteral("unit"), r.value(2)},
+                       {QStringLiteral("pack_unit"), asStr(r.value(3))},
+                       {QStringLiteral("pack_size"), packOf(r.value(4))},
+                       {QStringLiteral("strip_size"), packOf(r.value(5))},
+                       {QStringLiteral("strip_unit"), asStr(r.value(6))}},
+                   r.value(1)});
+    for (size_t i = next; i < until; ++i) {
+      const auto it = rows.constFind(ranked[i].uid);
+      if (it == rows.constEnd()) continue;
+      ranked[i].medicine = it->first;
+      ranked[i].name = it->second;
+      found.push_back(std::move(ranked[i]));
+    }
+    next = until;
+  }
+  // Within equal revenue by name as SQL orders it: no name first, then NOCASE; the uid last.
+  std::stable_sort(found.begin(), found.end(), [](const Seller& a, const Seller& b) {
+    if (a.sums.revenue != b.sums.revenue) return a.sums.revenue > b.sums.revenue;
+    if (a.name.isNull() != b.name.isNull()) return a.name.isNull();
+    return nocaseCompare(a.name.toString().toUtf8(), b.name.toString().toUtf8()) < 0;
+  });
+  QVariantList out;
+  for (qsizetype i = 0; i < qsizetype(found.size()) && i < n; ++i) {
+    Row m = found[size_t(i)].medicine;
+    m.insert(QStringLiteral("medicine_uid"), QString::fromUtf8(found[size_t(i)].uid));
+    m.insert(QStringLiteral("qty"), money(found[size_t(i)].sums.qty));
+    m.insert(QStringLiteral("revenue"), money(found[size_t(i)].sums.revenue));
+    m.insert(QStringLiteral("profit"), money(found[size_t(i)].sums.profit));
+    out << m;
+  }
+  return out;
+}
+
 }  // namespace
 }  // namespace Repo
 
@@ -137,8 +294,9 @@ Row Repo::dashboard(int days) {
   const QString first = addDays(today, 1 - n);
   const QString before = addDays(first, -n);
 
-  // One pass over both periods gives today, the two periods and the series.
-  const QList<std::pair<QString, DaySums>> byDay = salesByDay(db, before, tomorrow);
+  // One pass over both periods gives today, the two periods, the series and the best sellers.
+  const SalesWalk walk = walkSales(db, before, tomorrow, first);
+  const QList<std::pair<QString, DaySums>>& byDay = walk.days;
   const DaySums todaySums = within(byDay, today, tomorrow);
   QHash<QString, DaySums> dayOf;
   for (const auto& [day, d] : byDay) dayOf.insert(day, d);
@@ -161,7 +319,7 @@ Row Repo::dashboard(int days) {
              {QStringLiteral("udhaar"), owed.sum},
              {QStringLiteral("udhaar_customers"), owed.customers},
              {QStringLiteral("inventory"), inventorySummary()},
-             {QStringLiteral("top_medicines"), topMedicines(first, tomorrow, 5)},
+             {QStringLiteral("top_medicines"), bestSellers(walk.medicines, 5)},
              {QStringLiteral("series"), series},
              {QStringLiteral("recent"), sales(6)}};
 }
