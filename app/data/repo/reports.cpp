@@ -163,7 +163,11 @@ SalesWalk walkSales(Db& db, const QString& first, const QString& end, const QStr
     hasLines = true;
     saleCogs += lineCost;
     if (!inPeriod || rows.isNull(5)) continue;
-    LineSums& m = out.medicines[rows.bytes(5).toByteArray()];
+    // Looked up over the row's own bytes: a key is copied only for a medicine not met before.
+    const QByteArrayView uid = rows.bytes(5);
+    auto it = out.medicines.find(QByteArray::fromRawData(uid.data(), uid.size()));
+    if (it == out.medicines.end()) it = out.medicines.insert(uid.toByteArray(), LineSums());
+    LineSums& m = *it;
     m.qty += qty;
     m.revenue += amount;
     m.profit += amount - lineCost;
