@@ -76,7 +76,7 @@ std::function<QFuture<void>(QWidget* context, const UpdateInfo& info)> HomeShell
 // The round Sell button docked in the centre of the bottom bar.
 class SellButton : public QAbstractButton {
 public:
-  SellButton() {
+  explicit SellButton(QWidget* parent) : QAbstractButton(parent) {
     setObjectName(S("sellButton"));
     setFixedSize(64, 64);
     setCursor(Qt::PointingHandCursor);
@@ -111,7 +111,7 @@ private:
 // docked button.
 class BottomBar : public QWidget {
 public:
-  BottomBar() {
+  explicit BottomBar(QWidget* parent) : QWidget(parent) {
     setObjectName(S("bottomBar"));
     setFixedHeight(64);
     auto* row = new QHBoxLayout(this);
@@ -239,41 +239,30 @@ HomeShell::HomeShell(QWidget* parent) : QWidget(parent) {
   _frames = new QVBoxLayout(this);
   _frames->setContentsMargins(0, 0, 0, 0);
   _frames->setSpacing(0);
-  _tabStack = new QStackedWidget();
-  _tabStack->setObjectName(S("shellTabs"));
-  // The first tab's page is made before the rest of the frame: the dashboard asks for its
-  // figures as it is made, and the database reads them while the menus and header are built.
-  if (QWidget* first = Pages::make(tabPageId(_tab), {}, this)) {
-    _pages.insert(_tab, first);
-    _tabStack->addWidget(first);
-  }
+  // Each part is made under its final parent: a tree moved under a new parent is styled again
+  // widget by widget, which took a good part of the step from signing in to the dashboard.
 
   // Wide: the menu column, then the header, the banner and the page area.
-  _wideFrame = new QWidget();
+  _wideFrame = new QWidget(this);
   _wideFrame->setObjectName(S("wideShell"));
   auto* wideRow = new QHBoxLayout(_wideFrame);
   wideRow->setContentsMargins(0, 0, 0, 0);
   wideRow->setSpacing(0);
-  _sideMenu = new AppDrawer(true);
-  _sideMenu->setOnTab([this](const QString& tab) { goTo(tab); });
-  wideRow->addWidget(_sideMenu);
   auto* column = new QVBoxLayout();
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  _header = new DesktopHeader();
-  column->addWidget(_header);
   _wideBannerSlot = new QVBoxLayout();
   _wideBannerSlot->setContentsMargins(0, 0, 0, 0);
   column->addLayout(_wideBannerSlot);
-  _pageArea = new QWidget();
+  _pageArea = new QWidget(_wideFrame);
   _pageArea->setObjectName(S("pageArea"));
   AppTheme::desktop(_pageArea);
   _pageAreaLayout = new QHBoxLayout(_pageArea);
   _pageAreaLayout->setContentsMargins(8, 0, 8, 0);
-  _inner = new Navigator();
+  _inner = new Navigator(_pageArea);
   _inner->setObjectName(S("pageNavigator"));
   _pageAreaLayout->addWidget(_inner);
-  _tabHost = new QWidget();
+  _tabHost = new QWidget(_inner);
   _tabHost->setObjectName(S("tabHost"));
   auto* hostLay = new QVBoxLayout(_tabHost);
   hostLay->setContentsMargins(0, 0, 0, 0);
@@ -283,7 +272,7 @@ HomeShell::HomeShell(QWidget* parent) : QWidget(parent) {
   _frames->addWidget(_wideFrame);
 
   // Narrow: the banner, the tabs, the bottom bar with the docked Sell button; the drawer above.
-  _narrowFrame = new QWidget();
+  _narrowFrame = new QWidget(this);
   _narrowFrame->setObjectName(S("narrowShell"));
   auto* narrowCol = new QVBoxLayout(_narrowFrame);
   narrowCol->setContentsMargins(0, 0, 0, 0);
@@ -291,19 +280,36 @@ HomeShell::HomeShell(QWidget* parent) : QWidget(parent) {
   _narrowBannerSlot = new QVBoxLayout();
   _narrowBannerSlot->setContentsMargins(0, 0, 0, 0);
   narrowCol->addLayout(_narrowBannerSlot);
-  _narrowTabHost = new QWidget();
+  _narrowTabHost = new QWidget(_narrowFrame);
   _narrowTabHost->setObjectName(S("narrowTabHost"));
   auto* narrowHostLay = new QVBoxLayout(_narrowTabHost);
   narrowHostLay->setContentsMargins(0, 0, 0, 0);
   narrowCol->addWidget(_narrowTabHost, 1);
-  _bottom = new BottomBar();
+  _frames->addWidget(_narrowFrame);
+
+  // The tabs in the host of the window's width, and the first tab's page in them before the
+  // menus and the header: the dashboard asks for its figures as it is made, and the database
+  // reads them while the rest is built.
+  QWidget* host = isWideLayout(this) ? _tabHost : _narrowTabHost;
+  _tabStack = new QStackedWidget(host);
+  _tabStack->setObjectName(S("shellTabs"));
+  host->layout()->addWidget(_tabStack);
+  if (QWidget* first = Pages::make(tabPageId(_tab), {}, this)) {
+    _pages.insert(_tab, first);
+    _tabStack->addWidget(first);
+  }
+
+  _sideMenu = new AppDrawer(true, _wideFrame);
+  _sideMenu->setOnTab([this](const QString& tab) { goTo(tab); });
+  wideRow->insertWidget(0, _sideMenu);
+  _header = new DesktopHeader(_wideFrame);
+  column->insertWidget(0, _header);
+  _bottom = new BottomBar(_narrowFrame);
   narrowCol->addWidget(_bottom);
-  _sell = new SellButton();
-  _sell->setParent(_narrowFrame);
+  _sell = new SellButton(_narrowFrame);
   connect(_sell, &QAbstractButton::clicked, this, [this] { goTo(kSell); });
   connect(_bottom->home, &QToolButton::clicked, this, [this] { goTo(kHome); });
   connect(_bottom->sales, &QToolButton::clicked, this, [this] { goTo(kSales); });
-  _frames->addWidget(_narrowFrame);
   // The window's own minimum (420 x 600) rules: neither frame may hold it wider or taller, or
   // a window that was wide could not be made narrow again.
   for (QWidget* frame : {_wideFrame, _narrowFrame}) frame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
