@@ -15,6 +15,7 @@
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/dashboard/reports_screen.h"
 #include "screens/dashboard/stock_alert_box.h"
+#include "screens/shared/seg_buttons.h"
 #include "screens/nav/pages.h"
 #include "screens/selling/sale_detail_screen.h"
 #include "screens/shared/sales_common.h"
@@ -248,8 +249,10 @@ private slots:
     // The selected chip loads the period again; the other changes it.
     QVERIFY2(app->click(S("daysChip30")), qPrintable(app->lastMiss()));
     QCOMPARE(dash->days(), 30);
-    QTRY_VERIFY(dash->body() && dash->findChild<SalesChart*>() && dash->findChild<SalesChart*>()->values().size() == 30);
-    QCOMPARE(dash->findChild<SalesChart*>()->labels().value(0), S("19 Feb"));
+    // The chart in sight: the narrow arrangement keeps its own, filled when it shows again.
+    QTRY_VERIFY(!dash->view()->loading() && shown<SalesChart>(dash).size() == 1 &&
+                shown<SalesChart>(dash).first()->values().size() == 30);
+    QCOMPARE(shown<SalesChart>(dash).first()->labels().value(0), S("19 Feb"));
     app->resize(QSize(700, 820));
     QTRY_VERIFY(!static_cast<DashboardBody*>(dash->body())->wideArrangement());
     QTRY_VERIFY(shownTexts(dash).contains(S("Last 30 days")));
@@ -280,6 +283,54 @@ private slots:
     scrolls = shown<QScrollArea>(dash->body(), S("dashboardScroll"));
     QCOMPARE(scrolls.size(), 1);
     QTRY_COMPARE(scrolls.first()->verticalScrollBar()->value(), kept);
+  }
+
+  // A new period loads behind the loading view, as a fresh page does, and its figures and
+  // words then show in the widgets already made, looking as a page built for that period.
+  void aNewPeriodFillsTheSameWidgets_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("narrow") << 700;
+    QTest::newRow("wide") << 1280;
+  }
+  void aNewPeriodFillsTheSameWidgets() {
+    QFETCH(int, width);
+    prepare(width);
+    seedShop();
+    signIn();
+    DashboardScreen* dash = home();
+    QVERIFY2(dash, qPrintable(app->lastMiss()));
+    auto* body = static_cast<DashboardBody*>(dash->body());
+    QWidget* content = body->content();
+    if (body->wideArrangement()) {
+      QVERIFY2(app->click(S("daysChip30")), qPrintable(app->lastMiss()));
+    } else {
+      auto* picker = app->find<SegButtons>(S("daysPicker"));
+      QVERIFY2(picker && picker->buttonFor(30), qPrintable(app->lastMiss()));
+      QTest::mouseClick(picker->buttonFor(30), Qt::LeftButton);
+    }
+    QCOMPARE(dash->days(), 30);
+    QVERIFY(dash->view()->loading() && !body->isVisible());
+    QTRY_VERIFY(!dash->view()->loading() && body->isVisible());
+    QCOMPARE(dash->body(), body);
+    QCOMPARE(body->content(), content);
+    QVERIFY(shownTexts(dash).contains(body->wideArrangement() ? S("Sales, last 30 days") : S("Last 30 days")));
+    QCOMPARE(dash->findChild<SalesChart*>()->values().size(), 30);
+    runQueued();
+    // Compared from the alerts down: over Home, the greeting's head shows a back arrow.
+    auto* alerts = body->findChild<StockAlertBox*>();
+    QVERIFY(alerts && alerts->isVisible());
+    const int top = alerts->mapTo(body, QPoint(0, 0)).y();
+    const QImage inPlace = body->grab(QRect(0, top, body->width(), body->height() - top)).toImage();
+    auto* page = new QWidget();
+    auto* lay = new QVBoxLayout(page);
+    lay->setContentsMargins(0, 0, 0, 0);
+    auto* fresh = new DashboardBody(dash, body->reply());
+    fresh->setFixedSize(body->size());
+    lay->addWidget(fresh, 0, Qt::AlignLeft | Qt::AlignTop);
+    app->showOver(page);
+    QTRY_VERIFY(fresh->isVisible());
+    runQueued();
+    QCOMPARE(fresh->grab(QRect(0, top, fresh->width(), fresh->height() - top)).toImage(), inPlace);
   }
 
   void changesWhileHiddenLoadOnceShownIntoTheSameWidgets() {

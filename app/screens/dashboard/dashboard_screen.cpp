@@ -224,13 +224,11 @@ void DashboardScreen::makeView() {
   }
   _view = new AsyncView([this] { return _load(); },
                         [this](const QVariant& v, AsyncView* view) -> QWidget* {
-                          if (auto* shown = qobject_cast<DashboardBody*>(body())) {
-                            shown->setReply(asMap(v));
-                            return shown;
-                          }
-                          auto* made = new DashboardBody(this, asMap(v), view);
-                          if (_keepScroll > 0) holdScroll(made, std::exchange(_keepScroll, 0));
-                          return made;
+                          auto* shown = qobject_cast<DashboardBody*>(body());
+                          if (shown) shown->setReply(asMap(v));
+                          else shown = new DashboardBody(this, asMap(v), view);
+                          if (_keepScroll > 0) holdScroll(shown, std::exchange(_keepScroll, 0));
+                          return shown;
                         },
                         S("Loading..."));
   _view->setObjectName(S("dashboardView"));
@@ -251,7 +249,9 @@ void DashboardScreen::_setDays(int n) {
   if (QWidget* shown = body())
     for (QScrollArea* s : shown->findChildren<QScrollArea*>(S("dashboardScroll")))
       if (s->isVisible()) _keepScroll = s->verticalScrollBar()->value();
-  makeView();
+  // The page loads afresh behind the loading view, and the new period's figures go into the
+  // widgets already made: only the figures and the period's words change.
+  _view->restart();
 }
 
 
@@ -521,7 +521,7 @@ QWidget* DashboardBody::_narrow(QList<Fill>& fills) {
   const auto tileColumns = [](int w) { return w >= 640 ? 3 : 2; };
   if (r.reports) {
     auto* head = new QHBoxLayout();
-    auto* title = plain(::tr(S("Last {n} days"), {{S("n"), days}}), "section");
+    auto* title = plain(QString(), "section");
     title->setObjectName(S("periodTitle"));
     head->addWidget(title, 1);
     QPointer<DashboardScreen> screen = _screen;
@@ -533,6 +533,12 @@ QWidget* DashboardBody::_narrow(QList<Fill>& fills) {
     picker->setObjectName(S("daysPicker"));
     head->addWidget(picker);
     col->addLayout(head);
+    QPointer<DashboardScreen> shownFor = _screen;
+    fills << [title, picker, shownFor](const Row&) {
+      const int n = shownFor ? shownFor->days() : 7;
+      title->setText(::tr(S("Last {n} days"), {{S("n"), n}}));
+      picker->setSelected(n);
+    };
 
     KpiTile* sales = kpi("Sales", "cash", Tone::ok);
     KpiTile* profit = r.cost ? kpi("Profit", "trend_up", Tone::warn) : nullptr;
@@ -726,11 +732,9 @@ QWidget* DashboardBody::_desktop(QList<Fill>& fills) {
   auto* today = new StatTile(S("receipt"), {}, S("Today's sales"), {}, Tone::ok);
   first << today;
   StatTile* sales = nullptr;
-  if (r.reports) first << (sales = new StatTile(S("trend_up"), {}, ::tr(S("Sales, last {n} days"), {{S("n"), days}}), {},
-                                                Tone::info));
+  if (r.reports) first << (sales = new StatTile(S("trend_up"), {}, {}, {}, Tone::info));
   StatTile* profit = nullptr;
-  if (r.cost)
-    first << (profit = new StatTile(S("wallet"), {}, ::tr(S("Profit, last {n} days"), {{S("n"), days}}), {}, Tone::ok));
+  if (r.cost) first << (profit = new StatTile(S("wallet"), {}, {}, {}, Tone::ok));
   StatTile* udhaar = nullptr;
   if (r.customers || r.reports) {
     // Whether anything is owed is part of the arrangement: it colours the figure.
@@ -745,17 +749,20 @@ QWidget* DashboardBody::_desktop(QList<Fill>& fills) {
   auto* firstRow = new TileRow(first, 12);
   firstRow->setObjectName(S("firstTiles"));
   col->addWidget(firstRow);
-  fills << [today, sales, profit, udhaar, r, cur](const Row& reply) {
+  fills << [today, sales, profit, udhaar, r, cur, screen](const Row& reply) {
+    const int days = screen ? screen->days() : 7;
     const Row period = asMap(reply.value(S("period")));
     const qint64 todayBills = asInt(reply.value(S("today_invoices")));
     today->setValue(r.reports ? Fmt::money(reply.value(S("today_sales")), cur) : QString::number(todayBills));
     today->setNote(billCount(todayBills));
     if (sales) {
+      sales->setLabel(::tr(S("Sales, last {n} days"), {{S("n"), days}}));
       sales->setValue(Fmt::money(period.value(S("revenue")), cur));
       sales->setNote(billCount(asInt(period.value(S("invoices")))));
     }
     if (profit) {
       const QVariant margin = period.value(S("margin"));
+      profit->setLabel(::tr(S("Profit, last {n} days"), {{S("n"), days}}));
       profit->setValue(Fmt::money(period.value(S("profit")), cur));
       profit->setNote(!margin.isValid() || margin.isNull()
                           ? tr("No sales")
@@ -814,6 +821,7 @@ QWidget* DashboardBody::_desktop(QList<Fill>& fills) {
     cl->setSpacing(8);
     auto* ch = new QHBoxLayout();
     ch->addWidget(plain(tr("Sales by day"), "section"), 1);
+    QList<std::pair<int, QPushButton*>> chips;
     for (int n : {7, 30}) {
       auto* chip = new QPushButton(::tr(S("{n} days"), {{S("n"), n}}));
       chip->setObjectName(S("daysChip%1").arg(n));
@@ -825,15 +833,20 @@ QWidget* DashboardBody::_desktop(QList<Fill>& fills) {
         if (screen) screen->_setDays(n);
       });
       ch->addWidget(chip);
+      chips.append({n, chip});
     }
+    fills << [chips, screen](const Row&) {
+      const int days = screen ? screen->days() : 7;
+      for (const auto& [n, chip] : chips) chip->setChecked(n == days);
+    };
     cl->addLayout(ch);
     auto* chart = new SalesChart({}, {}, 220, cur, kAmber, kDarkAmber);
     cl->addWidget(chart);
     cl->addStretch(1);
-    fills << [chart, days](const Row& reply) {
+    fills << [chart, screen](const Row& reply) {
       QStringList labels;
       QList<double> values;
-      series(reply, days <= 7, &labels, &values);
+      series(reply, (screen ? screen->days() : 7) <= 7, &labels, &values);
       chart->setData(labels, values);
     };
     auto* chartCard = card(chartBody, QMargins(14, 12, 14, 12));

@@ -66,6 +66,22 @@ QFuture<void> AsyncView::reload(bool showSpinner) {
       .onFailed(this, [fail] { fail(ApiException(QString::fromLatin1(kGeneric), QStringLiteral("error"), 0)); });
 }
 
+QFuture<void> AsyncView::restart() {
+  if (_shown && !qobject_cast<LoadingView*>(_shown) && !qobject_cast<ErrorView*>(_shown)) {
+    if (_kept && _kept != _shown) _kept->deleteLater();
+    _kept = _shown;
+    _layout->removeWidget(_kept);
+    _kept->hide();
+    _shown = nullptr;
+  }
+  _data = QVariant();
+  _hasData = false;
+  _error.reset();
+  _loading = true;
+  redraw(false);
+  return reload();
+}
+
 void AsyncView::redraw(bool newData) {
   if (_loading && !_hasData) {
     if (!qobject_cast<LoadingView*>(_shown)) place(new LoadingView(_loadingText));
@@ -122,6 +138,12 @@ void AsyncView::rebuildSoon() {
 
 void AsyncView::place(QWidget* w) {
   if (w == _shown) return;
+  // Content kept through a restart goes once something else than the loading view takes its
+  // place, unless the builder handed it back.
+  if (_kept && !qobject_cast<LoadingView*>(w)) {
+    if (_kept != w) _kept->deleteLater();
+    _kept = nullptr;
+  }
   if (_shown) {
     _layout->removeWidget(_shown);
     // Deleted later: the old view may be running the handler that replaced it (a "Try again"

@@ -30,6 +30,10 @@ public:
   QFuture<void> reload(bool showSpinner = false);
   // A new configuration for the next loads (filters changed).
   void setLoad(Load load) { _load = std::move(load); }
+  // Loads afresh, as a new view would: the loading view shows until the answer. The content
+  // shown until now is kept out of sight, and the builder may put the answer in it and hand it
+  // back (a period of the same page), which spares making its widgets again.
+  QFuture<void> restart();
 
   bool loading() const { return _loading; }
   bool hasData() const { return _hasData; }
@@ -58,6 +62,7 @@ private:
   QString _loadingText;
   QVBoxLayout* _layout;
   QPointer<QWidget> _shown;
+  QPointer<QWidget> _kept;  // the content of before a restart, until the builder's answer
   QVariant _data;
   bool _hasData = false;
   std::optional<ApiException> _error;
