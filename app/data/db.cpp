@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numeric>
 #include <vector>
@@ -22,8 +23,10 @@ void Db::open(const QString& path, bool readOnly) {
     sqlite3_close(h);
     throw DbError(msg, rc);
   }
+  static std::atomic<quint64> openings{0};
   _h = h;
   _readOnly = readOnly;
+  _opening = ++openings;
   sqlite3_busy_timeout(_h, 5000);
   sqlite3_extended_result_codes(_h, 1);
 }
@@ -36,6 +39,11 @@ void Db::close() {
   if (_h) sqlite3_close_v2(_h);
   _h = nullptr;
   _readOnly = false;
+}
+
+Db::Mark Db::mark() {
+  if (!_h) return {};
+  return Mark{_opening, sqlite3_total_changes64(_h), scalar(QStringLiteral("PRAGMA data_version")).toLongLong()};
 }
 
 void Db::fail(const QString& what) {

@@ -112,6 +112,16 @@ public:
 
   sqlite3* handle() const { return _h; }
 
+  // Where the file's content stands as this connection sees it: a later mark equal to an
+  // earlier one says that no row was changed through this connection and that no other
+  // connection committed anything meanwhile. Two openings never give equal marks.
+  struct Mark {
+    quint64 opening = 0;
+    qint64 changes = 0, version = 0;
+    bool operator==(const Mark&) const = default;
+  };
+  Mark mark();
+
 private:
   friend class DbRows;
   // The statement of sql from the cache; one of its own (owned: the caller finalizes it) when
@@ -125,6 +135,7 @@ private:
 
   sqlite3* _h = nullptr;
   bool _readOnly = false;
+  quint64 _opening = 0;
   QHash<QString, sqlite3_stmt*> _stmts;
   QHash<QString, QStringList> _columns;
   QHash<sqlite3_stmt*, std::shared_ptr<const Columns>> _shapes;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "data/app_db.h"
@@ -314,7 +315,25 @@ Row Repo::dashboard(int days) {
                   {QStringLiteral("count"), d.invoices}};
   }
 
-  const Owed owed = customersOwing(db);
+  // What does not hang on the period (what customers owe, the stock, the latest sales) is read
+  // again only once the file has changed or the day has turned: a new period of the same day
+  // reads its own sales alone.
+  struct Steady {
+    Db::Mark mark;
+    QString today;
+    Owed owed;
+    Row inventory;
+    QVariantList recent;
+  };
+  thread_local std::optional<Steady> steady;
+  if (!steady || steady->mark != db.mark() || steady->today != today) {
+    steady.reset();
+    Owed owed = customersOwing(db);
+    Row inventory = inventorySummary();
+    QVariantList recent = sales(6);
+    steady = Steady{db.mark(), today, owed, std::move(inventory), std::move(recent)};
+  }
+  const Owed& owed = steady->owed;
   return Row{{QStringLiteral("today_sales"), round2(todaySums.revenue)},
              {QStringLiteral("today_invoices"), todaySums.invoices},
              {QStringLiteral("period_days"), n},
@@ -322,10 +341,10 @@ Row Repo::dashboard(int days) {
              {QStringLiteral("previous"), totalsOf(within(byDay, before, first))},
              {QStringLiteral("udhaar"), owed.sum},
              {QStringLiteral("udhaar_customers"), owed.customers},
-             {QStringLiteral("inventory"), inventorySummary()},
+             {QStringLiteral("inventory"), steady->inventory},
              {QStringLiteral("top_medicines"), bestSellers(walk.medicines, 5)},
              {QStringLiteral("series"), series},
-             {QStringLiteral("recent"), sales(6)}};
+             {QStringLiteral("recent"), steady->recent}};
 }
 
 Row Repo::report(const QVariant& from, const QVariant& to) {
