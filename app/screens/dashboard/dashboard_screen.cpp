@@ -887,13 +887,12 @@ QWidget* DashboardBody::_desktop(QList<Fill>& fills) {
       auto* rank = plain(QString::number(i + 1));
       rank->setFixedSize(24, 24);
       rank->setAlignment(Qt::AlignCenter);
-      rank->setStyleSheet(S("background: %1; color: %2; border-radius: 12px; font-weight: bold; font-size: 11px;")
-                              .arg(AppTheme::color(AppTheme::lightGreen).name(), AppTheme::color(AppTheme::deepestGreen).name()));
+      rank->setProperty("look", S("rank"));
       rl->addWidget(rank);
       auto* texts = new QVBoxLayout();
       texts->setSpacing(0);
       auto* name = new ElideLabel();
-      name->setStyleSheet(S("font-weight: 600;"));
+      name->setProperty("weight", S("semibold"));
       texts->addWidget(name);
       auto* sold = new ElideLabel();
       sold->setProperty("look", S("muted"));
@@ -914,8 +913,10 @@ QWidget* DashboardBody::_desktop(QList<Fill>& fills) {
         lines[i].revenue->setText(cur + S(" ") + Fmt::number(asDouble(m.value(S("revenue"))), 0));
       }
     };
+    // The list shows the card through it, as the program's sheet leaves every scrolling area
+    // (a sheet of its own here would style each of the list's widgets apart).
     auto* inner = scrolling(list, "topMedicinesScroll");
-    inner->setStyleSheet(S("QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"));
+    list->setAutoFillBackground(false);
     tl->addWidget(inner, 1);
     auto* topCard = card(topBody, QMargins(14, 12, 14, 12));
     topCard->setObjectName(S("topCard"));
@@ -936,12 +937,12 @@ QWidget* DashboardBody::_desktop(QList<Fill>& fills) {
     QList<QList<QLabel*>> cells;
     for (int i = 0; i < recent; ++i) {
       auto* bill = static_cast<QLabel*>(WebTable::textCell({}));
-      bill->setStyleSheet(S("font-weight: 600;"));
+      bill->setProperty("weight", S("semibold"));
       auto* customer = static_cast<QLabel*>(WebTable::textCell({}));
       auto* items = static_cast<QLabel*>(WebTable::textCell({}));
       AppTheme::setProp(items, "look", S("muted"));
       auto* total = static_cast<QLabel*>(WebTable::textCell({}, true));
-      total->setStyleSheet(S("font-weight: bold;"));
+      total->setProperty("look", S("strong"));
       rows << WebTable::Cells{bill, customer, items, total};
       cells << QList<QLabel*>{bill, customer, items, total};
     }

@@ -81,6 +81,7 @@ QLabel[look="fieldError"] { font-size: {fontSmall}; color: {error}; }
 QLabel[look="titleMedium"] { font-size: {fontTitleMedium}; font-weight: 700; color: {ink}; }
 QLabel[look="section"] { font-size: {fontSection}; font-weight: 700; color: {ink}; }
 QLabel[look="strong"] { font-weight: 700; }
+QLabel[look="rank"] { background: {lightGreen}; color: {deepestGreen}; border-radius: 12px; font-weight: 700; font-size: 11px; }
 QLabel[weight="semibold"] { font-weight: 600; }
 QLabel[look="muted"] { font-size: {fontSmall}; color: {muted}; }
 QLabel[look="caption"] { font-size: {fontCaption}; color: {muted}; }
