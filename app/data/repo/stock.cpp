@@ -3,7 +3,6 @@
 #include <QHash>
 #include <QVarLengthArray>
 #include <cmath>
-#include <string_view>
 #include <vector>
 
 #include "data/repo/detail.h"
@@ -144,11 +143,6 @@ QVariantList Repo::stockMoves(MoveQuery query) {
   return rowsOf(readMoves(query));
 }
 
-namespace {
-// A key to look up with, over bytes that stay valid while it is used: no copy of them is made.
-QByteArray lookupKey(QByteArrayView bytes) { return QByteArray::fromRawData(bytes.data(), bytes.size()); }
-}  // namespace
-
 Row Repo::inventorySummary() {
   Db& db = AppDb::db();
   const int days = alertDays(db);
@@ -159,80 +153,100 @@ Row Repo::inventorySummary() {
     double stockValue = 0, retailValue = 0, expiredValue = 0;
     qint64 batches = 0, expiring = 0, expiredBatches = 0;
   } s;
+  // The uids of the medicines and of the batches are kept end to end in one block each and
+  // looked up there: a copy of each of them took as many allocations as there are batches.
+  struct Keys {
+    QByteArray bytes;
+    QList<std::pair<qsizetype, qsizetype>> at;  // offset and length of each, in reading order
+    void add(QByteArrayView key) {
+      at.append({bytes.size(), key.size()});
+      bytes.append(key);
+    }
+    QByteArrayView operator[](qsizetype i) const { return QByteArrayView(bytes).sliced(at[i].first, at[i].second); }
+  };
   // The medicines, for their prices and their stock against their reorder levels.
   struct Medicine {
     DbRows::Type uidType;
     bool active;
     DbRows::Type levelType;
     double level;
+    double price;
     double stock = 0;  // the unexpired batches' stock, added up in SQL's order
   };
   std::vector<Medicine> medicines;
-  QHash<QByteArray, double> medicinePrice;
-  QHash<QByteArray, qsizetype> medicineAt;
+  Keys medicineUids;
+  QHash<QByteArrayView, qsizetype> medicineAt, priceAt;
   {
     DbRows rows = db.rows(QStringLiteral("SELECT uid, price, active = 1, reorder_level FROM medicines"));
     while (rows.next()) {
-      const QByteArray uid = rows.bytes(0).toByteArray();
-      medicinePrice.insert(uid, rows.real(1));
-      medicines.push_back(Medicine{rows.type(0), rows.integer(2) != 0, rows.type(3), rows.real(3)});
-      if (rows.type(0) != DbRows::Null) medicineAt.insert(uid, qsizetype(medicines.size()) - 1);
+      medicineUids.add(rows.bytes(0));
+      medicines.push_back(Medicine{rows.type(0), rows.integer(2) != 0, rows.type(3), rows.real(3), rows.real(1)});
+    }
+    medicineAt.reserve(qsizetype(medicines.size()));
+    priceAt.reserve(qsizetype(medicines.size()));
+    for (qsizetype i = 0; i < qsizetype(medicines.size()); ++i) {
+      priceAt.insert(medicineUids[i], i);
+      if (medicines[size_t(i)].uidType != DbRows::Null) medicineAt.insert(medicineUids[i], i);
     }
   }
-  // The batches in their table's order, each with its medicine and its rows of the stock table.
+  // The batches in their table's order, each with its medicine and its rows of the stock table;
+  // what its expiry says is worked out by SQL as the sums below compare it: only text is a day,
+  // compared byte by byte.
   struct Batch {
-    DbRows::Type expiryType;
-    QByteArray expiry;
+    bool live, expiring;
     double cost, price;
     qsizetype medicine;  // -1: none on file
     bool unexpired;      // as SQL tells it, so that its stock counts for its medicine
     QVarLengthArray<double, 1> stock;  // its rows of the stock table in their key's order
   };
   std::vector<Batch> batches;
-  QHash<QByteArray, qsizetype> batchAt;
+  Keys batchUids;
+  QHash<QByteArrayView, qsizetype> batchAt;
   {
     // The medicines' prices and the batches are read whole in their tables' order into memory,
     // and the stock table is stepped in its key order, each batch's stock found there: looking
     // each batch and its medicine up in the file by its key took most of the walk. A batch
     // without a price of its own sells at its medicine's price, and is worth that.
-    DbRows rows = db.rows(QStringLiteral("SELECT uid, medicine_uid, expiry, cost, price > 0, price, "
-                                         "expiry IS NULL OR expiry = '' OR expiry >= ? FROM batches ORDER BY rowid"),
-                          {today});
+    DbRows rows = db.rows(
+        QStringLiteral("SELECT uid, medicine_uid, expiry IS NULL OR (typeof(expiry) = 'text' AND (expiry = '' OR "
+                       "expiry >= ?1)), typeof(expiry) = 'text' AND expiry <> '' AND expiry >= ?1 AND expiry <= ?2, "
+                       "cost, price > 0, price, expiry IS NULL OR expiry = '' OR expiry >= ?1 FROM batches "
+                       "ORDER BY rowid"),
+        {today, addDays(today, days)});
     while (rows.next()) {
-      const DbRows::Type type = rows.type(2);
-      const QByteArray medicineUid = lookupKey(rows.bytes(1));
-      const double price = rows.integer(4) != 0 ? rows.real(5) : medicinePrice.value(medicineUid, 0.0);
+      const QByteArrayView medicineUid = rows.bytes(1);
+      double price = rows.real(6);
+      if (rows.integer(5) == 0) {
+        const auto m = priceAt.constFind(medicineUid);
+        price = m == priceAt.constEnd() ? 0.0 : medicines[size_t(*m)].price;
+      }
       qsizetype medicine = -1;
       if (const auto m = medicineAt.constFind(medicineUid);
           m != medicineAt.constEnd() && medicines[size_t(*m)].uidType == rows.type(1))
         medicine = *m;
-      batches.push_back(Batch{type, type == DbRows::Text ? rows.bytes(2).toByteArray() : QByteArray(), rows.real(3),
-                              price, medicine, rows.integer(6) != 0, {}});
-      batchAt.insert(rows.bytes(0).toByteArray(), qsizetype(batches.size()) - 1);
+      batchUids.add(rows.bytes(0));
+      batches.push_back(Batch{rows.integer(2) != 0, rows.integer(3) != 0, rows.real(4), price, medicine,
+                              rows.integer(7) != 0, {}});
     }
+    batchAt.reserve(qsizetype(batches.size()));
+    for (qsizetype i = 0; i < qsizetype(batches.size()); ++i) batchAt.insert(batchUids[i], i);
   }
   {
-    const QByteArray from = today.toUtf8(), until = addDays(today, days).toUtf8();
-    const std::string_view t(from.constData(), size_t(from.size())), end(until.constData(), size_t(until.size()));
     // A batch of several rows (one per medicine it was booked under) gives them again below,
     // one by one, for its medicine's sum.
     QStringList severalRows;
     DbRows rows = db.rows(
         QStringLiteral("SELECT batch_uid, ROUND(SUM(qty), 2), COUNT(*), SUM(qty) FROM batch_stock GROUP BY batch_uid"));
     while (rows.next()) {
-      const auto found = batchAt.constFind(lookupKey(rows.bytes(0)));
+      const auto found = batchAt.constFind(rows.bytes(0));
       if (found == batchAt.constEnd()) continue;
       Batch& b = batches[size_t(*found)];
       if (rows.integer(2) == 1) b.stock.append(rows.real(3));
       else severalRows << rows.text(0);
       const double q = rows.real(1);
       if (!(q > 0)) continue;
-      const DbRows::Type type = b.expiryType;
-      const std::string_view expiry(b.expiry.constData(), size_t(b.expiry.size()));
-      const bool isDay = type == DbRows::Text && !expiry.empty();
-      const bool live = type == DbRows::Null || (type == DbRows::Text && (expiry.empty() || expiry >= t));
-      if (isDay && expiry >= t && expiry <= end) ++s.expiring;
-      if (live) {
+      if (b.expiring) ++s.expiring;
+      if (b.live) {
         s.stockValue += q * b.cost;
         s.retailValue += q * b.price;
         ++s.batches;
@@ -246,7 +260,7 @@ Row Repo::inventorySummary() {
                                            "(SELECT value FROM json_each(?)) ORDER BY batch_uid, medicine_uid"),
                             {jsonList(severalRows)});
       while (rest.next())
-        if (const auto found = batchAt.constFind(lookupKey(rest.bytes(0))); found != batchAt.constEnd())
+        if (const auto found = batchAt.constFind(rest.bytes(0)); found != batchAt.constEnd())
           batches[size_t(*found)].stock.append(rest.real(1));
     }
   }
