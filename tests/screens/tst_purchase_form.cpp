@@ -581,10 +581,14 @@ private slots:
     Seed::catalogMedicine(S("cat1"), S("a shared"));
     Seed::medicine(S("Beta"), 5);
     Seed::medicine(S("alpha"), 5);
+    // Stock past its expiry is no stock to buy against.
+    const QString lapsed = Seed::medicine(S("e lapsed"), 5);
+    Seed::batch(lapsed, 30, Seed::day(-10));
     PurchaseFormScreen* form = open();
     showAll(form);
-    QCOMPARE(names(form->shownRows()),
-             (QStringList{"alpha", "Beta", "d out", "c low", "b normal", "Cough Syrup", "Panadol", "a shared"}));
+    QCOMPARE(names(form->shownRows()), (QStringList{"alpha", "Beta", "d out", "e lapsed", "c low", "b normal",
+                                                    "Cough Syrup", "Panadol", "a shared"}));
+    QCOMPARE(row(form, S("e lapsed"))->stockLabel()->text(), S("Out of stock"));
     QCOMPARE(row(form, S("a shared"))->stockLabel()->text(), S("Shared list"));
     QCOMPARE(row(form, S("d out"))->stockLabel()->text(), S("Out of stock"));
     QCOMPARE(row(form, S("Panadol"))->stockLabel()->text(), S("5 Box in stock"));
@@ -648,6 +652,31 @@ private slots:
     QCOMPARE(sent(S("GET"), S("/batches")).size(), 1);
     QTRY_COMPARE(r->batchBox()->count(), 3);
     QCOMPARE(r->batchBox()->itemText(1), QStringLiteral("Previous: S1 · exp 11 Apr 2026 · 40 left · Rs 125"));
+  }
+
+  // A previous batch is offered with the price it sells at itself, none when it has none: never
+  // the medicine's own price standing in for it, before the line is chosen or after.
+  void previousBatchesShowTheirOwnPrice_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("label");
+    QTest::newRow("a price of its own") << "Cough Syrup" << "Previous: S1 · exp 11 Apr 2026 · 40 left · Rs 125";
+    QTest::newRow("none of its own") << "Panadol" << "Previous: B1 · exp 01 Jan 2026 · 5 Box left";
+  }
+  void previousBatchesShowTheirOwnPrice() {
+    QFETCH(QString, name);
+    QFETCH(QString, label);
+    PurchaseFormScreen* form = open();
+    PurchaseRow* r = row(form, name);
+    QVERIFY(r);
+    const auto previous = [r] {
+      QStringList out;
+      for (int i = 0; i < r->batchBox()->count(); ++i)
+        if (r->batchBox()->itemText(i).startsWith(S("Previous"))) out << r->batchBox()->itemText(i);
+      return out;
+    };
+    for (const QString& shown : previous()) QCOMPARE(shown, label);
+    r->qtyField()->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(previous(), QStringList{label});
   }
 
   void narrowSavesFromTheSheetAndKeepsValuesAcrossResizes() {

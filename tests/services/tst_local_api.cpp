@@ -512,6 +512,8 @@ private slots:
     QTest::newRow("products, 0") << "/products?catalog=0" << shop;
     QTest::newRow("products, yes") << "/products?catalog=yes" << shop;
     QTest::newRow("products, 1") << "/products?catalog=1" << both;
+    QTest::newRow("products for a purchase") << "/products?purchase=1" << shop;
+    QTest::newRow("products for a purchase, 1") << "/products?purchase=1&catalog=1" << both;
   }
   void catalogueFlag() {
     QFETCH(QString, path);

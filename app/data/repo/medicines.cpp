@@ -663,6 +663,64 @@ QVariantList Repo::products(bool catalog) {
   return readMedicines(q, true).rows;
 }
 
+QVariantList Repo::purchaseProducts(bool catalog) {
+  Db& db = AppDb::db();
+  // Each medicine's stock now, its expired batches aside, summed by SQLite: no batch comes out.
+  QHash<QByteArray, double> stock;
+  DbRows sums = db.rows(QStringLiteral(
+      "SELECT b.medicine_uid, SUM(bs.qty) FROM batches b JOIN batch_stock bs ON bs.batch_uid = b.uid "
+      "WHERE b.expiry IS NULL OR b.expiry = '' OR b.expiry >= ? GROUP BY b.medicine_uid"),
+      {todayKey()});
+  while (sums.next()) stock.insert(sums.bytes(0).toByteArray(), _numAt(sums, 1));
+  static const QString kBuyUnit = QStringLiteral("buy_unit"), kCatalog = QStringLiteral("catalog"),
+                       kCost = QStringLiteral("cost"), kGeneric = QStringLiteral("generic"),
+                       kIsLow = QStringLiteral("is_low"), kName = QStringLiteral("name"),
+                       kPackBarcode = QStringLiteral("pack_barcode"), kPackSize = QStringLiteral("pack_size"),
+                       kPackUnit = QStringLiteral("pack_unit"), kPrice = QStringLiteral("price"),
+                       kSku = QStringLiteral("sku"), kStock = QStringLiteral("stock"),
+                       kStripBarcode = QStringLiteral("strip_barcode"), kStripSize = QStringLiteral("strip_size"),
+                       kStripUnit = QStringLiteral("strip_unit"), kUid = QStringLiteral("uid"),
+                       kUnit = QStringLiteral("unit");
+  constexpr int kMost = 50000;
+  DbRows rows = db.rows(QStringLiteral(
+      "SELECT m.uid, m.name, m.generic, m.sku, m.unit, m.reorder_level, m.price, m.cost, m.pack_size, m.strip_size, "
+      "m.pack_unit, m.strip_unit, m.buy_unit, m.sell_unit, m.strip_barcode, m.pack_barcode FROM medicines m "
+      "WHERE m.active = 1 ORDER BY m.name COLLATE NOCASE LIMIT ?"),
+      {kMost});
+  QVariantList out;
+  while (rows.next()) {
+    const QByteArrayView uid = rows.bytes(0);
+    const double own = round2(stock.value(QByteArray::fromRawData(uid.data(), uid.size()), 0.0));
+    const Packing p = packingOf(packOf(rows.value(8)), packOf(rows.value(9)), rows.value(10), rows.value(11),
+                                rows.value(12), rows.value(13), rows.value(14), rows.value(15));
+    // Keys appended in key order: each goes in at the end without a search.
+    Row r;
+    r.insert(r.cend(), kBuyUnit, p.buyUnit);
+    r.insert(r.cend(), kCatalog, false);
+    r.insert(r.cend(), kCost, _numAt(rows, 7));
+    r.insert(r.cend(), kGeneric, rows.value(2));
+    r.insert(r.cend(), kIsLow, own <= _numAt(rows, 5));
+    r.insert(r.cend(), kName, rows.value(1));
+    r.insert(r.cend(), kPackBarcode, p.packBarcode);
+    r.insert(r.cend(), kPackSize, p.packSize);
+    r.insert(r.cend(), kPackUnit, p.packUnit);
+    r.insert(r.cend(), kPrice, _numAt(rows, 6));
+    r.insert(r.cend(), kSku, rows.value(3));
+    r.insert(r.cend(), kStock, own);
+    r.insert(r.cend(), kStripBarcode, p.stripBarcode);
+    r.insert(r.cend(), kStripSize, p.stripSize);
+    r.insert(r.cend(), kStripUnit, p.stripUnit);
+    r.insert(r.cend(), kUid, rows.value(0));
+    r.insert(r.cend(), kUnit, rows.value(4));
+    out << QVariant(r);
+  }
+  if (!catalog || out.size() >= kMost) return out;
+  const Page shared = readPage(db, kCatalogList + QStringLiteral(" ORDER BY cm.name COLLATE NOCASE"), {}, false, 1000,
+                               kMost - out.size(), 0);
+  for (const QVariant& v : shared.rows) out << QVariant(catalogOut(v.toMap()));
+  return out;
+}
+
 QVariantList Repo::topSellers() {
   const QString since = addDays(todayKey(), -30);
   QVariantList out;

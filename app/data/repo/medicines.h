@@ -22,6 +22,10 @@ Row medicinesPage(const MedicineQuery& query);
 QVariantList medicines(MedicineQuery query);
 Row medicine(const QString& uid);
 QVariantList products(bool catalog);
+// The medicines the Add stock form offers, with only what its lines show and search by: the
+// shop's active medicines with their stock (expired batches aside), then the shared catalogue's
+// when asked. No batches: a line reads its own when it is chosen.
+QVariantList purchaseProducts(bool catalog);
 // The shop's medicines of products(false) as the counter reads them: in fields, without their
 // costs.
 Products counterProducts();

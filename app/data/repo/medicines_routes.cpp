@@ -21,10 +21,12 @@ QList<Route> Routes::medicines() {
       // meanwhile never waits for them.
       {Route::Get, "/top-sellers", {}, Route::Keep, [](const RouteCall&) { return Repo::topSellers(); }, Route::Reader},
       // The counter asks for its list in fields ("counter=1"): no map per medicine, and no costs,
-      // so there is nothing to strip.
+      // so there is nothing to strip. The Add stock form asks for what its lines show
+      // ("purchase=1"), without every batch.
       {Route::Get, "/products", {}, Route::Strip,
        [](const RouteCall& c) -> QVariant {
          if (c.flag("counter").value_or(false)) return QVariant::fromValue(Repo::counterProducts());
+         if (c.flag("purchase").value_or(false)) return Repo::purchaseProducts(c.flag("catalog").value_or(false));
          return Repo::products(c.flag("catalog").value_or(false));
        }, Route::Reader},
       {Route::Get, "/medicines", {}, Route::Strip,

@@ -624,7 +624,8 @@ void PurchaseFormScreen::pickExpiry(const QString& uid) {
 
 void PurchaseFormScreen::loadMedicines(const QString& medicineUid) {
   QPointer<PurchaseFormScreen> self(this);
-  ask(this, send(S("GET"), S("/products"), Row{{S("catalog"), S("1")}}),
+  // What the lines show and search by; a line's batches are read when it is chosen.
+  ask(this, send(S("GET"), S("/products"), Row{{S("catalog"), S("1")}, {S("purchase"), S("1")}}),
       [self, medicineUid](std::optional<QVariant> answer) {
         if (!self) return;
         const QVariantList all = answer ? asList(*answer) : QVariantList();
