@@ -665,13 +665,24 @@ QVariantList Repo::products(bool catalog) {
 
 QVariantList Repo::purchaseProducts(bool catalog) {
   Db& db = AppDb::db();
-  // Each medicine's stock now, its expired batches aside, summed by SQLite: no batch comes out.
-  QHash<QByteArray, double> stock;
-  DbRows sums = db.rows(QStringLiteral(
-      "SELECT b.medicine_uid, SUM(bs.qty) FROM batches b JOIN batch_stock bs ON bs.batch_uid = b.uid "
-      "WHERE b.expiry IS NULL OR b.expiry = '' OR b.expiry >= ? GROUP BY b.medicine_uid"),
+  // Each medicine's stock now, its expired batches aside. The batches and their stock are each
+  // read once in their stored order and matched here: matched in SQL, every stock row searches
+  // the batches for its key. The stock is added up in the order of the batches' keys, as the
+  // other lists add it.
+  QHash<QByteArray, QByteArray> counted;  // a batch not expired: its medicine
+  DbRows batches = db.rows(
+      QStringLiteral("SELECT uid, medicine_uid, expiry IS NULL OR expiry = '' OR expiry >= ? FROM batches"),
       {todayKey()});
-  while (sums.next()) stock.insert(sums.bytes(0).toByteArray(), _numAt(sums, 1));
+  while (batches.next())
+    if (batches.type(0) != DbRows::Null && batches.integer(2) == 1)
+      counted.insert(batches.bytes(0).toByteArray(), batches.bytes(1).toByteArray());
+  QHash<QByteArray, double> stock;
+  DbRows held = db.rows(QStringLiteral("SELECT batch_uid, qty FROM batch_stock"));
+  while (held.next()) {
+    const QByteArrayView batch = held.bytes(0);
+    const auto medicine = counted.constFind(QByteArray::fromRawData(batch.data(), batch.size()));
+    if (medicine != counted.constEnd()) stock[*medicine] += _numAt(held, 1);
+  }
   static const QString kBuyUnit = QStringLiteral("buy_unit"), kCatalog = QStringLiteral("catalog"),
                        kCost = QStringLiteral("cost"), kGeneric = QStringLiteral("generic"),
                        kIsLow = QStringLiteral("is_low"), kName = QStringLiteral("name"),
