@@ -240,10 +240,11 @@ PurchaseFormScreen::PurchaseFormScreen(const QString& medicineUid, const QString
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(_listener);
 
+  // Made inside its window, the form is laid out for that window's width at once: laid out
+  // narrow and turned wide when shown, it would do the work twice in the key's turn.
   _watch = new WideWatch(this, [this](bool wide) { setWide(wide); });
-  setWide(false);
-  retranslate();
-  relist();
+  // Its texts, totals and list (loading) come with it.
+  setWide(_watch->wide());
   loadSuppliers();
   loadMedicines(medicineUid);
 }
@@ -348,6 +349,8 @@ PurchaseDetails::Hooks PurchaseFormScreen::detailHooks() {
 // --- layout -----------------------------------------------------------------------------------
 
 void PurchaseFormScreen::setWide(bool wide) {
+  if (_laidOut && wide == _wide) return;
+  _laidOut = true;
   _wide = wide;
   _wideHead->setVisible(wide);
   _narrowBar->setVisible(!wide);

@@ -130,6 +130,8 @@ private:
   // How many rows the list shows: those in view and a little beyond.
   int _shown = 0;
   bool _wide = false;
+  // Whether the layout of a width was made yet.
+  bool _laidOut = false;
   bool _closed = false;
 
   KeyboardScanListener* _listener;
