@@ -58,8 +58,9 @@ QString S(const char* s) { return QString::fromLatin1(s); }
 // ones ready; a catalogue of thousands is never built whole.
 constexpr double kAhead = 0.5;
 // Rows made in one turn of the event loop: the next ones follow in the next turns, so the window
-// keeps answering while a list fills.
-constexpr int kRowsPerTurn = 2;
+// keeps answering while a list fills. A line with its drop-downs and fields takes some
+// milliseconds to make and style, and the turns of two came close enough to hold the window.
+constexpr int kRowsPerTurn = 1;
 constexpr int kDetailsWidth = 360;
 
 bool can(const char* key) { return Session::instance().can(QLatin1String(key)); }
