@@ -18,6 +18,26 @@ ClampLabel::ClampLabel(int maxLines, QWidget* parent) : QLabel(parent), _maxLine
 }
 
 QStringList ClampLabel::linesFor(int width, bool* cut) const {
+  // A new text or font breaks every width again.
+  if (text() != _brokenText || font() != _brokenFont) {
+    _brokenText = text();
+    _brokenFont = font();
+    for (Broken& b : _broken) b.width = -1;
+  }
+  for (const Broken& b : _broken)
+    if (b.width == width) {
+      if (cut) *cut = b.cut;
+      return b.lines;
+    }
+  Broken& b = _broken[_older];
+  _older = 1 - _older;
+  b.width = width;
+  b.lines = breakLines(width, &b.cut);
+  if (cut) *cut = b.cut;
+  return b.lines;
+}
+
+QStringList ClampLabel::breakLines(int width, bool* cut) const {
   QStringList out;
   if (cut) *cut = false;
   // A typed line break starts a new line, as the text's author meant.

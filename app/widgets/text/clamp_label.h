@@ -28,5 +28,17 @@ protected:
 
 private:
   QStringList linesFor(int width, bool* cut = nullptr) const;
+  QStringList breakLines(int width, bool* cut) const;
   int _maxLines;
+  // The lines last broken for a width or two: a layout asks a label's height for the same width
+  // many times over, and breaking a text into lines is the dearest part of laying out a list.
+  struct Broken {
+    int width = -1;
+    QStringList lines;
+    bool cut = false;
+  };
+  mutable Broken _broken[2];
+  mutable int _older = 0;
+  mutable QString _brokenText;
+  mutable QFont _brokenFont;
 };
