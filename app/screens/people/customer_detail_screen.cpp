@@ -77,11 +77,11 @@ void CustomerDetailScreen::fill(QWidget* holder, const QVariant& reply) {
     add(buttonRow(buttons));
   }
 
-  add(ledgerSection(asList(data.value(QStringLiteral("entries"))), [this](const Row& entry) -> std::function<void()> {
+  ledgerSection(column, asList(data.value(QStringLiteral("entries"))), [this](const Row& entry) -> std::function<void()> {
     const QString uid = asStr(entry.value(QStringLiteral("uid")));
     if (asStr(entry.value(QStringLiteral("kind"))) != QLatin1String("payment") || uid.isEmpty()) return {};
     return [this, uid] { Pages::push(this, new PaymentDetailScreen(uid)); };
-  }));
+  });
   column->addStretch(1);
 }
 

@@ -22,6 +22,7 @@
 #include "widgets/feedback/live_view.h"
 #include "widgets/feedback/toast_host.h"
 #include "widgets/layout/app_card.h"
+#include "widgets/layout/constrained.h"
 #include "widgets/layout/section_header.h"
 #include "widgets/paging/local_pager.h"
 #include "widgets/stock_kit.h"
@@ -139,26 +140,30 @@ QWidget* PartyParts::summaryCard(const Row& party, const QString& badgeIcon,
   return card;
 }
 
-QWidget* PartyParts::ledgerSection(const QVariantList& entries,
+QWidget* PartyParts::ledgerSection(QVBoxLayout* column, const QVariantList& entries,
                                    const std::function<std::function<void()>(const Row&)>& tapFor) {
   const QString currency = Session::instance().currency();
   auto* section = new QWidget();
   section->setObjectName(QStringLiteral("ledgerSection"));
-  auto* column = new QVBoxLayout(section);
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(AppTheme::spaceS);
+  auto* rows = new QVBoxLayout(section);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(AppTheme::spaceS);
   // Joined from a fixed part and a count, so it reads the same in both languages.
   const QString title =
       entries.isEmpty() ? ::tr(QStringLiteral("Ledger")) : QStringLiteral("Ledger (") + Fmt::number(entries.size()) + QLatin1Char(')');
-  column->addWidget(new SectionHeader(title));
+  rows->addWidget(new SectionHeader(title));
+  column->addWidget(new Constrained(section));
   QList<Row> newestFirst;
   for (auto it = entries.crbegin(); it != entries.crend(); ++it) newestFirst << asMap(*it);
-  auto* pager = new LocalPager(int(newestFirst.size()), [newestFirst, currency, tapFor](int index) -> QWidget* {
-    const Row& entry = newestFirst.at(index);
-    return new LedgerTile(entry, currency, tapFor ? tapFor(entry) : std::function<void()>());
-  });
+  auto* pager = new LocalPager(
+      int(newestFirst.size()),
+      [newestFirst, currency, tapFor](int index) -> QWidget* {
+        const Row& entry = newestFirst.at(index);
+        return new LedgerTile(entry, currency, tapFor ? tapFor(entry) : std::function<void()>());
+      },
+      section);
   pager->setObjectName(QStringLiteral("ledgerPager"));
-  column->addWidget(pager);
+  rows->addWidget(pager);
   return section;
 }
 

@@ -27,9 +27,12 @@ inline bool advance(double balance) { return balance < -kOwed; }
 QWidget* summaryCard(const Row& party, const QString& badgeIcon, const QList<QPair<QString, QString>>& rows,
                      const QString& balanceLabel);
 
-// "Ledger (n)" over the entries, newest first, paged in memory; `tapFor` gives an entry's tap, or
-// none for an entry that does not react.
-QWidget* ledgerSection(const QVariantList& entries, const std::function<std::function<void()>(const Row&)>& tapFor);
+// "Ledger (n)" over the entries, newest first, paged in memory, added at the end of `column`;
+// `tapFor` gives an entry's tap, or none for an entry that does not react. The entries are made
+// once the section stands in its column: in the window, they are laid out once for its width,
+// where entries made apart were laid out for a phone's width first and again for the window's.
+QWidget* ledgerSection(QVBoxLayout* column, const QVariantList& entries,
+                       const std::function<std::function<void()>(const Row&)>& tapFor);
 
 // A full-width page button: filled, tonal, outlined or outlined red.
 enum class Look { filled, tonal, outline, danger };

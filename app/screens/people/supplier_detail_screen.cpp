@@ -82,7 +82,7 @@ void SupplierDetailScreen::fill(QWidget* holder, const QVariant& reply) {
 
   const bool seePurchases = s.can(QStringLiteral("purchases"));
   const bool deletePayments = s.can(QStringLiteral("suppliers.delete"));
-  add(ledgerSection(asList(data.value(QStringLiteral("entries"))),
+  ledgerSection(column, asList(data.value(QStringLiteral("entries"))),
                     [this, seePurchases, deletePayments](const Row& entry) -> std::function<void()> {
                       const QString kind = asStr(entry.value(QStringLiteral("kind")));
                       const QString uid = asStr(entry.value(QStringLiteral("uid")));
@@ -93,7 +93,7 @@ void SupplierDetailScreen::fill(QWidget* holder, const QVariant& reply) {
                           asBool(entry.value(QStringLiteral("standalone"))))
                         return [this, entry] { deletePayment(entry); };
                       return {};
-                    }));
+                    });
   column->addStretch(1);
 }
 
