@@ -479,6 +479,33 @@ private slots:
     QVERIFY(seen.intersects(scroll->viewport()->rect()));
     QCOMPARE(Screen::ids(p).size(), 100);
   }
+
+  // A screenful of rows is made half a screen at a time, the window answering between the halves.
+  void lazyRowsMakeTheFirstScreenInHalves() {
+    Screen s(600);
+    auto* scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    s.layout->addWidget(scroll);
+    s.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&s.window));
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    scroll->setWidget(body);
+    constexpr int rowHeight = 40;
+    auto* lazy = new LazyRows(body, 100, [column](int) {
+      auto* row = new QWidget();
+      auto* inside = new QVBoxLayout(row);
+      inside->setContentsMargins(0, 0, 0, 0);
+      inside->addSpacing(rowHeight);
+      column->addWidget(row);
+      return row;
+    });
+    const int screen = s.window.height();
+    QVERIFY(lazy->made() > 0);
+    QVERIFY(lazy->made() * rowHeight < screen);
+    QTRY_VERIFY(lazy->made() * rowHeight >= screen);
+    QVERIFY(lazy->made() < 100);
+  }
 };
 
 QTEST_MAIN(TstPagedView)

@@ -23,7 +23,8 @@ int screenful(const QAbstractScrollArea* area) {
 LazyRows::LazyRows(QWidget* in, int count, Make make)
     : QObject(in), _in(in), _count(std::max(count, 0)), _make(std::move(make)) {
   setObjectName(QStringLiteral("lazyRows"));
-  makeHeight(screenful(nullptr));
+  _goal = screenful(nullptr);
+  makeSlice();
   if (_made < _count) {
     // Placed in its scrolling area only after this: it is looked for once the list shows.
     in->installEventFilter(this);
@@ -55,6 +56,8 @@ void LazyRows::makeHeight(int height) {
     }
   }
 }
+
+void LazyRows::makeSlice() { makeHeight(std::min(_goal, _height + std::max(1, screenful(_area) / 2))); }
 
 void LazyRows::makeAll() { makeHeight(std::numeric_limits<int>::max()); }
 
@@ -94,10 +97,21 @@ void LazyRows::later() {
 
 void LazyRows::fill() {
   watchArea();
-  if (!_area || !_area->isVisible() || _made >= _count) return;
-  const QScrollBar* bar = _area->verticalScrollBar();
-  const int view = _area->viewport()->height();
-  // Near the end of what is made: another screenful is made.
-  if (bar->maximum() - bar->value() < view / 3) makeHeight(_height + view);
-  if (_made >= _count) _in->removeEventFilter(this);
+  if (_made < _count && _height < _goal) {
+    // The rest of the screenful asked for, in sight or not, as a screenful was made at once.
+    makeSlice();
+  } else if (_area && _area->isVisible() && _made < _count) {
+    const QScrollBar* bar = _area->verticalScrollBar();
+    const int view = _area->viewport()->height();
+    // Near the end of what is made: another screenful is made.
+    if (bar->maximum() - bar->value() < view / 3) {
+      _goal = _height + view;
+      makeSlice();
+    }
+  }
+  if (_made >= _count) {
+    if (_in) _in->removeEventFilter(this);
+  } else if (_height < _goal) {
+    later();
+  }
 }

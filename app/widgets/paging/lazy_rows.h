@@ -9,7 +9,9 @@ class QWidget;
 // The rows of a long list made as they come into sight: a screenful at first, then another
 // whenever the list is scrolled near the end of the rows made. A page of a
 // hundred rows then costs the window only the rows a person can see; the rest are made as the
-// list is scrolled (or all at once by makeAll, for a walk over every row).
+// list is scrolled (or all at once by makeAll, for a walk over every row). Rows are made half a
+// screen at a time, the window answering between the halves: a screenful of styled rows made in
+// one go held the window still for longer than a person notices.
 class LazyRows : public QObject {
   Q_OBJECT
 public:
@@ -37,6 +39,8 @@ private:
   void watchArea();
   void fill();
   void later();
+  // Makes the next half screen of rows towards _goal.
+  void makeSlice();
   QPointer<QWidget> _in;
   QPointer<QAbstractScrollArea> _area;
   // The last widget of the rows made that takes the focus by Tab.
@@ -45,5 +49,7 @@ private:
   Make _make;
   int _made = 0;
   int _height = 0;
+  // The height the rows made are to reach, half a screen at a time.
+  int _goal = 0;
   bool _queued = false;
 };
