@@ -23,6 +23,9 @@ int screenful(const QAbstractScrollArea* area) {
 LazyRows::LazyRows(QWidget* in, int count, Make make)
     : QObject(in), _in(in), _count(std::max(count, 0)), _make(std::move(make)) {
   setObjectName(QStringLiteral("lazyRows"));
+  _soon.setSingleShot(true);
+  _soon.setInterval(0);
+  connect(&_soon, &QTimer::timeout, this, &LazyRows::fill);
   _goal = screenful(nullptr);
   makeSlice();
   if (_made < _count) {
@@ -86,13 +89,11 @@ void LazyRows::watchArea() {
 }
 
 void LazyRows::later() {
-  if (_queued || _made >= _count) return;
-  _queued = true;
+  if (_soon.isActive() || _made >= _count) return;
   // After the layout has placed what was made: the scroll bar's range tells how much is left.
-  QTimer::singleShot(0, this, [this] {
-    _queued = false;
-    fill();
-  });
+  // A timer, not a queued call: the window's timers and paints come before it, where a queued
+  // call after each half screen ran before them, as if the screenful were made in one go.
+  _soon.start();
 }
 
 void LazyRows::fill() {

@@ -1,6 +1,7 @@
 #pragma once
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 #include <functional>
 
 class QAbstractScrollArea;
@@ -51,5 +52,5 @@ private:
   int _height = 0;
   // The height the rows made are to reach, half a screen at a time.
   int _goal = 0;
-  bool _queued = false;
+  QTimer _soon;
 };
