@@ -59,7 +59,7 @@ void LocalPager::rebuild() {
     column->insertSpacing((*at)++, _gap);
     return row;
   });
-  QWidget* footer = makeFooter(to);
+  QWidget* footer = makeFooter(to, body);
   if (footer) column->addWidget(footer);
   if (_body) {
     _layout->removeWidget(_body);
@@ -73,10 +73,12 @@ void LocalPager::rebuild() {
   _layout->addWidget(body);
 }
 
-QWidget* LocalPager::makeFooter(int to) {
-  if (_wide) return _ctrl->size() < _count ? new Pager(_ctrl, {25, 50, 100}, false) : nullptr;
+QWidget* LocalPager::makeFooter(int to, QWidget* under) {
+  // Made under the list it ends: a page-size box moved into a styled window makes its list of
+  // choices there and then, where one made in place makes it only when opened.
+  if (_wide) return _ctrl->size() < _count ? new Pager(_ctrl, {25, 50, 100}, false, under) : nullptr;
   if (to >= _count) return nullptr;
-  return new LoadMoreButton(to, _count, [this] { more(); });
+  return new LoadMoreButton(to, _count, [this] { more(); }, false, under);
 }
 
 void LocalPager::more() {
@@ -102,7 +104,7 @@ void LocalPager::more() {
     _footer->setParent(nullptr);
     _footer->deleteLater();
   }
-  _footer = makeFooter(to);
+  _footer = makeFooter(to, _body);
   if (_footer) column->addWidget(_footer);
   _lazy->grow(to - from);
 }

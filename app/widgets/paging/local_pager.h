@@ -31,7 +31,7 @@ private:
   void rebuild();
   // "Load more": the next items go under those shown, which stay.
   void more();
-  QWidget* makeFooter(int to);
+  QWidget* makeFooter(int to, QWidget* under);
   int _count;
   ItemBuilder _builder;
   int _pageSize;
