@@ -326,12 +326,15 @@ Row Repo::dashboard(int days) {
     QVariantList recent;
   };
   thread_local std::optional<Steady> steady;
-  if (!steady || steady->mark != db.mark() || steady->today != today) {
+  // Marked before reading: a write that lands while these are read leaves a later mark, and the
+  // next read reads them again rather than keep what may have missed it.
+  const Db::Mark mark = db.mark();
+  if (!steady || steady->mark != mark || steady->today != today) {
     steady.reset();
     Owed owed = customersOwing(db);
     Row inventory = inventorySummary();
     QVariantList recent = sales(6);
-    steady = Steady{db.mark(), today, owed, std::move(inventory), std::move(recent)};
+    steady = Steady{mark, today, owed, std::move(inventory), std::move(recent)};
   }
   const Owed& owed = steady->owed;
   return Row{{QStringLiteral("today_sales"), round2(todaySums.revenue)},
