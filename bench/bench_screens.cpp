@@ -38,6 +38,7 @@
 
 #include "bench_shop.h"
 #include "raw_report.h"
+#include "core/clock.h"
 #include "core/data_bus.h"
 #include "data/app_db.h"
 #include "screens/account/login_screen.h"
@@ -288,6 +289,23 @@ double rawAllHistoryMs(const QString& file) {
   return best;
 }
 
+// The time of the kept file's latest sale. The file is seeded once and kept: its sales end on
+// the day it was seeded, and on a later day "today" would hold no sale at all.
+QDateTime lastSale(const QString& file) {
+  sqlite3* h = nullptr;
+  QDateTime at;
+  if (sqlite3_open_v2(file.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, "SELECT max(date) FROM sales", -1, &st, nullptr) == SQLITE_OK &&
+        sqlite3_step(st) == SQLITE_ROW && sqlite3_column_text(st, 0))
+      at = QDateTime::fromString(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).left(19),
+                                 QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    sqlite3_finalize(st);
+  }
+  sqlite3_close(h);
+  return at;
+}
+
 struct Step {
   QString name;
   double target = kTargetMs;
@@ -304,6 +322,10 @@ int measureSize(const QString& kept, QSize size, const QString& only, const QStr
     if (QFile::exists(from) && !QFile::copy(from, QDir(w.dataFolder()).filePath(QStringLiteral("calvora.db")) + QLatin1String(side)))
       return 1;
   }
+  // A file seeded on an earlier day is shown as on that day, a minute after its last sale, so
+  // that every screen shows what it showed then and the figures stay comparable.
+  const QDateTime last = lastSale(QDir(w.dataFolder()).filePath(QStringLiteral("calvora.db")));
+  if (last.isValid() && last.date() < QDate::currentDate()) Clock::setNow(last.addSecs(60));
   const auto wanted = [&](const QString& name) { return only.isEmpty() || name.contains(only, Qt::CaseInsensitive); };
   // Only for the report over all history: on a file not yet read it takes a while.
   const double rawMs = wanted(QStringLiteral("Reports, All"))
