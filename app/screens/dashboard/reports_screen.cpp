@@ -360,13 +360,12 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
       rl->setContentsMargins(0, 6, 0, 6);
       if (ranked) {
         rl->setSpacing(10);
-        auto* rank = plain(QString::number(i + 1));
+        // Its look from the window's sheet: a sheet of its own would be parsed and the label
+        // restyled once per row as the list is made.
+        auto* rank = plain(QString::number(i + 1), "rank");
         rank->setFixedSize(26, 26);
         rank->setAlignment(Qt::AlignCenter);
-        const bool podium = i < 3;
-        rank->setStyleSheet(S("background: %1; color: %2; border-radius: 13px; font-weight: bold; font-size: 11px;")
-                                .arg(podium ? kDarkTeal.name() : AppTheme::color(AppTheme::line).name(),
-                                     podium ? S("white") : AppTheme::color(AppTheme::muted).name()));
+        if (i < 3) rank->setProperty("podium", true);
         rl->addWidget(rank);
       }
       auto* texts = new QVBoxLayout();

@@ -90,6 +90,9 @@ QLabel[look="value"] { font-size: {fontHeadline}; font-weight: 700; }
 QLabel[look="serial"] { font-size: {fontSmall}; color: {muted}; }
 QLabel[look="brand"] { color: {ink}; }
 QLabel[look="brandAccent"] { color: {spinnerGreen}; }
+/* A ranked list's place: round, the first three filled. */
+QLabel[look="rank"] { background: {line}; color: {muted}; border-radius: 13px; font-weight: bold; font-size: 11px; }
+QLabel[look="rank"][podium="true"] { background: {primary}; color: {white}; }
 QLabel[tone="ok"] { color: {okInk}; }
 QLabel[tone="warn"] { color: {warnInk}; }
 QLabel[tone="bad"] { color: {badInk}; }
