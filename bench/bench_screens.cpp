@@ -42,6 +42,7 @@
 #include "core/data_bus.h"
 #include "data/app_db.h"
 #include "screens/account/login_screen.h"
+#include "screens/dashboard/reports_screen.h"
 #include "screens/root/calvora_app.h"
 #include "screens/root/root_gate.h"
 #include "screens/selling/pos_screen.h"
@@ -233,6 +234,12 @@ PosScreen* counter() { return qobject_cast<PosScreen*>(shownNamed(QStringLiteral
 bool counterReady() {
   PosScreen* pos = counter();
   return pos && !pos->loadingFlag() && pos->listModel()->count() >= kMedicines;
+}
+
+// The report shown, every row of its lists made (they are made after the rest of it).
+bool reportMade() {
+  auto* body = qobject_cast<ReportBody*>(shownNamed(QStringLiteral("reportBody")));
+  return body && body->complete();
 }
 
 // The chip of the report's period "All".
@@ -444,9 +451,9 @@ int measureSize(const QString& kept, QSize size, const QString& only, const QStr
                       [] { Bench::click(shownNamed(QStringLiteral("loadMore"))); }, [] { return true; }, kTargetMs,
                       false, 2};
   screens << Screen{QStringLiteral("Reports open (F8)"), [&] { b.home(); }, [&] { b.key(Qt::Key_F8); },
-                    shownAny({"reportBody", "noSales"})};
+                    reportMade};
   screens << Screen{QStringLiteral("Reports, All"), [] {}, [] { Bench::click(allChip()); },
-                    shownAny({"reportBody", "noSales"}), kReadsRatio * rawMs};
+                    reportMade, kReadsRatio * rawMs};
   screens << Screen{QStringLiteral("Home, 7 days to 30"),
                     [&] {
                       b.home();

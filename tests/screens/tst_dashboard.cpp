@@ -103,14 +103,20 @@ class TstDashboard : public QObject {
     return dash && dash->body() ? dash : nullptr;
   }
 
-  // The Reports page, opened as its menu entry opens it, once its figures show (or, without the
-  // right to see them, once it shows).
+  // The Reports page, opened as its menu entry opens it, once its figures show with every row of
+  // its lists (or, without the right to see them, once it shows).
   ReportsScreen* reports() {
     auto* page = app->open<ReportsScreen>(PageId::reports);
     if (!page) return nullptr;
-    if (page->view() && !QTest::qWaitFor([page] { return page->view()->hasData(); }, 15000)) return nullptr;
+    if (page->view() && !QTest::qWaitFor([page] { return page->view()->hasData() && reportMade(page); }, 15000))
+      return nullptr;
     runQueued();
     return page;
+  }
+
+  static bool reportMade(QWidget* page) {
+    auto* body = page->findChild<ReportBody*>();
+    return body && body->complete();
   }
 
   // The alert bell the window shows now: the header's chip on the wide layout, the Home page's
@@ -390,7 +396,7 @@ private slots:
       auto* fresh = new ReportsScreen();
       fresh->view()->setLoad([moved] { return QtFuture::makeReadyFuture(QVariant(moved)); });
       app->show(fresh, PageId::reports);
-      QTRY_VERIFY(fresh->view()->hasData() && fresh->findChild<ReportBody*>());
+      QTRY_VERIFY(fresh->view()->hasData() && reportMade(fresh));
       runQueued();
       QCOMPARE(fresh->findChild<ReportBody*>()->grab().toImage(), inPlace);
       return;

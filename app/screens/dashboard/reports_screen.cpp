@@ -5,7 +5,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/fmt.h"
@@ -43,15 +45,15 @@ const QColor kTeal(0x0E, 0x8A, 0x7B);
 const QColor kAmber(0xF5, 0xB8, 0x3D);
 const QColor kTotalGreen(0x0A, 0x52, 0x49);
 
-QLabel* plain(const QString& text, const char* look = nullptr) {
-  auto* l = new QLabel(text);
+QLabel* plain(const QString& text, const char* look = nullptr, QWidget* parent = nullptr) {
+  auto* l = new QLabel(text, parent);
   l->setTextFormat(Qt::PlainText);
   if (look) l->setProperty("look", S(look));
   return l;
 }
 
-QFrame* divider() {
-  auto* line = new QFrame();
+QFrame* divider(QWidget* parent = nullptr) {
+  auto* line = new QFrame(parent);
   line->setProperty("look", S("divider"));
   line->setFixedHeight(1);
   return line;
@@ -165,6 +167,12 @@ void ReportsScreen::makeView() {
   _col->addWidget(_view, 1);
 }
 
+// A row of a long list: two lines and an amount.
+struct ReportBody::Line {
+  ElideLabel *first, *second;
+  QLabel* amount;
+};
+
 QString ReportBody::shapeOf(const Row& reply) {
   const Session& s = Session::instance();
   const qsizetype byDay = asList(reply.value(S("by_day"))).size();
@@ -180,7 +188,27 @@ QString ReportBody::shapeOf(const Row& reply) {
 }
 
 void ReportBody::setReply(const Row& reply) {
+  _reply = reply;
   for (const auto& fill : _fills) fill(reply);
+}
+
+void ReportBody::makeSome() {
+  _queued = false;
+  // About a frame's worth of rows per turn: the window paints and answers in between.
+  QElapsedTimer spent;
+  spent.start();
+  while (!_pending.isEmpty() && spent.elapsed() < 12) _pending.takeFirst()();
+  if (_pending.isEmpty()) {
+    emit completed();
+    return;
+  }
+  makeLater();
+}
+
+void ReportBody::makeLater() {
+  if (_queued || _pending.isEmpty()) return;
+  _queued = true;
+  QTimer::singleShot(0, this, &ReportBody::makeSome);
 }
 
 ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* parent)
@@ -341,65 +369,73 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
             })),
             "categories");
 
-  // Rows of two lines and an amount, `n` of them under thin dividers.
-  struct Line {
-    ElideLabel *first, *second;
-    QLabel* amount;
-  };
-  const auto lines = [](qsizetype n, const char* rowName, bool ranked) {
+  // Rows of two lines and an amount, `n` of them under thin dividers, made after the rest of
+  // the report a few at a time (makeSome): they stand below the figures a person sees first,
+  // and made at once they held the window for as long as the rest together. Each row is filled
+  // from the newest reply as it is made, and again with every reply after.
+  const auto lines = [this, &fills](qsizetype n, const char* rowName, bool ranked,
+                                    std::function<void(const Line&, int i, const Row& reply)> fill) {
     auto* list = new QWidget();
     auto* ll = new QVBoxLayout(list);
     ll->setContentsMargins(0, 0, 0, 0);
     ll->setSpacing(0);
-    QList<Line> out;
-    for (int i = 0; i < n; ++i) {
-      if (i > 0) ll->addWidget(divider());
-      auto* row = new QWidget();
-      row->setObjectName(S(rowName));
-      auto* rl = new QHBoxLayout(row);
-      rl->setContentsMargins(0, 6, 0, 6);
-      if (ranked) {
-        rl->setSpacing(10);
-        // Its look from the window's sheet: a sheet of its own would be parsed and the label
-        // restyled once per row as the list is made.
-        auto* rank = plain(QString::number(i + 1), "rank");
-        rank->setFixedSize(26, 26);
-        rank->setAlignment(Qt::AlignCenter);
-        if (i < 3) rank->setProperty("podium", true);
-        rl->addWidget(rank);
-      }
-      auto* texts = new QVBoxLayout();
-      texts->setSpacing(1);
-      auto* first = new ElideLabel();
-      texts->addWidget(first);
-      auto* second = new ElideLabel();
-      second->setProperty("look", S("muted"));
-      texts->addWidget(second);
-      rl->addLayout(texts, 1);
-      auto* amount = plain(QString(), "strong");
-      rl->addWidget(amount);
-      ll->addWidget(row);
-      out << Line{first, second, amount};
-    }
-    return std::make_pair(list, out);
+    auto made = std::make_shared<QList<Line>>();
+    for (int i = 0; i < int(n); ++i)
+      _pending << [this, list, ll, made, i, rowName, ranked, fill] {
+        // Made in their place under the shown list: styled once, as they show.
+        QList<QWidget*> shown;
+        if (i > 0) {
+          shown << divider(list);
+          ll->addWidget(shown.last());
+        }
+        auto* row = new QWidget(list);
+        row->setObjectName(S(rowName));
+        auto* rl = new QHBoxLayout(row);
+        rl->setContentsMargins(0, 6, 0, 6);
+        if (ranked) {
+          rl->setSpacing(10);
+          // Its look from the window's sheet: a sheet of its own would be parsed and the label
+          // restyled once per row as the list is made.
+          auto* rank = plain(QString::number(i + 1), "rank", row);
+          rank->setFixedSize(26, 26);
+          rank->setAlignment(Qt::AlignCenter);
+          if (i < 3) rank->setProperty("podium", true);
+          rl->addWidget(rank);
+        }
+        auto* texts = new QVBoxLayout();
+        texts->setSpacing(1);
+        auto* first = new ElideLabel(row);
+        texts->addWidget(first);
+        auto* second = new ElideLabel(row);
+        second->setProperty("look", S("muted"));
+        texts->addWidget(second);
+        rl->addLayout(texts, 1);
+        auto* amount = plain(QString(), "strong", row);
+        rl->addWidget(amount);
+        ll->addWidget(row);
+        made->append(Line{first, second, amount});
+        fill(made->last(), i, _reply);
+        shown << row;
+        for (QWidget* w : shown) w->show();
+      };
+    fills << [made, fill](const Row& reply) {
+      for (int i = 0; i < made->size(); ++i) fill(made->at(i), i, reply);
+    };
+    return list;
   };
 
   if (top > 0) {
-    const auto [list, rows] = lines(top, "topMedicineRow", true);
+    auto* list = lines(top, "topMedicineRow", true, [cost, cur](const Line& line, int i, const Row& reply) {
+      const Row m = asMap(asList(reply.value(S("top_medicines"))).value(i));
+      const QString qty = shownStockOf(m, S("qty"));
+      line.first->setText(asStr(m.value(S("name"))));
+      line.second->setText(
+          cost ? ::tr(S("{qty} sold, profit {profit}"),
+                      {{S("qty"), qty}, {S("profit"), cur + S(" ") + Fmt::number(asDouble(m.value(S("profit"))), 0)}})
+               : ::tr(S("{qty} sold"), {{S("qty"), qty}}));
+      line.amount->setText(cur + S(" ") + Fmt::number(asDouble(m.value(S("revenue"))), 0));
+    });
     section("Top medicines", card(list), "topMedicines");
-    fills << [rows, cost, cur](const Row& reply) {
-      const QVariantList top = asList(reply.value(S("top_medicines")));
-      for (int i = 0; i < rows.size(); ++i) {
-        const Row m = asMap(top.value(i));
-        const QString qty = shownStockOf(m, S("qty"));
-        rows[i].first->setText(asStr(m.value(S("name"))));
-        rows[i].second->setText(
-            cost ? ::tr(S("{qty} sold, profit {profit}"),
-                        {{S("qty"), qty}, {S("profit"), cur + S(" ") + Fmt::number(asDouble(m.value(S("profit"))), 0)}})
-                 : ::tr(S("{qty} sold"), {{S("qty"), qty}}));
-        rows[i].amount->setText(cur + S(" ") + Fmt::number(asDouble(m.value(S("revenue"))), 0));
-      }
-    };
   }
 
   if (asList(reply.value(S("staff"))).size() >= 2)
@@ -417,18 +453,14 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
             "staff");
 
   if (byDay > 0) {
-    const auto [list, rows] = lines(byDay, "dayRow", false);
+    auto* list = lines(byDay, "dayRow", false, [cur](const Line& line, int i, const Row& reply) {
+      const Row d = asMap(asList(reply.value(S("by_day"))).value(i));
+      const QString weekday = Fmt::weekday(d.value(S("day")));
+      line.first->setText((weekday.isEmpty() ? QString() : weekday + S(", ")) + Fmt::date(d.value(S("day"))));
+      line.second->setText(bills(asInt(d.value(S("count")))));
+      line.amount->setText(cur + S(" ") + Fmt::number(asDouble(d.value(S("total")))));
+    });
     section("Day by day", card(list), "dayByDay");
-    fills << [rows, cur](const Row& reply) {
-      const QVariantList days = asList(reply.value(S("by_day")));
-      for (int i = 0; i < rows.size(); ++i) {
-        const Row d = asMap(days.value(i));
-        const QString weekday = Fmt::weekday(d.value(S("day")));
-        rows[i].first->setText((weekday.isEmpty() ? QString() : weekday + S(", ")) + Fmt::date(d.value(S("day"))));
-        rows[i].second->setText(bills(asInt(d.value(S("count")))));
-        rows[i].amount->setText(cur + S(" ") + Fmt::number(asDouble(d.value(S("total")))));
-      }
-    };
   }
 
   {
@@ -464,6 +496,7 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
     col->addWidget(none);
   }
   setReply(reply);
+  makeLater();
 }
 
 static const Pages::Registration reportsPage(PageId::reports, "Reports", Pages::menu,

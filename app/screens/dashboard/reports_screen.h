@@ -49,6 +49,8 @@ private:
 
 // The report of one reply. A newer reply of the same shape (rights, language, sections and
 // rows) is put in the same widgets: building them is what costs the user-interface thread.
+// The rows of its long lists are made in the turns after the rest, a few per turn; complete()
+// once every row is made.
 class ReportBody : public QWidget {
   Q_OBJECT
 public:
@@ -56,8 +58,18 @@ public:
   static QString shapeOf(const Row& reply);
   const QString& shape() const { return _shape; }
   void setReply(const Row& reply);
+  bool complete() const { return _pending.isEmpty(); }
+
+signals:
+  void completed();
 
 private:
+  struct Line;
+  void makeSome();
+  void makeLater();
   QString _shape;
+  Row _reply;
   QList<std::function<void(const Row& reply)>> _fills;
+  QList<std::function<void()>> _pending;
+  bool _queued = false;
 };
