@@ -85,13 +85,19 @@ inline void rawTop(Statements& s, const QString& first, const QString& end, int 
 inline void rawReport(Statements& s, const QString& first, const QString& end, const QByteArray& todayKey) {
   rawsql::Fold f;
   rawDays(s, first, end, f);
-  rawTop(s, first, end, 15, f);
-  s("SELECT c.name, SUM(x.q), SUM(x.r) AS revenue, SUM(x.p) FROM (SELECT si.medicine_uid AS mu, SUM(si.qty) AS "
-    "q, SUM(si.amount) AS r, SUM(si.amount - si.qty * si.cost) AS p FROM sales s JOIN sale_items si ON "
-    "si.sale_uid = s.uid WHERE s.date >= ? AND s.date < ? GROUP BY 1) x JOIN medicines m ON m.uid = x.mu "
-    "LEFT JOIN categories c ON c.uid = m.category_uid GROUP BY c.name ORDER BY revenue DESC")
+  // The top medicines and the sales by category from one grouping of the lines by medicine.
+  s("WITH x AS MATERIALIZED (SELECT si.medicine_uid AS mu, SUM(si.qty) AS q, SUM(si.amount) AS r, "
+    "SUM(si.amount - si.qty * si.cost) AS p FROM sales s JOIN sale_items si ON si.sale_uid = s.uid "
+    "WHERE s.date >= ? AND s.date < ? GROUP BY 1), "
+    "y AS (SELECT x.*, m.name, m.unit, m.pack_unit, m.pack_size, m.strip_size, m.strip_unit, m.category_uid AS cu "
+    "FROM x JOIN medicines m ON m.uid = x.mu) "
+    "SELECT * FROM (SELECT 0, c.name, NULL, NULL, NULL, NULL, NULL, SUM(y.q), SUM(y.r) AS revenue, SUM(y.p) "
+    "FROM y LEFT JOIN categories c ON c.uid = y.cu GROUP BY c.name ORDER BY revenue DESC) "
+    "UNION ALL SELECT * FROM (SELECT 1, name, unit, pack_unit, pack_size, strip_size, strip_unit, q, r, p FROM y "
+    "ORDER BY r DESC LIMIT ?)")
       .bind(1, first)
       .bind(2, end)
+      .bind(3, 15)
       .each([&](sqlite3_stmt* st) { f.row(st); });
   s("SELECT method, COUNT(*), SUM(amount) FROM payments WHERE date >= ? AND date < ? GROUP BY method")
       .bind(1, first)

@@ -187,6 +187,20 @@ const QString kLinesByMedicine = QStringLiteral(
 namespace Repo {
 namespace {
 
+// A top medicine as the reports give it.
+Row topMedicine(const Row& r) {
+  return Row{{QStringLiteral("medicine_uid"), r.value(QStringLiteral("medicine_uid"))},
+             {QStringLiteral("name"), r.value(QStringLiteral("name"))},
+             {QStringLiteral("unit"), r.value(QStringLiteral("unit"))},
+             {QStringLiteral("pack_unit"), asStr(r.value(QStringLiteral("pack_unit")))},
+             {QStringLiteral("pack_size"), packOf(r.value(QStringLiteral("pack_size")))},
+             {QStringLiteral("strip_size"), packOf(r.value(QStringLiteral("strip_size")))},
+             {QStringLiteral("strip_unit"), asStr(r.value(QStringLiteral("strip_unit")))},
+             {QStringLiteral("qty"), money(r.value(QStringLiteral("qty")))},
+             {QStringLiteral("revenue"), money(r.value(QStringLiteral("revenue")))},
+             {QStringLiteral("profit"), money(r.value(QStringLiteral("profit")))}};
+}
+
 // The n medicines that brought the most revenue in [first, end).
 QVariantList topMedicines(const QString& first, const QString& end, int n) {
   QVariantList out;
@@ -196,20 +210,45 @@ QVariantList topMedicines(const QString& first, const QString& end, int n) {
                           "m.strip_unit AS strip_unit, x.qty AS qty, x.revenue AS revenue, x.profit AS profit FROM ") +
                kLinesByMedicine +
                QStringLiteral(" JOIN medicines m ON m.uid = x.mu ORDER BY x.revenue DESC, m.name COLLATE NOCASE LIMIT ?"),
+           {first, end, n}))
+    out << topMedicine(v.toMap());
+  return out;
+}
+
+// The sales by category and the n top medicines of [first, end), from one pass over the sales'
+// lines: each asked apart, the lines were read and grouped twice, the most of a report's reads.
+// Categories in order of revenue, then name; a medicine without one (or with one since gone)
+// under "No category".
+std::pair<QVariantList, QVariantList> categoriesAndTop(const QString& first, const QString& end, int n) {
+  QVariantList categories, top;
+  for (const QVariant& v : AppDb::db().query(
+           QStringLiteral(
+               "WITH x AS MATERIALIZED (SELECT si.medicine_uid AS mu, SUM(si.qty) AS qty, SUM(si.amount) AS revenue, "
+               "SUM(si.amount - si.qty * si.cost) AS profit FROM sales s JOIN sale_items si ON si.sale_uid = s.uid "
+               "WHERE s.date >= ? AND s.date < ? GROUP BY si.medicine_uid), "
+               "y AS (SELECT x.*, m.name AS name, m.unit AS unit, m.pack_unit AS pack_unit, m.pack_size AS pack_size, "
+               "m.strip_size AS strip_size, m.strip_unit AS strip_unit, m.category_uid AS cu "
+               "FROM x JOIN medicines m ON m.uid = x.mu) "
+               "SELECT * FROM (SELECT 0 AS part, ROW_NUMBER() OVER (ORDER BY SUM(y.revenue) DESC, "
+               "c.name COLLATE NOCASE) AS place, c.name AS category, NULL AS medicine_uid, NULL AS name, NULL AS unit, "
+               "NULL AS pack_unit, NULL AS pack_size, NULL AS strip_size, NULL AS strip_unit, SUM(y.qty) AS qty, "
+               "SUM(y.revenue) AS revenue, SUM(y.profit) AS profit "
+               "FROM y LEFT JOIN categories c ON c.uid = y.cu GROUP BY c.name) "
+               "UNION ALL SELECT * FROM (SELECT 1, ROW_NUMBER() OVER (ORDER BY y.revenue DESC, y.name COLLATE NOCASE) "
+               "AS place, NULL, y.mu, y.name, y.unit, y.pack_unit, y.pack_size, y.strip_size, y.strip_unit, y.qty, "
+               "y.revenue, y.profit FROM y) WHERE place <= ? ORDER BY part, place"),
            {first, end, n})) {
     const Row r = v.toMap();
-    out << Row{{QStringLiteral("medicine_uid"), r.value(QStringLiteral("medicine_uid"))},
-               {QStringLiteral("name"), r.value(QStringLiteral("name"))},
-               {QStringLiteral("unit"), r.value(QStringLiteral("unit"))},
-               {QStringLiteral("pack_unit"), asStr(r.value(QStringLiteral("pack_unit")))},
-               {QStringLiteral("pack_size"), packOf(r.value(QStringLiteral("pack_size")))},
-               {QStringLiteral("strip_size"), packOf(r.value(QStringLiteral("strip_size")))},
-               {QStringLiteral("strip_unit"), asStr(r.value(QStringLiteral("strip_unit")))},
-               {QStringLiteral("qty"), money(r.value(QStringLiteral("qty")))},
-               {QStringLiteral("revenue"), money(r.value(QStringLiteral("revenue")))},
-               {QStringLiteral("profit"), money(r.value(QStringLiteral("profit")))}};
+    if (r.value(QStringLiteral("part")).toInt() == 1) {
+      top << topMedicine(r);
+      continue;
+    }
+    categories << Row{{QStringLiteral("category"), asStr(r.value(QStringLiteral("category")), QStringLiteral("No category"))},
+                      {QStringLiteral("qty"), money(r.value(QStringLiteral("qty")))},
+                      {QStringLiteral("revenue"), money(r.value(QStringLiteral("revenue")))},
+                      {QStringLiteral("profit"), money(r.value(QStringLiteral("profit")))}};
   }
-  return out;
+  return {categories, top};
 }
 
 // How SQL's NOCASE orders two texts: ASCII letters folded, byte by byte, then the shorter first.
@@ -355,20 +394,7 @@ Row Repo::report(const QVariant& from, const QVariant& to) {
   const auto [first, end] = range(from, to);
   const QVariantList span{first, end};
 
-  QVariantList categories;
-  for (const QVariant& v : db.query(
-           QStringLiteral("SELECT c.name AS category, SUM(x.qty) AS qty, SUM(x.revenue) AS revenue, "
-                          "SUM(x.profit) AS profit FROM ") +
-               kLinesByMedicine +
-               QStringLiteral(" JOIN medicines m ON m.uid = x.mu LEFT JOIN categories c ON c.uid = m.category_uid "
-                              "GROUP BY c.name ORDER BY revenue DESC, c.name COLLATE NOCASE"),
-           span)) {
-    const Row r = v.toMap();
-    categories << Row{{QStringLiteral("category"), asStr(r.value(QStringLiteral("category")), QStringLiteral("No category"))},
-                      {QStringLiteral("qty"), money(r.value(QStringLiteral("qty")))},
-                      {QStringLiteral("revenue"), money(r.value(QStringLiteral("revenue")))},
-                      {QStringLiteral("profit"), money(r.value(QStringLiteral("profit")))}};
-  }
+  const auto [categories, top] = categoriesAndTop(first, end, 15);
 
   QVariantList moneyIn;
   for (const QVariant& v : db.query(
@@ -406,7 +432,7 @@ Row Repo::report(const QVariant& from, const QVariant& to) {
   return Row{{QStringLiteral("from"), first},
              {QStringLiteral("to"), end},
              {QStringLiteral("totals"), totalsOf(sold)},
-             {QStringLiteral("top_medicines"), topMedicines(first, end, 15)},
+             {QStringLiteral("top_medicines"), top},
              {QStringLiteral("categories"), categories},
              {QStringLiteral("staff"), staff},
              {QStringLiteral("money_in"), moneyIn},
