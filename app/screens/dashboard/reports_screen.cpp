@@ -193,7 +193,6 @@ void ReportBody::setReply(const Row& reply) {
 }
 
 void ReportBody::makeSome() {
-  _queued = false;
   // About a frame's worth of rows per turn: the window paints and answers in between.
   QElapsedTimer spent;
   spent.start();
@@ -206,9 +205,15 @@ void ReportBody::makeSome() {
 }
 
 void ReportBody::makeLater() {
-  if (_queued || _pending.isEmpty()) return;
-  _queued = true;
-  QTimer::singleShot(0, this, &ReportBody::makeSome);
+  // On a timer of its own, not a queued call: queued calls run in the same pass of the event
+  // loop as the event that queued them, before the window's other timers and its painting.
+  if (!_more) {
+    _more = new QTimer(this);
+    _more->setSingleShot(true);
+    _more->setInterval(0);
+    connect(_more, &QTimer::timeout, this, &ReportBody::makeSome);
+  }
+  if (!_pending.isEmpty() && !_more->isActive()) _more->start();
 }
 
 ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* parent)

@@ -11,6 +11,7 @@
 
 class AsyncView;
 class DataBusReload;
+class QTimer;
 class QVBoxLayout;
 class RangeChips;
 
@@ -71,5 +72,5 @@ private:
   Row _reply;
   QList<std::function<void(const Row& reply)>> _fills;
   QList<std::function<void()>> _pending;
-  bool _queued = false;
+  QTimer* _more = nullptr;
 };
