@@ -189,6 +189,7 @@ QString ReportBody::shapeOf(const Row& reply) {
 
 void ReportBody::setReply(const Row& reply) {
   _reply = reply;
+  _replied = true;
   for (const auto& fill : _fills) fill(reply);
 }
 
@@ -225,20 +226,42 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
   const qsizetype byDay = std::min<qsizetype>(62, asList(reply.value(S("by_day"))).size());
   const qsizetype top = asList(reply.value(S("top_medicines"))).size();
   const auto whole = [cur](const QVariant& v) { return Fmt::moneyWhole(v, cur); };
-  auto& fills = _fills;
+  // Which parts the report has is settled by its first reply (its shape).
+  const bool accounts = s.can(S("accounts"));
+  const bool moneyIn = !asList(reply.value(S("money_in"))).isEmpty();
+  const bool categories = !asList(reply.value(S("categories"))).isEmpty();
+  const bool staff = asList(reply.value(S("staff"))).size() >= 2;
+  const bool noSales = asInt(asMap(reply.value(S("totals"))).value(S("invoices"))) == 0;
+  // A part made after the reply came is filled from it at once.
+  const auto fills = [this](std::function<void(const Row& reply)> fill) {
+    _fills << fill;
+    if (_replied) fill(_reply);
+  };
 
   auto* col = new QVBoxLayout(this);
   col->setContentsMargins(12, 4, 12, 24);
   col->setSpacing(10);
-  const auto section = [col](const char* title, QWidget* body, const char* name) {
-    col->addWidget(new SectionHeader(S(title), nullptr, QMargins(0, 8, 0, 0)));
-    body->setObjectName(S(name));
-    col->addWidget(body);
+  // Parts added once the report shows are shown as they are added, styled in that turn.
+  const auto add = [this, col](QWidget* w) {
+    col->addWidget(w);
+    if (isVisible()) w->show();
   };
-  const auto bars = [&fills, cur](const QColor& color, std::function<QList<BarItem>(const Row& reply)> items) {
+  const auto section = [add](const char* title, QWidget* body, const char* name) {
+    add(new SectionHeader(S(title), nullptr, QMargins(0, 8, 0, 0)));
+    body->setObjectName(S(name));
+    add(body);
+  };
+  const auto bars = [fills, cur](const QColor& color, std::function<QList<BarItem>(const Row& reply)> items) {
     auto* list = new BarList({}, cur, color);
-    fills << [list, items](const Row& reply) { list->setItems(items(reply)); };
+    fills([list, items](const Row& reply) { list->setItems(items(reply)); });
     return list;
+  };
+  // The parts below the key figures, in order: made now while those made stand less than the
+  // window is tall, the rest in the turns after (makeSome) with the rows of the long lists.
+  const int sight = window()->height() > 0 ? window()->height() : 900;
+  const auto part = [this, col, sight](std::function<void()> make) {
+    if (_pending.isEmpty() && col->sizeHint().height() < sight) make();
+    else _pending << std::move(make);
   };
 
   auto* period = plain(range.all() ? tr("All dates")
@@ -262,7 +285,7 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
   if (cost) key << profit << cogs;
   key << avg << discount << tax;
   col->addWidget(tiles(key, "reportTiles"));
-  fills << [=](const Row& reply) {
+  fills([=](const Row& reply) {
     const Row totals = asMap(reply.value(S("totals")));
     sales->setValue(whole(totals.value(S("revenue"))));
     sales->setNote(bills(asInt(totals.value(S("invoices")))));
@@ -279,12 +302,12 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
     avg->setValue(whole(totals.value(S("avg_bill"))));
     discount->setValue(whole(totals.value(S("discount"))));
     tax->setValue(whole(totals.value(S("tax"))));
-  };
+  });
 
-  if (byDay > 0) {
+  if (byDay > 0) part([=] {
     auto* chart = new SalesChart({}, {}, 190, cur, kLightTeal, kDarkTeal);
     section("Sales by day", card(chart), "reportChart");
-    fills << [chart](const Row& reply) {
+    fills([chart](const Row& reply) {
       const QVariantList days = asList(reply.value(S("by_day")));
       QStringList labels;
       QList<double> values;
@@ -294,10 +317,10 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
         values << asDouble(d.value(S("total")));
       }
       chart->setData(labels, values);
-    };
-  }
+    });
+  });
 
-  if (s.can(S("accounts"))) {
+  if (accounts) part([this, add] {
     auto* pl = new QPushButton(tr("Full profit and loss statement"));
     pl->setObjectName(S("fullProfitAndLoss"));
     pl->setProperty("kind", S("outline"));
@@ -305,10 +328,10 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
       if (Navigator* nav = Navigator::of(this))
         if (QWidget* page = Pages::make(PageId::statements, {}, this)) pushUntilClosed(nav, page);
     });
-    col->addWidget(pl);
-  }
+    add(pl);
+  });
 
-  if (top > 0)
+  if (top > 0) part([=] {
     section("Best selling medicines", card(bars(kTeal, [](const Row& reply) {
               const QVariantList top = asList(reply.value(S("top_medicines")));
               QList<BarItem> items;
@@ -320,8 +343,9 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
               return items;
             })),
             "bestSellers");
+  });
 
-  if (!asList(reply.value(S("money_in"))).isEmpty()) {
+  if (moneyIn) part([=] {
     auto* total = new InfoRow(S("Total"), {}, true, kTotalGreen);
     total->setObjectName(S("moneyInTotal"));
     total->labelLabel()->setStyleSheet(S("font-weight: bold; color: %1;").arg(kTotalGreen.name()));
@@ -334,30 +358,30 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
       }
       return items;
     });
-    fills << [total, cur](const Row& reply) {
+    fills([total, cur](const Row& reply) {
       double sum = 0;
       for (const QVariant& v : asList(reply.value(S("money_in")))) sum += asDouble(asMap(v).value(S("amount")));
       total->setValue(Fmt::money(sum, cur));
-    };
+    });
     auto* twoLines = column({divider(), divider()}, 2);
     section("Money received", card(column({list, twoLines, total}, 6)), "moneyIn");
-  }
+  });
 
-  {
+  part([=] {
     auto* count = new InfoRow({}, {});
     auto* paid = new InfoRow(S("Paid at purchase"), {});
     auto* suppliers = new InfoRow(S("All paid to suppliers"), {}, true);
     section("Purchases", card(column({count, paid, suppliers}, 6)), "purchases");
-    fills << [count, paid, suppliers, cur](const Row& reply) {
+    fills([count, paid, suppliers, cur](const Row& reply) {
       const Row purchases = asMap(reply.value(S("purchases")));
       count->setLabel(::tr(S("Purchases ({n})"), {{S("n"), asInt(purchases.value(S("count")))}}));
       count->setValue(Fmt::money(purchases.value(S("total")), cur));
       paid->setValue(Fmt::money(purchases.value(S("paid_at_purchase")), cur));
       suppliers->setValue(Fmt::money(reply.value(S("supplier_paid")), cur));
-    };
-  }
+    });
+  });
 
-  if (!asList(reply.value(S("categories"))).isEmpty())
+  if (categories) part([=] {
     section("Sales by category", card(bars(kTeal, [cost, whole](const Row& reply) {
               QList<BarItem> items;
               for (const QVariant& v : asList(reply.value(S("categories")))) {
@@ -373,12 +397,13 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
               return items;
             })),
             "categories");
+  });
 
-  // Rows of two lines and an amount, `n` of them under thin dividers, made after the rest of
-  // the report a few at a time (makeSome): they stand below the figures a person sees first,
-  // and made at once they held the window for as long as the rest together. Each row is filled
-  // from the newest reply as it is made, and again with every reply after.
-  const auto lines = [this, &fills](qsizetype n, const char* rowName, bool ranked,
+  // Rows of two lines and an amount, `n` of them under thin dividers, made after the parts
+  // before them a few at a time (makeSome): made at once they held the window for as long as the
+  // rest of the report together. Each row is filled from the newest reply as it is made, and
+  // again with every reply after.
+  const auto lines = [this, fills](qsizetype n, const char* rowName, bool ranked,
                                     std::function<void(const Line&, int i, const Row& reply)> fill) {
     auto* list = new QWidget();
     auto* ll = new QVBoxLayout(list);
@@ -423,13 +448,13 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
         shown << row;
         for (QWidget* w : shown) w->show();
       };
-    fills << [made, fill](const Row& reply) {
+    fills([made, fill](const Row& reply) {
       for (int i = 0; i < made->size(); ++i) fill(made->at(i), i, reply);
-    };
+    });
     return list;
   };
 
-  if (top > 0) {
+  if (top > 0) part([=] {
     auto* list = lines(top, "topMedicineRow", true, [cost, cur](const Line& line, int i, const Row& reply) {
       const Row m = asMap(asList(reply.value(S("top_medicines"))).value(i));
       const QString qty = shownStockOf(m, S("qty"));
@@ -441,9 +466,9 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
       line.amount->setText(cur + S(" ") + Fmt::number(asDouble(m.value(S("revenue"))), 0));
     });
     section("Top medicines", card(list), "topMedicines");
-  }
+  });
 
-  if (asList(reply.value(S("staff"))).size() >= 2)
+  if (staff) part([=] {
     section("Sales by staff", card(bars(kAmber, [](const Row& reply) {
               QList<BarItem> items;
               for (const QVariant& v : asList(reply.value(S("staff")))) {
@@ -456,8 +481,9 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
               return items;
             })),
             "staff");
+  });
 
-  if (byDay > 0) {
+  if (byDay > 0) part([=] {
     auto* list = lines(byDay, "dayRow", false, [cur](const Line& line, int i, const Row& reply) {
       const Row d = asMap(asList(reply.value(S("by_day"))).value(i));
       const QString weekday = Fmt::weekday(d.value(S("day")));
@@ -466,9 +492,9 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
       line.amount->setText(cur + S(" ") + Fmt::number(asDouble(d.value(S("total")))));
     });
     section("Day by day", card(list), "dayByDay");
-  }
+  });
 
-  {
+  part([=] {
     KpiTile* atCost = cost ? kpi("Stock at cost", "", "warehouse", Tone::ok) : nullptr;
     KpiTile* retail = kpi("Stock at sale price", "", "tag", Tone::info);
     KpiTile* low = kpi("Low stock", "", "warning", Tone::warn);
@@ -476,9 +502,9 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
     QList<QWidget*> st;
     if (atCost) st << atCost;
     st << retail << low << expired;
-    col->addWidget(new SectionHeader(S("Stock now"), nullptr, QMargins(0, 8, 0, 0)));
-    col->addWidget(tiles(st, "stockNow"));
-    fills << [=](const Row& reply) {
+    add(new SectionHeader(S("Stock now"), nullptr, QMargins(0, 8, 0, 0)));
+    add(tiles(st, "stockNow"));
+    fills([=](const Row& reply) {
       const Row stock = asMap(reply.value(S("stock")));
       if (atCost) {
         atCost->setValue(whole(stock.value(S("stock_value"))));
@@ -492,14 +518,14 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
       expired->setValue(cost ? whole(stock.value(S("expired_value"))) : QString::number(n));
       expired->setNote(cost ? batches(n) : S("batches"));
       expired->setTone(n > 0 ? Tone::bad : Tone::neutral);
-    };
-  }
+    });
+  });
 
-  if (asInt(asMap(reply.value(S("totals"))).value(S("invoices"))) == 0) {
+  if (noSales) part([add] {
     auto* none = new EmptyState(S("bar_chart"), S("No sales in these dates"));
     none->setObjectName(S("noSales"));
-    col->addWidget(none);
-  }
+    add(none);
+  });
   setReply(reply);
   makeLater();
 }

@@ -50,8 +50,8 @@ private:
 
 // The report of one reply. A newer reply of the same shape (rights, language, sections and
 // rows) is put in the same widgets: building them is what costs the user-interface thread.
-// The rows of its long lists are made in the turns after the rest, a few per turn; complete()
-// once every row is made.
+// What stands below the first window's height and the rows of its long lists are made in the
+// turns after, a few per turn; complete() once every part and row is made.
 class ReportBody : public QWidget {
   Q_OBJECT
 public:
@@ -70,6 +70,7 @@ private:
   void makeLater();
   QString _shape;
   Row _reply;
+  bool _replied = false;
   QList<std::function<void(const Row& reply)>> _fills;
   QList<std::function<void()>> _pending;
   QTimer* _more = nullptr;
