@@ -197,7 +197,7 @@ void ReportBody::makeSome() {
   // About a frame's worth of rows per turn: the window paints and answers in between.
   QElapsedTimer spent;
   spent.start();
-  while (!_pending.isEmpty() && spent.elapsed() < 12) _pending.takeFirst()();
+  while (!_pending.isEmpty() && spent.elapsed() < 16) _pending.takeFirst()();
   if (_pending.isEmpty()) {
     emit completed();
     return;
@@ -409,14 +409,17 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
     auto* ll = new QVBoxLayout(list);
     ll->setContentsMargins(0, 0, 0, 0);
     ll->setSpacing(0);
+    // Hidden until its last row is made: a list growing in sight was laid out and painted again
+    // with every few rows.
+    list->hide();
     auto made = std::make_shared<QList<Line>>();
     for (int i = 0; i < int(n); ++i)
-      _pending << [this, list, ll, made, i, rowName, ranked, fill] {
-        // Made in their place under the shown list: styled once, as they show.
-        QList<QWidget*> shown;
+      _pending << [this, list, ll, made, i, n, rowName, ranked, fill] {
+        // Made in their place under the list and styled in this turn, not all as the list shows.
+        QList<QWidget*> parts;
         if (i > 0) {
-          shown << divider(list);
-          ll->addWidget(shown.last());
+          parts << divider(list);
+          ll->addWidget(parts.last());
         }
         auto* row = new QWidget(list);
         row->setObjectName(S(rowName));
@@ -445,8 +448,9 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
         ll->addWidget(row);
         made->append(Line{first, second, amount});
         fill(made->last(), i, _reply);
-        shown << row;
-        for (QWidget* w : shown) w->show();
+        parts << row;
+        for (QWidget* w : parts) w->ensurePolished();
+        if (i == int(n) - 1) list->show();
       };
     fills([made, fill](const Row& reply) {
       for (int i = 0; i < made->size(); ++i) fill(made->at(i), i, reply);
