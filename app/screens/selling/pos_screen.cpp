@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include "barcode/beep.h"
 #include "barcode/find_barcode.h"
@@ -715,28 +716,40 @@ QFuture<void> PosScreen::load(bool quiet) {
       batches.insert(uid, list);
     }
     _book->updateStock(stock, batches);
-    _model->setProducts(std::move(rows));
-    _loading = false;
-    _loadError.reset();
-    refresh();
-    ended();
-    Futures::whenDone(top, this, [this, ticket, alive](QFuture<QVariant> t) {
-      // A newer load asked for them again with its own list.
-      if (alive.expired() || ticket != _loadTicket) return;
-      try {
-        Futures::rethrow(t);
-        if (t.isCanceled() || t.resultCount() == 0) return;
-        QStringList uids;
-        for (const QVariant& v : asList(t.result())) uids << asStr(asMap(v).value(S("uid")));
-        if (uids == _topSellers) return;
-        _topSellers = uids;
-        refresh();
-      } catch (...) {
-        // The top sellers stay as they were.
-      }
-    });
+    // The search keys of thousands of medicines, and the test that anything changed at all, are
+    // made beside the window's thread; the list is taken on it.
+    QtConcurrent::run(_model->prepare(std::move(rows)))
+        .then(this, [this, ticket, alive, ended, top](ProductListModel::Fresh fresh) {
+          if (alive.expired() || ticket != _loadTicket) return;
+          applyLoad(std::move(fresh), ticket, ended, top);
+        });
   });
   return p->future();
+}
+
+void PosScreen::applyLoad(ProductListModel::Fresh fresh, quint64 ticket, const std::function<void()>& ended,
+                          const QFuture<QVariant>& top) {
+  std::weak_ptr<int> alive = _alive;
+  _model->setProducts(std::move(fresh));
+  _loading = false;
+  _loadError.reset();
+  refresh();
+  ended();
+  Futures::whenDone(top, this, [this, ticket, alive](QFuture<QVariant> t) {
+    // A newer load asked for them again with its own list.
+    if (alive.expired() || ticket != _loadTicket) return;
+    try {
+      Futures::rethrow(t);
+      if (t.isCanceled() || t.resultCount() == 0) return;
+      QStringList uids;
+      for (const QVariant& v : asList(t.result())) uids << asStr(asMap(v).value(S("uid")));
+      if (uids == _topSellers) return;
+      _topSellers = uids;
+      refresh();
+    } catch (...) {
+      // The top sellers stay as they were.
+    }
+  });
 }
 
 void PosScreen::loadAhead() {

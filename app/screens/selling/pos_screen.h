@@ -13,6 +13,7 @@
 #include "barcode/scan_result.h"
 #include "core/api_exception.h"
 #include "core/values.h"
+#include "screens/selling/product_list_model.h"
 
 class BillBook;
 class BillLineList;
@@ -142,6 +143,9 @@ private:
   void retranslate();
   void fixMode(CartModel* bill);
   void onSearch(const QString& text);
+  // Takes a load's list, made ready beside the window's thread, then its top sellers.
+  void applyLoad(ProductListModel::Fresh fresh, quint64 ticket, const std::function<void()>& ended,
+                 const QFuture<QVariant>& top);
   void minusOf(const Row& product);
   bool shown() const;
   std::shared_ptr<CartModel> ptrOf(const CartModel* bill) const;

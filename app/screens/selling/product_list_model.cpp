@@ -31,36 +31,59 @@ QString ProductListModel::searchKey(const Repo::Product& p) {
   return key.toLower();
 }
 
-void ProductListModel::setProducts(Repo::Products rows) {
-  // A reload that changed nothing leaves the list, its rows made and its scroll as they are.
-  if (rows == _all) return;
-  // After a sale most medicines come back with the same names and codes: their keys are kept.
-  QStringList keys;
-  keys.reserve(rows.size());
-  QHash<QString, int> at;
-  at.reserve(rows.size());
-  for (int i = 0; i < rows.size(); ++i) {
-    const Repo::Product& p = rows.at(i);
-    const QString uid = asStr(p.uid);
-    const int was = _at.value(uid, -1);
-    const Repo::Product* old = was >= 0 ? &_all.at(was) : nullptr;
-    const bool same = old && old->name == p.name && old->generic == p.generic && old->sku == p.sku &&
-                      old->stripBarcode == p.stripBarcode && old->packBarcode == p.packBarcode;
-    keys << (same ? _keys.at(was) : searchKey(p));
-    at.insert(uid, i);
+std::function<ProductListModel::Fresh()> ProductListModel::prepare(Repo::Products rows) const {
+  // Copies that share the held list, its keys and its index: the model may take another list
+  // meanwhile without touching them.
+  return [rows = std::move(rows), base = _all, oldKeys = _keys, oldAt = _at]() mutable {
+    Fresh fresh;
+    fresh.base = base;
+    // A reload that changed nothing leaves the list, its rows made and its scroll as they are.
+    if (rows == base) {
+      fresh.same = true;
+      return fresh;
+    }
+    // After a sale most medicines come back with the same names and codes: their keys are kept.
+    fresh.keys.reserve(rows.size());
+    fresh.at.reserve(rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+      const Repo::Product& p = rows.at(i);
+      const QString uid = asStr(p.uid);
+      const int was = oldAt.value(uid, -1);
+      const Repo::Product* old = was >= 0 ? &base.at(was) : nullptr;
+      const bool same = old && old->name == p.name && old->generic == p.generic && old->sku == p.sku &&
+                        old->stripBarcode == p.stripBarcode && old->packBarcode == p.packBarcode;
+      fresh.keys << (same ? oldKeys.at(was) : searchKey(p));
+      fresh.at.insert(uid, i);
+    }
+    fresh.rows = std::move(rows);
+    return fresh;
+  };
+}
+
+void ProductListModel::setProducts(Repo::Products rows) { setProducts(prepare(std::move(rows))()); }
+
+void ProductListModel::setProducts(Fresh fresh) {
+  // Made against another list than the one held: made again against this one.
+  if (fresh.base.constData() != _all.constData() || fresh.base.size() != _all.size()) {
+    if (fresh.same) fresh.rows = fresh.base;
+    fresh = prepare(std::move(fresh.rows))();
   }
+  if (fresh.same) return;
   beginResetModel();
-  Repo::Products gone = std::exchange(_all, std::move(rows));
+  Repo::Products gone = std::exchange(_all, std::move(fresh.rows));
   QList<Row> goneRows = std::exchange(_rows, QList<Row>(_all.size()));
-  _keys = std::move(keys);
-  _at = std::move(at);
+  _keys = std::move(fresh.keys);
+  _at = std::move(fresh.at);
   filter();
   endResetModel();
-  // The old list of thousands of medicines is let go beside the window's thread, not on it.
-  QThreadPool::globalInstance()->start([gone = std::move(gone), goneRows = std::move(goneRows)]() mutable {
-    gone.clear();
-    goneRows.clear();
-  });
+  // The old list of thousands of medicines is let go beside the window's thread, not on it, with
+  // the copy the fresh one was made against.
+  QThreadPool::globalInstance()->start(
+      [gone = std::move(gone), goneRows = std::move(goneRows), base = std::move(fresh.base)]() mutable {
+        base.clear();
+        gone.clear();
+        goneRows.clear();
+      });
 }
 
 const Row& ProductListModel::rowAt(int i) const {

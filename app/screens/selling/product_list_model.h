@@ -37,8 +37,20 @@ public:
   // "name", "generic", "sku", "strip_barcode", "pack_barcode", lower-cased and joined by blanks.
   static QString searchKey(const Repo::Product& product);
 
+  // A fresh load made ready to take: its search keys and its index by uid.
+  struct Fresh {
+    Repo::Products rows;
+    Repo::Products base;  // the list it was made against
+    QStringList keys;
+    QHash<QString, int> at;
+    bool same = false;  // nothing changed from base
+  };
+  // Makes a fresh load ready against the list held now; the work it returns touches nothing of
+  // the model, so it may run on any thread.
+  std::function<Fresh()> prepare(Repo::Products rows) const;
   // Takes a fresh load.
   void setProducts(Repo::Products rows);
+  void setProducts(Fresh fresh);
   // Every loaded product's row, each with its "_s".
   QVariantList products() const;
   int count() const { return int(_all.size()); }
