@@ -117,8 +117,15 @@ void PosScreen::startQuote() {
   if (Session::instance().can(S("quotations.add"))) BillBook::instance().startQuote();
 }
 
-PosScreen::PosScreen(QWidget* parent) : QWidget(parent), _book(&BillBook::instance()) {
+PosScreen::PosScreen(QWidget* parent, bool readNow) : QWidget(parent), _book(&BillBook::instance()) {
   setObjectName(S("posScreen"));
+  // The read of the list is the longest wait of the first opening: it runs beside the building
+  // of the screen rather than after it, and the first load takes it.
+  if (readNow) {
+    _askedAheadAt = DataBus::instance().count();
+    _productsReply = read(S("/products"));
+    _topReply = read(S("/top-sellers"));
+  }
   setFocusPolicy(Qt::StrongFocus);
   _model = new ProductListModel(this);
   _model->setInBill([this](const QString& uid) { return bill() ? bill()->qtyOf(uid) : 0.0; });
@@ -648,13 +655,16 @@ QFuture<void> PosScreen::load(bool quiet) {
   // with no write since is answered by the one on its way, and an earlier read that can no longer
   // be the newest is given up (never started when still queued, stopped when running). Whoever
   // waited for the earlier load waits for this one.
-  const QFuture<QVariant> reply = read(S("/products"));
-  if (_productsReply.isValid() && !_productsReply.isFinished()) _productsReply.cancel();
+  // The reads asked as the screen was made are this load's own while the shop's data has not
+  // changed since.
+  const bool ahead = std::exchange(_askedAheadAt, -1) == _loadedAt && _productsReply.isValid() && _topReply.isValid();
+  const QFuture<QVariant> reply = ahead ? _productsReply : read(S("/products"));
+  if (!ahead && _productsReply.isValid() && !_productsReply.isFinished()) _productsReply.cancel();
   _productsReply = reply;
   // The top sellers are asked with the list, not after it has come: they read while the list is
   // applied, and show with it. They are applied after it, as the chips name its medicines.
-  const QFuture<QVariant> top = read(S("/top-sellers"));
-  if (_topReply.isValid() && !_topReply.isFinished()) _topReply.cancel();
+  const QFuture<QVariant> top = ahead ? _topReply : read(S("/top-sellers"));
+  if (!ahead && _topReply.isValid() && !_topReply.isFinished()) _topReply.cancel();
   _topReply = top;
   std::weak_ptr<int> alive = _alive;
   // Every load asked so far ends with this one.

@@ -61,7 +61,9 @@ struct PosPages {
 class PosScreen : public QWidget {
   Q_OBJECT
 public:
-  explicit PosScreen(QWidget* parent = nullptr);
+  // Made to be shown at once (readNow): the list and the top sellers are asked for before the
+  // screen's parts are built, and read while they are.
+  explicit PosScreen(QWidget* parent = nullptr, bool readNow = false);
   ~PosScreen() override;
 
   // Turns the current blank bill (or a new one) into a quotation, for a user who may make them.
@@ -106,7 +108,7 @@ public:
   void sellFocused();
   void onDataChanged();
   // The first load begins now, while the screen is still being put in its place, rather than
-  // once it shows.
+  // once it shows; it takes the reads asked as the screen was made.
   void loadAhead();
 
   // Tests only: answers the screen's reads ("/products", "/top-sellers") in place of the
@@ -164,6 +166,8 @@ private:
   // The newest load, the read of its list while on its way, and everyone waiting for a load to
   // end: an answer to an older load is not applied.
   quint64 _loadTicket = 0;
+  // The change counter when the reads were asked as the screen was made (-1: none waits).
+  qint64 _askedAheadAt = -1;
   QFuture<QVariant> _productsReply;
   QFuture<QVariant> _topReply;
   QList<std::shared_ptr<QPromise<void>>> _loadWaiters;

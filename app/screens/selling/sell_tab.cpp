@@ -12,8 +12,8 @@ namespace {
 
 QWidget* makeSellTab(const PageArgs&, QWidget* from) {
   // Made inside the shell, where it stays: a page made apart is styled again as it moves in.
-  auto* pos = new PosScreen(from);
-  // The tab is made to be shown: its list reads meanwhile.
+  // The tab is made to be shown: its list reads while it is built.
+  auto* pos = new PosScreen(from, true);
   pos->loadAhead();
   // Queued: the shell counts the focus before it shows the tab, and the counter only reloads
   // while it is on screen.
