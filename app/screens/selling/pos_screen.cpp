@@ -1008,8 +1008,10 @@ void PosScreen::save(CartModel* b) {
       refresh();
       return;
     }
-    _book->close(ptr.get());
-    refresh();
+    if (!shown() || saved->quote) {
+      _book->close(ptr.get());
+      refresh();
+    }
     if (!shown()) return;
     if (saved->quote) {
       showToast(this, ::tr("Quotation {no} saved. No stock was taken.", {{"no", saved->no}}));
@@ -1020,6 +1022,10 @@ void PosScreen::save(CartModel* b) {
     auto* page = new SaleReceiptScreen(saved->sale.value_or(Row()), saved->no, Navigator::of(this));
     connect(page, &SaleReceiptScreen::closed, this, [this] { focusSearch(); });
     openPage(page);
+    // The next bill is opened behind the sale's page: its cards are made when the counter shows
+    // again.
+    _book->close(ptr.get());
+    refresh();
   });
 }
 
@@ -1179,24 +1185,30 @@ void PosScreen::refresh() {
 
 void PosScreen::bindBill() {
   CartModel* b = bill();
-  if (b == _boundBill && b && b->id() == _boundId) return;
-  if (_boundBill && _boundBill != b) disconnect(_boundBill, nullptr, this, nullptr);
-  if (b && b != _boundBill) connect(b, &CartModel::changed, this, &PosScreen::refresh);
-  _boundBill = b;
-  _boundId = b ? b->id() : QString();
-  _lines->setBill(b);
-  // The totals and the cards belong to one bill: made afresh for another.
-  for (QPointer<QWidget>* w : {&_discCard, &_payCard, &_noteCard})
-    if (*w) {
-      (*w)->hide();
-      (*w)->deleteLater();
-      *w = nullptr;
+  if (b != _boundBill || !b || b->id() != _boundId) {
+    if (_boundBill && _boundBill != b) disconnect(_boundBill, nullptr, this, nullptr);
+    if (b && b != _boundBill) connect(b, &CartModel::changed, this, &PosScreen::refresh);
+    _boundBill = b;
+    _boundId = b ? b->id() : QString();
+    _lines->setBill(b);
+    // The totals and the cards belong to one bill: made afresh for another.
+    for (QPointer<QWidget>* w : {&_discCard, &_payCard, &_noteCard})
+      if (*w) {
+        (*w)->hide();
+        (*w)->deleteLater();
+        *w = nullptr;
+      }
+    if (_totals) {
+      _totals->hide();
+      _totals->deleteLater();
     }
-  if (_totals) {
-    _totals->hide();
-    _totals->deleteLater();
+    _cardsMade = false;
   }
-  if (!b) return;
+  // Made only when the bill column can be seen: not for the narrow window, which finishes a bill
+  // on its checkout page, nor behind the page of a sale just saved, where the next bill's cards
+  // would hold the window while that page is being shown.
+  if (!b || _cardsMade || !_wide || !isVisible()) return;
+  _cardsMade = true;
   const BillCards& cards = BillCards::installed();
   if (cards.discount) {
     _discCard = cards.discount(b, true, _totalsBox->parentWidget());

@@ -238,6 +238,8 @@ private:
   QVBoxLayout* _totalsBox;
   QPointer<QWidget> _discCard, _payCard, _noteCard;
   QPointer<BillTotals> _totals;
+  // The cards of the bound bill are made (they wait until the bill column shows).
+  bool _cardsMade = false;
   QVBoxLayout* _noteBox;
   QVBoxLayout* _errorBox;
   QPointer<QWidget> _errorShown;
