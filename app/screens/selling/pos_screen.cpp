@@ -1002,13 +1002,14 @@ void PosScreen::save(CartModel* b) {
     } catch (...) {
       error = billErrorText(std::current_exception());
     }
-    _saving.remove(id);
     if (!saved) {
+      _saving.remove(id);
       _errors.insert(id, error);
       refresh();
       return;
     }
     if (!shown() || saved->quote) {
+      _saving.remove(id);
       _book->close(ptr.get());
       refresh();
     }
@@ -1019,13 +1020,23 @@ void PosScreen::save(CartModel* b) {
       return;
     }
     // Made in the stack of pages that shows it, so it is styled once.
-    auto* page = new SaleReceiptScreen(saved->sale.value_or(Row()), saved->no, Navigator::of(this));
-    connect(page, &SaleReceiptScreen::closed, this, [this] { focusSearch(); });
-    openPage(page);
-    // The next bill is opened behind the sale's page: its cards are made when the counter shows
-    // again.
-    _book->close(ptr.get());
-    refresh();
+    QPointer<SaleReceiptScreen> page =
+        new SaleReceiptScreen(saved->sale.value_or(Row()), saved->no, Navigator::of(this));
+    // Shown in the window's next turn: made and shown in one, the page held the window as long
+    // as both. The bill stays saving until then, so a second Ctrl+Enter meanwhile saves nothing.
+    QTimer::singleShot(0, this, [this, ptr, id, page] {
+      _saving.remove(id);
+      if (page && shown()) {
+        connect(page, &SaleReceiptScreen::closed, this, [this] { focusSearch(); });
+        openPage(page);
+      } else if (page) {
+        page->deleteLater();
+      }
+      // The next bill is opened behind the sale's page: its cards are made when the counter
+      // shows again.
+      _book->close(ptr.get());
+      refresh();
+    });
   });
 }
 
