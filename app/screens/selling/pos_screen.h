@@ -130,8 +130,8 @@ protected:
 private:
   void buildHeader();
   void buildAppBar();
-  void buildProducts();
-  void buildBillColumn();
+  void buildProducts(QWidget* body);
+  void buildBillColumn(QWidget* body);
   void buildCartBar();
   void buildShortcuts();
   void setWide(bool wide);
