@@ -743,6 +743,7 @@ void PosScreen::applyLoad(ProductListModel::Fresh fresh, quint64 ticket, const s
                           const QFuture<QVariant>& top) {
   std::weak_ptr<int> alive = _alive;
   _model->setProducts(std::move(fresh));
+  _cardsLater = false;
   _loading = false;
   _loadError.reset();
   refresh();
@@ -1114,6 +1115,16 @@ void PosScreen::showEvent(QShowEvent* e) {
     if (_wide) _search->edit()->setFocus(Qt::OtherFocusReason);
     else setFocus(Qt::OtherFocusReason);
   }
+  // Shown while its list still loads, the counter makes the bill's cards in the window's next
+  // turn rather than in the one that builds and shows it, which held the window twice as long;
+  // the list, which takes far longer to come, is never shown before them.
+  if (!_cardsMade && _wide && _loading && _model->count() == 0 && !_cardsLater) {
+    _cardsLater = true;
+    QTimer::singleShot(0, this, [this] {
+      if (!std::exchange(_cardsLater, false)) return;
+      refresh();
+    });
+  }
   refresh();
 }
 
@@ -1220,7 +1231,7 @@ void PosScreen::bindBill() {
   // Made only when the bill column can be seen: not for the narrow window, which finishes a bill
   // on its checkout page, nor behind the page of a sale just saved, where the next bill's cards
   // would hold the window while that page is being shown.
-  if (!b || _cardsMade || !_wide || !isVisible()) return;
+  if (!b || _cardsMade || _cardsLater || !_wide || !isVisible()) return;
   _cardsMade = true;
   const BillCards& cards = BillCards::installed();
   if (cards.discount) {

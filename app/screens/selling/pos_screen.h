@@ -240,6 +240,8 @@ private:
   QPointer<BillTotals> _totals;
   // The cards of the bound bill are made (they wait until the bill column shows).
   bool _cardsMade = false;
+  // They are made in the window's next turn.
+  bool _cardsLater = false;
   QVBoxLayout* _noteBox;
   QVBoxLayout* _errorBox;
   QPointer<QWidget> _errorShown;
