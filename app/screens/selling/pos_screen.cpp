@@ -146,25 +146,17 @@ PosScreen::PosScreen(QWidget* parent, bool readNow) : QWidget(parent), _book(&Bi
   col->setSpacing(0);
   buildHeader();
   buildAppBar();
-  // The wide tabs and both columns are made in the rows that hold them: made beside them and
-  // moved in, each part was styled again as it moved, some 20 ms of the first opening.
-  auto* tabsRow = new QWidget(_content);
-  auto* tr = new QVBoxLayout(tabsRow);
+  // Both columns are made in the row that holds them: made beside it and moved in, each part was
+  // styled again as it moved. The bill tabs of each width are made when that width first shows
+  // (makeTabs): the other width's tabs were made for nothing at every opening.
+  _deskRow = new QWidget(_content);
+  auto* tr = new QVBoxLayout(_deskRow);
   tr->setContentsMargins(AppTheme::spaceL, 0, AppTheme::spaceL, 0);
-  _deskTabs = new BillTabs(
-      _book, [this] { newBill(); }, [this](CartModel* b) { closeBill(b); }, true, nullptr, tabsRow);
-  _deskTabs->setObjectName(S("deskTabs"));
   _tabsFull = iconButton(S("fullscreen_exit"), S("tabsFullScreen"), nullptr);
   connect(_tabsFull, &QToolButton::clicked, this, [] { PosFullScreen::toggle(); });
-  _tabs = new BillTabs(
-      _book, [this] { newBill(); }, [this](CartModel* b) { closeBill(b); }, false, nullptr, _content);
-  _tabs->setObjectName(S("narrowTabs"));
   col->addWidget(_header);
   col->addWidget(_appBar);
-  tr->addWidget(_deskTabs);
-  col->addWidget(tabsRow);
-  col->addWidget(_tabs);
-  _deskTabs->setProperty("row", QVariant::fromValue<QObject*>(tabsRow));
+  col->addWidget(_deskRow);
   auto* body = new QWidget(_content);
   auto* row = new QHBoxLayout(body);
   row->setContentsMargins(0, 0, 0, 0);
@@ -1163,7 +1155,7 @@ void PosScreen::setWide(bool wide) {
   // Showing a widget lays its window out at once; were the narrow bars shown while the wide
   // columns still stand, the window would grow to hold both and stay that wide.
   if (!wide)
-    for (QWidget* w : {_column, _header, _deskTabs->parentWidget(), static_cast<QWidget*>(_scanWide),
+    for (QWidget* w : {_column, _header, _deskRow, static_cast<QWidget*>(_scanWide),
                        static_cast<QWidget*>(_newMedicine)})
       w->setVisible(false);
   _delegate->setWide(wide);
@@ -1264,10 +1256,11 @@ void PosScreen::refreshHeader() {
   const bool quote = b && b->quote();
   const bool full = PosFullScreen::active();
   _header->setVisible(_wide);
-  _deskTabs->parentWidget()->setVisible(_wide);
-  _tabs->setVisible(!_wide);
+  makeTabs();
+  _deskRow->setVisible(_wide);
+  if (_tabs) _tabs->setVisible(!_wide);
   _appBar->setVisible(!_wide && !full);
-  _tabs->setTrailing(!_wide && full ? _tabsFull : nullptr);
+  if (_tabs) _tabs->setTrailing(!_wide && full ? _tabsFull : nullptr);
   _back->setVisible(full || inShell());
   _fullOn->setVisible(!full);
   _fullOff->setVisible(full);
@@ -1288,6 +1281,23 @@ void PosScreen::refreshHeader() {
   _scanNarrow->setVisible(!_wide);
   _column->setVisible(_wide);
   _column->setFixedWidth(window()->width() >= 1600 ? 440 : 400);
+}
+
+void PosScreen::makeTabs() {
+  if (_wide && !_deskTabs) {
+    _deskTabs = new BillTabs(
+        _book, [this] { newBill(); }, [this](CartModel* b) { closeBill(b); }, true, nullptr, _deskRow);
+    _deskTabs->setObjectName(S("deskTabs"));
+    _deskRow->layout()->addWidget(_deskTabs);
+    _deskTabs->setProperty("row", QVariant::fromValue<QObject*>(_deskRow));
+  }
+  if (!_wide && !_tabs) {
+    _tabs = new BillTabs(
+        _book, [this] { newBill(); }, [this](CartModel* b) { closeBill(b); }, false, nullptr, _content);
+    _tabs->setObjectName(S("narrowTabs"));
+    auto* col = static_cast<QVBoxLayout*>(_content->layout());
+    col->insertWidget(col->indexOf(_deskRow) + 1, _tabs);
+  }
 }
 
 void PosScreen::refreshList() {

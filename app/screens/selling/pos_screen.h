@@ -137,6 +137,7 @@ private:
   void setWide(bool wide);
   void refresh();
   void refreshHeader();
+  void makeTabs();
   void refreshList();
   void refreshTopRow();
   void refreshBillColumn();
@@ -200,8 +201,9 @@ private:
   QLabel* _appTitle;
   QToolButton* _reloadButton;
   QToolButton* _fullButton;
-  BillTabs* _deskTabs;
-  BillTabs* _tabs;
+  QWidget* _deskRow;
+  BillTabs* _deskTabs = nullptr;
+  BillTabs* _tabs = nullptr;
   QToolButton* _tabsFull;
   // products
   QWidget* _panel;
