@@ -1107,12 +1107,14 @@ void PosScreen::showEvent(QShowEvent* e) {
     if (_wide) _search->edit()->setFocus(Qt::OtherFocusReason);
     else setFocus(Qt::OtherFocusReason);
   }
-  // Shown while its list still loads, the counter makes the bill's cards in the window's next
-  // turn rather than in the one that builds and shows it, which held the window twice as long;
-  // the list, which takes far longer to come, is never shown before them.
+  // Shown while its list still loads, the counter makes the bill's cards in a later turn of the
+  // window rather than in the one that builds and shows it, which held the window twice as long;
+  // the list, which takes far longer to come, is never shown before them. On a timer, not a
+  // queued call: queued calls run with the painting of the new screen before the window's own
+  // timers, so the window would be held as long as before.
   if (!_cardsMade && _wide && _loading && _model->count() == 0 && !_cardsLater) {
     _cardsLater = true;
-    QTimer::singleShot(0, this, [this] {
+    QTimer::singleShot(1, this, [this] {
       if (!std::exchange(_cardsLater, false)) return;
       refresh();
     });
