@@ -734,11 +734,14 @@ QFuture<void> PosScreen::load(bool quiet) {
 void PosScreen::applyLoad(ProductListModel::Fresh fresh, quint64 ticket, const std::function<void()>& ended,
                           const QFuture<QVariant>& top) {
   std::weak_ptr<int> alive = _alive;
-  _model->setProducts(std::move(fresh));
-  _cardsLater = false;
+  const bool changed = _model->setProducts(std::move(fresh));
+  const bool cardsDue = std::exchange(_cardsLater, false);
+  const bool settled = !_loading && !_loadError;
   _loading = false;
   _loadError.reset();
-  refresh();
+  // A reload that brought the list the counter already shows leaves the screen as it is, not
+  // painted again for nothing (a bill's stock that changed refreshed it on its own).
+  if (changed || cardsDue || !settled) refresh();
   ended();
   Futures::whenDone(top, this, [this, ticket, alive](QFuture<QVariant> t) {
     // A newer load asked for them again with its own list.

@@ -60,15 +60,15 @@ std::function<ProductListModel::Fresh()> ProductListModel::prepare(Repo::Product
   };
 }
 
-void ProductListModel::setProducts(Repo::Products rows) { setProducts(prepare(std::move(rows))()); }
+bool ProductListModel::setProducts(Repo::Products rows) { return setProducts(prepare(std::move(rows))()); }
 
-void ProductListModel::setProducts(Fresh fresh) {
+bool ProductListModel::setProducts(Fresh fresh) {
   // Made against another list than the one held: made again against this one.
   if (fresh.base.constData() != _all.constData() || fresh.base.size() != _all.size()) {
     if (fresh.same) fresh.rows = fresh.base;
     fresh = prepare(std::move(fresh.rows))();
   }
-  if (fresh.same) return;
+  if (fresh.same) return false;
   beginResetModel();
   Repo::Products gone = std::exchange(_all, std::move(fresh.rows));
   QList<Row> goneRows = std::exchange(_rows, QList<Row>(_all.size()));
@@ -84,6 +84,7 @@ void ProductListModel::setProducts(Fresh fresh) {
         gone.clear();
         goneRows.clear();
       });
+  return true;
 }
 
 const Row& ProductListModel::rowAt(int i) const {

@@ -48,9 +48,9 @@ public:
   // Makes a fresh load ready against the list held now; the work it returns touches nothing of
   // the model, so it may run on any thread.
   std::function<Fresh()> prepare(Repo::Products rows) const;
-  // Takes a fresh load.
-  void setProducts(Repo::Products rows);
-  void setProducts(Fresh fresh);
+  // Takes a fresh load; false when it held what the list held.
+  bool setProducts(Repo::Products rows);
+  bool setProducts(Fresh fresh);
   // Every loaded product's row, each with its "_s".
   QVariantList products() const;
   int count() const { return int(_all.size()); }
