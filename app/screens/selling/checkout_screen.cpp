@@ -316,14 +316,24 @@ void CheckoutScreen::close() {
 }
 
 void CheckoutScreen::showSaved() {
-  // Made where they show, so each is styled once.
-  _receipt = new SaleReceiptView(_sale.value_or(Row()), _number, _bodies);
-  _bodies->addWidget(_receipt);
-  _bodies->setCurrentWidget(_receipt);
-  _done = new SaleDoneBar([this] { close(); }, _bars);
-  _bars->addWidget(_done);
-  _bars->setCurrentWidget(_done);
-  retranslate();
+  // Made where they show, so each is styled once. Shown in the window's next turn: made and
+  // shown in one, they held the window as long as both. The page stays busy until then, so it
+  // is not left halfway.
+  QPointer<SaleReceiptView> receipt = new SaleReceiptView(_sale.value_or(Row()), _number, _bodies);
+  _bodies->addWidget(receipt);
+  QPointer<SaleDoneBar> done = new SaleDoneBar([this] { close(); }, _bars);
+  _bars->addWidget(done);
+  _busy = true;
+  QTimer::singleShot(0, this, [this, receipt, done] {
+    _busy = false;
+    if (!receipt || !done) return;
+    _receipt = receipt;
+    _done = done;
+    _bodies->setCurrentWidget(_receipt);
+    _bars->setCurrentWidget(_done);
+    retranslate();
+    refresh();
+  });
 }
 
 void CheckoutScreen::refresh() {
