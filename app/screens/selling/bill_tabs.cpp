@@ -29,8 +29,11 @@ constexpr QRgb kQuoteOff = 0xFF8A5A00;
 // Through the label's own style sheet: a palette given to it is undone whenever the program's
 // style sheet polishes it again (after it moves into the strip), which left the current tab's
 // lines dark on its green.
+// Set only when it changes: each setting styles the label again, and a tab is refreshed at every
+// change of its bill.
 void ink(QLabel* l, QRgb c) {
-  l->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(c).name(QColor::HexArgb)));
+  const QString sheet = QStringLiteral("color: %1;").arg(QColor::fromRgba(c).name(QColor::HexArgb));
+  if (l->styleSheet() != sheet) l->setStyleSheet(sheet);
 }
 }  // namespace
 
