@@ -57,6 +57,9 @@ QStringList Derived::extraIndexes() {
       "CREATE INDEX IF NOT EXISTS ix_sale_items_sale_figures ON sale_items(sale_uid, medicine_uid, qty, cost, amount)",
       "CREATE INDEX IF NOT EXISTS ix_sales_customer_total ON sales(customer_uid, total)",
       "CREATE INDEX IF NOT EXISTS ix_payments_customer_amount ON payments(customer_uid, amount)",
+      // The batch lists run in expiry order with undated batches last: a page is read from the
+      // head of this index instead of sorting every batch.
+      "CREATE INDEX IF NOT EXISTS ix_batches_expiry_order ON batches((expiry IS NULL OR expiry = ''), expiry)",
   };
   QStringList out;
   for (const char* s : indexes) out << QString::fromLatin1(s);

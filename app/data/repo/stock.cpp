@@ -55,36 +55,52 @@ Row readBatches(const Repo::BatchQuery& a) {
   Db& db = AppDb::db();
   const int days = Repo::alertDays(db);
   const QString today = Repo::todayKey();
-  QString inner = QStringLiteral(
-                      "SELECT b.*, m.name AS name, m.unit AS unit, m.pack_unit AS pack_unit, m.strip_unit AS strip_unit, "
-                      "m.pack_size AS pack_size, m.strip_size AS strip_size, s.name AS supplier, ROUND(") +
-                  kBatchStock +
-                  QStringLiteral(", 2) AS qty FROM batches b JOIN medicines m ON m.uid = b.medicine_uid "
-                                 "LEFT JOIN suppliers s ON s.uid = b.supplier_uid WHERE 1 = 1");
+  QString where;
   QVariantList args;
   if (a.filter == QLatin1String("expiring")) {
-    inner += QStringLiteral(" AND b.expiry >= ? AND b.expiry <= ?");
+    where += QStringLiteral(" AND b.expiry >= ? AND b.expiry <= ?");
     args << today << Repo::addDays(today, days);
   } else if (a.filter == QLatin1String("expired")) {
-    inner += QStringLiteral(" AND b.expiry <> '' AND b.expiry < ?");
+    where += QStringLiteral(" AND b.expiry <> '' AND b.expiry < ?");
     args << today;
   }
   if (!a.medicine.isEmpty()) {
-    inner += QStringLiteral(" AND b.medicine_uid = ?");
+    where += QStringLiteral(" AND b.medicine_uid = ?");
     args << a.medicine;
   }
   const QString q = a.q.trimmed();
   if (!q.isEmpty()) {
-    inner += QStringLiteral(" AND (m.name LIKE ? ESCAPE '\\' OR b.batch_no LIKE ? ESCAPE '\\')");
+    where += QStringLiteral(" AND (m.name LIKE ? ESCAPE '\\' OR b.batch_no LIKE ? ESCAPE '\\')");
     const QString pat = SqlLike::contains(q);
     args << pat << pat;
   }
+  const QString inner = QStringLiteral(
+                            "SELECT b.*, m.name AS name, m.unit AS unit, m.pack_unit AS pack_unit, m.strip_unit AS strip_unit, "
+                            "m.pack_size AS pack_size, m.strip_size AS strip_size, s.name AS supplier, ROUND(") +
+                        kBatchStock +
+                        QStringLiteral(", 2) AS qty FROM batches b JOIN medicines m ON m.uid = b.medicine_uid "
+                                       "LEFT JOIN suppliers s ON s.uid = b.supplier_uid WHERE 1 = 1") +
+                        where;
+  // The sort leads with ix_batches_expiry_order's, so a page stops after its own rows; the uid
+  // last puts batches of one medicine and day in the same order on every page.
   const QString sql = QStringLiteral("SELECT * FROM (") + inner +
                       QStringLiteral(") z WHERE z.qty > 0 ORDER BY (z.expiry IS NULL OR z.expiry = ''), z.expiry, "
-                                     "z.name COLLATE NOCASE");
-  const Repo::Page page = Repo::readPage(db, sql, args, a.count, 1000, a.limit, a.offset,
-                                         {{QStringLiteral("qty"), QStringLiteral("SUM(qty)")},
-                                          {QStringLiteral("value"), QStringLiteral("SUM(qty * cost)")}});
+                                     "z.name COLLATE NOCASE, z.uid");
+  Repo::Page page = Repo::readPage(db, sql, args, false, 1000, a.limit, a.offset);
+  if (a.count) {
+    // Counted apart from the page, over the figures alone and unsorted; LIMIT -1 keeps the
+    // stock of each batch from being summed twice (once to filter, once to add up).
+    const Row r = db.one(QStringLiteral("SELECT COUNT(*) AS n, IFNULL(SUM(qty), 0) AS qty, IFNULL(SUM(qty * cost), 0) "
+                                        "AS value FROM (SELECT b.cost AS cost, ROUND(") +
+                             kBatchStock +
+                             QStringLiteral(", 2) AS qty FROM batches b JOIN medicines m ON m.uid = b.medicine_uid "
+                                            "WHERE 1 = 1") +
+                             where + QStringLiteral(" LIMIT -1) z WHERE z.qty > 0"),
+                         args);
+    page.total = r.value(QStringLiteral("n")).toLongLong();
+    for (const char* key : {"qty", "value"})
+      page.sums.insert(QLatin1String(key), Repo::round2(Repo::num(r.value(QLatin1String(key)))));
+  }
   const ExpiryFlags flags(today, days);
   QVariantList rows;
   rows.reserve(page.rows.size());
