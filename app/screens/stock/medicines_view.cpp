@@ -116,7 +116,8 @@ MedicinesView::MedicinesView(const QString& filter, const QString& addTag, QWidg
     connect(_add, &QPushButton::clicked, this, [this] { Pages::open(this, PageId::newMedicine); });
   }
   _watch = new WideWatch(this, [this](bool wide) { arrange(wide); });
-  arrange(false);
+  // The first check always reports: the bar and the list are made once, for the width the view
+  // has now (the window's, when it is made in its place there).
   _watch->check();
   changeEvent(nullptr);
   loadCategories();
@@ -308,7 +309,8 @@ void MedicinesView::rebuildList() {
   const bool narrowed = !_q.isEmpty() || !_filter.isEmpty() || !_category.isEmpty();
   const bool mayAdd = Session::instance().can(QStringLiteral("medicines.add"));
   if (_wide) {
-    _list = new PagedView(fetch, [this](const PagedData& d) { return buildTable(d); }, 100, QStringLiteral("medicines"));
+    _list = new PagedView(fetch, [this](const PagedData& d) { return buildTable(d); }, 100, QStringLiteral("medicines"),
+                          true, _content);
   } else {
     const QString currency = Session::instance().currency();
     auto row = [this, currency](const Row& r) -> QWidget* {
@@ -327,7 +329,7 @@ void MedicinesView::rebuildList() {
                                            narrowed ? QStringLiteral("Nothing found") : QStringLiteral("No medicines yet"),
                                            hint},
                           QMargins(AppTheme::spaceL, AppTheme::spaceS, AppTheme::spaceL, 88), 100,
-                          QStringLiteral("medicines"));
+                          QStringLiteral("medicines"), _content);
   }
   _list->setObjectName(QStringLiteral("medicineList"));
   _column->addWidget(_list, 1);

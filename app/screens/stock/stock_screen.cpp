@@ -24,10 +24,13 @@
 namespace {
 const Pages::Registration page(PageId::medicines, "Medicines", Pages::menu,
     // The stock alerts open the list filtered to what they are about ("out" or "low").
-    [](const PageArgs& a, QWidget*) -> QWidget* {
+    [](const PageArgs& a, QWidget* from) -> QWidget* {
       if (a.part == QLatin1String("out")) return new FilteredMedicines(a.part, QStringLiteral("Out of stock"));
       if (a.part == QLatin1String("low")) return new FilteredMedicines(a.part, QStringLiteral("Low stock"));
-      return new StockScreen();
+      // Made inside the window it opens in, it knows the window's width and makes its lists once,
+      // for that width, where made apart it made the narrow frame and list first and the wide ones
+      // again as it was placed. Under the navigator, which outlives whatever asked for the page.
+      return new StockScreen(Navigator::of(from));
     });
 
 bool can(const char* key) { return Session::instance().can(QLatin1String(key)); }
@@ -50,17 +53,18 @@ StockScreen::StockScreen(QWidget* parent) : QWidget(parent), _layout(new QVBoxLa
   _layout->setContentsMargins(0, 0, 0, 0);
   _layout->setSpacing(0);
   _watch = new WideWatch(this, [this](bool wide) { arrange(wide); });
-  arrange(false);
+  // The first check always reports, so the frame is made once, for the width the screen has now.
   _watch->check();
 }
 
 MedicinesView* StockScreen::medicinesList() {
-  if (!_medicines) _medicines = new MedicinesView(QString(), QStringLiteral("addMedicine"));
+  // Made under the screen, the list sees the window the screen stands in and its width.
+  if (!_medicines) _medicines = new MedicinesView(QString(), QStringLiteral("addMedicine"), this);
   return _medicines;
 }
 
 BatchesView* StockScreen::batchesList() {
-  if (!_batches) _batches = new BatchesView(QString(), true);
+  if (!_batches) _batches = new BatchesView(QString(), true, this);
   return _batches;
 }
 
@@ -98,7 +102,7 @@ void StockScreen::arrange(bool wide) {
     _chrome->deleteLater();
   }
   _tabBar = nullptr;
-  auto* chrome = new QWidget();
+  auto* chrome = new QWidget(this);
   chrome->setObjectName(QStringLiteral("stockFrame"));
   auto* col = new QVBoxLayout(chrome);
   col->setContentsMargins(0, 0, 0, 0);
