@@ -1,3 +1,4 @@
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -300,6 +301,26 @@ private slots:
     QTRY_VERIFY(!list->loading());
     QCOMPARE(Screen::ids(list).size(), 50);
     QVERIFY(!list->loadMoreButton()->busy());
+  }
+
+  // The page bar's size box makes its list of choices when it is opened, not as the list opens:
+  // a box moved into a styled window makes it there and then.
+  void pageSizeChoicesMadeWhenOpened() {
+    FakeList data;
+    data.total = 300;
+    Screen s(1000);
+    s.window.setStyleSheet(QStringLiteral("QComboBox { padding: 2px; }"));
+    PagedList* list = s.list(data);
+    QTRY_VERIFY(list->pager());
+    auto* combo = list->pager()->findChild<QComboBox*>(QStringLiteral("pageSize"));
+    QVERIFY(combo);
+    QVERIFY(!combo->findChild<QAbstractItemView*>());
+    QCOMPARE(combo->count(), 3);
+    QCOMPARE(combo->currentText(), QStringLiteral("50"));
+    combo->showPopup();
+    QVERIFY(combo->view()->isVisible());
+    QCOMPARE(combo->view()->model()->rowCount(), 3);
+    combo->hidePopup();
   }
 
   void pageSizeRememberedOnWideOnly() {

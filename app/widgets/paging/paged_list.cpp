@@ -54,7 +54,8 @@ QWidget* PagedList::build(const PagedData& d) {
                    column->insertSpacing((*at)++, kRowGap);
                    return row;
                  });
-    if (d.footer) column->addWidget(new Constrained(d.footer));
+    // Under the body at once: a page bar moved in with a frame made apart would be styled again.
+    if (d.footer) column->addWidget(new Constrained(d.footer, std::nullopt, body));
   }
   column->addStretch(1);
   d.view->attachScroll(scroll);

@@ -27,14 +27,14 @@ QToolButton* pageButton(const char* name, const char* icon, QWidget* parent) {
 
 Pager::Pager(PageCtrl* ctrl, const QList<int>& sizeChoices, bool busy, QWidget* parent)
     : QWidget(parent), _ctrl(ctrl), _choices(sizeChoices), _busy(busy), _range(new QLabel(this)),
-      _spinner(new Spinner(16, this)), _rowsLabel(new QLabel(this)), _size(new QComboBox(this)),
+      _spinner(new Spinner(16, this)), _rowsLabel(new QLabel(this)), _row(new QHBoxLayout(this)),
       _first(pageButton("firstPage", "first_page", this)), _prev(pageButton("prevPage", "chevron_left", this)),
       _pageLabel(new QLabel(this)), _next(pageButton("nextPage", "chevron_right", this)),
       _last(pageButton("lastPage", "last_page", this)) {
   setObjectName(QStringLiteral("pager"));
   // A desktop bar: the size choice is as dense as the other desktop inputs.
   webDensity(this, true);
-  auto* row = new QHBoxLayout(this);
+  QHBoxLayout* row = _row;
   row->setContentsMargins(0, AppTheme::spaceS, 0, AppTheme::spaceS);
   row->setSpacing(AppTheme::spaceS);
   _range->setObjectName(QStringLiteral("pageRange"));
@@ -47,14 +47,12 @@ Pager::Pager(PageCtrl* ctrl, const QList<int>& sizeChoices, bool busy, QWidget* 
   _rowsLabel->setObjectName(QStringLiteral("pageRows"));
   _rowsLabel->setProperty("look", QStringLiteral("muted"));
   _rowsLabel->setTextFormat(Qt::PlainText);
-  _size->setObjectName(QStringLiteral("pageSize"));
   _pageLabel->setObjectName(QStringLiteral("pageLabel"));
   _pageLabel->setTextFormat(Qt::PlainText);
   row->addWidget(_range);
   row->addWidget(_spinner);
   row->addStretch(1);
   row->addWidget(_rowsLabel);
-  row->addWidget(_size);
   row->addSpacing(AppTheme::spaceS);
   row->addWidget(_first);
   row->addWidget(_prev);
@@ -66,12 +64,26 @@ Pager::Pager(PageCtrl* ctrl, const QList<int>& sizeChoices, bool busy, QWidget* 
   connect(_prev, &QToolButton::clicked, this, [this] { if (_ctrl) _ctrl->prev(); });
   connect(_next, &QToolButton::clicked, this, [this] { if (_ctrl) _ctrl->next(); });
   connect(_last, &QToolButton::clicked, this, [this] { if (_ctrl) _ctrl->lastPage(); });
+  if (_ctrl) connect(_ctrl, &PageCtrl::changed, this, &Pager::refresh);
+  if (parent) makeSizeBox();
+  retranslate();
+}
+
+void Pager::makeSizeBox() {
+  _size = new QComboBox(this);
+  _size->setObjectName(QStringLiteral("pageSize"));
   connect(_size, &QComboBox::activated, this, [this](int index) {
     if (_ctrl && !_filling) _ctrl->setSize(_size->itemData(index).toInt());
   });
-  if (_ctrl) connect(_ctrl, &PageCtrl::changed, this, &Pager::refresh);
+  _row->insertWidget(_row->indexOf(_rowsLabel) + 1, _size);
   refresh();
-  retranslate();
+}
+
+bool Pager::event(QEvent* event) {
+  // Placed, or about to be shown on its own: the size box is made where it stays.
+  if (!_size && ((event->type() == QEvent::ParentChange && parentWidget()) || event->type() == QEvent::Polish))
+    makeSizeBox();
+  return QWidget::event(event);
 }
 
 void Pager::setBusy(bool busy) {
@@ -87,11 +99,14 @@ void Pager::refresh() {
   if (!sizes.contains(_ctrl->size())) sizes.append(_ctrl->size());
   std::sort(sizes.begin(), sizes.end());
   sizes.erase(std::unique(sizes.begin(), sizes.end()), sizes.end());
-  _filling = true;
-  _size->clear();
-  for (int s : sizes) _size->addItem(QString::number(s), s);
-  _size->setCurrentIndex(int(sizes.indexOf(_ctrl->size())));
-  _filling = false;
+  if (_size) {
+    _filling = true;
+    _size->clear();
+    for (int s : sizes) _size->addItem(QString::number(s), s);
+    _size->setCurrentIndex(int(sizes.indexOf(_ctrl->size())));
+    _filling = false;
+    _size->setEnabled(!_busy);
+  }
 
   const int page = _ctrl->page(), count = _ctrl->pageCount();
   _range->setText(_ctrl->rangeText());
@@ -99,7 +114,6 @@ void Pager::refresh() {
                            {{QStringLiteral("page"), PageCtrl::number(page + 1)},
                             {QStringLiteral("pages"), PageCtrl::number(count)}}));
   _spinner->setVisible(_busy);
-  _size->setEnabled(!_busy);
   _first->setEnabled(!_busy && page >= 1);
   _prev->setEnabled(!_busy && page >= 1);
   _next->setEnabled(!_busy && _ctrl->hasNext());

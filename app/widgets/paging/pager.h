@@ -5,6 +5,7 @@
 
 class PageCtrl;
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QToolButton;
 class Spinner;
@@ -24,9 +25,11 @@ public:
 
 protected:
   void changeEvent(QEvent* event) override;
+  bool event(QEvent* event) override;
 
 private:
   void retranslate();
+  void makeSizeBox();
 
   QPointer<PageCtrl> _ctrl;
   QList<int> _choices;
@@ -35,7 +38,10 @@ private:
   QLabel* _range;
   Spinner* _spinner;
   QLabel* _rowsLabel;
-  QComboBox* _size;
+  QHBoxLayout* _row;
+  // Made once the bar has its place: a box moved into a styled window makes its list of
+  // choices there and then, where one made in place makes it only when it is opened.
+  QComboBox* _size = nullptr;
   QToolButton* _first;
   QToolButton* _prev;
   QLabel* _pageLabel;
