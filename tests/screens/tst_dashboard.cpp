@@ -131,6 +131,26 @@ class TstDashboard : public QObject {
     Seed::sale({}, Seed::day(0) + S(" 09:00:00"), 1000, 1000, {{m, 1, 1000, 765.4, b}});
   }
 
+  // The body as it stands looks as one built afresh from that reply, as large, on a page over
+  // Home: compared from the alerts down, as over Home the greeting's head shows a back arrow.
+  void looksAsBuiltAfresh(DashboardScreen* dash, DashboardBody* body, const Row& reply) {
+    runQueued();
+    auto* alerts = body->findChild<StockAlertBox*>();
+    QVERIFY(alerts && alerts->isVisible());
+    const int top = alerts->mapTo(body, QPoint(0, 0)).y();
+    const QImage inPlace = body->grab(QRect(0, top, body->width(), body->height() - top)).toImage();
+    auto* page = new QWidget();
+    auto* lay = new QVBoxLayout(page);
+    lay->setContentsMargins(0, 0, 0, 0);
+    auto* fresh = new DashboardBody(dash, reply);
+    fresh->setFixedSize(body->size());
+    lay->addWidget(fresh, 0, Qt::AlignLeft | Qt::AlignTop);
+    app->showOver(page);
+    QTRY_VERIFY(fresh->isVisible());
+    runQueued();
+    QCOMPARE(fresh->grab(QRect(0, top, fresh->width(), fresh->height() - top)).toImage(), inPlace);
+  }
+
 private slots:
   void cleanup() {
     app.reset();
@@ -321,22 +341,7 @@ private slots:
     QCOMPARE(body->content(), content);
     QVERIFY(shownTexts(dash).contains(body->wideArrangement() ? S("Sales, last 30 days") : S("Last 30 days")));
     QCOMPARE(dash->findChild<SalesChart*>()->values().size(), 30);
-    runQueued();
-    // Compared from the alerts down: over Home, the greeting's head shows a back arrow.
-    auto* alerts = body->findChild<StockAlertBox*>();
-    QVERIFY(alerts && alerts->isVisible());
-    const int top = alerts->mapTo(body, QPoint(0, 0)).y();
-    const QImage inPlace = body->grab(QRect(0, top, body->width(), body->height() - top)).toImage();
-    auto* page = new QWidget();
-    auto* lay = new QVBoxLayout(page);
-    lay->setContentsMargins(0, 0, 0, 0);
-    auto* fresh = new DashboardBody(dash, body->reply());
-    fresh->setFixedSize(body->size());
-    lay->addWidget(fresh, 0, Qt::AlignLeft | Qt::AlignTop);
-    app->showOver(page);
-    QTRY_VERIFY(fresh->isVisible());
-    runQueued();
-    QCOMPARE(fresh->grab(QRect(0, top, fresh->width(), fresh->height() - top)).toImage(), inPlace);
+    looksAsBuiltAfresh(dash, body, body->reply());
   }
 
   void changesWhileHiddenLoadOnceShownIntoTheSameWidgets() {
@@ -410,23 +415,7 @@ private slots:
     QCOMPARE(body->content(), content);
     QVERIFY(shownTexts(dash).contains(S("Rs 1,001")));
     QVERIFY(shownTexts(dash).contains(S("3 medicines are out of stock")));
-    runQueued();
-    // Compared from the alerts down: over Home, the greeting's head shows a back arrow.
-    auto* alerts = body->findChild<StockAlertBox*>();
-    QVERIFY(alerts && alerts->isVisible());
-    const int top = alerts->mapTo(body, QPoint(0, 0)).y();
-    const QImage inPlace = body->grab(QRect(0, top, body->width(), body->height() - top)).toImage();
-    // A body built from the newer reply, as large, on a page over Home.
-    auto* page = new QWidget();
-    auto* lay = new QVBoxLayout(page);
-    lay->setContentsMargins(0, 0, 0, 0);
-    auto* fresh = new DashboardBody(dash, moved);
-    fresh->setFixedSize(body->size());
-    lay->addWidget(fresh, 0, Qt::AlignLeft | Qt::AlignTop);
-    app->showOver(page);
-    QTRY_VERIFY(fresh->isVisible());
-    runQueued();
-    QCOMPARE(fresh->grab(QRect(0, top, fresh->width(), fresh->height() - top)).toImage(), inPlace);
+    looksAsBuiltAfresh(dash, body, moved);
   }
 
   // A busy day's count of bills is grouped in thousands like every other figure, on Home and in
