@@ -157,7 +157,7 @@ PurchaseDetails::PurchaseDetails(const PurchaseDraft* draft, Hooks hooks, QWidge
                                  {S("credit"), S("Credit (udhaar)")}},
                                 _draft->payment, [this](const QString& key) {
                                   change([key](PurchaseDraft& d) { d.payment = key; });
-                                });
+                                }, second);
   _payment->setObjectName(S("purchasePayment"));
   // In a narrow sheet the three ways of paying go on two lines rather than one running off the edge.
   _payment->setWraps();

@@ -62,10 +62,13 @@ void DateField::refresh() {
   _label->setVisible(!_labelSrc.isEmpty());
   _box->setText(shownText());
   _box->setCursorPosition(0);
-  // The icons inside the box are plain marks, not the theme's 40-pixel icon buttons.
-  _box->setStyleSheet(QStringLiteral("QLineEdit { color: %1; } QToolButton { min-width: 0px; min-height: 0px; "
-                                     "padding: 0px; border: none; background: transparent; }")
-                          .arg(AppTheme::color(_date.isValid() ? AppTheme::ink : AppTheme::hint).name()));
+  // The icons inside the box are plain marks, not the theme's 40-pixel icon buttons. A sheet set
+  // again restyles the box and its buttons, so it is set only when the text's colour changes: the
+  // forms showing a date refresh it on every key typed elsewhere.
+  const QString sheet = QStringLiteral("QLineEdit { color: %1; } QToolButton { min-width: 0px; min-height: 0px; "
+                                       "padding: 0px; border: none; background: transparent; }")
+                            .arg(AppTheme::color(_date.isValid() ? AppTheme::ink : AppTheme::hint).name());
+  if (_box->styleSheet() != sheet) _box->setStyleSheet(sheet);
   _clear->setToolTip(::tr("Clear"));
   _clear->setVisible(_date.isValid() && bool(_onClear));
 }
