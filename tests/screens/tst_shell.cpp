@@ -488,6 +488,25 @@ private slots:
     QCOMPARE(shell()->drawer()->tile(S("Medicines"))->shownHint(), QString());
   }
 
+  // A change of the session that leaves the menu's entries as they were (a setting saved) keeps
+  // its tiles: the one with the keyboard's focus keeps it, with its badge and highlight.
+  void menuTilesOutliveASessionChangeThatKeepsThem() {
+    QVERIFY2(start(S("owner")), qPrintable(p->lastMiss()));
+    AppDrawer* menu = shell()->sideMenu();
+    QPointer<DrawerTile> tile = menu->tile(S("Inventory"));
+    QVERIFY(tile);
+    menu->setCounts(4, 0);
+    tile->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), tile.data());
+    QVERIFY(finish(Session::instance().saveSettings({{S("receipt_note"), S("Thank you")}})));
+    runQueued();
+    QVERIFY(tile);
+    QCOMPARE(menu->tile(S("Inventory")), tile.data());
+    QCOMPARE(QApplication::focusWidget(), tile.data());
+    QCOMPARE(tile->count(), 4);
+    QCOMPARE(menu->tile(S("Home"))->highlighted(), true);
+  }
+
   void stockAlertsReachTheMenuTheBellAndNotificationClicks() {
     QVERIFY2(start(S("owner"), S("offline"), {}, kWide, [] { Seed::medicine(S("Brufen")); }), qPrintable(p->lastMiss()));
     QTRY_COMPARE(shell()->sideMenu()->tile(S("Inventory"))->count(), 1);

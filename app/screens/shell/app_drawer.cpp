@@ -431,6 +431,29 @@ QList<AppDrawer::Group> AppDrawer::menu() const {
 }
 
 void AppDrawer::rebuild() {
+  QList<Group> next;
+  for (const Group& g : menu())
+    if (!g.entries.isEmpty()) next << g;
+  // Most changes of the session (a setting saved, the sync's state) leave the entries as they
+  // were: the tiles stay, and only their words and highlight follow.
+  const auto same = [](const QList<Group>& a, const QList<Group>& b) {
+    if (a.size() != b.size()) return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+      if (qstrcmp(a[i].label, b[i].label) != 0 || a[i].entries.size() != b[i].entries.size()) return false;
+      for (qsizetype j = 0; j < a[i].entries.size(); ++j) {
+        const Entry& x = a[i].entries[j];
+        const Entry& y = b[i].entries[j];
+        if (qstrcmp(x.label, y.label) != 0 || qstrcmp(x.icon, y.icon) != 0 || x.key != y.key) return false;
+      }
+    }
+    return true;
+  };
+  if (_menuMade && same(next, _built)) {
+    retranslate();
+    highlight();
+    return;
+  }
+  _menuMade = true;
   while (QLayoutItem* item = _list->takeAt(0)) {
     // A widget waiting for its deletion must neither show under or over its successor nor take a click.
     if (QWidget* w = item->widget()) {
@@ -441,10 +464,8 @@ void AppDrawer::rebuild() {
   }
   _groupLabels.clear();
   _tiles.clear();
-  _built.clear();
-  for (const Group& g : menu()) {
-    if (g.entries.isEmpty()) continue;
-    _built << g;
+  _built = next;
+  for (const Group& g : next) {
     if (g.label) {
       auto* l = new QLabel();
       l->setObjectName(S("drawerGroup"));

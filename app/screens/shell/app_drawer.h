@@ -104,6 +104,7 @@ private:
   QList<QPair<QLabel*, const char*>> _groupLabels;
   QList<DrawerTile*> _tiles;
   QList<Group> _built;
+  bool _menuMade = false;
   QLabel* _whoShop = nullptr;
   QLabel* _whoUser = nullptr;
   QWidget* _whoBox = nullptr;
