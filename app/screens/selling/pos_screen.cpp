@@ -186,6 +186,9 @@ PosScreen::PosScreen(QWidget* parent, bool readNow) : QWidget(parent), _book(&Bi
     if (wide != _wide) setWide(wide);
   });
   _wide = isWideLayout(this);
+  // A counter made to be shown makes its wide bill tabs in the turn after it first shows: made in
+  // the turn that builds and shows the whole screen, they held the window about 15 ms longer.
+  _tabsLater = readNow && _wide;
   setWide(_wide);
   QPointer<PosScreen> self(this);
   _book->load().then(this, [this] {
@@ -735,7 +738,7 @@ void PosScreen::applyLoad(ProductListModel::Fresh fresh, quint64 ticket, const s
                           const QFuture<QVariant>& top) {
   std::weak_ptr<int> alive = _alive;
   const bool changed = _model->setProducts(std::move(fresh));
-  const bool cardsDue = std::exchange(_cardsLater, false);
+  const bool cardsDue = std::exchange(_cardsLater, false) | std::exchange(_tabsLater, false);
   const bool settled = !_loading && !_loadError;
   _loading = false;
   _loadError.reset();
@@ -1115,14 +1118,26 @@ void PosScreen::showEvent(QShowEvent* e) {
   // the list, which takes far longer to come, is never shown before them. On a timer, not a
   // queued call: queued calls run with the painting of the new screen before the window's own
   // timers, so the window would be held as long as before.
-  if (!_cardsMade && _wide && _loading && _model->count() == 0 && !_cardsLater) {
-    _cardsLater = true;
+  const bool cardsWait = !_cardsMade && _wide && _loading && _model->count() == 0 && !_cardsLater;
+  if (cardsWait) _cardsLater = true;
+  // The tabs come first, in a turn of their own, and the cards in the one after: together they
+  // would hold the window as long as one of them held the first.
+  if (_tabsLater) {
     QTimer::singleShot(1, this, [this] {
-      if (!std::exchange(_cardsLater, false)) return;
-      refresh();
+      if (std::exchange(_tabsLater, false)) refresh();
+      if (_cardsLater) cardsSoon();
     });
+  } else if (cardsWait) {
+    cardsSoon();
   }
   refresh();
+}
+
+void PosScreen::cardsSoon() {
+  QTimer::singleShot(1, this, [this] {
+    if (!std::exchange(_cardsLater, false)) return;
+    refresh();
+  });
 }
 
 void PosScreen::hideEvent(QHideEvent* e) {
@@ -1261,7 +1276,7 @@ void PosScreen::refreshHeader() {
   const bool quote = b && b->quote();
   const bool full = PosFullScreen::active();
   _header->setVisible(_wide);
-  makeTabs();
+  if (!_tabsLater) makeTabs();
   _deskRow->setVisible(_wide);
   if (_tabs) _tabs->setVisible(!_wide);
   _appBar->setVisible(!_wide && !full);

@@ -138,6 +138,7 @@ private:
   void refresh();
   void refreshHeader();
   void makeTabs();
+  void cardsSoon();
   void refreshList();
   void refreshTopRow();
   void refreshBillColumn();
@@ -244,6 +245,8 @@ private:
   bool _cardsMade = false;
   // They are made in the window's next turn.
   bool _cardsLater = false;
+  // The wide bill tabs of a counter made to be shown are made in the turn after it first shows.
+  bool _tabsLater = false;
   QVBoxLayout* _noteBox;
   QVBoxLayout* _errorBox;
   QPointer<QWidget> _errorShown;
