@@ -177,11 +177,6 @@ SalesWalk walkSales(Db& db, const QString& first, const QString& end, const QStr
   return out;
 }
 
-// The lines of the sales in [first, end) grouped by medicine; the names join afterwards.
-const QString kLinesByMedicine = QStringLiteral(
-    "(SELECT si.medicine_uid AS mu, SUM(si.qty) AS qty, SUM(si.amount) AS revenue, "
-    "SUM(si.amount - si.qty * si.cost) AS profit FROM sales s JOIN sale_items si ON si.sale_uid = s.uid "
-    "WHERE s.date >= ? AND s.date < ? GROUP BY si.medicine_uid) x");
 }  // namespace
 
 namespace Repo {
@@ -199,20 +194,6 @@ Row topMedicine(const Row& r) {
              {QStringLiteral("qty"), money(r.value(QStringLiteral("qty")))},
              {QStringLiteral("revenue"), money(r.value(QStringLiteral("revenue")))},
              {QStringLiteral("profit"), money(r.value(QStringLiteral("profit")))}};
-}
-
-// The n medicines that brought the most revenue in [first, end).
-QVariantList topMedicines(const QString& first, const QString& end, int n) {
-  QVariantList out;
-  for (const QVariant& v : AppDb::db().query(
-           QStringLiteral("SELECT x.mu AS medicine_uid, m.name AS name, m.unit AS unit, "
-                          "m.pack_unit AS pack_unit, m.pack_size AS pack_size, m.strip_size AS strip_size, "
-                          "m.strip_unit AS strip_unit, x.qty AS qty, x.revenue AS revenue, x.profit AS profit FROM ") +
-               kLinesByMedicine +
-               QStringLiteral(" JOIN medicines m ON m.uid = x.mu ORDER BY x.revenue DESC, m.name COLLATE NOCASE LIMIT ?"),
-           {first, end, n}))
-    out << topMedicine(v.toMap());
-  return out;
 }
 
 // The sales by category and the n top medicines of [first, end), from one pass over the sales'
@@ -262,7 +243,7 @@ int nocaseCompare(QByteArrayView a, QByteArrayView b) {
   return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-// The n medicines of `sold` that brought the most revenue, as topMedicines() gives them: the
+// The n medicines of `sold` that brought the most revenue, as the report gives its top medicines: the
 // most revenue first, then by name; a medicine no longer on file is left out. Only the best
 // sellers' rows are looked up, a few at a time from the top, every tie of the last one with
 // them.
