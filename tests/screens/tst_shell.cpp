@@ -165,6 +165,32 @@ private slots:
     QVERIFY(!shell()->drawerOpen());
   }
 
+  // A narrow window never shows the wide layout's menu column and header, and does not make
+  // them; widened, it shows them as they would have been: the tab in use, the stock counts, the
+  // shop.
+  void wideMenuAndHeaderAreMadeWhenTheWindowFirstTurnsWide() {
+    QVERIFY2(start(S("owner"), S("offline"), {}, kNarrow, [] { Seed::medicine(S("Brufen")); }),
+             qPrintable(p->lastMiss()));
+    QTRY_VERIFY(!StockAlerts::instance().summary().isEmpty());
+    press(Qt::Key_F3);
+    QCOMPARE(shell()->currentTab(), S("sales"));
+    QVERIFY(!shell()->findChild<DesktopHeader*>());
+    for (AppDrawer* menu : shell()->findChildren<AppDrawer*>()) QVERIFY(!menu->permanent());
+    p->resize(kWide);
+    auto* header = shell()->findChild<DesktopHeader*>();
+    QVERIFY(header && header->isVisible());
+    QVERIFY(!header->shopText().isEmpty());
+    QCOMPARE(header->shopText(), Session::instance().shopName());
+    QCOMPARE(header->findChild<AlertBell*>()->count(), 1);
+    AppDrawer* menu = nullptr;
+    for (AppDrawer* m : shell()->findChildren<AppDrawer*>())
+      if (m->permanent()) menu = m;
+    QVERIFY(menu && menu->isVisible());
+    QCOMPARE(shell()->sideMenu(), menu);
+    QVERIFY(menu->tile(S("Sales"))->highlighted());
+    QCOMPARE(menu->tile(S("Inventory"))->count(), 1);
+  }
+
   void helpers_data() {
     QTest::addColumn<QString>("role");
     QTest::addColumn<QString>("label");

@@ -45,7 +45,7 @@ QWidget* RootGate::make(Screen s) {
     switch (s) {
       case Screen::splash: return new SplashScreen(this);
       case Screen::startupError: return new StartupErrorScreen(Session::instance().startupError(), this);
-      case Screen::home: return new HomeShell(this);
+      case Screen::home: return new HomeShell(this, _built);
       case Screen::login:
         if (QWidget* login = Pages::make(PageId::signIn)) return login;
         break;
@@ -95,6 +95,15 @@ void RootGate::fadeIn(QWidget* w) {
   anim->setDuration(Delays::scaled(250));
   anim->setStartValue(0.0);
   anim->setEndValue(1.0);
+  // The signed-in frame makes what it left for later at the fade's first step: its opacity is
+  // set but not yet painted, so the first picture with any of the frame in it holds all of it,
+  // and the fade's clock, which starts a turn after start(), does not wait for those parts.
+  if (auto* shell = qobject_cast<HomeShell*>(w)) {
+    connect(anim, &QVariantAnimation::valueChanged, shell, [anim, shell] {
+      if (anim->currentTime() > 0) shell->completeFrame();
+    });
+    connect(anim, &QPropertyAnimation::finished, shell, &HomeShell::completeFrame);
+  }
   connect(anim, &QPropertyAnimation::finished, w, [w] { w->setGraphicsEffect(nullptr); });
   anim->start(QAbstractAnimation::DeleteWhenStopped);
 }

@@ -228,7 +228,7 @@ private:
 
 // --- HomeShell ------------------------------------------------------------------------------
 
-HomeShell::HomeShell(QWidget* parent) : QWidget(parent) {
+HomeShell::HomeShell(QWidget* parent, bool fadesIn) : QWidget(parent), _frameHeld(fadesIn) {
   setObjectName(S("homeShell"));
   // MenuButton and ShellNav::of find the shell by this mark.
   setProperty("shellNav", true);
@@ -245,15 +245,15 @@ HomeShell::HomeShell(QWidget* parent) : QWidget(parent) {
   // Wide: the menu column, then the header, the banner and the page area.
   _wideFrame = new QWidget(this);
   _wideFrame->setObjectName(S("wideShell"));
-  auto* wideRow = new QHBoxLayout(_wideFrame);
-  wideRow->setContentsMargins(0, 0, 0, 0);
-  wideRow->setSpacing(0);
-  auto* column = new QVBoxLayout();
-  column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(0);
+  _wideRow = new QHBoxLayout(_wideFrame);
+  _wideRow->setContentsMargins(0, 0, 0, 0);
+  _wideRow->setSpacing(0);
+  _wideColumn = new QVBoxLayout();
+  _wideColumn->setContentsMargins(0, 0, 0, 0);
+  _wideColumn->setSpacing(0);
   _wideBannerSlot = new QVBoxLayout();
   _wideBannerSlot->setContentsMargins(0, 0, 0, 0);
-  column->addLayout(_wideBannerSlot);
+  _wideColumn->addLayout(_wideBannerSlot);
   _pageArea = new QWidget(_wideFrame);
   _pageArea->setObjectName(S("pageArea"));
   AppTheme::desktop(_pageArea);
@@ -267,8 +267,8 @@ HomeShell::HomeShell(QWidget* parent) : QWidget(parent) {
   auto* hostLay = new QVBoxLayout(_tabHost);
   hostLay->setContentsMargins(0, 0, 0, 0);
   _inner->push(_tabHost);
-  column->addWidget(_pageArea, 1);
-  wideRow->addLayout(column, 1);
+  _wideColumn->addWidget(_pageArea, 1);
+  _wideRow->addLayout(_wideColumn, 1);
   _frames->addWidget(_wideFrame);
 
   // Narrow: the banner, the tabs, the bottom bar with the docked Sell button; the drawer above.
@@ -299,11 +299,6 @@ HomeShell::HomeShell(QWidget* parent) : QWidget(parent) {
     _tabStack->addWidget(first);
   }
 
-  _sideMenu = new AppDrawer(true, _wideFrame);
-  _sideMenu->setOnTab([this](const QString& tab) { goTo(tab); });
-  wideRow->insertWidget(0, _sideMenu);
-  _header = new DesktopHeader(_wideFrame);
-  column->insertWidget(0, _header);
   _bottom = new BottomBar(_narrowFrame);
   narrowCol->addWidget(_bottom);
   _sell = new SellButton(_narrowFrame);
@@ -325,7 +320,6 @@ HomeShell::HomeShell(QWidget* parent) : QWidget(parent) {
 
   // Stock alerts: the menu's counts and the header's bell follow them; a click on one of their
   // desktop notifications opens its page here.
-  _header->setBell(new AlertBell(false));
   StockAlerts& alerts = StockAlerts::instance();
   connect(&alerts, &StockAlerts::changed, this, &HomeShell::showAlertCounts);
   showAlertCounts();
@@ -360,8 +354,41 @@ HomeShell::~HomeShell() {
 
 void HomeShell::showAlertCounts() {
   const StockAlerts& a = StockAlerts::instance();
-  _sideMenu->setCounts(a.outOfStock(), a.expiry());
+  if (_sideMenu) _sideMenu->setCounts(a.outOfStock(), a.expiry());
   if (_drawer) _drawer->setCounts(a.outOfStock(), a.expiry());
+}
+
+void HomeShell::makeWideParts() {
+  if (_sideMenu) return;
+  _sideMenu = new AppDrawer(true, _wideFrame);
+  _sideMenu->setOnTab([this](const QString& tab) { goTo(tab); });
+  _wideRow->insertWidget(0, _sideMenu);
+  _header = new DesktopHeader(_wideFrame);
+  _wideColumn->insertWidget(0, _header);
+  _header->setBell(new AlertBell(false));
+  showAlertCounts();
+  // Made outside build() (asked for on a narrow window), they still show the tab in use and
+  // stand aside for a full-screen sale.
+  const bool full = PosFullScreen::active() && _tab == kSell;
+  _sideMenu->setVisible(!full);
+  _header->setVisible(!full);
+  _sideMenu->setCurrent(_pageTitle.isEmpty() ? _tab : _pageTitle);
+}
+
+AppDrawer* HomeShell::sideMenu() {
+  makeWideParts();
+  return _sideMenu;
+}
+
+DesktopHeader* HomeShell::header() {
+  makeWideParts();
+  return _header;
+}
+
+void HomeShell::completeFrame() {
+  if (!_frameHeld) return;
+  _frameHeld = false;
+  build();
 }
 
 AppDrawer* HomeShell::drawer() {
@@ -385,7 +412,7 @@ ShellBanner* HomeShell::banner() const { return _banner.data(); }
 bool HomeShell::drawerOpen() const { return _overlay && _overlay->isVisible(); }
 QWidget* HomeShell::bottomBar() const { return _bottom; }
 QAbstractButton* HomeShell::sellButton() const { return _sell; }
-QString HomeShell::shopText() const { return _header->shopText(); }
+QString HomeShell::shopText() const { return _header ? _header->shopText() : Session::instance().shopName(); }
 QString HomeShell::userText() const { return Session::instance().userName(); }
 
 void HomeShell::placeStack(bool wide) {
@@ -406,6 +433,7 @@ void HomeShell::build() {
     _tabStack->addWidget(page);
   }
   const bool wide = isWideLayout(this);
+  if (wide && !_frameHeld) makeWideParts();
   if (_built && wide != _wide) movePages(wide);
   if (!_built || wide != _wide) {
     _wide = wide;
@@ -417,10 +445,12 @@ void HomeShell::build() {
   _tabStack->setCurrentWidget(_pages.value(_tab));
 
   const bool full = PosFullScreen::active() && _tab == kSell;
-  _sideMenu->setVisible(!full);
-  _header->setVisible(!full);
+  if (_sideMenu) {
+    _sideMenu->setVisible(!full);
+    _header->setVisible(!full);
+    _sideMenu->setCurrent(_pageTitle.isEmpty() ? _tab : _pageTitle);
+  }
   _pageAreaLayout->setContentsMargins(full ? 0 : 8, 0, full ? 0 : 8, 0);
-  _sideMenu->setCurrent(_pageTitle.isEmpty() ? _tab : _pageTitle);
   if (_drawer) _drawer->setCurrent(_tab);
 
   const bool sells = allowed.contains(kSell);

@@ -31,11 +31,15 @@ class DrawerOverlay;
 // and the pages opened from the menu. At 900 px and wider the menu is a permanent column and
 // pages open inside the page area below the header; narrower, the menu is a drawer, a bottom bar
 // switches tabs and pages open over the whole window. Tab pages are made at their first visit and
-// kept for the life of the shell, across layout changes.
+// kept for the life of the shell, across layout changes. The wide layout's menu column and header
+// are made when the window is first wide: a window kept narrow never needs them.
 class HomeShell : public QWidget, public PageHost {
   Q_OBJECT
 public:
-  explicit HomeShell(QWidget* parent = nullptr);
+  // A shell that fades in (fadesIn) leaves its wide menu column and header until completeFrame(),
+  // which its fade calls before the first picture that shows any of the shell, so the fade need
+  // not wait for them.
+  explicit HomeShell(QWidget* parent = nullptr, bool fadesIn = false);
   ~HomeShell() override;
 
   ShellNav* nav() const { return _nav; }
@@ -50,11 +54,15 @@ public:
   int pageGeneration() const { return _generation; }
   // The wide layout's page area navigator; its first page holds the tabs.
   Navigator* pageNavigator() const { return _inner; }
-  AppDrawer* sideMenu() const { return _sideMenu; }
+  // The wide layout's menu column, made when first asked for if the window has not been wide yet.
+  AppDrawer* sideMenu();
   // The narrow window's menu, built when first asked for: a window kept wide never needs it.
   AppDrawer* drawer();
   bool drawerOpen() const;
-  DesktopHeader* header() const { return _header; }
+  // The wide layout's header, made when first asked for if the window has not been wide yet.
+  DesktopHeader* header();
+  // Makes what the shell left for after the start of its fade (the wide parts, on a wide window).
+  void completeFrame();
   // The banner shown, else none.
   ShellBanner* banner() const;
   QWidget* bottomBar() const;
@@ -81,6 +89,8 @@ protected:
 
 private:
   void build();
+  // The menu column and the header in their places in the wide frame, once.
+  void makeWideParts();
   void _onUpdate();
   void _closePage();
   // The page open in the wide page area above the tabs, else none.
@@ -116,8 +126,12 @@ private:
   QStackedWidget* _tabStack;
   // Wide layout.
   QWidget* _wideFrame;
-  AppDrawer* _sideMenu;
-  DesktopHeader* _header;
+  QHBoxLayout* _wideRow;
+  QVBoxLayout* _wideColumn;
+  AppDrawer* _sideMenu = nullptr;
+  DesktopHeader* _header = nullptr;
+  // True from the making of a shell that fades in until completeFrame().
+  bool _frameHeld = false;
   QVBoxLayout* _wideBannerSlot;
   QWidget* _pageArea;
   QHBoxLayout* _pageAreaLayout;
