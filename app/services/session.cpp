@@ -278,7 +278,7 @@ QFuture<void> Session::refreshProfile() {
   return Futures::whenDone(run, this, [this](QFuture<void>) { _refreshing = false; });
 }
 
-QFuture<void> Session::_keepAccount(const Row& reply, bool keepKnownMode) {
+QFuture<void> Session::_keepAccount(const Row& reply, bool keepKnownMode, const Settings& alongWith) {
   const Row shop = asMap(reply.value(S("shop")));
   Row next{{S("user"), asMap(reply.value(S("user")))}};
   // The working mode is a fact of the shop account; a profile reply without it keeps the one
@@ -293,7 +293,8 @@ QFuture<void> Session::_keepAccount(const Row& reply, bool keepKnownMode) {
   if (!m.isEmpty()) next.insert(S("mode"), m);
   _profile = next;
 
-  Settings out{{kAccountJson, jsonText(next)}};
+  Settings out = alongWith;
+  out.insert(kAccountJson, jsonText(next));
   if (!m.isEmpty()) out.insert(S("shop_mode"), m);
   if (!shop.isEmpty() && (setting(S("shop_name")).isEmpty() || mode() != QLatin1String("online"))) {
     static const char* const copies[][3] = {
@@ -422,9 +423,9 @@ QFuture<void> Session::_takeOver(const AuthReply& reply, const QString& token, c
       .then(this, [this, token] { return tokenStore().write(token); })
       .unwrap()
       .then(this, [this] { _signInNotKept = !tokenStore().keeps(); })
-      .then(this, [this, shopId] { return saveSettings({{S("shop_id"), shopId}}); })
-      .unwrap()
-      .then(this, [this, reply] { return _keepAccount(reply, false); })
+      // The shop and its account go in one write: each write waits for the disk, and the
+      // signed-in frame waits for this one.
+      .then(this, [this, reply, shopId] { return _keepAccount(reply, false, {{S("shop_id"), shopId}}); })
       .unwrap()
       .then(this,
             [this]() -> QFuture<void> {

@@ -115,7 +115,8 @@ private:
 
   void _onAuthLost();
   QFuture<void> _clear();
-  QFuture<void> _keepAccount(const Row& reply, bool keepKnownMode);
+  // Keeps the account of a sign-in or profile reply, saved in one write with `alongWith`.
+  QFuture<void> _keepAccount(const Row& reply, bool keepKnownMode, const Settings& alongWith = {});
   QFuture<void> _accept(const AuthReply& reply, ConfirmSwitchShop confirmSwitchShop, bool newShop);
   QFuture<void> _takeOver(const AuthReply& reply, const QString& token, const QString& shopId, bool switching,
                           bool newShop);
