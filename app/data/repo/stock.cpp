@@ -2,6 +2,7 @@
 #include <QDate>
 #include <QHash>
 #include <QVarLengthArray>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -16,6 +17,27 @@ using namespace Repo::detail;
 namespace {
 
 const QString kBatchStock = QStringLiteral("IFNULL(") + _batchStock(QStringLiteral("b.uid")) + QStringLiteral(", 0)");
+
+// SQL's ROUND(x, 2) of each figure, in their order: fifty to a statement, as one a step costs
+// more than its rounding.
+std::vector<double> sqlRounded(Db& db, const std::vector<double>& figures) {
+  constexpr int kAtOnce = 50;
+  static const QString sql = [] {
+    QStringList each;
+    for (int i = 1; i <= kAtOnce; ++i) each << QStringLiteral("ROUND(?%1, 2)").arg(i);
+    return QStringLiteral("SELECT ") + each.join(QStringLiteral(", "));
+  }();
+  std::vector<double> out;
+  out.reserve(figures.size());
+  for (size_t i = 0; i < figures.size(); i += kAtOnce) {
+    QVariantList args;
+    for (size_t k = i; k < i + kAtOnce; ++k) args << (k < figures.size() ? figures[k] : 0.0);
+    DbRows r = db.rows(sql, args);
+    if (!r.next()) throw DbError(QStringLiteral("no rounding was answered"));
+    for (size_t k = i; k < std::min(figures.size(), i + kAtOnce); ++k) out.push_back(r.real(int(k - i)));
+  }
+  return out;
+}
 
 // The expiry flags of one batch against today. Reads thousands of rows a load, so the day is
 // taken apart by hand; the rule is _expiryKey's and _daysLeft's: a YYYY-MM-DD start, a real day.
@@ -205,9 +227,9 @@ Row Repo::inventorySummary() {
       if (medicines[size_t(i)].uidType != DbRows::Null) medicineAt.insert(medicineUids[i], i);
     }
   }
-  // The batches in their table's order, each with its medicine and its rows of the stock table;
-  // what its expiry says is worked out by SQL as the sums below compare it: only text is a day,
-  // compared byte by byte.
+  // The batches in their table's order, each with its medicine and its rows of the stock table.
+  // Their columns are read as stored and their expiry told here, byte by byte as SQL compares
+  // text: the same tests written in the query cost the file's engine several times the read.
   struct Batch {
     bool live, expiring;
     double cost, price;
@@ -223,16 +245,27 @@ Row Repo::inventorySummary() {
     // and the stock table is stepped in its key order, each batch's stock found there: looking
     // each batch and its medicine up in the file by its key took most of the walk. A batch
     // without a price of its own sells at its medicine's price, and is worth that.
-    DbRows rows = db.rows(
-        QStringLiteral("SELECT uid, medicine_uid, expiry IS NULL OR (typeof(expiry) = 'text' AND (expiry = '' OR "
-                       "expiry >= ?1)), typeof(expiry) = 'text' AND expiry <> '' AND expiry >= ?1 AND expiry <= ?2, "
-                       "cost, price > 0, price, expiry IS NULL OR expiry = '' OR expiry >= ?1 FROM batches "
-                       "ORDER BY rowid"),
-        {today, addDays(today, days)});
+    const QByteArray from = today.toUtf8(), until = addDays(today, days).toUtf8();
+    DbRows rows = db.rows(QStringLiteral("SELECT uid, medicine_uid, expiry, cost, price FROM batches ORDER BY rowid"));
     while (rows.next()) {
+      // Only text is a day; no expiry never ends. Any other value is below every text, which
+      // leaves it expired, but a blob is above every text, so its stock still counts as not
+      // expired for its medicine, as SQL's own comparisons have it.
+      const DbRows::Type expiryType = rows.type(2);
+      bool live = expiryType == DbRows::Null, expiring = false;
+      if (expiryType == DbRows::Text) {
+        const QByteArrayView expiry = rows.bytes(2);
+        live = expiry.isEmpty() || expiry >= QByteArrayView(from);
+        expiring = !expiry.isEmpty() && expiry >= QByteArrayView(from) && expiry <= QByteArrayView(until);
+      }
+      const bool unexpired = live || expiryType == DbRows::Blob;
+      // "price > 0" as SQL answers it: a text or blob is above any number, no price is not.
+      const DbRows::Type priceType = rows.type(4);
+      const bool ownPrice = priceType == DbRows::Text || priceType == DbRows::Blob ||
+                            ((priceType == DbRows::Integer || priceType == DbRows::Real) && rows.real(4) > 0);
       const QByteArrayView medicineUid = rows.bytes(1);
-      double price = rows.real(6);
-      if (rows.integer(5) == 0) {
+      double price = ownPrice ? rows.real(4) : 0.0;
+      if (!ownPrice) {
         const auto m = priceAt.constFind(medicineUid);
         price = m == priceAt.constEnd() ? 0.0 : medicines[size_t(*m)].price;
       }
@@ -241,25 +274,74 @@ Row Repo::inventorySummary() {
           m != medicineAt.constEnd() && medicines[size_t(*m)].uidType == rows.type(1))
         medicine = *m;
       batchUids.add(rows.bytes(0));
-      batches.push_back(Batch{rows.integer(2) != 0, rows.integer(3) != 0, rows.real(4), price, medicine,
-                              rows.integer(7) != 0, {}});
+      batches.push_back(Batch{live, expiring, rows.real(3), price, medicine, unexpired, {}});
     }
     batchAt.reserve(qsizetype(batches.size()));
     for (qsizetype i = 0; i < qsizetype(batches.size()); ++i) batchAt.insert(batchUids[i], i);
   }
   {
-    // A batch of several rows (one per medicine it was booked under) gives them again below,
-    // one by one, for its medicine's sum.
-    QStringList severalRows;
-    DbRows rows = db.rows(
-        QStringLiteral("SELECT batch_uid, ROUND(SUM(qty), 2), COUNT(*), SUM(qty) FROM batch_stock GROUP BY batch_uid"));
+    // The stock table's rows in its key's order, each batch's rows together: a batch's stock is
+    // their sum rounded to cents. Grouped and rounded by SQL row by row this took ten times the
+    // read. Here a row alone is its own sum and a whole number its own rounding; any other
+    // figure is rounded by SQL, many in one statement, and a batch of several rows (one per
+    // medicine it was booked under) is summed and rounded by SQL: every figure is SQL's own.
+    enum class Rounding { whole, bySql, several };
+    struct Held {
+      qsizetype batch;  // -1: no batch on file
+      double qty;       // its one row's
+      Rounding rounding;
+    };
+    std::vector<Held> held;
+    std::vector<double> toRound;
+    QStringList several;
+    DbRows rows = db.rows(QStringLiteral("SELECT batch_uid, qty FROM batch_stock ORDER BY batch_uid, medicine_uid"));
+    // The key of the group being read, copied into the same block each time.
+    QByteArray last;
     while (rows.next()) {
-      const auto found = batchAt.constFind(rows.bytes(0));
-      if (found == batchAt.constEnd()) continue;
-      Batch& b = batches[size_t(*found)];
-      if (rows.integer(2) == 1) b.stock.append(rows.real(3));
-      else severalRows << rows.text(0);
-      const double q = rows.real(1);
+      const QByteArrayView uid = rows.bytes(0);
+      const double qty = rows.real(1);
+      if (!held.empty() && uid == QByteArrayView(last)) {
+        Held& h = held.back();
+        if (h.batch < 0) continue;
+        if (h.rounding != Rounding::several) {
+          if (h.rounding == Rounding::bySql) toRound.pop_back();
+          h.rounding = Rounding::several;
+          several << QString::fromUtf8(last);
+        }
+        batches[size_t(h.batch)].stock.append(qty);
+        continue;
+      }
+      last.truncate(0);
+      last.append(uid.data(), uid.size());
+      const auto found = batchAt.constFind(uid);
+      const qsizetype at = found == batchAt.constEnd() ? -1 : *found;
+      Rounding rounding = Rounding::whole;
+      if (at >= 0) {
+        batches[size_t(at)].stock.append(qty);
+        // SQL writes a whole number out with two zero cents and reads it back unchanged.
+        if (!(qty == std::floor(qty) && std::fabs(qty) < 1e13)) {
+          rounding = Rounding::bySql;
+          toRound.push_back(qty);
+        }
+      }
+      held.push_back(Held{at, qty, rounding});
+    }
+    const std::vector<double> rounded = sqlRounded(db, toRound);
+    QHash<QString, double> summed;
+    if (!several.isEmpty()) {
+      DbRows sums = db.rows(QStringLiteral("SELECT batch_uid, ROUND(SUM(qty), 2) FROM batch_stock WHERE batch_uid IN "
+                                           "(SELECT value FROM json_each(?)) GROUP BY batch_uid"),
+                            {jsonList(several)});
+      while (sums.next()) summed.insert(sums.text(0), sums.real(1));
+    }
+    size_t nextRounded = 0;
+    qsizetype nextSeveral = 0;
+    for (const Held& h : held) {
+      if (h.batch < 0) continue;
+      const Batch& b = batches[size_t(h.batch)];
+      const double q = h.rounding == Rounding::whole   ? h.qty
+                       : h.rounding == Rounding::bySql ? rounded[nextRounded++]
+                                                       : summed.value(several.at(nextSeveral++));
       if (!(q > 0)) continue;
       if (b.expiring) ++s.expiring;
       if (b.live) {
@@ -270,14 +352,6 @@ Row Repo::inventorySummary() {
         ++s.expiredBatches;
         s.expiredValue += q * b.cost;
       }
-    }
-    if (!severalRows.isEmpty()) {
-      DbRows rest = db.rows(QStringLiteral("SELECT batch_uid, qty FROM batch_stock WHERE batch_uid IN "
-                                           "(SELECT value FROM json_each(?)) ORDER BY batch_uid, medicine_uid"),
-                            {jsonList(severalRows)});
-      while (rest.next())
-        if (const auto found = batchAt.constFind(rest.bytes(0)); found != batchAt.constEnd())
-          batches[size_t(*found)].stock.append(rest.real(1));
     }
   }
   // Counted as the medicine list marks its rows: stock is the unexpired batches' sum, rounded,
