@@ -668,19 +668,41 @@ QVariantList Repo::purchaseProducts(bool catalog) {
   // Each medicine's stock now, its expired batches aside. The batches and their stock are each
   // read once in their stored order and matched here: matched in SQL, every stock row searches
   // the batches for its key. The stock is added up in the order of the batches' keys, as the
-  // other lists add it.
-  QHash<QByteArray, QByteArray> counted;  // a batch not expired: its medicine
-  DbRows batches = db.rows(
-      QStringLiteral("SELECT uid, medicine_uid, expiry IS NULL OR expiry = '' OR expiry >= ? FROM batches"),
-      {todayKey()});
-  while (batches.next())
-    if (batches.type(0) != DbRows::Null && batches.integer(2) == 1)
-      counted.insert(batches.bytes(0).toByteArray(), batches.bytes(1).toByteArray());
-  QHash<QByteArray, double> stock;
+  // other lists add it. The batches' keys are kept end to end in one block and looked up there,
+  // and what an expiry says is told here as SQL compares it: a copy of each key, and the test
+  // worked out by the file, took most of this read.
+  const QByteArray today = todayKey().toUtf8();
+  QByteArray keys;
+  struct Counted {
+    qsizetype batch, batchSize, medicine, medicineSize;
+  };
+  std::vector<Counted> counts;
+  DbRows batches = db.rows(QStringLiteral("SELECT uid, medicine_uid, expiry FROM batches"));
+  while (batches.next()) {
+    if (batches.type(0) == DbRows::Null) continue;
+    // No expiry never ends and only text is a day, compared byte by byte; a blob is above every
+    // text, so it counts as not expired, as SQL's own comparison has it.
+    const DbRows::Type expiryType = batches.type(2);
+    bool live = expiryType == DbRows::Null || expiryType == DbRows::Blob;
+    if (expiryType == DbRows::Text) {
+      const QByteArrayView expiry = batches.bytes(2);
+      live = expiry.isEmpty() || expiry >= QByteArrayView(today);
+    }
+    if (!live) continue;
+    const QByteArrayView uid = batches.bytes(0), medicine = batches.bytes(1);
+    counts.push_back(Counted{keys.size(), uid.size(), keys.size() + uid.size(), medicine.size()});
+    keys.append(uid.data(), uid.size());
+    keys.append(medicine.data(), medicine.size());
+  }
+  const QByteArrayView block(keys);
+  QHash<QByteArrayView, QByteArrayView> counted;  // a batch not expired: its medicine
+  counted.reserve(qsizetype(counts.size()));
+  for (const Counted& c : counts)
+    counted.insert(block.sliced(c.batch, c.batchSize), block.sliced(c.medicine, c.medicineSize));
+  QHash<QByteArrayView, double> stock;
   DbRows held = db.rows(QStringLiteral("SELECT batch_uid, qty FROM batch_stock"));
   while (held.next()) {
-    const QByteArrayView batch = held.bytes(0);
-    const auto medicine = counted.constFind(QByteArray::fromRawData(batch.data(), batch.size()));
+    const auto medicine = counted.constFind(held.bytes(0));
     if (medicine != counted.constEnd()) stock[*medicine] += _numAt(held, 1);
   }
   static const QString kBuyUnit = QStringLiteral("buy_unit"), kCatalog = QStringLiteral("catalog"),
@@ -701,7 +723,7 @@ QVariantList Repo::purchaseProducts(bool catalog) {
   QVariantList out;
   while (rows.next()) {
     const QByteArrayView uid = rows.bytes(0);
-    const double own = round2(stock.value(QByteArray::fromRawData(uid.data(), uid.size()), 0.0));
+    const double own = round2(stock.value(uid, 0.0));
     const Packing p = packingOf(packOf(rows.value(8)), packOf(rows.value(9)), rows.value(10), rows.value(11),
                                 rows.value(12), rows.value(13), rows.value(14), rows.value(15));
     // Keys appended in key order: each goes in at the end without a search.
