@@ -1,6 +1,7 @@
 #include "screens/purchases/purchase_form_screen.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QPromise>
@@ -57,10 +58,12 @@ QString S(const char* s) { return QString::fromLatin1(s); }
 // The list builds the rows in view and this many views' height beyond, so a scroll finds the next
 // ones ready; a catalogue of thousands is never built whole.
 constexpr double kAhead = 0.5;
-// Rows made in one turn of the event loop: the next ones follow in the next turns, so the window
-// keeps answering while a list fills. A line with its drop-downs and fields takes some
-// milliseconds to make and style, and the turns of two came close enough to hold the window.
-constexpr int kRowsPerTurn = 1;
+// How long one turn of the event loop may make rows: the next ones follow in the next turns, so
+// the window keeps answering while a list fills. A line with its drop-downs and fields takes some
+// milliseconds to make and style: one is made at the least, and another only when the turn's
+// rows so far say it ends within the time, so that the rows of a turn are painted together
+// rather than the window painted again for every one.
+constexpr qint64 kTurnNs = 20'000'000;
 constexpr int kDetailsWidth = 360;
 
 bool can(const char* key) { return Session::instance().can(QLatin1String(key)); }
@@ -490,7 +493,10 @@ void PurchaseFormScreen::relist() {
   int bottom = margins.top();
   int n = 0;
   int made = 0;
-  for (; n < list.size() && (n < _shown || (bottom < reach && made < kRowsPerTurn)); ++n) {
+  QElapsedTimer turn;
+  turn.start();
+  const auto another = [&] { return made == 0 || turn.nsecsElapsed() / made * (made + 1) <= kTurnNs; };
+  for (; n < list.size() && (n < _shown || (bottom < reach && another())); ++n) {
     const Row m = asMap(list[n]);
     PurchaseRow* row = _rows.value(asStr(m.value(S("uid"))));
     if (!row) {
@@ -504,7 +510,7 @@ void PurchaseFormScreen::relist() {
               _rowsLayout->spacing();
   }
   _shown = n;
-  if (made == kRowsPerTurn && bottom < reach && n < list.size()) {
+  if (made > 0 && bottom < reach && n < list.size()) {
     // The rest of the view's rows in the next turn, unless the list changed meanwhile.
     const int was = _shown;
     QTimer::singleShot(0, this, [this, was] {
