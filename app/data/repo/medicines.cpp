@@ -705,15 +705,14 @@ QVariantList Repo::purchaseProducts(bool catalog) {
     const auto medicine = counted.constFind(held.bytes(0));
     if (medicine != counted.constEnd()) stock[*medicine] += _numAt(held, 1);
   }
-  static const QString kBuyUnit = QStringLiteral("buy_unit"), kCatalog = QStringLiteral("catalog"),
-                       kCost = QStringLiteral("cost"), kGeneric = QStringLiteral("generic"),
-                       kIsLow = QStringLiteral("is_low"), kName = QStringLiteral("name"),
-                       kPackBarcode = QStringLiteral("pack_barcode"), kPackSize = QStringLiteral("pack_size"),
-                       kPackUnit = QStringLiteral("pack_unit"), kPrice = QStringLiteral("price"),
-                       kSku = QStringLiteral("sku"), kStock = QStringLiteral("stock"),
-                       kStripBarcode = QStringLiteral("strip_barcode"), kStripSize = QStringLiteral("strip_size"),
-                       kStripUnit = QStringLiteral("strip_unit"), kUid = QStringLiteral("uid"),
-                       kUnit = QStringLiteral("unit");
+  // Each row is a copy of one map of its keys with the values put in by key order: no key is
+  // compared and the tree is not balanced again for each of thousands of rows.
+  static const RowShape shape{QStringLiteral("buy_unit"),      QStringLiteral("catalog"),    QStringLiteral("cost"),
+                              QStringLiteral("generic"),       QStringLiteral("is_low"),     QStringLiteral("name"),
+                              QStringLiteral("pack_barcode"),  QStringLiteral("pack_size"),  QStringLiteral("pack_unit"),
+                              QStringLiteral("price"),         QStringLiteral("sku"),        QStringLiteral("stock"),
+                              QStringLiteral("strip_barcode"), QStringLiteral("strip_size"), QStringLiteral("strip_unit"),
+                              QStringLiteral("uid"),           QStringLiteral("unit")};
   constexpr int kMost = 50000;
   DbRows rows = db.rows(QStringLiteral(
       "SELECT m.uid, m.name, m.generic, m.sku, m.unit, m.reorder_level, m.price, m.cost, m.pack_size, m.strip_size, "
@@ -726,26 +725,9 @@ QVariantList Repo::purchaseProducts(bool catalog) {
     const double own = round2(stock.value(uid, 0.0));
     const Packing p = packingOf(packOf(rows.value(8)), packOf(rows.value(9)), rows.value(10), rows.value(11),
                                 rows.value(12), rows.value(13), rows.value(14), rows.value(15));
-    // Keys appended in key order: each goes in at the end without a search.
-    Row r;
-    r.insert(r.cend(), kBuyUnit, p.buyUnit);
-    r.insert(r.cend(), kCatalog, false);
-    r.insert(r.cend(), kCost, _numAt(rows, 7));
-    r.insert(r.cend(), kGeneric, rows.value(2));
-    r.insert(r.cend(), kIsLow, own <= _numAt(rows, 5));
-    r.insert(r.cend(), kName, rows.value(1));
-    r.insert(r.cend(), kPackBarcode, p.packBarcode);
-    r.insert(r.cend(), kPackSize, p.packSize);
-    r.insert(r.cend(), kPackUnit, p.packUnit);
-    r.insert(r.cend(), kPrice, _numAt(rows, 6));
-    r.insert(r.cend(), kSku, rows.value(3));
-    r.insert(r.cend(), kStock, own);
-    r.insert(r.cend(), kStripBarcode, p.stripBarcode);
-    r.insert(r.cend(), kStripSize, p.stripSize);
-    r.insert(r.cend(), kStripUnit, p.stripUnit);
-    r.insert(r.cend(), kUid, rows.value(0));
-    r.insert(r.cend(), kUnit, rows.value(4));
-    out << QVariant(r);
+    out << QVariant(shape(p.buyUnit, false, _numAt(rows, 7), rows.value(2), own <= _numAt(rows, 5), rows.value(1),
+                          p.packBarcode, p.packSize, p.packUnit, _numAt(rows, 6), rows.value(3), own, p.stripBarcode,
+                          p.stripSize, p.stripUnit, rows.value(0), rows.value(4)));
   }
   if (!catalog || out.size() >= kMost) return out;
   const Page shared = readPage(db, kCatalogList + QStringLiteral(" ORDER BY cm.name COLLATE NOCASE"), {}, false, 1000,
