@@ -318,8 +318,9 @@ Row Repo::inventorySummary() {
       Rounding rounding = Rounding::whole;
       if (at >= 0) {
         batches[size_t(at)].stock.append(qty);
-        // SQL writes a whole number out with two zero cents and reads it back unchanged.
-        if (!(qty == std::floor(qty) && std::fabs(qty) < 1e13)) {
+        // SQL writes a whole number out with two zero cents and reads it back unchanged, and it
+        // leaves an endless figure as it is (bound to a statement, one would be taken for none).
+        if (std::isfinite(qty) && !(qty == std::floor(qty) && std::fabs(qty) < 1e13)) {
           rounding = Rounding::bySql;
           toRound.push_back(qty);
         }
