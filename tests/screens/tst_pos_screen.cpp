@@ -38,6 +38,7 @@
 #include "support/shown_texts.h"
 #include "support/app_window.h"
 #include "widgets/dialogs/confirm_dialog.h"
+#include "widgets/feedback/error_view.h"
 #include "widgets/feedback/notice_box.h"
 #include "widgets/forms/search_field.h"
 #include "widgets/text/elide_label.h"
@@ -544,6 +545,43 @@ private slots:
     QTRY_VERIFY(pos->wide());
     QCOMPARE(pos->products().size(), 3);
     QCOMPARE(bill()->lines().size(), 1);
+  }
+
+  // The counter holds the parts of the width it shows, and of the list's states only those it has
+  // shown; the other width's parts come when the window changes width, holding the open bill and
+  // their words.
+  void eachWidthHoldsItsOwnParts_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QStringList>("own");
+    QTest::addColumn<QStringList>("other");
+    const QStringList wide{S("posHeader"), S("scanWide"), S("deskTabs"), S("billScroll"), S("posHint")};
+    const QStringList narrow{S("posAppBar"), S("scanNarrow"), S("narrowTabs"), S("cartBar"), S("checkout")};
+    QTest::newRow("wide") << QSize(1366, 820) << wide << narrow;
+    QTest::newRow("narrow") << QSize(420, 600) << narrow << wide;
+  }
+  void eachWidthHoldsItsOwnParts() {
+    QFETCH(QSize, size);
+    QFETCH(QStringList, own);
+    QFETCH(QStringList, other);
+    open(size);
+    for (const QString& name : own) QVERIFY2(pos->findChild<QWidget*>(name), qPrintable(name));
+    for (const QString& name : other) QVERIFY2(!pos->findChild<QWidget*>(name), qPrintable(name));
+    for (const char* unseen : {"emptyReload", "noMatchTitle"}) QVERIFY2(!pos->findChild<QWidget*>(unseen), unseen);
+    QVERIFY(!pos->findChild<ErrorView*>());
+    pos->add(pos->products().at(1).toMap());  // Cough Syrup, Rs 120
+    app->resize(size.width() < 900 ? QSize(1366, 820) : QSize(420, 600));
+    QTRY_COMPARE(pos->wide(), size.width() < 900);
+    for (const QString& name : other) QTRY_VERIFY2(pos->findChild<QWidget*>(name), qPrintable(name));
+    if (pos->wide()) {
+      QTRY_VERIFY(pos->findChild<SaveBillButton*>()->isVisible());
+      QVERIFY(pos->findChild<SaveBillButton*>()->label().endsWith(S("Rs 120")));
+      QCOMPARE(pos->findChild<QLabel*>(S("posHint"))->text(),
+               S("Enter adds the first match. Ctrl+Enter saves. Ctrl+T opens a new bill."));
+    } else {
+      QTRY_VERIFY(pos->findChild<QWidget*>(S("cartBar"))->isVisible());
+      QCOMPARE(pos->findChild<QLabel*>(S("cartItems"))->text(), S("1 item"));
+      QCOMPARE(pos->findChild<QPushButton*>(S("checkout"))->text(), S("Checkout"));
+    }
   }
 
   // At 420 the cart bar that comes with the first card's press stands under the pointer: the next

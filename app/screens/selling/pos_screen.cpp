@@ -144,8 +144,6 @@ PosScreen::PosScreen(QWidget* parent, bool readNow) : QWidget(parent), _book(&Bi
   auto* col = new QVBoxLayout(_content);
   col->setContentsMargins(0, 0, 0, 0);
   col->setSpacing(0);
-  buildHeader();
-  buildAppBar();
   // Both columns are made in the row that holds them: made beside it and moved in, each part was
   // styled again as it moved. The bill tabs of each width are made when that width first shows
   // (makeTabs): the other width's tabs were made for nothing at every opening.
@@ -154,21 +152,21 @@ PosScreen::PosScreen(QWidget* parent, bool readNow) : QWidget(parent), _book(&Bi
   tr->setContentsMargins(AppTheme::spaceL, 0, AppTheme::spaceL, 0);
   _tabsFull = iconButton(S("fullscreen_exit"), S("tabsFullScreen"), nullptr);
   connect(_tabsFull, &QToolButton::clicked, this, [] { PosFullScreen::toggle(); });
-  col->addWidget(_header);
-  col->addWidget(_appBar);
   col->addWidget(_deskRow);
   auto* body = new QWidget(_content);
   auto* row = new QHBoxLayout(body);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(AppTheme::spaceM);
   buildProducts(body);
-  buildBillColumn(body);
+  // The bill column's body is made when the wide arrangement first shows (makeColumn).
+  _column = new QWidget(body);
+  _column->setObjectName(S("billColumn"));
+  auto* billCol = new QVBoxLayout(_column);
+  billCol->setContentsMargins(0, 0, 0, 0);
+  billCol->setSpacing(AppTheme::spaceS);
   row->addWidget(_panel, 1);
   row->addWidget(_column);
   col->addWidget(body, 1);
-  buildCartBar();
-  col->addWidget(_cartBar);
-  col->addWidget(_cartRoom);
   body->setObjectName(S("posBody"));
 
   connect(_listener, &KeyboardScanListener::scanned, this, &PosScreen::scanned);
@@ -186,9 +184,10 @@ PosScreen::PosScreen(QWidget* parent, bool readNow) : QWidget(parent), _book(&Bi
     if (wide != _wide) setWide(wide);
   });
   _wide = isWideLayout(this);
-  // A counter made to be shown makes its wide bill tabs in the turn after it first shows: made in
-  // the turn that builds and shows the whole screen, they held the window about 15 ms longer.
-  _tabsLater = readNow && _wide;
+  // A counter made to be shown makes its bill tabs and its bill column (the narrow cart bar) in
+  // the turn after it first shows: made in the turn that builds and shows the whole screen, they
+  // held the window about 30 ms longer.
+  _tabsLater = readNow;
   setWide(_wide);
   QPointer<PosScreen> self(this);
   _book->load().then(this, [this] {
@@ -213,6 +212,7 @@ PosScreen::~PosScreen() {
 
 void PosScreen::buildHeader() {
   _header = new QWidget(_content);
+  static_cast<QVBoxLayout*>(_content->layout())->insertWidget(0, _header);
   _header->setObjectName(S("posHeader"));
   auto* row = new QHBoxLayout(_header);
   row->setContentsMargins(AppTheme::spaceL, AppTheme::spaceS, AppTheme::spaceL, AppTheme::spaceS);
@@ -255,8 +255,43 @@ void PosScreen::buildHeader() {
   row->addWidget(_mode);
 }
 
+void PosScreen::makeBars() {
+  // Each arrangement's own bars and buttons are made when it first shows (the narrow cart bar
+  // with the bill's parts, makeCartBar), as a counter is mostly used at one width.
+  auto* searchRow = static_cast<QHBoxLayout*>(_panel->layout()->itemAt(0)->layout());
+  if (_wide && !_header) {
+    buildHeader();
+    _scanWide = new WebButton(S("Barcode Scanner"), S("scan"), WebButtonKind::outline, [this] { scan(); }, _panel);
+    _scanWide->setObjectName(S("scanWide"));
+    _newMedicine = new WebButton(S("New medicine"), S("plus"), WebButtonKind::primary, [this] { newMedicineHere(); }, _panel);
+    _newMedicine->setObjectName(S("newMedicine"));
+    searchRow->insertWidget(1, _scanWide);
+    searchRow->insertWidget(2, _newMedicine);
+  }
+  if (!_wide && !_appBar) {
+    buildAppBar();
+    _scanNarrow = iconButton(S("scan"), S("scanNarrow"), _panel, AppTheme::white);
+    _scanNarrow->setFixedSize(44, 44);
+    _scanNarrow->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 12px; }")
+                                   .arg(AppTheme::color(AppTheme::primary).name()));
+    connect(_scanNarrow, &QToolButton::clicked, this, [this] { scan(); });
+    searchRow->addWidget(_scanNarrow);
+  }
+  translateBars();
+}
+
+void PosScreen::makeCartBar() {
+  if (_cartBar) return;
+  buildCartBar();
+  auto* col = static_cast<QVBoxLayout*>(_content->layout());
+  col->addWidget(_cartBar);
+  col->addWidget(_cartRoom);
+  translateBars();
+}
+
 void PosScreen::buildAppBar() {
   _appBar = new QFrame(_content);
+  static_cast<QVBoxLayout*>(_content->layout())->insertWidget(0, _appBar);
   _appBar->setObjectName(S("posAppBar"));
   _appBar->setProperty("look", S("appBar"));
   auto* row = new QHBoxLayout(_appBar);
@@ -292,20 +327,126 @@ void PosScreen::buildProducts(QWidget* body) {
     quickAdd(text.trimmed());
   });
   searchRow->addWidget(_search, 1);
-  _scanWide = new WebButton(S("Barcode Scanner"), S("scan"), WebButtonKind::outline, [this] { scan(); }, _panel);
-  _scanWide->setObjectName(S("scanWide"));
-  _newMedicine = new WebButton(S("New medicine"), S("plus"), WebButtonKind::primary, [this] { newMedicineHere(); }, _panel);
-  _newMedicine->setObjectName(S("newMedicine"));
-  _scanNarrow = iconButton(S("scan"), S("scanNarrow"), _panel, AppTheme::white);
-  _scanNarrow->setFixedSize(44, 44);
-  _scanNarrow->setStyleSheet(QStringLiteral("QToolButton { background: %1; border-radius: 12px; }")
-                                 .arg(AppTheme::color(AppTheme::primary).name()));
-  connect(_scanNarrow, &QToolButton::clicked, this, [this] { scan(); });
-  searchRow->addWidget(_scanWide);
-  searchRow->addWidget(_newMedicine);
-  searchRow->addWidget(_scanNarrow);
+  // The buttons beside the search are each width's own (makeBars).
   col->addLayout(searchRow);
 
+  // The row of top sellers is made when it first has any (makeTopRow).
+  auto* line = new QFrame(_panel);
+  line->setProperty("look", S("divider"));
+  line->setFixedHeight(1);
+  col->addWidget(line);
+
+  _states = new QStackedWidget(_panel);
+  _states->setObjectName(S("productStates"));
+  // The list's other states and the list itself are made when first shown (statePage): a counter
+  // opens on its loading state and seldom meets an empty shop or a failed read.
+  _loadingView = new LoadingView(S("Loading medicines..."));
+  _states->addWidget(_loadingView);
+  connect(_states, &QStackedWidget::currentChanged, this, &PosScreen::fitStates);
+  fitStates();
+  col->addWidget(_states, 1);
+  _listRoom = new QWidget(_panel);
+  _listRoom->setObjectName(S("listRoom"));
+  col->addWidget(_listRoom);
+}
+
+void PosScreen::fitStates() {
+  // Only the state shown asks for its height: a state that is not shown must not squeeze the
+  // cart bar under the list on a short window.
+  for (int i = 0; i < _states->count(); ++i) {
+    QWidget* page = _states->widget(i);
+    if (!page->property("ownVertical").isValid()) page->setProperty("ownVertical", int(page->sizePolicy().verticalPolicy()));
+    QSizePolicy policy = page->sizePolicy();
+    policy.setVerticalPolicy(page == _states->currentWidget() ? QSizePolicy::Policy(page->property("ownVertical").toInt())
+                                                               : QSizePolicy::Ignored);
+    page->setSizePolicy(policy);
+  }
+}
+
+void PosScreen::addState(QWidget* page) {
+  _states->addWidget(page);
+  fitStates();
+}
+
+QListView* PosScreen::listView() const {
+  // Asked for before the list first showed, it is made then.
+  return const_cast<PosScreen*>(this)->makeList();
+}
+
+QListView* PosScreen::makeList() {
+  if (_list) return _list;
+  _list = new QListView();
+  _list->setObjectName(S("productList"));
+  _list->setModel(_model);
+  _delegate = new ProductDelegate(_list);
+  _delegate->setWide(_wide);
+  _list->setItemDelegate(_delegate);
+  _list->setUniformItemSizes(true);
+  _list->setSelectionMode(QAbstractItemView::NoSelection);
+  _list->setFocusPolicy(Qt::NoFocus);
+  _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+  _list->setFrameShape(QFrame::NoFrame);
+  _list->setMouseTracking(true);
+  _list->viewport()->installEventFilter(this);
+  // On a phone's width the list is pulled down past its top to bring in what changed elsewhere,
+  // a quiet load; the wide counter's list is not pulled.
+  _pull = new PullRefresh(_list, [this] {
+    if (!_loading) load(true);
+  });
+  _pull->setEnabled(!_wide);
+  connect(_delegate, &ProductDelegate::pressed, this, [this](int r) { add(_model->visibleAt(r)); });
+  connect(_delegate, &ProductDelegate::plus, this, [this](int r) { add(_model->visibleAt(r)); });
+  connect(_delegate, &ProductDelegate::minus, this, [this](int r) { minusOf(_model->visibleAt(r)); });
+  addState(_list);
+  return _list;
+}
+
+QWidget* PosScreen::statePage(const QString& state) {
+  if (state == QLatin1String("error")) {
+    if (!_errorView) {
+      _errorView = new ErrorView(QString(), [this] { load(false); }, false);
+      addState(_errorView);
+    }
+    return _errorView;
+  }
+  if (state == QLatin1String("empty")) {
+    if (!_emptyView) {
+      _emptyReload = new QPushButton();
+      _emptyReload->setObjectName(S("emptyReload"));
+      _emptyReload->setProperty("kind", S("outline"));
+      connect(_emptyReload, &QPushButton::clicked, this, [this] { load(false); });
+      _emptyView = new EmptyState(S("inbox"), S("No medicines yet"),
+                                  S("Add a medicine and its stock first. It will show here to sell."), _emptyReload);
+      addState(_emptyView);
+      translateStates();
+    }
+    return _emptyView;
+  }
+  if (state == QLatin1String("nomatch")) {
+    if (!_noMatch) {
+      _noMatch = new QWidget();
+      auto* nm = new QVBoxLayout(_noMatch);
+      nm->addStretch(1);
+      auto* nmTitle = plainLabel(_noMatch, "titleMedium");
+      nmTitle->setObjectName(S("noMatchTitle"));
+      nmTitle->setAlignment(Qt::AlignCenter);
+      _noMatchText = plainLabel(_noMatch, "muted");
+      _noMatchText->setObjectName(S("noMatchText"));
+      _noMatchText->setAlignment(Qt::AlignCenter);
+      _noMatchText->setWordWrap(true);
+      nm->addWidget(nmTitle);
+      nm->addWidget(_noMatchText);
+      nm->addStretch(2);
+      addState(_noMatch);
+      translateStates();
+    }
+    return _noMatch;
+  }
+  return _loadingView;
+}
+
+void PosScreen::makeTopRow() {
+  if (_topRow) return;
   _topRow = new QScrollArea(_panel);
   _topRow->setObjectName(S("topSellers"));
   _topRow->setFrameShape(QFrame::NoFrame);
@@ -316,90 +457,25 @@ void PosScreen::buildProducts(QWidget* body) {
   _topRow->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   _topInner = new QWidget();
   auto* tr = new QHBoxLayout(_topInner);
-  tr->setContentsMargins(0, 0, 0, 0);
   tr->setSpacing(6);
   // The row scrolls sideways rather than squeezing the chips below their names.
   tr->setSizeConstraint(QLayout::SetMinimumSize);
   _topRow->setWidget(_topInner);
-  col->addWidget(_topRow);
-  auto* line = new QFrame(_panel);
-  line->setProperty("look", S("divider"));
-  line->setFixedHeight(1);
-  col->addWidget(line);
-
-  _states = new QStackedWidget(_panel);
-  _states->setObjectName(S("productStates"));
-  _loadingView = new LoadingView(S("Loading medicines..."));
-  _errorView = new ErrorView(QString(), [this] { load(false); }, false);
-  _emptyReload = new QPushButton();
-  _emptyReload->setObjectName(S("emptyReload"));
-  _emptyReload->setProperty("kind", S("outline"));
-  connect(_emptyReload, &QPushButton::clicked, this, [this] { load(false); });
-  _emptyView = new EmptyState(S("inbox"), S("No medicines yet"),
-                              S("Add a medicine and its stock first. It will show here to sell."), _emptyReload);
-  _noMatch = new QWidget();
-  auto* nm = new QVBoxLayout(_noMatch);
-  nm->addStretch(1);
-  auto* nmTitle = plainLabel(_noMatch, "titleMedium");
-  nmTitle->setObjectName(S("noMatchTitle"));
-  nmTitle->setAlignment(Qt::AlignCenter);
-  _noMatchText = plainLabel(_noMatch, "muted");
-  _noMatchText->setObjectName(S("noMatchText"));
-  _noMatchText->setAlignment(Qt::AlignCenter);
-  _noMatchText->setWordWrap(true);
-  nm->addWidget(nmTitle);
-  nm->addWidget(_noMatchText);
-  nm->addStretch(2);
-  _list = new QListView();
-  _list->setObjectName(S("productList"));
-  _list->setModel(_model);
-  _delegate = new ProductDelegate(_list);
-  _list->setItemDelegate(_delegate);
-  _list->setUniformItemSizes(true);
-  _list->setSelectionMode(QAbstractItemView::NoSelection);
-  _list->setFocusPolicy(Qt::NoFocus);
-  _list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
-  _list->setFrameShape(QFrame::NoFrame);
-  _list->setMouseTracking(true);
-  _list->viewport()->installEventFilter(this);
-  // On a phone's width the list is pulled down past its top to bring in what changed elsewhere,
-  // a quiet load; the wide counter's list is not pulled (setWide).
-  _pull = new PullRefresh(_list, [this] {
-    if (!_loading) load(true);
-  });
-  connect(_delegate, &ProductDelegate::pressed, this, [this](int r) { add(_model->visibleAt(r)); });
-  connect(_delegate, &ProductDelegate::plus, this, [this](int r) { add(_model->visibleAt(r)); });
-  connect(_delegate, &ProductDelegate::minus, this, [this](int r) { minusOf(_model->visibleAt(r)); });
-  for (QWidget* w : {static_cast<QWidget*>(_loadingView), static_cast<QWidget*>(_errorView),
-                     static_cast<QWidget*>(_emptyView), _noMatch, static_cast<QWidget*>(_list)})
-    _states->addWidget(w);
-  // Only the state shown asks for its height: a state that is not shown must not squeeze the
-  // cart bar under the list on a short window.
-  const auto onlyShownStateCounts = [this] {
-    for (int i = 0; i < _states->count(); ++i) {
-      QWidget* page = _states->widget(i);
-      if (!page->property("ownVertical").isValid()) page->setProperty("ownVertical", int(page->sizePolicy().verticalPolicy()));
-      QSizePolicy policy = page->sizePolicy();
-      policy.setVerticalPolicy(page == _states->currentWidget()
-                                   ? QSizePolicy::Policy(page->property("ownVertical").toInt())
-                                   : QSizePolicy::Ignored);
-      page->setSizePolicy(policy);
-    }
-  };
-  connect(_states, &QStackedWidget::currentChanged, this, onlyShownStateCounts);
-  onlyShownStateCounts();
-  col->addWidget(_states, 1);
-  _listRoom = new QWidget(_panel);
-  _listRoom->setObjectName(S("listRoom"));
-  col->addWidget(_listRoom);
+  placeTopRow();
+  // Below the search row.
+  static_cast<QVBoxLayout*>(_panel->layout())->insertWidget(1, _topRow);
 }
 
-void PosScreen::buildBillColumn(QWidget* body) {
-  _column = new QWidget(body);
-  _column->setObjectName(S("billColumn"));
-  auto* col = new QVBoxLayout(_column);
-  col->setContentsMargins(0, 0, 0, 0);
-  col->setSpacing(AppTheme::spaceS);
+void PosScreen::placeTopRow() {
+  if (!_topInner) return;
+  // Inside the scrolled row: the style sheet sets the scroll area's own margins when it polishes.
+  _topInner->layout()->setContentsMargins(_wide ? 0 : AppTheme::spaceM, 0, _wide ? 0 : AppTheme::spaceM, 0);
+  _topInner->adjustSize();
+}
+
+void PosScreen::makeColumn() {
+  if (_lines) return;
+  auto* col = static_cast<QVBoxLayout*>(_column->layout());
   auto* scroll = new QScrollArea(_column);
   scroll->setObjectName(S("billScroll"));
   scroll->setFrameShape(QFrame::NoFrame);
@@ -524,6 +600,12 @@ void PosScreen::buildBillColumn(QWidget* body) {
   _hint->setAlignment(Qt::AlignCenter);
   _hint->setWordWrap(true);
   col->addWidget(_hint);
+  translateColumn();
+  _lines->setBill(_boundBill);
+  // Made in a column already shown: shown now, in this turn, not by the layout in a later one.
+  if (_column->isVisible())
+    for (QWidget* w : {static_cast<QWidget*>(scroll), errHolder, static_cast<QWidget*>(_save), static_cast<QWidget*>(_hint)})
+      w->show();
 }
 
 void PosScreen::buildCartBar() {
@@ -1056,7 +1138,7 @@ QPointer<QWidget> PosScreen::openPage(QWidget* page) {
 
 bool PosScreen::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (watched == _list->viewport() && type == QEvent::MouseButtonPress) {
+  if (_list && watched == _list->viewport() && type == QEvent::MouseButtonPress) {
     _cardPress = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
     _cardPressAt = QDateTime::currentMSecsSinceEpoch();
   }
@@ -1177,10 +1259,12 @@ void PosScreen::setWide(bool wide) {
   if (!wide)
     for (QWidget* w : {_column, _header, _deskRow, static_cast<QWidget*>(_scanWide),
                        static_cast<QWidget*>(_newMedicine)})
-      w->setVisible(false);
-  _delegate->setWide(wide);
-  _pull->setEnabled(!wide);
-  _list->reset();
+      if (w) w->setVisible(false);
+  if (_list) {
+    _delegate->setWide(wide);
+    _pull->setEnabled(!wide);
+    _list->reset();
+  }
   webDensity(_content, wide);
   AppTheme::desktop(_content, wide);
   _search->setHint(wide ? S("Search medicine or scan barcode") : S("Search name, generic or barcode"));
@@ -1188,14 +1272,14 @@ void PosScreen::setWide(bool wide) {
                                        wide ? AppTheme::spaceM : 0, 0);
   for (QLayoutItem* item : {_panel->layout()->itemAt(0)})
     if (auto* l = item->layout()) l->setContentsMargins(wide ? 0 : AppTheme::spaceM, 0, wide ? 0 : AppTheme::spaceM, 0);
-  // Inside the scrolled row: the style sheet sets the scroll area's own margins when it polishes.
-  _topInner->layout()->setContentsMargins(wide ? 0 : AppTheme::spaceM, 0, wide ? 0 : AppTheme::spaceM, 0);
-  _topInner->adjustSize();
+  placeTopRow();
   const QString look = wide ? S("card") : QString();
   if (_panel->property("look").toString() != look) {
     _panel->setProperty("look", look);
     AppTheme::repolishTree(_panel);
   }
+  // Made after the marks of the shape are set, so they are styled once.
+  makeBars();
   refresh();
 }
 
@@ -1208,6 +1292,13 @@ void PosScreen::refresh() {
   do {
     _again = false;
     fixMode(bill());
+    // The bill tabs of the width shown, and the wide bill column, unless they wait for the turn
+    // after the counter first shows.
+    if (!_tabsLater) {
+      makeTabs();
+      if (_wide) makeColumn();
+      else makeCartBar();
+    }
     bindBill();
     refreshHeader();
     refreshList();
@@ -1226,7 +1317,7 @@ void PosScreen::bindBill() {
     if (b && b != _boundBill) connect(b, &CartModel::changed, this, &PosScreen::refresh);
     _boundBill = b;
     _boundId = b ? b->id() : QString();
-    _lines->setBill(b);
+    if (_lines) _lines->setBill(b);
     // The totals and the cards belong to one bill: made afresh for another.
     for (QPointer<QWidget>* w : {&_discCard, &_payCard, &_noteCard})
       if (*w) {
@@ -1243,7 +1334,7 @@ void PosScreen::bindBill() {
   // Made only when the bill column can be seen: not for the narrow window, which finishes a bill
   // on its checkout page, nor behind the page of a sale just saved, where the next bill's cards
   // would hold the window while that page is being shown.
-  if (!b || _cardsMade || _cardsLater || !_wide || !isVisible()) return;
+  if (!b || !_lines || _cardsMade || _cardsLater || !_wide || !isVisible()) return;
   _cardsMade = true;
   const BillCards& cards = BillCards::installed();
   if (cards.discount) {
@@ -1269,38 +1360,45 @@ void PosScreen::bindBill() {
       _noteBox->addWidget(_noteCard);
     }
   }
+  // Made into a column already shown: shown in this turn, not by the layout in a later one (the
+  // discount and payment cards are shown or hidden by refreshBillColumn).
+  _totals->show();
+  if (_noteCard) _noteCard->show();
 }
 
 void PosScreen::refreshHeader() {
   CartModel* b = bill();
   const bool quote = b && b->quote();
   const bool full = PosFullScreen::active();
-  _header->setVisible(_wide);
-  if (!_tabsLater) makeTabs();
+  if (_header) _header->setVisible(_wide);
+  if (_appBar) _appBar->setVisible(!_wide && !full);
   _deskRow->setVisible(_wide);
   if (_tabs) _tabs->setVisible(!_wide);
-  _appBar->setVisible(!_wide && !full);
   if (_tabs) _tabs->setTrailing(!_wide && full ? _tabsFull : nullptr);
-  _back->setVisible(full || inShell());
-  _fullOn->setVisible(!full);
-  _fullOff->setVisible(full);
-  _mode->setVisible(can("sales.add") && can("quotations.add"));
-  _mode->setSelected(quote);
-  _title->setText(quote ? ::tr("New Quotation") : ::tr("New Sale"));
-  _subtitle->setText(quote ? ::tr("Search or scan a medicine, then save the quotation")
-                           : ::tr("Search or scan a medicine, then save the bill"));
-  _appTitle->setText(quote ? ::tr("New quotation") : ::tr("New sale"));
-  _reloadButton->setEnabled(!_loading);
-  _fullButton->setIcon(AppIcons::icon(full ? S("fullscreen_exit") : S("fullscreen"), AppTheme::color(AppTheme::ink),
-                                      AppTheme::color(AppTheme::hint), 20));
-  _fullButton->setToolTip(full ? ::tr("Leave full screen (Esc)") : ::tr("Full screen (F11)"));
   _tabsFull->setToolTip(::tr("Leave full screen (Esc)"));
   _escape->setEnabled(full);
-  _scanWide->setVisible(_wide);
-  _newMedicine->setVisible(_wide && can("medicines.add"));
-  _scanNarrow->setVisible(!_wide);
+  if (_scanWide) _scanWide->setVisible(_wide);
+  if (_newMedicine) _newMedicine->setVisible(_wide && can("medicines.add"));
+  if (_scanNarrow) _scanNarrow->setVisible(!_wide);
   _column->setVisible(_wide);
   _column->setFixedWidth(window()->width() >= 1600 ? 440 : 400);
+  if (_header) {
+    _back->setVisible(full || inShell());
+    _fullOn->setVisible(!full);
+    _fullOff->setVisible(full);
+    _mode->setVisible(can("sales.add") && can("quotations.add"));
+    _mode->setSelected(quote);
+    _title->setText(quote ? ::tr("New Quotation") : ::tr("New Sale"));
+    _subtitle->setText(quote ? ::tr("Search or scan a medicine, then save the quotation")
+                             : ::tr("Search or scan a medicine, then save the bill"));
+  }
+  if (_appBar) {
+    _appTitle->setText(quote ? ::tr("New quotation") : ::tr("New sale"));
+    _reloadButton->setEnabled(!_loading);
+    _fullButton->setIcon(AppIcons::icon(full ? S("fullscreen_exit") : S("fullscreen"), AppTheme::color(AppTheme::ink),
+                                        AppTheme::color(AppTheme::hint), 20));
+    _fullButton->setToolTip(full ? ::tr("Leave full screen (Esc)") : ::tr("Full screen (F11)"));
+  }
 }
 
 void PosScreen::makeTabs() {
@@ -1321,17 +1419,21 @@ void PosScreen::makeTabs() {
 }
 
 void PosScreen::refreshList() {
-  QWidget* want = _list;
-  if (_loading && _model->count() == 0) want = _loadingView;
-  else if (_loadError && _model->count() == 0) {
+  QWidget* want = nullptr;
+  if (_loading && _model->count() == 0) {
+    want = _loadingView;
+  } else if (_loadError && _model->count() == 0) {
+    want = statePage(S("error"));
     _errorView->setMessage(_loadError->message(), _loadError->code() == QLatin1String("network"));
-    want = _errorView;
-  } else if (_model->count() == 0) want = _emptyView;
-  else if (_model->visibleCount() == 0) {
+  } else if (_model->count() == 0) {
+    want = statePage(S("empty"));
+  } else if (_model->visibleCount() == 0) {
+    want = statePage(S("nomatch"));
     _noMatchText->setText(::tr("Nothing found for \"{q}\".", {{"q", _search->text().isEmpty() ? _query : _search->text()}}));
-    want = _noMatch;
+  } else {
+    want = makeList();
   }
-  _emptyReload->setVisible(!_wide);
+  if (_emptyReload) _emptyReload->setVisible(!_wide);
   if (_states->currentWidget() != want) _states->setCurrentWidget(want);
 }
 
@@ -1347,8 +1449,9 @@ void PosScreen::refreshTopRow() {
       show << uid;
     }
   }
-  _topRow->setVisible(!show.isEmpty());
-  if (show == _shownTop) return;
+  if (!show.isEmpty()) makeTopRow();
+  if (_topRow) _topRow->setVisible(!show.isEmpty());
+  if (show == _shownTop || !_topRow) return;
   _shownTop = show;
   auto* layout = static_cast<QHBoxLayout*>(_topInner->layout());
   while (QLayoutItem* item = layout->takeAt(0)) {
@@ -1386,7 +1489,7 @@ void PosScreen::refreshTopRow() {
 
 void PosScreen::refreshBillColumn() {
   CartModel* b = bill();
-  if (!b) return;
+  if (!b || !_lines) return;
   const bool busy = saving(b);
   const bool quote = b->quote();
   const bool saved = !b->customerUid().isEmpty();
@@ -1445,6 +1548,11 @@ void PosScreen::refreshCartBar() {
   // keeps room for it, with one the bar does.
   _listRoom->setVisible(!_wide);
   _listRoom->setFixedHeight(docked && !show ? 44 : 16);
+  // Made with the narrow arrangement, which alone shows it.
+  if (!_cartBar) {
+    _barGuard.reset();
+    return;
+  }
   _cartRoom->setFixedHeight(docked ? 36 : 8);
   _cartRoom->setVisible(show);
   // A bar that comes with a card's press stands where the pointer is: the next press there is the
@@ -1461,14 +1569,28 @@ void PosScreen::refreshCartBar() {
 }
 
 void PosScreen::retranslate() {
-  findChild<QLabel*>(S("noMatchTitle"))->setText(::tr("No match"));
-  findChild<QLabel*>(S("emptyBillTitle"))->setText(::tr("The bill is empty"));
-  findChild<QLabel*>(S("emptyBillText"))->setText(::tr("Click a medicine, or scan its barcode."));
-  _hint->setText(::tr("Enter adds the first match. Ctrl+Enter saves. Ctrl+T opens a new bill."));
-  _emptyReload->setText(::tr("Reload"));
-  _reloadButton->setToolTip(::tr("Reload"));
-  _scanNarrow->setToolTip(::tr("Scan barcode"));
-  _checkout->setText(::tr("Checkout"));
+  translateStates();
+  translateColumn();
+  translateBars();
   _shownTop.clear();
   refresh();
+}
+
+// The texts of each part, set as it is made and again when the language changes.
+void PosScreen::translateStates() {
+  if (_noMatch) _noMatch->findChild<QLabel*>(S("noMatchTitle"))->setText(::tr("No match"));
+  if (_emptyReload) _emptyReload->setText(::tr("Reload"));
+}
+
+void PosScreen::translateColumn() {
+  if (!_lines) return;
+  _column->findChild<QLabel*>(S("emptyBillTitle"))->setText(::tr("The bill is empty"));
+  _column->findChild<QLabel*>(S("emptyBillText"))->setText(::tr("Click a medicine, or scan its barcode."));
+  _hint->setText(::tr("Enter adds the first match. Ctrl+Enter saves. Ctrl+T opens a new bill."));
+}
+
+void PosScreen::translateBars() {
+  if (_reloadButton) _reloadButton->setToolTip(::tr("Reload"));
+  if (_scanNarrow) _scanNarrow->setToolTip(::tr("Scan barcode"));
+  if (_checkout) _checkout->setText(::tr("Checkout"));
 }

@@ -82,7 +82,7 @@ public:
   QString billError(const CartModel* bill) const;
   bool wide() const { return _wide; }
   ProductListModel* listModel() const { return _model; }
-  QListView* listView() const { return _list; }
+  QListView* listView() const;
   SearchField* searchField() const { return _search; }
   // Which of the five list states shows: "loading", "error", "empty", "nomatch" or "list".
   QString listState() const;
@@ -131,8 +131,20 @@ private:
   void buildHeader();
   void buildAppBar();
   void buildProducts(QWidget* body);
-  void buildBillColumn(QWidget* body);
+  void makeColumn();
   void buildCartBar();
+  void makeBars();
+  void makeCartBar();
+  QListView* makeList();
+  // The list's page of that state ("error", "empty" or "nomatch"), made when first asked for.
+  QWidget* statePage(const QString& state);
+  void addState(QWidget* page);
+  void fitStates();
+  void makeTopRow();
+  void placeTopRow();
+  void translateStates();
+  void translateColumn();
+  void translateBars();
   void buildShortcuts();
   void setWide(bool wide);
   void refresh();
@@ -189,19 +201,19 @@ private:
   KeyboardScanListener* _listener;
   WideWatch* _watch;
   QWidget* _content;
-  // wide header
-  QWidget* _header;
-  QToolButton* _back;
-  QLabel* _title;
-  QLabel* _subtitle;
-  WebButton* _fullOn;
-  WebButton* _fullOff;
-  SegButtons* _mode;
+  // wide header (parts marked nullptr are made when first needed)
+  QWidget* _header = nullptr;
+  QToolButton* _back = nullptr;
+  QLabel* _title = nullptr;
+  QLabel* _subtitle = nullptr;
+  WebButton* _fullOn = nullptr;
+  WebButton* _fullOff = nullptr;
+  SegButtons* _mode = nullptr;
   // narrow app bar
-  QWidget* _appBar;
-  QLabel* _appTitle;
-  QToolButton* _reloadButton;
-  QToolButton* _fullButton;
+  QWidget* _appBar = nullptr;
+  QLabel* _appTitle = nullptr;
+  QToolButton* _reloadButton = nullptr;
+  QToolButton* _fullButton = nullptr;
   QWidget* _deskRow;
   BillTabs* _deskTabs = nullptr;
   BillTabs* _tabs = nullptr;
@@ -209,56 +221,57 @@ private:
   // products
   QWidget* _panel;
   SearchField* _search;
-  WebButton* _scanWide;
-  WebButton* _newMedicine;
-  QToolButton* _scanNarrow;
-  QScrollArea* _topRow;
-  QWidget* _topInner;
+  WebButton* _scanWide = nullptr;
+  WebButton* _newMedicine = nullptr;
+  QToolButton* _scanNarrow = nullptr;
+  QScrollArea* _topRow = nullptr;
+  QWidget* _topInner = nullptr;
   QStackedWidget* _states;
   LoadingView* _loadingView;
-  ErrorView* _errorView;
-  EmptyState* _emptyView;
-  QPushButton* _emptyReload;
-  QWidget* _noMatch;
-  QLabel* _noMatchText;
-  QListView* _list;
+  ErrorView* _errorView = nullptr;
+  EmptyState* _emptyView = nullptr;
+  QPushButton* _emptyReload = nullptr;
+  QWidget* _noMatch = nullptr;
+  QLabel* _noMatchText = nullptr;
+  QListView* _list = nullptr;
   ProductListModel* _model;
-  ProductDelegate* _delegate;
-  PullRefresh* _pull;
+  ProductDelegate* _delegate = nullptr;
+  PullRefresh* _pull = nullptr;
   // bill column
   QWidget* _column;
-  QWidget* _customerCard;
-  QLabel* _custIcon;
-  QLabel* _custCaption;
-  QLabel* _custName;
-  QLabel* _custUdhaar;
-  QToolButton* _custClear;
-  QLabel* _custMore;
-  QLabel* _billTitle;
-  QPushButton* _clear;
-  BillLineList* _lines;
-  QWidget* _emptyBill;
-  QVBoxLayout* _totalsBox;
+  QWidget* _customerCard = nullptr;
+  QLabel* _custIcon = nullptr;
+  QLabel* _custCaption = nullptr;
+  QLabel* _custName = nullptr;
+  QLabel* _custUdhaar = nullptr;
+  QToolButton* _custClear = nullptr;
+  QLabel* _custMore = nullptr;
+  QLabel* _billTitle = nullptr;
+  QPushButton* _clear = nullptr;
+  BillLineList* _lines = nullptr;
+  QWidget* _emptyBill = nullptr;
+  QVBoxLayout* _totalsBox = nullptr;
   QPointer<QWidget> _discCard, _payCard, _noteCard;
   QPointer<BillTotals> _totals;
   // The cards of the bound bill are made (they wait until the bill column shows).
   bool _cardsMade = false;
   // They are made in the window's next turn.
   bool _cardsLater = false;
-  // The wide bill tabs of a counter made to be shown are made in the turn after it first shows.
+  // The bill tabs and the bill column (the narrow cart bar) of a counter made to be shown are
+  // made in the turn after it first shows.
   bool _tabsLater = false;
-  QVBoxLayout* _noteBox;
-  QVBoxLayout* _errorBox;
+  QVBoxLayout* _noteBox = nullptr;
+  QVBoxLayout* _errorBox = nullptr;
   QPointer<QWidget> _errorShown;
   // The unknown-code toast with its "Add": it waits for an answer only while its code is the
   // last thing the counter was asked for.
   QPointer<Toast> _codeToast;
   void dropCodeToast();
-  SaveBillButton* _save;
-  QLabel* _hint;
+  SaveBillButton* _save = nullptr;
+  QLabel* _hint = nullptr;
   // narrow cart bar
-  QWidget* _cartBar;
-  QWidget* _cartRoom;
+  QWidget* _cartBar = nullptr;
+  QWidget* _cartRoom = nullptr;
   // Where a press on a card fell just before the cart bar appeared under it: presses there go
   // nowhere until the pointer leaves the bar, as they were meant for the card.
   QPoint _cardPress;
@@ -268,10 +281,10 @@ private:
   // Room below the narrow list, so the shell's docked Sell button covers no card.
   QWidget* _listRoom;
   bool _navHooked = false;
-  QLabel* _cartItems;
-  QLabel* _cartTotal;
-  QToolButton* _cartClear;
-  QPushButton* _checkout;
+  QLabel* _cartItems = nullptr;
+  QLabel* _cartTotal = nullptr;
+  QToolButton* _cartClear = nullptr;
+  QPushButton* _checkout = nullptr;
   QList<QShortcut*> _shortcuts;
   QShortcut* _escape;
 };
