@@ -418,6 +418,29 @@ private slots:
     looksAsBuiltAfresh(dash, body, moved);
   }
 
+  // Home's parts below the window come in the turns after the rest, so the turn its figures
+  // arrive in stays short; made after a newer reply, they show the newer figures.
+  void partsBelowTheWindowComeAfterWithTheNewestFigures() {
+    prepare(420, 600);
+    seedShop();
+    signIn();
+    DashboardScreen* dash = home();
+    QVERIFY2(dash, qPrintable(app->lastMiss()));
+    const Row first = static_cast<DashboardBody*>(dash->body())->reply();
+    auto* page = new QWidget();
+    auto* lay = new QVBoxLayout(page);
+    lay->setContentsMargins(0, 0, 0, 0);
+    auto* body = new DashboardBody(dash, first, page);
+    lay->addWidget(body);
+    QVERIFY(!body->findChild<QWidget*>(S("recentSales")));
+    body->setReply(asMap(movedFigures(first)));
+    app->showOver(page);
+    QWidget* recent = nullptr;
+    QTRY_VERIFY((recent = body->findChild<QWidget*>(S("recentSales"))) && recent->isVisible());
+    const QStringList texts = shownTexts(recent);
+    QVERIFY2(texts.contains(S("Rs 1,001")), qPrintable(texts.join(S(" | "))));
+  }
+
   // A busy day's count of bills is grouped in thousands like every other figure, on Home and in
   // Reports.
   void billCountsAreGroupedInThousands() {

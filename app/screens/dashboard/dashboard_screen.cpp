@@ -1,5 +1,6 @@
 #include "screens/dashboard/dashboard_screen.h"
 
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -316,7 +317,7 @@ void DashboardBody::arrange(bool wide) {
   const QString shape = shapeOf(wide);
   if (a.content && a.shape != shape) drop(a);
   if (!a.content) {
-    a.content = wide ? _desktop(a.fills) : _narrow(a.fills);
+    a.content = wide ? _desktop(a) : _narrow(a);
     a.shape = shape;
     a.stale = true;
     _col->addWidget(a.content);
@@ -338,6 +339,43 @@ void DashboardBody::drop(Arrangement& a) {
   }
   a.content = nullptr;
   a.fills.clear();
+  a.later.clear();
+}
+
+void DashboardBody::part(Arrangement& a, QVBoxLayout* col, std::function<void()> make) {
+  const int sight = window()->height() > 0 ? window()->height() : 900;
+  if (a.later.isEmpty() && col->sizeHint().height() < sight) {
+    make();
+    return;
+  }
+  QList<Fill>* fills = &a.fills;
+  QWidget* page = col->parentWidget();
+  a.later << [this, fills, page, make = std::move(make)] {
+    const qsizetype made = fills->size();
+    make();
+    for (qsizetype i = made; i < fills->size(); ++i) (*fills)[i](_reply);
+    // Shown in this turn, as the layout would only in a later one.
+    if (page->isVisible())
+      for (QWidget* w : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (w->isHidden() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide)) w->show();
+  };
+  if (!_more) {
+    // On a timer of its own, not a queued call: queued calls run in the same pass of the event
+    // loop as the event that queued them, before the window's painting.
+    _more = new QTimer(this);
+    _more->setSingleShot(true);
+    _more->setInterval(0);
+    connect(_more, &QTimer::timeout, this, &DashboardBody::makeSome);
+  }
+  _more->start();
+}
+
+void DashboardBody::makeSome() {
+  QElapsedTimer spent;
+  spent.start();
+  for (Arrangement& a : _arr)
+    while (!a.later.isEmpty() && spent.elapsed() < 8) a.later.takeFirst()();
+  if (!_arr[0].later.isEmpty() || !_arr[1].later.isEmpty()) _more->start();
 }
 
 // What decides which widgets an arrangement has: an equal shape can take a reply in place.
@@ -431,7 +469,8 @@ void DashboardBody::openRecent(int i) {
   DashboardScreen::openSale(this, asStr(e.value(S("uid"))));
 }
 
-QWidget* DashboardBody::_narrow(QList<Fill>& fills) {
+QWidget* DashboardBody::_narrow(Arrangement& a) {
+  QList<Fill>& fills = a.fills;
   const Rights r = Rights::now();
   const Session& s = Session::instance();
   const QString cur = s.currency();
@@ -483,7 +522,7 @@ QWidget* DashboardBody::_narrow(QList<Fill>& fills) {
 
   // Quick actions.
   const QList<Action> acts = quickActions(false);
-  if (!acts.isEmpty()) {
+  if (!acts.isEmpty()) part(a, col, [col, column, acts] {
     QList<QWidget*> buttons;
     for (const Action& a : acts) {
       // The label shrinks to fit on one line, whatever the language.
@@ -516,10 +555,10 @@ QWidget* DashboardBody::_narrow(QList<Fill>& fills) {
     auto* grid = new FigureGrid(buttons, [n](int w) { return w >= 640 ? n : 2; });
     grid->setObjectName(S("quickActions"));
     col->addWidget(grid);
-  }
+  });
 
   const auto tileColumns = [](int w) { return w >= 640 ? 3 : 2; };
-  if (r.reports) {
+  if (r.reports) part(a, col, [this, col, days, cur, r, tileColumns, &fills] {
     auto* head = new QHBoxLayout();
     auto* title = plain(QString(), "section");
     title->setObjectName(S("periodTitle"));
@@ -574,39 +613,38 @@ QWidget* DashboardBody::_narrow(QList<Fill>& fills) {
              std::nullopt);
       udhaar->setTone(owed > 0 ? Tone::bad : Tone::neutral);
     };
+  });
+  if (r.reports && !asList(_reply.value(S("series"))).isEmpty()) part(a, col, [col, cur, &fills] {
+    auto* chart = new SalesChart({}, {}, 190, cur, kLightTeal, kDarkTeal);
+    col->addWidget(new SectionHeader(S("Sales by day")));
+    col->addWidget(card(chart));
+    fills << [chart](const Row& reply) {
+      QStringList labels;
+      QList<double> values;
+      series(reply, false, &labels, &values);
+      chart->setData(labels, values);
+    };
+  });
+  if (r.reports && !asList(_reply.value(S("top_medicines"))).isEmpty()) part(a, col, [col, cur, r, &fills] {
+    auto* bars = new BarList({}, cur, kTeal);
+    col->addWidget(new SectionHeader(S("Top medicines")));
+    col->addWidget(card(bars));
+    fills << [bars, r, cur](const Row& reply) {
+      QList<BarItem> items;
+      for (const QVariant& v : asList(reply.value(S("top_medicines")))) {
+        const Row m = asMap(v);
+        const QString qty = shownStockOf(m, S("qty"));
+        const QString caption =
+            r.cost ? ::tr(S("{qty} sold, profit {profit}"),
+                          {{S("qty"), qty}, {S("profit"), Fmt::moneyWhole(m.value(S("profit")), cur)}})
+                   : ::tr(S("{qty} sold"), {{S("qty"), qty}});
+        items << BarItem{asStr(m.value(S("name"))), asDouble(m.value(S("revenue"))), caption};
+      }
+      bars->setItems(items);
+    };
+  });
 
-    if (!asList(_reply.value(S("series"))).isEmpty()) {
-      auto* chart = new SalesChart({}, {}, 190, cur, kLightTeal, kDarkTeal);
-      col->addWidget(new SectionHeader(S("Sales by day")));
-      col->addWidget(card(chart));
-      fills << [chart](const Row& reply) {
-        QStringList labels;
-        QList<double> values;
-        series(reply, false, &labels, &values);
-        chart->setData(labels, values);
-      };
-    }
-    if (!asList(_reply.value(S("top_medicines"))).isEmpty()) {
-      auto* bars = new BarList({}, cur, kTeal);
-      col->addWidget(new SectionHeader(S("Top medicines")));
-      col->addWidget(card(bars));
-      fills << [bars, r, cur](const Row& reply) {
-        QList<BarItem> items;
-        for (const QVariant& v : asList(reply.value(S("top_medicines")))) {
-          const Row m = asMap(v);
-          const QString qty = shownStockOf(m, S("qty"));
-          const QString caption =
-              r.cost ? ::tr(S("{qty} sold, profit {profit}"),
-                            {{S("qty"), qty}, {S("profit"), Fmt::moneyWhole(m.value(S("profit")), cur)}})
-                     : ::tr(S("{qty} sold"), {{S("qty"), qty}});
-          items << BarItem{asStr(m.value(S("name"))), asDouble(m.value(S("revenue"))), caption};
-        }
-        bars->setItems(items);
-      };
-    }
-  }
-
-  if (r.stock) {
+  if (r.stock) part(a, col, [col, cur, r, tileColumns, &fills] {
     auto* open = new QPushButton(tr("Open"));
     open->setObjectName(S("stockOpen"));
     open->setProperty("kind", S("text"));
@@ -642,10 +680,10 @@ QWidget* DashboardBody::_narrow(QList<Fill>& fills) {
              std::nullopt);
       expired->setTone(nExpired >= 1 ? Tone::bad : Tone::neutral);
     };
-  }
+  });
 
   const qsizetype recent = asList(_reply.value(S("recent"))).size();
-  if (r.salesList && recent > 0) {
+  if (r.salesList && recent > 0) part(a, col, [this, col, cur, recent, &fills] {
     col->addWidget(new SectionHeader(S("Recent sales")));
     auto* list = new QWidget();
     list->setObjectName(S("recentSales"));
@@ -694,12 +732,13 @@ QWidget* DashboardBody::_narrow(QList<Fill>& fills) {
         lines[i].total->setText(cur + S(" ") + Fmt::number(asDouble(e.value(S("total")))));
       }
     };
-  }
-  col->addStretch(1);
+  });
+  part(a, col, [col] { col->addStretch(1); });
   return scroll;
 }
 
-QWidget* DashboardBody::_desktop(QList<Fill>& fills) {
+QWidget* DashboardBody::_desktop(Arrangement& a) {
+  QList<Fill>& fills = a.fills;
   const Rights r = Rights::now();
   const Session& s = Session::instance();
   const QString cur = s.currency();
@@ -774,7 +813,7 @@ QWidget* DashboardBody::_desktop(QList<Fill>& fills) {
     }
   };
 
-  if (r.stock) {
+  if (r.stock) part(a, col, [page, col, r, cur, &fills] {
     col->addWidget(new SectionHeader(S("Stock alerts"), nullptr, QMargins(0, 6, 0, 0)));
     const auto inventoryAt = [page, r](const char* tab) -> std::function<void()> {
       if (!r.inventory) return {};
@@ -804,9 +843,10 @@ QWidget* DashboardBody::_desktop(QList<Fill>& fills) {
                            ? ::tr(S("Batches, {amount}"), {{S("amount"), Fmt::moneyWhole(expiredValue, cur)}})
                            : S("Batches"));
     };
-  }
+  });
 
-  if (r.reports) {
+  const qsizetype top = asList(_reply.value(S("top_medicines"))).size();
+  if (r.reports) part(a, col, [col, cur, days, screen, top, &fills] {
     col->addSpacing(4);
     auto* band = new QWidget();
     band->setObjectName(S("chartBand"));
@@ -858,7 +898,6 @@ QWidget* DashboardBody::_desktop(QList<Fill>& fills) {
     tl->setContentsMargins(0, 0, 0, 0);
     tl->setSpacing(6);
     tl->addWidget(plain(tr("Top medicines"), "section"));
-    const qsizetype top = asList(_reply.value(S("top_medicines"))).size();
     if (top == 0) {
       auto* none = plain(tr("No sales in these days yet."), "muted");
       none->setObjectName(S("noTopMedicines"));
@@ -922,10 +961,10 @@ QWidget* DashboardBody::_desktop(QList<Fill>& fills) {
     topCard->setObjectName(S("topCard"));
     bl->addWidget(topCard, 2);
     col->addWidget(band);
-  }
+  });
 
   const qsizetype recent = asList(_reply.value(S("recent"))).size();
-  if (r.salesList && recent > 0) {
+  if (r.salesList && recent > 0) part(a, col, [this, col, cur, recent, &fills] {
     auto* all = new QPushButton(tr("All sales"));
     all->setObjectName(S("allSales"));
     all->setProperty("kind", S("text"));
@@ -962,8 +1001,8 @@ QWidget* DashboardBody::_desktop(QList<Fill>& fills) {
         cells[i][3]->setText(cur + S(" ") + Fmt::number(asDouble(e.value(S("total")))));
       }
     };
-  }
-  col->addStretch(1);
+  });
+  part(a, col, [col] { col->addStretch(1); });
   return scroll;
 }
 

@@ -10,6 +10,7 @@
 
 class AsyncView;
 class DataBusReload;
+class QTimer;
 class QVBoxLayout;
 class WideWatch;
 
@@ -84,14 +85,20 @@ private:
     QString shape;
     QList<Fill> fills;
     bool stale = false;
+    // Its parts below the window's height, made in the turns after it shows.
+    QList<std::function<void()>> later;
   };
   void arrange(bool wide);
   void drop(Arrangement& a);
   QString shapeOf(bool wide) const;
   QWidget* alertSlot(bool compact, QList<Fill>& fills);
   void openRecent(int i);
-  QWidget* _narrow(QList<Fill>& fills);
-  QWidget* _desktop(QList<Fill>& fills);
+  QWidget* _narrow(Arrangement& a);
+  QWidget* _desktop(Arrangement& a);
+  // Adds a part to an arrangement's column: at once while the column stands less tall than the
+  // window, else in a later turn, filled from the reply as it is made.
+  void part(Arrangement& a, QVBoxLayout* col, std::function<void()> make);
+  void makeSome();
   QPointer<DashboardScreen> _screen;
   Row _reply;
   bool _wide = false;
@@ -99,4 +106,5 @@ private:
   QVBoxLayout* _col;
   Arrangement _arr[2];
   WideWatch* _watch;
+  QTimer* _more = nullptr;
 };
