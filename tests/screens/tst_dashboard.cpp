@@ -418,10 +418,19 @@ private slots:
     looksAsBuiltAfresh(dash, body, moved);
   }
 
-  // Home's parts below the window come in the turns after the rest, so the turn its figures
-  // arrive in stays short; made after a newer reply, they show the newer figures.
-  void partsBelowTheWindowComeAfterWithTheNewestFigures() {
-    prepare(420, 600);
+  // Home's parts below the window, and the wide chart band's cards, come in the turns after the
+  // rest, so the turn its figures arrive in stays short; made after a newer reply, they show the
+  // newer figures, and the band holds its height from the start.
+  void laterPartsComeWithTheNewestFigures_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("part");
+    QTest::newRow("narrow, recent sales") << QSize(420, 600) << "recentSales";
+    QTest::newRow("wide, best sellers") << QSize(1366, 820) << "topMedicines";
+  }
+  void laterPartsComeWithTheNewestFigures() {
+    QFETCH(QSize, size);
+    QFETCH(QString, part);
+    prepare(size.width(), size.height());
     seedShop();
     signIn();
     DashboardScreen* dash = home();
@@ -432,13 +441,16 @@ private slots:
     lay->setContentsMargins(0, 0, 0, 0);
     auto* body = new DashboardBody(dash, first, page);
     lay->addWidget(body);
-    QVERIFY(!body->findChild<QWidget*>(S("recentSales")));
+    QVERIFY(!body->findChild<QWidget*>(part));
+    const QWidget* band = body->findChild<QWidget*>(S("chartBand"));
+    const int bandHeight = band ? band->maximumHeight() : 0;
     body->setReply(asMap(movedFigures(first)));
     app->showOver(page);
-    QWidget* recent = nullptr;
-    QTRY_VERIFY((recent = body->findChild<QWidget*>(S("recentSales"))) && recent->isVisible());
-    const QStringList texts = shownTexts(recent);
+    QWidget* made = nullptr;
+    QTRY_VERIFY((made = body->findChild<QWidget*>(part)) && made->isVisible());
+    const QStringList texts = shownTexts(made);
     QVERIFY2(texts.contains(S("Rs 1,001")), qPrintable(texts.join(S(" | "))));
+    if (band) QCOMPARE(band->height(), bandHeight);
   }
 
   // A busy day's count of bills is grouped in thousands like every other figure, on Home and in

@@ -348,8 +348,11 @@ void DashboardBody::part(Arrangement& a, QVBoxLayout* col, std::function<void()>
     make();
     return;
   }
+  later(a, col->parentWidget(), std::move(make));
+}
+
+void DashboardBody::later(Arrangement& a, QWidget* page, std::function<void()> make) {
   QList<Fill>* fills = &a.fills;
-  QWidget* page = col->parentWidget();
   a.later << [this, fills, page, make = std::move(make)] {
     const qsizetype made = fills->size();
     make();
@@ -846,121 +849,124 @@ QWidget* DashboardBody::_desktop(Arrangement& a) {
   });
 
   const qsizetype top = asList(_reply.value(S("top_medicines"))).size();
-  if (r.reports) part(a, col, [col, cur, days, screen, top, &fills] {
+  if (r.reports) part(a, col, [this, &a, col, cur, days, screen, top, &fills] {
     col->addSpacing(4);
     auto* band = new QWidget();
     band->setObjectName(S("chartBand"));
     band->setFixedHeight(318);
-    auto* bl = new QHBoxLayout(band);
-    bl->setContentsMargins(0, 0, 0, 0);
-    bl->setSpacing(12);
-
-    auto* chartBody = new QWidget();
-    auto* cl = new QVBoxLayout(chartBody);
-    cl->setContentsMargins(0, 0, 0, 0);
-    cl->setSpacing(8);
-    auto* ch = new QHBoxLayout();
-    ch->addWidget(plain(tr("Sales by day"), "section"), 1);
-    QList<std::pair<int, QPushButton*>> chips;
-    for (int n : {7, 30}) {
-      auto* chip = new QPushButton(::tr(S("{n} days"), {{S("n"), n}}));
-      chip->setObjectName(S("daysChip%1").arg(n));
-      chip->setProperty("kind", S("chip"));
-      chip->setCheckable(true);
-      chip->setChecked(n == days);
-      QObject::connect(chip, &QPushButton::clicked, chip, [screen, n, chip] {
-        chip->setChecked(true);
-        if (screen) screen->_setDays(n);
-      });
-      ch->addWidget(chip);
-      chips.append({n, chip});
-    }
-    fills << [chips, screen](const Row&) {
-      const int days = screen ? screen->days() : 7;
-      for (const auto& [n, chip] : chips) chip->setChecked(n == days);
-    };
-    cl->addLayout(ch);
-    auto* chart = new SalesChart({}, {}, 220, cur, kAmber, kDarkAmber);
-    cl->addWidget(chart);
-    cl->addStretch(1);
-    fills << [chart, screen](const Row& reply) {
-      QStringList labels;
-      QList<double> values;
-      series(reply, (screen ? screen->days() : 7) <= 7, &labels, &values);
-      chart->setData(labels, values);
-    };
-    auto* chartCard = card(chartBody, QMargins(14, 12, 14, 12));
-    chartCard->setObjectName(S("chartCard"));
-    bl->addWidget(chartCard, 3);
-
-    auto* topBody = new QWidget();
-    auto* tl = new QVBoxLayout(topBody);
-    tl->setContentsMargins(0, 0, 0, 0);
-    tl->setSpacing(6);
-    tl->addWidget(plain(tr("Top medicines"), "section"));
-    if (top == 0) {
-      auto* none = plain(tr("No sales in these days yet."), "muted");
-      none->setObjectName(S("noTopMedicines"));
-      none->setWordWrap(true);
-      tl->addWidget(none);
-    }
-    auto* list = new QWidget();
-    list->setObjectName(S("topMedicines"));
-    auto* ll = new QVBoxLayout(list);
-    ll->setContentsMargins(0, 0, 0, 0);
-    ll->setSpacing(0);
-    struct Line {
-      ElideLabel *name, *sold;
-      QLabel* revenue;
-    };
-    QList<Line> lines;
-    for (int i = 0; i < top; ++i) {
-      auto* line = new QFrame();
-      line->setProperty("look", S("divider"));
-      line->setFixedHeight(1);
-      ll->addWidget(line);
-      auto* row = new QWidget();
-      auto* rl = new QHBoxLayout(row);
-      rl->setContentsMargins(0, 6, 0, 6);
-      rl->setSpacing(8);
-      auto* rank = plain(QString::number(i + 1));
-      rank->setFixedSize(24, 24);
-      rank->setAlignment(Qt::AlignCenter);
-      rank->setProperty("look", S("rank"));
-      rl->addWidget(rank);
-      auto* texts = new QVBoxLayout();
-      texts->setSpacing(0);
-      auto* name = new ElideLabel();
-      name->setProperty("weight", S("semibold"));
-      texts->addWidget(name);
-      auto* sold = new ElideLabel();
-      sold->setProperty("look", S("muted"));
-      texts->addWidget(sold);
-      rl->addLayout(texts, 1);
-      auto* revenue = plain(QString(), "strong");
-      rl->addWidget(revenue);
-      ll->addWidget(row);
-      lines << Line{name, sold, revenue};
-    }
-    ll->addStretch(1);
-    fills << [lines, cur](const Row& reply) {
-      const QVariantList rows = asList(reply.value(S("top_medicines")));
-      for (int i = 0; i < lines.size(); ++i) {
-        const Row m = asMap(rows.value(i));
-        lines[i].name->setText(asStr(m.value(S("name"))));
-        lines[i].sold->setText(::tr(S("{n} sold"), {{S("n"), shownStockOf(m, S("qty"))}}));
-        lines[i].revenue->setText(cur + S(" ") + Fmt::number(asDouble(m.value(S("revenue"))), 0));
-      }
-    };
-    // The list shows the card through it, as the program's sheet leaves every scrolling area
-    // (a sheet of its own here would style each of the list's widgets apart).
-    auto* inner = scrolling(list, "topMedicinesScroll");
-    list->setAutoFillBackground(false);
-    tl->addWidget(inner, 1);
-    auto* topCard = card(topBody, QMargins(14, 12, 14, 12));
-    topCard->setObjectName(S("topCard"));
-    bl->addWidget(topCard, 2);
     col->addWidget(band);
+    // Its cards come in a later turn, into a band already as tall as they are: nothing moves.
+    later(a, band, [band, cur, days, screen, top, &fills] {
+      auto* bl = new QHBoxLayout(band);
+      bl->setContentsMargins(0, 0, 0, 0);
+      bl->setSpacing(12);
+
+      auto* chartBody = new QWidget();
+      auto* cl = new QVBoxLayout(chartBody);
+      cl->setContentsMargins(0, 0, 0, 0);
+      cl->setSpacing(8);
+      auto* ch = new QHBoxLayout();
+      ch->addWidget(plain(tr("Sales by day"), "section"), 1);
+      QList<std::pair<int, QPushButton*>> chips;
+      for (int n : {7, 30}) {
+        auto* chip = new QPushButton(::tr(S("{n} days"), {{S("n"), n}}));
+        chip->setObjectName(S("daysChip%1").arg(n));
+        chip->setProperty("kind", S("chip"));
+        chip->setCheckable(true);
+        chip->setChecked(n == days);
+        QObject::connect(chip, &QPushButton::clicked, chip, [screen, n, chip] {
+          chip->setChecked(true);
+          if (screen) screen->_setDays(n);
+        });
+        ch->addWidget(chip);
+        chips.append({n, chip});
+      }
+      fills << [chips, screen](const Row&) {
+        const int days = screen ? screen->days() : 7;
+        for (const auto& [n, chip] : chips) chip->setChecked(n == days);
+      };
+      cl->addLayout(ch);
+      auto* chart = new SalesChart({}, {}, 220, cur, kAmber, kDarkAmber);
+      cl->addWidget(chart);
+      cl->addStretch(1);
+      fills << [chart, screen](const Row& reply) {
+        QStringList labels;
+        QList<double> values;
+        series(reply, (screen ? screen->days() : 7) <= 7, &labels, &values);
+        chart->setData(labels, values);
+      };
+      auto* chartCard = card(chartBody, QMargins(14, 12, 14, 12));
+      chartCard->setObjectName(S("chartCard"));
+      bl->addWidget(chartCard, 3);
+
+      auto* topBody = new QWidget();
+      auto* tl = new QVBoxLayout(topBody);
+      tl->setContentsMargins(0, 0, 0, 0);
+      tl->setSpacing(6);
+      tl->addWidget(plain(tr("Top medicines"), "section"));
+      if (top == 0) {
+        auto* none = plain(tr("No sales in these days yet."), "muted");
+        none->setObjectName(S("noTopMedicines"));
+        none->setWordWrap(true);
+        tl->addWidget(none);
+      }
+      auto* list = new QWidget();
+      list->setObjectName(S("topMedicines"));
+      auto* ll = new QVBoxLayout(list);
+      ll->setContentsMargins(0, 0, 0, 0);
+      ll->setSpacing(0);
+      struct Line {
+        ElideLabel *name, *sold;
+        QLabel* revenue;
+      };
+      QList<Line> lines;
+      for (int i = 0; i < top; ++i) {
+        auto* line = new QFrame();
+        line->setProperty("look", S("divider"));
+        line->setFixedHeight(1);
+        ll->addWidget(line);
+        auto* row = new QWidget();
+        auto* rl = new QHBoxLayout(row);
+        rl->setContentsMargins(0, 6, 0, 6);
+        rl->setSpacing(8);
+        auto* rank = plain(QString::number(i + 1));
+        rank->setFixedSize(24, 24);
+        rank->setAlignment(Qt::AlignCenter);
+        rank->setProperty("look", S("rank"));
+        rl->addWidget(rank);
+        auto* texts = new QVBoxLayout();
+        texts->setSpacing(0);
+        auto* name = new ElideLabel();
+        name->setProperty("weight", S("semibold"));
+        texts->addWidget(name);
+        auto* sold = new ElideLabel();
+        sold->setProperty("look", S("muted"));
+        texts->addWidget(sold);
+        rl->addLayout(texts, 1);
+        auto* revenue = plain(QString(), "strong");
+        rl->addWidget(revenue);
+        ll->addWidget(row);
+        lines << Line{name, sold, revenue};
+      }
+      ll->addStretch(1);
+      fills << [lines, cur](const Row& reply) {
+        const QVariantList rows = asList(reply.value(S("top_medicines")));
+        for (int i = 0; i < lines.size(); ++i) {
+          const Row m = asMap(rows.value(i));
+          lines[i].name->setText(asStr(m.value(S("name"))));
+          lines[i].sold->setText(::tr(S("{n} sold"), {{S("n"), shownStockOf(m, S("qty"))}}));
+          lines[i].revenue->setText(cur + S(" ") + Fmt::number(asDouble(m.value(S("revenue"))), 0));
+        }
+      };
+      // The list shows the card through it, as the program's sheet leaves every scrolling area
+      // (a sheet of its own here would style each of the list's widgets apart).
+      auto* inner = scrolling(list, "topMedicinesScroll");
+      list->setAutoFillBackground(false);
+      tl->addWidget(inner, 1);
+      auto* topCard = card(topBody, QMargins(14, 12, 14, 12));
+      topCard->setObjectName(S("topCard"));
+      bl->addWidget(topCard, 2);
+    });
   });
 
   const qsizetype recent = asList(_reply.value(S("recent"))).size();

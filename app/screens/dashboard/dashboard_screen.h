@@ -98,6 +98,8 @@ private:
   // Adds a part to an arrangement's column: at once while the column stands less tall than the
   // window, else in a later turn, filled from the reply as it is made.
   void part(Arrangement& a, QVBoxLayout* col, std::function<void()> make);
+  // Makes the widgets of `page` in a later turn.
+  void later(Arrangement& a, QWidget* page, std::function<void()> make);
   void makeSome();
   QPointer<DashboardScreen> _screen;
   Row _reply;
