@@ -36,12 +36,17 @@ QString damagedFile;       // the file a check found damaged; guarded by stateLo
 QString damagedDetail;     // what that check reported; guarded by stateLock
 AppDb::FileCheck lastCheck;  // the check of the last open; guarded by stateLock
 
-// The reader: its thread, and its connection, which lives on that thread.
-QThread* readerThread = nullptr;
-QObject* readerObject = nullptr;
-Db* readerConnection = nullptr;
-int readerFolder = -1;           // the folder generation the reader's connection was opened in
+// The readers: their threads, and each one's connection, which lives on its thread. Two, so that
+// a page's short read runs beside its long one; each more holds a connection and its cache.
+constexpr int kReaders = AppDb::readers;
+QThread* readerThreads[kReaders] = {};
+QObject* readerObjects[kReaders] = {};
+thread_local Db* readerConnection = nullptr;
+thread_local int readerFolder = -1;  // the folder generation this reader's connection was opened in
 std::atomic<int> folderGeneration{0};
+// The reads asked beside the worker, oldest first; whichever reader is free takes the next.
+QMutex besideLock;
+std::deque<std::function<void()>> queuedBeside;  // guarded by besideLock
 thread_local bool isReader = false;
 // The connection a read is reading on: it stays that read's to its end, even when the folder
 // changes meanwhile.
@@ -105,21 +110,48 @@ void closeReader() {
 void markSound();
 
 int givenUpStep(void* check) { return (*static_cast<const std::function<bool()>*>(check))() ? 1 : 0; }
+
+// One turn of a reader: it runs the queued reads until none is left, so a read never waits for
+// a reader that is busy while another is free. Each read queued wakes every reader.
+void runBeside() {
+  for (;;) {
+    std::function<void()> job;
+    {
+      QMutexLocker lock(&besideLock);
+      if (queuedBeside.empty()) return;
+      job = std::move(queuedBeside.front());
+      queuedBeside.pop_front();
+    }
+    job();
+  }
+}
 }  // namespace
 
-QObject* AppDb::reader() {
-  QMutexLocker lock(&stateLock);
-  if (!readerObject) {
-    readerThread = new QThread();
-    readerThread->setObjectName(QStringLiteral("calvora-db-read"));
-    readerObject = new QObject();
-    readerObject->moveToThread(readerThread);
-    QObject::connect(readerThread, &QThread::finished, readerObject, &QObject::deleteLater);
-    readerThread->start();
-    QMetaObject::invokeMethod(readerObject, [] { isReader = true; }, Qt::QueuedConnection);
-    if (QCoreApplication::instance() && !workerObject) qAddPostRoutine(&AppDb::shutdown);
+void AppDb::_beside(std::function<void()> job) {
+  QObject* to[kReaders] = {};
+  {
+    QMutexLocker lock(&stateLock);
+    if (!readerObjects[0]) {
+      for (int i = 0; i < kReaders; ++i) {
+        auto* thread = new QThread();
+        thread->setObjectName(QStringLiteral("calvora-db-read"));
+        auto* object = new QObject();
+        object->moveToThread(thread);
+        QObject::connect(thread, &QThread::finished, object, &QObject::deleteLater);
+        thread->start();
+        QMetaObject::invokeMethod(object, [] { isReader = true; }, Qt::QueuedConnection);
+        readerThreads[i] = thread;
+        readerObjects[i] = object;
+      }
+      if (QCoreApplication::instance() && !workerObject) qAddPostRoutine(&AppDb::shutdown);
+    }
+    std::copy(std::begin(readerObjects), std::end(readerObjects), to);
   }
-  return readerObject;
+  {
+    QMutexLocker lock(&besideLock);
+    queuedBeside.push_back(std::move(job));
+  }
+  for (QObject* r : to) QMetaObject::invokeMethod(r, &runBeside, Qt::QueuedConnection);
 }
 
 bool AppDb::onReader() { return isReader; }
@@ -202,19 +234,29 @@ bool AppDb::onWorker() {
 }
 
 void AppDb::shutdown() {
-  QThread* r = nullptr;
-  {
-    QMutexLocker lock(&stateLock);
-    r = readerThread;
-  }
-  if (r && QThread::currentThread() != r) {
-    QMetaObject::invokeMethod(readerObject, [] { closeReader(); }, Qt::BlockingQueuedConnection);
+  for (int i = 0; i < kReaders; ++i) {
+    QThread* r = nullptr;
+    QObject* o = nullptr;
+    {
+      QMutexLocker lock(&stateLock);
+      r = readerThreads[i];
+      o = readerObjects[i];
+    }
+    if (!r || QThread::currentThread() == r) continue;
+    QMetaObject::invokeMethod(o, [] { closeReader(); }, Qt::BlockingQueuedConnection);
     r->quit();
     r->wait();
     QMutexLocker lock(&stateLock);
-    delete readerThread;
-    readerThread = nullptr;
-    readerObject = nullptr;
+    delete readerThreads[i];
+    readerThreads[i] = nullptr;
+    readerObjects[i] = nullptr;
+  }
+  // Reads still queued when the readers stop never run: their futures end given up, as they did
+  // when they were dropped with a reader's queue.
+  std::deque<std::function<void()>> dropped;
+  {
+    QMutexLocker lock(&besideLock);
+    dropped.swap(queuedBeside);
   }
   QThread* t = nullptr;
   {
@@ -246,8 +288,9 @@ void AppDb::setFolder(const QString& folder) {
     QMutexLocker lock(&stateLock);
     dbFolder = folder;
     ++folderGeneration;
-    // The reader lets go of the old file at its next turn, or opens the new one at its next read.
-    if (readerObject) QMetaObject::invokeMethod(readerObject, [] { closeReader(); }, Qt::QueuedConnection);
+    // Each reader lets go of the old file at its next turn, or opens the new one at its next read.
+    for (QObject* r : readerObjects)
+      if (r) QMetaObject::invokeMethod(r, [] { closeReader(); }, Qt::QueuedConnection);
   });
 }
 

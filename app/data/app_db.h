@@ -21,8 +21,8 @@ struct SyncTable;
 // The shop database: one file, one connection, one worker thread that runs every write and most
 // reads, one call at a time. Repository code is plain synchronous C++ that runs on the worker and
 // is reached from the user-interface thread only through run(). Long reads that a page may leave
-// before their answer come through read(): a read-only connection of their own on a thread of
-// their own, beside the worker.
+// before their answer come through read(): two readers beside the worker, each a read-only
+// connection on a thread of its own, so a page's two reads run side by side.
 class AppDb {
 public:
   static constexpr int schemaVersion = 6;
@@ -130,8 +130,10 @@ public:
     return f;
   }
 
-  // A read that may run beside the worker: on the reader's own read-only connection (WAL lets
+  // A read that may run beside the worker: on a reader's own read-only connection (WAL lets
   // it read while the worker writes), so the counter's writes never queue behind a long report.
+  // Reads start in the order asked, each on the first reader that is free: a short read asked
+  // with a long one runs beside it, not after it.
   // It starts once every call queued on the worker before it is done, so it sees every write
   // asked before it, and it reads one snapshot from start to end. It is given up when its
   // future is cancelled or the page that asked for it (ReadScope) asks again or is gone: still
@@ -186,11 +188,14 @@ public:
       if (toHome) QMetaObject::invokeMethod(home, std::move(deliver), Qt::QueuedConnection);
       else deliver();
     };
-    QMetaObject::invokeMethod(reader(), std::move(job), Qt::QueuedConnection);
+    auto held = std::make_shared<decltype(job)>(std::move(job));
+    _beside([held] { (*held)(); });
     return f;
   }
-  // True on the reader's thread.
+  // True on a reader's thread.
   static bool onReader();
+  // How many reads run beside the worker at once, each reader with a connection and its cache.
+  static constexpr int readers = 2;
 
   // Runs fn on the worker and waits for it (tests, benchmarks, shut-down); rethrows its failure.
   template <typename F>
@@ -237,7 +242,8 @@ public:
 
 private:
   static QObject* worker();
-  static QObject* reader();
+  // Queues a read for the readers beside the worker; the first that is free takes it.
+  static void _beside(std::function<void()> job);
   static void _open(Db& db);
   // Queues a job on the worker in its turn; a write is counted so that a later read beside the
   // worker waits for it.

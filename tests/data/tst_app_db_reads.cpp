@@ -77,6 +77,23 @@ private slots:
     QCOMPARE(after.result(), qint64(1));
   }
 
+  // A page's short read asked after its long one is answered while the long one still reads.
+  void aShortReadRunsBesideALongOne() {
+    QSemaphore started, letGo;
+    const QFuture<qint64> longRead = AppDb::read([&] {
+      started.release();
+      letGo.tryAcquire(1, 20000);
+      return countRows();
+    });
+    QVERIFY(started.tryAcquire(1, 10000));
+    const QFuture<qint64> shortRead = AppDb::read([] { return countRows(); });
+    const bool answered = finish(shortRead, 5000);
+    letGo.release();
+    QVERIFY(finish(longRead));
+    QVERIFY(answered);
+    QCOMPARE(shortRead.result(), qint64(0));
+  }
+
   void aRunningReadNobodyWaitsForGivesWay_data() {
     QTest::addColumn<QString>("how");
     // Later: the read is asked in a later step of the page's load, once a first read answered.
@@ -158,8 +175,11 @@ private slots:
       busy.release();
       letGo.acquire();
     };
-    const QFuture<void> first = onWorker ? AppDb::run(hold) : AppDb::read(hold);
-    QVERIFY(busy.tryAcquire(1, 10000));
+    // Beside the worker, a read stays queued only while every reader is busy.
+    const int holders = onWorker ? 1 : AppDb::readers;
+    QList<QFuture<void>> held;
+    for (int i = 0; i < holders; ++i) held << (onWorker ? AppDb::run(hold) : AppDb::read(hold));
+    QVERIFY(busy.tryAcquire(holders, 10000));
     auto page = std::make_unique<QObject>();
     std::atomic<bool> ran{false};
     const auto count = [&ran] {
@@ -175,8 +195,8 @@ private slots:
       write = AppDb::ask([] { insertRow(); });
     }
     page.reset();
-    letGo.release();
-    QVERIFY(finish(first));
+    letGo.release(holders);
+    for (const QFuture<void>& f : held) QVERIFY(finish(f));
     QVERIFY(finish(queued));
     QVERIFY(queued.isCanceled());
     QVERIFY(!ran.load());

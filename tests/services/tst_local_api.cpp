@@ -589,11 +589,14 @@ private slots:
     Seed::batch(m, 20, "2030-01-01", 10, 6, "B1");
     const QString c = request("POST", "/customers", QVariantMap{{"name", "Bilal"}}).value.toMap().value("uid").toString();
     QSemaphore workerBusy, workerGo, readerBusy, readerGo;
-    const QFuture<void> longRead = AppDb::read([&] {
-      readerBusy.release();
-      readerGo.acquire();
-    });
-    QVERIFY(readerBusy.tryAcquire(1, 10000));
+    // Every reader beside the worker is held by a long read.
+    QList<QFuture<void>> longReads;
+    for (int i = 0; i < AppDb::readers; ++i)
+      longReads << AppDb::read([&] {
+        readerBusy.release();
+        readerGo.acquire();
+      });
+    QVERIFY(readerBusy.tryAcquire(AppDb::readers, 10000));
     const QFuture<void> earlier = AppDb::run([&] {
       workerBusy.release();
       workerGo.acquire();
@@ -612,11 +615,11 @@ private slots:
     workerGo.release();
     QTRY_VERIFY_WITH_TIMEOUT(done.contains("sale"), 10000);
     QCOMPARE(done.first(), QStringLiteral("sale"));
-    readerGo.release();
+    readerGo.release(AppDb::readers);
     for (const QFuture<void>& f : answers) QVERIFY(finish(f));
     QCOMPARE(done.size(), reads.size() + 1);
     QVERIFY(finish(earlier));
-    QVERIFY(finish(longRead));
+    for (const QFuture<void>& f : longReads) QVERIFY(finish(f));
   }
 
   void customersFilterDefaultsToAll() {
