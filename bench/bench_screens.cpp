@@ -17,6 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <latch>
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
@@ -120,6 +122,15 @@ QList<QWidget*> shownTops() {
   return out;
 }
 
+// Answers once every read asked beside the worker before it has answered: one empty read per
+// reader, each held until all have started, so every reader has finished what it held before.
+QFuture<void> drainReaders() {
+  auto all = std::make_shared<std::latch>(AppDb::readers);
+  QList<QFuture<void>> reads;
+  for (int i = 0; i < AppDb::readers; ++i) reads << AppDb::read([all] { all->arrive_and_wait(); });
+  return QtFuture::whenAll(reads.begin(), reads.end()).then([](const QList<QFuture<void>>&) {});
+}
+
 // The first shown widget of that name in a shown window.
 QWidget* shownNamed(const QString& name) {
   for (QWidget* top : shownTops())
@@ -169,7 +180,7 @@ public:
       const qint64 last = std::max(doneAt, _watch.lastPaint);
       if (probedAt < last) {
         probedAt = now;
-        drained = AppDb::ask([] {}).then(qApp, [] { return AppDb::read([] {}); }).unwrap();
+        drained = AppDb::ask([] {}).then(qApp, [] { return drainReaders(); }).unwrap();
         return;
       }
       if (drained.isFinished() && now - last >= kStillNs) loop.quit();
