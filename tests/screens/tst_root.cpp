@@ -17,6 +17,7 @@
 #include "services/session.h"
 #include "services/token_store.h"
 #include "data/app_db.h"
+#include "data/db.h"
 #include "data/repo/settings.h"
 #include "screens/account/forgot_password_screen.h"
 #include "screens/root/calvora_app.h"
@@ -379,6 +380,34 @@ private slots:
     QTRY_COMPARE(login()->errorText(), QStringLiteral("No"));
     QCOMPARE(_fake->requestsTo(QStringLiteral("/auth/login")).last().jsonMap().value("password").toString(),
              QStringLiteral("   "));
+  }
+
+  // A disk full at the sign-in's save says so in the program's words and keeps the sign-in
+  // screen; with room again the same sign-in goes through.
+  void signInOnAFullDiskSaysSo() {
+    _fake->addOwner(QStringLiteral("sara@shop.pk"), kPassword, QStringLiteral("Sara"), QStringLiteral("Shifa"),
+                    QStringLiteral("offline"));
+    showApp();
+    QVERIFY(finish(session.restore()));
+    QTRY_VERIFY(login());
+    // The file may grow by a few pages only, and each setting saved asks for many more.
+    AppDb::call([] {
+      Db& db = AppDb::db();
+      db.exec(QStringLiteral("CREATE TABLE disk_filler (b BLOB)"));
+      db.exec(QStringLiteral("CREATE TRIGGER disk_filler_grows AFTER INSERT ON settings "
+                             "BEGIN INSERT INTO disk_filler VALUES (zeroblob(400000)); END"));
+      const qint64 pages = db.scalar(QStringLiteral("PRAGMA page_count")).toLongLong();
+      db.exec(QStringLiteral("PRAGMA max_page_count = %1").arg(pages + 8));
+    });
+    signInThroughScreen(QStringLiteral("sara@shop.pk"));
+    QTRY_VERIFY_WITH_TIMEOUT(!login()->busy(), 10000);
+    QCOMPARE(login()->errorText(),
+             QStringLiteral("The computer's disk is full, so this was not saved. Free some space on the disk (empty "
+                            "the recycle bin or delete files you do not need), then try again."));
+    QCOMPARE(_app->gate()->screen(), Screen::login);
+    AppDb::call([] { AppDb::db().exec(QStringLiteral("DROP TRIGGER disk_filler_grows")); });
+    login()->submit();
+    QTRY_COMPARE_WITH_TIMEOUT(_app->gate()->screen(), Screen::home, 10000);
   }
 
   void signOutClosesDialogs() {

@@ -49,14 +49,18 @@ void Repo::detail::runWrite(const std::function<void(Txn&)>& body) {
     body(txn);
     tx.commit();
   } catch (const DbError& e) {
-    // SQLite's own words ("database or disk is full") tell a shop nothing it can act on.
-    if (diskFull(e.code()))
-      throw ApiException(QStringLiteral("The computer's disk is full, so this was not saved. Free some space on the "
-                                        "disk (empty the recycle bin or delete files you do not need), then try again."),
-                         QStringLiteral("disk_full"), 0);
-    throw;
+    rethrowWriteFailure(e);
   }
   notifyChanged();
+}
+
+void Repo::detail::rethrowWriteFailure(const DbError& e) {
+  // SQLite's own words ("database or disk is full") tell a shop nothing it can act on.
+  if (diskFull(e.code()))
+    throw ApiException(QStringLiteral("The computer's disk is full, so this was not saved. Free some space on the "
+                                      "disk (empty the recycle bin or delete files you do not need), then try again."),
+                       QStringLiteral("disk_full"), 0);
+  throw;
 }
 
 QString Repo::newUid() {

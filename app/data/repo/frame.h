@@ -13,6 +13,7 @@
 #include "core/values.h"
 
 class Db;
+class DbError;
 class Txn;
 
 // The local data repository: one header per area (sales, quotations, purchases, stock,
@@ -31,6 +32,9 @@ void notifyChanged();
 namespace detail {
 // Runs body in one write transaction on the worker's connection, commits, then notifies once.
 void runWrite(const std::function<void(Txn&)>& body);
+// Called in the catch block of a write that failed: a full disk leaves as the shop's words of
+// it, any other failure as it came.
+[[noreturn]] void rethrowWriteFailure(const DbError& e);
 }  // namespace detail
 
 // Runs body in one immediate transaction, commits, then notifies once. A failure rolls

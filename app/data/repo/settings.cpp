@@ -17,10 +17,14 @@ Settings Repo::getSettings() {
 void Repo::saveSettings(const Settings& values) {
   if (values.isEmpty()) return;
   Db& db = AppDb::db();
-  Transaction tx(db);
-  for (auto it = values.begin(); it != values.end(); ++it)
-    db.run(QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"), {it.key(), it.value()});
-  tx.commit();
+  try {
+    Transaction tx(db);
+    for (auto it = values.begin(); it != values.end(); ++it)
+      db.run(QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"), {it.key(), it.value()});
+    tx.commit();
+  } catch (const DbError& e) {
+    detail::rethrowWriteFailure(e);
+  }
 }
 
 Row Repo::shopInfo(Db& db) {
