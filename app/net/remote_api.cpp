@@ -400,17 +400,26 @@ void RemoteApi::_attempt(Promise promise, std::shared_ptr<const Plan> plan, int 
       return;
     }
     QtConcurrent::run([body = std::move(body)] { return _decode(body); })
-        .then(this, [this, promise, plan, status](const QVariant& decoded) { _judge(promise, *plan, status, decoded); });
+        .then(this, [this, promise, plan, status](const std::optional<QVariant>& decoded) {
+          _judge(promise, *plan, status, decoded);
+        });
   });
 }
 
-void RemoteApi::_judge(const Promise& promise, const Plan& plan, int status, const QVariant& decoded) {
+void RemoteApi::_judge(const Promise& promise, const Plan& plan, int status, const std::optional<QVariant>& decoded) {
   if (status >= 200 && status <= 299) {
-    promise->addResult(decoded);
+    // The service answers in JSON only: a page of something else that says 200 (a network's
+    // sign-in page, a proxy's notice) is not its answer, and taking it as an empty one would
+    // store cursors and marks it never gave.
+    if (!decoded) {
+      promise->setException(networkFailure(kUnreadable));
+    } else {
+      promise->addResult(*decoded);
+    }
     promise->finish();
     return;
   }
-  const ApiException e = _refusal(status, decoded);
+  const ApiException e = _refusal(status, decoded.value_or(QVariant()));
   // A 401 speaks of the token the request carried; the user who signed in since keeps theirs.
   if (status == 401 && plan.authHook && hasToken() && plan.token == _token && onAuthLost) onAuthLost(e);
   promise->setException(e);
@@ -445,17 +454,20 @@ ApiException RemoteApi::_refusal(int status, const QVariant& decoded) {
   return ApiException(message, code, status);
 }
 
-QVariant RemoteApi::_decode(const QByteArray& body) {
+std::optional<QVariant> RemoteApi::_decode(const QByteArray& body) {
   // JSON parsing checks the UTF-8 itself; objects and lists are read as they are, and only a bare
   // value (a number, a text, true) is wrapped in a list, so a large reply is not copied.
   qsizetype first = 0;
   while (first < body.size() && QChar::isSpace(uchar(body.at(first)))) ++first;
-  if (first == body.size()) return {};
+  if (first == body.size()) return QVariant();
   const bool bare = body.at(first) != '{' && body.at(first) != '[';
   QJsonParseError err;
   const QJsonDocument doc = QJsonDocument::fromJson(bare ? "[" + body + "]" : body, &err);
-  if (err.error != QJsonParseError::NoError) return {};
-  if (bare) return doc.isArray() && doc.array().size() == 1 ? fromJson(doc.array().first()) : QVariant();
+  if (err.error != QJsonParseError::NoError) return std::nullopt;
+  if (bare) {
+    if (!doc.isArray() || doc.array().size() != 1) return std::nullopt;
+    return fromJson(doc.array().first());
+  }
   return doc.isObject() ? fromJson(doc.object()) : fromJson(doc.array());
 }
 

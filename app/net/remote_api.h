@@ -1,4 +1,5 @@
 #pragma once
+
 #include <QFuture>
 #include <QMap>
 #include <QObject>
@@ -9,6 +10,7 @@
 #include <QVariant>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "core/api_exception.h"
 #include "core/values.h"
@@ -94,9 +96,10 @@ public:
   static QString _statusMessage(int status);
   // The refusal for a reply outside 200..299 with its decoded body.
   static ApiException _refusal(int status, const QVariant& decoded);
-  // Empty or undecodable body: an invalid QVariant; JSON null too. Objects become QVariantMap,
-  // arrays QVariantList, null inside them an invalid QVariant.
-  static QVariant _decode(const QByteArray& body);
+  // An empty body or JSON null: an invalid QVariant. Objects become QVariantMap, arrays
+  // QVariantList, null inside them an invalid QVariant. A body that is not JSON at all (a sign-in
+  // page of the network in between, a cut reply) gives nothing.
+  static std::optional<QVariant> _decode(const QByteArray& body);
   // JSON text of a body; nothing gives "{}".
   static QByteArray _encode(const QVariant& body);
   static bool isLoopbackHost(const QString& host);
@@ -113,7 +116,7 @@ private:
     QString token;
   };
   void _attempt(Promise promise, std::shared_ptr<const Plan> plan, int attempt);
-  void _judge(const Promise& promise, const Plan& plan, int status, const QVariant& decoded);
+  void _judge(const Promise& promise, const Plan& plan, int status, const std::optional<QVariant>& decoded);
   QString _token;
   QNetworkAccessManager* _nam = nullptr;
 };

@@ -1,5 +1,7 @@
 #include "sync/sync_service.h"
 
+#include <cmath>
+
 #include <QDir>
 #include <QFile>
 #include <QTimer>
@@ -31,6 +33,24 @@ ApiException malformedReply() {
 }
 
 bool isNone(const QVariant& v) { return !v.isValid() || v.isNull(); }
+
+// The page's place in the service's history ("version", "cursor"): a reply without one did not
+// come from the service, and storing 0 for it would fetch everything again next time.
+bool isPlace(const QVariant& v) {
+  if (isNumber(v)) return std::isfinite(v.toDouble());
+  if (v.typeId() != QMetaType::QString) return false;
+  bool ok = false;
+  v.toString().trimmed().toLongLong(&ok);
+  return ok;
+}
+
+// The reply of a pull as the service gives it, or the failure that stores nothing.
+QVariantMap pulledPage(const QVariant& reply, const char* place) {
+  if (reply.typeId() != QMetaType::QVariantMap) throw malformedReply();
+  QVariantMap r = reply.toMap();
+  if (!isPlace(r.value(S(place)))) throw malformedReply();
+  return r;
+}
 
 // The upload's whole time: never under 90 s, and 10 s more for every megabyte of the body, so
 // that a large shop on a slow line can finish.
@@ -358,7 +378,7 @@ QFuture<void> SyncService::_pullPage(qint64 since, int page, std::shared_ptr<boo
       .remoteGet(S("/sync/pull"), query)
       .then(this,
             [this, page, applied](QVariant reply) {
-              const QVariantMap r = asMap(reply);
+              const QVariantMap r = pulledPage(reply, "version");
               const qint64 version = SyncRows::wholeNumber(r.value(S("version")));
               const QVariant changes = r.value(S("changes"));
               const qint64 offset = _clockOffset;
@@ -440,7 +460,7 @@ QFuture<void> SyncService::_catalogPage(qint64 since, int page, std::shared_ptr<
       .remoteGet(S("/catalog/pull"), query)
       .then(this,
             [this, since, page, arrived](QVariant reply) {
-              const QVariantMap r = asMap(reply);
+              const QVariantMap r = pulledPage(reply, "cursor");
               const QVariantList categories = asList(r.value(S("categories")));
               const QVariantList medicines = asList(r.value(S("medicines")));
               QFuture<void> stored = Futures::done();

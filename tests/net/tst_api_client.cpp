@@ -235,6 +235,12 @@ private slots:
     QTest::newRow("list reply") << Reply::json(QVariantList{"x"}, 400) << generic400 << "http_400" << 400;
     QTest::newRow("401 without token") << Reply::error(401, "Please sign in again.", "UNAUTHORIZED")
                                        << "Please sign in again." << "UNAUTHORIZED" << 401;
+    // A 200 that is not JSON is no answer of the service (a network's sign-in page, a cut body).
+    const QString unreadable = "The server's answer could not be read. Please try again.";
+    QTest::newRow("200 web page") << Reply::text("<!DOCTYPE html><html><body>Welcome</body></html>", 200)
+                                  << unreadable << "network" << 0;
+    QTest::newRow("200 two values") << Reply::text("1,2", 200) << unreadable << "network" << 0;
+    QTest::newRow("200 not UTF-8") << Reply::text("\"\xff\xfe\"", 200) << unreadable << "network" << 0;
   }
   void refusals() {
     QFETCH(Reply, reply);
@@ -265,9 +271,6 @@ private slots:
     QTest::newRow("bare number") << Reply::text("42", 200) << QVariant(42);
     QTest::newRow("bare text") << Reply::text("\"ok\"", 200) << QVariant("ok");
     QTest::newRow("null") << Reply::text("null", 200) << QVariant();
-    QTest::newRow("not JSON") << Reply::text("<html>", 200) << QVariant();
-    QTest::newRow("two values") << Reply::text("1,2", 200) << QVariant();
-    QTest::newRow("not UTF-8") << Reply::text("\"\xff\xfe\"", 200) << QVariant();
   }
   void successBodies() {
     QFETCH(Reply, reply);

@@ -439,10 +439,14 @@ private slots:
     QTest::addColumn<QString>("cursor");
     QTest::addColumn<int>("pulls");
     QTest::addColumn<bool>("fails");
-    QTest::newRow("no version") << QVariant(QVariantMap{{S("changes"), QVariantMap{}}, {S("more"), true}}) << "0" << 2 << false;
+    // A reply without its place in the service's history is not the service's answer: the run
+    // fails and the cursor stays, so the next run does not fetch everything again.
+    QTest::newRow("no version") << QVariant(QVariantMap{{S("changes"), QVariantMap{}}, {S("more"), true}}) << "50" << 1
+                                << true;
+    QTest::newRow("version not a number") << QVariant(QVariantMap{{S("version"), S("soon")}}) << "50" << 1 << true;
     QTest::newRow("version as text") << QVariant(QVariantMap{{S("version"), S("12")}}) << "12" << 1 << false;
     QTest::newRow("more as text") << QVariant(QVariantMap{{S("version"), 30}, {S("more"), S("true")}}) << "30" << 1 << false;
-    QTest::newRow("not an object") << QVariant(QVariantList{1, 2}) << "0" << 1 << false;
+    QTest::newRow("not an object") << QVariant(QVariantList{1, 2}) << "50" << 1 << true;
     QTest::newRow("a table that is not a list")
         << QVariant(QVariantMap{{S("version"), 40}, {S("changes"), QVariantMap{{S("customers"), S("x")}}}}) << "50" << 1
         << true;
@@ -464,6 +468,30 @@ private slots:
     QCOMPARE(s.state(), fails ? SyncState::error : SyncState::idle);
     QCOMPARE(onDb([](Db& db) { return db.scalar(S("SELECT value FROM settings WHERE key = 'sync_cursor'")).toString(); }),
              cursor);
+  }
+
+  // A network that answers every address with its own sign-in page, 200 and HTML: the run fails
+  // with words, nothing is marked synced and neither cursor moves.
+  void aWebPageIsNeverTakenForASync() {
+    exec(S("INSERT OR REPLACE INTO settings (key, value) VALUES ('sync_cursor', '50')"));
+    const FakeService::Reply page =
+        FakeService::Reply::text("<!DOCTYPE html><html><body>Sign in to the network</body></html>", 200);
+    service.on(S("GET"), S("/sync/pull"), [&](const FakeService::Request&) { return page; });
+    service.on(S("GET"), S("/catalog/pull"), [&](const FakeService::Request&) { return page; });
+    const QDateTime before = s.lastSync();
+    run();
+    QCOMPARE(s.state(), SyncState::error);
+    QCOMPARE(s.errorText(), S("The server's answer could not be read. Please try again."));
+    QCOMPARE(s.lastSync(), before);
+    QCOMPARE(onDb([](Db& db) { return db.scalar(S("SELECT value FROM settings WHERE key = 'sync_cursor'")).toString(); }),
+             S("50"));
+    QVERIFY(finish(Session::instance().saveSettings({{S("catalog_cursor"), S("120")}})));
+    QVERIFY(finish(s.syncCatalog()));
+    service.on(S("GET"), S("/sync/pull"), nullptr);
+    service.on(S("GET"), S("/catalog/pull"), nullptr);
+    QVERIFY(!service.requestsTo(S("/catalog/pull")).isEmpty());
+    QCOMPARE(onDb([](Db& db) { return db.scalar(S("SELECT value FROM settings WHERE key = 'catalog_cursor'")).toString(); }),
+             S("120"));
   }
 
   void aFailedLaterPageKeepsTheEarlierOnes() {
@@ -620,8 +648,9 @@ private slots:
     const QVariantList one{QVariantMap{{S("uid"), S("cm9")}, {S("name"), S("X")}}};
     QTest::newRow("cursor equal to since stops")
         << QVariant(QVariantMap{{S("medicines"), one}, {S("cursor"), 120}, {S("more"), true}}) << "120" << 1 << 1;
-    QTest::newRow("no cursor starts again from 0")
-        << QVariant(QVariantMap{{S("more"), true}}) << "0" << 2 << 0;
+    QTest::newRow("no cursor stores nothing") << QVariant(QVariantMap{{S("medicines"), one}, {S("more"), true}}) << "120"
+                                              << 1 << 0;
+    QTest::newRow("not an object stores nothing") << QVariant(QVariantList{one}) << "120" << 1 << 0;
     QTest::newRow("empty lists move the cursor only")
         << QVariant(QVariantMap{{S("medicines"), QVariantList{}}, {S("cursor"), 130}}) << "130" << 1 << 0;
   }
