@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QHash>
+#include <QSet>
 #include <QImageReader>
 #include <algorithm>
 #include <cmath>
@@ -80,13 +81,25 @@ bool barsGoOnPast(const uchar* lum, int width, int height, const ZXing::Result& 
   return false;
 }
 
+// Whether a checked number that one of our lines read is another reading of the symbol the
+// platform read, not a part of it: an EAN-8 found inside the bars of a wider symbol is a part.
+// A UPC-A is an EAN-13 led by 0, and our readers give it as its 12 digits.
+bool otherReading(const QString& ours, const QString& platforms) {
+  const auto wide = [](const QString& t) { return t.size() == 12 ? QLatin1Char('0') + t : t; };
+  const QString a = wide(ours), b = wide(platforms);
+  return a != b && a.size() >= b.size();
+}
+
 // The platform's decoder after the program's own lines: the one-dimensional formats, which on
 // blurred, dim or slanted photos it reads where no line of ours gives a whole symbol, and QR.
-// Its harder search lays more lines, its turned one reads a symbol held sideways; it takes a
-// linear symbol only when two of its lines agree, as our confirmation does. The picture is at
-// most 1280 wide already, so it need not try it shrunk. A QR code that the moving threshold
-// breaks up reads with one threshold across the picture.
-std::optional<QString> platform(const uchar* luminance, int width, int height) {
+// Its harder search lays more lines, its turned one reads a symbol held sideways. A linear
+// symbol counts only when two of its lines agree, as our confirmation does, and only when no
+// line of ours read a checked number (EAN, UPC, Code 128) other than its: a blurred UPC-A can
+// pass its search as another EAN-13 with a right check digit, and a picture that reads two ways
+// is better read again than sold as the wrong medicine. The picture is at most 1280 wide
+// already, so it need not try it shrunk. A QR code that the moving threshold breaks up reads
+// with one threshold across the picture.
+std::optional<QString> platform(const uchar* luminance, int width, int height, const QSet<QString>& readOnce) {
   try {
     const ZXing::ImageView view(luminance, width, height, ZXing::ImageFormat::Lum);
     const ZXing::BarcodeFormats linear = ZXing::BarcodeFormat::EAN13 | ZXing::BarcodeFormat::EAN8 |
@@ -111,6 +124,11 @@ std::optional<QString> platform(const uchar* luminance, int width, int height) {
         text.remove(0, 1);
       if (r.format() == ZXing::BarcodeFormat::ITF && barsGoOnPast(luminance, width, height, r, int(text.size())))
         continue;
+      if (r.format() != ZXing::BarcodeFormat::QRCode) {
+        if (r.lineCount() < 2) continue;
+        if (std::any_of(readOnce.cbegin(), readOnce.cend(), [&](const QString& t) { return otherReading(t, text); }))
+          continue;
+      }
       if (!text.isEmpty()) return text;
     }
     return std::nullopt;
@@ -186,8 +204,9 @@ std::optional<BarRuns> nearRuns(const uchar* line, int width) {
 
 namespace {
 
-// The rows of one luminance image, each read as a line.
-std::optional<QString> readRows(const uchar* lum, int width, int height) {
+// The rows of one luminance image, each read as a line. The checked numbers that one row read
+// and no second row confirmed go into readOnce, when given.
+std::optional<QString> readRows(const uchar* lum, int width, int height, QSet<QString>* readOnce) {
   std::vector<uchar> line(static_cast<size_t>(width));
   // Code 39 and Interleaved 2 of 5 carry no check that catches a misread, and a single line of a
   // photo can fit an EAN/UPC with its check digit right by chance, so a text counts only when a
@@ -223,6 +242,9 @@ std::optional<QString> readRows(const uchar* lum, int width, int height) {
       }
       return seen != firstRow.cend() && *seen != y;
     };
+    const auto checked = [&](const QString& text) {
+      if (readOnce) readOnce->insert(text);
+    };
     std::optional<BarRuns> tried[3];
     for (int method = 0; method < (glare ? 3 : 2); ++method) {
       // The moving mean first; the one threshold across the line; then the short window, for a
@@ -240,9 +262,15 @@ std::optional<QString> readRows(const uchar* lum, int width, int height) {
       const BarRuns& ahead = *runs;
       const BarRuns back = ahead.reversed();
       for (const BarRuns* r : {&ahead, &back}) {
-        if (const auto t = SymbolReaders::ean(*r); t && secondRow(*t)) return t;
+        if (const auto t = SymbolReaders::ean(*r)) {
+          if (secondRow(*t)) return t;
+          checked(*t);
+        }
         bool poor = false;
-        if (const auto t = SymbolReaders::code128(*r, &poor); t && (!poor || secondRow(*t))) return t;
+        if (const auto t = SymbolReaders::code128(*r, &poor)) {
+          if (!poor || secondRow(*t)) return t;
+          checked(*t);
+        }
         std::optional<QString> t = SymbolReaders::code39(*r);
         if (!t) t = SymbolReaders::itf(*r);
         if (t && secondRow(*t)) return t;
@@ -262,11 +290,9 @@ std::optional<QString> readRows(const uchar* lum, int width, int height) {
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<QString> decodeLuminance(const uchar* lum, int width, int height) {
+std::optional<QString> readLuminance(const uchar* lum, int width, int height, QSet<QString>* readOnce) {
   if (width < 40 || height <= 0 || !lum) return std::nullopt;
-  if (const auto t = readRows(lum, width, height)) return t;
+  if (const auto t = readRows(lum, width, height, readOnce)) return t;
   // A box held sideways to the camera: its bars run across the rows, and only lines down the
   // picture cross them. The same readers read the columns as the rows of the picture turned.
   if (height < 40) return std::nullopt;
@@ -275,7 +301,13 @@ std::optional<QString> decodeLuminance(const uchar* lum, int width, int height) 
     const uchar* row = lum + qsizetype(y) * width;
     for (int x = 0; x < width; ++x) turned[size_t(x) * size_t(height) + size_t(y)] = row[x];
   }
-  return readRows(turned.data(), height, width);
+  return readRows(turned.data(), height, width, readOnce);
+}
+
+}  // namespace
+
+std::optional<QString> decodeLuminance(const uchar* lum, int width, int height) {
+  return readLuminance(lum, width, height, nullptr);
 }
 
 std::optional<QString> decodeImage(const QImage& picture) {
@@ -296,8 +328,9 @@ std::optional<QString> decodeImage(const QImage& picture) {
       out[x] = uchar((77 * qRed(px[x]) + 150 * qGreen(px[x]) + 29 * qBlue(px[x])) >> 8);
     }
   }
-  if (const auto t = decodeLuminance(lum.data(), w, h)) return t;
-  return platform(lum.data(), w, h);
+  QSet<QString> readOnce;
+  if (const auto t = readLuminance(lum.data(), w, h, &readOnce)) return t;
+  return platform(lum.data(), w, h, readOnce);
 }
 
 std::optional<QString> decodePhoto(const QByteArray& bytes) {

@@ -122,6 +122,14 @@ QByteArray jpeg(const QImage& img) {
 }
 
 QString orNothing(const std::optional<QString>& t) { return t.value_or("-"); }
+
+// An EAN-13's modules, 1 for a dark one, without quiet zones.
+QString eanModules(const std::string& digits) {
+  const ZXing::BitMatrix m = ZXing::MultiFormatWriter(ZXing::BarcodeFormat::EAN13).setMargin(0).encode(digits, 0, 0);
+  QString out;
+  for (int x = 0; x < m.width(); ++x) out += m.get(x, 0) ? QLatin1Char('1') : QLatin1Char('0');
+  return out;
+}
 }  // namespace
 
 class TstBarcodeDecoder : public QObject {
@@ -179,6 +187,58 @@ private slots:
     QCOMPARE(orNothing(decodeLuminance(grey.constBits(), grey.width(), grey.height())), text);
     QCOMPARE(orNothing(decodeImage(img)), text);
     QCOMPARE(orNothing(decodePhoto(jpeg(img))), text);
+  }
+
+  // A picture that reads two ways: the platform's decoder reads a blurred EAN-13 that no line of
+  // ours reads whole, while one line of ours reads another EAN-13 printed as a thin strip above
+  // it. The two disagree, so the picture gives nothing and the person scans again; alone, each
+  // gives its own code.
+  void aPictureThatReadsTwoWaysGivesNothing_data() {
+    QTest::addColumn<bool>("blurred");
+    QTest::addColumn<bool>("strip");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("both") << true << true << "-";
+    QTest::newRow("the blurred symbol alone") << true << false << "5901234123457";
+    // One line of ours and two of the platform's read it alike.
+    QTest::newRow("the strip alone") << false << true << "4006381333931";
+  }
+  void aPictureThatReadsTwoWaysGivesNothing() {
+    QFETCH(bool, blurred);
+    QFETCH(bool, strip);
+    QFETCH(QString, expected);
+    const int w = 640, h = 360;
+    // 1.5 pixels a module through a lens of 0.8 pixels' spread, with the sensor's noise.
+    const std::vector<double> d = coverage(kEan13, 1.5);
+    const int x0 = (w - int(d.size())) / 2;
+    std::vector<double> soft(size_t(w), 0.0);
+    for (int x = 0; x < w; ++x) {
+      double sum = 0, weights = 0;
+      for (int k = -3; k <= 3; ++k) {
+        const int i = x + k - x0;
+        const double weight = std::exp(-k * k / (2 * 0.8 * 0.8));
+        sum += weight * (i >= 0 && i < int(d.size()) ? d[size_t(i)] : 0);
+        weights += weight;
+      }
+      soft[size_t(x)] = sum / weights;
+    }
+    // The strip crosses the top row of those read and neither of its close neighbours.
+    const int top = scanRows(h).last() < h / 2 ? scanRows(h).last() : scanRows(h).at(scanRows(h).size() - 2);
+    const QString other = eanModules("4006381333931");
+    const int x1 = (w - int(other.size()) * 2) / 2;
+    QImage img(w, h, QImage::Format_Grayscale8);
+    quint32 seed = 7;
+    for (int y = 0; y < h; ++y) {
+      uchar* px = img.scanLine(y);
+      for (int x = 0; x < w; ++x) {
+        seed = seed * 1103515245 + 12345;
+        double v = 235 + (double((seed >> 16) % 1000) / 1000 - 0.5) * 30;
+        if (blurred && y > 60 && y < 300) v -= soft[size_t(x)] * 200;
+        const int m = (x - x1) / 2;
+        if (strip && y >= top - 3 && y <= top + 3 && x >= x1 && m < other.size() && other.at(m) == '1') v = 30;
+        px[x] = uchar(std::clamp(v, 0.0, 255.0));
+      }
+    }
+    QCOMPARE(orNothing(decodeImage(img)), expected);
   }
 
   void eanIsPreferredToAQrCode() {
