@@ -82,6 +82,9 @@ public:
   static Row saveAccount(const Row& body, std::optional<qint64> id = {});
   static Row restoreAccount(qint64 id);
   static Row deleteAccount(qint64 id);
+  // Why an account with a balance stays active, and what to do first: a money account's money is
+  // moved with a transfer, any other balance with a journal entry.
+  static QString archiveRefusal(bool money);
 
   // --- upload --------------------------------------------------------------------------------
   // Something of the local books has not reached the online books yet.

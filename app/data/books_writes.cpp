@@ -266,6 +266,13 @@ Row Books::restoreAccount(qint64 id) {
   return Row{{S("ok"), true}};
 }
 
+QString Books::archiveRefusal(bool money) {
+  return money ? S("This account holds money, so it cannot be archived. Move the money to another account with a "
+                   "transfer first.")
+               : S("This account has a balance, so it cannot be archived. Move the balance to another account with "
+                   "a journal entry first.");
+}
+
 Row Books::deleteAccount(qint64 id) {
   Db& db = AppDb::db();
   ensureChart(db);
@@ -282,6 +289,11 @@ Row Books::deleteAccount(qint64 id) {
     _changed();
     return Row{{S("deleted"), true}, {S("archived"), false}};
   }
+  // An archived account drops out of the totals of money and of the chart while the statements
+  // keep its balance: the two would no longer agree, and the money would seem gone.
+  BookPostings::Bounds all;
+  all.account = id;
+  if (std::abs(r2(_sums(all).value(id).all.net / 100.0)) >= 0.01) throw Repo::badRequest(archiveRefusal(isMoney(a)));
   db.run(S("UPDATE acc_accounts SET status = 0, uploaded = 0 WHERE id = ?"), {id});
   _changed();
   return Row{{S("deleted"), false}, {S("archived"), true}};

@@ -244,8 +244,17 @@ private slots:
       return Repo::addPayment(Row{{"customer_uid", cust}, {"amount", 50}, {"method", "jazzcash"}, {"account_code", "1100"}});
     });
     QCOMPARE(linesOf(pay.value("uid").toString()), (QStringList{"Dr 1100 50", "Cr 1003 50"}));
-    // Archived, the wallet still takes its payments; a payment without an account goes by method.
-    onWorker([&] { Books::deleteAccount(wallet); });
+    // An account that holds money stays active: archived, it would drop out of the money totals
+    // while the statements keep it.
+    QCOMPARE(refusal([=] { Books::deleteAccount(wallet); }),
+             QString("This account holds money, so it cannot be archived. Move the money to another account with a "
+                     "transfer first."));
+    onWorker([&] {
+      return Books::saveVoucher(Row{{"kind", "transfer"}, {"amount", 50}, {"debit_account_id", accountId("1001")},
+                                    {"credit_account_id", wallet}});
+    });
+    // Archived once empty, the wallet still takes its payments; a payment without an account goes by method.
+    QCOMPARE(onWorker([&] { return Books::deleteAccount(wallet); }).value("archived").toBool(), true);
     QCOMPARE(linesOf(pay.value("uid").toString()), (QStringList{"Dr 1100 50", "Cr 1003 50"}));
     const Row bank = onWorker([&] { return Repo::addPayment(Row{{"customer_uid", cust}, {"amount", 5}, {"method", "cheque"}}); });
     QCOMPARE(linesOf(bank.value("uid").toString()), (QStringList{"Dr 1002 5", "Cr 1003 5"}));

@@ -74,11 +74,16 @@ private slots:
     QTest::addColumn<double>("opening");
     QTest::addColumn<QString>("history");  // "", "owing" or "settled"
     QTest::addColumn<QString>("outcome");  // "deleted", "archived" or the refusal
-    const QString owes = "This customer still owes you money, so it cannot be deleted. Receive the payment, or "
-                         "edit the opening balance to make the balance zero, first.";
-    const QString owed = "You still owe this supplier money, so it cannot be deleted. Pay the supplier, or edit "
-                         "the opening balance to make the balance zero, first.";
-    QTest::newRow("customer: opening udhaar only") << false << 500.0 << "" << owes;
+    // A debt of the records is settled by a payment; only one that is the opening balance may be
+    // set right by editing it.
+    const QString owes = "This customer still owes you money, so it cannot be deleted. Receive the payment first.";
+    const QString owesOpening = "This customer still owes you the opening balance, so it cannot be deleted. Receive the payment, or "
+                         "edit the opening balance if it was entered by mistake, first.";
+    const QString owed = "You still owe this supplier money, so it cannot be deleted. Pay the supplier first.";
+    const QString owedOpening = "You still owe this supplier the opening balance, so it cannot be deleted. Pay the supplier, or edit "
+                         "the opening balance if it was entered by mistake, first.";
+    QTest::newRow("customer: opening udhaar only") << false << 500.0 << "" << owesOpening;
+    QTest::newRow("customer: opening udhaar and a sale owing") << false << 100.0 << "owing" << owes;
     QTest::newRow("customer: advance only")
         << false << -200.0 << ""
         << "This customer has paid you in advance, so it cannot be deleted. Edit the opening balance to make "
@@ -87,12 +92,13 @@ private slots:
     QTest::newRow("customer: settled history") << false << 0.0 << "settled" << "archived";
     QTest::newRow("customer: opening paid off") << false << 40.0 << "paid" << "archived";
     QTest::newRow("customer: nothing") << false << 0.0 << "" << "deleted";
-    QTest::newRow("supplier: opening balance only") << true << 1000.0 << "" << owed;
+    QTest::newRow("supplier: opening balance only") << true << 1000.0 << "" << owedOpening;
+    QTest::newRow("supplier: opening balance and a purchase owed") << true << 100.0 << "owing" << owed;
     QTest::newRow("supplier: owed after a purchase") << true << 0.0 << "owing" << owed;
     QTest::newRow("supplier: paid ahead")
         << true << 0.0 << "paid"
-        << "This supplier holds money you paid in advance, so it cannot be deleted. Edit the opening balance to "
-           "make the balance zero first.";
+        << "This supplier holds money you paid in advance, so it cannot be deleted. Buy against the advance, or "
+           "delete the payment that was too much, first.";
     QTest::newRow("supplier: settled purchase") << true << 0.0 << "settled" << "archived";
     QTest::newRow("supplier: opening paid off") << true << 40.0 << "paid" << "archived";
     QTest::newRow("supplier: nothing") << true << 0.0 << "" << "deleted";

@@ -182,6 +182,8 @@ class TstAccountsScreens : public QObject {
     const qint64 fuel = asInt(onDb([](Db&) { return Books::saveAccount(Row{{"name", "Generator fuel"}, {"account_type", "expense"}}); })
                                   .value("id"));
     voucher({{"kind", "expense"}, {"amount", 40}, {"debit_account_id", fuel}, {"credit_account_id", cash}});
+    // Its balance moved first: an account with a balance is never archived.
+    voucher({{"kind", "journal"}, {"amount", 40}, {"debit_account_id", idOf(S("4003"))}, {"credit_account_id", fuel}});
     onDb([fuel](Db&) { return Books::deleteAccount(fuel); });
   }
 
@@ -531,6 +533,57 @@ private slots:
     QTRY_COMPARE(app->toastText(), S("Account restored"));
     QCOMPARE(app->topPage(), static_cast<QWidget*>(s));
     QTRY_VERIFY(chart->findChild<EmptyState*>(S("noArchived")));
+  }
+
+  // An account that holds money, or any other balance, is not archived: archived, it would drop
+  // out of the money and chart totals while the statements kept it. The row's menu says why and
+  // what to do, asks nothing, and the account stays.
+  void anAccountWithABalanceIsNotArchived_data() {
+    QTest::addColumn<bool>("money");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("a wallet") << true
+                              << "This account holds money, so it cannot be archived. Move the money to another "
+                                 "account with a transfer first.";
+    QTest::newRow("an income account") << false
+                                       << "This account has a balance, so it cannot be archived. Move the balance "
+                                          "to another account with a journal entry first.";
+  }
+  void anAccountWithABalanceIsNotArchived() {
+    QFETCH(bool, money);
+    QFETCH(QString, words);
+    signInAs(S("owner"));
+    const qint64 id = asInt(onDb([money](Db&) {
+                              return Books::saveAccount(money ? Row{{"name", "Wallet"}, {"account_type", "asset"},
+                                                                    {"is_money", true}}
+                                                              : Row{{"name", "Rent received"}, {"account_type", "income"}});
+                            }).value("id"));
+    const qint64 cash = idOf(S("1001"));
+    voucher(money ? Row{{"kind", "transfer"}, {"amount", 5500}, {"debit_account_id", id}, {"credit_account_id", cash}}
+                  : Row{{"kind", "income"}, {"amount", 2000}, {"debit_account_id", cash}, {"credit_account_id", id}});
+    QString code;
+    for (const QVariant& v : onDb([](Db&) { return Books::chart(); }))
+      if (asInt(asMap(v).value("id")) == id) code = asStr(asMap(v).value("code"));
+    AccountsScreen* s = section(S("chart"));
+    QVERIFY(s);
+    auto* chart = qobject_cast<ChartView*>(s->body());
+    QTRY_VERIFY(settled(chart->live()));
+    QTRY_VERIFY(app->find(S("account_") + code));
+    QWidget* row = app->find(S("account_") + code);
+    QCOMPARE(ChartView::menuEntries(chartRow(code)).last(), S("Archive"));
+    QVERIFY(chooseFromMenu(row->findChild<QToolButton*>(S("accountMenu")), S("Archive")));
+    QTRY_COMPARE(app->toastText(), words);
+    QVERIFY(app->toastIsError());
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(chartRow(code).value("active").toBool());
+    // The books refuse it too, whoever asks.
+    bool refused = false;
+    try {
+      onDb([id](Db&) { return Books::deleteAccount(id); });
+    } catch (const ApiException& e) {
+      refused = e.message() == words;
+    }
+    QVERIFY(refused);
+    QVERIFY(chartRow(code).value("active").toBool());
   }
 
   void accountRowOpensItsLedgerAndComesBack() {

@@ -271,8 +271,8 @@ private slots:
         {"customer deleted", "Customer deleted."},
         {"customer with history hidden", "It has history, so it was hidden instead."},
         {"customer who owes kept",
-         "This customer still owes you money, so it cannot be deleted. Receive the payment, or edit the opening "
-         "balance to make the balance zero, first.",
+         "This customer still owes you the opening balance, so it cannot be deleted. Receive the payment, or edit "
+         "the opening balance if it was entered by mistake, first.",
          "offline", true, true},
         {"customer payment", "Payment saved (…"},
         {"supplier added", "Added."},

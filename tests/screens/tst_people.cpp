@@ -581,21 +581,25 @@ private slots:
     QTest::addColumn<QString>("history");  // "", "owing" or "settled"
     QTest::addColumn<QString>("toast");
     const QString hidden = "It has history, so it was hidden instead.";
-    const QString owes = "This customer still owes you money, so it cannot be deleted. Receive the payment, or "
-                         "edit the opening balance to make the balance zero, first.";
-    const QString owed = "You still owe this supplier money, so it cannot be deleted. Pay the supplier, or edit "
-                         "the opening balance to make the balance zero, first.";
+    // A debt of the records is settled by a payment; only one that is the opening balance may be
+    // set right by editing it.
+    const QString owes = "This customer still owes you money, so it cannot be deleted. Receive the payment first.";
+    const QString owesOpening = "This customer still owes you the opening balance, so it cannot be deleted. Receive the payment, or "
+                         "edit the opening balance if it was entered by mistake, first.";
+    const QString owed = "You still owe this supplier money, so it cannot be deleted. Pay the supplier first.";
+    const QString owedOpening = "You still owe this supplier the opening balance, so it cannot be deleted. Pay the supplier, or edit "
+                         "the opening balance if it was entered by mistake, first.";
     QTest::newRow("customer with a settled sale") << false << 0.0 << "settled" << hidden;
     QTest::newRow("customer without history") << false << 0.0 << "" << "Customer deleted.";
-    QTest::newRow("customer with an opening udhaar") << false << 500.0 << "" << owes;
+    QTest::newRow("customer with an opening udhaar") << false << 500.0 << "" << owesOpening;
     QTest::newRow("customer who owes on a sale") << false << 0.0 << "owing" << owes;
     QTest::newRow("supplier paid off") << true << 300.0 << "settled" << hidden;
     QTest::newRow("supplier without history") << true << 0.0 << "" << "Supplier deleted.";
-    QTest::newRow("supplier with an opening balance") << true << 1000.0 << "" << owed;
+    QTest::newRow("supplier with an opening balance") << true << 1000.0 << "" << owedOpening;
     QTest::newRow("supplier paid ahead")
         << true << 0.0 << "settled"
-        << "This supplier holds money you paid in advance, so it cannot be deleted. Edit the opening balance to "
-           "make the balance zero first.";
+        << "This supplier holds money you paid in advance, so it cannot be deleted. Buy against the advance, or "
+           "delete the payment that was too much, first.";
   }
   void deletingAPartyKeepsItsDebt() {
     QFETCH(bool, supplier);

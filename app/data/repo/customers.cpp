@@ -232,11 +232,17 @@ Row Repo::deleteCustomer(const QString& uid) {
                                 "(SELECT COUNT(*) FROM quotations WHERE customer_uid = ?1)"),
                  {uid})
             .toLongLong();
-    const double balance = num(t.scalar(QStringLiteral("SELECT ") + kBalance + QStringLiteral(" FROM customers c WHERE c.uid = ?"), {uid}));
+    const Row c = t.one(QStringLiteral("SELECT ") + kBalance +
+                            QStringLiteral(" AS balance, c.opening_balance AS opening FROM customers c WHERE c.uid = ?"),
+                        {uid});
     return archiveOrDelete(
-        t, QStringLiteral("customers"), uid, uses, balance,
-        {QStringLiteral("This customer still owes you money, so it cannot be deleted. Receive the payment, or "
-                        "edit the opening balance to make the balance zero, first."),
+        t, QStringLiteral("customers"), uid, uses, num(c.value(QStringLiteral("balance"))),
+        num(c.value(QStringLiteral("opening"))),
+        {QStringLiteral("This customer still owes you money, so it cannot be deleted. Receive the payment first."),
+         QStringLiteral("This customer has paid you in advance, so it cannot be deleted. Sell against the advance, "
+                        "or delete the payment that was too much, first."),
+         QStringLiteral("This customer still owes you the opening balance, so it cannot be deleted. Receive the "
+                        "payment, or edit the opening balance if it was entered by mistake, first."),
          QStringLiteral("This customer has paid you in advance, so it cannot be deleted. Edit the opening balance "
                         "to make the balance zero first.")});
   });

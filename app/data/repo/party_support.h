@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <cmath>
 
 #include "data/repo/detail.h"
 #include "data/txn.h"
@@ -28,21 +29,27 @@ inline Row partyOut(const Row& dbRow, const QString& countKey = {}) {
 
 // Why a party with this balance may not be deleted: a debt either way stays until it is paid or
 // set to zero, or the books would still hold a debt that no list shows. Empty when it may go.
+// The way out depends on where the debt comes from: a debt of sales or purchases is settled by a
+// payment, and only a debt that is the opening balance itself may be set right by editing it (a
+// changed opening balance would otherwise hide a real debt from the books).
 struct PartyDebtWords {
-  QString owes;     // balance above zero
-  QString advance;  // balance below zero
+  QString owes;            // balance above zero, made by the records
+  QString advance;         // balance below zero, made by the records
+  QString owesOpening;     // balance above zero that is the opening balance
+  QString advanceOpening;  // balance below zero that is the opening balance
 };
-inline QString debtRefusal(double balance, const PartyDebtWords& words) {
-  if (balance > 0.009) return words.owes;
-  if (balance < -0.009) return words.advance;
+inline QString debtRefusal(double balance, double opening, const PartyDebtWords& words) {
+  const bool isOpening = std::abs(balance - opening) < 0.009;
+  if (balance > 0.009) return isOpening ? words.owesOpening : words.owes;
+  if (balance < -0.009) return isOpening ? words.advanceOpening : words.advance;
   return {};
 }
 
 // A party with a balance is kept as it is; one that documents or payments still point at
 // (uses > 0) is only archived, so they keep their name; one that nothing points at is deleted.
 inline Row archiveOrDelete(Txn& t, const QString& table, const QString& uid, qint64 uses, double balance,
-                           const PartyDebtWords& words) {
-  const QString refusal = debtRefusal(balance, words);
+                           double opening, const PartyDebtWords& words) {
+  const QString refusal = debtRefusal(balance, opening, words);
   if (!refusal.isEmpty()) throw conflict(refusal);
   if (uses > 0) {
     t.update(table, uid, Row{{QStringLiteral("active"), 0}});

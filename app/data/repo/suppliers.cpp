@@ -164,11 +164,17 @@ Row Repo::deleteSupplier(const QString& uid) {
                                                 "(SELECT COUNT(*) FROM supplier_payments WHERE supplier_uid = ?1)"),
                                  {uid})
                             .toLongLong();
-    const double balance = num(t.scalar(QStringLiteral("SELECT ") + kBalance + QStringLiteral(" FROM suppliers s WHERE s.uid = ?"), {uid}));
+    const Row s = t.one(QStringLiteral("SELECT ") + kBalance +
+                            QStringLiteral(" AS balance, s.opening_balance AS opening FROM suppliers s WHERE s.uid = ?"),
+                        {uid});
     return archiveOrDelete(
-        t, QStringLiteral("suppliers"), uid, uses, balance,
-        {QStringLiteral("You still owe this supplier money, so it cannot be deleted. Pay the supplier, or edit "
-                        "the opening balance to make the balance zero, first."),
+        t, QStringLiteral("suppliers"), uid, uses, num(s.value(QStringLiteral("balance"))),
+        num(s.value(QStringLiteral("opening"))),
+        {QStringLiteral("You still owe this supplier money, so it cannot be deleted. Pay the supplier first."),
+         QStringLiteral("This supplier holds money you paid in advance, so it cannot be deleted. Buy against the "
+                        "advance, or delete the payment that was too much, first."),
+         QStringLiteral("You still owe this supplier the opening balance, so it cannot be deleted. Pay the "
+                        "supplier, or edit the opening balance if it was entered by mistake, first."),
          QStringLiteral("This supplier holds money you paid in advance, so it cannot be deleted. Edit the opening "
                         "balance to make the balance zero first.")});
   });

@@ -1,5 +1,7 @@
 #include "screens/accounts/chart_view.h"
 
+#include <cmath>
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -8,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/lang.h"
+#include "data/books.h"
 #include "screens/accounts/account_dialog.h"
 #include "screens/accounts/accounts_kit.h"
 #include "screens/accounts/ledger_screen.h"
@@ -349,6 +352,11 @@ QToolButton* ChartView::menuButton(const Row& row) {
 
 void ChartView::remove(const Row& row) {
   const bool used = asNum(row.value(S("lines"))) > 0;
+  // Asked before the question, so an online shop's service is never asked to hide a balance.
+  if (used && std::abs(asNum(row.value(S("balance")))) >= 0.01) {
+    showToast(this, ::tr(Books::archiveRefusal(asBool(row.value(S("is_money"))))), true);
+    return;
+  }
   const QString name = asStr(row.value(S("name")));
   const QString title = used ? S("Archive this account?") : S("Delete this account?");
   const QString message =
