@@ -63,7 +63,52 @@ QString Backup::save() {
 
 bool Backup::savedToday() {
   const QString dir = folder();
-  return !dir.isEmpty() && QFileInfo::exists(QDir(dir).filePath(_fileName()));
+  if (dir.isEmpty()) return false;
+  Db& db = AppDb::db();
+  Transaction reading(db, Transaction::Deferred, Transaction::JoinOpen);
+  const bool replaces = QFileInfo::exists(_target(dir, DataSnapshot::shopId(db), _records(_count(db))));
+  reading.commit();
+  return replaces;
+}
+
+qint64 Backup::_records(const DataSnapshot::Counts& counts) {
+  qint64 n = 0;
+  // A new database already holds the seed categories: they alone are no shop's records.
+  for (auto it = counts.begin(); it != counts.end(); ++it)
+    if (it.key() != QLatin1String("tables/categories")) n += it.value();
+  return n;
+}
+
+QString Backup::_target(const QString& folder, const QString& shopId, qint64 records) {
+  const QDir dir(folder);
+  const QString first = _fileName();
+  const QString stem = first.chopped(5);  // without ".json"
+  for (int n = 1;; ++n) {
+    const QString path = dir.filePath(n == 1 ? first : stem + QLatin1Char('-') + QString::number(n) + QStringLiteral(".json"));
+    if (!QFileInfo::exists(path)) return path;
+    // A file of this shop may be replaced by a newer one, unless the newer one holds no record
+    // and it does; a file of another shop, or one that names no shop, never is.
+    if (DataSnapshot::shopIdOf(path) != shopId) continue;
+    if (records > 0) return path;
+    try {
+      if (_records(DataSnapshot::countRows(path)) == 0) return path;
+    } catch (const ApiException&) {
+      // A file that does not read back whole is kept as it is, beside the new one.
+    }
+  }
+}
+
+void Backup::removeLeftovers() {
+  const QString dir = folder();
+  if (!dir.isEmpty()) _removeLeftoversIn(dir);
+}
+
+void Backup::_removeLeftoversIn(const QString& folder) {
+  // A file is written under a hidden name beside its own and renamed once whole; a save cut off
+  // by a kill or a power cut leaves that hidden copy with all the shop's records in it.
+  const QDir dir(folder);
+  for (const QString& name : dir.entryList({QStringLiteral(".calvora-*.json.*")}, QDir::Files | QDir::Hidden | QDir::System))
+    QFile::remove(dir.filePath(name));
 }
 
 QString Backup::folder() {
@@ -139,27 +184,27 @@ void Backup::requireHeld(Db& db) {
 QString Backup::_saveIn(const QString& documents) {
   const QString folder = QDir(documents).filePath(QStringLiteral("Calvora Backups"));
   PrivateFile::makeFolder(folder);
-  const QString path = QDir(folder).filePath(_fileName());
+  _removeLeftoversIn(folder);
   Db& db = AppDb::db();
   DataSnapshot::Counts counted;
   QStringList marks;
+  QString path;
   // The new file takes the old one's place only once it is on the disk and reads back with every
   // row counted here: a full disk or a failure half-way leaves an earlier backup of the day as
-  // it was.
+  // it was. The name, the counts and the file are of one moment of the shop.
   try {
+    Transaction reading(db, Transaction::Deferred, Transaction::JoinOpen);
+    counted = _count(db);
+    marks = _marks(db);
+    path = _target(folder, DataSnapshot::shopId(db), _records(counted));
     PrivateFile::save(
         path,
-        [&](QIODevice& out) {
-          Transaction reading(db, Transaction::Deferred, Transaction::JoinOpen);
-          counted = _count(db);
-          marks = _marks(db);
-          DataSnapshot::writeBackup(db, out);
-          reading.commit();
-        },
+        [&](QIODevice& out) { DataSnapshot::writeBackup(db, out); },
         [&](const QString& written) {
           if (DataSnapshot::countRows(written) != counted)
             throw failure(QStringLiteral("The file read back from the disk does not hold every record"));
         });
+    reading.commit();
   } catch (const DbError& e) {
     throw failure(e.message());
   }

@@ -7,7 +7,11 @@
 class Db;
 
 // The backup file: the shop's whole data (DataSnapshot) as one JSON file in the documents
-// folder, one file per shop name and day. The program never reads a backup back.
+// folder, one file per shop and day. The program never reads a backup back, but for the shop
+// id at its start: a save replaces a file of the same day only when that file is of the same
+// shop, and never one that holds records with one that holds none; otherwise the new file gets
+// a name of its own ("calvora-<slug>-<day>-2.json", "-3", ...), so two shops of one name (or two
+// whose names have no letter a-z) never write over each other's files.
 // Worker thread only (it reads the shop database).
 class Backup {
 public:
@@ -16,8 +20,12 @@ public:
   // message says what went wrong; an earlier file of the same name is then left exactly as it
   // was. The file is this user's alone (0600), in a folder made 0700.
   static QString save();
-  // Whether save() would now take the place of a file already saved today under the same name.
+  // Whether save() would now take the place of a file of this shop already saved today.
   static bool savedToday();
+  // Removes what a save cut off by a kill or a power cut left in the backups folder: a hidden
+  // unfinished copy with all the shop's records in it. Each save does it first; so does the start.
+  static void removeLeftovers();
+  static void _removeLeftoversIn(const QString& folder);
   // The newest backup file in the documents folder; empty when there is none.
   static QString latest();
   // latest() in the given documents folder.
@@ -28,6 +36,11 @@ public:
   static Row snapshot();
   // "calvora-" + the shop's slug + "-" + today + ".json".
   static QString _fileName();
+  // The path in `folder` the save of shop `shopId`, holding `records` records, goes to: the first
+  // of _fileName() and its numbered names that is free or holds a file this save may replace.
+  static QString _target(const QString& folder, const QString& shopId, qint64 records);
+  // The records counted, without the categories that a new database already holds.
+  static qint64 _records(const DataSnapshot::Counts& counts);
   // The shop name in lower case, each run of characters other than a-z and 0-9 made one "-",
   // without leading or trailing "-"; "shop" when nothing is left.
   static QString _slug(const QString& shopName);

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QIODevice>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QLocale>
 #include <algorithm>
 #include <cctype>
@@ -129,6 +131,29 @@ Row DataSnapshot::shop(Db& db) {
               std::max<qint64>(settingInt(s.value(QStringLiteral("reorder_default")), 10), 0)}};
 }
 
+QString DataSnapshot::shopId(Db& db) {
+  return db.scalar(QStringLiteral("SELECT value FROM settings WHERE key = 'shop_id'")).toString();
+}
+
+std::optional<QString> DataSnapshot::shopIdOf(const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+  // Written in this order by writeBackup: the format, the schema, the time, then the shop with its id.
+  const QByteArray head = file.read(4096);
+  static const QByteArray start = QByteArrayLiteral("{\"format\":\"calvora-data\",");
+  static const QByteArray mark = QByteArrayLiteral(",\"shop\":{\"id\":\"");
+  if (!head.startsWith(start)) return std::nullopt;
+  const qsizetype at = head.indexOf(mark);
+  if (at < 0) return std::nullopt;
+  const qsizetype open = at + mark.size() - 1;
+  qsizetype close = open + 1;
+  while (close < head.size() && head.at(close) != '"') close += head.at(close) == '\\' ? 2 : 1;
+  if (close >= head.size()) return std::nullopt;
+  const QJsonDocument doc = QJsonDocument::fromJson('[' + head.mid(open, close - open + 1) + ']');
+  if (!doc.isArray() || !doc.array().at(0).isString()) return std::nullopt;
+  return doc.array().at(0).toString();
+}
+
 const QStringList& DataSnapshot::bookTables() {
   static const QStringList tables = {QStringLiteral("acc_accounts"), QStringLiteral("acc_vouchers"),
                                      QStringLiteral("acc_sent")};
@@ -209,7 +234,9 @@ Row DataSnapshot::toMap(Db& db) {
       });
       tables.insert(t.name, rows);
     }
-    doc.insert(QStringLiteral("shop"), shop(db));
+    Row profile = shop(db);
+    profile.insert(QStringLiteral("id"), shopId(db));
+    doc.insert(QStringLiteral("shop"), profile);
     doc.insert(QStringLiteral("tables"), tables);
     for (const auto& [section, names] : {std::pair{QStringLiteral("books"), &bookTables()},
                                          std::pair{QStringLiteral("device"), &deviceTables()}}) {
@@ -255,6 +282,13 @@ DataSnapshot::Counts DataSnapshot::_write(Db& db, QIODevice& out, const Row& sho
     json.raw("{");
     const Row profile = shop(db);
     bool first = true;
+    // The backup names its shop by the id first: files of two shops of one name are told apart
+    // by it (Backup), reading no further than the file's first line of bytes.
+    if (backup) {
+      json.key(QStringLiteral("id"));
+      json.string(shopId(db));
+      first = false;
+    }
     for (const QString& k : shopKeys()) {
       if (!first) json.raw(",");
       first = false;

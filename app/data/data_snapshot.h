@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariantList>
 #include <functional>
+#include <optional>
 
 #include "core/values.h"
 
@@ -17,6 +18,9 @@ struct SyncTable;
 // {"format": "calvora-data", "schema": 1, "exported_at": UTC time, "shop": {...},
 //  "tables": {table: [row, ...], ...}} with the tables in the synced-table order, each row's keys
 // "uid", "updated_at" and then the table's wire columns, rows in storage order.
+//
+// The backup's "shop" starts with "id", the shop's id on the online service (empty before any
+// sign-in), so that files of two shops of one name are never taken for one shop's.
 //
 // The backup adds what only this device keeps, so that a file holds every record a shop switch
 // removes: "books": {table: [row, ...]} with the books' accounts, vouchers (expenses, incomes,
@@ -43,6 +47,11 @@ public:
   // "expiry_alert_days" and "reorder_default" (integers).
   static Row shop(Db& db);
   static const QStringList& shopKeys();
+  // The id of the shop this device holds (the setting "shop_id"); empty when none.
+  static QString shopId(Db& db);
+  // The shop id a backup file names, read from its first bytes; none for a file that names none
+  // (one of an earlier version, or not a backup file).
+  static std::optional<QString> shopIdOf(const QString& path);
   // "uid", "updated_at", then the table's wire columns.
   static QStringList rowKeys(const SyncTable& table);
   // UTC, ISO-8601 with milliseconds and a "Z".

@@ -1,9 +1,12 @@
 #include <QBuffer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,6 +69,22 @@ bool sameValue(const QVariant& stored, const QJsonValue& read) {
 }
 
 QStringList filesIn(const QString& folder) { return QDir(folder).entryList(QDir::Files | QDir::Hidden); }
+
+const char* kSaverFlag = "--backup-saver";
+
+// The child: saves backups of the database in argv[2] into the documents folder argv[3] until
+// it is killed.
+int runSaver(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  if (argc < 4) return 2;
+  AppDb::setFolder(QString::fromLocal8Bit(argv[2]));
+  const QString docs = QString::fromLocal8Bit(argv[3]);
+  QElapsedTimer alive;
+  alive.start();
+  while (alive.elapsed() < 60000)  // never outlives a parent that failed to kill it
+    saveIn(docs);
+  return 0;
+}
 }  // namespace
 
 class TestBackup : public QObject {
@@ -212,6 +231,107 @@ private slots:
     QCOMPARE(QDir(QFileInfo(path).path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
     // The read transaction was closed: the connection can write again.
     AppDb::call([] { return Repo::saveCustomer(Row{{"name", "After"}}); });
+  }
+
+  // A file of the day is replaced only by a later save of the same shop (its id at the file's
+  // start), and never one that holds records by one that holds none; any other save gets a
+  // numbered name of its own.
+  void whatASaveOfTheDayReplaces_data() {
+    QTest::addColumn<QString>("earlierShop");  // "-" for a file of an earlier version: no id
+    QTest::addColumn<bool>("earlierHeldRecords");
+    QTest::addColumn<bool>("laterHoldsRecords");
+    QTest::addColumn<bool>("replaced");
+    QTest::newRow("the same shop") << "shop-a" << true << true << true;
+    QTest::newRow("the same shop, both without records") << "shop-a" << false << false << true;
+    QTest::newRow("the same shop, emptied since") << "shop-a" << true << false << false;
+    QTest::newRow("another shop of the same name") << "shop-b" << false << true << false;
+    QTest::newRow("another shop, neither with records") << "shop-b" << false << false << false;
+    QTest::newRow("a file naming no shop") << "-" << true << true << false;
+  }
+  void whatASaveOfTheDayReplaces() {
+    QFETCH(QString, earlierShop);
+    QFETCH(bool, earlierHeldRecords);
+    QFETCH(bool, laterHoldsRecords);
+    QFETCH(bool, replaced);
+    TempDb db;
+    QTemporaryDir home;
+    // The data screen asks savedToday() of the platform's documents folder: this test's.
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(".config").toUtf8());
+    const auto restore = qScopeGuard([&] {
+      qputenv("HOME", oldHome);
+      if (oldConfig.isNull()) qunsetenv("XDG_CONFIG_HOME");
+      else qputenv("XDG_CONFIG_HOME", oldConfig);
+    });
+    const QString docs = QDir(home.path()).filePath("Documents");
+    Clock::setNow(QDateTime(QDate(2025, 7, 1), QTime(10, 0)));
+    Seed::setting("shop_name", "My Pharmacy");
+    Seed::setting("shop_id", earlierShop == "-" ? QString() : earlierShop);
+    if (earlierHeldRecords) addCustomers(3);
+    const QString first = saveIn(docs);
+    QCOMPARE(QFileInfo(first).fileName(), QString("calvora-my-pharmacy-2025-07-01.json"));
+    QCOMPARE(QFileInfo(first).path(), AppDb::call([] { return Backup::folder(); }));
+    if (earlierShop == "-") {  // as an earlier version wrote it
+      QByteArray bytes = readAll(first);
+      QVERIFY(bytes.contains(",\"shop\":{\"id\":\"\","));
+      bytes.replace(",\"shop\":{\"id\":\"\",", ",\"shop\":{");
+      QFile f(first);
+      QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+      f.write(bytes);
+    }
+    const QByteArray before = readAll(first);
+    Seed::setting("shop_id", "shop-a");
+    // Emptied as a shop switch empties a device: no deletion is left to send either.
+    AppDb::call([] {
+      AppDb::db().run("DELETE FROM customers");
+      AppDb::db().run("DELETE FROM sync_tombstones");
+    });
+    if (laterHoldsRecords) addCustomers(5);
+    const bool replaces = AppDb::call([] { return Backup::savedToday(); });
+    const QString later = saveIn(docs);
+    QCOMPARE(replaces, replaced);
+    QCOMPARE(later == first, replaced);
+    if (!replaced) {
+      QCOMPARE(QFileInfo(later).fileName(), QString("calvora-my-pharmacy-2025-07-01-2.json"));
+      QCOMPARE(readAll(first), before);
+    }
+    QCOMPARE(DataSnapshot::shopIdOf(later).value_or("none"), QString("shop-a"));
+    QCOMPARE(DataSnapshot::countRows(later).value("tables/customers"), laterHoldsRecords ? 5 : 0);
+    // A third save of the same shop takes the place of its own file of the day.
+    QCOMPARE(saveIn(docs), later);
+  }
+
+  // A save killed half-way leaves its hidden unfinished copy, holding the shop's records; the
+  // next save removes it.
+  void aKilledSaveLeavesNothingBehind() {
+    TempDb db;
+    QTemporaryDir docs;
+    addCustomers(60000);
+    const QString folder = QDir(docs.path()).filePath("Calvora Backups");
+    const QStringList hidden{QStringLiteral(".calvora-*.json.*")};
+    QStringList left;
+    for (int attempt = 0; attempt < 5 && left.isEmpty(); ++attempt) {
+      QProcess child;
+      child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+      child.start(QCoreApplication::applicationFilePath(), {kSaverFlag, db.path(), docs.path()});
+      QVERIFY(child.waitForStarted());
+      // Killed once the unfinished copy holds a good part of the file.
+      (void)QTest::qWaitFor(
+          [&] {
+            for (const QFileInfo& f : QDir(folder).entryInfoList(hidden, QDir::Files | QDir::Hidden))
+              if (f.size() > 200000) return true;
+            return child.state() == QProcess::NotRunning;
+          },
+          60000);
+      child.kill();
+      QVERIFY(child.waitForFinished());
+      left = QDir(folder).entryList(hidden, QDir::Files | QDir::Hidden);
+    }
+    QVERIFY2(!left.isEmpty(), "no save was cut off half-way");
+    const QString path = saveIn(docs.path());
+    QCOMPARE(filesIn(folder), QStringList{QFileInfo(path).fileName()});
+    QCOMPARE(DataSnapshot::countRows(path).value("tables/customers"), 60000);
   }
 
   // The documents folder on a disk that fills during the save: the save is refused with the
@@ -407,6 +527,7 @@ private slots:
 };
 
 int main(int argc, char** argv) {
+  if (argc > 1 && qstrcmp(argv[1], kSaverFlag) == 0) return runSaver(argc, argv);
   SmallDisk::prepare(argc, argv);
   QCoreApplication app(argc, argv);
   TestBackup test;
