@@ -13,6 +13,7 @@
 #include "core/program_version.h"
 #include "services/token_store.h"
 #include "data/app_db.h"
+#include "data/backup.h"
 #include "data/repo/frame.h"
 #include "data/repo/settings.h"
 #include "sync/books_upload.h"
@@ -38,6 +39,63 @@ std::optional<Row> parseProfile(const QString& text) {
 QString jsonText(const Row& map) {
   return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(map)).toJson(QJsonDocument::Compact));
 }
+
+Settings merged(const Settings& base, const Settings& over) {
+  Settings out = base;
+  for (auto it = over.begin(); it != over.end(); ++it) out.insert(it.key(), it.value());
+  return out;
+}
+
+// What a sign-in or profile reply makes of the account: the profile kept in memory, the
+// settings to store with it, and whether the shop has just turned from offline to online.
+struct Account {
+  Row profile;
+  Settings settings;
+  bool turnedOnline = false;
+};
+
+// `known`: the settings as they will stand once stored (a shop switch's reset among them);
+// `wiping`: the device's records are being removed for this shop, so none of them wait to be
+// sent for it.
+Account readAccount(const Row& reply, bool keepKnownMode, const Settings& known, const std::optional<Row>& profile,
+                    bool wiping) {
+  const auto setting = [&known](const char* key) { return known.value(QString::fromLatin1(key)); };
+  const Row shop = asMap(reply.value(S("shop")));
+  Account a;
+  a.profile = Row{{S("user"), asMap(reply.value(S("user")))}};
+  // The working mode is a fact of the shop account; a profile reply without it keeps the one
+  // known for this account.
+  QString m = asStr(shop.value(S("mode")));
+  if (m.isEmpty() && keepKnownMode && profile) m = asStr(profile->value(S("mode")));
+  // The mode this device last knew of the shop, kept across sign-outs, tells when the shop has
+  // turned from offline to online.
+  QString before = setting("shop_mode");
+  if (before.isEmpty() && profile) before = asStr(profile->value(S("mode")));
+  a.turnedOnline = !wiping && before == QLatin1String("offline") && m == QLatin1String("online");
+  if (!m.isEmpty()) a.profile.insert(S("mode"), m);
+  const bool online = m != QLatin1String("offline");
+
+  Settings& out = a.settings;
+  out.insert(kAccountJson, jsonText(a.profile));
+  if (!m.isEmpty()) out.insert(S("shop_mode"), m);
+  if (!shop.isEmpty() && (setting("shop_name").isEmpty() || !online)) {
+    static const char* const copies[][3] = {
+        {"shop_name", "name", ""},         {"owner_name", "owner_name", ""},
+        {"phone", "phone", ""},            {"address", "address", ""},
+        {"currency", "currency", "Rs"},    {"receipt_note", "receipt_note", ""},
+        {"tax_percent", "tax_percent", "0"}, {"expiry_alert_days", "expiry_alert_days", "60"},
+    };
+    for (const auto& c : copies) {
+      if (setting(c[0]).isEmpty()) out.insert(S(c[0]), asStr(shop.value(S(c[1])), S(c[2])));
+    }
+  }
+  if (shop.contains(S("reorder_default")) && (online || setting("reorder_default").isEmpty()))
+    out.insert(S("reorder_default"), asStr(shop.value(S("reorder_default")), S("10")));
+  return a;
+}
+
+// SQLite's primary result code of a disk that failed to read or write (SQLITE_IOERR).
+constexpr int kDiskFailed = 10;
 
 // Reads a whole number; nothing when the text is empty or not an integer.
 std::optional<int> intSetting(const QString& text) {
@@ -179,9 +237,7 @@ bool Session::canAny(const QStringList& keys) const {
 
 QFuture<void> Session::saveSettings(const Settings& values) {
   return AppDb::run([values] { Repo::saveSettings(values); }).then(this, [this, values] {
-    Settings next = _settings;
-    for (auto it = values.begin(); it != values.end(); ++it) next.insert(it.key(), it.value());
-    _settings = next;
+    _settings = merged(_settings, values);
     emit changed();
   });
 }
@@ -205,7 +261,12 @@ Settings Session::shopResetSettings() {
 
 QFuture<void> Session::restore() {
   RemoteApi::instance().onAuthLost = [this](const ApiException&) { _onAuthLost(); };
-  QFuture<void> body = AppDb::run([] { return Repo::getSettings(); })
+  QFuture<void> body = AppDb::run([] {
+                         // A backup cut off by a kill left a hidden copy of every record; the
+                         // one copy of the program that runs has none under way.
+                         Backup::removeLeftovers();
+                         return Repo::getSettings();
+                       })
                            .then(this,
                                  [this](Settings s) {
                                    _settings = s;
@@ -279,46 +340,22 @@ QFuture<void> Session::refreshProfile() {
 }
 
 QFuture<void> Session::_keepAccount(const Row& reply, bool keepKnownMode, const Settings& alongWith) {
-  const Row shop = asMap(reply.value(S("shop")));
-  Row next{{S("user"), asMap(reply.value(S("user")))}};
-  // The working mode is a fact of the shop account; a profile reply without it keeps the one
-  // known for this account.
-  QString m = asStr(shop.value(S("mode")));
-  if (m.isEmpty() && keepKnownMode && _profile) m = asStr(_profile->value(S("mode")));
-  // The mode this device last knew of the shop, kept across sign-outs, tells when the shop has
-  // turned from offline to online.
-  QString before = setting(S("shop_mode"));
-  if (before.isEmpty() && _profile) before = asStr(_profile->value(S("mode")));
-  const bool turnedOnline = before == QLatin1String("offline") && m == QLatin1String("online");
-  if (!m.isEmpty()) next.insert(S("mode"), m);
-  _profile = next;
-
-  Settings out = alongWith;
-  out.insert(kAccountJson, jsonText(next));
-  if (!m.isEmpty()) out.insert(S("shop_mode"), m);
-  if (!shop.isEmpty() && (setting(S("shop_name")).isEmpty() || mode() != QLatin1String("online"))) {
-    static const char* const copies[][3] = {
-        {"shop_name", "name", ""},         {"owner_name", "owner_name", ""},
-        {"phone", "phone", ""},            {"address", "address", ""},
-        {"currency", "currency", "Rs"},    {"receipt_note", "receipt_note", ""},
-        {"tax_percent", "tax_percent", "0"}, {"expiry_alert_days", "expiry_alert_days", "60"},
-    };
-    for (const auto& c : copies) {
-      if (setting(S(c[0])).isEmpty()) out.insert(S(c[0]), asStr(shop.value(S(c[1])), S(c[2])));
-    }
-  }
-  if (shop.contains(S("reorder_default")) && (isOnlineMode() || setting(S("reorder_default")).isEmpty()))
-    out.insert(S("reorder_default"), asStr(shop.value(S("reorder_default")), S("10")));
-  if (!turnedOnline) return saveSettings(out);
-  // Records made while the shop worked offline exist only here: they go online once, as a
-  // whole, before the regular sync may start.
-  return AppDb::run([] { return Repo::hasLocalChanges(); })
-      .then(this,
-            [this, out](bool held) mutable {
-              if (held) out.insert(S("upload_pending"), S("1"));
-              return saveSettings(out);
-            })
-      .unwrap();
+  const Account a = readAccount(reply, keepKnownMode, merged(_settings, alongWith), _profile, false);
+  Settings out = merged(alongWith, a.settings);
+  const bool turnedOnline = a.turnedOnline;
+  // The profile is taken only once it is stored: a save that fails leaves the session as it was.
+  return AppDb::run([out, turnedOnline]() mutable {
+           // Records made while the shop worked offline exist only here: they go online once, as
+           // a whole, before the regular sync may start.
+           if (turnedOnline && Repo::hasLocalChanges()) out.insert(S("upload_pending"), S("1"));
+           Repo::saveSettings(out);
+           return out;
+         })
+      .then(this, [this, profile = a.profile](const Settings& saved) {
+        _profile = profile;
+        _settings = merged(_settings, saved);
+        emit changed();
+      });
 }
 
 // --- signing in and out ------------------------------------------------------------------------
@@ -397,36 +434,54 @@ QFuture<void> Session::_accept(const AuthReply& reply, ConfirmSwitchShop confirm
 
 QFuture<void> Session::_takeOver(const AuthReply& reply, const QString& token, const QString& shopId,
                                  bool switching, bool newShop) {
-  QFuture<void> wiped = Futures::done();
+  Settings along{{S("shop_id"), shopId}};
   if (switching) {
     Settings reset = shopResetSettings();
     // A shop made just now has nothing of the one before it: its alert days, low-stock level and
     // rights start from the defaults. Another existing shop keeps the device's alert days.
     if (newShop)
       for (const char* k : {"expiry_alert_days", "reorder_default", "roles_matrix_json"}) reset.insert(S(k), QString());
-    // The other shop's records leave only when the backup saved for the switch holds them all;
-    // otherwise the device stays as it was and the new sign-in is ended.
-    wiped = Futures::whenDone(SyncService::instance().wipeLocal(true), this,
-                              [token](QFuture<void> f) {
-                                try {
-                                  Futures::rethrow(f);
-                                  if (f.isCanceled()) throw ApiException(S("Something went wrong. Please try again."));
-                                } catch (...) {
-                                  RemoteApi::instance().revoke(token);
-                                  throw;
-                                }
-                              })
-                .then(this, [this, reset] { return saveSettings(reset); })
-                .unwrap();
+    for (auto it = reset.begin(); it != reset.end(); ++it) along.insert(it.key(), it.value());
   }
-  return wiped.then(this, [token] { RemoteApi::instance().setToken(token); })
+  // The shop, its account and, at a switch, the removal of the shop held before go in one
+  // write, and the token is kept only after it: a failure or a kill leaves the one shop or the
+  // other whole, never the old shop's settings over emptied records, and a kill right after the
+  // write leaves a device without a token, which asks for the sign-in again. At a switch the
+  // records leave only while the backup saved for it holds them all.
+  QFuture<void> written;
+  if (!switching) {
+    written = _keepAccount(reply, false, along);
+  } else {
+    const Account a = readAccount(reply, false, merged(_settings, along), _profile, true);
+    const Settings out = merged(along, a.settings);
+    written = SyncService::instance().wipeLocal(true, out).then(this, [this, out, profile = a.profile] {
+      _profile = profile;
+      _settings = merged(_settings, out);
+      emit changed();
+    });
+  }
+  QFuture<void> kept = Futures::whenDone(written, this, [token](QFuture<void> f) {
+    try {
+      Futures::rethrow(f);
+      if (f.isCanceled()) throw ApiException(S("Something went wrong. Please try again."));
+    } catch (const DbError& e) {
+      RemoteApi::instance().revoke(token);
+      // A damaged file is told in the damage notice's own words, where it is found.
+      if (AppDb::isDamageCode(e.code())) throw;
+      const QString cause = (e.code() & 0xff) == kDiskFailed ? S("The disk failed to write") : e.message();
+      throw ApiException(::tr(S("This device could not save the sign-in, so nothing on it was changed. {error}. "
+                                "Please try again."),
+                              {{S("error"), ::tr(cause)}}),
+                         S("error"), 0);
+    } catch (...) {
+      RemoteApi::instance().revoke(token);
+      throw;
+    }
+  });
+  return kept.then(this, [token] { RemoteApi::instance().setToken(token); })
       .then(this, [this, token] { return tokenStore().write(token); })
       .unwrap()
       .then(this, [this] { _signInNotKept = !tokenStore().keeps(); })
-      // The shop and its account go in one write: each write waits for the disk, and the
-      // signed-in frame waits for this one.
-      .then(this, [this, reply, shopId] { return _keepAccount(reply, false, {{S("shop_id"), shopId}}); })
-      .unwrap()
       .then(this,
             [this]() -> QFuture<void> {
               _startupError.clear();

@@ -19,6 +19,7 @@
 #include "data/repo/frame.h"
 #include "data/repo/medicines.h"
 #include "data/repo/settings.h"
+#include "data/repo/write_failure.h"
 #include "data/sync_tables.h"
 #include "sync/sync_rows.h"
 
@@ -552,8 +553,8 @@ QFuture<void> SyncService::countPending() {
   });
 }
 
-QFuture<void> SyncService::wipeLocal(bool backedUp) {
-  return AppDb::ask([backedUp] {
+QFuture<void> SyncService::wipeLocal(bool backedUp, const QMap<QString, QString>& settings) {
+  return AppDb::ask([backedUp, settings] {
            Db& db = AppDb::db();
            try {
              Transaction tx(db);
@@ -569,6 +570,7 @@ QFuture<void> SyncService::wipeLocal(bool backedUp) {
              db.run(S("DELETE FROM catalog_hidden"));
              Books::wipe(db);
              db.run(S("UPDATE sync_flag SET applying = 0"));
+             Repo::saveSettings(settings);
              tx.commit();
            } catch (...) {
              // The guard's rollback already undid the flag; this covers a rollback that failed.
@@ -576,7 +578,11 @@ QFuture<void> SyncService::wipeLocal(bool backedUp) {
                db.run(S("UPDATE sync_flag SET applying = 0"));
              } catch (...) {
              }
-             throw;
+             try {
+               throw;
+             } catch (const DbError& e) {
+               Repo::rethrowWriteFailure(e);
+             }
            }
            Repo::notifyChanged();
          })

@@ -13,6 +13,8 @@
 
 #include "core/futures.h"
 #include "core/lang.h"
+#include "data/app_db.h"
+#include "data/db.h"
 #include "data/repo/settings.h"
 #include "net/remote_api.h"
 #include "screens/shared/choice_card.h"
@@ -27,6 +29,7 @@
 #include "support/fake_service.h"
 #include "support/future_wait.h"
 #include "support/look_check.h"
+#include "support/small_disk.h"
 #include "support/temp_db.h"
 #include "screens/root/calvora_app.h"
 #include "screens/root/root_gate.h"
@@ -306,6 +309,63 @@ private slots:
     QCOMPARE(customers(), 1);
   }
 
+  // The disk that holds the data fills up just as the device is to change shop: the old shop
+  // stays whole, the sign-in page says the disk is full in the words every save uses, and once
+  // there is room the same sign-in goes through, with the old shop's backup as it was.
+  void aFullDiskAtTheSwitchKeepsTheOldShop() {
+    QString disk;
+    if (!SmallDisk::enter(&disk, 8192)) return;
+    app = std::make_unique<AppWindow>(QSize(1366, 820), S("offline"), QDate(2025, 6, 15), AppWindow::Start::later);
+    AppDb::setFolder(disk);
+    holdOldShop(S("offline"));
+    app->start();
+    QTRY_VERIFY_WITH_TIMEOUT(login() && login()->isVisible(), 15000);
+    fake().addOwner(S("new@shop.pk"), S("secret1"), S("Sara"), S("New Shop"), S("offline"));
+    const auto signIn = [&] {
+      QVERIFY(app->fill(S("emailField"), S("new@shop.pk")));
+      QVERIFY(app->fill(S("passwordField"), S("secret1")));
+      app->key(Qt::Key_Return);
+    };
+    const auto oldShopsBackup = [&] {
+      const QStringList files = QDir(backupFolder()).entryList({S("*.json")}, QDir::Files);
+      QFile f(QDir(backupFolder()).filePath(files.value(0)));
+      return files.size() == 1 && f.open(QIODevice::ReadOnly) && f.readAll().contains("Kept Customer");
+    };
+    signIn();
+    ConfirmDialog* ask = question();
+    QVERIFY(ask);
+    // The log emptied into the file, then the disk filled to its last byte: the switch's write
+    // finds no room.
+    AppDb::call([] { AppDb::db().exec(S("PRAGMA wal_checkpoint(TRUNCATE)")); });
+    QFile filler(QDir(disk).filePath(S("filler")));
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size()) {
+    }
+    filler.close();
+    QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!login()->errorText().isEmpty() && !login()->busy(), 15000);
+    QCOMPARE(login()->errorText(),
+             S("The computer's disk is full, so this was not saved. Free some space on the disk (empty the recycle bin "
+               "or delete files you do not need), then try again."));
+    QVERIFY(!session.signedIn());
+    QCOMPARE(customers(), 1);
+    QCOMPARE(session.setting(S("shop_id")), S("old-shop"));
+    QCOMPARE(onDb([](Db& d) { return d.scalar(S("SELECT value FROM settings WHERE key = 'shop_name'")).toString(); }),
+             S("Old Shop"));
+    QVERIFY(oldShopsBackup());
+
+    QVERIFY(filler.remove());
+    signIn();
+    ask = question();
+    QVERIFY(ask);
+    QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(app->shell() && app->shell()->isVisible(), 15000);
+    QCOMPARE(customers(), 0);
+    QCOMPARE(session.shopName(), S("New Shop"));
+    QVERIFY(oldShopsBackup());
+  }
+
   // With a code step the service has checked the address before the question; without one, only
   // the sign-up can, so the question follows it.
   void cancelKeepsTheRecords_data() {
@@ -581,5 +641,12 @@ private slots:
   }
 };
 
-QTEST_MAIN(TstAccountScreens)
+int main(int argc, char** argv) {
+  SmallDisk::prepare(argc, argv);
+  QApplication app(argc, argv);
+  app.setAttribute(Qt::AA_Use96Dpi, true);
+  TstAccountScreens test;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&test, argc, argv);
+}
 #include "tst_account_screens.moc"

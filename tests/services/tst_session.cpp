@@ -15,8 +15,10 @@
 #include "data/books.h"
 #include "data/app_db.h"
 #include "data/backup.h"
+#include "data/data_snapshot.h"
 #include "data/repo/frame.h"
 #include "data/repo/settings.h"
+#include "support/disk_faults.h"
 #include "support/fake_service.h"
 #include "support/future_wait.h"
 #include "support/temp_db.h"
@@ -582,6 +584,147 @@ private slots:
     QVERIFY(!session.hasToken());
     QVERIFY(!session.signedIn());
     QCOMPARE(store->writes, 0);
+  }
+
+  // A disk that fails to write while the device changes shop: the removal of the old shop and
+  // the new shop's settings go in one write, so the device holds the one shop or the other,
+  // whole, never the old shop's settings over emptied records. A failure says the disk's words,
+  // and the backup saved for the switch stays as it was through the next sign-in.
+  void aSwitchTheDiskFailsHoldsOneShopWhole_data() {
+    QTest::addColumn<int>("failingSync");
+    QTest::newRow("the first write after the question") << 1;
+    QTest::newRow("the second write after the question") << 2;
+  }
+  void aSwitchTheDiskFailsHoldsOneShopWhole() {
+    QFETCH(int, failingSync);
+    DiskFaults::install();
+    AppDb::setFolder(_db->path());  // opened again, through the failing layer
+    const FakeService::User u = _fake->addOwner("sara@example.com", kPassword, "Sara", "Noor Pharmacy", "offline");
+    const Settings before{{"shop_id", "old-shop"}, {"shop_name", "Old"}, {"shop_mode", "offline"},
+                          {"sync_cursor", "77"}, {"currency", "USD"}};
+    seedSettings(before);
+    seedShopRecords();
+    QVERIFY(finish(session.restore()));
+    const qint64 records = shopRecords();
+    QTemporaryDir documents;
+    QString backup;
+    int asked = 0;
+    const Session::ConfirmSwitchShop ask = [&](const QString&) {
+      ++asked;
+      backup = AppDb::call([&] { return Backup::_saveIn(documents.path()); });
+      return QtFuture::makeReadyFuture(true);
+    };
+    const Session::ConfirmSwitchShop askThenFail = [&](const QString& name) {
+      QFuture<bool> yes = ask(name);
+      DiskFaults::failLogSync(failingSync);
+      return yes;
+    };
+    QFuture<void> f = session.signIn("sara@example.com", kPassword, askThenFail);
+    QVERIFY(finish(f));
+    QVERIFY(DiskFaults::logSyncs() >= 1);
+    DiskFaults::clear();
+    const DataSnapshot::Counts held = DataSnapshot::countRows(backup);
+    QVERIFY(Backup::_records(held) > 0);
+    if (failed(f)) {
+      const auto e = futureFailure(f);
+      QVERIFY(e);
+      QCOMPARE(e->message(), QStringLiteral("This device could not save the sign-in, so nothing on it was changed. "
+                                            "The disk failed to write. Please try again."));
+      QCOMPARE(shopRecords(), records);
+      for (auto it = before.begin(); it != before.end(); ++it) {
+        QCOMPARE(stored(it.key()), it.value());
+        QCOMPARE(session.setting(it.key()), it.value());
+      }
+      QCOMPARE(stored("account_json"), QString());
+      QVERIFY(!session.signedIn());
+      QCOMPARE(store->writes, 0);
+      QTRY_COMPARE(_fake->revokedTokens().size(), 1);
+    } else {
+      QCOMPARE(shopRecords(), 0);
+      QCOMPARE(stored("shop_id"), u.shopId);
+      QCOMPARE(stored("currency"), QStringLiteral("Rs"));
+      QVERIFY(session.signedIn());
+    }
+
+    // With the disk sound again the sign-in goes through, and the old shop's file still holds
+    // every record it held.
+    QVERIFY(finish(session.signOut()));
+    f = session.signIn("sara@example.com", kPassword, ask);
+    QVERIFY(finish(f));
+    QVERIFY(!failed(f));
+    QCOMPARE(shopRecords(), 0);
+    QCOMPARE(stored("shop_id"), u.shopId);
+    QCOMPARE(asked, failingSync == 1 ? 2 : 1);
+    QCOMPARE(DataSnapshot::countRows(backup), held);
+    QCOMPARE(DataSnapshot::shopIdOf(backup).value_or("none"), QStringLiteral("old-shop"));
+  }
+
+  // Backups of two shops of one slug (one name, or names of Urdu letters only) saved on one day
+  // at the switches between them: each keeps a file of its own, and the first keeps the name
+  // of the day.
+  void switchesOnOneDayKeepEachShopsBackup_data() {
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<QString>("slug");
+    QTest::newRow("one name") << "My Pharmacy" << "My Pharmacy" << "my-pharmacy";
+    QTest::newRow("Urdu names") << QString::fromUtf8("\u062F\u0648\u0627\u062E\u0627\u0646\u06C1")
+                                << QString::fromUtf8("\u0634\u0641\u0627 \u062E\u0627\u0646\u06C1") << "shop";
+  }
+  void switchesOnOneDayKeepEachShopsBackup() {
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(QString, slug);
+    Clock::setNow(QDateTime(QDate(2025, 7, 1), QTime(9, 0)));
+    const FakeService::User a = _fake->addOwner("a@example.com", kPassword, "Asad", first, "offline");
+    const FakeService::User c = _fake->addOwner("c@example.com", kPassword, "Chand", second, "offline");
+    QTemporaryDir documents;
+    const Session::ConfirmSwitchShop ask = [&](const QString&) {
+      AppDb::call([&] { return Backup::_saveIn(documents.path()); });
+      return QtFuture::makeReadyFuture(true);
+    };
+    QVERIFY(finish(session.signIn("a@example.com", kPassword, ask)));
+    seedShopRecords();
+    const qint64 records = shopRecords();
+    for (const QString& email : {QStringLiteral("c@example.com"), QStringLiteral("a@example.com")}) {
+      QVERIFY(finish(session.signOut()));
+      QFuture<void> f = session.signIn(email, kPassword, ask);
+      QVERIFY(finish(f));
+      QVERIFY(!failed(f));
+    }
+    const QDir folder(QDir(documents.path()).filePath("Calvora Backups"));
+    const QString day = folder.filePath("calvora-" + slug + "-2025-07-01");
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden),
+             (QStringList{"calvora-" + slug + "-2025-07-01-2.json", "calvora-" + slug + "-2025-07-01.json"}));
+    QCOMPARE(DataSnapshot::shopIdOf(day + ".json").value_or("none"), a.shopId);
+    QCOMPARE(DataSnapshot::shopIdOf(day + "-2.json").value_or("none"), c.shopId);
+    const QByteArray saved = [&] {
+      QFile f(day + ".json");
+      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    for (const SyncTable& t : syncTables()) QVERIFY2(saved.contains("\"old-" + t.name.toUtf8() + '"'), qPrintable(t.name));
+    QVERIFY(records > 0);
+  }
+
+  // What a backup cut off by a kill left behind goes at the next start.
+  void theStartRemovesAnUnfinishedBackup() {
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(".config").toUtf8());
+    const QDir folder(QDir(home.path()).filePath("Documents/Calvora Backups"));
+    QVERIFY(folder.mkpath("."));
+    const QStringList names{".calvora-shifa-2025-07-01.json.a1B2c3", "calvora-shifa-2025-07-01.json", "notes.txt"};
+    for (const QString& name : names) {
+      QFile f(folder.filePath(name));
+      QVERIFY(f.open(QIODevice::WriteOnly));
+      f.write("{\"format\":\"calvora-data\",");
+    }
+    QVERIFY(finish(session.restore()));
+    const QStringList left = folder.entryList(QDir::Files | QDir::Hidden);
+    qputenv("HOME", oldHome);
+    if (oldConfig.isNull()) qunsetenv("XDG_CONFIG_HOME");
+    else qputenv("XDG_CONFIG_HOME", oldConfig);
+    QCOMPARE(left, names.mid(1));
   }
 
   void theTwelveResetKeys() {

@@ -1,4 +1,5 @@
 #include "data/repo/frame.h"
+#include "data/repo/write_failure.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -53,6 +54,8 @@ void Repo::detail::runWrite(const std::function<void(Txn&)>& body) {
   }
   notifyChanged();
 }
+
+void Repo::rethrowWriteFailure(const DbError& e) { detail::rethrowWriteFailure(e); }
 
 void Repo::detail::rethrowWriteFailure(const DbError& e) {
   // SQLite's own words ("database or disk is full") tell a shop nothing it can act on.

@@ -18,7 +18,8 @@ void Repo::saveSettings(const Settings& values) {
   if (values.isEmpty()) return;
   Db& db = AppDb::db();
   try {
-    Transaction tx(db);
+    // Inside a transaction already open (a shop switch's), the values stand or fall with it.
+    Transaction tx(db, Transaction::Immediate, Transaction::JoinOpen);
     for (auto it = values.begin(); it != values.end(); ++it)
       db.run(QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"), {it.key(), it.value()});
     tx.commit();

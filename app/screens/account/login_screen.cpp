@@ -231,6 +231,7 @@ void LoginScreen::submit() {
       .then(this, [self] {
         if (self) self->setBusy(false);
       })
-      .onFailed(this, [failed](const ApiException& e) { failed(e.message()); })
-      .onFailed(this, [failed] { failed(QStringLiteral("Sign-in failed. Please try again.")); });
+      // The program's own words are shown in the language chosen; the service's as they came.
+      .onFailed(this, [failed](const ApiException& e) { failed(::tr(e.message())); })
+      .onFailed(this, [failed] { failed(::tr(QStringLiteral("Sign-in failed. Please try again."))); });
 }
