@@ -21,6 +21,7 @@
 #include "net/remote_api.h"
 #include "screens/shared/choice_card.h"
 #include "screens/shared/delete_account_dialog.h"
+#include "widgets/feedback/toast.h"
 #include "screens/shared/password_form.h"
 #include "screens/root/navigator.h"
 #include "screens/settings/low_stock_level.h"
@@ -373,6 +374,15 @@ private slots:
     const QStringList files = backups();
     QCOMPARE(files.size(), role == QLatin1String("owner") ? 1 : 0);
     if (!files.isEmpty()) QVERIFY(files.first().contains(S("Kept")));
+    // The owner is told where that file is, and the note stays on the sign-in page till read.
+    if (role == QLatin1String("owner")) {
+      const QString file = QDir(backupFolder()).filePath(QDir(backupFolder()).entryList({S("*.json")}).value(0));
+      QTRY_COMPARE(app->toastText(),
+                   S("The shop account was deleted. Its records are kept in a backup file on this computer: ") +
+                       QDir::toNativeSeparators(file));
+      QTest::qWait(Toast::kErrorShowMs + 200);
+      QVERIFY(!app->toastText().isEmpty());
+    }
     // A staff login of an online shop sent what it held before it went.
     QCOMPARE(fake().requestsTo(S("/auth/delete-account")).size(), 1);
   }

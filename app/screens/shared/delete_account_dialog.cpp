@@ -1,16 +1,19 @@
 #include "screens/shared/delete_account_dialog.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "core/answered.h"
 #include "core/lang.h"
 #include "data/app_db.h"
 #include "data/backup.h"
 #include "net/remote_api.h"
+#include "services/links.h"
 #include "services/session.h"
 #include "sync/sync_service.h"
 #include "widgets/buttons/busy_button.h"
@@ -26,10 +29,11 @@ QString S(const char* latin) { return QString::fromLatin1(latin); }
 // A backup that could not be saved, told apart from the service's refusals by its code.
 const QString kBackupCode = S("backup");
 
-// Saves the backup file of the device's records; its failure carries the backup code.
-void saveBackup() {
+// Saves the backup file of the device's records and answers its path; its failure carries the
+// backup code.
+QString saveBackup() {
   try {
-    Backup::save();
+    return Backup::save();
   } catch (const ApiException& e) {
     throw ApiException(e.message(), kBackupCode, 0);
   }
@@ -109,7 +113,12 @@ void DeleteAccountDialog::_delete_() {
   // The owner's deletion removes the shop's records from this device for good: they leave only
   // from a backup file checked whole, and one that cannot be saved stops the deletion before
   // anything is sent.
-  if (owner) sent = AppDb::ask([] { saveBackup(); });
+  if (owner) {
+    QPointer<DeleteAccountDialog> self(this);
+    sent = AppDb::ask([] { return saveBackup(); }).then(this, [self](const QString& path) {
+      if (self) self->_backupPath = path;
+    });
+  }
   QFuture<QVariant> deleted =
       sent.then(this, [body] { return RemoteApi::instance().remotePost(S("/auth/delete-account"), body); }).unwrap();
   Futures::whenDone(deleted, this, [this, owner](QFuture<QVariant> f) {
@@ -138,12 +147,13 @@ void DeleteAccountDialog::_finish(bool owner) {
   // The records are removed only while the backup file still holds every one of them (checked
   // in the removing transaction). One that came in before the sync stopped is not in the file
   // saved before the request: it is saved once more, now that nothing else comes in.
-  const auto wipe = [] {
-    return AppDb::ask([] {
+  auto saved = std::make_shared<QString>(_backupPath);
+  const auto wipe = [saved] {
+    return AppDb::ask([saved] {
              try {
                Backup::requireHeld(AppDb::db());
              } catch (const ApiException&) {
-               saveBackup();
+               *saved = saveBackup();
              }
            })
         .then(&SyncService::instance(), [] { return SyncService::instance().wipeLocal(true); })
@@ -152,9 +162,22 @@ void DeleteAccountDialog::_finish(bool owner) {
   QFuture<void> cleared = sync.stop(false).then(&sync, [owner, wipe] { return owner ? wipe() : Futures::done(); }).unwrap();
   // The account is gone online: whatever happens to the device's copy, the session ends, and a
   // device that kept its records says why.
-  Futures::whenDone(cleared, &Session::instance(), [self, host](QFuture<void> f) {
+  Futures::whenDone(cleared, &Session::instance(), [self, host, owner, saved](QFuture<void> f) {
     try {
       Futures::rethrow(f);
+      // The records are gone from this device: the owner learns where their one copy is. The
+      // note waits for its button, over whatever page the sign-out leads to.
+      if (owner && host && !saved->isEmpty()) {
+        QPointer<QWidget> window = host->window();
+        const QString path = *saved;
+        showToast(window,
+                  ::tr(S("The shop account was deleted. Its records are kept in a backup file on this computer: "
+                         "{file}"),
+                       {{S("file"), QDir::toNativeSeparators(path)}}),
+                  false, ::tr(S("Open folder")), [window, path] {
+                    if (window) openLink(window, folderLinkOf(path));
+                  });
+      }
     } catch (const ApiException& e) {
       if (host)
         showToast(host,

@@ -11,7 +11,7 @@ class QPushButton;
 
 // Deletes the signed-in login at the online service, or the whole shop for its owner, then
 // signs out. The owner's deletion also empties this device's records and books, once a backup
-// file checked whole holds them; anyone else's leaves them.
+// file checked whole holds them, and then says where that file is; anyone else's leaves them.
 class DeleteAccountDialog : public FormDialog {
   Q_OBJECT
 public:
@@ -33,6 +33,8 @@ private:
   bool _busy = false;
   QString _error;
   TrArgs _errorArgs;
+  // The backup file saved for the owner's deletion.
+  QString _backupPath;
   QLabel* _message;
   NoticeBox* _notice;
   PasswordField* _password;
