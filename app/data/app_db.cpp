@@ -18,6 +18,7 @@
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 #endif
 
@@ -35,6 +36,7 @@ Db* connection = nullptr;  // lives on the worker
 QString damagedFile;       // the file a check found damaged; guarded by stateLock
 QString damagedDetail;     // what that check reported; guarded by stateLock
 AppDb::FileCheck lastCheck;  // the check of the last open; guarded by stateLock
+std::function<void(const AppDb::FileCheck&)> damageListener;  // guarded by stateLock
 
 // The readers: their threads, and each one's connection, which lives on its thread. Two, so that
 // a page's short read runs beside its long one; each more holds a connection and its cache.
@@ -310,7 +312,9 @@ Db& AppDb::db() {
     // The worker makes or brings up the file before anyone reads it.
     call([] { db(); });
     auto d = std::make_unique<Db>();
-    d->open(filePath(), true);
+    const QString file = filePath();
+    d->open(file, true);
+    d->onDamage([file](const DbError& e) { _metDamage(file, e); });
     // The reader's long reads (a report over all history, the journal) step through far more
     // pages than any cache holds, most of them once: a report over all history reads as fast
     // with 8 MB, and a larger cache only stays filled, its memory held for the program's life.
@@ -372,6 +376,31 @@ bool makeFolder(const QString& where) {
 }
 }  // namespace
 
+AppDb::Unwritable AppDb::unwritable(const QString& dir, const QString& file) {
+  const QString where = dir.isEmpty() ? QDir::currentPath() : dir;
+  const auto shown = [](const QString& path) { return QDir::toNativeSeparators(path); };
+  // The folder, or while it is not made yet the nearest folder above it, in which it would be.
+  QString existing = QFileInfo(where).absoluteFilePath();
+  while (!QFileInfo::exists(existing)) {
+    const QString up = QFileInfo(existing).absolutePath();
+    if (up == existing) break;
+    existing = up;
+  }
+#ifdef Q_OS_UNIX
+  struct statvfs disk {};
+  if (::statvfs(QFile::encodeName(existing).constData(), &disk) == 0 && (disk.f_flag & ST_RDONLY))
+    return {Unwritable::Disk, shown(where)};
+#endif
+  if (!QFileInfo(existing).isWritable()) return {Unwritable::Folder, shown(where)};
+  for (const char* side : {"", "-wal", "-shm", "-journal"}) {
+    const QFileInfo f(file + QLatin1String(side));
+    if (f.exists() && !f.isWritable()) return {Unwritable::File, shown(f.filePath())};
+  }
+  return {};
+}
+
+bool AppDb::isUnwritableCode(int code) { return (code & 0xff) == SQLITE_READONLY; }
+
 void AppDb::_refuseUnwritable(const QString& dir, const QString& file) {
   const QString where = dir.isEmpty() ? QDir::currentPath() : dir;
   const auto shown = [](const QString& path) { return QDir::toNativeSeparators(path); };
@@ -381,21 +410,27 @@ void AppDb::_refuseUnwritable(const QString& dir, const QString& file) {
     if (f.exists() && !f.isFile())
       throw DbError(QStringLiteral("%1 is not a file").arg(shown(f.filePath())), SQLITE_CANTOPEN);
   }
+  if (unwritable(dir, file).kind == Unwritable::Disk)
+    throw DbError(QStringLiteral("The disk that holds %1 can only be read, so nothing can be saved there. Make the "
+                                 "disk writable, then open Calvora again.")
+                      .arg(shown(where)),
+                  SQLITE_READONLY);
   if (!makeFolder(where))
     throw DbError(QStringLiteral("The data folder %1 could not be made. Allow this user to write there, then open "
                                  "Calvora again.")
-                      .arg(shown(where)));
-  if (!QFileInfo(where).isWritable())
+                      .arg(shown(where)),
+                  SQLITE_READONLY);
+  const Unwritable found = unwritable(dir, file);
+  if (found.kind == Unwritable::Folder)
     throw DbError(QStringLiteral("The data folder %1 cannot be changed by this user. Allow this user to change it, "
                                  "then open Calvora again.")
-                      .arg(shown(where)));
-  for (const char* side : {"", "-wal", "-shm", "-journal"}) {
-    const QFileInfo f(file + QLatin1String(side));
-    if (f.exists() && !f.isWritable())
-      throw DbError(QStringLiteral("The data file %1 cannot be changed by this user. Allow this user to change it, "
-                                   "then open Calvora again.")
-                        .arg(shown(f.filePath())));
-  }
+                      .arg(found.path),
+                  SQLITE_READONLY);
+  if (found.kind == Unwritable::File)
+    throw DbError(QStringLiteral("The data file %1 cannot be changed by this user. Allow this user to change it, "
+                                 "then open Calvora again.")
+                      .arg(found.path),
+                  SQLITE_READONLY);
   // A folder made by an older version may still be open to others; the current directory
   // (no folder set) is nobody's data folder and stays as it is.
   if (!dir.isEmpty()) keepPrivate(where, kOwnerDir);
@@ -620,6 +655,16 @@ void AppDb::_open(Db& db) {
     return;
   }
   try {
+    // A file of a newer version is refused before anything at all is written to it: even the
+    // change of its log mode below writes its header.
+    const qint64 stamped = db.scalar(QStringLiteral("PRAGMA user_version")).toLongLong();
+    if (stamped > schemaVersion)
+      throw DbError(QStringLiteral("The data file %1 was made by a newer version of Calvora (its data version is %2; "
+                                   "this version knows up to %3).")
+                        .arg(QDir::toNativeSeparators(file))
+                        .arg(stamped)
+                        .arg(schemaVersion),
+                    newerFileCode);
     db.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
     // Durable at every commit with one sync per commit.
     db.exec(QStringLiteral("PRAGMA journal_mode = WAL"));
@@ -629,12 +674,14 @@ void AppDb::_open(Db& db) {
       const int version = int(db.scalar(QStringLiteral("PRAGMA user_version")).toLongLong());
       if (version == 0) _create(db);
       else if (version < schemaVersion) _upgrade(db, version);
-      // A file of a newer program is left exactly as it is: stamping it down would make that
-      // program run its upgrades again.
+      // Another copy of a newer version may have stamped it meanwhile: then it stays as it is.
+      if (version > schemaVersion)
+        throw DbError(QStringLiteral("The data file %1 was made by a newer version of Calvora.")
+                          .arg(QDir::toNativeSeparators(file)),
+                      newerFileCode);
       if (version < schemaVersion) db.exec(QStringLiteral("PRAGMA user_version = %1").arg(schemaVersion));
-      if (version <= schemaVersion) Derived::ensure(db);
+      Derived::ensure(db);
       tx.commit();
-      if (version > schemaVersion) standInStock(db);
     }
     db.forgetSchema();
     // Written only when it is set, so that opening a sound file changes nothing in it.
@@ -645,6 +692,51 @@ void AppDb::_open(Db& db) {
     db.close();
     throw;
   }
+  // A check passed at the opening says nothing of a page that goes bad later, below the file
+  // system: the first read or write that meets it says so.
+  db.onDamage([file](const DbError& e) { _metDamage(file, e); });
+}
+
+void AppDb::setDamageListener(std::function<void(const FileCheck&)> listener) {
+  QMutexLocker lock(&stateLock);
+  damageListener = std::move(listener);
+}
+
+void AppDb::_metDamage(const QString& file, const DbError& e) {
+  FileCheck check;
+  {
+    QMutexLocker lock(&stateLock);
+    if (damagedFile == file) return;
+    damagedFile = file;
+    damagedDetail = e.message();
+    check.damaged = true;
+    check.file = QDir::toNativeSeparators(file);
+    check.detail = damagedDetail;
+    if (lastCheck.file == check.file) lastCheck = check;
+  }
+  // The next start reads the whole file again, whatever becomes of this run.
+  QFile::remove(markPath(file));
+  // Nothing more is written to the file, not even by the close folding the log back into it.
+  const auto stopWrites = [file] {
+    if (!connection || filePath() != file) return;
+    sqlite3_db_config(connection->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_exec(connection->handle(), "PRAGMA query_only = ON", nullptr, nullptr, nullptr);
+  };
+  if (onWorker()) stopWrites();
+  else run(stopWrites);
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return;
+  QMetaObject::invokeMethod(
+      app,
+      [check] {
+        std::function<void(const FileCheck&)> tell;
+        {
+          QMutexLocker lock(&stateLock);
+          tell = damageListener;
+        }
+        if (tell) tell(check);
+      },
+      Qt::QueuedConnection);
 }
 
 QStringList AppDb::_triggers(const SyncTable& t) {

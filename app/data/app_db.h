@@ -221,11 +221,35 @@ public:
   // a damaged result on, nothing writes to that file: the connection is read-only, Repo writes
   // are refused with damagedWriteText(), and a later open of it stays read-only.
   static QFuture<FileCheck> checkFile();
-  // The open file was found damaged.
+  // The open file was found damaged: by the check at its opening, or by a read or write that
+  // met damage since (SQLite's "database disk image is malformed" or "file is not a database").
+  // From that moment nothing more is written to the file, and no later start takes it as sound
+  // without checking it whole.
   static bool damaged();
+  // Told on the user-interface thread, once, when a read or write meets damage that the check at
+  // the opening did not find (a page gone bad on the disk since); empty to tell no one.
+  static void setDamageListener(std::function<void(const FileCheck&)> listener);
   // True for SQLite's codes of a damaged file or one that is no database.
   static bool isDamageCode(int code);
   static QString damagedWriteText();
+  // The code of the open's refusal of a file that a newer version of the program made: it is
+  // left exactly as it is, since this version does not know what that version keeps in it and
+  // stamping it down would make that version upgrade it again. Beside SQLite's codes, which all
+  // lie below it.
+  static constexpr int newerFileCode = 0x10000;
+  // True for a refusal because the data may not be changed here (Unwritable below).
+  static bool isUnwritableCode(int code);
+
+  // What keeps this user from changing the shop's data where it is kept: a disk that can only
+  // be read, the data folder (or, while it is not made yet, the folder it would be made in), or
+  // the data file or one of its side files. The path is shown as the system writes it.
+  struct Unwritable {
+    enum Kind { None, Disk, Folder, File };
+    Kind kind = None;
+    QString path;
+  };
+  static Unwritable unwritable(const QString& folder, const QString& file);
+  static Unwritable unwritable() { return unwritable(folder(), filePath()); }
 
   // Refuses a folder or file that this user may not change, before SQLite makes anything beside
   // the file: a failed open would leave a "-shm" that keeps blocking the file after its
@@ -245,6 +269,8 @@ private:
   // Queues a read for the readers beside the worker; the first that is free takes it.
   static void _beside(std::function<void()> job);
   static void _open(Db& db);
+  // A read or write of the file met damage; any thread.
+  static void _metDamage(const QString& file, const DbError& e);
   // Queues a job on the worker in its turn; a write is counted so that a later read beside the
   // worker waits for it.
   template <typename Job>

@@ -39,6 +39,7 @@ void Db::close() {
   if (_h) sqlite3_close_v2(_h);
   _h = nullptr;
   _readOnly = false;
+  _onDamage = nullptr;
 }
 
 Db::Mark Db::mark() {
@@ -49,7 +50,17 @@ Db::Mark Db::mark() {
 void Db::fail(const QString& what) {
   const int code = _h ? sqlite3_extended_errcode(_h) : 0;
   const QString msg = _h ? QString::fromUtf8(sqlite3_errmsg(_h)) : QStringLiteral("database not open");
-  throw DbError(what.isEmpty() ? msg : what + QStringLiteral(": ") + msg, code);
+  failWith(DbError(what.isEmpty() ? msg : what + QStringLiteral(": ") + msg, code));
+}
+
+void Db::failWith(const DbError& e) {
+  const int primary = e.code() & 0xff;
+  if ((primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB) && _onDamage) {
+    // A copy: the listener may close this connection, and with it the listener itself.
+    const std::function<void(const DbError&)> told = _onDamage;
+    told(e);
+  }
+  throw e;
 }
 
 void Db::exec(const QString& sql) {
@@ -59,7 +70,7 @@ void Db::exec(const QString& sql) {
   if (rc != SQLITE_OK) {
     const QString msg = err ? QString::fromUtf8(err) : QStringLiteral("error");
     sqlite3_free(err);
-    throw DbError(msg, rc);
+    failWith(DbError(msg, rc));
   }
 }
 

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 #include <QVariantList>
+#include <functional>
 #include <memory>
 
 #include "core/values.h"
@@ -112,6 +113,11 @@ public:
 
   sqlite3* handle() const { return _h; }
 
+  // Told, on this connection's thread and before the failure is thrown, of every failure with
+  // SQLite's code of a damaged file or one that is no database: a read or write may meet damage
+  // long after the file was opened. Kept until the connection closes.
+  void onDamage(std::function<void(const DbError&)> told) { _onDamage = std::move(told); }
+
   // Where the file's content stands as this connection sees it: a later mark equal to an
   // earlier one says that no row was changed through this connection and that no other
   // connection committed anything meanwhile. Two openings never give equal marks.
@@ -129,6 +135,7 @@ private:
   sqlite3_stmt* prepare(const QString& sql, bool& owned);
   void bind(sqlite3_stmt* st, const QVariantList& args);
   [[noreturn]] void fail(const QString& what);
+  [[noreturn]] void failWith(const DbError& e);
   struct Columns;
   // The row shape of a cached statement (worked out once); of an owned one, made for this use.
   std::shared_ptr<const Columns> columnsFor(sqlite3_stmt* st, bool owned);
@@ -142,6 +149,7 @@ private:
   // Cached statements that open readers step through: no other use resets them, and the cache
   // is not emptied under them.
   QSet<sqlite3_stmt*> _reading;
+  std::function<void(const DbError&)> _onDamage;
 };
 
 // One SQLite transaction, begun when made and rolled back when it goes out of scope without

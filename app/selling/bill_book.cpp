@@ -7,6 +7,7 @@
 
 #include "core/delays.h"
 #include "data/app_db.h"
+#include "data/repo/sales.h"
 #include "data/repo/settings.h"
 #include "selling/cart_model.h"
 #include "services/session.h"
@@ -28,7 +29,8 @@ BillBook& BillBook::instance() {
       [](const QString& text) {
         return AppDb::run([text] { Repo::saveSettings({{QStringLiteral("pos_bills"), text}}); });
       },
-      [] { return Session::instance().setting(QStringLiteral("shop_id")); });
+      [] { return Session::instance().setting(QStringLiteral("shop_id")); },
+      [](const QStringList& refs) { return AppDb::ask([refs] { return Repo::storedSales(refs); }); });
   return *book;
 }
 
@@ -38,8 +40,12 @@ BillBook* BillBook::of(const CartModel* bill) {
   return nullptr;
 }
 
-BillBook::BillBook(Loader loader, Saver saver, ShopId shopId, QObject* parent)
-    : QObject(parent), _loader(std::move(loader)), _saver(std::move(saver)), _shopId(std::move(shopId)) {
+BillBook::BillBook(Loader loader, Saver saver, ShopId shopId, StoredSales storedSales, QObject* parent)
+    : QObject(parent),
+      _loader(std::move(loader)),
+      _saver(std::move(saver)),
+      _shopId(std::move(shopId)),
+      _storedSales(std::move(storedSales)) {
   liveBooks().append(this);
   _timer.setSingleShot(true);
   _timer.setInterval(saveDelayMs);
@@ -91,17 +97,64 @@ QFuture<void> BillBook::load() {
     read = QtFuture::makeExceptionalFuture<QString>(std::current_exception());
   }
   // An unreadable or failed read leaves the bills the book has: the load completes either way.
+  // The kept bills are asked after before any of them is shown: a sale stored after the book was
+  // last kept (the program ended between the two) must not come back as a bill to save again.
   _loadTask = read
                   .then(this,
                         [this](const QString& text) {
-                          try {
-                            restore(text);
-                          } catch (...) {
+                          const QStringList refs = _keptRefs(text);
+                          QFuture<QHash<QString, QString>> stored =
+                              QtFuture::makeReadyFuture(QHash<QString, QString>());
+                          if (!refs.isEmpty() && _storedSales) {
+                            try {
+                              stored = _storedSales(refs);
+                            } catch (...) {
+                              stored = QtFuture::makeExceptionalFuture<QHash<QString, QString>>(
+                                  std::current_exception());
+                            }
                           }
+                          // Unanswered, the bills come back as they were kept: saved unchanged, a
+                          // bill stored already is answered with its stored sale.
+                          return stored
+                              .then(this, [this, text](const QHash<QString, QString>& found) { _putBack(text, found); })
+                              .onFailed(this, [this, text] { _putBack(text, {}); });
                         })
+                  .unwrap()
                   .onFailed(this, [] {})
                   .then(this, [this] { _finishLoad(); });
   return _loadTask;
+}
+
+QStringList BillBook::_keptRefs(const QString& text) const {
+  const Row stored = asMap(QJsonDocument::fromJson(text.trimmed().toUtf8()).toVariant());
+  QStringList refs;
+  if (asStr(stored.value(QStringLiteral("shop"))) != _shopId()) return refs;
+  for (const QVariant& v : asList(stored.value(QStringLiteral("bills")))) {
+    const QString ref = asStr(asMap(v).value(QStringLiteral("ref")));
+    if (!ref.isEmpty()) refs << ref;
+  }
+  return refs;
+}
+
+void BillBook::_putBack(const QString& text, const QHash<QString, QString>& stored) {
+  try {
+    restore(text);
+  } catch (...) {
+  }
+  const QList<BillPtr> bills = _bills;
+  for (const BillPtr& b : bills) {
+    const auto it = stored.constFind(b->ref());
+    if (b->ref().isEmpty() || it == stored.constEnd()) continue;
+    _closedAsSaved << it.value();
+    _closedAtLoad = true;
+    close(b.get());
+  }
+}
+
+QStringList BillBook::takeClosedAsSaved() {
+  QStringList out;
+  out.swap(_closedAsSaved);
+  return out;
 }
 
 void BillBook::_finishLoad() {
@@ -111,6 +164,12 @@ void BillBook::_finishLoad() {
     startQuote();
   }
   emit changed();
+  // A bill closed as saved leaves the kept book too, or the next start would close it again.
+  if (_closedAtLoad) {
+    _closedAtLoad = false;
+    _schedule();
+    return;
+  }
   // A bill filled in before the load was put back beside the stored ones: keep it stored too.
   for (const BillPtr& b : std::as_const(_bills))
     if (!b->isBlank()) {

@@ -2,6 +2,7 @@
 #include <QFuture>
 #include <QHash>
 #include <QList>
+#include <QStringList>
 #include <QObject>
 #include <QPromise>
 #include <QString>
@@ -18,7 +19,9 @@ using BillPtr = std::shared_ptr<CartModel>;
 // setting "pos_bills" 400 ms after the last change and read back once per run, only when it was
 // kept for the same shop. Writes land in order: one at a time, and a save asked for during a
 // write writes the newest state after it; a save still waiting at quit is written before the
-// program ends. User-interface thread only.
+// program ends. A bill read back whose retry reference is already a stored sale was saved
+// before the program ended, after the book was last kept: it is closed, never offered for
+// saving again. User-interface thread only.
 class BillBook : public QObject {
   Q_OBJECT
 public:
@@ -31,12 +34,14 @@ public:
   using Saver = std::function<QFuture<void>(const QString&)>;
   // The shop this device belongs to now; empty when none.
   using ShopId = std::function<QString()>;
+  // Of the given retry references, those already stored as sales, each with its number text.
+  using StoredSales = std::function<QFuture<QHash<QString, QString>>(const QStringList& refs)>;
 
   // The shared book, reading and writing the settings table for the signed-in shop.
   static BillBook& instance();
   // The live book that holds this bill; none when it is in no book.
   static BillBook* of(const CartModel* bill);
-  BillBook(Loader loader, Saver saver, ShopId shopId, QObject* parent = nullptr);
+  BillBook(Loader loader, Saver saver, ShopId shopId, StoredSales storedSales = {}, QObject* parent = nullptr);
   ~BillBook() override;
 
   // The one load of the run; later calls answer the same task, finished or not.
@@ -65,6 +70,9 @@ public:
 
   // Puts the stored bills in (keeping bills filled in meanwhile); nothing is saved by it.
   void restore(const QString& text);
+  // The number texts of the sales whose bills the load closed because they were already stored;
+  // each is given once.
+  QStringList takeClosedAsSaved();
   QString encode() const;
   // Saves now (after a write already running); completes when the state asked for is stored.
   QFuture<void> flush();
@@ -81,6 +89,10 @@ private:
   int _freeNumber() const;
   void _schedule();
   void _finishLoad();
+  // Restores text, then closes the bills whose reference is among the stored sales.
+  void _putBack(const QString& text, const QHash<QString, QString>& stored);
+  // The retry references of the bills kept in text for this shop.
+  QStringList _keptRefs(const QString& text) const;
   QFuture<void> _write();
   void _afterWrite();
   void _flushAtQuit();
@@ -89,6 +101,9 @@ private:
   Loader _loader;
   Saver _saver;
   ShopId _shopId;
+  StoredSales _storedSales;
+  QStringList _closedAsSaved;
+  bool _closedAtLoad = false;
   QList<BillPtr> _bills;
   int _index = 0;
   bool _loaded = false;

@@ -153,6 +153,7 @@ void Session::_resetForTest() {
   _startupError.clear();
   _startupCause.clear();
   _startupDamaged = false;
+  _startupCode = 0;
   _signInNotKept = false;
   _signedOutNote.clear();
   RemoteApi::instance().setToken(QString());
@@ -287,6 +288,7 @@ QFuture<void> Session::restore() {
   return Futures::whenDone(body, this, [this](QFuture<void> f) {
     _startupCause.clear();
     _startupDamaged = false;
+    _startupCode = 0;
     bool failed = true;
     try {
       Futures::rethrow(f);
@@ -294,6 +296,7 @@ QFuture<void> Session::restore() {
     } catch (const DbError& e) {
       _startupCause = e.message();
       _startupDamaged = AppDb::isDamageCode(e.code());
+      _startupCode = e.code();
     } catch (...) {
       _startupCause = Futures::errorText(std::current_exception());
     }

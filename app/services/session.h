@@ -42,6 +42,9 @@ public:
   QString startupCause() const { return _startupCause; }
   // The start failed because the data file is damaged or is no database.
   bool startupDamaged() const { return _startupDamaged; }
+  // The code of the database's failure that ended the start (SQLite's, or the open's own
+  // refusals: AppDb); 0 for any other failure.
+  int startupCode() const { return _startupCode; }
   // The last sign-in could not be kept by the system's password store: the next start asks for
   // it again.
   bool signInNotKept() const { return _signInNotKept; }
@@ -128,6 +131,7 @@ private:
   QString _startupError;
   QString _startupCause;
   bool _startupDamaged = false;
+  int _startupCode = 0;
   bool _signInNotKept = false;
   QString _signedOutNote;
   std::unique_ptr<TokenStore> _store;

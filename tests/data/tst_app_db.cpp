@@ -13,7 +13,10 @@
 #include "data/book_postings.h"
 #include "data/derived.h"
 #include "data/repo/parties.h"
+#include "data/repo/sales.h"
+#include "support/seed.h"
 #include "support/future_wait.h"
+#include "support/locked_path.h"
 #include "support/temp_db.h"
 #include "data/sync_tables.h"
 
@@ -84,18 +87,8 @@ void writeOldFile(const QString& path, int version) {
 }  // namespace
 
 namespace {
-// Takes write permission away from path; for a user the permission bits do not stop (root), the
-// file system's immutable flag does. False when neither works here.
-bool lockDown(const QString& path, bool folder) {
-  QFile::setPermissions(path, folder ? (QFile::ReadOwner | QFile::ExeOwner) : QFile::ReadOwner);
-  if (QFileInfo(path).isWritable()) QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path});
-  return !QFileInfo(path).isWritable();
-}
-
-void unlock(const QString& path) {
-  QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path});
-  QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-}
+using LockedPath::lock;
+using LockedPath::unlock;
 
 QByteArray bytesOf(const QString& path) {
   QFile f(path);
@@ -298,12 +291,29 @@ private slots:
       db.exec("INSERT INTO sync_flag VALUES (1)");
       db.exec("PRAGMA user_version = 7");
     }
+    const QByteArray before = bytesOf(path);
     AppDb::setFolder(tmp.path());
-    onDb([](Db& db) {
-      QCOMPARE(count(db, "PRAGMA user_version"), 7);
-      QCOMPARE(count(db, "SELECT COUNT(*) FROM sqlite_master WHERE name = 'medicines'"), 0);
-      QCOMPARE(count(db, "SELECT applying FROM sync_flag"), 0);
-    });
+    // Refused before anything is written to it, the log mode and the sync flag included, and
+    // refused again at every open: it is not this version's to change.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      int code = 0;
+      QString message;
+      try {
+        onDb([](Db& db) { return db.scalar("SELECT 1"); });
+      } catch (const DbError& e) {
+        code = e.code();
+        message = e.message();
+      }
+      QCOMPARE(code, AppDb::newerFileCode);
+      QVERIFY2(message.contains("newer version"), qPrintable(message));
+    }
+    AppDb::setFolder(QString());
+    QVERIFY(bytesOf(path) == before);
+    Db db;
+    db.open(path, true);
+    QCOMPARE(count(db, "PRAGMA user_version"), 7);
+    QCOMPARE(count(db, "SELECT applying FROM sync_flag"), 1);
+    QCOMPARE(db.scalar("PRAGMA journal_mode").toString(), QString("delete"));
   }
 
   void unreadableFileFailsAndRetries() {
@@ -383,7 +393,7 @@ private slots:
       QVERIFY(side.open(QIODevice::WriteOnly));
     }
     const QString target = locked.isEmpty() ? tmp.path() : dir.filePath(locked);
-    const bool done = lockDown(target, locked.isEmpty());
+    const bool done = lock(target, locked.isEmpty());
     if (!done) {
       unlock(target);
       QSKIP("this user can write to any file here");
@@ -505,6 +515,74 @@ private slots:
     // this run closes it whole again.
     QVERIFY(!QFileInfo::exists(path + "-checked"));
     AppDb::setFolder(QString());
+  }
+
+  // A page that goes bad below the file system while the program runs, after a start that took
+  // the file as sound by its mark: the first read or write that meets it says so, nothing more is
+  // written to the file, and the next start checks it whole.
+  void damageMetWhileRunningIsTold_data() {
+    QTest::addColumn<bool>("metByWrite");
+    QTest::newRow("met by a read") << false;
+    QTest::newRow("met by a sale being saved") << true;
+  }
+  void damageMetWhileRunningIsTold() {
+    QFETCH(bool, metByWrite);
+    TempDb tmp;
+    const QString med = Seed::medicine("Panadol", 2);
+    Seed::batch(med, 500, "");
+    for (int i = 0; i < 3; ++i)
+      AppDb::call([&] { Repo::createSale(Row{{"lines", QVariantList{Seed::line(med, 2)}}}, SaleRights::all()); });
+    const auto [page, pageSize] = onDb([](Db& db) {
+      return std::make_pair(count(db, "SELECT rootpage FROM sqlite_master WHERE name = 'sales'"),
+                            count(db, "PRAGMA page_size"));
+    });
+    const auto checkNow = [] {
+      QFuture<AppDb::FileCheck> check = AppDb::checkFile();
+      check.waitForFinished();
+      return check.result();
+    };
+    QCOMPARE(checkNow().detail, QString("ok"));
+    AppDb::shutdown();
+    const QString path = tmp.file();
+    QVERIFY(QFileInfo::exists(path + "-checked"));
+    QCOMPARE(checkNow().detail, QString("ok, unchanged since its last check"));
+    std::optional<AppDb::FileCheck> told;
+    AppDb::setDamageListener([&told](const AppDb::FileCheck& c) { told = c; });
+    {
+      QFile f(path);
+      QVERIFY(f.open(QIODevice::ReadWrite));
+      QVERIFY(f.seek((page - 1) * pageSize));
+      QCOMPARE(f.write(QByteArray(int(pageSize), '\x5a')), pageSize);
+    }
+    const QByteArray damaged = bytesOf(path);
+
+    if (metByWrite) {
+      const ApiException refused = Seed::refusal(
+          [&] { Repo::createSale(Row{{"lines", QVariantList{Seed::line(med, 1)}}}, SaleRights::all()); });
+      QCOMPARE(refused.message(), AppDb::damagedWriteText());
+    } else {
+      const QString failure = dbFailure([] { AppDb::call([] { Repo::sales(100); }); });
+      QVERIFY2(failure.contains("malformed"), qPrintable(failure));
+    }
+    QTRY_VERIFY(told);
+    QVERIFY(told->damaged);
+    QCOMPARE(told->file, QDir::toNativeSeparators(path));
+    QVERIFY(AppDb::call([] { return AppDb::damaged(); }));
+    QVERIFY(checkNow().damaged);
+    // Every later write is refused, also those to tables the damage did not reach.
+    QCOMPARE(Seed::refusal([] { Repo::saveCustomer(Row{{"name", "Bilal"}}); }).message(), AppDb::damagedWriteText());
+    QCOMPARE(Seed::refusal([] { Repo::saveSettings({{"shop_name", "Shifa"}}); }).message(), AppDb::damagedWriteText());
+    QVERIFY(dbFailure([] { onDb([](Db& db) { return db.run("DELETE FROM settings"); }); }) != "(no failure)");
+    // A clean close leaves no mark that would spare the file its check, and writes nothing into it.
+    AppDb::shutdown();
+    QVERIFY(!QFileInfo::exists(path + "-checked"));
+    QVERIFY(bytesOf(path) == damaged);
+    const AppDb::FileCheck again = checkNow();
+    QVERIFY(again.damaged);
+    QVERIFY(again.detail != "ok, unchanged since its last check");
+    AppDb::setDamageListener({});
+    AppDb::setFolder(QString());
+    QVERIFY(bytesOf(path) == damaged);
   }
 
   void soundFilePassesTheCheck() {

@@ -5,17 +5,65 @@
 #include <QRandomGenerator>
 #include <QtTest>
 #include <cstdio>
+#include <memory>
 
 #include "data/book_postings.h"
 #include "data/repo/frame.h"
 #include "data/repo/sales.h"
+#include "selling/bill_book.h"
+#include "selling/cart_model.h"
+#include "selling/submit_bill.h"
+#include "services/session.h"
+#include "services/token_store.h"
+#include "support/future_wait.h"
 #include "support/seed.h"
 #include "support/temp_db.h"
+#include "sync/sync_service.h"
 
 namespace {
 
 const char* kWriterFlag = "--sale-writer";
+const char* kCounterFlag = "--counter";
 const char* kSeedVariable = "CALVORA_CRASH_SEED";
+
+// Signed in to one offline shop as its owner, as the counter is.
+bool signIn() {
+  Session::instance().setTokenStore(std::make_unique<MemoryTokenStore>());
+  const Row reply{{"token", "tok"},
+                  {"user", QVariantMap{{"name", "Ali"}, {"email", "ali@example.com"}, {"role", "owner"}}},
+                  {"shop", QVariantMap{{"id", "shop-1"}, {"name", "Shifa"}, {"mode", "offline"}}}};
+  QFuture<void> f = Session::instance().acceptSignIn(reply);
+  if (!finish(f)) return false;
+  try {
+    f.waitForFinished();
+  } catch (...) {
+    return false;
+  }
+  return true;
+}
+
+// The child: the counter's open bills with one more tablet on the current bill, saved as a sale
+// the way the checkout saves it; it says "saved <uid>" the moment the sale is stored and goes on
+// as the checkout does (the bill is closed) until it is killed.
+int runCounter(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  if (argc < 4) return 2;
+  qputenv("CALVORA_API_BASE", "http://127.0.0.1:9");
+  AppDb::setFolder(QString::fromLocal8Bit(argv[2]));
+  const QString med = QString::fromLocal8Bit(argv[3]);
+  if (!signIn()) return 3;
+  BillBook& book = BillBook::instance();
+  if (!finish(book.load())) return 4;
+  const BillPtr bill = book.current();
+  bill->add(Row{{"uid", med}, {"name", "Panadol"}, {"stock", 500}, {"price", 10.0}, {"unit", "Tablet"}});
+  submitBill(bill).then(&app, [bill](const BillSaved& saved) {
+    std::fprintf(stdout, "saved %s\n", qPrintable(saved.uid));
+    std::fflush(stdout);
+    BillBook::instance().close(bill.get());
+  });
+  QTimer::singleShot(20000, &app, [] { QCoreApplication::exit(5); });  // never outlives its parent
+  return app.exec();
+}
 
 // The child: sells, repeats bills and deletes sales until it is killed.
 int runWriter(int argc, char** argv) {
@@ -181,6 +229,58 @@ private slots:
     QVERIFY(Seed::count("SELECT COUNT(*) FROM stock_moves WHERE reason = 'sale_del'") > 0);
   }
 
+  // A sale stored just before the program is killed, before the open bills are kept again: at
+  // the next start its bill is not offered for saving again, so a change to it cannot store the
+  // same tablets a second time. The kill lands 0 to 80 ms after the sale is stored.
+  void aSaleStoredBeforeAKillIsNoOpenBill() {
+    TempDb dir;
+    const QString med = Seed::medicine("Panadol", 10);
+    Seed::batch(med, 500, "");
+    const QString folder = dir.path();
+    AppDb::setFolder(QDir(folder).filePath("parked"));
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kCounterFlag), folder, med});
+    QVERIFY2(child.waitForStarted(5000), "the counter did not start");
+    QByteArray said;
+    QElapsedTimer waited;
+    waited.start();
+    while (!said.contains('\n') && waited.elapsed() < 20000 && child.state() == QProcess::Running)
+      if (child.waitForReadyRead(200)) said += child.readAll();
+    QVERIFY2(said.startsWith("saved "), said.constData());
+    const QString uid = QString::fromLatin1(said.mid(6).trimmed());
+    QThread::msleep(QRandomGenerator::global()->bounded(0, 81));
+    child.kill();
+    QVERIFY(child.waitForFinished(5000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+
+    AppDb::setFolder(folder);
+    qputenv("CALVORA_API_BASE", "http://127.0.0.1:9");
+    QVERIFY(signIn());
+    QCOMPARE(Seed::count("SELECT COUNT(*) FROM sales WHERE uid = ?", {uid}), 1);
+    BillBook& book = BillBook::instance();
+    QVERIFY(finish(book.load()));
+    for (const BillPtr& b : book.bills()) {
+      QVERIFY2(b->ref() != uid, "the stored sale came back as an open bill");
+      QVERIFY2(b->isBlank(), qPrintable(QStringLiteral("bill %1 came back with %2 lines").arg(b->number()).arg(b->lines().size())));
+    }
+    QCOMPARE(book.takeClosedAsSaved(), QStringList{"S-00001"});
+    QVERIFY(book.takeClosedAsSaved().isEmpty());
+
+    // The next sale at the counter holds what is put on it now, and nothing of the one before.
+    const BillPtr next = book.current();
+    next->add(Row{{"uid", med}, {"name", "Panadol"}, {"stock", 499}, {"price", 10.0}, {"unit", "Tablet"}});
+    QFuture<BillSaved> saved = submitBill(next);
+    QVERIFY(finish(saved));
+    QCOMPARE(Seed::count("SELECT COUNT(*) FROM sales"), 2);
+    QCOMPARE(Seed::count("SELECT SUM(qty) FROM sale_items WHERE sale_uid = ?", {saved.result().uid}), 1);
+    // The closed bill leaves the kept book too: the next start has nothing to close again.
+    QTRY_VERIFY(!book.savePending());
+    const QString kept = AppDb::call([] { return Repo::getSettings().value("pos_bills"); });
+    QVERIFY2(!kept.contains(uid), qPrintable(kept));
+    QTRY_VERIFY_WITH_TIMEOUT(!SyncService::instance().running() && !SyncService::instance().catalogRunning(), 10000);
+  }
+
   // The checks above must see a half-written sale, or a clean run proves nothing.
   void checksSeeBrokenRecords_data() {
     QTest::addColumn<QString>("damage");
@@ -208,6 +308,7 @@ private slots:
 
 int main(int argc, char** argv) {
   if (argc > 1 && qstrcmp(argv[1], kWriterFlag) == 0) return runWriter(argc, argv);
+  if (argc > 1 && qstrcmp(argv[1], kCounterFlag) == 0) return runCounter(argc, argv);
   QCoreApplication app(argc, argv);
   TestSaleCrash test;
   QTEST_SET_MAIN_SOURCE_PATH

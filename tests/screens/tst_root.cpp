@@ -10,6 +10,9 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
+#ifdef Q_OS_LINUX
+#include <sys/mount.h>
+#endif
 
 #include "net/remote_api.h"
 #include "core/futures.h"
@@ -18,6 +21,7 @@
 #include "services/token_store.h"
 #include "data/app_db.h"
 #include "data/db.h"
+#include "data/repo/quotations.h"
 #include "data/repo/settings.h"
 #include "screens/account/forgot_password_screen.h"
 #include "screens/root/calvora_app.h"
@@ -29,6 +33,8 @@
 #include "support/clip_check.h"
 #include "support/fake_service.h"
 #include "support/future_wait.h"
+#include "support/locked_path.h"
+#include "support/small_disk.h"
 #include "support/temp_db.h"
 #include "sync/sync_service.h"
 #include "widgets/buttons/busy_button.h"
@@ -54,6 +60,20 @@ QStringList labelTexts(const QWidget* w) {
 
 // What a test puts where the data file belongs.
 enum Found { folder, notADatabase, empty, emptyWithLog };
+
+QByteArray bytesOf(const QString& file) {
+  QFile f(file);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+}
+
+// Writes over one page of the file where the program does not see it: below SQLite, in place,
+// the file's size kept.
+void damagePage(const QString& file, qint64 page, qint64 pageSize) {
+  QFile f(file);
+  QVERIFY(f.open(QIODevice::ReadWrite));
+  QVERIFY(f.seek((page - 1) * pageSize));
+  QCOMPARE(f.write(QByteArray(int(pageSize), '\x5a')), pageSize);
+}
 
 ConfirmDialog* openConfirm() {
   for (QWidget* w : QApplication::topLevelWidgets())
@@ -143,10 +163,6 @@ private slots:
       QFile f(file);
       QVERIFY(f.open(QIODevice::WriteOnly));
       f.write(bytes);
-    };
-    const auto bytesOf = [](const QString& file) {
-      QFile f(file);
-      return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
     };
     using P = QFileDevice;
     const P::Permissions folderMode = P::ReadOwner | P::WriteOwner | P::ExeOwner | P::ReadUser | P::WriteUser |
@@ -271,6 +287,140 @@ private slots:
     _app.reset();
     AppDb::setFolder(QString());
     QCOMPARE(checksum(), before);
+  }
+
+  // Damage found at the start, or met by a read while the program runs (a page gone bad after a
+  // start that took the file as sound by its mark): the notice goes up at once, and a sign-in,
+  // which must save the account, says why it cannot.
+  void damagedFileSaysSoAtSignIn_data() {
+    QTest::addColumn<bool>("whileRunning");
+    QTest::newRow("found at the start") << false;
+    QTest::newRow("met while running") << true;
+  }
+  void damagedFileSaysSoAtSignIn() {
+    QFETCH(bool, whileRunning);
+    _fake->addOwner(QStringLiteral("sara@shop.pk"), kPassword, QStringLiteral("Sara"), QStringLiteral("Shifa"),
+                    QStringLiteral("offline"));
+    const QString path = _db->file();
+    const auto [page, pageSize] = onDb([](Db& db) {
+      return std::make_pair(db.scalar("SELECT rootpage FROM sqlite_master WHERE name = 'quotations'").toLongLong(),
+                            db.scalar("PRAGMA page_size").toLongLong());
+    });
+    if (whileRunning) {
+      QVERIFY(!AppDb::checkFile().result().damaged);
+      AppDb::shutdown();
+      QVERIFY(QFileInfo::exists(path + QStringLiteral("-checked")));
+    } else {
+      AppDb::setFolder(QString());
+    }
+    if (!whileRunning) {
+      damagePage(path, page, pageSize);
+      AppDb::setFolder(_db->path());
+    }
+    showApp();
+    QVERIFY(finish(session.restore()));
+    QTRY_VERIFY(login());
+    if (whileRunning) {
+      QFuture<AppDb::FileCheck> check = AppDb::checkFile();
+      QVERIFY(finish(check));
+      QCOMPARE(check.result().detail, QStringLiteral("ok, unchanged since its last check"));
+      damagePage(path, page, pageSize);
+      runQueued();
+      QVERIFY(!_app->damagedNotice());
+      // The list of quotations, which nothing at the sign-in has read yet: its page is read from
+      // the disk.
+      bool failed = false;
+      try {
+        AppDb::call([] { Repo::quotations(20); });
+      } catch (const DbError&) {
+        failed = true;
+      }
+      QVERIFY(failed);
+    }
+    QTRY_VERIFY(_app->damagedNotice() && _app->damagedNotice()->isVisible());
+    QVERIFY(_app->damagedNotice()->textLabel()->text().contains(QDir::toNativeSeparators(path)));
+    signInThroughScreen(QStringLiteral("sara@shop.pk"));
+    QTRY_VERIFY_WITH_TIMEOUT(!login()->busy(), 10000);
+    QCOMPARE(login()->errorText(), AppDb::damagedWriteText());
+    QCOMPARE(_app->gate()->screen(), Screen::login);
+    _app.reset();
+    AppDb::shutdown();
+    QVERIFY(!QFileInfo::exists(path + QStringLiteral("-checked")));
+  }
+
+  // Data that this user may not change here, or that a newer version of the program made, is
+  // said as it is, before any advice; the file is left as it was; once the cause is gone, "Try
+  // again" goes on to the sign-in.
+  void unusableDataSaysTheCauseFirst_data() {
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<QString>("advice");
+    QTest::newRow("read-only data file") << "file" << "This user may not change Calvora's data file ";
+    QTest::newRow("read-only data folder") << "folder" << "This user may not change Calvora's data folder ";
+    QTest::newRow("read-only disk") << "disk" << "The disk that holds Calvora's data folder ";
+    QTest::newRow("file of a newer version") << "newer" << "Your data file ";
+  }
+  void unusableDataSaysTheCauseFirst() {
+    QFETCH(QString, cause);
+    QFETCH(QString, advice);
+    QString disk;
+    if (cause == QLatin1String("disk") && !SmallDisk::enter(&disk, 4096)) return;
+    const QString folder = disk.isEmpty() ? _db->path() : disk + QStringLiteral("/data");
+    const QString file = QDir(folder).filePath(QStringLiteral("calvora.db"));
+    AppDb::setFolder(folder);
+    onDb([](Db& db) { db.run("INSERT INTO settings (key, value) VALUES ('shop_name', 'Shifa')"); });
+    AppDb::setFolder(QString());
+    // Made so, and made right again for the next attempt.
+    std::function<void()> undo;
+    if (cause == QLatin1String("newer")) {
+      Db db;
+      db.open(file);
+      db.exec(QStringLiteral("PRAGMA user_version = 9"));
+      undo = [file] {
+        Db db;
+        db.open(file);
+        db.exec(QStringLiteral("PRAGMA user_version = 6"));
+      };
+    } else if (cause == QLatin1String("disk")) {
+#ifdef Q_OS_LINUX
+      QVERIFY(::mount("tmpfs", qPrintable(disk), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0);
+      undo = [disk] { ::mount("tmpfs", qPrintable(disk), "tmpfs", MS_REMOUNT, nullptr); };
+#endif
+    } else {
+      const QString locked = cause == QLatin1String("file") ? file : folder;
+      if (!LockedPath::lock(locked, cause == QLatin1String("folder"))) {
+        LockedPath::unlock(locked);
+        QSKIP("this user can write to any file here");
+      }
+      undo = [locked] { LockedPath::unlock(locked); };
+    }
+    const QByteArray before = bytesOf(file);
+    AppDb::setFolder(folder);
+    showApp();
+    QVERIFY(finish(session.restore()));
+    QTRY_COMPARE(_app->gate()->screen(), Screen::startupError);
+    auto* err = qobject_cast<StartupErrorScreen*>(_app->gate()->current());
+    QVERIFY(err);
+    const QString named = QDir::toNativeSeparators(cause == QLatin1String("folder") || !disk.isEmpty() ? folder : file);
+    const QString shown = err->adviceLabel()->text();
+    QVERIFY2(shown.startsWith(advice + named), qPrintable(shown));
+    QVERIFY2(!shown.contains(QStringLiteral("free space")), qPrintable(shown));
+    QVERIFY(err->detailsLabel()->isVisible());
+    CHECK_NO_CLIPPED_TEXT(_app.get());
+    Lang::instance().set(QStringLiteral("ur")).waitForFinished();
+    QTRY_VERIFY(err->adviceLabel()->text() != shown);
+    QVERIFY(err->adviceLabel()->text().contains(named));
+    Lang::instance().set(QStringLiteral("en")).waitForFinished();
+    QVERIFY(bytesOf(file) == before);
+
+    if (undo) undo();
+    QSignalSpy spy(_app->gate(), &RootGate::switched);
+    QTest::mouseClick(err->findChild<BusyButton*>("tryAgainButton"), Qt::LeftButton);
+    QTRY_COMPARE(spy.size(), 2);
+    QCOMPARE(spy.at(1).at(0).value<Screen>(), Screen::login);
+    QCOMPARE(onDb([](Db& db) { return db.scalar("SELECT value FROM settings WHERE key = 'shop_name'").toString(); }),
+             QStringLiteral("Shifa"));
+    _app.reset();
+    AppDb::setFolder(QString());
   }
 
   void damagedFileNoticeFits() {
@@ -683,5 +833,12 @@ private slots:
   }
 };
 
-QTEST_MAIN(TstRoot)
+int main(int argc, char** argv) {
+  SmallDisk::prepare(argc, argv);
+  QApplication app(argc, argv);
+  app.setAttribute(Qt::AA_Use96Dpi, true);
+  TstRoot test;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&test, argc, argv);
+}
 #include "tst_root.moc"

@@ -1,6 +1,7 @@
 #include <QCoreApplication>
 #include <QJsonDocument>
 #include <QPromise>
+#include <QHash>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -20,6 +21,9 @@ struct Store {
   bool holdRead = false;
   QList<std::pair<QString, std::shared_ptr<QPromise<void>>>> held;
   std::shared_ptr<QPromise<QString>> read;
+  // The sales stored under a retry reference, by reference: their number texts.
+  QHash<QString, QString> sales;
+  QStringList askedAbout;
 
   std::unique_ptr<BillBook> book() {
     return std::make_unique<BillBook>(
@@ -37,7 +41,14 @@ struct Store {
           else land(t, p);
           return p->future();
         },
-        [this] { return shop; });
+        [this] { return shop; },
+        [this](const QStringList& refs) {
+          askedAbout << refs;
+          QHash<QString, QString> found;
+          for (const QString& r : refs)
+            if (sales.contains(r)) found.insert(r, sales.value(r));
+          return QtFuture::makeReadyFuture(found);
+        });
   }
   void answerRead() {
     read->addResult(text);
@@ -196,6 +207,59 @@ private slots:
     QVERIFY(load(*other));
     QCOMPARE(numbers(*other), (QList<int>{1, 2}));
     QCOMPARE(other->index(), 1);
+  }
+
+  // A bill kept with a retry reference that is already a stored sale was saved after the book
+  // was last kept: it leaves the book at the load, is said once, and the book is kept without
+  // it. A bill whose first save never arrived stays, reference and all.
+  void billsStoredAsSalesAreClosedAtTheLoad_data() {
+    QTest::addColumn<QList<int>>("stored");  // which of bills 1..3 were stored as sales
+    QTest::addColumn<int>("storedIndex");
+    QTest::addColumn<QList<int>>("left");
+    QTest::addColumn<int>("index");
+    QTest::newRow("the current bill of three") << QList<int>{2} << 1 << QList<int>{1, 3} << 1;
+    QTest::newRow("the first, another current") << QList<int>{1} << 2 << QList<int>{2, 3} << 1;
+    QTest::newRow("two of three") << QList<int>{1, 3} << 0 << QList<int>{2} << 0;
+    QTest::newRow("every bill") << QList<int>{1, 2, 3} << 2 << QList<int>{1} << 0;
+    QTest::newRow("none") << QList<int>{} << 2 << QList<int>{1, 2, 3} << 2;
+  }
+  void billsStoredAsSalesAreClosedAtTheLoad() {
+    QFETCH(QList<int>, stored);
+    QFETCH(int, storedIndex);
+    QFETCH(QList<int>, left);
+    const ShortDelays fast;
+    Store store;
+    QVariantList bills;
+    QStringList refs;
+    QStringList said;
+    for (int i = 1; i <= 3; ++i) {
+      CartModel b(QString(), i);
+      b.add(product());
+      refs << b.saleRef();
+      if (stored.contains(i)) {
+        store.sales.insert(b.ref(), QStringLiteral("S-0000%1").arg(i));
+        said << QStringLiteral("S-0000%1").arg(i);
+      }
+      bills << b.toJson();
+    }
+    store.text = QString::fromUtf8(
+        QJsonDocument::fromVariant(QVariantMap{{"shop", "shop-1"}, {"index", storedIndex}, {"bills", bills}}).toJson());
+    auto book = store.book();
+    QVERIFY(load(*book));
+    QCOMPARE(store.askedAbout, refs);
+    QCOMPARE(numbers(*book), left);
+    QTEST(book->index(), "index");
+    for (const BillPtr& b : book->bills()) QVERIFY(!store.sales.contains(b->ref()));
+    if (stored.size() == 3) QVERIFY(book->current()->isBlank());
+    QCOMPARE(book->takeClosedAsSaved(), said);
+    QVERIFY(book->takeClosedAsSaved().isEmpty());
+    if (stored.isEmpty()) return;
+    QTRY_COMPARE(store.written.size(), 1);
+    for (const QString& ref : store.sales.keys()) QVERIFY(!store.written.first().contains(ref));
+    auto again = store.book();
+    QVERIFY(load(*again));
+    QVERIFY(again->takeClosedAsSaved().isEmpty());
+    QCOMPARE(numbers(*again), left);
   }
 
   void anotherShopsBillsAreIgnored() {

@@ -42,7 +42,7 @@ void Repo::notifyChanged() {
 }
 
 void Repo::detail::runWrite(const std::function<void(Txn&)>& body) {
-  if (AppDb::damaged()) throw ApiException(AppDb::damagedWriteText(), QStringLiteral("damaged_file"), 0);
+  refuseDamaged();
   Db& db = AppDb::db();
   try {
     Transaction tx(db);
@@ -57,7 +57,20 @@ void Repo::detail::runWrite(const std::function<void(Txn&)>& body) {
 
 void Repo::rethrowWriteFailure(const DbError& e) { detail::rethrowWriteFailure(e); }
 
+namespace {
+[[noreturn]] void damagedFile() {
+  throw ApiException(AppDb::damagedWriteText(), QStringLiteral("damaged_file"), 0);
+}
+}  // namespace
+
+void Repo::detail::refuseDamaged() {
+  if (AppDb::damaged()) damagedFile();
+}
+
 void Repo::detail::rethrowWriteFailure(const DbError& e) {
+  // Damage met by this very write, or found meanwhile by another read, is told as the damage it
+  // is: the file takes no more writes, and trying again would not help.
+  if (AppDb::isDamageCode(e.code()) || AppDb::damaged()) damagedFile();
   // SQLite's own words ("database or disk is full") tell a shop nothing it can act on.
   if (diskFull(e.code()))
     throw ApiException(QStringLiteral("The computer's disk is full, so this was not saved. Free some space on the "

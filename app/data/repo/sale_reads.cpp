@@ -228,6 +228,15 @@ Row& Repo::detail::_saleNums(Row& row) {
   return row;
 }
 
+QHash<QString, QString> Repo::storedSales(const QStringList& uids) {
+  QHash<QString, QString> out;
+  if (uids.isEmpty()) return out;
+  DbRows rows = AppDb::db().rows(
+      QStringLiteral("SELECT uid, no FROM sales WHERE uid IN (SELECT value FROM json_each(?))"), {jsonList(uids)});
+  while (rows.next()) out.insert(rows.text(0), docNo(QStringLiteral("S"), rows.value(1)));
+  return out;
+}
+
 Row Repo::sale(const QString& uid) {
   Db& db = AppDb::db();
   // Read with every sale opened, printed or returned: columns are read by their type, and the

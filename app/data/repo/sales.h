@@ -1,5 +1,7 @@
 #pragma once
+#include <QHash>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "data/repo/frame.h"
@@ -33,6 +35,8 @@ Row salesPage(const SaleQuery& query);
 QVariantList sales(std::optional<qint64> limit, SaleQuery query);
 QVariantList sales(std::optional<qint64> limit);
 Row sale(const QString& uid);
+// Of the given uids, those of stored sales, each with its number text (S-00042).
+QHash<QString, QString> storedSales(const QStringList& uids);
 Row deleteSale(const QString& uid);
 
 }  // namespace Repo

@@ -99,9 +99,14 @@ CalvoraApp::CalvoraApp(QWidget* parent) : QWidget(parent) {
       });
     });
   });
+  // Damage met later, by any read or write, is told the moment it is met.
+  AppDb::setDamageListener([this](const AppDb::FileCheck& check) {
+    printLine(QStringLiteral("Data file damaged: ") + check.detail);
+    _showDamaged(check.file, Backup::latest(), Backup::folder());
+  });
 }
 
-CalvoraApp::~CalvoraApp() = default;
+CalvoraApp::~CalvoraApp() { AppDb::setDamageListener({}); }
 
 void CalvoraApp::_showSignInNotKept() {
   if (_signInNotice) return;

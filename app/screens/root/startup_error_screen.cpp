@@ -85,7 +85,17 @@ void StartupErrorScreen::_readCause() {
   _cause = _error == s.startupError() && !s.startupCause().isEmpty() ? s.startupCause()
            : _error.startsWith(prefix)                                ? _error.mid(prefix.size())
                                                                        : _error;
-  _damaged = _error == s.startupError() && s.startupDamaged();
+  const bool ours = _error == s.startupError();
+  _damaged = ours && s.startupDamaged();
+  _newer = ours && s.startupCode() == AppDb::newerFileCode;
+  _unwritable = AppDb::Unwritable::None;
+  _unwritablePath.clear();
+  if (ours && AppDb::isUnwritableCode(s.startupCode())) {
+    // Said as it stands now: the cause, not the advice for a busy or full device.
+    const AppDb::Unwritable found = AppDb::unwritable();
+    _unwritable = found.kind;
+    _unwritablePath = found.path;
+  }
   // Something other than a file where the data file or one of its side files belongs.
   _notAFile.clear();
   if (_error == s.startupError() && !_damaged) {
@@ -99,8 +109,8 @@ void StartupErrorScreen::_readCause() {
   }
   _folderInPlace = !_notAFile.isEmpty() && QFileInfo(_notAFile).isDir();
   _notAFile = QDir::toNativeSeparators(_notAFile);
+  if (_damaged || _newer) _file = QDir::toNativeSeparators(AppDb::filePath());
   if (_damaged) {
-    _file = QDir::toNativeSeparators(AppDb::filePath());
     _backup = Backup::latest();
     _backupFolder = QDir::toNativeSeparators(Backup::folder());
   }
@@ -117,6 +127,23 @@ void StartupErrorScreen::retranslate() {
                           "Calvora cannot open your data. Calvora did not change it. Move or rename it, then try "
                           "again.",
                           {{QStringLiteral("path"), _notAFile}}));
+  else if (_newer)
+    _advice->setText(::tr("Your data file {file} was made by a newer version of Calvora, so this version cannot use "
+                          "it. Calvora did not change that file. Install the newest version of Calvora, then open it "
+                          "again.",
+                          {{QStringLiteral("file"), _file}}));
+  else if (_unwritable == AppDb::Unwritable::Disk)
+    _advice->setText(::tr("The disk that holds Calvora's data folder {path} can only be read, so Calvora cannot save "
+                          "your work there. Make the disk writable, then try again. Your records are not deleted.",
+                          {{QStringLiteral("path"), _unwritablePath}}));
+  else if (_unwritable == AppDb::Unwritable::Folder)
+    _advice->setText(::tr("This user may not change Calvora's data folder {path}, so Calvora cannot open your data. "
+                          "Allow this user to change that folder, then try again. Your records are not deleted.",
+                          {{QStringLiteral("path"), _unwritablePath}}));
+  else if (_unwritable == AppDb::Unwritable::File)
+    _advice->setText(::tr("This user may not change Calvora's data file {path}, so Calvora cannot open your data. "
+                          "Allow this user to change that file, then try again. Your records are not deleted.",
+                          {{QStringLiteral("path"), _unwritablePath}}));
   else if (!_damaged)
     _advice->setText(tr("Close other copies of Calvora, make sure the device has free space, then try again. "
                         "Your records are not deleted."));

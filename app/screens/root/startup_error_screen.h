@@ -28,6 +28,11 @@ private:
   QString _error;
   QString _cause, _file, _backup, _backupFolder;
   bool _damaged = false;
+  // The file was made by a newer version of the program.
+  bool _newer = false;
+  // What may not be changed here, when that is why the data could not be opened.
+  int _unwritable = 0;
+  QString _unwritablePath;
   // What stands where the data file belongs when it is no file, and whether it is a folder.
   QString _notAFile;
   bool _folderInPlace = false;

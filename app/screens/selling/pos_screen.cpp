@@ -196,6 +196,15 @@ PosScreen::PosScreen(QWidget* parent, bool readNow) : QWidget(parent), _book(&Bi
     }
     _book->checkShop();
     refresh();
+    // A bill whose sale was stored just before the program ended is closed, and said so: the
+    // cashier last saw it open.
+    const QStringList saved = _book->takeClosedAsSaved();
+    if (saved.size() == 1)
+      showToast(this, ::tr("Sale {no} was saved before Calvora closed, so its bill was closed.",
+                           {{QStringLiteral("no"), saved.first()}}));
+    else if (!saved.isEmpty())
+      showToast(this, ::tr("Sales {no} were saved before Calvora closed, so their bills were closed.",
+                           {{QStringLiteral("no"), saved.join(QStringLiteral(", "))}}));
   });
   retranslate();
   refresh();
