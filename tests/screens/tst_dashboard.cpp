@@ -311,7 +311,7 @@ private slots:
     QTRY_COMPARE(scrolls.first()->verticalScrollBar()->value(), kept);
   }
 
-  // A new period loads behind the loading view, as a fresh page does, and its figures and
+  // A new period loads while the page stands with the busy sign over it, and its figures and
   // words then show in the widgets already made, looking as a page built for that period.
   void aNewPeriodFillsTheSameWidgets_data() {
     QTest::addColumn<int>("width");
@@ -335,8 +335,10 @@ private slots:
       QTest::mouseClick(picker->buttonFor(30), Qt::LeftButton);
     }
     QCOMPARE(dash->days(), 30);
-    QVERIFY(dash->view()->loading() && !body->isVisible());
+    QVERIFY(dash->view()->loading() && body->isVisible());
+    QVERIFY(dash->view()->busySign() && dash->view()->busySign()->isVisible());
     QTRY_VERIFY(!dash->view()->loading() && body->isVisible());
+    QVERIFY(!dash->view()->busySign()->isVisible());
     QCOMPARE(dash->body(), body);
     QCOMPARE(body->content(), content);
     QVERIFY(shownTexts(dash).contains(body->wideArrangement() ? S("Sales, last 30 days") : S("Last 30 days")));
@@ -523,6 +525,35 @@ private slots:
     QCOMPARE(charts.size(), 1);
     QCOMPARE(charts.first()->values().size(), 31);
     QCOMPARE(charts.first()->values().last(), 10.0);
+  }
+
+  // Another period keeps the report standing, with the busy sign over it, until the new figures
+  // are in; then its period line says which they are.
+  void aNewPeriodKeepsTheReportStanding_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("narrow") << 420;
+    QTest::newRow("wide") << 1280;
+  }
+  void aNewPeriodKeepsTheReportStanding() {
+    QFETCH(int, width);
+    prepare(width);
+    seedShop();
+    signIn();
+    ReportsScreen* page = reports();
+    QVERIFY2(page, qPrintable(app->lastMiss()));
+    auto* body = page->findChild<ReportBody*>(S("reportBody"));
+    QVERIFY(body && body->isVisible());
+    QPushButton* all = nullptr;
+    for (QPushButton* chip : page->chips()->chips())
+      if (chip->text() == S("All")) all = chip;
+    QVERIFY(all);
+    QTest::mouseClick(all, Qt::LeftButton);
+    QVERIFY(page->view()->loading());
+    QVERIFY(body->isVisible());
+    QVERIFY(page->view()->busySign() && page->view()->busySign()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!page->view()->loading(), 15000);
+    QVERIFY(!page->view()->busySign()->isVisible());
+    QTRY_VERIFY(shownTexts(page).contains(S("All dates")));
   }
 
   // The bell counts the kinds of alert the shop's stock has, on the header's chip and on the

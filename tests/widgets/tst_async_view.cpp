@@ -143,6 +143,42 @@ private slots:
     QCOMPARE(shownText(view), QStringLiteral("kept"));
   }
 
+  // A renewal (another period) keeps the content standing, with the busy sign over it, until the
+  // answer is put in place; a failure takes away the content, which is of the period before.
+  void renewKeepsTheContentStanding_data() {
+    QTest::addColumn<bool>("fails");
+    QTest::newRow("answered") << false;
+    QTest::newRow("failed") << true;
+  }
+  void renewKeepsTheContentStanding() {
+    QFETCH(bool, fails);
+    Loads loads;
+    AsyncView view(loads.fn(), textContent);
+    view.resize(400, 300);
+    view.show();
+    loads.answer(0, QStringLiteral("7 days"));
+    QTRY_COMPARE(shownText(view), QStringLiteral("7 days"));
+    QFuture<void> renewed = view.renew();
+    QCOMPARE(loads.pending.size(), 2);
+    QCOMPARE(shownText(view), QStringLiteral("7 days"));
+    QVERIFY(!qobject_cast<LoadingView*>(view.shown()));
+    QVERIFY(view.loading());
+    QVERIFY(view.busySign() && view.busySign()->isVisible());
+    QVERIFY(view.busySign()->geometry().intersects(view.rect()));
+    if (fails) {
+      loads.fail(1, std::make_exception_ptr(ApiException(QStringLiteral("No internet connection."), QStringLiteral("network"))));
+      QTRY_VERIFY(renewed.isFinished());
+      QVERIFY(qobject_cast<ErrorView*>(view.shown()));
+      QVERIFY(!view.hasData());
+    } else {
+      loads.answer(1, QStringLiteral("30 days"));
+      QTRY_VERIFY(renewed.isFinished());
+      QCOMPARE(shownText(view), QStringLiteral("30 days"));
+    }
+    QVERIFY(!view.loading());
+    QVERIFY(!view.busySign()->isVisible());
+  }
+
   void firstFailure_data() {
     QTest::addColumn<bool>("api");
     QTest::addColumn<QString>("title");

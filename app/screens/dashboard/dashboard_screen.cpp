@@ -250,9 +250,9 @@ void DashboardScreen::_setDays(int n) {
   if (QWidget* shown = body())
     for (QScrollArea* s : shown->findChildren<QScrollArea*>(S("dashboardScroll")))
       if (s->isVisible()) _keepScroll = s->verticalScrollBar()->value();
-  // The page loads afresh behind the loading view, and the new period's figures go into the
-  // widgets already made: only the figures and the period's words change.
-  _view->restart();
+  // The page stands with a busy sign while the new period loads, and the new period's figures go
+  // into the widgets already made: only the figures and the period's words change.
+  _view->renew();
 }
 
 

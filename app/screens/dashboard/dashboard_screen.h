@@ -34,7 +34,7 @@ public:
   QWidget* body() const;
 
   QFuture<QVariant> _load();
-  // A new period: the figures load again with the spinner.
+  // A new period: the figures load again while the page stands with a busy sign.
   void _setDays(int n);
   void onDataChanged();
 

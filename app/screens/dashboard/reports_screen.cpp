@@ -129,20 +129,20 @@ QFuture<QVariant> ReportsScreen::_load() {
 
 void ReportsScreen::_setRange(const DateRangeChoice& choice) {
   _range = choice;
-  makeView();
+  // The report shown stands, with a busy sign, until the new period's figures are in: a period
+  // over all history takes a while to read.
+  if (_view) _view->renew();
 }
 
 void ReportsScreen::makeView() {
-  if (_view) {
-    _col->removeWidget(_view);
-    _view->deleteLater();
-  }
-  const DateRangeChoice range = _range;
   _view = new AsyncView([this] { return _load(); },
-                        [range](const QVariant& v, AsyncView* view) -> QWidget* {
+                        [this](const QVariant& v, AsyncView* view) -> QWidget* {
                           const Row reply = asMap(v);
+                          // The period the answer was asked for: a newer one is asked for anew.
+                          const DateRangeChoice range = _range;
                           if (auto* shown = qobject_cast<QScrollArea*>(view->shown()))
                             if (auto* body = shown->findChild<ReportBody*>(); body && body->shape() == ReportBody::shapeOf(reply)) {
+                              body->setPeriod(range);
                               body->setReply(reply);
                               return shown;
                             }
@@ -185,6 +185,12 @@ QString ReportBody::shapeOf(const Row& reply) {
                     QString::number(asList(reply.value(S("staff"))).size() >= 2),
                     QString::number(asInt(asMap(reply.value(S("totals"))).value(S("invoices"))) == 0)};
   return parts.join(QLatin1Char('|'));
+}
+
+void ReportBody::setPeriod(const DateRangeChoice& range) {
+  _period->setText(range.all() ? tr("All dates")
+                               : ::tr(S("{from} to {to}"), {{S("from"), Fmt::date(range.fromYmd())},
+                                                            {S("to"), Fmt::date(range.toYmd())}}));
 }
 
 void ReportBody::setReply(const Row& reply) {
@@ -264,12 +270,10 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
     else _pending << std::move(make);
   };
 
-  auto* period = plain(range.all() ? tr("All dates")
-                                   : ::tr(S("{from} to {to}"), {{S("from"), Fmt::date(range.fromYmd())},
-                                                                {S("to"), Fmt::date(range.toYmd())}}),
-                       "muted");
-  period->setObjectName(S("reportPeriod"));
-  col->addWidget(period);
+  _period = plain(QString(), "muted");
+  _period->setObjectName(S("reportPeriod"));
+  setPeriod(range);
+  col->addWidget(_period);
 
   // Key figures.
   const auto kpi = [](const char* label, const char* note, const char* icon, Tone tone) {

@@ -11,6 +11,7 @@
 
 class AsyncView;
 class DataBusReload;
+class QLabel;
 class QTimer;
 class QVBoxLayout;
 class RangeChips;
@@ -59,6 +60,8 @@ public:
   static QString shapeOf(const Row& reply);
   const QString& shape() const { return _shape; }
   void setReply(const Row& reply);
+  // The period the figures are of, said over them.
+  void setPeriod(const DateRangeChoice& range);
   bool complete() const { return _pending.isEmpty(); }
 
 signals:
@@ -74,4 +77,5 @@ private:
   QList<std::function<void(const Row& reply)>> _fills;
   QList<std::function<void()>> _pending;
   QTimer* _more = nullptr;
+  QLabel* _period = nullptr;
 };

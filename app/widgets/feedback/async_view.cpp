@@ -1,14 +1,21 @@
 #include "widgets/feedback/async_view.h"
 
 #include <QAbstractItemView>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <utility>
 
+#include "core/lang.h"
 #include "core/read_scope.h"
 #include "widgets/feedback/error_view.h"
 #include "widgets/feedback/loading_view.h"
 #include "widgets/feedback/pull_refresh.h"
+#include "widgets/feedback/spinner.h"
+#include "widgets/theme/app_theme.h"
 
 namespace {
 const char* const kGeneric = "Something went wrong. Please try again.";
@@ -50,6 +57,12 @@ QFuture<void> AsyncView::reload(bool showSpinner) {
     if (generation != _generation) return;
     _error = e;
     _loading = false;
+    if (std::exchange(_renewing, false)) {
+      // The content standing is of the configuration before: it goes, the error shows.
+      showBusy(false);
+      _data = QVariant();
+      _hasData = false;
+    }
     redraw(false);
   };
   return pending
@@ -61,6 +74,7 @@ QFuture<void> AsyncView::reload(bool showSpinner) {
               _error.reset();
               _loading = false;
               redraw(true);
+              if (std::exchange(_renewing, false)) showBusy(false);
             })
       .onFailed(this, fail)
       .onFailed(this, [fail] { fail(ApiException(QString::fromLatin1(kGeneric), QStringLiteral("error"), 0)); });
@@ -80,6 +94,60 @@ QFuture<void> AsyncView::restart() {
   _loading = true;
   redraw(false);
   return reload();
+}
+
+QFuture<void> AsyncView::renew() {
+  if (!_hasData || !_shown || qobject_cast<LoadingView*>(_shown) || qobject_cast<ErrorView*>(_shown)) {
+    _renewing = false;
+    showBusy(false);
+    return restart();
+  }
+  _error.reset();
+  _renewing = true;
+  QFuture<void> done = reload(false);
+  // Set after the load is asked for: an answer already at hand has been put in place by now.
+  if (_renewing) {
+    _loading = true;
+    showBusy(true);
+  }
+  return done;
+}
+
+void AsyncView::showBusy(bool on) {
+  if (!on) {
+    if (_busy) _busy->hide();
+    return;
+  }
+  if (!_busy) {
+    auto* pill = new QFrame(this);
+    pill->setObjectName(QStringLiteral("busySign"));
+    pill->setProperty("look", QStringLiteral("card"));
+    auto* row = new QHBoxLayout(pill);
+    row->setContentsMargins(AppTheme::spaceM, AppTheme::spaceXs, AppTheme::spaceM, AppTheme::spaceXs);
+    row->setSpacing(AppTheme::spaceS);
+    row->addWidget(new Spinner(16, pill));
+    auto* text = new QLabel(pill);
+    text->setObjectName(QStringLiteral("busyText"));
+    text->setTextFormat(Qt::PlainText);
+    text->setProperty("look", QStringLiteral("muted"));
+    row->addWidget(text);
+    _busy = pill;
+  }
+  if (auto* text = _busy->findChild<QLabel*>(QStringLiteral("busyText"))) text->setText(::tr(QStringLiteral("Loading...")));
+  placeBusy();
+  _busy->show();
+  _busy->raise();
+}
+
+void AsyncView::placeBusy() {
+  if (!_busy) return;
+  _busy->adjustSize();
+  _busy->move((width() - _busy->width()) / 2, AppTheme::spaceS);
+}
+
+void AsyncView::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  placeBusy();
 }
 
 void AsyncView::redraw(bool newData) {
@@ -157,4 +225,6 @@ void AsyncView::place(QWidget* w) {
   if (w->parentWidget() != this) w->setParent(this);
   _layout->addWidget(w);
   w->show();
+  // The busy sign floats over whatever content is shown.
+  if (_busy && _busy->isVisible()) _busy->raise();
 }

@@ -34,6 +34,13 @@ public:
   // shown until now is kept out of sight, and the builder may put the answer in it and hand it
   // back (a period of the same page), which spares making its widgets again.
   QFuture<void> restart();
+  // Loads afresh for a new configuration (another period) while the content shown stays standing
+  // with a busy sign over its top, until the builder puts the answer in it or replaces it. A
+  // failed load takes the content away, which is not of the configuration asked for, and shows
+  // the error. Before anything is shown, the same as restart().
+  QFuture<void> renew();
+  // The busy sign of a renewal, while one loads.
+  QWidget* busySign() const { return _busy; }
 
   bool loading() const { return _loading; }
   bool hasData() const { return _hasData; }
@@ -51,11 +58,14 @@ public:
 
 protected:
   void showEvent(QShowEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
 
 private:
   void place(QWidget* w);
   void redraw(bool newData);
   void pullToReload(QWidget* content);
+  void showBusy(bool on);
+  void placeBusy();
 
   Load _load;
   Builder _builder;
@@ -70,4 +80,6 @@ private:
   int _generation = 0;
   bool _started = false;
   bool _rebuildDue = false;
+  bool _renewing = false;  // a renewal's load, or a newer one, has not answered yet
+  QPointer<QWidget> _busy;
 };
