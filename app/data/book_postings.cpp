@@ -65,6 +65,14 @@ Posting fixedPosting(const char* dr, const char* cr, const QString& amount, cons
 
 using Describe = std::function<QString(const Row& row, int posting, const QHash<qint64, QString>& names)>;
 
+// One way that a posting's descriptions begin: the fixed words in lower case, '#' standing for a
+// run of digits and a '$' at the end when nothing follows them; `when`, when not empty, is the
+// condition on a record (never NULL) under which its description begins so.
+struct Lead {
+  QString words;
+  QString when = {};
+};
+
 struct Source {
   QString refType;
   QString from;
@@ -84,6 +92,8 @@ struct Source {
   // read whole.
   QStringList frames = {};
   std::function<QString(const QString& param, const QString& text)> holds = {};
+  // For a search: by posting, the ways its every description begins (none: not known).
+  QList<QList<Lead>> leads = {};
 };
 
 bool canHold(const QString& frame, const QString& text, bool goesOn = false);
@@ -144,6 +154,10 @@ const QList<Source>& sources() {
                     default: return S("Cost of medicines sold, ") + n;
                   }
                 }};
+    l.last().leads = {{{S("sale s-# \u00b7 ")}, {S("sale s-new \u00b7 ")}},
+                      {{S("discount on s-#$")}, {S("discount on s-new$")}},
+                      {{S("sales tax on s-#$")}, {S("sales tax on s-new$")}},
+                      {{S("cost of medicines sold, s-#$")}, {S("cost of medicines sold, s-new$")}}};
     l.last().frames = {S("sale s-# "), S("sale s-new "), S("discount on s-#"), S("discount on s-new"),
                        S("sales tax on s-#"), S("sales tax on s-new"), S("cost of medicines sold, s-#"),
                        S("cost of medicines sold, s-new"), S(" walk-in")};
@@ -166,6 +180,19 @@ const QList<Source>& sources() {
                                                      : S("for ") + sale;
                   return S("Payment received ") + ref + dot + orElse(str(r, "cust"), "Walk-in");
                 }};
+    {
+      // Nearly every payment is of a bill: those that name one with a number are known without
+      // describing them. The bill is looked up in its key's index alone, and the few bills
+      // without a number as a document shows it (none, below 1, too large, or text, which SQL
+      // orders above every number) are found through the number's index.
+      const QString ofBill = S("(EXISTS (SELECT 1 FROM sales x WHERE x.uid = p.sale_uid) AND p.sale_uid NOT IN (SELECT "
+                               "x.uid FROM sales x WHERE x.no IS NULL OR x.no < 1 OR x.no >= 9.2e18))");
+      l.last().leads = {{{S("payment received for s-# \u00b7 "), ofBill},
+                         {S("payment received receipt r-# \u00b7 "),
+                          QStringLiteral("(NOT %1 AND typeof(p.no) = 'integer' AND p.no >= 1 AND p.no < 9.2e18)").arg(ofBill)},
+                         {S("payment received receipt r-new \u00b7 "),
+                          QStringLiteral("(NOT %1 AND p.no IS NULL)").arg(ofBill)}}};
+    }
     l.last().frames = {S("payment received for s-# "), S("payment received receipt r-# "),
                        S("payment received receipt r-new "), S(" walk-in")};
     l.last().holds = [](const QString& p, const QString&) {
@@ -181,6 +208,7 @@ const QList<Source>& sources() {
                          (bill.isEmpty() ? QString() : S(" (bill ") + bill + S(")")) + dot +
                          orElse(str(r, "sup"), "No supplier");
                 }};
+    l.last().leads = {{{S("purchase p-#")}, {S("purchase p-new")}}};
     l.last().frames = {S("purchase p-# "), S("purchase p-new "), S(" no supplier")};
     // The bill's number stands inside the fixed words: a text that can start in the words before
     // it or reach past it is looked for on every row.
@@ -201,6 +229,7 @@ const QList<Source>& sources() {
                   return S("Paid to supplier") + (pur.isEmpty() ? QString() : S(" for ") + pur) + dot +
                          orElse(str(r, "sup"), "Supplier");
                 }};
+    l.last().leads = {{{S("paid to supplier")}}};
     l.last().frames = {S("paid to supplier "), S("paid to supplier for p-# "), S(" supplier")};
     l.last().holds = [](const QString& p, const QString&) {
       return QStringLiteral("sp.supplier_uid IN (SELECT x.uid FROM suppliers x WHERE %1)").arg(mayHold(S("x.name"), p));
@@ -209,6 +238,7 @@ const QList<Source>& sources() {
                 S("c.rowid"), S("c.rowid"), S("c.uid"), S("c.name AS name"),
                 {fixedPosting("1003", "9001", S("IFNULL(c.opening_balance, 0)"))},
                 [](const Row& r, int, const QHash<qint64, QString>&) { return S("Opening udhaar") + dot + str(r, "name"); }};
+    l.last().leads = {{{S("opening udhaar \u00b7 ")}}};
     l.last().frames = {S("opening udhaar ")};
     l.last().holds = [](const QString& p, const QString&) { return mayHold(S("c.name"), p); };
     l << Source{S("sup_opening"), S("suppliers su"), S("IFNULL(su.opening_balance, 0) <> 0"), S("su.created_at"),
@@ -217,6 +247,7 @@ const QList<Source>& sources() {
                 [](const Row& r, int, const QHash<qint64, QString>&) {
                   return S("Opening balance owed") + dot + str(r, "name");
                 }};
+    l.last().leads = {{{S("opening balance owed \u00b7 ")}}};
     l.last().frames = {S("opening balance owed ")};
     l.last().holds = [](const QString& p, const QString&) { return mayHold(S("su.name"), p); };
     l << Source{S("stock"), S("stock_moves m LEFT JOIN batches b ON b.uid = m.batch_uid"),
@@ -239,6 +270,11 @@ const QList<Source>& sources() {
                                        (batch.isEmpty() ? QString() : S(" (batch ") + batch + S(")"));
                   return labels.value(str(r, "reason")) + dot + item;
                 }};
+    l.last().leads = {{{S("opening stock \u00b7 "), S("m.reason = 'opening'")},
+                       {S("stock count \u00b7 "), S("m.reason = 'adjust'")},
+                       {S("expired stock written off \u00b7 "), S("m.reason = 'expired'")},
+                       {S("damaged stock written off \u00b7 "), S("m.reason = 'damaged'")},
+                       {S("returned to supplier \u00b7 "), S("m.reason = 'return'")}}};
     l.last().frames = {S("opening stock "), S("stock count "), S("expired stock written off "),
                        S("damaged stock written off "), S("returned to supplier "), S(" medicine")};
     // The free text is the medicine's name and then its batch's " (batch ...)": a text within one
@@ -271,6 +307,7 @@ const QList<Source>& sources() {
                          QStringLiteral("(CASE WHEN %1 THEN %2 ELSE a.id END)").arg(debitNature, acct("9001")),
                          S("IFNULL(a.opening_balance, 0)"), {}}},
                 [](const Row& r, int, const QHash<qint64, QString>&) { return S("Opening balance") + dot + str(r, "name"); }};
+    l.last().leads = {{{S("opening balance \u00b7 ")}}};
     l << Source{S("voucher"), S("acc_vouchers v"), S("v.deleted = 0"), S("v.date"), S("v.id"), S("v.id"),
                 S("CAST(v.id AS TEXT)"),
                 S("v.kind AS kind, v.no AS no, v.party AS party, v.note AS note, v.debit_account_id AS dra, "
@@ -316,6 +353,21 @@ bool canHold(const QString& frame, const QString& text, bool goesOn) {
   for (qsizetype fi = 0; fi < frame.size(); ++fi)
     if (from(fi, 0)) return true;
   return false;
+}
+
+// Whether every description that begins with the lead holds the text: it stands in the lead's
+// words between their digits.
+bool leadHolds(const Lead& l, const QString& text) {
+  const QString words = l.words.endsWith(QLatin1Char('$')) ? l.words.chopped(1) : l.words;
+  for (const QString& part : words.split(QLatin1Char('#')))
+    if (part.contains(text)) return true;
+  return false;
+}
+
+// Whether no description that begins with the lead can hold the text: nothing follows its words,
+// and they cannot.
+bool leadBars(const Lead& l, const QString& text) {
+  return l.words.endsWith(QLatin1Char('$')) && !canHold(l.words.chopped(1), text);
 }
 
 // Numbered parameters, each value bound once however often the text names it.
@@ -768,6 +820,7 @@ BookPostings::Nets BookPostings::scan(Db& db, const Bounds& bounds) {
     for (int k = 0; k < s.postings.size(); ++k) {
       const Posting& p = s.postings[k];
       if (bounds.account > 0 && !touches(p, target)) continue;
+      if (bounds.postings && !bounds.postings->contains(si * 8 + k)) continue;
       if (p.fixed() || oneSided(p)) {
         if (!fixedGroup.contains(p.join)) {
           fixedGroup.insert(p.join, int(groups.size()));
@@ -877,6 +930,7 @@ BookPostings::Nets BookPostings::netsOf(const QList<BookLine>& lines, const Boun
     if (!inBounds(l.date, bounds.lo, bounds.hi)) continue;
     if (bounds.account > 0 && l.accountId != bounds.account) continue;
     if (!bounds.refType.isEmpty() && l.refType != bounds.refType) continue;
+    if (bounds.postings && !bounds.postings->contains(int(l.seq / 16 / kRankSpan) * 8 + int((l.seq / 2) % 8))) continue;
     const double c = std::round(l.amount * 100.0);
     Pair& p = out[l.accountId];
     for (Sums* s : {&p.all, &p.part}) {
@@ -979,8 +1033,11 @@ SourceParts partsOf(const BookPostings::LineQuery& q, int si, const Target& targ
     if (q.only) {
       const auto listed = q.only->constFind(si * 8 + k);
       if (listed == q.only->constEnd()) continue;
-      only = QStringLiteral(" AND %1 IN (SELECT value FROM json_each(%2))")
-                 .arg(s.rank, b(QStringLiteral("only%1").arg(si * 8 + k), *listed));
+      const bool except = listed->startsWith(QLatin1Char('!'));
+      const QString list = except ? listed->mid(1) : *listed;
+      if (!list.isEmpty())
+        only = QStringLiteral(" AND %1 %2IN (SELECT value FROM json_each(%3))")
+                   .arg(s.rank, except ? S("NOT ") : QString(), b(QStringLiteral("only%1").arg(si * 8 + k), list));
     }
     const QString c = few ? centsEach(p) : cents(p);
     const QString join = joinOf(p, few);
@@ -1340,43 +1397,97 @@ QHash<qint64, QString> BookPostings::describeMatching(Db& db, LineQuery& q, cons
   QHash<qint64, QString> names;
   for (const QVariant& v : db.query(S("SELECT id, name FROM acc_accounts")))
     names.insert(v.toMap().value(S("id")).toLongLong(), asStr(v.toMap().value(S("name"))));
-  QHash<int, QString> only;
+  // By posting: the ranks of the records whose lines are in, or (`except`) left out.
+  QHash<int, QStringList> listed;
+  QSet<int> except;
   const QList<Source>& all = sources();
   for (int si = 0; si < all.size(); ++si) {
     const Source& s = all[si];
     if (!q.refType.isEmpty() && s.refType != q.refType) continue;
+    // A posting whose every way of beginning holds the text is in whole; one whose every way
+    // of beginning bars it is out; where some ways of beginning hold it and say on which records,
+    // only the other records are described.
+    QList<int> read;
+    QHash<int, QString> sure;
+    for (int k = 0; k < s.postings.size(); ++k) {
+      const QList<Lead> leads = s.leads.value(k);
+      if (!leads.isEmpty()) {
+        bool whole = true, barred = true;
+        QStringList when;
+        for (const Lead& l : leads) {
+          const bool holds = leadHolds(l, text);
+          whole = whole && holds;
+          barred = barred && leadBars(l, text);
+          if (holds && !l.when.isEmpty()) when << l.when;
+        }
+        if (whole) {
+          listed.insert(si * 8 + k, {});
+          except.insert(si * 8 + k);
+          continue;
+        }
+        if (barred) continue;
+        if (!when.isEmpty()) {
+          sure.insert(k, QStringLiteral("IFNULL((%1), 0)").arg(when.join(S(") OR ("))));
+          listed.insert(si * 8 + k, {});
+          except.insert(si * 8 + k);
+        }
+      }
+      read << k;
+    }
+    if (read.isEmpty()) continue;
     Binder b;
     QString where = rangeCond(s.date, q.from, q.to, b);
     // A text that no fixed words can hold (nor reach over the dot) lies in the free text: only the
     // rows whose free text can hold it are described.
+    QString free = S("1");
     const QString rest = text.startsWith(QLatin1Char(' ')) ? text.mid(1) : text;
     if (s.holds && !rest.isEmpty() && !text.contains(dot.at(1)) &&
         std::none_of(s.frames.begin(), s.frames.end(), [&](const QString& f) { return canHold(f, text); }))
       if (const QString holds = s.holds(S("@text"), text); !holds.isEmpty())
-        where += S(" AND ") + QString(holds).replace(S("@text"), b(S("text"), rest));
-    DbRows rows = db.rows(QStringLiteral("SELECT %1 AS rnk, %2 FROM %3 WHERE %4 AND %5")
-                              .arg(s.rank, s.fields, s.from, s.where, where),
+        free = QString(holds).replace(S("@text"), b(S("text"), rest));
+    // The records a posting needs described: for one taken whole but for some, those some.
+    QStringList needed, extra;
+    for (int k : read) {
+      if (sure.contains(k)) {
+        needed << QStringLiteral("NOT %1").arg(sure.value(k));
+        extra << QStringLiteral("%1 AS sure%2").arg(sure.value(k)).arg(k);
+      } else if (!needed.contains(free)) {
+        needed << free;
+      }
+    }
+    where += QStringLiteral(" AND ((%1))").arg(needed.join(S(") OR (")));
+    DbRows rows = db.rows(QStringLiteral("SELECT %1 AS rnk, %2%3 FROM %4 WHERE %5 AND %6")
+                              .arg(s.rank, s.fields, extra.isEmpty() ? QString() : S(", ") + extra.join(S(", ")), s.from,
+                                   s.where, where),
                           b.args);
     // One row map for every record, its values replaced in place: the descriptions only read it.
     Row r;
-    const int cols = rows.columns();
+    const int cols = rows.columns() - int(extra.size());
     for (int c = 1; c < cols; ++c) r.insert(rows.name(c), QVariant());
     std::vector<Row::iterator> slot(static_cast<size_t>(cols));
     for (int c = 1; c < cols; ++c) slot[size_t(c)] = r.find(rows.name(c));
+    QHash<int, int> sureAt;
+    for (int c = cols; c < rows.columns(); ++c) sureAt.insert(rows.name(c).mid(4).toInt(), c);
     while (rows.next()) {
       const qint64 rank = rows.integer(0);
       for (int c = 1; c < cols; ++c) *slot[size_t(c)] = rows.value(c);
-      for (int k = 0; k < s.postings.size(); ++k) {
+      for (int k : read) {
+        const int at = sureAt.value(k, -1);
+        // In by its beginning.
+        if (at >= 0 && rows.integer(at) != 0) continue;
         const QString d = s.describe(r, k, names).left(255);
-        if (!d.toLower().contains(text)) continue;
-        QString& list = only[si * 8 + k];
-        list += list.isEmpty() ? QStringLiteral("[") : QStringLiteral(",");
-        list += QString::number(rank);
-        out.insert((qint64(si) * kRankSpan + rank) * 8 + k, d);
+        const bool holds = d.toLower().contains(text);
+        if (holds) out.insert((qint64(si) * kRankSpan + rank) * 8 + k, d);
+        if (holds != (at >= 0)) listed[si * 8 + k] << QString::number(rank);
       }
     }
   }
-  for (QString& list : only) list += QLatin1Char(']');
+  QHash<int, QString> only;
+  for (auto it = listed.cbegin(); it != listed.cend(); ++it) {
+    const bool out = except.contains(it.key());
+    if (out && it->isEmpty()) only.insert(it.key(), S("!"));
+    else if (!it->isEmpty()) only.insert(it.key(), (out ? S("![") : S("[")) + it->join(QLatin1Char(',')) + S("]"));
+  }
   q.only = only;
   return out;
 }

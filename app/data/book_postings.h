@@ -1,6 +1,7 @@
 #pragma once
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -51,6 +52,8 @@ public:
     bool sides = false;
     // Only the lines of this kind of record (empty: every kind).
     QString refType = {};
+    // When set: only the lines of these postings, each keyed source * 8 + posting.
+    std::optional<QSet<int>> postings = {};
   };
 
   // The sums by account from aggregate queries over the records.
@@ -70,7 +73,9 @@ public:
                                                      // newest first, then kind, source key, seq
     std::optional<qint64> limit;  // none: every line
     qint64 offset = 0;
-    // When set: only the lines of these postings of these records, as describeMatching leaves it.
+    // When set: only the lines of these postings (keyed source * 8 + posting), of the records
+    // listed as a JSON list of their ranks; a list after a '!' names the records left out of
+    // all the posting's records (a '!' alone: every record), as describeMatching leaves it.
     std::optional<QHash<int, QString>> only = {};
   };
   static QList<BookLine> lines(Db& db, const LineQuery& query);
@@ -78,7 +83,9 @@ public:
   // hold the text (in lower case), keyed by their lines' seq / 2; the query is narrowed to
   // those postings' lines. Each record is read once for all its postings, without its amounts;
   // where the text cannot stand in a kind's fixed words, only the records whose names can hold
-  // it are read.
+  // it are read. A posting whose fixed first words hold the text is taken whole, without
+  // reading its records (or only those that may begin otherwise: the ones of them that do not
+  // hold it are left out by a '!' list), and gives no descriptions here.
   static QHash<qint64, QString> describeMatching(Db& db, LineQuery& query, const QString& lowerText);
   // Sum of the signed amounts (debit positive) of the first `count` lines of the query's order,
   // in cents.

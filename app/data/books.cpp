@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QHash>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -72,11 +73,20 @@ Cache& cache() {
 }
 
 QString boundsKey(const BookPostings::Bounds& b) {
-  return QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+  QString postings = S("all");
+  if (b.postings) {
+    QList<int> keys = b.postings->values();
+    std::sort(keys.begin(), keys.end());
+    QStringList parts;
+    for (int k : keys) parts << QString::number(k);
+    postings = parts.join(QLatin1Char(','));
+  }
+  return QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8")
       .arg(b.lo, b.hi, b.split, b.refType)
       .arg(b.account)
       .arg(b.sides ? 1 : 0)
-      .arg(Books::_reference ? 1 : 0);
+      .arg(Books::_reference ? 1 : 0)
+      .arg(postings);
 }
 
 QVariantList accountRows(Db& db) {

@@ -1,4 +1,5 @@
 #include <QHash>
+#include <QSet>
 #include <algorithm>
 #include <cmath>
 
@@ -187,30 +188,15 @@ QVariant Books::journal(std::optional<qint64> account, const QVariant& fromValue
     lq.to = hi;
     lq.refType = refType;
     lq.order = BookPostings::LineQuery::Journal;
-    if (!q.isEmpty()) {
-      // A search reads the descriptions record by record first, and then only the lines whose
-      // description holds the text.
-      const QHash<qint64, QString> found = BookPostings::describeMatching(db, lq, q);
-      QList<BookLine> kept;
-      if (!found.isEmpty()) {
-        QList<BookLine> all = BookPostings::lines(db, lq);
-        for (BookLine& l : all) {
-          l.description = found.value(l.seq / 2);
-          if (keep(l)) kept << l;
-        }
-      }
-      takePage(kept);
-    } else {
-      lq.limit = limit;
-      lq.offset = offset;
-      page = BookPostings::lines(db, lq);
-      BookPostings::describe(db, page);
+    // The count and the totals of every line of the query's postings, from the sums.
+    const auto addSums = [&](const std::optional<QSet<int>>& postings) {
       BookPostings::Bounds b;
       b.lo = lo;
       b.hi = hi;
       b.account = acct;
       b.sides = true;
       b.refType = refType;
+      b.postings = postings;
       const BookPostings::Nets n = _sums(b);
       for (auto it = n.begin(); it != n.end(); ++it) {
         if (acct != 0 && it.key() != acct) continue;
@@ -218,6 +204,57 @@ QVariant Books::journal(std::optional<qint64> account, const QVariant& fromValue
         credit += it->all.credit / 100.0;
         total += it->all.count;
       }
+    };
+    if (!q.isEmpty()) {
+      // A search reads the descriptions record by record first, and then only the lines whose
+      // description holds the text; the postings whose first words hold it are taken whole (but
+      // for the records left out), counted from the sums, and only their page's lines are read.
+      const QHash<qint64, QString> found = BookPostings::describeMatching(db, lq, q);
+      QHash<int, QString> listed, leftOut;
+      QSet<int> whole;
+      for (auto it = lq.only->cbegin(); it != lq.only->cend(); ++it) {
+        if (!it->startsWith(QLatin1Char('!'))) {
+          listed.insert(it.key(), *it);
+          continue;
+        }
+        whole.insert(it.key());
+        if (it->size() > 1) leftOut.insert(it.key(), it->mid(1));
+      }
+      QList<BookLine> kept;
+      if (!listed.isEmpty()) {
+        BookPostings::LineQuery some = lq;
+        some.only = listed;
+        QList<BookLine> all = BookPostings::lines(db, some);
+        for (BookLine& l : all) {
+          l.description = found.value(l.seq / 2);
+          if (keep(l)) kept << l;
+        }
+      }
+      if (whole.isEmpty()) {
+        takePage(kept);
+      } else {
+        total = kept.size();
+        for (const BookLine& l : kept) (l.isDebit ? debit : credit) += l.amount;
+        addSums(whole);
+        if (!leftOut.isEmpty()) {
+          BookPostings::LineQuery out = lq;
+          out.only = leftOut;
+          for (const BookLine& l : BookPostings::lines(db, out)) {
+            (l.isDebit ? debit : credit) -= l.amount;
+            --total;
+          }
+        }
+        lq.limit = limit;
+        lq.offset = offset;
+        page = BookPostings::lines(db, lq);
+        BookPostings::describe(db, page);
+      }
+    } else {
+      lq.limit = limit;
+      lq.offset = offset;
+      page = BookPostings::lines(db, lq);
+      BookPostings::describe(db, page);
+      addSums(std::nullopt);
     }
   }
   QVariantList rows;

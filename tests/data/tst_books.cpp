@@ -541,24 +541,35 @@ private slots:
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
     QTest::addColumn<QString>("kind");
-    QTest::newRow("every line") << "" << "" << "" << "";
-    QTest::newRow("a closed range") << "" << "2024-06-12" << "2024-06-14" << "";
-    QTest::newRow("from a day on") << "" << "2024-06-14" << "" << "";
-    QTest::newRow("up to a day") << "" << "" << "2024-06-13" << "";
-    QTest::newRow("cash") << "1001" << "" << "" << "";
-    QTest::newRow("receivable, in a range") << "1003" << "2024-06-12" << "2024-06-15" << "";
-    QTest::newRow("stock") << "1004" << "" << "" << "";
-    QTest::newRow("stock adjustment") << "4006" << "" << "" << "";
-    QTest::newRow("sales") << "" << "" << "" << "sale";
-    QTest::newRow("stock moves") << "" << "" << "" << "stock";
-    QTest::newRow("vouchers, in a range") << "" << "2024-06-13" << "2024-06-15" << "voucher";
-    QTest::newRow("cost of sales, sales only") << "4001" << "" << "" << "sale";
+    QTest::addColumn<QString>("q");  // a search; empty: none
+    QTest::newRow("every line") << "" << "" << "" << "" << "";
+    QTest::newRow("a closed range") << "" << "2024-06-12" << "2024-06-14" << "" << "";
+    QTest::newRow("from a day on") << "" << "2024-06-14" << "" << "" << "";
+    QTest::newRow("up to a day") << "" << "" << "2024-06-13" << "" << "";
+    QTest::newRow("cash") << "1001" << "" << "" << "" << "";
+    QTest::newRow("receivable, in a range") << "1003" << "2024-06-12" << "2024-06-15" << "" << "";
+    QTest::newRow("stock") << "1004" << "" << "" << "" << "";
+    QTest::newRow("stock adjustment") << "4006" << "" << "" << "" << "";
+    QTest::newRow("sales") << "" << "" << "" << "sale" << "";
+    QTest::newRow("stock moves") << "" << "" << "" << "stock" << "";
+    QTest::newRow("vouchers, in a range") << "" << "2024-06-13" << "2024-06-15" << "voucher" << "";
+    QTest::newRow("cost of sales, sales only") << "4001" << "" << "" << "sale" << "";
+    // Short searches whose words begin most descriptions: those postings are taken whole, but for
+    // the records that begin otherwise and do not hold the text.
+    QTest::newRow("one letter") << "" << "" << "" << "" << "s";
+    QTest::newRow("one letter, cash, in a range") << "1001" << "2024-06-12" << "2024-06-14" << "" << "a";
+    QTest::newRow("two letters") << "" << "" << "" << "" << "Sa";
+    QTest::newRow("a payment's words") << "" << "" << "" << "" << "receipt";
+    QTest::newRow("a bill's payment") << "" << "" << "" << "payment" << "for s-";
+    QTest::newRow("stock words") << "" << "" << "" << "" << "stock";
+    QTest::newRow("a letter of a name") << "1003" << "" << "" << "" << "n";
   }
   void journalPagesAreTheWholeListsRows() {
     QFETCH(QString, account);
     QFETCH(QString, from);
     QFETCH(QString, to);
     QFETCH(QString, kind);
+    QFETCH(QString, q);
     const QString supplier = onWorker([] { return Repo::saveSupplier(Row{{"name", "Hamid"}, {"opening_balance", 40}}).value("uid").toString(); });
     const QString cust = Seed::customer("Sana", "0305", 25);
     QStringList meds;
@@ -593,7 +604,7 @@ private slots:
     const auto journal = [&](const Books::Paging& p) {
       return mapOf(onWorker([&] {
         return Books::journal(id > 0 ? std::optional<qint64>(id) : std::nullopt, from.isEmpty() ? QVariant() : from,
-                              to.isEmpty() ? QVariant() : to, kind.isEmpty() ? QVariant() : kind, {}, p);
+                              to.isEmpty() ? QVariant() : to, kind.isEmpty() ? QVariant() : kind, q, p);
       }));
     };
     const Row whole = journal(Books::Paging{50000, 0, true});
