@@ -6,9 +6,10 @@
 // 10 ms timer on the window's event loop meanwhile, and the peak memory after it; and the save
 // of a sale while a report of all history and the medicine list are loading.
 //
-// Targets: complete within 0.3 s (a report over all history within 1.5 times the time of its
-// reads alone against SQLite's C API, printed beside it); the event loop never late by more than
-// 50 ms; a sale saved within 0.3 s while the long reads load; peak memory no more than 200 MB.
+// Targets: complete within 0.3 s (a report over a year or all history within 1.5 times the time
+// of its reads alone against SQLite's C API, printed beside it); the event loop never late by
+// more than 50 ms; a sale saved within 0.3 s while the long reads load; peak memory no more than
+// 200 MB; a page whose period changes (Home, Reports) never replaced by a loading view meanwhile.
 //
 // Build in Release (scripts/build.sh) and run build/bench/bench_screens [kept folder] [only]: the
 // folder is bench_repo's (its 100000/ file is seeded there when missing and never changed: each
@@ -28,6 +29,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -41,6 +43,7 @@
 #include "bench_shop.h"
 #include "raw_report.h"
 #include "core/clock.h"
+#include "core/fmt.h"
 #include "core/data_bus.h"
 #include "data/app_db.h"
 #include "screens/account/login_screen.h"
@@ -49,6 +52,7 @@
 #include "screens/root/root_gate.h"
 #include "screens/selling/pos_screen.h"
 #include "screens/selling/product_list_model.h"
+#include "screens/shared/seg_buttons.h"
 #include "screens/shell/app_drawer.h"
 #include "screens/shell/home_shell.h"
 #include "support/app_window.h"
@@ -286,9 +290,9 @@ bool oneLineBill(Bench& b, const QString& name) {
   return true;
 }
 
-// The least work of a report over all history against SQLite's C API on a read-only connection
-// of its own: the best of three after one to warm the file's pages.
-double rawAllHistoryMs(const QString& file) {
+// The least work of a report from the day `first` to today against SQLite's C API on a
+// read-only connection of its own: the best of three after one to warm the file's pages.
+double rawReportMs(const QString& file, const QString& first) {
   sqlite3* h = nullptr;
   if (sqlite3_open_v2(file.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return -1;
   double best = 1e18;
@@ -299,12 +303,20 @@ double rawAllHistoryMs(const QString& file) {
     QElapsedTimer t;
     for (int i = 0; i < 4; ++i) {
       t.start();
-      rawsql::rawReport(s, QStringLiteral("0000-00-00"), end, today.toLatin1());
+      rawsql::rawReport(s, first, end, today.toLatin1());
       if (i > 0) best = std::min(best, double(t.nsecsElapsed()) / 1e6);
     }
   }
   sqlite3_close(h);
   return best;
+}
+
+double rawAllHistoryMs(const QString& file) { return rawReportMs(file, QStringLiteral("0000-00-00")); }
+
+// The year up to today, as a custom range of the reports' picker.
+DateRangeChoice customYear() {
+  const QDate today = DateRangeChoice::_today();
+  return DateRangeChoice::custom(today.addDays(-364), today);
 }
 
 // The time of the kept file's latest sale. The file is seeded once and kept: its sales end on
@@ -349,15 +361,21 @@ int measureSize(const QString& kept, QSize size, const QString& only, const QStr
   const double rawMs = wanted(QStringLiteral("Reports, All"))
                            ? rawAllHistoryMs(QDir(w.dataFolder()).filePath(QStringLiteral("calvora.db")))
                            : 0;
+  const double rawYearMs = wanted(QStringLiteral("Reports, a custom year"))
+                               ? rawReportMs(QDir(w.dataFolder()).filePath(QStringLiteral("calvora.db")),
+                                             customYear().fromYmd())
+                               : 0;
   Watch watch;
   w.start();
   Bench b(w, watch);
   QJsonArray figures;
-  const auto record = [&](const QString& name, const Measured& m, double target) {
-    std::printf("  %4dx%-4d %-48s %9.0f ms  late %6.0f ms  peak %5.0f MB\n", size.width(), size.height(),
-                qPrintable(name), m.ms, m.lateMs, m.peakMb);
+  const auto record = [&](const QString& name, const Measured& m, double target, bool stood = true) {
+    std::printf("  %4dx%-4d %-48s %9.0f ms  late %6.0f ms  peak %5.0f MB%s\n", size.width(), size.height(),
+                qPrintable(name), m.ms, m.lateMs, m.peakMb, stood ? "" : "  the page was replaced meanwhile");
     std::fflush(stdout);
-    figures.append(QJsonObject{{"name", name}, {"ms", m.ms}, {"late", m.lateMs}, {"peak", m.peakMb}, {"target", target}});
+    QJsonObject o{{"name", name}, {"ms", m.ms}, {"late", m.lateMs}, {"peak", m.peakMb}, {"target", target}};
+    if (!stood) o.insert("replaced", true);
+    figures.append(o);
   };
 
   // Signing in: the address and password typed, then Enter, until the dashboard is complete.
@@ -382,6 +400,9 @@ int measureSize(const QString& kept, QSize size, const QString& only, const QStr
     double target = kTargetMs;
     bool twice = false;  // again after the first visit, as a person comes back to it
     int layout = 0;      // 0 both, 1 the wide window's only, 2 the narrow window's only
+    // When set: what must hold all the while, the page's figures standing (not replaced by a
+    // loading view) until the new ones are in.
+    std::function<bool()> standing = {};
   };
   const auto shownAny = [](std::initializer_list<const char*> names) {
     return [names = QList<const char*>(names)] {
@@ -464,15 +485,22 @@ int measureSize(const QString& kept, QSize size, const QString& only, const QStr
   screens << Screen{QStringLiteral("Reports open (F8)"), [&] { b.home(); }, [&] { b.key(Qt::Key_F8); },
                     reportMade};
   screens << Screen{QStringLiteral("Reports, All"), [] {}, [] { Bench::click(allChip()); },
-                    reportMade, kReadsRatio * rawMs};
+                    reportMade, kReadsRatio * rawMs, false, 0,
+                    [] { return shownNamed(QStringLiteral("reportBody")) != nullptr; }};
+  // The wide page's chips beside its chart, the narrow page's picker over its figures.
+  const auto daysButton = [](int n) -> QWidget* {
+    if (QWidget* chip = shownNamed(QStringLiteral("daysChip%1").arg(n))) return chip;
+    auto* picker = qobject_cast<SegButtons*>(shownNamed(QStringLiteral("daysPicker")));
+    return picker ? picker->buttonFor(n) : nullptr;
+  };
   screens << Screen{QStringLiteral("Home, 7 days to 30"),
                     [&] {
                       b.home();
-                      Bench::click(shownNamed(QStringLiteral("daysChip7")));
+                      Bench::click(daysButton(7));
                       b.settle();
                     },
-                    [] { Bench::click(shownNamed(QStringLiteral("daysChip30"))); }, shownAny({"dashboardBody"}),
-                    kTargetMs, false, 1};
+                    [&] { Bench::click(daysButton(30)); }, shownAny({"dashboardBody"}), kTargetMs, false, 0,
+                    [] { return shownNamed(QStringLiteral("dashboardBody")) != nullptr; }};
   screens << Screen{QStringLiteral("Sale saved (Ctrl+Enter), nothing loading"),
                     [&] {
                       b.home();
@@ -496,16 +524,93 @@ int measureSize(const QString& kept, QSize size, const QString& only, const QStr
                     },
                     [&] { b.key(Qt::Key_Return, Qt::ControlModifier); }, shownAny({"saleDoneBar"})};
 
+  // Lists over all of the shop's records, and periods over a year: the stock's history, the
+  // journal searched for one letter and for two, and the report of a year picked as a custom
+  // range, its figures standing until the new ones are in.
+  const auto historyTab = [&] {
+    b.home();
+    b.key(Qt::Key_F7);
+    b.settle();
+  };
+  const auto journalSearch = [&] {
+    QWidget* box = shownNamed(QStringLiteral("journalSearch"));
+    if (!box) {
+      b.home();
+      Bench::click(b.menuTile(QStringLiteral("Journal")));
+      b.settle();
+      box = shownNamed(QStringLiteral("journalSearch"));
+    }
+    QLineEdit* e = !box ? nullptr : qobject_cast<QLineEdit*>(box) ? qobject_cast<QLineEdit*>(box) : box->findChild<QLineEdit*>();
+    if (!e) return;
+    e->setFocus();
+    if (!e->text().isEmpty()) {
+      e->clear();
+      QTest::keyClick(e, Qt::Key_Return);
+      b.settle();
+    }
+  };
+  // As the search above: Enter asks at once.
+  const auto search = [&](const QString& text) {
+    return [&b, text] {
+      QTest::keyClicks(b.window().focus(), text);
+      QTest::keyClick(b.window().focus(), Qt::Key_Return);
+    };
+  };
+  screens << Screen{QStringLiteral("Inventory, History tab first open"), historyTab,
+                    [] { Bench::click(shownNamed(QStringLiteral("chip_4"))); }, shownAny({"moveTile"})};
+  screens << Screen{QStringLiteral("Inventory, History tab after new sales"),
+                    [&] {
+                      b.home();
+                      for (const char* name : {"Amo", "Para", "Ibu"}) {
+                        oneLineBill(b, QString::fromLatin1(name));
+                        b.key(Qt::Key_Return, Qt::ControlModifier);
+                        b.settle();
+                      }
+                      historyTab();
+                    },
+                    [] { Bench::click(shownNamed(QStringLiteral("chip_4"))); }, shownAny({"moveTile"})};
+  screens << Screen{QStringLiteral("Journal search, one letter (S)"), journalSearch, search(QStringLiteral("S")),
+                    shownAny({"journalTotals", "pagedEmptyScroll"})};
+  screens << Screen{QStringLiteral("Journal search, two letters (Sa)"), journalSearch, search(QStringLiteral("Sa")),
+                    shownAny({"journalTotals", "pagedEmptyScroll"})};
+  screens << Screen{QStringLiteral("Reports, a custom year"),
+                    [&] {
+                      b.home();
+                      b.key(Qt::Key_F8);
+                      b.settle();
+                    },
+                    [] {
+                      if (auto* page = qobject_cast<ReportsScreen*>(shownNamed(QStringLiteral("reportsScreen"))))
+                        page->_setRange(customYear());
+                    },
+                    // Complete once the report says it is of that year.
+                    [] {
+                      auto* period = qobject_cast<QLabel*>(shownNamed(QStringLiteral("reportPeriod")));
+                      return reportMade() && period && period->text().contains(Fmt::date(customYear().fromYmd()));
+                    },
+                    kReadsRatio * rawYearMs, false, 0, [] { return shownNamed(QStringLiteral("reportBody")) != nullptr; }};
+
   for (const Screen& s : screens) {
     if (!wanted(s.name) || (s.layout == 1 && !b.wide()) || (s.layout == 2 && b.wide())) continue;
     for (int round = 0; round < (s.twice ? 2 : 1); ++round) {
       s.prepare();
+      // What must stand is looked at every 5 ms while the screen changes.
+      bool stood = true;
+      QTimer look;
+      if (s.standing) {
+        look.setInterval(5);
+        QObject::connect(&look, &QTimer::timeout, [&] { stood = stood && s.standing(); });
+        look.start();
+      }
       const Measured m = b.time(s.act, s.done);
-      record(s.twice ? s.name + (round ? QStringLiteral(", again") : QStringLiteral(", first")) : s.name, m, s.target);
+      look.stop();
+      record(s.twice ? s.name + (round ? QStringLiteral(", again") : QStringLiteral(", first")) : s.name, m, s.target,
+             stood);
     }
   }
   b.home();
   if (rawMs > 0) figures.append(QJsonObject{{"raw", rawMs}});
+  if (rawYearMs > 0) figures.append(QJsonObject{{"rawYear", rawYearMs}});
   QFile f(out);
   if (!f.open(QIODevice::WriteOnly)) return 1;
   f.write(QJsonDocument(figures).toJson());
@@ -561,10 +666,12 @@ int main(int argc, char** argv) {
     const double ms = o["ms"].toDouble(), late = o["late"].toDouble(), peak = o["peak"].toDouble();
     const bool msOk = ms >= 0 && ms <= o["target"].toDouble();
     const bool lateOk = late <= kLateTargetMs, peakOk = peak <= kPeakTargetMb;
-    met = met && msOk && lateOk && peakOk;
+    // A page replaced by a loading view while it should have stood is a miss of its time.
+    const bool stood = !o["replaced"].toBool();
+    met = met && msOk && lateOk && peakOk && stood;
     return QStringLiteral("%1%2 %3%4 %5%6")
         .arg(ms < 0 ? QStringLiteral("never") : QString::number(ms, 'f', 0), 8)
-        .arg(msOk ? QLatin1Char(' ') : QLatin1Char('!'))
+        .arg(msOk && stood ? QLatin1Char(' ') : QLatin1Char('!'))
         .arg(late, 7, 'f', 0)
         .arg(lateOk ? QLatin1Char(' ') : QLatin1Char('!'))
         .arg(peak, 6, 'f', 0)
@@ -582,6 +689,7 @@ int main(int argc, char** argv) {
     QString line = QStringLiteral("%1 %2 %3").arg(name, -52).arg(cell(o)).arg(cell(other));
     if (o["target"].toDouble() != kTargetMs)
       line += QStringLiteral("  (target %1 ms: 1.5 x the reads alone)").arg(o["target"].toDouble(), 0, 'f', 0);
+    if (o["replaced"].toBool() || other["replaced"].toBool()) line += QStringLiteral("  (page replaced by a loading view)");
     std::printf("%s\n", qPrintable(line));
   }
   for (qsizetype k = 0; k < bySize.size(); ++k)
@@ -589,6 +697,11 @@ int main(int argc, char** argv) {
       if (v.toObject().contains("raw"))
         std::printf("%dx%d: a report over all history, its reads alone through SQLite's C API: %.0f ms\n",
                     sizes[k].width(), sizes[k].height(), v.toObject()["raw"].toDouble());
+  for (qsizetype k = 0; k < bySize.size(); ++k)
+    for (const QJsonValue& v : bySize[k])
+      if (v.toObject().contains("rawYear"))
+        std::printf("%dx%d: a report over a year, its reads alone through SQLite's C API: %.0f ms\n",
+                    sizes[k].width(), sizes[k].height(), v.toObject()["rawYear"].toDouble());
   std::printf("targets: complete within %.0f ms, never late by more than %.0f ms, peak at most %.0f MB\n", kTargetMs,
               kLateTargetMs, kPeakTargetMb);
   std::printf("\n%s\n", met ? "all targets met" : "targets missed (marked !)");
