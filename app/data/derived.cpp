@@ -60,6 +60,9 @@ QStringList Derived::extraIndexes() {
       // The batch lists run in expiry order with undated batches last: a page is read from the
       // head of this index instead of sorting every batch.
       "CREATE INDEX IF NOT EXISTS ix_batches_expiry_order ON batches((expiry IS NULL OR expiry = ''), expiry)",
+      // The stock's history runs newest first over every move: a page is read from the end of
+      // this index.
+      "CREATE INDEX IF NOT EXISTS ix_stock_moves_date ON stock_moves(date)",
   };
   QStringList out;
   for (const char* s : indexes) out << QString::fromLatin1(s);

@@ -229,6 +229,58 @@ private slots:
     QCOMPARE(AppDb::call([&] { return Repo::stockMoves({.limit = 1, .medicine = m}); }).size(), 1);
   }
 
+  // The history is read a page at a time from the end of the date index: every page is the
+  // whole list's rows from its place (moves of one time newest made first), and the count
+  // leaves out the moves of no medicine the shop has, on pages that end the list and pages
+  // that do not.
+  void moveHistoryPages_data() {
+    QTest::addColumn<bool>("oneMedicine");
+    QTest::newRow("every medicine") << false;
+    QTest::newRow("one medicine") << true;
+  }
+  void moveHistoryPages() {
+    QFETCH(bool, oneMedicine);
+    const QString m = medicine("Keep", 1);
+    const QString other = medicine("Other", 1);
+    const QString gone = medicine("Gone", 1);
+    const QString b = batch(m, 50, day(90), 0, 0, "K1");
+    const QString c = batch(other, 50, day(90), 0, 0, "O1");
+    const QString g = batch(gone, 2, day(9));
+    AppDb::call([&] {
+      Repo::_write([&](Txn& t) {
+        for (int i = 0; i < 7; ++i) {
+          // Three moves at one time, the others at times of their own, some of them earlier.
+          const QString at = i < 3 ? QStringLiteral("2025-06-15 10:00:00") : QStringLiteral("2025-06-1%1 09:00:00").arg(i + 1);
+          Repo::detail::_move(t, i % 2 ? other : m, i % 2 ? c : b, "adjust", at, "r", -(i + 1));
+        }
+      });
+      AppDb::db().run("DELETE FROM medicines WHERE uid = ?", {gone});
+      AppDb::db().run("INSERT INTO stock_moves (uid, medicine_uid, batch_uid, date, qty_delta, reason) "
+                      "VALUES ('nomed', NULL, ?, '2025-06-15 11:00:00', -1, 'adjust')", {g});
+    });
+    const QVariantList expected = AppDb::call([&] {
+      return AppDb::db().query(QStringLiteral("SELECT sm.uid FROM stock_moves sm JOIN medicines x ON x.uid = sm.medicine_uid ") +
+                                   (oneMedicine ? "WHERE sm.medicine_uid = ? " : "") + "ORDER BY sm.date DESC, sm.rowid DESC",
+                               oneMedicine ? QVariantList{m} : QVariantList{});
+    });
+    QVERIFY(expected.size() >= 4);
+    const auto uids = [](const QVariantList& rows) {
+      QStringList out;
+      for (const QVariant& r : rows) out << r.toMap().value("uid").toString();
+      return out;
+    };
+    const QStringList all = uids(expected);
+    const qint64 n = all.size();
+    for (const auto& [limit, offset] : QList<QPair<qint64, qint64>>{{1, 0}, {2, 1}, {3, 3}, {2, n - 1}, {n, 0}, {50, 0}}) {
+      const Row page = AppDb::call([&] {
+        return Repo::stockMovesPage({.limit = limit, .medicine = oneMedicine ? m : QString(), .offset = offset});
+      });
+      const QString at = QStringLiteral("page %1+%2").arg(offset).arg(limit);
+      QCOMPARE(uids(page.value("rows").toList()), all.mid(offset, limit));
+      QVERIFY2(page.value("total").toLongLong() == n, qPrintable(at));
+    }
+  }
+
   // Every write that moves stock leaves the stock table equal to the sum of the moves, and the
   // figures read from it are the moves' own.
   void stockTableFollowsEveryWrite() {

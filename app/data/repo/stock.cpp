@@ -153,8 +153,34 @@ Row readMoves(const Repo::MoveQuery& a) {
     sql += QStringLiteral(" WHERE sm.medicine_uid = ?");
     args << a.medicine;
   }
+  // Read from the end of the date index (whose entries end in the rowid): a page stops after its
+  // own rows instead of sorting every move of the shop.
   sql += QStringLiteral(" ORDER BY sm.date DESC, sm.rowid DESC");
-  const Repo::Page page = Repo::readPage(AppDb::db(), sql, args, a.count, 300, a.limit, a.offset);
+  Db& db = AppDb::db();
+  Repo::Page page = Repo::readPage(db, sql, args, false, 300, a.limit, a.offset);
+  if (a.count) {
+    const qint64 lim = std::clamp<qint64>(a.limit.value_or(300), 1, 50000), off = std::max<qint64>(a.offset.value_or(0), 0);
+    if (page.rows.size() < lim && (!page.rows.isEmpty() || off == 0)) {
+      page.total = off + page.rows.size();
+    } else if (a.medicine.isEmpty()) {
+      // Every move but those of no medicine the shop has: the medicines the moves name are
+      // stepped through on their index from one to the next, and only the moves of one that is
+      // gone are counted. Matching every move to its medicine took longer than the page.
+      page.total =
+          db.scalar(QStringLiteral(
+                        "WITH RECURSIVE n(v) AS (SELECT MIN(medicine_uid) FROM stock_moves UNION ALL SELECT (SELECT "
+                        "MIN(medicine_uid) FROM stock_moves WHERE medicine_uid > n.v) FROM n WHERE n.v IS NOT NULL) "
+                        "SELECT (SELECT COUNT(*) FROM stock_moves) - (SELECT COUNT(*) FROM stock_moves WHERE "
+                        "medicine_uid IS NULL) - IFNULL((SELECT SUM((SELECT COUNT(*) FROM stock_moves WHERE "
+                        "medicine_uid = n.v)) FROM n WHERE n.v IS NOT NULL AND n.v NOT IN (SELECT uid FROM medicines)), 0)"))
+              .toLongLong();
+    } else {
+      page.total = db.scalar(QStringLiteral("SELECT COUNT(*) FROM stock_moves WHERE medicine_uid = ? AND EXISTS "
+                                            "(SELECT 1 FROM medicines m WHERE m.uid = ?)"),
+                             {a.medicine, a.medicine})
+                       .toLongLong();
+    }
+  }
   QVariantList rows;
   rows.reserve(page.rows.size());
   for (const QVariant& v : page.rows) {
