@@ -10,8 +10,11 @@
 #include <QPdfWriter>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTextLayout>
+#include <QThreadPool>
+#include <QtConcurrent>
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -19,6 +22,7 @@
 
 #include "core/build_config.h"
 #include "core/fmt.h"
+#include "core/futures.h"
 #include "core/shown_text.h"
 #include "core/private_file.h"
 #include "core/lang.h"
@@ -219,11 +223,27 @@ struct Layout {
   }
 };
 
-Layout measure(const Row& map, QPaintDevice* device, double widthPoints, bool wide) {
+// What a document shows, read on the window's thread: the shop, the currency and the
+// formats of dates and figures come from the session and the language there. Laying it out
+// and painting it need nothing more, so they may run on any thread.
+struct Document {
+  std::vector<Block> narrow;  // for the roll
+  std::vector<Block> wide;    // for a page from 300 pt wide
+  QString title;
+  QString author;
+  QDateTime at;
+};
+
+Document documentOf(const Row& map) {
+  return {blocksOf(map, 8), blocksOf(map, 10), Receipt::ref(map), present(Receipt::shop(map).value(S("name"))),
+          QDateTime::currentDateTime()};
+}
+
+Layout measure(const Document& doc, QPaintDevice* device, double widthPoints, bool wide) {
   Layout l;
   l.k = device->logicalDpiX() / 72.0;
   l.width = widthPoints * l.k;
-  l.blocks = blocksOf(map, wide ? 10 : 8);
+  l.blocks = wide ? doc.wide : doc.narrow;
   l.placed.reserve(l.blocks.size());
   for (const Block& b : l.blocks) {
     Placed p;
@@ -365,7 +385,7 @@ QPageSize startPage(const Row& map, bool a4) {
   buffer.open(QIODevice::WriteOnly);
   QPdfWriter probe(&buffer);
   probe.setResolution(kResolution);
-  const Layout l = measure(map, &probe, kRollWidth - 16, false);
+  const Layout l = measure(documentOf(map), &probe, kRollWidth - 16, false);
   return QPageSize(QSizeF(kRollWidth, l.height() / l.k + 20), QPageSize::Point, QStringLiteral("Receipt 80 mm"),
                    QPageSize::ExactMatch);
 }
@@ -583,8 +603,9 @@ void addAuthor(QByteArray& pdf, const QString& author) {
   if (ok) pdf.replace(n0, n1 - n0, QByteArray::number(old + delta));
 }
 
-// A roll when `roll`: the page's height then follows the content.
-QByteArray writePdf(const Row& map, const QPageSize& format, bool roll) {
+// A roll when `roll`: the page's height then follows the content. Touches nothing of the
+// window's thread: fonts, text layouts and the PDF writer are safe on any thread.
+QByteArray writePdf(const Document& doc, const QPageSize& format, bool roll) {
   using Failure = Receipt::Failure;
   if (!format.isValid()) throw Failure("no page format");
   QByteArray out;
@@ -592,15 +613,15 @@ QByteArray writePdf(const Row& map, const QPageSize& format, bool roll) {
   if (!buffer.open(QIODevice::WriteOnly)) throw Failure("no buffer");
   QPdfWriter writer(&buffer);
   writer.setResolution(kResolution);
-  writer.setTitle(Receipt::ref(map));
+  writer.setTitle(doc.title);
   writer.setCreator(S("Calvora"));
   // The metadata packet carries the shop's name as well as the information dictionary.
-  writer.setDocumentXmpMetadata(xmpFor(Receipt::ref(map), present(Receipt::shop(map).value(S("name"))), QDateTime::currentDateTime()));
+  writer.setDocumentXmpMetadata(xmpFor(doc.title, doc.author, doc.at));
 
   QPageLayout page(format, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Point);
   page.setMode(QPageLayout::FullPageMode);
   Frame frame = frameFor(page);
-  Layout l = measure(map, &writer, frame.width, frame.wide);
+  Layout l = measure(doc, &writer, frame.width, frame.wide);
   if (roll) {
     // The roll is as long as what is printed on it.
     // Rounded up to a whole point, which the writer keeps as it is.
@@ -617,21 +638,22 @@ QByteArray writePdf(const Row& map, const QPageSize& format, bool roll) {
   buffer.close();
   if (out.isEmpty()) throw Failure("empty PDF");
   exactMediaBoxes(out, paperPoints(page));
-  addAuthor(out, present(Receipt::shop(map).value(S("name"))));
+  addAuthor(out, doc.author);
   return out;
+}
+
+QByteArray paperPdf(const Document& doc, bool a4) {
+  return a4 ? writePdf(doc, QPageSize(QPageSize::A4), false) : writePdf(doc, rollPage(kRollWidth), true);
 }
 }  // namespace
 
-QByteArray Receipt::pdf(const Row& map, bool a4) {
-  return a4 ? writePdf(map, QPageSize(QPageSize::A4), false)
-            : writePdf(map, rollPage(kRollWidth), true);
-}
+QByteArray Receipt::pdf(const Row& map, bool a4) { return paperPdf(documentOf(map), a4); }
 
-QByteArray Receipt::pdf(const Row& map, const QPageSize& page) { return writePdf(map, page, false); }
+QByteArray Receipt::pdf(const Row& map, const QPageSize& page) { return writePdf(documentOf(map), page, false); }
 
 void Receipt::paint(const Row& map, QPagedPaintDevice& device) {
   Frame frame = frameFor(device.pageLayout());
-  const Layout l = measure(map, &device, frame.width, frame.wide);
+  const Layout l = measure(documentOf(map), &device, frame.width, frame.wide);
   // The roll the print started on is as long as the receipt inside the margins this printer
   // keeps, which may be wider than the receipt's own: one slip, never a second one for the end.
   const QPageLayout page = device.pageLayout();
@@ -670,36 +692,72 @@ QString Receipt::folder() {
 
 QString Receipt::folder(bool a4) { return QDir(folder()).filePath(a4 ? S("A4") : S("80 mm")); }
 
-bool Receipt::share(QObject* context, const Row& map, bool a4) {
-  const QPointer<QObject> asker(context);
-  bool ok = false;
+namespace {
+// The receipts being made, one at a time in the order asked: two shares of one sale write the
+// same file.
+QThreadPool& making() {
+  static QThreadPool pool;
+  static const bool one = [] {
+    pool.setMaxThreadCount(1);
+    return true;
+  }();
+  (void)one;
+  return pool;
+}
+
+struct Saved {
   QString path;
-  try {
-    const QByteArray bytes = pdf(map, a4);
-    // The roll's and the page's files of one sale keep the same name: each paper has its folder.
+  QString folderLink;
+};
+}  // namespace
+
+QFuture<bool> Receipt::share(QObject* context, const Row& map, bool a4) {
+  const QPointer<QObject> asker(context);
+  // The roll's and the page's files of one sale keep the same name: each paper has its folder.
+  const QString dir = folder(a4);
+  const QString path = QDir(dir).filePath(fileName(map));
+  Links::addOwnFolder(dir);
+  // Laid out, painted and saved beside the window's thread, which goes on answering; whether
+  // anything shows the folder is asked of the system there too (it may take a while).
+  QFuture<Saved> saved = QtConcurrent::run(&making(), [doc = documentOf(map), a4, dir, path] {
+    const QByteArray bytes = paperPdf(doc, a4);
     // A receipt names the customer and what was bought: it is this user's alone.
-    const QString dir = folder(a4);
     PrivateFile::makeFolder(dir);
-    Links::addOwnFolder(dir);
-    path = QDir(dir).filePath(fileName(map));
     PrivateFile::save(path, bytes);
-    ok = NativeServices::sharing().share(context, path);
-  } catch (...) {
-    ok = false;
-  }
-  if (!ok) {
-    say(asker, S("Could not share the receipt."), true);
-    return false;
-  }
-  // Where the file went is said in any case, and stays in sight until the person closes it.
-  if (asker && actionToast) {
-    const QString saved = ::tr("Saved as {file}", {{"file", QDir::toNativeSeparators(path)}});
-    if (const QString folder = folderLinkOf(path); folder.isEmpty())
-      actionToast(asker, saved, ::tr("OK"), [] {});
-    else
-      actionToast(asker, saved, ::tr("Open folder"), [asker, folder] { openLink(asker, folder); });
-  }
-  return true;
+    return Saved{path, folderLinkOf(path)};
+  });
+  auto told = std::make_shared<QPromise<bool>>();
+  told->start();
+  Futures::whenDone(saved, QCoreApplication::instance(), [asker, told](QFuture<Saved> f) {
+    bool ok = false;
+    Saved file;
+    try {
+      Futures::rethrow(f);
+      if (f.resultCount() > 0) {
+        file = f.result();
+        ok = NativeServices::sharing().share(asker, file.path);
+      }
+    } catch (...) {
+      ok = false;
+    }
+    const auto tell = qScopeGuard([told, &ok] {
+      told->addResult(ok);
+      told->finish();
+    });
+    if (!ok) {
+      say(asker, S("Could not share the receipt."), true);
+      return;
+    }
+    // Where the file went is said in any case, and stays in sight until the person closes it.
+    if (asker && actionToast) {
+      const QString text = ::tr("Saved as {file}", {{"file", QDir::toNativeSeparators(file.path)}});
+      if (const QString folder = file.folderLink; folder.isEmpty())
+        actionToast(asker, text, ::tr("OK"), [] {});
+      else
+        actionToast(asker, text, ::tr("Open folder"), [asker, folder] { openLink(asker, folder); });
+    }
+  });
+  return told->future();
 }
 
 void Receipt::copy(QObject* context, const Row& map) {

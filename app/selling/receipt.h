@@ -1,5 +1,6 @@
 #pragma once
 #include <QByteArray>
+#include <QFuture>
 #include <QPageSize>
 #include <QString>
 #include <QVariant>
@@ -64,7 +65,9 @@ public:
   static bool printIt(QObject* context, const Row& map, bool a4 = false);
   // Saves the PDF in the program's receipts folder (the roll's and A4's files apart, under the
   // same name), hands it to the system's sharing and says where it went, with its folder to open.
-  static bool share(QObject* context, const Row& map, bool a4 = false);
+  // The PDF is made and saved beside the window's thread; the future gives whether it was shared
+  // once the outcome has been told.
+  static QFuture<bool> share(QObject* context, const Row& map, bool a4 = false);
   static void copy(QObject* context, const Row& map);
   // The folder that shared receipts are saved in (created on demand); a4 and roll: the
   // folder of that paper's files.

@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -306,7 +307,7 @@ private slots:
     QVERIFY(toast().isEmpty());
 
     QTest::mouseClick(actions->shareButton(), Qt::LeftButton);
-    QCOMPARE(sharing->paths.size(), 1);
+    QTRY_COMPARE(sharing->paths.size(), 1);
     QCOMPARE(QFileInfo(sharing->paths[0]).fileName(), QStringLiteral("receipt-S-00042.pdf"));
     QVERIFY(QFileInfo(sharing->paths[0]).size() > 500);
     // The toast names the file and opens its folder.
@@ -340,7 +341,7 @@ private slots:
     entries[0]->trigger();
     QCOMPARE(printer->starts.last().id(), QPageSize::A4);
     entries[1]->trigger();
-    QCOMPARE(sharing->paths.size(), 2);
+    QTRY_COMPARE(sharing->paths.size(), 2);
     // The page's file stands beside the roll's: same name, its own folder.
     QCOMPARE(QFileInfo(sharing->paths[1]).fileName(), QStringLiteral("receipt-S-00042.pdf"));
     QVERIFY(sharing->paths[1] != sharing->paths[0]);
@@ -396,7 +397,7 @@ private slots:
     };
     const auto putBack = qScopeGuard([opener] { Links::opener = opener; });
     QTest::mouseClick(screen->view()->actions()->shareButton(), Qt::LeftButton);
-    QCOMPARE(sharing->paths.size(), 1);
+    QTRY_COMPARE(sharing->paths.size(), 1);
     const QString saved = QStringLiteral("Saved as ") + QDir::toNativeSeparators(sharing->paths[0]);
     QTRY_COMPARE(toast(), saved);
     QVERIFY(!toastIsError());
@@ -465,6 +466,28 @@ private slots:
     actions->menu()->actions().at(2)->trigger();
     QTRY_COMPARE(toast(), QStringLiteral("Raseed copy ho gayi. Ise WhatsApp ya SMS mein paste karein."));
     QVERIFY(QApplication::clipboard()->text().contains(QStringLiteral("TOTAL: Rs 220")));
+  }
+
+  // While the receipt is being made the saved sale's view answers: its menu opens, and the
+  // share's outcome comes once the file is there.
+  void theViewAnswersWhileTheReceiptIsMade() {
+    SaleReceiptScreen* screen = saved(walkIn());
+    QVERIFY2(screen, qPrintable(app->lastMiss()));
+    ReceiptActions* actions = screen->view()->actions();
+    // The making waits, once its file is written, until the test lets it go on.
+    auto goOn = std::make_shared<QSemaphore>();
+    Links::showsFolders = [goOn] { return goOn->tryAcquire(1, 5000); };
+    const auto release = qScopeGuard([goOn] { goOn->release(); });
+    QTest::mouseClick(actions->shareButton(), Qt::LeftButton);
+    QTest::mouseClick(actions->moreButton(), Qt::LeftButton);
+    QTRY_VERIFY(actions->menu()->isVisible());
+    QVERIFY(sharing->paths.isEmpty());
+    QVERIFY(toast().isEmpty());
+    actions->menu()->hide();
+    goOn->release();
+    QTRY_COMPARE(sharing->paths.size(), 1);
+    QTRY_COMPARE(toast(), QStringLiteral("Saved as ") + QDir::toNativeSeparators(sharing->paths[0]));
+    QVERIFY(!toastIsError());
   }
 
   void noToastAfterTheScreenClosed() {

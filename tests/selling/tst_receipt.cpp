@@ -7,9 +7,13 @@
 #include <QPointer>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QSemaphore>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 #include <memory>
 
 #include "core/fmt.h"
@@ -115,6 +119,9 @@ ReadBack readBack(const QByteArray& pdf) {
   }
   return r;
 }
+
+// Whether a share came to a shared file, once its outcome has been told.
+bool shared(QFuture<bool> share) { return finish(share) && share.resultCount() > 0 && share.result(); }
 
 // Keeps the PDFs for a look when CALVORA_SHOTS names a folder.
 ReadBack pdfOf(const Row& map, bool a4 = false) {
@@ -654,7 +661,7 @@ private slots:
 
   void shareSavesThePdfInTheProgramsFolder() {
     QObject screen;
-    QVERIFY(Receipt::share(&screen, saleMap()));
+    QVERIFY(shared(Receipt::share(&screen, saleMap())));
     QCOMPARE(sharing->paths.size(), 1);
     const QString path = sharing->paths[0];
     QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("receipt-S-00042.pdf"));
@@ -673,7 +680,7 @@ private slots:
     QCOMPARE(readBack(bytes).pages[0].width(), 226.77);
     QVERIFY(toasts.isEmpty());
 
-    QVERIFY(Receipt::share(&screen, saleMap(), true));
+    QVERIFY(shared(Receipt::share(&screen, saleMap(), true)));
     QCOMPARE(readBack([&] {
                QFile a4(sharing->paths.last());
                a4.open(QIODevice::ReadOnly);
@@ -682,7 +689,69 @@ private slots:
              QSizeF(595.28, 841.89));
 
     sharing->answer = false;
-    QVERIFY(!Receipt::share(&screen, saleMap()));
+    QVERIFY(!shared(Receipt::share(&screen, saleMap())));
+    QCOMPARE(toasts, (QList<QPair<QString, bool>>{{"Could not share the receipt.", true}}));
+  }
+
+  // The receipt is laid out, painted and saved beside the window's thread, which goes on
+  // answering meanwhile; the file is the same document as the one made on the spot, on either
+  // paper.
+  void shareMakesTheFileBesideTheWindowsThread_data() {
+    QTest::addColumn<bool>("a4");
+    QTest::newRow("roll") << false;
+    QTest::newRow("A4") << true;
+  }
+  void shareMakesTheFileBesideTheWindowsThread() {
+    QFETCH(bool, a4);
+    QObject screen;
+    // Whether anything shows folders is asked once the file is written, in the same work: it
+    // waits here for a turn of the window's event loop, which a share made on that thread would
+    // hold up until the wait gave out.
+    QSemaphore windowTurned;
+    QThread* askedOn = nullptr;
+    const auto system = Links::showsFolders;
+    const auto putBack = qScopeGuard([system] { Links::showsFolders = system; });
+    Links::showsFolders = [&] {
+      askedOn = QThread::currentThread();
+      return windowTurned.tryAcquire(1, 3000);
+    };
+    QTimer::singleShot(0, &screen, [&windowTurned] { windowTurned.release(); });
+    QFuture<bool> share = Receipt::share(&screen, saleMap(), a4);
+    QVERIFY(shared(share));
+    QVERIFY(askedOn && askedOn != QThread::currentThread());
+    QCOMPARE(windowTurned.available(), 0);
+    QCOMPARE(sharing->paths.size(), 1);
+    QFile f(sharing->paths[0]);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const ReadBack made = readBack(f.readAll());
+    const ReadBack here = readBack(Receipt::pdf(saleMap(), a4));
+    QVERIFY(!here.words.isEmpty());
+    QCOMPARE(made.text, here.text);
+    QCOMPARE(made.pages, here.pages);
+    QCOMPARE(made.words.size(), here.words.size());
+    for (qsizetype i = 0; i < here.words.size(); ++i) {
+      QCOMPARE(made.words[i].text, here.words[i].text);
+      QCOMPARE(QRectF(QPointF(made.words[i].x0, made.words[i].y0), QPointF(made.words[i].x1, made.words[i].y1)),
+               QRectF(QPointF(here.words[i].x0, here.words[i].y0), QPointF(here.words[i].x1, here.words[i].y1)));
+    }
+    QCOMPARE(made.field("Author"), here.field("Author"));
+    QCOMPARE(made.field("Title"), here.field("Title"));
+    QVERIFY(toasts.isEmpty());
+  }
+
+  // A file that cannot be written is said as a failed share, never as a saved one.
+  void aShareThatCannotSaveSaysSo() {
+    QObject screen;
+    const QString dir = Receipt::folder(false);
+    QDir().mkpath(QFileInfo(dir).path());
+    QDir(dir).removeRecursively();
+    // A file where the folder should be: nothing can be saved in it.
+    QFile block(dir);
+    QVERIFY(block.open(QIODevice::WriteOnly));
+    block.close();
+    const auto putBack = qScopeGuard([dir] { QFile::remove(dir); });
+    QVERIFY(!shared(Receipt::share(&screen, saleMap())));
+    QVERIFY(sharing->paths.isEmpty());
     QCOMPARE(toasts, (QList<QPair<QString, bool>>{{"Could not share the receipt.", true}}));
   }
 
