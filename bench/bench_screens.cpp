@@ -3,8 +3,10 @@
 // bench_repo's 100,000-sale file, at 1366 x 820 and at 420 x 600. For each screen it prints the
 // time from the click or key until the screen is complete and still (no loading view, what the
 // screen shows in place, nothing painted for a quarter of a second), the longest lateness of a
-// 10 ms timer on the window's event loop meanwhile, and the peak memory after it; and the save
-// of a sale while a report of all history and the medicine list are loading.
+// 10 ms timer on the window's event loop meanwhile, and the peak memory after it; the save of a
+// sale while a report of all history and the medicine list are loading; the searches of Add
+// stock, Customers and Medicines typed a letter at a time (each letter's time from the end of
+// the box's pause); and a saved sale's receipt shared as the 80 mm roll and as an A4 PDF.
 //
 // Targets: complete within 0.3 s (a report over a year or all history within 1.5 times the time
 // of its reads alone against SQLite's C API, printed beside it); the event loop never late by
@@ -31,6 +33,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,6 +58,7 @@
 #include "screens/shared/seg_buttons.h"
 #include "screens/shell/app_drawer.h"
 #include "screens/shell/home_shell.h"
+#include "services/native_services.h"
 #include "support/app_window.h"
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/feedback/loading_view.h"
@@ -62,6 +66,7 @@
 #include "widgets/feedback/toast.h"
 #include "widgets/forms/password_field.h"
 #include "widgets/forms/range_chips.h"
+#include "widgets/forms/search_field.h"
 
 namespace {
 
@@ -336,6 +341,58 @@ QDateTime lastSale(const QString& file) {
   return at;
 }
 
+// ---- searches typed a letter at a time, and a saved sale's receipt shared -------------------
+
+// The system's sharing as the offscreen window has it: nothing to open the folder with. It
+// takes the saved file as the system would, so that what is timed is the program's own work.
+struct CountingSharing : ShareService {
+  int shared = 0;
+  bool share(QObject*, const QString&) override {
+    ++shared;
+    return true;
+  }
+};
+
+// Types text into the search box of that name a letter at a time, each once the list of the
+// letter before is complete and still, as a person who reads the list between keys: every
+// letter is then searched for. A letter's time runs from the end of the box's pause (when it
+// reports its text) to the list complete and still; the figure is the slowest letter's, the
+// lateness the worst over every key, the pauses included.
+Measured typeSearch(Bench& b, Watch& watch, const QString& boxName, const QString& text) {
+  Measured worst;
+  auto* box = qobject_cast<SearchField*>(shownNamed(boxName));
+  if (!box) return worst;
+  box->edit()->setFocus();
+  qint64 reportedAt = -1;
+  const QMetaObject::Connection reports =
+      QObject::connect(box, &SearchField::changed, [&] { reportedAt = watch.clock.nsecsElapsed(); });
+  worst.ms = 0;
+  for (const QChar c : text) {
+    reportedAt = -1;
+    const qint64 keyAt = watch.clock.nsecsElapsed();
+    const Measured m =
+        b.time([&] { QTest::keyClicks(box->edit(), QString(c)); }, [&] { return reportedAt >= 0; });
+    if (m.ms < 0 || reportedAt < 0) {
+      worst.ms = -1;
+      break;
+    }
+    worst.ms = std::max(worst.ms, m.ms - double(reportedAt - keyAt) / 1e6);
+    worst.lateMs = std::max(worst.lateMs, m.lateMs);
+    worst.peakMb = std::max(worst.peakMb, m.peakMb);
+  }
+  QObject::disconnect(reports);
+  return worst;
+}
+
+// The saved sale's view over the counter: a one-line bill saved, unless a saved sale is shown.
+void saleSavedView(Bench& b) {
+  if (shownNamed(QStringLiteral("receiptShare"))) return;
+  b.home();
+  oneLineBill(b, QStringLiteral("Para"));
+  b.key(Qt::Key_Return, Qt::ControlModifier);
+  b.settle();
+}
+
 struct Step {
   QString name;
   double target = kTargetMs;
@@ -606,6 +663,59 @@ int measureSize(const QString& kept, QSize size, const QString& only, const QStr
       look.stop();
       record(s.twice ? s.name + (round ? QStringLiteral(", again") : QStringLiteral(", first")) : s.name, m, s.target,
              stood);
+    }
+  }
+  // Searches typed a letter at a time, and the saved sale's receipt shared on both papers.
+  {
+    struct Typed {
+      QString name, open, box, text;
+    };
+    const QList<Typed> typed{
+        {QStringLiteral("Add stock search typed \"Paramol T\", each key"), QStringLiteral("add stock"),
+         QStringLiteral("purchaseSearch"), QStringLiteral("Paramol T")},
+        {QStringLiteral("Customers search typed \"Customer 77\", each key"), QStringLiteral("customers"),
+         QStringLiteral("customerSearch"), QStringLiteral("Customer 77")},
+        {QStringLiteral("Medicines search typed \"Paramol T\", each key"), QStringLiteral("medicines"),
+         QStringLiteral("medicineSearch"), QStringLiteral("Paramol T")}};
+    for (const Typed& t : typed) {
+      if (!wanted(t.name)) continue;
+      b.home();
+      if (t.open == QLatin1String("add stock")) b.key(Qt::Key_F4);
+      else if (t.open == QLatin1String("medicines")) b.key(Qt::Key_F5);
+      else b.click(b.menuTile(QStringLiteral("Customers")));
+      b.settle();
+      record(t.name, typeSearch(b, watch, t.box, t.text), kTargetMs);
+    }
+    auto counting = std::make_unique<CountingSharing>();
+    CountingSharing* sharing = counting.get();
+    NativeServices::setSharing(std::move(counting));
+    const auto sharedOnce = [&w, sharing](int before) {
+      return [&w, sharing, before] { return sharing->shared > before && w.toast() != nullptr; };
+    };
+    const QString roll = QStringLiteral("Share (80 mm) on the saved sale");
+    if (wanted(roll)) {
+      saleSavedView(b);
+      const int before = sharing->shared;
+      record(roll, b.time([] { Bench::click(shownNamed(QStringLiteral("receiptShare"))); }, sharedOnce(before)),
+             kTargetMs);
+    }
+    const QString a4 = QStringLiteral("Share A4 PDF on the saved sale");
+    if (wanted(a4)) {
+      saleSavedView(b);
+      Bench::click(shownNamed(QStringLiteral("receiptMore")));
+      QMenu* menu = nullptr;
+      (void)QTest::qWaitFor([&] {
+        for (QWidget* top : shownTops())
+          if (top->objectName() == QLatin1String("receiptMenu")) menu = qobject_cast<QMenu*>(top);
+        return menu != nullptr;
+      }, 3000);
+      QAction* entry = menu ? menu->findChild<QAction*>(QStringLiteral("receiptMenu_a4share")) : nullptr;
+      const int before = sharing->shared;
+      record(a4,
+             entry ? b.time([menu, entry] { QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(entry).center()); },
+                            sharedOnce(before))
+                   : Measured{},
+             kTargetMs);
     }
   }
   b.home();
