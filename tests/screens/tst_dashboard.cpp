@@ -715,6 +715,49 @@ private slots:
     QVERIFY(dash->isVisible());
   }
 
+  // A busy shop's days of a million and more: the charts on Home and on Reports label their value
+  // axis on round steps, each label whole beside the plot, at both window sizes.
+  void aBusyShopsChartReadsWhole_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("1366") << QSize(1366, 820);
+    QTest::newRow("420") << QSize(420, 600);
+  }
+  void aBusyShopsChartReadsWhole() {
+    QFETCH(QSize, size);
+    prepare(size.width(), size.height());
+    const QString m = Seed::medicine(S("Panadol"), 1000);
+    const QString b = Seed::batch(m, 5000, Seed::day(400), 0, 700);
+    Seed::sale({}, Seed::day(0) + S(" 09:00:00"), 1333000, 1333000, {{m, 1333, 1000, 700, b}});
+    Seed::sale({}, Seed::day(-1) + S(" 09:00:00"), 402000, 402000, {{m, 402, 1000, 700, b}});
+    signIn();
+    const auto checkCharts = [&](QWidget* page) {
+      QList<SalesChart*> charts;
+      QTRY_VERIFY_WITH_TIMEOUT(!(charts = shown<SalesChart>(page)).isEmpty(), 10000);
+      for (SalesChart* chart : charts) {
+        for (QWidget* p = chart->parentWidget(); p; p = p->parentWidget())
+          if (auto* area = qobject_cast<QScrollArea*>(p); area && area->widget() && area->widget()->isAncestorOf(chart))
+            area->ensureWidgetVisible(chart, 0, 0);
+        runQueued();
+        QWidget* area = chart->area();
+        QCOMPARE(SalesChart::layoutFor(chart->values(), int(chart->labels().size()), std::nullopt, area->width(),
+                                       area->height(), area->font())
+                     .valueLabels,
+                 (QStringList{S("0"), S("500k"), S("1M"), S("1.5M")}));
+      }
+      QStringList faults;
+      for (const QString& f : lookFaults(app->window()))
+        if (f.contains(S("salesChart"))) faults << f;
+      QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    };
+    DashboardScreen* dash = home();
+    QVERIFY2(dash, qPrintable(app->lastMiss()));
+    checkCharts(dash);
+    if (QTest::currentTestFailed()) return;
+    ReportsScreen* page = reports();
+    QVERIFY2(page, qPrintable(app->lastMiss()));
+    checkCharts(page);
+  }
+
   void nothingIsClipped() {
     prepare(1366);
     seedShop();

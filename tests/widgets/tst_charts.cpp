@@ -1,10 +1,13 @@
 #include <QApplication>
+#include <QFontMetrics>
+#include <algorithm>
 #include <QImage>
 #include <QMouseEvent>
 #include <QTest>
 
 #include "widgets/charts/bar_list.h"
 #include "widgets/charts/sales_chart.h"
+#include "widgets/text/drawn_text.h"
 #include "widgets/theme/app_theme.h"
 
 namespace {
@@ -65,10 +68,70 @@ private slots:
     QCOMPARE(got.value_or(-1), picked);
   }
 
+  // The grid lines stand on round steps of 1, 2, 2.5 or 5 times a power of ten, three of which
+  // reach the largest day, and each label reads its figure exactly.
+  void axisStepsAreRound_data() {
+    QTest::addColumn<double>("top");
+    QTest::addColumn<QStringList>("labels");
+    QTest::newRow("a busy shop's day") << 1333333.0 << QStringList{S("0"), S("500k"), S("1M"), S("1.5M")};
+    QTest::newRow("400k") << 400000.0 << QStringList{S("0"), S("200k"), S("400k"), S("600k")};
+    QTest::newRow("2500") << 2500.0 << QStringList{S("0"), S("1k"), S("2k"), S("3k")};
+    QTest::newRow("1234") << 1234.0 << QStringList{S("0"), S("500"), S("1k"), S("1.5k")};
+    QTest::newRow("7") << 7.0 << QStringList{S("0"), S("2.5"), S("5"), S("7.5")};
+    QTest::newRow("0.7") << 0.7 << QStringList{S("0"), S("0.25"), S("0.5"), S("0.75")};
+    QTest::newRow("three steps exactly") << 7500.0 << QStringList{S("0"), S("2.5k"), S("5k"), S("7.5k")};
+    QTest::newRow("billions") << 15.2e9 << QStringList{S("0"), S("10000M"), S("20000M"), S("30000M")};
+  }
+  void axisStepsAreRound() {
+    QFETCH(double, top);
+    QFETCH(QStringList, labels);
+    const SalesChart::Layout l = SalesChart::layoutFor({top / 2, top, 0}, 3, std::nullopt, 600, 190);
+    QCOMPARE(l.valueLabels, labels);
+    // The largest bar stands within the axis and reaches past its first step.
+    QVERIFY(l.axisMax >= top && l.axisMax < top * 3);
+  }
+
+  // Painted as Home and Reports show it at a busy shop's size, every value label is drawn whole,
+  // left of the plot, with the bars starting after the widest of them.
+  void valueLabelsStandWhole_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QList<double>>("values");
+    QTest::newRow("wide, a busy shop's month") << 700 << QList<double>{1333333, 402000.5, 998000, 17};
+    QTest::newRow("narrow, a busy shop's month") << 356 << QList<double>{1333333, 402000.5, 998000, 17};
+    QTest::newRow("narrow, billions") << 356 << QList<double>{15212150170.0, 3e9};
+    QTest::newRow("narrow, small") << 356 << QList<double>{7, 3};
+  }
+  void valueLabelsStandWhole() {
+    QFETCH(int, width);
+    QFETCH(QList<double>, values);
+    SalesChart chart(dayLabels(int(values.size())), values, 190, S("Rs"), kBar, kPicked);
+    chart.resize(width, 212);
+    chart.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&chart));
+    DrawnText::setRecording(true);
+    chart.area()->repaint();
+    const QList<DrawnText::Piece> pieces = DrawnText::of(chart.area());
+    DrawnText::setRecording(false);
+    const SalesChart::Layout l =
+        SalesChart::layoutFor(values, int(values.size()), std::nullopt, chart.area()->width(), 190, chart.area()->font());
+    QCOMPARE(pieces.size(), l.valueLabels.size() + l.labelledBars.size());
+    for (const QString& label : l.valueLabels) {
+      const auto it = std::find_if(pieces.begin(), pieces.end(), [&](const DrawnText::Piece& p) { return p.full == label; });
+      QVERIFY2(it != pieces.end(), qPrintable(label));
+      QCOMPARE(it->shown, label);
+      QVERIFY2(it->rect.left() >= 0 && it->rect.right() < l.gutter, qPrintable(label));
+      QVERIFY2(QFontMetrics(it->font).horizontalAdvance(label) <= it->box.width(), qPrintable(label));
+    }
+    for (const SalesChart::Bar& b : l.bars) QVERIFY(b.rect.left() >= l.gutter);
+    // A press just right of the labels picks the first bar, as it lies there.
+    chart.pick(l.bars.first().rect.center().x());
+    QCOMPARE(chart.picked().value_or(-1), 0);
+  }
+
   void allZeroValuesLabelTheAxisUpToOne() {
     const SalesChart::Layout l = SalesChart::layoutFor({0, 0, 0}, 3, std::nullopt, 400, 190);
-    QCOMPARE(l.axisMax, 1.0);
-    QCOMPARE(l.valueLabels, (QStringList{S("0"), S("0.3"), S("0.7"), S("1")}));
+    QCOMPARE(l.axisMax, 1.5);
+    QCOMPARE(l.valueLabels, (QStringList{S("0"), S("0.5"), S("1"), S("1.5")}));
     for (const SalesChart::Bar& b : l.bars) QCOMPARE(b.rect.height(), 0.0);
   }
 
@@ -100,7 +163,7 @@ private slots:
     chart.resize(336, 212);
     const SalesChart::Layout l = SalesChart::layoutFor(chart.values(), 3, std::nullopt, 336, 190);
     QCOMPARE(l.bars[1].rect.height(), 0.0);
-    QCOMPARE(l.axisMax, 100.0);
+    QCOMPARE(l.axisMax, 150.0);
     const QImage img = chart.area()->grab().toImage();
     const int x = int(l.bars[1].rect.center().x());
     for (int y = 0; y < img.height(); ++y) QVERIFY2(img.pixelColor(x, y) != kBar, qPrintable(QString::number(y)));

@@ -1,6 +1,7 @@
 #include "widgets/charts/sales_chart.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -28,36 +29,73 @@ double Chart::_nice(double x) {
   return step * p;
 }
 
-std::optional<int> Chart::_pick(double x, double width, int count) {
-  if (count <= 0 || !(width - gutter > 0)) return std::nullopt;
-  const double slot = (width - gutter) / count;
-  const int i = int(std::floor((x - gutter) / slot));
+double Chart::_step(double top) { return _nice((top > 0 && std::isfinite(top) ? top : 1) / (gridLines - 1)); }
+
+QString Chart::_tickLabel(double value) {
+  const double v = std::isfinite(value) ? value : 0.0;
+  const double a = std::fabs(v);
+  const char* unit = a >= 1e6 ? "M" : a >= 1e3 ? "k" : "";
+  const double shown = a >= 1e6 ? a / 1e6 : a >= 1e3 ? a / 1e3 : a;
+  // Six places hold every step down to a millionth; the sum of steps may miss by a hair, which
+  // the rounding to six places takes away.
+  QString text = QString::number(shown, 'f', 6);
+  while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+  if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+  if (text == QLatin1String("0")) return text;
+  return (v < 0 ? QStringLiteral("-") : QString()) + text + QLatin1String(unit);
+}
+
+std::optional<int> Chart::_pick(double x, double width, int count, double gutterWidth) {
+  if (count <= 0 || !(width - gutterWidth > 0)) return std::nullopt;
+  const double slot = (width - gutterWidth) / count;
+  const int i = int(std::floor((x - gutterWidth) / slot));
   return std::clamp(i, 0, count - 1);
 }
 
-SalesChart::Layout SalesChart::layoutFor(const QList<double>& values, int labelCount, std::optional<int> picked,
-                                         double w, double h) {
-  Layout out;
-  const int n = int(values.size());
-  if (n == 0 || !(w - Chart::gutter > 0) || !(h - Chart::dayBand > 0)) return out;
-  const double plot = h - Chart::dayBand;
+namespace {
+QFont labelFont(QFont f) {
+  f.setPixelSize(Chart::valuePixels);
+  return f;
+}
+
+double topOf(const QList<double>& values) {
   double top = 0;
   for (double v : values) top = std::max(top, std::isfinite(v) ? v : 0.0);
-  if (!(top > 0)) top = 1;
-  out.axisMax = Chart::_nice(top);
-  for (int i = 0; i < Chart::gridLines; ++i) out.valueLabels << Fmt::compact(i * out.axisMax / 3);
-  const double slot = (w - Chart::gutter) / n;
+  return top > 0 ? top : 1;
+}
+}  // namespace
+
+SalesChart::Layout SalesChart::layoutFor(const QList<double>& values, int labelCount, std::optional<int> picked,
+                                         double w, double h, const QFont& font) {
+  Layout out;
+  const int n = int(values.size());
+  const double step = Chart::_step(topOf(values));
+  out.axisMax = step * (Chart::gridLines - 1);
+  const QFontMetricsF fm(labelFont(font));
+  double widest = 0;
+  for (int i = 0; i < Chart::gridLines; ++i) {
+    out.valueLabels << Chart::_tickLabel(i * step);
+    widest = std::max(widest, fm.horizontalAdvance(out.valueLabels.last()));
+  }
+  // The gutter is measured for the widest label, so a busy shop's "1.5M" or "250k" stands whole.
+  out.gutter = std::max<double>(Chart::gutter, std::ceil(widest) + Chart::labelGap);
+  if (n == 0 || !(w - out.gutter > 0) || !(h - Chart::dayBand > 0)) {
+    out.valueLabels.clear();
+    return out;
+  }
+  const double plot = h - Chart::dayBand;
+  const double slot = (w - out.gutter) / n;
   const double bw = std::clamp(0.62 * slot, 2.0, 26.0);
   for (int i = 0; i < n; ++i) {
     // A negative day (returns above sales) stands at the baseline: below it the bar would cross
     // the day labels.
     const double v = std::isfinite(values[i]) ? std::max(0.0, values[i]) : 0.0;
     const double bh = v / out.axisMax * plot;
-    const double left = Chart::gutter + i * slot + (slot - bw) / 2;
+    const double left = out.gutter + i * slot + (slot - bw) / 2;
     out.bars << Bar{QRectF(left, plot - bh, bw, bh), picked && *picked == i};
   }
-  const int step = std::max(1, int(std::ceil(n / double(Chart::maxDayLabels))));
-  for (int i = 0; i < n && i < labelCount; i += step) out.labelledBars << i;
+  const int dayStep = std::max(1, int(std::ceil(n / double(Chart::maxDayLabels))));
+  for (int i = 0; i < n && i < labelCount; i += dayStep) out.labelledBars << i;
   return out;
 }
 
@@ -75,27 +113,26 @@ public:
 protected:
   void paintEvent(QPaintEvent*) override {
     ++paints;
-    const SalesChart::Layout l =
-        SalesChart::layoutFor(_chart->_values, int(_chart->_labels.size()), _chart->_picked, width(), height());
+    const SalesChart::Layout l = SalesChart::layoutFor(_chart->_values, int(_chart->_labels.size()), _chart->_picked,
+                                                       width(), height(), font());
     if (l.bars.isEmpty()) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const double plot = height() - Chart::dayBand;
-    QFont f = font();
-    f.setPixelSize(11);
+    const QFont f = labelFont(font());
     p.setFont(f);
     const QColor ink = AppTheme::color(AppTheme::muted);
+    const int valueBox = int(l.gutter) - Chart::labelGap;
     for (int i = 0; i < Chart::gridLines; ++i) {
-      const double y = plot - plot * i / 3;
+      const double y = plot - plot * i / (Chart::gridLines - 1);
       p.setPen(QPen(AppTheme::color(AppTheme::line), 1));
-      p.drawLine(QPointF(Chart::gutter, y), QPointF(width(), y));
+      p.drawLine(QPointF(l.gutter, y), QPointF(width(), y));
       p.setPen(ink);
       // The top line's label is kept inside the widget rather than half cut off above it.
-      const QRectF box(0, std::max(0.0, y - 6), Chart::valueBoxWidth, 14);
+      const QRectF box(0, std::max(0.0, y - 6), valueBox, 14);
       const QString label = l.valueLabels.value(i);
-      const QString shown = p.fontMetrics().elidedText(label, Qt::ElideRight, Chart::valueBoxWidth);
-      p.drawText(box, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, shown);
-      DrawnText::report(this, f, box.toRect(), Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, label, shown);
+      p.drawText(box, Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, label);
+      DrawnText::report(this, f, box.toRect(), Qt::AlignRight | Qt::AlignTop | Qt::TextSingleLine, label, label);
     }
     p.setPen(Qt::NoPen);
     for (const SalesChart::Bar& b : l.bars) {
@@ -112,9 +149,9 @@ protected:
       p.fillPath(path, b.picked ? _chart->_pickedColor : _chart->_bar);
     }
     p.setPen(ink);
-    const double slot = (width() - Chart::gutter) / double(l.bars.size());
+    const double slot = (width() - l.gutter) / double(l.bars.size());
     for (int i : l.labelledBars) {
-      const QRectF box(Chart::gutter + i * slot + slot / 2 - Chart::dayBoxWidth / 2.0, plot + 5, Chart::dayBoxWidth, 14);
+      const QRectF box(l.gutter + i * slot + slot / 2 - Chart::dayBoxWidth / 2.0, plot + 5, Chart::dayBoxWidth, 14);
       const QString label = _chart->_labels.value(i);
       const QString shown = p.fontMetrics().elidedText(label, Qt::ElideRight, Chart::dayBoxWidth);
       p.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, shown);
@@ -149,6 +186,10 @@ SalesChart::SalesChart(const QStringList& labels, const QList<double>& values, i
 }
 
 QWidget* SalesChart::area() const { return _area; }
+
+double SalesChart::gutterFor(const QList<double>& values) const {
+  return layoutFor(values, 0, std::nullopt, 0, 0, _area->font()).gutter;
+}
 int SalesChart::paintCount() const { return _area->paints; }
 
 void SalesChart::setData(const QStringList& labels, const QList<double>& values) {
@@ -160,7 +201,7 @@ void SalesChart::setData(const QStringList& labels, const QList<double>& values)
 }
 
 void SalesChart::pick(double x) {
-  const std::optional<int> i = Chart::_pick(x, _area->width(), int(_values.size()));
+  const std::optional<int> i = Chart::_pick(x, _area->width(), int(_values.size()), gutterFor(_values));
   if (!i || i == _picked) return;
   _picked = i;
   refreshCaption();

@@ -1,5 +1,6 @@
 #pragma once
 #include <QColor>
+#include <QFont>
 #include <QList>
 #include <QStringList>
 #include <QWidget>
@@ -11,14 +12,21 @@ namespace Chart {
 // The axis top for a largest value x > 0: the smallest of 1, 2, 2.5, 5 and 10 times a power of
 // ten that is not below x.
 double _nice(double x);
+// The step between the value axis's grid lines for a largest value top: a round step (1, 2, 2.5
+// or 5 times a power of ten) of which three reach top, so each line's label reads as a round
+// figure ("500k", "1M", "1.5M") rather than a third of one ("333.3k").
+double _step(double top);
+// A value label, exact for the axis's steps: 750, 2.5k, 1.5M, 0.25.
+QString _tickLabel(double value);
 // The bar under a horizontal position x of a drawing area `width` wide holding `count` bars:
-// the plot starts after the 36 px value gutter; left of it is the first bar, right of the last
-// slot the last. None when there are no bars or no room for the plot.
-std::optional<int> _pick(double x, double width, int count);
+// the plot starts after the value gutter; left of it is the first bar, right of the last slot
+// the last. None when there are no bars or no room for the plot.
+std::optional<int> _pick(double x, double width, int count, double gutterWidth = 36);
 
-constexpr int gutter = 36;      // value labels at the left
+constexpr int gutter = 36;      // the least room for the value labels at the left
+constexpr int labelGap = 4;     // between a value label and the plot
 constexpr int dayBand = 20;     // day labels under the plot
-constexpr int valueBoxWidth = 32;
+constexpr int valuePixels = 11; // the labels' font size
 constexpr int dayBoxWidth = 48;
 constexpr int gridLines = 4;
 constexpr int maxDayLabels = 6;
@@ -55,12 +63,16 @@ public:
   };
   struct Layout {
     double axisMax = 0;
+    double gutter = Chart::gutter;  // as wide as the widest value label needs, at least 36
     QStringList valueLabels;   // bottom to top
     QList<Bar> bars;
     QList<int> labelledBars;   // the bars with a day label under them
   };
+  // The labels are measured in `font` at the labels' size.
   static Layout layoutFor(const QList<double>& values, int labelCount, std::optional<int> picked, double w,
-                          double h);
+                          double h, const QFont& font = QFont());
+  // The value gutter for these values in this widget's font.
+  double gutterFor(const QList<double>& values) const;
 
 protected:
   void changeEvent(QEvent* e) override;
