@@ -1,10 +1,12 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -739,9 +741,9 @@ private slots:
     QCOMPARE(amounts.value(S("Less cost of medicines sold")), S("Rs 600"));
   }
 
-  // The trial balance keeps its Debit and Credit columns on screen beside the names at both
-  // widths and in both languages, with no sideways scrolling to reach them, and shows every digit
-  // of a busy shop's figures.
+  // The trial balance keeps its Debit and Credit columns on screen at both widths and in both
+  // languages, with no sideways scrolling to reach them, and shows every digit and both decimals
+  // of a busy shop's figures in the table's own font.
   void trialBalanceFiguresStayInView_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QString>("lang");
@@ -749,6 +751,7 @@ private slots:
     for (const char* lang : {"en", "ur"}) {
       QTest::newRow(qPrintable(S("narrow ") + S(lang))) << QSize(420, 600) << S(lang) << false;
       QTest::newRow(qPrintable(S("wide ") + S(lang))) << QSize(1366, 820) << S(lang) << false;
+      QTest::newRow(qPrintable(S("narrow, a busy shop's billions, ") + S(lang))) << QSize(420, 600) << S(lang) << true;
     }
     QTest::newRow("wide, a busy shop's billions") << QSize(1366, 820) << S("en") << true;
   }
@@ -783,13 +786,19 @@ private slots:
         auto* label = line->findChild<QLabel*>(S(cell));
         const QRect at(label->mapTo(scroll->viewport(), QPoint(0, 0)), label->size());
         QVERIFY2(seen.contains(at), qPrintable(S(row) + S(" ") + S(cell)));
-        // Drawn smaller where the column is too narrow for it, the figure keeps every digit.
-        QFont drawn = label->font();
-        if (auto* line = qobject_cast<OneLine*>(label)) drawn.setPixelSize(qMax(1, int(line->shownPixelSize())));
-        QVERIFY2(QFontMetrics(drawn).horizontalAdvance(label->text()) <= label->contentsRect().width(),
+        // Whole in its column at the table's own size, not drawn smaller to fit.
+        if (auto* line = qobject_cast<OneLine*>(label))
+          QVERIFY2(line->shownPixelSize() >= QFontInfo(label->font()).pixelSize(), qPrintable(label->text()));
+        QVERIFY2(label->fontMetrics().horizontalAdvance(label->text()) <= label->contentsRect().width(),
                  qPrintable(label->text()));
+        // A sum with nothing after the point still shows its ".00", as every figure beside it does.
+        if (!label->text().isEmpty())
+          QVERIFY2(QRegularExpression(S("^[0-9,]+\\.[0-9]{2}$")).match(label->text()).hasMatch(), qPrintable(label->text()));
       }
     }
+    // Each account's name keeps room to be read beside its code.
+    auto* name = st->findChild<QWidget*>(S("tbRow_1001"))->findChild<QLabel*>(S("tbName"));
+    QVERIFY2(name->width() >= 80, qPrintable(QString::number(name->width())));
   }
 
   // In Roman Urdu the balance sheet calls assets, liabilities and equity one way each: every

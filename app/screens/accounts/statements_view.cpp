@@ -102,10 +102,12 @@ QLabel* none() {
   return l;
 }
 
-// A table of the trial balance as wide as its card. The figure columns are 110 wide on the wide
-// layout; on the narrow one they shrink to their widest figure, so that the debits and credits
-// stay on screen beside the names instead of off to the right of a sideways scroller, which
-// remains only for a figure too wide for any phone.
+// A table of the trial balance as wide as its card. The figure columns are as wide as the widest
+// figure (110 at least), so every figure keeps its font and its decimals; the names take the
+// rest. Where the four columns do not fit beside a readable name (a phone, a busy shop's
+// billions) each row stacks: the code and the name on a line of their own, the debit and the
+// credit under them at the right, so every column stays in view. Only a figure too wide for any
+// phone leaves the table to scroll sideways.
 class TableBox : public QWidget {
 public:
   TableBox(QWidget* table) : _table(table), _scroll(new QScrollArea(this)) {
@@ -134,14 +136,35 @@ private:
     for (const char* name : {"tbDebit", "tbCredit"})
       for (QLabel* cell : _table->findChildren<QLabel*>(S(name)))
         figures = std::max(figures, cell->fontMetrics().horizontalAdvance(cell->text()) + kFigurePad);
+    if (wide) figures = std::max(figures, kFigureW);
     for (const char* name : {"tbDebit", "tbCredit"})
-      for (QLabel* cell : _table->findChildren<QLabel*>(S(name))) cell->setFixedWidth(wide ? kFigureW : figures);
-    const int least = kCodeW + kNameLeast + 2 * figures + 3 * AppTheme::spaceS;
-    const int w = wide ? width() : std::max(width(), least);
+      for (QLabel* cell : _table->findChildren<QLabel*>(S(name))) cell->setFixedWidth(figures);
+    const int gap = AppTheme::spaceS;
+    const bool stacked = kCodeW + kNameLeast + 2 * figures + 3 * gap > width();
+    for (QWidget* row : _table->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+      if (auto* grid = qobject_cast<QGridLayout*>(row->layout())) place(grid, row, stacked);
+    // Stacked, the debit may stand under the code too: the two figures side by side are the least.
+    const int w = std::max(width(), 2 * figures + gap);
     _table->setFixedWidth(w);
     _table->setFixedHeight(_table->heightForWidth(w) > 0 ? _table->heightForWidth(w) : _table->sizeHint().height());
     _scroll->setFixedHeight(_table->height() + (w > width() ? _scroll->horizontalScrollBar()->sizeHint().height() : 0));
     _scroll->setHorizontalScrollBarPolicy(w > width() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+  }
+  // One row's cells in four columns, or stacked: the name beside the code, the figures under them.
+  static void place(QGridLayout* grid, QWidget* row, bool stacked) {
+    auto* name = row->findChild<QWidget*>(S("tbName"), Qt::FindDirectChildrenOnly);
+    auto* debit = row->findChild<QWidget*>(S("tbDebit"), Qt::FindDirectChildrenOnly);
+    auto* credit = row->findChild<QWidget*>(S("tbCredit"), Qt::FindDirectChildrenOnly);
+    if (!name || !debit || !credit) return;
+    int at = grid->indexOf(debit), r = 0, c = 0, rs = 0, cs = 0;
+    grid->getItemPosition(at, &r, &c, &rs, &cs);
+    if ((r == 1) == stacked) return;
+    for (QWidget* w : {name, debit, credit}) grid->removeWidget(w);
+    grid->addWidget(name, 0, 1, 1, stacked ? 3 : 1);
+    // Right-aligned, the debits of all rows still end at one edge, as each row's columns match.
+    if (stacked) grid->addWidget(debit, 1, 0, 1, 3, Qt::AlignRight);
+    else grid->addWidget(debit, 0, 2);
+    grid->addWidget(credit, stacked ? 1 : 0, 3);
   }
   QWidget* _table;
   QScrollArea* _scroll;
@@ -376,12 +399,17 @@ QWidget* StatementsView::trialBalance(const QVariantMap& r) {
   auto* rows = new QVBoxLayout(table);
   rows->setContentsMargins(0, 0, 0, 0);
   rows->setSpacing(AppTheme::spaceS);
-  auto figure = [](const QVariant& v) { return asNum(v) > 0 ? Fmt::number(asNum(v)) : QString(); };
+  // Every figure with its two decimals, so a column reads alike and a whole sum keeps its ".00".
+  auto money = [](double v) { return Fmt::number(v, 2); };
+  auto figure = [&](const QVariant& v) { return asNum(v) > 0 ? money(asNum(v)) : QString(); };
   auto line = [&](QWidget* row, const QString& code, const QString& name, const QString& debit, const QString& credit,
                   bool bold) {
-    auto* l = new QHBoxLayout(row);
+    auto* l = new QGridLayout(row);
     l->setContentsMargins(0, 0, 0, 0);
-    l->setSpacing(AppTheme::spaceS);
+    l->setHorizontalSpacing(AppTheme::spaceS);
+    l->setVerticalSpacing(2);
+    l->setColumnStretch(1, 1);
+    int column = 0;
     auto cell = [&](const QString& text, int width, Qt::Alignment align, const char* name) {
       QLabel* c;
       if (width == 0) {
@@ -395,7 +423,7 @@ QWidget* StatementsView::trialBalance(const QVariantMap& r) {
       c->setObjectName(S(name));
       c->setAlignment(align | Qt::AlignTop);
       AccountsParts::paint(c, QColor(), bold);
-      l->addWidget(c, width == 0 ? 1 : 0);
+      l->addWidget(c, 0, column++);
     };
     cell(code, kCodeW, Qt::AlignLeft, "tbCode");
     cell(name, 0, Qt::AlignLeft, "tbName");
@@ -421,8 +449,8 @@ QWidget* StatementsView::trialBalance(const QVariantMap& r) {
   rows->addWidget(AccountsParts::divider());
   auto* total = new QWidget();
   total->setObjectName(S("tbTotal"));
-  line(total, QString(), S("Total"), Fmt::number(asNum(r.value(S("total_debit")))),
-       Fmt::number(asNum(r.value(S("total_credit")))), true);
+  line(total, QString(), S("Total"), money(asNum(r.value(S("total_debit")))), money(asNum(r.value(S("total_credit")))),
+       true);
   rows->addWidget(total);
   column->addWidget(new AppCard(new TableBox(table)));
   return page;
