@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QTest>
@@ -18,6 +19,7 @@
 #include "support/future_wait.h"
 #include "support/look_check.h"
 #include "support/seed.h"
+#include "widgets/text/elide_label.h"
 
 namespace {
 QString S(const char* s) { return QString::fromUtf8(s); }
@@ -160,6 +162,59 @@ private slots:
     // And the page round them (its search, its totals) where it shows now.
     faults << faultsAt(app, bar);
     faults.removeDuplicates();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+  }
+
+  // A busy shop's stock of thousands of boxes, and its expired stock, read whole on the medicines
+  // page: the wide table's columns make room for the split of levels, the narrow card's pills
+  // stack it on more lines; neither cuts it nor ends it in an ellipsis.
+  void aBusyShopsStockReadsWhole_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("lang");
+    for (const QSize size : {QSize(1366, 820), QSize(420, 600)})
+      for (const char* lang : {"en", "ur"})
+        QTest::addRow("%dpx, %s", size.width(), lang) << size << S(lang);
+  }
+  void aBusyShopsStockReadsWhole() {
+    QFETCH(QSize, size);
+    QFETCH(QString, lang);
+    AppWindow app(size);
+    const QString name = S("Cetacin Capsules 100mg #12");
+    // 6655 boxes, 2 strips and 7 tablets in stock, 665 boxes, 5 strips and 6 tablets of them
+    // expired.
+    const QString uid = Seed::medicine(name, 10.28,
+                                       {{"generic", "Cetirizine"}, {"strip_unit", "Strip"}, {"strip_size", 10},
+                                        {"pack_unit", "Box"}, {"pack_size", 100}, {"sell_unit", "strip"}, {"buy_unit", "pack"}});
+    Seed::batch(uid, 665527 - 66556, Seed::day(400), 0, 7, S("A-26"));
+    Seed::batch(uid, 66556, Seed::day(-30), 0, 7, S("X-1"));
+    for (const char* other : {"Brufen 400mg", "Panadol 500mg", "Risek 20mg"}) stocked(S(other), S("Generic"), 10, 200, 4, 600);
+    QVERIFY(app.signIn());
+    Lang::instance().set(lang).waitForFinished();
+    runQueued();
+    QVERIFY2(app.openMenuEntry(S("Medicines")), qPrintable(app.lastMiss()));
+    const bool wide = size.width() > 1000;
+    const QString place = S(wide ? "medicineTable" : "medicineList");
+    QWidget* row = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(([&] {
+                               for (QWidget* r : app.window()->findChildren<QWidget*>(S(wide ? "tableRow" : "medicineTile")))
+                                 for (QLabel* l : r->findChildren<QLabel*>())
+                                   if (l->text() == name) row = r;
+                               return row != nullptr;
+                             }()),
+                             10000);
+    bringIntoView(row);
+    QStringList figures;
+    for (QLabel* l : row->findChildren<QLabel*>()) {
+      if (!l->isVisibleTo(row) || l->text().isEmpty() || !l->text().contains(QLatin1Char('+'))) continue;
+      figures << l->text();
+      // Every line of the figure fits its label, and an eliding label draws it all.
+      for (const QString& line : l->text().split(QLatin1Char('\n')))
+        QVERIFY2(l->fontMetrics().horizontalAdvance(line) <= l->contentsRect().width(), qPrintable(l->text()));
+      if (auto* e = qobject_cast<ElideLabel*>(l)) QCOMPARE(e->shownText(), e->text());
+    }
+    // The stock and the expired stock, each a split of three levels.
+    QCOMPARE(figures.size(), 2);
+    const QStringList faults = faultsAt(app, place);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
   }
 

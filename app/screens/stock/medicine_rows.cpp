@@ -1,6 +1,8 @@
 #include "screens/stock/medicine_rows.h"
 
 #include <QEvent>
+#include <QFontMetricsF>
+#include <cmath>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -39,21 +41,6 @@ QString optText(const Row& m, const QString& key) { return asStr(asStrOrNull(m.v
 
 QString expiredText(const Row& m) {
   return ::tr("{qty} expired", {{"qty", shownStockOf(m, QStringLiteral("expired"))}});
-}
-
-// The stock pills share the card's right end, at most 150 wide: a long split of levels is drawn
-// smaller rather than cut.
-void fitPill(Pill* pill, int maxWidth) {
-  QLabel* label = nullptr;
-  for (QLabel* l : pill->findChildren<QLabel*>())
-    if (!l->text().isEmpty()) label = l;
-  if (!label) return;
-  QFont f = label->font();
-  int size = AppTheme::fontSmall;
-  f.setPixelSize(size);
-  // 20 for the pill's own margins at its sides.
-  while (size > 8 && QFontMetrics(f).horizontalAdvance(label->text()) + 20 > maxWidth) f.setPixelSize(--size);
-  label->setFont(f);
 }
 
 QLabel* cellLabel(const QString& text, const QString& look = QString()) {
@@ -109,11 +96,15 @@ MedicineTile::MedicineTile(const Row& medicine, const QString& currency, std::fu
   sideColumn->setContentsMargins(0, 0, 0, 0);
   sideColumn->setSpacing(AppTheme::spaceXs);
   const Tone stockTone = k.catalog ? Tone::info : k.stock > 0 ? (asBool(medicine.value(QStringLiteral("is_low"))) ? Tone::warn : Tone::ok) : Tone::bad;
+  // The stock pills share the card's right end, at most 150 wide: a long split of levels goes on
+  // more lines rather than being cut.
   _stock = new Pill(QString(), stockTone);
+  _stock->setMostWidth(150);
   _stock->setObjectName(QStringLiteral("stockPill"));
   sideColumn->addWidget(_stock, 0, Qt::AlignRight);
   if (k.expired > 0) {
     _expired = new Pill(QString(), Tone::bad);
+    _expired->setMostWidth(150);
     _expired->setObjectName(QStringLiteral("expiredPill"));
     sideColumn->addWidget(_expired, 0, Qt::AlignRight);
   }
@@ -139,8 +130,6 @@ void MedicineTile::refresh() {
   _text->setTexts(asStr(_medicine.value(QStringLiteral("name"))), parts.join(kDot));
   _stock->setText(k.catalog ? ::tr("0 in stock") : k.stock > 0 ? shownStockOf(_medicine) : ::tr("Out"));
   if (_expired) _expired->setText(expiredText(_medicine));
-  fitPill(_stock, 150);
-  if (_expired) fitPill(_expired, 150);
 }
 
 void MedicineTile::changeEvent(QEvent* e) {
@@ -171,16 +160,22 @@ QList<QWidget*> medicineRowCells(const Row& m, const QString& currency, bool see
   if (!k.active) top->addWidget(new TinyPill(QStringLiteral("Turned off"), Tone::neutral));
   if (k.active && k.out) top->addWidget(new TinyPill(QStringLiteral("Out of stock"), Tone::bad));
   if (k.active && k.low) top->addWidget(new TinyPill(QStringLiteral("Low stock"), Tone::warn));
-  if (k.expired > 0) {
-    auto* pill = new TinyPill(QString(), Tone::bad);
-    pill->setText(expiredText(m));
-    top->addWidget(pill);
-  }
   if (top->count() > 0) {
     top->addStretch(1);
     column->addLayout(top);
   } else {
     delete top;
+  }
+  // The expired stock is a figure as long as the stock's split: on a line of its own, for which
+  // the column is made wide enough (medicineTableLeast).
+  if (k.expired > 0) {
+    auto* expired = new QHBoxLayout();
+    auto* pill = new TinyPill(QString(), Tone::bad);
+    pill->setObjectName(QStringLiteral("expiredTag"));
+    pill->setText(expiredText(m));
+    expired->addWidget(pill);
+    expired->addStretch(1);
+    column->addLayout(expired);
   }
   const QString generic = optText(m, QStringLiteral("generic"));
   if (!generic.isEmpty()) column->addWidget(cellLabel(generic, QStringLiteral("caption")));
@@ -202,8 +197,6 @@ QList<QWidget*> medicineRowCells(const Row& m, const QString& currency, bool see
   stockLine->addStretch(1);
   QLabel* qty = cellLabel(levels ? shownStockOf(m) : Fmt::qty(k.stock));
   qty->setObjectName(QStringLiteral("stockQty"));
-  // A long split of levels ends in an ellipsis in a narrow column; pointing at it shows it whole.
-  qty->setProperty("mayElide", true);
   qty->setStyleSheet(QStringLiteral("font-weight: 700; color: %1;").arg(stockInk));
   stockLine->addWidget(qty);
   if (!levels) {
@@ -245,4 +238,50 @@ QList<QWidget*> medicineRowCells(const Row& m, const QString& currency, bool see
     cells << value;
   }
   return cells;
+}
+
+namespace {
+int advance(const QFont& base, int pixels, int weight, const QString& text) {
+  QFont f = base;
+  f.setPixelSize(pixels);
+  f.setWeight(QFont::Weight(weight));
+  return int(std::ceil(QFontMetricsF(f).horizontalAdvance(text)));
+}
+}  // namespace
+
+QList<qreal> medicineTableLeast(const QList<Row>& rows, const QString& currency, bool seeCost, const QFont& base) {
+  // The room a tag takes round its text: its padding and a pixel of rounding at each side.
+  constexpr int kTagPad = 2 * 6 + 2;
+  // Room for the rounding of the style's metrics against the font's.
+  constexpr int kSlack = 4;
+  qreal medicine = 0, stock = 0, price = 0, cost = 0, value = 0;
+  for (const Row& m : rows) {
+    const Marks k = marksOf(m);
+    if (k.expired > 0) medicine = std::max<qreal>(medicine, advance(base, AppTheme::fontSmall, 600, expiredText(m)) + kTagPad);
+    if (Fmt::hasLevels(m)) {
+      stock = std::max<qreal>(stock, advance(base, AppTheme::fontBody, 700, shownStockOf(m)));
+      price = std::max<qreal>(price, advance(base, AppTheme::fontBody, 400, shownPriceRange(m, currency)));
+      const double unitPrice = asDouble(m.value(QStringLiteral("price")));
+      for (const PackLevel& l : Fmt::levelsOf(m))
+        if (l.size > 1)
+          price = std::max<qreal>(
+              price, advance(base, AppTheme::fontCaption, 400,
+                             ::tr("{price} a {level}",
+                                  {{"price", Fmt::money(unitPrice * l.size, currency)}, {"level", shownLevelName(l.name)}})));
+    } else {
+      const QString unit = shownLevelName(Fmt::unitName(m.value(QStringLiteral("unit"))));
+      stock = std::max<qreal>(stock, advance(base, AppTheme::fontBody, 700, Fmt::qty(k.stock)) + AppTheme::spaceXs +
+                                         advance(base, AppTheme::fontCaption, 400, unit));
+      price = std::max<qreal>(price, advance(base, AppTheme::fontBody, 400, medicinePriceText(m, currency)));
+    }
+    if (seeCost) {
+      cost = std::max<qreal>(cost, advance(base, AppTheme::fontSmall, 400, Fmt::money(m.value(QStringLiteral("cost")), currency)));
+      const double s = k.stock > 0 ? k.stock : 0;
+      value = std::max<qreal>(
+          value, advance(base, AppTheme::fontBody, 400, Fmt::money(s * asDouble(m.value(QStringLiteral("cost"))), currency)));
+    }
+  }
+  QList<qreal> out{medicine + kSlack, 0, stock + kSlack, price + kSlack};
+  if (seeCost) out << cost + kSlack << value + kSlack;
+  return out;
 }

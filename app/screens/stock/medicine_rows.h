@@ -1,4 +1,5 @@
 #pragma once
+#include <QFont>
 #include <QLabel>
 #include <QList>
 #include <functional>
@@ -61,3 +62,8 @@ private:
 // The cells of one medicine in the wide medicine table, after the row number: medicine (with its
 // marks), category, stock, sale price and, with the right to see cost, cost price and stock value.
 QList<QWidget*> medicineRowCells(const Row& medicine, const QString& currency, bool seeCost);
+
+// The least width of each of those cells' columns for these rows, so that no figure in them is
+// cut: the stock's split of levels, the expired stock's tag, the prices of each level, the cost
+// and the stock value, measured in `base` as the cells draw them. 0 where a column holds a name.
+QList<qreal> medicineTableLeast(const QList<Row>& rows, const QString& currency, bool seeCost, const QFont& base);

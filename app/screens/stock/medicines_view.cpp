@@ -1,6 +1,8 @@
 #include "screens/stock/medicines_view.h"
 
 #include <QComboBox>
+#include <QFontMetricsF>
+#include <cmath>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QStyle>
@@ -361,6 +363,14 @@ QWidget* MedicinesView::buildTable(const PagedData& d) {
   const QList<Row> rows = d.rows;
   const qint64 offset = d.offset;
   const QString currency = s.currency();
+  // A figure is never cut: a column holding a long one takes the room it needs from the others.
+  // Its heading stays whole too, so no column is squeezed below it by those.
+  const QList<qreal> least = medicineTableLeast(rows, currency, cost, font());
+  QFont headFont = font();
+  headFont.setPixelSize(AppTheme::fontSmall);
+  const QFontMetricsF head(headFont);
+  for (int i = 0; i < least.size() && i + 1 < cols.size(); ++i)
+    cols[i + 1].least = std::max(least.at(i), std::ceil(head.horizontalAdvance(::tr(cols[i + 1].label))) + 4);
   // Made in place under the view: a tree made apart and then moved under it is styled again.
   auto* holder = new QWidget(d.view);
   auto* table = new WebTableList(

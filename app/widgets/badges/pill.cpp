@@ -5,8 +5,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 
 #include "core/lang.h"
+#include "widgets/text/figure_lines.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
 
@@ -48,7 +50,23 @@ void Pill::restyle() {
   update();
 }
 
-void Pill::retranslate() { _label->setText(::tr(_text)); }
+void Pill::setMostWidth(int width) {
+  _most = width;
+  retranslate();
+}
+
+void Pill::retranslate() {
+  const QString text = ::tr(_text);
+  if (_most <= 0) {
+    _label->setText(text);
+    return;
+  }
+  const QMargins m = layout()->contentsMargins();
+  int room = _most - m.left() - m.right();
+  if (!_icon.isEmpty()) room -= 14 + layout()->spacing();
+  _label->setText(FigureLines::stack(text, _label->fontMetrics(), room));
+  _label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
 
 void Pill::changeEvent(QEvent* e) {
   if (e->type() == QEvent::LanguageChange) retranslate();
@@ -59,6 +77,9 @@ void Pill::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   QPainterPath path;
-  path.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
+  // A figure stacked on several lines keeps corners no rounder than a one-line pill's, which
+  // would cut into its text.
+  const qreal radius = std::min(height() / 2.0, 12.0);
+  path.addRoundedRect(QRectF(rect()), radius, radius);
   p.fillPath(path, AppTheme::toneBackground(_tone));
 }

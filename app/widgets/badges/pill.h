@@ -12,6 +12,9 @@ public:
   Pill(const QString& text, Tone tone, const QString& icon = QString(), QWidget* parent = nullptr);
   void setText(const QString& text);
   void setTone(Tone tone);
+  // A pill at most this wide: a figure of parts longer than that goes on more lines, broken only
+  // between its parts (0: one line however long).
+  void setMostWidth(int width);
   QString shownText() const;
   Tone tone() const { return _tone; }
 
@@ -25,6 +28,7 @@ private:
   QString _text;
   QString _icon;
   Tone _tone;
+  int _most = 0;
   QLabel* _iconLabel;
   QLabel* _label;
 };
