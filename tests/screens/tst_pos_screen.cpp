@@ -164,6 +164,59 @@ private slots:
   }
 
 
+  // A busy shop's medicine of thousands of boxes: its stock and its price are drawn whole in the
+  // counter's list at both widths and in both languages, and its name on the bill, cut where it
+  // must be, keeps its end and shows whole while pointed at.
+  void aBusyShopsFiguresReadWhole_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("lang");
+    for (const QSize size : {QSize(1366, 820), QSize(420, 600)})
+      for (const char* lang : {"en", "ur"}) QTest::addRow("%dpx, %s", size.width(), lang) << size << S(lang);
+  }
+  void aBusyShopsFiguresReadWhole() {
+    QFETCH(QSize, size);
+    QFETCH(QString, lang);
+    start(size);
+    const QString name = S("Cetacin Capsules 100mg Extended Release #12");
+    const QString uid = Seed::medicine(name, 10.28,
+                                       {{"generic", "Cetirizine"}, {"strip_unit", "Strip"}, {"strip_size", 10},
+                                        {"pack_unit", "Box"}, {"pack_size", 100}, {"sell_unit", "strip"}});
+    // 6655 boxes, 2 strips and 7 capsules.
+    Seed::batch(uid, 665527, Seed::day(300), 10.28, 7, "CT1");
+    DataBus::instance().bump();
+    Lang::instance().set(lang).waitForFinished();
+    pos = app->openCounter(4);
+    QVERIFY2(pos, qPrintable(app->lastMiss()));
+    typeSearch(S("Cetacin"));
+    QTest::keyClick(pos->searchField()->edit(), Qt::Key_Return);
+    QTRY_COMPARE(bill()->lines().size(), 1);
+    typeSearch(S("Cetacin"));
+    runQueued();
+    auto* list = pos->findChild<QListView*>(S("productList"));
+    QVERIFY(list);
+    DrawnText::setRecording(true);
+    list->viewport()->repaint();
+    const QList<DrawnText::Piece> drawn = DrawnText::of(list->viewport());
+    DrawnText::setRecording(false);
+    QStringList figures;
+    for (const DrawnText::Piece& p : drawn) {
+      if (p.mayElide) continue;
+      QVERIFY2(p.shown == p.full, qPrintable(p.full + S(" drawn as ") + p.shown));
+      QVERIFY2(p.rect.width() <= p.box.width() + 1, qPrintable(p.full));
+      if (p.full.contains(S("6655")) || p.full.contains(S("102.80"))) figures << p.full;
+    }
+    // The stock (on one line or two) and the price were among them.
+    QVERIFY2(figures.join(QLatin1Char(' ')).contains(S("6655")) && figures.join(QLatin1Char(' ')).contains(S("102.80")),
+             qPrintable(figures.join(S(" | "))));
+    QStringList faults;
+    for (const QString& f : elisionFaults(app->window()))
+      if (f.contains(S("lineName"))) faults << f;
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    for (ElideLabel* line : shown<ElideLabel>(app->window(), S("lineName")))
+      QVERIFY2(line->shownText().endsWith(S("#12")), qPrintable(line->shownText()));
+    Lang::instance().set(S("en")).waitForFinished();
+  }
+
   // A medicine's name with characters that steer the writing direction is drawn in the counter's
   // list without them, as every other list draws names.
   void namesAreDrawnWithoutDirectionControls() {

@@ -52,6 +52,8 @@ DeskBillLine::DeskBillLine(CartModel* bill, const CartLine& line, QWidget* paren
   texts->setSpacing(0);
   _name = new ElideLabel(this);
   _name->setObjectName(QStringLiteral("lineName"));
+  // Names often differ only at their end ("... 100mg #12"): a name too long keeps its end.
+  _name->setElideMode(Qt::ElideMiddle);
   QFont f = _name->font();
   f.setWeight(QFont::DemiBold);
   _name->setFont(f);

@@ -6,6 +6,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "core/shown_text.h"
 #include "screens/selling/product_list_model.h"
 #include "widgets/text/drawn_text.h"
+#include "widgets/text/figure_lines.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
 
@@ -97,13 +99,14 @@ void ProductDelegate::paintWide(QPainter* p, const QRect& r, const QModelIndex& 
   p->setBrush(AppTheme::toneBackground(tone));
   p->drawRoundedRect(mark, 8, 8);
   p->drawPixmap(mark.adjusted(7, 7, -7, -7), AppIcons::pixmap(QStringLiteral("pill"), AppTheme::toneInk(tone), 20));
-  // Price and stock at the right, at most 230 wide.
+  // Price and stock at the right, as wide as they need up to half the row: they are figures, and
+  // a busy shop's split of levels is long; the name gives way, whole on pointing at it.
   const QString price = index.data(ProductListModel::PriceRole).toString();
   const QString stock = index.data(ProductListModel::StockRole).toString();
   const QFont priceFont = sized(base, AppTheme::fontBody, QFont::DemiBold);
   const QFont stockFont = sized(base, AppTheme::fontSmall, out || low ? QFont::DemiBold : QFont::Normal);
-  const int rightW = std::min(230, std::max(QFontMetrics(priceFont).horizontalAdvance(price),
-                                            QFontMetrics(stockFont).horizontalAdvance(stock)) + 2);
+  const int rightW = std::min(r.width() / 2, std::max(QFontMetrics(priceFont).horizontalAdvance(price),
+                                                      QFontMetrics(stockFont).horizontalAdvance(stock)) + 2);
   const QRect right(r.right() - 14 - rightW, r.top() + 10, rightW, r.height() - 20);
   text(p, right.adjusted(0, 0, 0, -right.height() / 2), price, priceFont, AppTheme::color(AppTheme::ink), Qt::AlignRight | Qt::AlignVCenter);
   text(p, right.adjusted(0, right.height() / 2, 0, 0), stock, stockFont, stockInk(out, low, false), Qt::AlignRight | Qt::AlignVCenter);
@@ -143,9 +146,16 @@ void ProductDelegate::paintCard(QPainter* p, const QRect& row, const QModelIndex
   p->drawRoundedRect(QRectF(card).adjusted(0.5, 0.5, -0.5, -0.5), AppTheme::radius, AppTheme::radius);
   const QFont base = p->font();
   const QRect inner = card.adjusted(12, 0, -12, 0);
+  const QString price = index.data(ProductListModel::CardPriceRole).toString();
+  const QString range = index.data(ProductListModel::CardRangeRole).toString();
+  const QFont pf = sized(base, AppTheme::fontBody, QFont::Bold);
+  const QFont rf = sized(base, AppTheme::fontCaption);
   // The price and, under it, the stepper or the add mark take the card's right column, so the
-  // name, the stock and the generic name keep the rest of the width on lines of their own.
-  const QRect column(inner.right() - kCardColumn + 1, card.top(), kCardColumn, card.height());
+  // name, the stock and the generic name keep the rest of the width on lines of their own. The
+  // column grows for a price wider than it, up to half the card: a price is never cut.
+  const int columnW = std::clamp(std::max(QFontMetrics(pf).horizontalAdvance(price), QFontMetrics(rf).horizontalAdvance(range)) + 2,
+                                 kCardColumn, std::max(kCardColumn, inner.width() / 2));
+  const QRect column(inner.right() - columnW + 1, card.top(), columnW, card.height());
   if (inBill > 0) {
     const QRect m = minusRect(row), pl = plusRect(row);
     const QRect pillRect(m.left() - 1, m.top() - 1, pl.right() - m.left() + 3, kStepper);
@@ -162,10 +172,6 @@ void ProductDelegate::paintCard(QPainter* p, const QRect& row, const QModelIndex
     const QRect plus(at.center().x() - 11, at.center().y() - 11, 24, 24);
     p->drawPixmap(plus, AppIcons::pixmap(QStringLiteral("plus"), AppTheme::color(out ? AppTheme::hint : AppTheme::primary), 24));
   }
-  const QString price = index.data(ProductListModel::CardPriceRole).toString();
-  const QString range = index.data(ProductListModel::CardRangeRole).toString();
-  const QFont pf = sized(base, AppTheme::fontBody, QFont::Bold);
-  const QFont rf = sized(base, AppTheme::fontCaption);
   const int priceH = QFontMetrics(pf).height();
   const QRect priceRect(column.left(), card.top() + 6, column.width(), priceH);
   text(p, priceRect, price, pf, AppTheme::color(AppTheme::ink), Qt::AlignRight | Qt::AlignVCenter);
@@ -178,14 +184,18 @@ void ProductDelegate::paintCard(QPainter* p, const QRect& row, const QModelIndex
   const QString generic = index.data(ProductListModel::CardGenericRole).toString();
   const int nameH = QFontMetrics(nf).height(), smallH = QFontMetrics(sf).height() + 1;
   const int width = std::max(0, column.left() - 10 - inner.left());
-  const int block = nameH + smallH + (generic.isEmpty() ? 0 : smallH);
+  // A long split of levels goes on a second line rather than being cut.
+  const QStringList stock =
+      FigureLines::stack(index.data(ProductListModel::CardStockRole).toString(), QFontMetrics(sf), width).split(QLatin1Char('\n'));
+  const int block = nameH + smallH * int(stock.size()) + (generic.isEmpty() ? 0 : smallH);
   int y = card.center().y() - block / 2 + 1;
   text(p, QRect(inner.left(), y, width, nameH), index.data().toString(), nf, AppTheme::color(AppTheme::ink),
        Qt::AlignLeft | Qt::AlignVCenter, true, Qt::ElideMiddle);
   y += nameH;
-  text(p, QRect(inner.left(), y, width, smallH), index.data(ProductListModel::CardStockRole).toString(), sf,
-       stockInk(out, low, true), Qt::AlignLeft | Qt::AlignVCenter);
-  y += smallH;
+  for (const QString& line : stock) {
+    text(p, QRect(inner.left(), y, width, smallH), line, sf, stockInk(out, low, true), Qt::AlignLeft | Qt::AlignVCenter);
+    y += smallH;
+  }
   if (!generic.isEmpty())
     text(p, QRect(inner.left(), y, width, smallH), generic, sf, AppTheme::color(AppTheme::muted),
          Qt::AlignLeft | Qt::AlignVCenter);
