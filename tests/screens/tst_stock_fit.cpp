@@ -180,7 +180,7 @@ private slots:
     QFETCH(QString, lang);
     AppWindow app(size);
     const QString name = S("Cetacin Capsules 100mg #12");
-    // 6655 boxes, 2 strips and 7 tablets in stock, 665 boxes, 5 strips and 6 tablets of them
+    // 5989 boxes, 7 strips and 1 tablet in stock, beside 665 boxes, 5 strips and 6 tablets
     // expired.
     const QString uid = Seed::medicine(name, 10.28,
                                        {{"generic", "Cetirizine"}, {"strip_unit", "Strip"}, {"strip_size", 10},
