@@ -380,8 +380,8 @@ private slots:
       QTRY_COMPARE(app->toastText(),
                    S("The shop account was deleted. Its records are kept in a backup file on this computer: ") +
                        QDir::toNativeSeparators(file));
-      QTest::qWait(Toast::kErrorShowMs + 200);
-      QVERIFY(!app->toastText().isEmpty());
+      QVERIFY(app->toast());
+      QCOMPARE(app->toast()->duration(), 0);  // it waits for its button or a click
     }
     // A staff login of an online shop sent what it held before it went.
     QCOMPARE(fake().requestsTo(S("/auth/delete-account")).size(), 1);
