@@ -214,7 +214,12 @@ private slots:
     }
     // The stock and the expired stock, each a split of three levels.
     QCOMPARE(figures.size(), 2);
-    const QStringList faults = faultsAt(app, place);
+    // The name, cut where it must be, keeps the end that tells it apart and shows whole on pointing.
+    for (ElideLabel* e : row->findChildren<ElideLabel*>())
+      if (e->text() == name) QVERIFY2(e->shownText().endsWith(S("#12")), qPrintable(e->shownText()));
+    QStringList faults = faultsAt(app, place);
+    for (const QString& f : elisionFaults(app.window()))
+      if (f.contains(QLatin1Char('/') + place + QLatin1Char('/'))) faults << f;
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
   }
 

@@ -110,6 +110,8 @@ MedicineTile::MedicineTile(const Row& medicine, const QString& currency, std::fu
   }
   _text = new TwoLine(asStr(medicine.value(QStringLiteral("name"))), QString(), side,
                       k.active ? QColor() : AppTheme::color(AppTheme::muted));
+  // Names often differ only at their end ("... 100mg #12"), as in the wide table.
+  _text->titleLabel()->setElideMode(Qt::ElideMiddle);
   line->addWidget(_text, 1);
   setChild(row);
   if (onTap) setOnTap(std::move(onTap));
