@@ -292,7 +292,10 @@ const QList<Source>& sources() {
       const QString batch = rest.contains(QLatin1Char(')')) || canHold(S(" (batch "), rest, true)
                                 ? S("(' (batch ' || y.batch_no || ')')")
                                 : S("y.batch_no");
-      return QStringLiteral("(m.medicine_uid IN (SELECT x.uid FROM medicines x WHERE %1) OR m.batch_uid IN (SELECT y.uid "
+      // The moves are read through the small index of the reasons that post (the unary plus keeps
+      // the medicine's and the batch's indexes out): through those, every sale of the medicines
+      // named was read first.
+      return QStringLiteral("(+m.medicine_uid IN (SELECT x.uid FROM medicines x WHERE %1) OR +m.batch_uid IN (SELECT y.uid "
                             "FROM batches y WHERE %2))")
           .arg(mayHold(S("x.name"), p), mayHold(batch, p) + S(" OR typeof(y.batch_no) NOT IN ('text', 'null')"));
     };
