@@ -218,6 +218,39 @@ private slots:
 
   // --- record sheet ---------------------------------------------------------------------------
 
+  // A page of the wide list makes the rows in sight, the rest as it is scrolled to them; typed
+  // quickly, the search lists what the last text finds, and only that.
+  void theWideListMakesItsRowsAsTheyComeIntoSight() {
+    start(kWide);
+    for (int i = 0; i < 60; ++i) Seed::customer(S("Customer %1").arg(i, 2, 10, QLatin1Char('0')), "");
+    CustomersScreen* list = customers();
+    QVERIFY(list);
+    auto* view = list->findChild<PagedView*>();
+    QVERIFY(view);
+    QTRY_VERIFY(!view->loading() && view->rows().size() == 50);
+    runQueued();
+    const qsizetype made = shown<QWidget>(list, "customerRow").size();
+    QVERIFY2(made > 0 && made < 50, qPrintable(QString::number(made)));
+    auto* area = view->findChild<QScrollArea*>();
+    QVERIFY(area);
+    // Scrolled to the end, every row of the page is made and the last one shows its number.
+    QTRY_VERIFY([&] {
+      area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+      return shown<QWidget>(list, "customerRow").size() == 50;
+    }());
+    QCOMPARE(rowTitle(shown<QWidget>(list, "customerRow").last()), S("Customer 49"));
+
+    auto* search = list->findChild<SearchField*>("customerSearch");
+    QVERIFY(search);
+    search->edit()->setFocus();
+    QTest::keyClicks(search->edit(), S("Customer 58"));
+    QTest::keyClick(search->edit(), Qt::Key_Backspace);
+    QTest::keyClicks(search->edit(), S("7"));
+    QTRY_COMPARE(rowTitles(list, "customerRow"), QStringList{S("Customer 57")});
+    runQueued();
+    QCOMPARE(rowTitles(list, "customerRow"), QStringList{S("Customer 57")});
+  }
+
   void addingACustomerSendsOnceAndListsTheStoredOne() {
     start();
     RecordSheet* sheet = addCustomer();

@@ -9,7 +9,10 @@ QList<Route> Routes::parties() {
          const QString filter = c.query.value(QStringLiteral("filter"), QStringLiteral("all"));
          if (c.paged()) return Repo::customersPage(filter, c.number("limit"), c.number("offset"), c.text("q"));
          return Repo::customers(filter, c.number("limit"), c.number("offset"), c.text("q"));
-       }},
+       },
+       // Every customer's figures are summed for a search's count: beside the worker, so that a
+       // sale saved meanwhile does not wait behind a search typed.
+       Route::Reader},
       {Route::Get, "/customers/:uid", {}, Route::Keep,
        [](const RouteCall& c) { return Repo::customer(c.param("uid")); }},
       {Route::Get, "/customers/:uid/ledger", {"customers"}, Route::Keep,

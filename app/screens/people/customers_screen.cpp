@@ -24,6 +24,7 @@
 #include "widgets/feedback/empty_state.h"
 #include "widgets/forms/filter_chips_row.h"
 #include "widgets/forms/search_field.h"
+#include "widgets/paging/lazy_rows.h"
 #include "widgets/layout/app_card.h"
 #include "widgets/layout/layout_kit.h"
 #include "widgets/layout/page_head.h"
@@ -285,7 +286,9 @@ QWidget* CustomersScreen::narrowRow(const Row& r) {
 }
 
 QWidget* CustomersScreen::wideBody(const PagedData& d) {
-  auto* scroll = new QScrollArea();
+  // Each part is made in place under the view, the rows last: a tree made apart and then moved
+  // under it is styled again whole, which for a page of rows held the window at every search.
+  auto* scroll = new QScrollArea(d.view);
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -294,32 +297,35 @@ QWidget* CustomersScreen::wideBody(const PagedData& d) {
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(AppTheme::spaceL, AppTheme::spaceS, AppTheme::spaceL, AppTheme::spaceL);
   column->setSpacing(AppTheme::spaceM);
+  scroll->setWidget(body);
   auto* card = new AppCard();
   card->setObjectName(QStringLiteral("customerCard"));
   card->setPadding(QMargins(0, 0, 0, 0));
+  column->addWidget(card);
   auto* rows = new QWidget();
   auto* rowsLayout = new QVBoxLayout(rows);
   rowsLayout->setContentsMargins(0, 0, 0, 0);
   rowsLayout->setSpacing(0);
+  card->setChild(rows);
   if (d.rows.isEmpty()) {
     rowsLayout->addSpacing(AppTheme::spaceXl);
     rowsLayout->addWidget(new EmptyState(QStringLiteral("person"), emptyTitle(), emptyText()));
     rowsLayout->addSpacing(AppTheme::spaceXl);
   }
-  for (int i = 0; i < d.rows.size(); ++i) {
+  // Only the rows in sight are made; the others as the list is scrolled to them.
+  new LazyRows(rows, int(d.rows.size()), [this, rowsLayout, list = d.rows, offset = d.offset](int i) {
     if (i > 0) {
       auto* divider = new QFrame();
       divider->setProperty("look", QStringLiteral("divider"));
       divider->setFixedHeight(1);
       rowsLayout->addWidget(divider);
     }
-    rowsLayout->addWidget(wideRow(d.rows.at(i), d.offset + i + 1));
-  }
-  card->setChild(rows);
-  column->addWidget(card);
+    QWidget* row = wideRow(list.at(i), offset + i + 1);
+    rowsLayout->addWidget(row);
+    return row;
+  });
   if (d.footer) column->addWidget(d.footer);
   column->addStretch(1);
-  scroll->setWidget(body);
   d.view->attachScroll(scroll);
   return scroll;
 }
