@@ -761,6 +761,29 @@ private slots:
     if (shown.isEmpty()) QTRY_VERIFY(form->emptyAll()->isVisible());
   }
 
+  // Typed quickly, the search lists what the last text finds and nothing an older text found,
+  // however its answers come back; Enter straight after the keys goes on at the first line the
+  // last text finds.
+  void typedQuicklyTheLastTextIsListed() {
+    PurchaseFormScreen* form = open();
+    QLineEdit* search = form->searchField()->edit();
+    typeInto(search, S("Cough"));
+    QTRY_COMPARE(names(form->shownRows()), QStringList{S("Cough Syrup")});
+    typeInto(search, S("Syr"));
+    typeInto(search, S("Pana"));
+    QTRY_COMPARE(names(form->shownRows()), QStringList{S("Panadol")});
+    QTest::qWait(form->searchField()->debounceMs() + 100);
+    runQueued();
+    QCOMPARE(names(form->shownRows()), QStringList{S("Panadol")});
+
+    typeInto(search, S("cough"));
+    QTest::keyClick(search, Qt::Key_Return);
+    QCOMPARE(names(form->shownRows()), QStringList{S("Cough Syrup")});
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(row(form, S("Cough Syrup"))->qtyField()));
+    runQueued();
+    QCOMPARE(names(form->shownRows()), QStringList{S("Cough Syrup")});
+  }
+
   void openedForAMedicine() {
     const QString hidden = Seed::medicine(S("Old Tonic"), 80, {{"active", 0}});
     PurchaseFormScreen* form = open(_syrup);

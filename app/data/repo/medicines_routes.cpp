@@ -40,7 +40,10 @@ QList<Route> Routes::medicines() {
          q.q = c.text("q");
          if (c.paged()) return Repo::medicinesPage(q);
          return Repo::medicines(q);
-       }},
+       },
+       // A search typed over the whole list is read beside the worker, where a sale saved meanwhile
+       // does not wait behind it.
+       Route::Reader},
       // The shop-wide low-stock level; these words come before any medicine uid.
       {Route::Get, "/medicines/reorder", {}, Route::Keep, [](const RouteCall&) { return Repo::reorderInfo(); }},
       // Segments after the uid that no other row reads are ignored.

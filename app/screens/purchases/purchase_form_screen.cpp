@@ -265,8 +265,11 @@ QWidget* PurchaseFormScreen::buildRowsPanel(QWidget* parent) {
   top->setSpacing(AppTheme::spaceS);
   _search = new SearchField(S("Search medicine"), 200, panel);
   _search->setObjectName(S("purchaseSearch"));
-  connect(_search, &SearchField::changed, this, [this](const QString& text) { setQuery(text, false); });
-  connect(_search, &SearchField::submitted, this, [this](const QString& text) { handleCode(text, true); });
+  connect(_search, &SearchField::changed, this, [this](const QString& text) { searchTyped(text); });
+  connect(_search, &SearchField::submitted, this, [this](const QString& text) {
+    settleTyped();
+    handleCode(text, true);
+  });
   // Enter goes to the line found, not to the next control.
   EnterMovesFocus::setEnterAction(_search->edit(), S("search"));
   top->addWidget(_search, 1);
@@ -405,6 +408,11 @@ QVariantList PurchaseFormScreen::listed() const {
   }
   const QString q = _query.trimmed().toLower();
   if (q.isEmpty()) return *_medicines;
+  if (_found && _found->first == q) {
+    out.reserve(_found->second.size());
+    for (const int i : _found->second) out << _medicines->at(i);
+    return out;
+  }
   for (const QVariant& v : *_medicines)
     if (matches(asMap(v), q)) out << v;
   return out;
@@ -421,6 +429,7 @@ qsizetype PurchaseFormScreen::matchCount() const {
   if (!_medicines) return 0;
   if (q.isEmpty()) return _medicines->size();
   if (_matched && _matched->first == q) return _matched->second;
+  if (_found && _found->first == q) return _found->second.size();
   qsizetype n = 0;
   for (const QVariant& v : *_medicines) n += matches(asMap(v), q) ? 1 : 0;
   _matched = QPair<QString, qsizetype>(q, n);
@@ -431,6 +440,7 @@ void PurchaseFormScreen::setMedicines(const QVariantList& list) {
   _medicines = list;
   _lines.setOrder(list);
   _matched.reset();
+  _found.reset();
 }
 
 QList<PurchaseRow*> PurchaseFormScreen::shownRows() const {
@@ -579,6 +589,43 @@ void PurchaseFormScreen::setQuery(const QString& query, bool showInBox) {
   _listScroll->verticalScrollBar()->setValue(0);
 }
 
+void PurchaseFormScreen::searchTyped(const QString& query) {
+  const int count = ++_typedCount;
+  const QString q = query.trimmed().toLower();
+  if (!_medicines || q.isEmpty()) {
+    _typed.reset();
+    setQuery(query, false);
+    return;
+  }
+  _typed = query;
+  // Thousands of medicines are gone through beside the window's thread, which goes on taking
+  // the keys typed meanwhile.
+  const QVariantList list = *_medicines;
+  QPointer<PurchaseFormScreen> self(this);
+  QtConcurrent::run([list, q] {
+    QList<int> found;
+    for (int i = 0; i < list.size(); ++i)
+      if (matches(asMap(list.at(i)), q)) found << i;
+    return found;
+  }).then(this, [self, count, query, q, list](const QList<int>& found) {
+    if (!self || count != self->_typedCount) return;
+    self->_typed.reset();
+    // Places found in a list since replaced say nothing: the new one is searched on the spot.
+    if (self->_medicines && self->_medicines->size() == list.size() &&
+        self->_medicines->constData() == list.constData())
+      self->_found = QPair<QString, QList<int>>(q, found);
+    self->setQuery(query, false);
+  });
+}
+
+void PurchaseFormScreen::settleTyped() {
+  if (!_typed) return;
+  const QString query = *_typed;
+  ++_typedCount;
+  _typed.reset();
+  setQuery(query, false);
+}
+
 void PurchaseFormScreen::refresh() {
   // Typing in a line lands here on every key: the lines' own figures, and the search's count as
   // it was worked out once for this search and list.
@@ -723,6 +770,7 @@ void PurchaseFormScreen::loadBatches(const Row& medicine, PurchaseLines::Line li
 }
 
 void PurchaseFormScreen::newMedicine(const QString& barcode) {
+  settleTyped();
   Row initial{{S("sku"), barcode}};
   if (barcode.isEmpty()) initial.insert(S("name"), _query.trimmed());
   QPointer<PurchaseFormScreen> self(this);

@@ -97,6 +97,11 @@ private:
   void relist();
   void showMore();
   void setQuery(const QString& query, bool showInBox);
+  // A text typed in the search: what it finds is worked out beside the window's thread and the
+  // list follows once that is known; a newer text drops the answer of an older one.
+  void searchTyped(const QString& query);
+  // Puts a typed text still being searched in force at once (Enter on it, a new medicine).
+  void settleTyped();
   void update(const std::function<void(PurchaseDraft&)>& fn);
   PurchaseRow* makeRow(const Row& medicine);
   void showTrouble();
@@ -125,6 +130,11 @@ private:
   PurchaseLines _lines;
   std::optional<QVariantList> _medicines;
   mutable std::optional<QPair<QString, qsizetype>> _matched;
+  // The places in the list of what a search found, worked out beside the window's thread.
+  std::optional<QPair<QString, QList<int>>> _found;
+  // The typed text being searched for, and the count of texts typed.
+  std::optional<QString> _typed;
+  int _typedCount = 0;
   QString _query;
   QString _filter = QStringLiteral("all");
   // How many rows the list shows: those in view and a little beyond.
