@@ -186,7 +186,10 @@ private slots:
     QTest::addColumn<QString>("paid");
     QTest::addColumn<QString>("shownPaid");
     QTest::addColumn<QString>("shownUdhaar");
-    QTest::newRow("partial, not a number") << false << "partial" << "abc" << "Rs 0" << "Rs 55";
+    // An amount the field refuses is no figure: the udhaar is not worked out from it.
+    QTest::newRow("partial, not a number") << false << "partial" << "abc" << "-" << "-";
+    QTest::newRow("partial, two points") << false << "partial" << "1.2.3" << "-" << "-";
+    QTest::newRow("partial, a minus") << false << "partial" << "-5" << "-" << "-";
     QTest::newRow("partial above the total") << false << "partial" << "900" << "Rs 55" << "Rs 0";
     QTest::newRow("partial 20") << false << "partial" << " 20 " << "Rs 20" << "Rs 35";
     QTest::newRow("udhaar") << false << "udhaar" << "" << "Rs 0" << "Rs 55";
@@ -445,6 +448,39 @@ private slots:
     QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
     QTRY_COMPARE(app->toastText(), QStringLiteral("Only 2 Strip + 5 Tablet in stock."));
     QCOMPARE(bill()->lines().first().qty, 20.0);
+  }
+
+  // A quantity of 0, or none, is no quantity to sell: the dialog stays open with the words under
+  // the field and the line stays as it was (it goes by its own delete button) until a quantity
+  // is typed.
+  void quantityDialogRefusesNoQuantity_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("0") << "0";
+    QTest::newRow("0.00") << "0.00";
+    QTest::newRow("blank") << "";
+  }
+  void quantityDialogRefusesNoQuantity() {
+    QFETCH(QString, typed);
+    start();
+    pos->add(product(panadol));  // one strip of 10
+    DeskBillLine* row = nullptr;
+    QTRY_VERIFY((row = deskLine()));
+    QTest::mouseClick(row->findChild<QPushButton*>("count"), Qt::LeftButton);
+    auto* dialog = waitDialog<NumberDialog>("numberDialog");
+    QVERIFY(dialog);
+    dialog->field()->clear();
+    QTest::keyClicks(dialog->field(), typed);
+    QTest::keyClick(dialog->field(), Qt::Key_Return);
+    runQueued();
+    QVERIFY(dialog->isVisible());
+    QCOMPARE(dialog->hintLabel()->text(), QStringLiteral("Enter a quantity above 0"));
+    QCOMPARE(bill()->lines().size(), 1);
+    QCOMPARE(bill()->lines().first().qty, 10.0);
+    dialog->field()->clear();
+    QTest::keyClicks(dialog->field(), "2");
+    QTest::keyClick(dialog->field(), Qt::Key_Return);
+    QTRY_VERIFY(!dialog->isVisible());
+    QTRY_COMPARE(bill()->lines().first().qty, 20.0);
   }
 
   // Lines come, go and grow on a long bill, in the wide bill column and on the narrow checkout:

@@ -901,7 +901,8 @@ private slots:
     QVERIFY(page->busy());
     QTest::keyClick(page, Qt::Key_Return, Qt::ControlModifier);  // while busy
     QTRY_VERIFY(page->sale().has_value());
-    QVERIFY(page->receipt()->isVisible());
+    // The receipt takes the page's place in the window's next turn.
+    QTRY_VERIFY(page->receipt() && page->receipt()->isVisible());
     QCOMPARE(page->titleLabel()->text(), S("Sale saved"));
     QCOMPARE(page->backButton()->toolTip(), S("Close"));
     QCOMPARE(page->number(), S("S-00001"));
@@ -992,6 +993,7 @@ private slots:
     QCOMPARE(bill()->method(), S("bank"));
     press(page->saveButton());
     QTRY_VERIFY(page->sale().has_value());
+    QTRY_VERIFY(page->receipt());
     QVERIFY(page->receipt()->udhaarLabel());
     QCOMPARE(count(qPrintable(QStringLiteral("SELECT COUNT(*) FROM sales WHERE customer_uid = '%1' AND total = 200 AND "
                                              "paid = 150")

@@ -1,6 +1,7 @@
 // A working day at the counter in the program's own window, with the keyboard alone: sign in,
-// sell a bill of three medicines with one line by the strip, save it with Ctrl+Enter, take a
-// customer's payment, add a category, sign out.
+// sell a bill of three medicines with one line by the strip, save it with Ctrl+Enter, sell
+// another with a discount into the bank with a note, take a customer's payment, add a category,
+// sign out.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
@@ -45,6 +46,21 @@ class TstJourney : public QObject {
       app.key(Qt::Key_Tab);
     }
     qWarning("Tab went through: %s", qPrintable(trail.join(QStringLiteral(", "))));
+    return is(app.focus());
+  }
+
+  // Presses Tab until the focus is where `is` wants it, every stop on the way a part of the
+  // counter's bill: false when the focus wanders off into the rest of the window first.
+  static bool tabInBill(AppWindow& app, const std::function<bool(QWidget*)>& is) {
+    for (int i = 0; i < 30; ++i) {
+      QWidget* f = app.focus();
+      if (is(f)) return true;
+      app.key(Qt::Key_Tab);
+      if (!within(app.focus(), QStringLiteral("billColumn"))) {
+        qWarning("Tab went out of the bill to %s", qPrintable(app.focus()->objectName()));
+        return false;
+      }
+    }
     return is(app.focus());
   }
 
@@ -107,6 +123,34 @@ private slots:
     QTRY_VERIFY(qobject_cast<QAbstractButton*>(app.focus()) && within(app.focus(), QStringLiteral("saleDoneBar")));
     app.key(Qt::Key_Return);
     // Enter on "New sale" goes back to the counter.
+    QTRY_VERIFY(pos->isVisible());
+
+    // A second sale with the keys alone, the wide counter's Tab walking only the bill's own
+    // fields: Brufen by Enter, 10 % off, the money into the bank, a note, and Enter on Save.
+    QTRY_COMPARE(app.focus(), static_cast<QWidget*>(pos->searchField()->edit()));
+    app.type(QStringLiteral("Brufen"));
+    QTRY_COMPARE(pos->visible().size(), 1);
+    app.key(Qt::Key_Return);
+    QTRY_COMPARE(pos->bill()->lines().size(), 1);
+    QTRY_VERIFY(pos->findChild<QWidget*>(QStringLiteral("payAccount_1002")));
+    QVERIFY(tabInBill(app, [](QWidget* w) { return named(w, QStringLiteral("discountField")); }));
+    app.type(QStringLiteral("10"));
+    QVERIFY(tabInBill(app, [](QWidget* w) { return within(w, QStringLiteral("discountKind")); }));
+    app.key(Qt::Key_Right);  // from the currency to "%"
+    app.key(Qt::Key_Space);
+    QVERIFY(tabInBill(app, [](QWidget* w) { return named(w, QStringLiteral("payAccount_1001")); }));
+    app.key(Qt::Key_Right);  // from cash in hand to the bank
+    QVERIFY(named(app.focus(), QStringLiteral("payAccount_1002")));
+    app.key(Qt::Key_Space);
+    QVERIFY(tabInBill(app, [](QWidget* w) { return named(w, QStringLiteral("noteField")); }));
+    app.type(QStringLiteral("Paid by card"));
+    QVERIFY(tabInBill(app, [](QWidget* w) { return named(w, QStringLiteral("saveBill")); }));
+    app.key(Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(app.find(QStringLiteral("saleReceiptScreen")), 15000);
+    QCOMPARE(Seed::count("SELECT COUNT(*) FROM sales WHERE discount = 0.4 AND total = 3.6 AND note = 'Paid by card'"), 1);
+    QCOMPARE(Seed::count("SELECT COUNT(*) FROM payments WHERE amount = 3.6 AND account_code = '1002' AND method = 'bank'"), 1);
+    QTRY_VERIFY(qobject_cast<QAbstractButton*>(app.focus()) && within(app.focus(), QStringLiteral("saleDoneBar")));
+    app.key(Qt::Key_Return);
     QTRY_VERIFY(pos->isVisible());
 
     // F6 opens the customers; the customer's row, then "Receive payment", then the amount.

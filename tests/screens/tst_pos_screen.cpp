@@ -7,9 +7,11 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <functional>
 #include <stdexcept>
 
 #include "core/data_bus.h"
@@ -17,7 +19,10 @@
 #include "core/lang.h"
 #include "screens/root/calvora_app.h"
 #include "screens/root/root_gate.h"
+#include "screens/selling/bill_discount_card.h"
+#include "screens/selling/bill_line_list.h"
 #include "screens/selling/bill_note_field.h"
+#include "screens/selling/bill_payment_card.h"
 #include "screens/selling/checkout_screen.h"
 #include "screens/selling/bill_tabs.h"
 #include "screens/selling/bill_totals.h"
@@ -27,6 +32,8 @@
 #include "screens/selling/sale_done_bar.h"
 #include "screens/selling/sale_receipt_screen.h"
 #include "screens/selling/save_bill_button.h"
+#include "screens/shared/pay_account_chips.h"
+#include "screens/shared/seg_buttons.h"
 #include "selling/bill_book.h"
 #include "selling/cart_model.h"
 #include "selling/pos_full_screen.h"
@@ -40,6 +47,7 @@
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/feedback/error_view.h"
 #include "widgets/feedback/notice_box.h"
+#include "widgets/forms/field_box.h"
 #include "widgets/forms/search_field.h"
 #include "widgets/text/elide_label.h"
 #include "widgets/theme/focus_ring.h"
@@ -121,6 +129,19 @@ class TstPosScreen : public QObject {
     QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(pos));
   }
   SaleReceiptScreen* savedView() const { return qobject_cast<SaleReceiptScreen*>(app->pageOverShell()); }
+  Row medicine(const QString& uid) const {
+    for (const QVariant& p : pos->products())
+      if (p.toMap().value("uid").toString() == uid) return p.toMap();
+    return {};
+  }
+  // The bill column's scrolling part.
+  QScrollArea* billScroll() const { return pos->findChild<QScrollArea*>("billScroll"); }
+  // The widget with the keys now, and its name (or its class) for a failed check's message.
+  static QWidget* focused() { return QApplication::focusWidget(); }
+  static QString nameOf(const QWidget* w) {
+    if (!w) return S("nothing");
+    return w->objectName().isEmpty() ? S(w->metaObject()->className()) : w->objectName();
+  }
 
 private slots:
   void init() { app.reset(); }
@@ -767,6 +788,246 @@ private slots:
     // The screen stops being shown.
     QVERIFY2(app->open(PageId::customers), qPrintable(app->lastMiss()));
     QTRY_VERIFY(!PosFullScreen::active());
+  }
+
+  // A figure the field refuses, or one held at the bill's limit, keeps the bill from being saved
+  // by Save or by Ctrl+Enter: the field comes into view with its words and takes the keys, the
+  // totals show nothing worked from a refused amount, and once the figure is mended the bill saves.
+  void aRefusedOrHeldFigureStopsTheSave_data() {
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("percent");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("words");
+    QTest::addColumn<bool>("byKeys");
+    QTest::newRow("a percent above 100, Save pressed")
+        << "discountField" << true << "5000" << "Discount held at 100% (Rs 175)" << false;
+    QTest::newRow("an amount above the subtotal, Ctrl+Enter")
+        << "discountField" << false << "900" << "Discount held at the subtotal (Rs 175)" << true;
+    QTest::newRow("a discount with two points") << "discountField" << false << "1.2.3" << "Enter a number, like 35.50" << true;
+    QTest::newRow("paid now with two points") << "paidField" << false << "1.2.3" << "Enter a number, like 35.50" << true;
+    QTest::newRow("paid now in letters, Save pressed") << "paidField" << false << "abc" << "Enter a number, like 35.50" << false;
+  }
+  void aRefusedOrHeldFigureStopsTheSave() {
+    QFETCH(QString, field);
+    QFETCH(bool, percent);
+    QFETCH(QString, typed);
+    QFETCH(QString, words);
+    QFETCH(bool, byKeys);
+    // A window as low as a laptop's, with a bill longer than its column.
+    open(QSize(1366, 700));
+    const QString bilal = Seed::customer(S("Bilal Ahmed"), S("0300-1234567"), 0);
+    pos->add(medicine(syrup));  // Rs 120
+    pos->add(medicine(panadol));  // a strip, Rs 55
+    bill()->setCustomer(bilal, S("Bilal Ahmed"), S("0300-1234567"), 0);
+    auto* discount = pos->findChild<BillDiscountCard*>();
+    auto* payment = pos->findChild<BillPaymentCard*>();
+    QTRY_VERIFY(discount && payment && discount->isVisible());
+    QLineEdit* edit = nullptr;
+    if (field == "paidField") {
+      QTest::mouseClick(payment->modeButton(S("partial")), Qt::LeftButton);
+      QTRY_VERIFY(payment->paidField()->isVisible());
+      edit = payment->paidField();
+    } else {
+      if (percent) QTest::mouseClick(discount->segments()->buttonFor(true), Qt::LeftButton);
+      edit = discount->field();
+    }
+    billScroll()->ensureWidgetVisible(edit);
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClicks(edit, typed);
+    if (field == "paidField") {
+      const QList<BillTotals*> totals = shown<BillTotals>(pos);
+      QCOMPARE(totals.size(), 1);
+      for (const char* row : {"paid", "udhaar"}) QTRY_COMPARE(totals.first()->amount(S(row))->text(), S("-"));
+    }
+    // The person goes back to the search and the column is scrolled back up, as after more adds.
+    typeSearch(S("Pan"));
+    billScroll()->verticalScrollBar()->setValue(0);
+    runQueued();
+    if (byKeys) QTest::keyClick(pos->searchField()->edit(), Qt::Key_Return, Qt::ControlModifier);
+    else QTest::mouseClick(pos->findChild<SaveBillButton*>(), Qt::LeftButton);
+    runQueued();
+    QVERIFY(!pos->saving(bill()));
+    QCOMPARE(Seed::count("SELECT COUNT(*) FROM sales"), 0);
+    FieldBox* box = nullptr;
+    for (QWidget* w = edit; w && !box; w = w->parentWidget()) box = qobject_cast<FieldBox*>(w);
+    QVERIFY(box);
+    QCOMPARE(box->error(), words);
+    QTRY_COMPARE(focused(), static_cast<QWidget*>(edit));
+    QTRY_VERIFY2(wholeInSight(edit) && wholeInSight(box->errorLabel()), "the field and its words are not in sight");
+    // Mended, the bill saves.
+    edit->selectAll();
+    QTest::keyClicks(edit, S("20"));
+    QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(savedView(), 15000);
+    QCOMPARE(Seed::count("SELECT COUNT(*) FROM sales"), 1);
+  }
+
+  // Tab walks the wide counter's own fields in the order they show: from the search to the
+  // customer, the bill's lines, the discount and its kind, the pay modes, the accounts, the note
+  // and Save, never out into the menu or the headers; Shift+Tab walks the same way back.
+  void tabWalksTheCountersFieldsInTheOrderShown() {
+    open(QSize(1366, 768));
+    pos->add(medicine(syrup));
+    pos->add(medicine(panadol));
+    auto* payment = pos->findChild<BillPaymentCard*>();
+    QTRY_VERIFY(payment && payment->isVisible() && payment->chips()->findChild<QPushButton*>("payAccount_1002"));
+    auto* save = pos->findChild<SaveBillButton*>();
+    // The column has laid out its lines, as it has before a person's next key.
+    auto* lines = pos->findChild<BillLineList*>();
+    QTRY_COMPARE(lines->height(), lines->heightForWidth(lines->width()));
+    pos->searchField()->edit()->setFocus();
+    QTRY_COMPARE(focused(), static_cast<QWidget*>(pos->searchField()->edit()));
+    QList<QWidget*> walked{focused()};
+    auto* column = pos->findChild<QWidget*>("billColumn");
+    for (int i = 0; i < 60 && focused() != save; ++i) {
+      QTest::keyClick(focused(), Qt::Key_Tab);
+      QWidget* f = focused();
+      QVERIFY2(f && column->isAncestorOf(f), qPrintable(S("Tab went out to ") + nameOf(f)));
+      QVERIFY2(!walked.contains(f), qPrintable(S("Tab came back to ") + nameOf(f)));
+      QVERIFY2(wholeInSight(f), qPrintable(nameOf(f) + S(" took the keys out of sight")));
+      walked << f;
+    }
+    QCOMPARE(focused(), static_cast<QWidget*>(save));
+    // The parts of the bill, each where it shows.
+    const auto firstIn = [&](const std::function<bool(QWidget*)>& is) {
+      for (int i = 0; i < walked.size(); ++i)
+        if (is(walked[i])) return i;
+      return -1;
+    };
+    const auto inside = [](const char* name) {
+      return [name](QWidget* w) {
+        for (; w; w = w->parentWidget())
+          if (w->objectName() == QLatin1String(name)) return true;
+        return false;
+      };
+    };
+    const QList<std::pair<const char*, int>> parts{
+        {"customer", firstIn(inside("customerCard"))},
+        {"lines", firstIn(inside("deskBillLine"))},
+        {"discount", firstIn(inside("discountField"))},
+        {"discount kind", firstIn(inside("discountKind"))},
+        {"pay modes", firstIn(inside("payModes"))},
+        {"received into", firstIn(inside("payAccountChips"))},
+        {"note", firstIn(inside("noteField"))},
+        {"save", int(walked.size()) - 1}};
+    QStringList names;
+    for (QWidget* w : walked) names << nameOf(w);
+    for (int i = 0; i < parts.size(); ++i) {
+      QVERIFY2(parts[i].second > 0, qPrintable(S(parts[i].first) + S(" missing from ") + names.join(',')));
+      if (i > 0) QVERIFY2(parts[i - 1].second < parts[i].second, parts[i].first);
+    }
+    // Within a line, its controls as they read: its level buttons, then less, the count, more and
+    // the price.
+    QStringList panadolLine;
+    for (QWidget* w : walked)
+      if (inside("deskBillLine")(w)) panadolLine << w->objectName();
+    QVERIFY2(panadolLine.join(',').contains(S("seg_10,seg_1,less,count,more,priceBox")), qPrintable(panadolLine.join(',')));
+    // And back.
+    for (int i = int(walked.size()) - 2; i >= 0; --i) {
+      QTest::keyClick(focused(), Qt::Key_Tab, Qt::ShiftModifier);
+      QCOMPARE(nameOf(focused()), nameOf(walked[i]));
+      QCOMPARE(focused(), walked[i]);
+    }
+  }
+
+  // The arrow keys walk a row of chips, and Space chooses: the money goes into the bank with the
+  // keys alone.
+  void arrowsWalkTheChipsOfTheBill() {
+    open(QSize(1366, 768));
+    pos->add(medicine(syrup));
+    auto* payment = pos->findChild<BillPaymentCard*>();
+    QPushButton* cash = nullptr;
+    QTRY_VERIFY(payment && (cash = payment->chips()->findChild<QPushButton*>("payAccount_1001")) && cash->isVisible());
+    cash->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(cash, Qt::Key_Right);
+    QCOMPARE(nameOf(focused()), S("payAccount_1002"));
+    QTest::keyClick(focused(), Qt::Key_Space);
+    QTRY_COMPARE(bill()->account(), S("1002"));
+    QCOMPARE(bill()->method(), S("bank"));
+    QTest::keyClick(focused(), Qt::Key_Left);
+    QCOMPARE(focused(), static_cast<QWidget*>(cash));
+    // At the row's end the key stays in the row.
+    QTest::keyClick(focused(), Qt::Key_Left);
+    QCOMPARE(focused(), static_cast<QWidget*>(cash));
+    auto* kind = pos->findChild<BillDiscountCard*>()->segments();
+    kind->buttonFor(false)->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(focused(), Qt::Key_Right);
+    QCOMPARE(focused(), static_cast<QWidget*>(kind->buttonFor(true)));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QTRY_VERIFY(bill()->discountPercent());
+  }
+
+  // A line added by a scan or by Enter in the search comes into view on a bill longer than the
+  // bill column.
+  void anAddedLineComesIntoView_data() {
+    QTest::addColumn<QString>("by");
+    QTest::newRow("scan") << "scan";
+    QTest::newRow("Enter in the search") << "enter";
+  }
+  void anAddedLineComesIntoView() {
+    QFETCH(QString, by);
+    start(QSize(1366, 700));
+    QStringList more;
+    for (const char* name : {"Amoxil 250", "Augmentin 625", "Calpol Syrup", "Disprin", "Flagyl 400", "Gravinate",
+                             "Imodium", "Ponstan 250"}) {
+      more << Seed::medicine(S(name), 10);
+      Seed::batch(more.last(), 50, Seed::day(300), 10, 5, "M1");
+    }
+    DataBus::instance().bump();
+    pos = app->openCounter(11);
+    QVERIFY2(pos, qPrintable(app->lastMiss()));
+    pos->add(medicine(brufen));
+    for (const QString& uid : more) pos->add(medicine(uid));
+    QTRY_COMPARE(bill()->lines().size(), 9);
+    runQueued();
+    QTRY_VERIFY(billScroll()->verticalScrollBar()->maximum() > 0);
+    billScroll()->verticalScrollBar()->setValue(0);
+    if (by == "scan") {
+      focusCounter();
+      burst("8961000111");  // a strip of Panadol
+    } else {
+      typeSearch(S("Cough"));
+      QTest::keyClick(pos->searchField()->edit(), Qt::Key_Return);
+    }
+    QTRY_COMPARE(bill()->lines().size(), 10);
+    QWidget* row = pos->findChild<BillLineList*>()->rowOf(bill()->lines().last().key());
+    QVERIFY(row);
+    QTRY_VERIFY2(wholeInSight(row), "the line added is out of sight");
+  }
+
+  // The tab of the bill being worked on stays in sight in its strip: after the window is made
+  // narrow with a later bill current, and after the camera page over the counter closes.
+  void theCurrentBillsTabStaysInSight_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("the window made narrow") << QSize(1366, 820) << "narrowed";
+    QTest::newRow("the camera page closed, narrow") << QSize(420, 600) << "camera";
+    QTest::newRow("the camera page closed, wide") << QSize(1366, 820) << "camera";
+  }
+  void theCurrentBillsTabStaysInSight() {
+    QFETCH(QSize, size);
+    QFETCH(QString, after);
+    open(size);
+    for (int i = 0; i < 9; ++i) app->key(Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(book().bills().size(), 10);
+    book().select(8);
+    runQueued();
+    if (after == "narrowed") {
+      app->resize(QSize(420, 600));
+    } else {
+      QVERIFY(app->click(size.width() < 900 ? S("scanNarrow") : S("scanWide")));
+      QTRY_VERIFY(app->find(S("scannerPage")));
+      runQueued();
+      app->key(Qt::Key_Escape);
+      QTRY_VERIFY(!app->window()->findChild<QWidget*>(S("scannerPage")));
+    }
+    QTRY_VERIFY(pos->isVisible());
+    BillTabs* tabs = nullptr;
+    for (BillTabs* t : pos->findChildren<BillTabs*>())
+      if (t->isVisible()) tabs = t;
+    QVERIFY(tabs);
+    QTRY_VERIFY2(wholeInSight(tabs->tabOf(bill())), "the current bill's tab is out of sight");
+    QCOMPARE(tabs->tabOf(bill())->labelText(), S("Bill 9"));
   }
 
   void noClippedText() {

@@ -20,6 +20,7 @@
 #include "screens/nav/pages.h"
 #include "screens/shell/home_shell.h"
 #include "screens/shell/shell_nav.h"
+#include "selling/bill_book.h"
 #include "selling/cart_model.h"
 #include "support/app_window.h"
 #include "support/future_wait.h"
@@ -424,6 +425,41 @@ private slots:
       runQueued();
       QCOMPARE(p->pageOverShell() == form, !confirm);
     }
+  }
+
+  // Enter on a focused button presses it, as Space does, whatever its kind and wherever it
+  // stands: the links and the outlined button of the sign-in page, and on the counter a desktop
+  // button, a flat text button, a choice chip and a tool button.
+  void enterPressesAFocusedButtonOfEveryKind_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("then");
+    QTest::newRow("a link: Forgot password?") << "forgotPasswordButton" << "forgotPasswordScreen";
+    QTest::newRow("an outlined button: Create a shop account") << "createShopButton" << "registerScreen";
+    QTest::newRow("a desktop button: Barcode Scanner") << "scanWide" << "scannerPage";
+    QTest::newRow("a flat text button: New bill") << "newBill" << "two bills";
+    QTest::newRow("a choice chip: the bank") << "payAccount_1002" << "into the bank";
+    QTest::newRow("a tool button: the way back") << "posBack" << "home";
+  }
+  void enterPressesAFocusedButtonOfEveryKind() {
+    QFETCH(QString, button);
+    QFETCH(QString, then);
+    PosScreen* pos = nullptr;
+    if (button == QLatin1String("forgotPasswordButton") || button == QLatin1String("createShopButton")) {
+      p->start(QSize(1366, 700));
+    } else {
+      Seed::batch(medicineUid, 100, Seed::day(300));
+      QVERIFY((pos = openCounter()));
+      pos->add(pos->products().at(0).toMap());
+    }
+    QAbstractButton* b = nullptr;
+    QTRY_VERIFY((b = p->button(button)));
+    b->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(b->hasFocus());
+    press(Qt::Key_Return);
+    if (then == QLatin1String("two bills")) QTRY_COMPARE(pos->book().bills().size(), 2);
+    else if (then == QLatin1String("into the bank")) QTRY_COMPARE(pos->bill()->account(), S("1002"));
+    else if (then == QLatin1String("home")) QTRY_VERIFY(!pos->isVisible());
+    else QTRY_VERIFY2(p->find(then), qPrintable(p->lastMiss()));
   }
 
   // The customer chooser is used by the keyboard alone: Enter in the search takes the first

@@ -64,6 +64,11 @@ void BillLineTile::editQty(QWidget* context, CartModel* bill, const CartLine& li
   const int size = line.lineSize;
   NumberRule rule;
   rule.name = QStringLiteral("Quantity");
+  // A line is taken off with its own delete button: a count of 0, or none, is no quantity to
+  // sell, and taking the line away for it would lose the line without a word.
+  rule.required = true;
+  rule.aboveZero = true;
+  rule.blank = QStringLiteral("Enter a quantity above 0");
   numberDialog(context, qtyTitle(line), hint, line.qty / size, rule)
       .then(context, [ctx, b, key, size](std::optional<double> n) {
         if (!n || !b || !stillShown(ctx)) return;

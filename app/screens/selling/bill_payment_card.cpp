@@ -65,9 +65,7 @@ BillPaymentCard::BillPaymentCard(CartModel* bill, bool dense, QWidget* parent)
 
   _paid = new QLineEdit(frame);
   _paid->setObjectName(S("paidField"));
-  NumberRule paid;
-  paid.name = S("Amount paid");
-  NumberInput::attach(_paid, paid);
+  NumberInput::attach(_paid, paidRule());
   _paid->setText(bill ? bill->paid() : QString());
   connect(_paid, &QLineEdit::textEdited, this, [this](const QString& text) {
     if (_bill) _bill->setPaidText(text);
@@ -92,6 +90,12 @@ BillPaymentCard::BillPaymentCard(CartModel* bill, bool dense, QWidget* parent)
     refresh();
   });
   retranslate();
+}
+
+NumberRule BillPaymentCard::paidRule() {
+  NumberRule paid;
+  paid.name = S("Amount paid");
+  return paid;
 }
 
 QStringList BillPaymentCard::modes() const {

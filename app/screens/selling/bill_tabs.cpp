@@ -196,6 +196,12 @@ BillTabs::BillTabs(BillBook* book, std::function<void()> onNew, std::function<vo
   _rowLayout->addWidget(_new);
   _rowLayout->addStretch(1);
   _scroll->setWidget(_row);
+  // The strip itself is no stop of Tab: it draws nothing of its own to show the focus.
+  _scroll->setFocusPolicy(Qt::NoFocus);
+  // The current bill's tab stays in sight whatever changes the strip's room or its row: a
+  // window narrowed or widened, the strip shown again after a page over it, tabs that grew.
+  _scroll->viewport()->installEventFilter(this);
+  _row->installEventFilter(this);
   _outer->addWidget(_scroll, 1);
   if (book) connect(book, &BillBook::changed, this, &BillTabs::rebuild);
   setTrailing(trailing);
@@ -271,24 +277,35 @@ void BillTabs::rebuild() {
   if (index != _lastIndex || count != _lastCount) {
     _lastIndex = index;
     _lastCount = count;
-    if (index >= 0 && index < count) reveal(bills[index].get());
+    revealSoon();
   }
 }
 
-void BillTabs::reveal(const CartModel* bill) {
-  const QString id = bill->id();
-  QTimer::singleShot(0, this, [this, id] {
-    BillTab* tab = _tabs.value(id);
-    if (!tab) return;
-    _row->adjustSize();
-    QScrollBar* bar = _scroll->horizontalScrollBar();
-    const int left = tab->x(), right = tab->x() + tab->width();
-    const int view = _scroll->viewport()->width();
-    int pos = bar->value();
-    if (right > pos + view) pos = right - view;
-    if (left < pos) pos = left;
-    bar->setValue(pos);
+void BillTabs::revealSoon() {
+  // Once the strip's layouts have placed the tabs and the scroll area has taken the row's new
+  // width; many changes in one turn scroll once.
+  if (_revealQueued) return;
+  _revealQueued = true;
+  QTimer::singleShot(0, this, [this] {
+    _revealQueued = false;
+    reveal();
   });
+}
+
+void BillTabs::reveal() {
+  if (!_book) return;
+  const int index = _book->index();
+  const QList<BillPtr> bills = _book->bills();
+  if (index < 0 || index >= bills.size()) return;
+  BillTab* tab = _tabs.value(bills[index]->id());
+  const int view = _scroll->viewport()->width();
+  if (!tab || view <= 0) return;
+  QScrollBar* bar = _scroll->horizontalScrollBar();
+  const int left = tab->x(), right = tab->x() + tab->width();
+  int pos = bar->value();
+  if (right > pos + view) pos = right - view;
+  if (left < pos) pos = left;
+  bar->setValue(pos);
 }
 
 void BillTabs::retranslate() {
@@ -314,6 +331,8 @@ void BillTabs::fitNew() {
 bool BillTabs::eventFilter(QObject* watched, QEvent* e) {
   if (watched == _new && (e->type() == QEvent::StyleChange || e->type() == QEvent::FontChange))
     QTimer::singleShot(0, this, &BillTabs::fitNew);
+  if ((watched == _scroll->viewport() || watched == _row) && (e->type() == QEvent::Resize || e->type() == QEvent::Show))
+    revealSoon();
   return QWidget::eventFilter(watched, e);
 }
 

@@ -49,7 +49,8 @@ private:
 
 // The strip of open bills: a tab per bill in the book's order, then the new-bill button, all
 // scrolling sideways, with an optional fixed button at the right end. The current bill's tab is
-// scrolled into view when the current index or the number of bills changes. The desk form is
+// kept in view: scrolled to when the current bill or the number of bills changes, and again
+// whenever the strip's room or its row changes size. The desk form is
 // the wide layout's 44-high row with a "New bill" button; the other the 56-high strip with a
 // square plus.
 class BillTabs : public QWidget {
@@ -72,7 +73,9 @@ private:
   void fitNew();
   void rebuild();
   void retranslate();
-  void reveal(const CartModel* bill);
+  // Scrolls the current bill's tab into sight, when it is not wholly there.
+  void reveal();
+  void revealSoon();
   QPointer<BillBook> _book;
   std::function<void()> _onNew;
   std::function<void(CartModel*)> _onClose;
@@ -87,4 +90,5 @@ private:
   QList<QPointer<BillTab>> _order;
   int _lastIndex = -1;
   int _lastCount = -1;
+  bool _revealQueued = false;
 };

@@ -10,6 +10,7 @@
 #include "core/fmt.h"
 #include "core/lang.h"
 #include "core/money.h"
+#include "screens/selling/bill_payment_card.h"
 #include "screens/selling/bill_text.h"
 #include "selling/cart_model.h"
 #include "services/session.h"
@@ -27,13 +28,12 @@ BillTotals::BillTotals(CartModel* model, QWidget* parent) : QWidget(parent), _mo
   refresh();
 }
 
-double BillTotals::paidNow(const CartModel& bill, double total) {
-  if (bill.pay() == QLatin1String("udhaar")) return 0;
+std::optional<double> BillTotals::paidNow(const CartModel& bill, double total) {
+  if (bill.pay() == QLatin1String("udhaar")) return 0.0;
   if (bill.pay() != QLatin1String("partial")) return total;
-  bool ok = false;
-  const double typed = bill.paid().trimmed().toDouble(&ok);
-  if (!ok || !std::isfinite(typed)) return 0;
-  return std::clamp(typed, 0.0, std::max(total, 0.0));
+  const std::optional<double> typed = BillPaymentCard::paidRule().read(bill.paid());
+  if (!typed) return std::nullopt;
+  return std::clamp(*typed, 0.0, std::max(total, 0.0));
 }
 
 QLabel* BillTotals::amount(const QString& row) const { return findChild<QLabel*>(QStringLiteral("amount_") + row); }
@@ -99,9 +99,11 @@ void BillTotals::refresh() {
   const double total = bill.total(taxPercent);
   set(QStringLiteral("total"), true, ::tr("Total"), billMoney(total));
   const bool owing = !bill.quote() && bill.pay() != QLatin1String("full");
-  const double paid = paidNow(bill, total);
-  set(QStringLiteral("paid"), owing, ::tr("Paid now"), billMoney(paid));
-  set(QStringLiteral("udhaar"), owing, ::tr("Udhaar"), billMoney(Money::round2(total - paid)));
+  // An amount the paid field refuses is no figure to work the udhaar from: both wait for it.
+  const std::optional<double> paid = paidNow(bill, total);
+  const QString none = QStringLiteral("-");
+  set(QStringLiteral("paid"), owing, ::tr("Paid now"), paid ? billMoney(*paid) : none);
+  set(QStringLiteral("udhaar"), owing, ::tr("Udhaar"), paid ? billMoney(Money::round2(total - *paid)) : none);
   // A price given by someone with the right, undone when a user without it took the bill over.
   const QStringList setBack = bill.pricesSetBack();
   _setBack->setVisible(!setBack.isEmpty());

@@ -1,6 +1,7 @@
 #pragma once
 #include <QPointer>
 #include <QWidget>
+#include <optional>
 
 class CartModel;
 class NoticeBox;
@@ -15,8 +16,9 @@ class BillTotals : public QWidget {
 public:
   explicit BillTotals(CartModel* model, QWidget* parent = nullptr);
 
-  // What the bill's pay choice and typed amount take now, within 0 … total.
-  static double paidNow(const CartModel& bill, double total);
+  // What the bill's pay choice and typed amount take now, within 0 … total; none while the
+  // amount typed for a part payment is one the paid field refuses.
+  static std::optional<double> paidNow(const CartModel& bill, double total);
   // The amount label of a row ("subtotal", "discount", "tax", "total", "paid", "udhaar"); none
   // while the row is not shown.
   QLabel* amount(const QString& row) const;

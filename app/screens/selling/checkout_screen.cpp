@@ -248,11 +248,9 @@ void CheckoutScreen::setWide(bool wide) {
 
 void CheckoutScreen::save() {
   if (_busy || _sale || !_bill || _bill->isEmpty()) return;
-  // A figure refused in its field (a discount of "1.2.3") is no figure the bill may be sold at.
-  if (!NumberInput::checkAll(this)) {
-    FieldBox::revealFirstError(this);
-    return;
-  }
+  // A figure refused in its field (a discount of "1.2.3") or held at its limit (a discount of
+  // 5000 %) is no figure the bill may be sold at: the field comes into view with its words.
+  if (!NumberInput::readyToSave(this)) return;
   // A field being edited gives up its value; the keys stay with the page.
   setFocus(Qt::OtherFocusReason);
   _busy = true;

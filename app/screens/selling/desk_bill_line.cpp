@@ -100,6 +100,8 @@ DeskBillLine::DeskBillLine(CartModel* bill, const CartLine& line, QWidget* paren
   levelColumn->addLayout(lr);
   auto* scroll = new QScrollArea(_levelRow);
   scroll->setObjectName(QStringLiteral("levelScroll"));
+  // Tab goes to the level buttons, not to the row around them, which draws no focus.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -63,6 +63,7 @@
 #include "widgets/forms/search_field.h"
 #include "widgets/layout/app_card.h"
 #include "widgets/layout/layout_kit.h"
+#include "widgets/layout/reading_order.h"
 #include "widgets/layout/wide_watch.h"
 #include "widgets/text/elide_label.h"
 #include "widgets/theme/app_icons.h"
@@ -126,7 +127,9 @@ PosScreen::PosScreen(QWidget* parent, bool readNow) : QWidget(parent), _book(&Bi
     _productsReply = read(S("/products"));
     _topReply = read(S("/top-sellers"));
   }
-  setFocusPolicy(Qt::StrongFocus);
+  // It takes the keys of a scanner after a press on its list, but is no stop of Tab: it draws
+  // nothing to show that it has the focus.
+  setFocusPolicy(Qt::ClickFocus);
   _model = new ProductListModel(this);
   _model->setInBill([this](const QString& uid) { return bill() ? bill()->qtyOf(uid) : 0.0; });
   _model->setInBillCount([this](const QString& uid) { return bill() ? bill()->countOf(uid) : 0.0; });
@@ -463,6 +466,7 @@ void PosScreen::makeTopRow() {
   _topRow->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _topRow->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _topRow->setFixedHeight(36);
+  _topRow->setFocusPolicy(Qt::NoFocus);
   _topRow->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   _topInner = new QWidget();
   auto* tr = new QHBoxLayout(_topInner);
@@ -487,6 +491,8 @@ void PosScreen::makeColumn() {
   auto* col = static_cast<QVBoxLayout*>(_column->layout());
   auto* scroll = new QScrollArea(_column);
   scroll->setObjectName(S("billScroll"));
+  // Tab goes to the fields inside, not to the area around them, which draws no focus.
+  scroll->setFocusPolicy(Qt::NoFocus);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setWidgetResizable(true);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -719,11 +725,9 @@ bool PosScreen::inShell() const {
 }
 
 void PosScreen::goHome() {
-  for (QWidget* w = parentWidget(); w; w = w->parentWidget())
-    if (w->property("shellNav").toBool()) {
-      QMetaObject::invokeMethod(w, "goTo", Q_ARG(QString, S("home")));
-      return;
-    }
+  // Through the shell's own way between its tabs: a call by name found no such method and the
+  // back arrow did nothing.
+  if (ShellNav* nav = ShellNav::of(this)) nav->goTo(S("home"));
 }
 
 // --- loading ---------------------------------------------------------------------------------------
@@ -883,8 +887,33 @@ void PosScreen::onSearch(const QString& text) {
 void PosScreen::add(const Row& product) {
   CartModel* b = bill();
   if (!b) return;
+  const QList<CartLine> before = b->lines();
   const QString refusal = b->add(product);
+  revealLine(before);
   if (!refusal.isEmpty()) showToast(this, refusal, true);
+}
+
+void PosScreen::revealLine(const QList<CartLine>& before) {
+  CartModel* b = bill();
+  if (!b || !_wide || !_lines) return;
+  // The line that came, else the one whose quantity changed.
+  QString key;
+  for (const CartLine& l : b->lines()) {
+    const auto was = std::find_if(before.cbegin(), before.cend(), [&l](const CartLine& o) { return o.key() == l.key(); });
+    if (was == before.cend()) {
+      key = l.key();
+      break;
+    }
+    if (key.isEmpty() && was->qty != l.qty) key = l.key();
+  }
+  if (key.isEmpty()) return;
+  // Once the bill column has placed the line: its layouts settle in the window's next turn.
+  QTimer::singleShot(0, this, [this, key] {
+    QWidget* row = _lines ? _lines->rowOf(key) : nullptr;
+    if (!row || !row->isVisible()) return;
+    for (int pass = 0; pass < 4; ++pass) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (auto* scroll = _column->findChild<QScrollArea*>(S("billScroll"))) scroll->ensureWidgetVisible(row, 0, AppTheme::spaceS);
+  });
 }
 
 void PosScreen::minusOf(const Row& product) {
@@ -904,7 +933,9 @@ ScanResult PosScreen::scanCode(const QString& code) {
   if (!match) return unknownBarcode(code);
   CartModel* b = bill();
   if (!b) return {false, QString()};
+  const QList<CartLine> before = b->lines();
   const QString refusal = b->addLevel(match->medicine, match->level.size);
+  revealLine(before);
   if (!refusal.isEmpty()) return {false, refusal};
   return addedResult(match->level.name, asStr(match->medicine.value(S("name"))));
 }
@@ -1069,11 +1100,9 @@ void PosScreen::checkout() {
 void PosScreen::save(CartModel* b) {
   BillPtr ptr = ptrOf(b);
   if (!ptr || saving(b) || b->isEmpty()) return;
-  // A figure refused in its field (a discount of "1.2.3") is no figure the bill may be sold at.
-  if (!NumberInput::checkAll(this)) {
-    FieldBox::revealFirstError(this);
-    return;
-  }
+  // A figure refused in its field (a discount of "1.2.3") or held at its limit (a discount of
+  // 5000 %) is no figure the bill may be sold at: the field comes into view with its words.
+  if (_wide && _lines && !NumberInput::readyToSave(_column)) return;
   // Fields being edited give up their values first; the keys stay with the screen.
   if (QWidget* f = QApplication::focusWidget(); f && isAncestorOf(f)) setFocus(Qt::OtherFocusReason);
   const QString id = b->id();
@@ -1145,6 +1174,51 @@ QPointer<QWidget> PosScreen::openPage(QWidget* page) {
 
 // --- keys and events ----------------------------------------------------------------------------------
 
+QList<QWidget*> PosScreen::tabStops() const {
+  if (!_wide || !_lines || !_column->isVisible()) return {};
+  // The scrolling part reads in its own place, where a part scrolled out of sight below still
+  // comes before the Save under it; then what stands under it.
+  auto* scroll = _column->findChild<QScrollArea*>(S("billScroll"), Qt::FindDirectChildrenOnly);
+  QWidget* inner = scroll ? scroll->widget() : nullptr;
+  QList<QWidget*> scrolled, under;
+  for (QWidget* w : _column->findChildren<QWidget*>()) {
+    // A widget that hands its focus on is reached through the one it hands it to; an area that
+    // scrolls draws nothing of its own.
+    if (!(w->focusPolicy() & Qt::TabFocus) || w->focusProxy() || qobject_cast<QAbstractScrollArea*>(w)) continue;
+    if (!w->isVisible() || !w->isEnabled() || w->window() != window()) continue;
+    (inner && inner->isAncestorOf(w) ? scrolled : under) << w;
+  }
+  if (inner) sortInReadingOrder(scrolled, inner);
+  sortInReadingOrder(under, _column);
+  return QList<QWidget*>{_search->edit()} + scrolled + under;
+}
+
+bool PosScreen::walkTab(QWidget* from, bool back) {
+  const QList<QWidget*> stops = tabStops();
+  const qsizetype at = stops.indexOf(from);
+  if (at < 0) return false;
+  QWidget* to = nullptr;
+  if (back ? at > 0 : at + 1 < stops.size()) {
+    to = stops[back ? at - 1 : at + 1];
+  } else {
+    // Past the search or past Save: on to the rest of the window, as its own order has it.
+    for (QWidget* w = back ? from->previousInFocusChain() : from->nextInFocusChain(); w && w != from;
+         w = back ? w->previousInFocusChain() : w->nextInFocusChain()) {
+      if (stops.contains(w) || w->focusProxy() || !(w->focusPolicy() & Qt::TabFocus)) continue;
+      if (w->isVisible() && w->isEnabled() && w->window() == window()) {
+        to = w;
+        break;
+      }
+    }
+    if (!to) to = stops[back ? stops.size() - 1 : 0];
+  }
+  to->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
+  // Each scrolling area around it brings it in, the line's own row of levels first.
+  for (QWidget* w = to->parentWidget(); w && w != window(); w = w->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(w)) area->ensureWidgetVisible(to, 0, AppTheme::spaceS);
+  return true;
+}
+
 bool PosScreen::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
   if (_list && watched == _list->viewport() && type == QEvent::MouseButtonPress) {
@@ -1171,6 +1245,14 @@ bool PosScreen::eventFilter(QObject* watched, QEvent* event) {
     const bool ctrl = k->modifiers() & Qt::ControlModifier;
     const bool tab = k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab;
     QWidget* focus = QApplication::focusWidget();
+    // Tab walks the counter's own fields in the order they show, from the search through the
+    // bill to Save, not the window's order of making (the menu, the headers, then the bill).
+    if (tab && type == QEvent::KeyPress && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+        watched == focus && _wide && isVisible() && !QApplication::activeModalWidget() &&
+        !QApplication::activePopupWidget()) {
+      const bool back = k->key() == Qt::Key_Backtab || (k->modifiers() & Qt::ShiftModifier);
+      if (walkTab(focus, back)) return true;
+    }
     if (ctrl && tab && isVisible() && focus && (focus == this || isAncestorOf(focus)) &&
         !QApplication::activeModalWidget()) {
       if (event->type() == QEvent::ShortcutOverride) {

@@ -13,6 +13,7 @@
 #include "barcode/scan_result.h"
 #include "core/api_exception.h"
 #include "core/values.h"
+#include "selling/cart_line.h"
 #include "screens/selling/product_list_model.h"
 
 class BillBook;
@@ -163,6 +164,14 @@ private:
   void applyLoad(ProductListModel::Fresh fresh, quint64 ticket, const std::function<void()>& ended,
                  const QFuture<QVariant>& top);
   void minusOf(const Row& product);
+  // Scrolls the bill column to the line that an add just brought or changed (the lines as they
+  // were before it given), once the column has placed it.
+  void revealLine(const QList<CartLine>& before);
+  // The counter's own stops of Tab on the wide layout, in the order they read: the search, then
+  // the bill column from the customer to Save.
+  QList<QWidget*> tabStops() const;
+  // Moves the focus one stop on (or back) from `from`; false when `from` is none of the stops.
+  bool walkTab(QWidget* from, bool back);
   bool shown() const;
   std::shared_ptr<CartModel> ptrOf(const CartModel* bill) const;
   QPointer<QWidget> openPage(QWidget* page);

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <algorithm>
 
 #include "core/lang.h"
 #include "widgets/theme/app_theme.h"
@@ -44,7 +45,9 @@ void SegButtons::rebuild() {
     b->setCheckable(true);
     b->setAutoDefault(false);
     b->setFixedHeight(_height);
-    b->setStyleSheet(QStringLiteral("padding: 0 12px;"));
+    // The chip's least height from the program's sheet would outgrow a lower row and be cut off
+    // at the bottom: the row's own height holds, its 1 px border above and below included.
+    b->setStyleSheet(QStringLiteral("padding: 0 12px; min-height: %1px;").arg(std::max(0, _height - 2)));
     // A row that does not share out its width keeps every label whole: its owner scrolls it
     // sideways when the room runs out.
     b->setSizePolicy(_expand ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);

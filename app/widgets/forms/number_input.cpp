@@ -125,14 +125,21 @@ bool NumberInput::checkAll(QWidget* root) {
   return passed;
 }
 
+bool NumberInput::readyToSave(QWidget* root) {
+  const bool passed = checkAll(root);
+  return !FieldBox::revealFirstError(root) && passed;
+}
+
 void NumberInput::setRule(NumberRule rule) {
   _rule = std::move(rule);
+  _checked.reset();
   judgeTyped();
 }
 
 bool NumberInput::check() {
   if (!_field) return false;
-  const QString words = _rule.judge(_field->text(), true);
+  _checked = _field->text();
+  const QString words = _rule.judge(*_checked, true);
   show(words, true);
   return words.isEmpty();
 }
@@ -140,7 +147,12 @@ bool NumberInput::check() {
 std::optional<double> NumberInput::value() const { return _field ? _rule.read(_field->text()) : std::nullopt; }
 
 void NumberInput::judgeTyped() {
-  if (_field) show(_rule.judge(_field->text(), false), false);
+  if (!_field) return;
+  // The judgement of the last key, queued, may come after a save has judged the same text in
+  // full: the save's words stand until the text changes.
+  if (_checked && *_checked == _field->text()) return;
+  _checked.reset();
+  show(_rule.judge(_field->text(), false), false);
 }
 
 QString NumberInput::shownNow() const {

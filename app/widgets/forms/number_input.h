@@ -63,6 +63,11 @@ public:
   static NumberInput* of(const QLineEdit* field);
   // Checks every bound field shown inside `root`, as check() does; true when all passed.
   static bool checkAll(QWidget* root);
+  // What a form checks before it saves: every bound field shown inside `root`, as checkAll()
+  // does, and the words shown under any other field there (a figure held at its limit). True
+  // when nothing stands in the way; otherwise the first field at fault is scrolled into view
+  // with its words and takes the focus.
+  static bool readyToSave(QWidget* root);
 
   QLineEdit* field() const { return _field; }
   const NumberRule& rule() const { return _rule; }
@@ -88,4 +93,6 @@ private:
   NumberRule _rule;
   std::function<void(const QString&)> _say;
   QString _said;
+  // The text the last check() judged, until the text changes.
+  std::optional<QString> _checked;
 };

@@ -9,7 +9,7 @@
 #include <QStyleFactory>
 #include <QWidget>
 
-#include "widgets/dialogs/dialog_enter.h"
+#include "widgets/buttons/button_keys.h"
 #include "widgets/forms/paste_cut.h"
 #include "widgets/forms/wheel_guard.h"
 #include "widgets/theme/focus_ring.h"
@@ -438,7 +438,7 @@ void AppTheme::apply(QApplication& app) {
   }
   FocusRing::install();
   WheelGuard::install();
-  DialogEnter::install();
+  ButtonKeys::install();
   PasteCut::install();
 }
 
