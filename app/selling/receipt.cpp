@@ -1,9 +1,11 @@
 #include "selling/receipt.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QClipboard>
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QPainter>
@@ -496,7 +498,21 @@ QString Receipt::creditLine() { return S("Software developed by Brenmoor Tech | 
 
 QString Receipt::fileName(const Row& map) {
   static const QRegularExpression other(S("[^A-Za-z0-9-]"));
-  return (isQuote(map) ? S("quotation-") : S("receipt-")) + ref(map).remove(other) + S(".pdf");
+  static const QRegularExpression digit(S("[0-9]"));
+  static const QRegularExpression notAlnum(S("[^A-Za-z0-9]"));
+  QString name = ref(map).remove(other);
+  // A document still waiting for its number (every sale of an online shop until it is synced is
+  // "S-new") takes the start of its own uid as well: one such sale's file never replaces another's.
+  if (!name.contains(digit)) {
+    QString own = asStr(map.value(S("uid"))).remove(notAlnum).left(8).toLower();
+    // Without a uid the document's own words tell it from the others.
+    if (own.isEmpty())
+      own = QString::fromLatin1(QCryptographicHash::hash(text(map).toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+    while (name.startsWith(QLatin1Char('-'))) name.remove(0, 1);
+    while (name.endsWith(QLatin1Char('-'))) name.chop(1);
+    name = name.isEmpty() ? own : name + QLatin1Char('-') + own;
+  }
+  return (isQuote(map) ? S("quotation-") : S("receipt-")) + name + S(".pdf");
 }
 
 QString Receipt::text(const Row& map) {
@@ -686,8 +702,29 @@ bool Receipt::printIt(QObject* context, const Row& map, bool a4) {
   return result == PrintService::Result::printed;
 }
 
+namespace {
+const char* const kReceiptsFolder = "Calvora Receipts";
+
+QString documentsFolder() { return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation); }
+
+// Where a saved file is, in the words a person follows to find it: "Documents > Calvora Receipts
+// > 80 mm"; the whole path where the system names no documents folder.
+QString placeWords(const QString& folder) {
+  const QString documents = documentsFolder();
+  const QString inside = documents.isEmpty() ? QString() : QDir(documents).relativeFilePath(folder);
+  if (inside.isEmpty() || inside.startsWith(S("..")) || QDir::isAbsolutePath(inside)) return QDir::toNativeSeparators(folder);
+  QString name = QStandardPaths::displayName(QStandardPaths::DocumentsLocation);
+  if (name.isEmpty()) name = QFileInfo(documents).fileName();
+  return QStringList{name, inside.split(QLatin1Char('/'), Qt::SkipEmptyParts).join(S(" > "))}.join(S(" > "));
+}
+}  // namespace
+
 QString Receipt::folder() {
-  return QDir(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)).filePath(S("receipts"));
+  // A folder of its own among the person's documents, beside the backups, where a shop owner
+  // looks for a file: not the program's hidden data folder.
+  QString documents = documentsFolder();
+  if (documents.isEmpty()) documents = QStandardPaths::writableLocation(QStandardPaths::HomeLocation);
+  return QDir(documents).filePath(S(kReceiptsFolder));
 }
 
 QString Receipt::folder(bool a4) { return QDir(folder()).filePath(a4 ? S("A4") : S("80 mm")); }
@@ -728,7 +765,7 @@ QFuture<bool> Receipt::share(QObject* context, const Row& map, bool a4) {
   });
   auto told = std::make_shared<QPromise<bool>>();
   told->start();
-  Futures::whenDone(saved, QCoreApplication::instance(), [asker, told](QFuture<Saved> f) {
+  Futures::whenDone(saved, QCoreApplication::instance(), [asker, told, quote = isQuote(map)](QFuture<Saved> f) {
     bool ok = false;
     Saved file;
     try {
@@ -750,7 +787,10 @@ QFuture<bool> Receipt::share(QObject* context, const Row& map, bool a4) {
     }
     // Where the file went is said in any case, and stays in sight until the person closes it.
     if (asker && actionToast) {
-      const QString text = ::tr("Saved as {file}", {{"file", QDir::toNativeSeparators(file.path)}});
+      const TrArgs where{{"folder", placeWords(QFileInfo(file.path).absolutePath())},
+                         {"file", QFileInfo(file.path).fileName()}};
+      const QString text = quote ? ::tr("Quotation saved in {folder} as {file}", where)
+                                 : ::tr("Receipt saved in {folder} as {file}", where);
       if (const QString folder = file.folderLink; folder.isEmpty())
         actionToast(asker, text, ::tr("OK"), [] {});
       else

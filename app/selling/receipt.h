@@ -49,6 +49,8 @@ public:
 
   // --- documents -------------------------------------------------------------------------
   static constexpr double rollWidth = 226.77;  // points; the roll is as long as the document
+  // "receipt-S-00042.pdf"; a document without its number yet adds the start of its uid
+  // ("receipt-S-new-3f9a1c2b.pdf"), so no two documents share a file.
   static QString fileName(const Row& map);
   static QString text(const Row& map);
   // The PDF on the 80 mm roll (one page as tall as its content) or on A4 (further pages when
@@ -63,10 +65,10 @@ public:
   // --- actions: each reports its outcome by toast while `context` exists ------------------
   // Opens the system print dialog starting at the roll (or A4); false when cancelled or failed.
   static bool printIt(QObject* context, const Row& map, bool a4 = false);
-  // Saves the PDF in the program's receipts folder (the roll's and A4's files apart, under the
-  // same name), hands it to the system's sharing and says where it went, with its folder to open.
-  // The PDF is made and saved beside the window's thread; the future gives whether it was shared
-  // once the outcome has been told.
+  // Saves the PDF in the receipts folder among the person's documents (the roll's and A4's files
+  // apart, under the same name), hands it to the system's sharing and says in words where it
+  // went, with its folder to open. The PDF is made and saved beside the window's thread; the
+  // future gives whether it was shared once the outcome has been told.
   static QFuture<bool> share(QObject* context, const Row& map, bool a4 = false);
   static void copy(QObject* context, const Row& map);
   // The folder that shared receipts are saved in (created on demand); a4 and roll: the

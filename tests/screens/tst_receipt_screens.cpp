@@ -21,6 +21,7 @@
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -184,6 +185,10 @@ class TstReceiptScreens : public QObject {
   RecordingSharing* sharing = nullptr;
   // Whether the system, as the test plays it, has something that shows folders.
   bool showsFolders = true;
+  // A home of this run's own, whose documents folder receives the shared files.
+  QTemporaryDir home;
+  const QByteArray ownHome = qgetenv("HOME");
+  QString documents() const { return QDir(home.path()).filePath(QStringLiteral("Documents")); }
 
   // The program signed in as the owner, with the sale-saved page of this sale over the counter,
   // where the counter opens it once a sale is stored.
@@ -204,6 +209,7 @@ class TstReceiptScreens : public QObject {
 
 private slots:
   void init() {
+    qputenv("HOME", home.path().toUtf8());
     auto p = std::make_unique<RecordingPrinter>();
     printer = p.get();
     NativeServices::setPrinting(std::move(p));
@@ -213,7 +219,10 @@ private slots:
     Links::showsFolders = [this] { return showsFolders; };
     showsFolders = true;
   }
-  void cleanup() { app.reset(); }
+  void cleanup() {
+    app.reset();
+    qputenv("HOME", ownHome);
+  }
 
   void cardShowsTheSale() {
     SaleReceiptScreen* screen = saved(saleMap());
@@ -311,7 +320,9 @@ private slots:
     QCOMPARE(QFileInfo(sharing->paths[0]).fileName(), QStringLiteral("receipt-S-00042.pdf"));
     QVERIFY(QFileInfo(sharing->paths[0]).size() > 500);
     // The toast names the file and opens its folder.
-    QTRY_COMPARE(toast(), QStringLiteral("Saved as ") + QDir::toNativeSeparators(sharing->paths[0]));
+    QTRY_COMPARE(toast(), QStringLiteral("Receipt saved in Documents > Calvora Receipts > 80 mm as receipt-S-00042.pdf"));
+    // Among the person's documents, where a shop owner looks, not in the program's hidden folder.
+    QCOMPARE(QFileInfo(sharing->paths[0]).absolutePath(), QDir(documents()).filePath(QStringLiteral("Calvora Receipts/80 mm")));
     QStringList opened;
     const auto opener = Links::opener;
     Links::opener = [&](const QUrl& url) {
@@ -346,7 +357,7 @@ private slots:
     QCOMPARE(QFileInfo(sharing->paths[1]).fileName(), QStringLiteral("receipt-S-00042.pdf"));
     QVERIFY(sharing->paths[1] != sharing->paths[0]);
     QVERIFY(QFileInfo::exists(sharing->paths[0]) && QFileInfo::exists(sharing->paths[1]));
-    QTRY_COMPARE(toast(), QStringLiteral("Saved as ") + QDir::toNativeSeparators(sharing->paths[1]));
+    QTRY_COMPARE(toast(), QStringLiteral("Receipt saved in Documents > Calvora Receipts > A4 as receipt-S-00042.pdf"));
     entries[2]->trigger();
     QCOMPARE(QApplication::clipboard()->text(), Receipt::text(walkIn()));
     QTRY_COMPARE(toast(), QStringLiteral("Receipt copied. Paste it in WhatsApp or SMS."));
@@ -361,7 +372,7 @@ private slots:
     ReceiptActions* actions = screen->view()->actions();
     const auto share = [&] {
       QTest::mouseClick(actions->shareButton(), Qt::LeftButton);
-      return QTest::qWaitFor([&] { return toast().startsWith(QStringLiteral("Saved as ")); }, 5000);
+      return QTest::qWaitFor([&] { return toast().startsWith(QStringLiteral("Receipt saved in ")); }, 5000);
     };
     QVERIFY(share());
     QTest::mouseClick(app->toast(), Qt::LeftButton, {}, QPoint(8, 8));
@@ -383,6 +394,78 @@ private slots:
     QTRY_VERIFY(!app->toast());
   }
 
+  // Sales waiting for their number (every sale of an online shop until it is synced) each keep a
+  // file of their own: sharing the second never replaces the first customer's receipt, whatever
+  // the paper.
+  void unnumberedSalesKeepTheirOwnFiles_data() {
+    QTest::addColumn<bool>("a4");
+    QTest::newRow("80 mm") << false;
+    QTest::newRow("A4") << true;
+  }
+  void unnumberedSalesKeepTheirOwnFiles() {
+    QFETCH(bool, a4);
+    const auto share = [&](SaleReceiptScreen* screen) {
+      ReceiptActions* actions = screen->view()->actions();
+      if (a4) actions->menu()->actions().at(1)->trigger();
+      else QTest::mouseClick(actions->shareButton(), Qt::LeftButton);
+    };
+    Row first = walkIn();
+    first["ref"] = "S-new";
+    first["uid"] = "3f9a1c2b77d04e1aa0c2d1e9b5f60a17";
+    first["customer"] = "Ahmed Khan";
+    Row second = walkIn();
+    second["ref"] = "S-new";
+    second["uid"] = "9b0e44d1c3a24f5b8e7f6a5b4c3d2e1f";
+    second["customer"] = "Sana Malik";
+    SaleReceiptScreen* one = saved(first, QSize(1366, 820), QStringLiteral("S-new"));
+    QVERIFY2(one, qPrintable(app->lastMiss()));
+    share(one);
+    QTRY_COMPARE(sharing->paths.size(), 1);
+    QCOMPARE(QFileInfo(sharing->paths[0]).fileName(), QStringLiteral("receipt-S-new-3f9a1c2b.pdf"));
+    QFile firstFile(sharing->paths[0]);
+    QVERIFY(firstFile.open(QIODevice::ReadOnly));
+    const QByteArray firstBytes = firstFile.readAll();
+    firstFile.close();
+    SaleReceiptScreen* two = saved(second, QSize(1366, 820), QStringLiteral("S-new"));
+    QVERIFY2(two, qPrintable(app->lastMiss()));
+    share(two);
+    QTRY_COMPARE(sharing->paths.size(), 2);
+    QCOMPARE(QFileInfo(sharing->paths[1]).fileName(), QStringLiteral("receipt-S-new-9b0e44d1.pdf"));
+    QVERIFY(sharing->paths[1] != sharing->paths[0]);
+    QVERIFY(firstFile.open(QIODevice::ReadOnly));
+    QCOMPARE(firstFile.readAll(), firstBytes);
+    QTRY_VERIFY(toast().endsWith(QStringLiteral(" as receipt-S-new-9b0e44d1.pdf")));
+  }
+
+  // The share's message stands clear of the page's main button: "New sale" stays in sight and
+  // takes the next press, at both widths.
+  void theShareMessageLeavesNewSaleFree_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wide") << QSize(1366, 820);
+    QTest::newRow("narrow") << QSize(420, 600);
+  }
+  void theShareMessageLeavesNewSaleFree() {
+    QFETCH(QSize, size);
+    QPointer<SaleReceiptScreen> screen = saved(walkIn(), size);
+    QVERIFY2(screen, qPrintable(app->lastMiss()));
+    QTest::mouseClick(screen->view()->actions()->shareButton(), Qt::LeftButton);
+    QTRY_VERIFY(app->toast() && app->toast()->isVisible());
+    auto* newSale = screen->findChild<QPushButton*>(QStringLiteral("newSale"));
+    QVERIFY(newSale && newSale->isVisible());
+    QWidget* top = app->window();
+    const QRect button(newSale->mapTo(top, QPoint(0, 0)), newSale->size());
+    const QRect message(app->toast()->mapTo(top, QPoint(0, 0)), app->toast()->size());
+    QVERIFY2(!button.intersects(message), qPrintable(QStringLiteral("toast %1,%2 %3x%4 over the button at %5,%6")
+                                                          .arg(message.x()).arg(message.y()).arg(message.width())
+                                                          .arg(message.height()).arg(button.x()).arg(button.y())));
+    QVERIFY(wholeInSight(app->toast()));
+    // A press on the button's middle reaches the button.
+    QWidget* under = top->childAt(button.center());
+    QVERIFY(under == newSale || newSale->isAncestorOf(under));
+    QTest::mouseClick(newSale, Qt::LeftButton);
+    QTRY_VERIFY(!screen || !screen->isVisible());
+  }
+
   // Where the system names nothing that shows folders, the share's message offers no "Open
   // folder" that would do nothing: it keeps the file's place in sight until the person closes it.
   void withoutAFileManagerTheShareSaysWhereTheFileIs() {
@@ -398,7 +481,7 @@ private slots:
     const auto putBack = qScopeGuard([opener] { Links::opener = opener; });
     QTest::mouseClick(screen->view()->actions()->shareButton(), Qt::LeftButton);
     QTRY_COMPARE(sharing->paths.size(), 1);
-    const QString saved = QStringLiteral("Saved as ") + QDir::toNativeSeparators(sharing->paths[0]);
+    const QString saved = QStringLiteral("Receipt saved in Documents > Calvora Receipts > 80 mm as receipt-S-00042.pdf");
     QTRY_COMPARE(toast(), saved);
     QVERIFY(!toastIsError());
     auto* ok = app->toast()->findChild<QPushButton*>("toastAction");
@@ -415,6 +498,8 @@ private slots:
   // The system's print dialog, opened by the receipt's Print at 1366 x 820, reads whole: the
   // printer's name and the file it would print to are not cut.
   void thePrintDialogReadsWhole() {
+    // The dialog offers a file in the person's own home, whose name it shows.
+    qputenv("HOME", ownHome);
     NativeServices::setPrinting(std::make_unique<DialogPrinting>());
     SaleReceiptScreen* screen = saved(walkIn());
     QVERIFY2(screen, qPrintable(app->lastMiss()));

@@ -474,21 +474,27 @@ private slots:
     QTest::addColumn<QVariant>("ref");
     QTest::addColumn<QVariant>("invoiceNo");
     QTest::addColumn<QString>("shown");
+    QTest::addColumn<QVariant>("uid");
     QTest::addColumn<QString>("file");
-    QTest::newRow("ref") << QVariant("S-00042") << QVariant() << "S-00042" << "receipt-S-00042.pdf";
-    QTest::newRow("invoice number") << QVariant("") << QVariant("S-00007") << "S-00007" << "receipt-S-00007.pdf";
-    QTest::newRow("none") << QVariant() << QVariant("  ") << "-" << "receipt--.pdf";
-    QTest::newRow("slash and spaces") << QVariant("S /00 42") << QVariant() << "S /00 42" << "receipt-S0042.pdf";
-    QTest::newRow("path") << QVariant("../../x") << QVariant() << "../../x" << "receipt-x.pdf";
+    const QVariant uid("3F9A1C2B-77d0-4e1a-a0c2-d1e9b5f60a17");
+    QTest::newRow("ref") << QVariant("S-00042") << QVariant() << "S-00042" << uid << "receipt-S-00042.pdf";
+    QTest::newRow("invoice number") << QVariant("") << QVariant("S-00007") << "S-00007" << uid << "receipt-S-00007.pdf";
+    // Not numbered yet: the start of the uid tells the sale's file from every other's.
+    QTest::newRow("not numbered yet") << QVariant("S-new") << QVariant() << "S-new" << uid << "receipt-S-new-3f9a1c2b.pdf";
+    QTest::newRow("none") << QVariant() << QVariant("  ") << "-" << uid << "receipt-3f9a1c2b.pdf";
+    QTest::newRow("slash and spaces") << QVariant("S /00 42") << QVariant() << "S /00 42" << uid << "receipt-S0042.pdf";
+    QTest::newRow("path") << QVariant("../../x") << QVariant() << "../../x" << QVariant("../a/b") << "receipt-x-ab.pdf";
   }
   void numberAndFileName() {
     QFETCH(QVariant, ref);
     QFETCH(QVariant, invoiceNo);
     QFETCH(QString, shown);
+    QFETCH(QVariant, uid);
     QFETCH(QString, file);
     Row m = walkInCashSale();
     m["ref"] = ref;
     m["invoice_no"] = invoiceNo;
+    m["uid"] = uid;
     QCOMPARE(Receipt::ref(m), shown);
     QCOMPARE(Receipt::fileName(m), file);
     const ReadBack r = pdfOf(m);
@@ -659,12 +665,36 @@ private slots:
     QVERIFY(toasts.isEmpty());
   }
 
+  // Documents without their number and without a uid still never share a file: their own
+  // words tell them apart, and the same document keeps its one name.
+  void unnumberedDocumentsWithoutUidsHaveNamesOfTheirOwn_data() {
+    QTest::addColumn<QString>("ref");
+    QTest::addColumn<QString>("start");
+    QTest::newRow("sale") << "S-new" << "receipt-S-new-";
+    QTest::newRow("quotation") << "Q-new" << "quotation-Q-new-";
+  }
+  void unnumberedDocumentsWithoutUidsHaveNamesOfTheirOwn() {
+    QFETCH(QString, ref);
+    QFETCH(QString, start);
+    Row a = saleMap();
+    a["ref"] = ref;
+    Row b = a;
+    b["customer"] = "Sana Malik";
+    const QString nameA = Receipt::fileName(a);
+    QVERIFY2(nameA.startsWith(start) && nameA.endsWith(QStringLiteral(".pdf")), qPrintable(nameA));
+    QCOMPARE(nameA.size(), start.size() + 8 + 4);
+    QVERIFY(Receipt::fileName(b) != nameA);
+    QCOMPARE(Receipt::fileName(a), nameA);
+  }
+
   void shareSavesThePdfInTheProgramsFolder() {
     QObject screen;
     QVERIFY(shared(Receipt::share(&screen, saleMap())));
     QCOMPARE(sharing->paths.size(), 1);
     const QString path = sharing->paths[0];
     QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("receipt-S-00042.pdf"));
+    // Among the person's documents, where a shop owner finds it.
+    QCOMPARE(QFileInfo(path).absolutePath(), QDir(home.path()).filePath(QStringLiteral("Documents/Calvora Receipts/80 mm")));
     QVERIFY(Links::ownFolders().contains(QFileInfo(path).absolutePath()) ||
             Links::allowed(QUrl::fromLocalFile(QFileInfo(path).absolutePath())));
     // A receipt names the customer: this user's alone.

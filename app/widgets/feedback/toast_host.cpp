@@ -69,7 +69,17 @@ void ToastHost::place() {
   const int available = std::max(_window->width() - 2 * margin, 0);
   const int width = isWideLayout(_window) ? std::min(kWideWidth, available) : available;
   const int height = _toast->heightForWidth(width) > 0 ? _toast->heightForWidth(width) : _toast->sizeHint().height();
-  _toast->setGeometry((_window->width() - width) / 2, _window->height() - margin - height, width, height);
+  const int left = (_window->width() - width) / 2;
+  // A page's bar at the foot holds its main button ("Save sale", "New sale", "Checkout"): the
+  // message stands above the bar rather than over the button, which stays free to press.
+  int bottom = _window->height() - margin;
+  for (const QWidget* bar : _window->findChildren<QWidget*>()) {
+    if (bar == _toast || !bar->isVisible() || bar->property("look").toString() != QLatin1String("bottomBar")) continue;
+    const QRect at(bar->mapTo(_window, QPoint(0, 0)), bar->size());
+    if (at.intersects(QRect(left, bottom - height, width, height)) && at.top() - AppTheme::spaceS - height >= 0)
+      bottom = at.top() - AppTheme::spaceS;
+  }
+  _toast->setGeometry(left, bottom - height, width, height);
 }
 
 bool ToastHost::eventFilter(QObject* watched, QEvent* event) {

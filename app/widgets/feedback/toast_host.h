@@ -8,8 +8,9 @@
 class QWidget;
 
 // The place for toasts of one window: the root window (and any window that wants its own)
-// installs one. It keeps at most one toast, at the bottom centre, 520 wide on the wide layout
-// and the window's width less the margins on the narrow one.
+// installs one. It keeps at most one toast, at the bottom centre (above the bar that holds a
+// page's main button), 520 wide on the wide layout and the window's width less the margins on
+// the narrow one.
 class ToastHost : public QObject {
   Q_OBJECT
 public:
