@@ -19,7 +19,10 @@
 #include "data/db.h"
 #include "host/host_window.h"
 #include "screens/shell/app_drawer.h"
+#include "screens/selling/bill_tabs.h"
+#include "screens/selling/pos_screen.h"
 #include "screens/shell/home_shell.h"
+#include "widgets/dialogs/shortcuts_dialog.h"
 #include "support/app_window.h"
 #include "support/future_wait.h"
 #include "support/language_check.h"
@@ -97,6 +100,13 @@ private slots:
     QTest::newRow("bottom bar sales") << narrow << S("bottom bar sales") << S("Farokht");
     // The packing words of a sold quantity read as the counter's; the medicine's name as typed.
     QTest::newRow("sales list levels") << narrow << S("sales list levels") << S("2 Dabba + 3 Patta x Brufen 400");
+    // A bill tab counts its lines in the cart bar's word, at both widths.
+    QTest::newRow("bill tab, narrow") << narrow << S("bill tab") << S("1 cheez, Rs 55");
+    QTest::newRow("bill tab, wide") << wide << S("bill tab") << S("1 cheez · Rs 55");
+    // The shortcuts have one name in the menu and on the sheet, and F9 the menu's name.
+    QTest::newRow("account menu shortcuts") << wide << S("account menu keys") << S("Keyboard ke shortcut");
+    QTest::newRow("shortcuts sheet title") << wide << S("shortcuts title") << S("Keyboard ke shortcut");
+    QTest::newRow("shortcuts sheet F9") << wide << S("shortcuts F9") << S("Khulasa");
   }
   void romanUrduReadsInTheDictionarysWords() {
     QFETCH(QSize, size);
@@ -208,6 +218,30 @@ private slots:
       Seed::sale(QString(), Seed::day(0) + S(" 09:30:00"), 460, 460, {Seed::SaleLine{boxed, 230, 2, 1, QString(), 100}});
       app.key(Qt::Key_F3);
       shown = drawnText(app.find(S("saleItems")));
+    } else if (place == QLatin1String("bill tab")) {
+      Seed::batch(Seed::medicine(S("Brufen 400"), 55), 20, Seed::day(300), 55, 30, "B1");
+      PosScreen* pos = app.openCounter(2);
+      QVERIFY2(pos, qPrintable(app.lastMiss()));
+      for (const QVariant& v : pos->products())
+        if (v.toMap().value(S("name")).toString() == S("Brufen 400")) pos->add(v.toMap());
+      auto* tabs = app.find<BillTabs>(shell->wide() ? S("deskTabs") : S("narrowTabs"));
+      QVERIFY2(tabs, qPrintable(app.lastMiss()));
+      QTRY_VERIFY(!tabs->tabs().isEmpty() && tabs->tabs().first()->lineText() != S("Khali"));
+      shown = tabs->tabs().first()->lineText();
+    } else if (place.startsWith(QLatin1String("shortcuts"))) {
+      app.key(Qt::Key_Slash, Qt::ControlModifier);
+      ShortcutsDialog* sheet = nullptr;
+      QTRY_VERIFY((sheet = app.dialog<ShortcutsDialog>()));
+      if (place.endsWith(QLatin1String("title"))) {
+        shown = sheet->findChild<QLabel*>(S("shortcutsTitle"))->text();
+      } else {
+        // Each key's words stand in the row of its key, in the same order.
+        const QList<QLabel*> keys = sheet->findChildren<QLabel*>(S("keyCap"));
+        const QList<QLabel*> words = sheet->findChildren<QLabel*>(S("shortcutDescription"));
+        for (int i = 0; i < keys.size() && i < words.size(); ++i)
+          if (keys[i]->text() == place.section(QLatin1Char(' '), 1)) shown = words[i]->text();
+      }
+      sheet->close();
     } else if (place == QLatin1String("open quotations")) {
       QVERIFY2(app.openMenuEntry(S("Quotations")), qPrintable(app.lastMiss()));
       auto* chips = app.find<FilterChipsRow>(S("quotationsStatus"));

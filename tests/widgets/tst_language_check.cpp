@@ -30,7 +30,8 @@ private slots:
     QTest::newRow("English phrase in a sentence")
         << QStringLiteral("Pehle Close bill dabayein, phir naya bill") << QStringLiteral("holds the English \"Close bill\"");
     QTest::newRow("English word") << QStringLiteral("Rows 20") << QStringLiteral("English words: rows");
-    QTest::newRow("the same in both") << QStringLiteral("Keyboard shortcuts") << QString();
+    QTest::newRow("the same in both") << QStringLiteral("Quotation") << QString();
+    QTest::newRow("English the dictionary had kept") << QStringLiteral("Keyboard shortcuts") << QStringLiteral("is English");
     QTest::newRow("a menu word of its own") << QStringLiteral("Settings") << QStringLiteral("Tarteebaat");
     QTest::newRow("names and figures") << QStringLiteral("Panadol 500mg · Rs 35") << QString();
     QTest::newRow("stays English") << QStringLiteral("Last seen") << QString();

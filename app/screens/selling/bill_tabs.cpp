@@ -114,7 +114,7 @@ void BillTab::refresh() {
                             ? ::tr("Bill {n}", {{"n", bill.number()}})
                             : bill.customerName().trimmed();
   _label->setText(label);
-  _line->setText(billTabLine(bill, _desk ? QStringLiteral(" · ") : QStringLiteral(", ")));
+  _line->setText(billTabLine(bill, _desk));
   ink(_label, _current ? AppTheme::white : kLabelOff);
   ink(_line, _current ? kLineOn : kLineOff);
   _quoteMark->setVisible(bill.quote());

@@ -24,15 +24,15 @@ QString batchLabel(const CartBatch& batch) {
   return out;
 }
 
-QString itemsText(int count) {
-  return QString::number(count) + (count == 1 ? QStringLiteral(" item") : QStringLiteral(" items"));
-}
-
 QString itemsTr(int count) {
   return count == 1 ? ::tr("1 item") : ::tr("{n} items", {{"n", count}});
 }
 
-QString billTabLine(const CartModel& bill, const QString& separator) {
-  if (bill.isEmpty()) return bill.quote() ? QStringLiteral("Quotation") : QStringLiteral("Empty");
-  return itemsText(int(bill.lines().size())) + separator + billMoney(bill.total(Session::instance().taxPercent()));
+QString billTabLine(const CartModel& bill, bool desk) {
+  if (bill.isEmpty()) return bill.quote() ? ::tr("Quotation") : ::tr("Empty");
+  const int count = int(bill.lines().size());
+  const TrArgs args{{"n", count}, {"total", billMoney(bill.total(Session::instance().taxPercent()))}};
+  // Whole texts, so the count's word reads as the cart bar's in either language.
+  if (desk) return count == 1 ? ::tr("1 item · {total}", args) : ::tr("{n} items · {total}", args);
+  return count == 1 ? ::tr("1 item, {total}", args) : ::tr("{n} items, {total}", args);
 }

@@ -15,9 +15,8 @@ QString levelLabel(const PackLevel& level);
 QString levelLabel(const QString& englishLabel);
 // "Batch A12, exp 05 Mar 2027"; "No batch no, no expiry" for a batch without either.
 QString batchLabel(const CartBatch& batch);
-// "1 item" or "3 items", in English.
-QString itemsText(int count);
-// The same in the language of the moment.
+// "1 item" or "3 items" in the language of the moment.
 QString itemsTr(int count);
-// The second line of a bill's tab, never translated: "2 items, Rs 150" or "Quotation" / "Empty".
-QString billTabLine(const CartModel& bill, const QString& separator);
+// The second line of a bill's tab in the language of the moment: "2 items, Rs 150" (the wide
+// tabs "2 items · Rs 150") or "Quotation" / "Empty".
+QString billTabLine(const CartModel& bill, bool desk);

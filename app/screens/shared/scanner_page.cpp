@@ -364,7 +364,7 @@ void ScannerPage::retranslate() {
   _hint->setText(_continuous ? tr("Hold each barcode inside the frame. Items are added one after another.")
                              : tr("Hold the barcode inside the frame."));
   if (_continuous)
-    _done->setText(_count == 0 ? tr("Done") : QStringLiteral("Done (%1 added)").arg(_count));
+    _done->setText(_count == 0 ? tr("Done") : ::tr("Done ({n} added)", {{"n", _count}}));
   else
     _done->setText(tr("Cancel"));
   // The last message reads in the new language too.

@@ -32,7 +32,7 @@ const QList<ShortcutsDialog::Row>& ShortcutsDialog::everywhere() {
       {"F6", QT_TR_NOOP("Customers")},
       {"F7", QT_TR_NOOP("Inventory")},
       {"F8", QT_TR_NOOP("Reports")},
-      {"F9", QT_TR_NOOP("Accounts")},
+      {"F9", QT_TR_NOOP("Overview")},
       {"F10", QT_TR_NOOP("Purchases")},
       {"Ctrl + /", QT_TR_NOOP("Keyboard shortcuts")},
       {"Alt + Left", QT_TR_NOOP("Back")},
