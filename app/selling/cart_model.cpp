@@ -284,6 +284,7 @@ void CartModel::clearItems() {
   if (_lines.isEmpty()) return;
   _lines.clear();
   _setBack.clear();
+  _discountBack = 0;
   _changed();
 }
 
@@ -327,13 +328,33 @@ void CartModel::setWalkIn(const QString& name, const QString& phone) {
 void CartModel::setPayMode(const QString& mode) {
   if (mode == _pay) return;
   _pay = mode;
+  _payBack = false;
   _changed();
 }
 
 void CartModel::setDiscount(bool percent, double value) {
   _discount = std::isfinite(value) && value > 0 ? value : 0;
   _discountPercent = percent;
+  _discountBack = 0;
   _changed();
+}
+
+bool CartModel::setDiscountBack() {
+  if (_discount <= 0) return false;
+  const double taken = discountAmount();
+  _discount = 0;
+  _discountPercent = false;
+  _discountBack = taken;
+  _changed();
+  return true;
+}
+
+bool CartModel::setPayBack() {
+  if (_pay == QLatin1String("full")) return false;
+  _pay = QStringLiteral("full");
+  _payBack = true;
+  _changed();
+  return true;
 }
 
 void CartModel::setMethod(const QString& method) {
@@ -381,6 +402,8 @@ void CartModel::clear() {
   _quote = false;
   _ref.clear();
   _setBack.clear();
+  _discountBack = 0;
+  _payBack = false;
   emit changed();
 }
 

@@ -107,6 +107,15 @@ public:
   bool setPricesBack();
   // The names of the lines still on the bill whose hand-given price setPricesBack() undid.
   QStringList pricesSetBack() const;
+  // Takes the discount off (for a user who may not give one) and keeps what it took off for
+  // discountSetBack(); false when the bill had none.
+  bool setDiscountBack();
+  // What setDiscountBack() took off; 0 when nothing was, or a discount was set since.
+  double discountSetBack() const { return _discountBack; }
+  // Makes the bill paid in full (for a user who may not sell on udhaar) and keeps that it did
+  // for paySetBack(); false when it was paid in full.
+  bool setPayBack();
+  bool paySetBack() const { return _payBack; }
   // New id, no lines, every field at its default; the number stays.
   void clear();
   // A fresh read of the sell list: stock and offered batches by medicine uid. Keeps ref.
@@ -145,4 +154,6 @@ private:
   bool _quote = false;
   QString _ref;
   QStringList _setBack;  // line keys; not stored with the open bills
+  double _discountBack = 0;  // nor these
+  bool _payBack = false;
 };

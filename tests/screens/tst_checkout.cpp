@@ -1013,6 +1013,92 @@ private slots:
     QVERIFY2(openCheckoutPage(), qPrintable(app->lastMiss()));
     CHECK_NO_CLIPPED_TEXT(app->window());
   }
+
+  // A long walk-in name keeps the page's title to one line that ends in an ellipsis (the whole
+  // name while pointed at), and a name cut at the field's length says so under the field.
+  void aLongWalkInNameKeepsTheTitleToOneLine() {
+    openPos(QSize(420, 600));
+    CheckoutScreen* page = openCheckoutPage();
+    QVERIFY2(page, qPrintable(app->lastMiss()));
+    auto* name = page->findChild<QLineEdit*>(S("walkInName"));
+    QVERIFY(name && name->isVisible());
+    name->setFocus();
+    const QString words = S("Muhammad Abdullah Siddiqui of the Shah Alam Market ");
+    QTest::keyClicks(name, words + words + words + words);  // 204 characters
+    QCOMPARE(name->text(), (words + words + words).left(150));
+    auto* box = qobject_cast<FieldBox*>(name->parentWidget());
+    QVERIFY(box);
+    QVERIFY(box->hintLabel()->isVisible());
+    QCOMPARE(box->hintLabel()->text(), S("A name holds at most 150 characters; the rest was not kept."));
+    auto* title = page->findChild<QLabel*>(S("checkoutTitle"));
+    runQueued();
+    QVERIFY(title->height() < 2 * title->fontMetrics().lineSpacing());
+    QCOMPARE(title->text(), S("Checkout: ") + name->text());
+    CHECK_NO_CLIPPED_TEXT(app->window());
+    // A shorter name takes the message away.
+    QTest::keyClick(name, Qt::Key_Backspace);
+    QVERIFY(!box->hintLabel()->isVisible());
+  }
+
+  // Choosing Partial, and a discount's message coming and going, move nothing under the
+  // pointer: the pay choice, the account chips and Save keep their places, on the wide counter
+  // and on the narrow checkout page.
+  void theBillStaysStillUnderThePointer_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wide counter") << QSize(1366, 820);
+    QTest::newRow("narrow checkout") << QSize(420, 600);
+  }
+  void theBillStaysStillUnderThePointer() {
+    QFETCH(QSize, size);
+    openPos(size);
+    QWidget* page = pos;
+    if (size.width() < 900) {
+      page = openCheckoutPage();
+      QVERIFY2(page, qPrintable(app->lastMiss()));
+    }
+    BillPaymentCard* pay = nullptr;
+    for (BillPaymentCard* c : page->findChildren<BillPaymentCard*>())
+      if (c->isVisible()) pay = c;
+    QVERIFY(pay);
+    QPushButton* partial = pay->modeButton(S("partial"));
+    auto* chips = pay->findChild<PayAccountChips*>();
+    QWidget* save = nullptr;
+    for (SaveBillButton* b : page->findChildren<SaveBillButton*>())
+      if (b->isVisible()) save = b;
+    QVERIFY(partial && chips && save);
+    // The shop's accounts are in, with their own words.
+    QTRY_VERIFY(!chips->accounts().isEmpty());
+    QWidget* top = app->window();
+    const auto places = [&] {
+      for (int pass = 0; pass < 4; ++pass) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      runQueued();
+      QList<QRect> out;
+      for (QWidget* w : {static_cast<QWidget*>(partial), static_cast<QWidget*>(chips), save})
+        out << QRect(w->mapTo(top, QPoint(0, 0)), w->size());
+      return out;
+    };
+    const QList<QRect> before = places();
+    QTest::mouseClick(partial, Qt::LeftButton);
+    QCOMPARE(bill()->pay(), S("partial"));
+    QCOMPARE(places(), before);
+
+    // A discount too large for the bill is held, and says so; mended, the words go and nothing
+    // below them moves.
+    QLineEdit* discount = nullptr;
+    for (QLineEdit* e : page->findChildren<QLineEdit*>(S("discountField")))
+      if (e->isVisible()) discount = e;
+    QVERIFY(discount);
+    discount->setFocus();
+    QTest::keyClicks(discount, S("5000"));
+    auto* box = qobject_cast<FieldBox*>(discount->parentWidget());
+    QVERIFY(box);
+    QTRY_VERIFY(!box->error().isEmpty());
+    const QList<QRect> held = places();
+    discount->selectAll();
+    QTest::keyClicks(discount, S("50"));
+    QTRY_VERIFY(box->error().isEmpty());
+    QCOMPARE(places(), held);
+  }
 };
 
 QTEST_MAIN(TstCheckout)

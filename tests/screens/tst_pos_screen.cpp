@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
@@ -278,7 +279,10 @@ private slots:
     typeSearch("zzz qq");
     QCOMPARE(pos->listState(), S("nomatch"));
     QTest::keyClick(pos->searchField()->edit(), Qt::Key_Return);
-    QTRY_COMPARE(toast(), S("Nothing found for \"zzz qq\"."));
+    // The list's panel says it; no message says it a second time.
+    QCOMPARE(pos->findChild<QLabel*>(S("noMatchText"))->text(), S("Nothing found for \"zzz qq\"."));
+    QTest::qWait(200);
+    QCOMPARE(toast(), QString());
     QCOMPARE(pos->searchField()->text(), S("zzz qq"));
     QCOMPARE(bill()->lines().size(), 1);
   }
@@ -379,28 +383,38 @@ private slots:
   }
 
   // A bill kept from a user who could give a discount, credit or a price shows, and stores, what
-  // the signed-in user may give; a price set back says so on the bill.
+  // the signed-in user may give; the bill names everything set back, as each moved the total.
   void theBillColumnDropsWhatTheUserMayNotGive_data() {
     QTest::addColumn<QStringList>("perms");
     QTest::addColumn<QString>("given");
-    QTest::newRow("no discount right") << QStringList{"sales.add", "sale.udhaar", "sale.price"} << "discount";
-    QTest::newRow("no udhaar right") << QStringList{"sales.add", "sale.discount", "sale.price"} << "udhaar";
-    QTest::newRow("no price right") << QStringList{"sales.add", "sale.discount", "sale.udhaar"} << "price";
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("notice");
+    const QString price = S("Back at the list price, as you may not change prices: Cough Syrup");
+    const QString discount = S("Discount of Rs 50 removed, as you may not give discounts");
+    QTest::newRow("no discount right") << QStringList{"sales.add", "sale.udhaar", "sale.price"} << "discount" << "Rs 70"
+                                       << discount;
+    QTest::newRow("no udhaar right") << QStringList{"sales.add", "sale.discount", "sale.price"} << "udhaar" << "Rs 120"
+                                     << "Set to paid in full, as you may not sell on udhaar";
+    QTest::newRow("no price right") << QStringList{"sales.add", "sale.discount", "sale.udhaar"} << "price" << "Rs 150" << price;
+    QTest::newRow("neither price nor discount") << QStringList{"sales.add", "sale.udhaar"} << "price discount" << "Rs 100"
+                                                << price + S("\n") + discount;
   }
   void theBillColumnDropsWhatTheUserMayNotGive() {
     QFETCH(QStringList, perms);
     QFETCH(QString, given);
+    QFETCH(QString, total);
+    QFETCH(QString, notice);
     open();
     pos->add(pos->products().at(1).toMap());  // Cough Syrup, Rs 120
-    if (given == "discount") bill()->setDiscount(false, 50);
+    if (given.contains("price")) bill()->setPrice(bill()->lines().first().key(), 150);
+    if (given.contains("discount")) bill()->setDiscount(false, 50);
     if (given == "udhaar") {
       bill()->setPayMode("partial");
       bill()->setPaidText("20");
     }
-    if (given == "price") bill()->setPrice(bill()->lines().first().key(), 150);
     auto* totals = pos->findChild<BillTotals*>();
     QVERIFY(totals);
-    QCOMPARE(totals->findChild<QLabel*>("amount_total")->text(), S(given == "discount" ? "Rs 70" : given == "price" ? "Rs 150" : "Rs 120"));
+    QCOMPARE(totals->findChild<QLabel*>("amount_total")->text(), total);
     signInAgain(perms);
     QTRY_COMPARE(bill()->discount(), 0.0);
     QCOMPARE(bill()->pay(), S("full"));
@@ -411,9 +425,8 @@ private slots:
     QCOMPARE(totals->findChild<QLabel*>("amount_total")->text(), S("Rs 120"));
     auto* setBack = totals->findChild<NoticeBox*>("pricesSetBack");
     QVERIFY(setBack);
-    QCOMPARE(setBack->isVisibleTo(pos), given == "price");
-    if (given == "price")
-      QCOMPARE(setBack->textLabel()->text(), S("Back at the list price, as you may not change prices: Cough Syrup"));
+    QVERIFY(setBack->isVisibleTo(pos));
+    QCOMPARE(setBack->textLabel()->text(), notice);
     auto* save = pos->findChild<SaveBillButton*>();
     QVERIFY(save->label().endsWith(S("Rs 120")));
     const char* stored = "SELECT COUNT(*) FROM sales WHERE total = 120 AND discount = 0 AND paid = 120";
@@ -683,6 +696,40 @@ private slots:
     QVERIFY(!qobject_cast<CheckoutScreen*>(app->pageOverShell()));
     QVERIFY(app->click(S("checkout")));
     QTRY_VERIFY(qobject_cast<CheckoutScreen*>(app->pageOverShell()));
+  }
+
+  // At the smallest window, with a bill on the way, the narrow counter's list holds at least four
+  // medicines whole once it is scrolled: the bars above it fold away, and come back at its top.
+  void theNarrowListHoldsFourMedicines() {
+    start(QSize(420, 600));
+    for (int i = 0; i < 12; ++i) Seed::batch(Seed::medicine(QString("Zinc %1").arg(i), 10), 20, Seed::day(300), 10, 6, "Z1");
+    DataBus::instance().bump();
+    pos = app->openCounter(15);
+    QVERIFY2(pos, qPrintable(app->lastMiss()));
+    pos->add(pos->products().at(0).toMap());
+    QTRY_VERIFY(pos->findChild<QWidget*>(S("cartBar"))->isVisible());
+    QListView* list = pos->listView();
+    const int row = list->visualRect(pos->listModel()->index(0)).height();
+    QVERIFY(row > 0);
+    QScrollBar* bar = list->verticalScrollBar();
+    // The person turns the wheel down over the list, a notch at a time.
+    for (int notch = 0; notch < 3; ++notch) {
+      const QPoint at = list->viewport()->rect().center();
+      QWheelEvent wheel(at, list->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                        Qt::NoScrollPhase, false);
+      QApplication::sendEvent(list->viewport(), &wheel);
+      runQueued();
+    }
+    QTRY_VERIFY(bar->value() > 0);
+    QTRY_VERIFY2(list->viewport()->height() >= 4 * row,
+                 qPrintable(QString("room %1 for rows of %2").arg(list->viewport()->height()).arg(row)));
+    QVERIFY(wholeInSight(list->viewport()));
+    for (const char* folded : {"posAppBar", "narrowTabs", "posSearch"})
+      QVERIFY2(!pos->findChild<QWidget*>(folded) || !pos->findChild<QWidget*>(folded)->isVisible(), folded);
+    // Back at the top of the list, the tabs and the top sellers are there again.
+    bar->setValue(0);
+    QTRY_VERIFY(pos->findChild<QWidget*>(S("narrowTabs"))->isVisible());
+    QVERIFY(pos->searchField()->isVisible());
   }
 
   // Many open bills, each with a line, some named after their customer: every tab reads whole, and

@@ -22,6 +22,8 @@
 #include "widgets/theme/app_theme.h"
 
 namespace {
+// The hint below the field names this figure.
+constexpr int kWalkInNameMost = 150;
 QString S(const char* s) { return QString::fromLatin1(s); }
 
 QPushButton* outlineButton(const char* name, const char* icon, QWidget* parent) {
@@ -62,7 +64,7 @@ BillCustomerCard::BillCustomerCard(CartModel* bill, QWidget* parent) : QWidget(p
   wc->addWidget(_or);
   _name = new QLineEdit(_walkIn);
   _name->setObjectName(S("walkInName"));
-  _name->setMaxLength(150);
+  _name->setMaxLength(kWalkInNameMost);
   _name->setText(bill && bill->customerUid().isEmpty() ? bill->customerName() : QString());
   _nameBox = new FieldBox(S("Name (optional)"), _name, _walkIn);
   _nameBox->setPrefixPixmap(AppIcons::pixmap(S("person"), AppTheme::color(AppTheme::muted), 18));
@@ -77,6 +79,14 @@ BillCustomerCard::BillCustomerCard(CartModel* bill, QWidget* parent) : QWidget(p
   wc->addWidget(_phoneBox);
   // Only the cashier's own typing goes to the bill: a text set here must not echo back.
   connect(_name, &QLineEdit::textEdited, this, &BillCustomerCard::typed);
+  // The field keeps no more than its length, pasted or typed: at the length it says so, so a
+  // name cut there is never cut in silence.
+  const auto sayCut = [this](const QString& text) {
+    _nameBox->setHint(text.size() >= kWalkInNameMost ? S("A name holds at most 150 characters; the rest was not kept.")
+                                                     : QString());
+  };
+  connect(_name, &QLineEdit::textChanged, this, sayCut);
+  sayCut(_name->text());
   connect(_phone, &QLineEdit::textEdited, this, &BillCustomerCard::typed);
   col->addWidget(_walkIn);
 

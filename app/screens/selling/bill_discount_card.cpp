@@ -1,7 +1,9 @@
 #include "screens/selling/bill_discount_card.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -44,6 +46,15 @@ BillDiscountCard::BillDiscountCard(CartModel* bill, bool dense, QWidget* parent)
     if (_bill) _bill->setDiscount(_bill->discountPercent(), numberIn(text));
   });
   _box = new FieldBox(QString(), _field);
+  // The line for the field's message is kept while none shows: a message that comes or goes
+  // never moves the pay choice and the chips below from under the pointer.
+  QLabel* message = _box->errorLabel();
+  QSizePolicy room = message->sizePolicy();
+  room.setRetainSizeWhenHidden(true);
+  message->setSizePolicy(room);
+  QFont small = message->font();
+  small.setPixelSize(AppTheme::fontSmall);
+  message->setMinimumHeight(QFontMetrics(small).lineSpacing());
   if (dense) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);

@@ -104,8 +104,8 @@ bool BillForm::holdsWithheldRights(const CartModel* bill) {
 
 void BillForm::dropWithheldRights(CartModel* bill) {
   if (!bill) return;
-  if (!can("sale.discount") && bill->discount() > 0) bill->setDiscount(false, 0);
-  if (!can("sale.udhaar") && bill->pay() != QLatin1String("full")) bill->setPayMode(QStringLiteral("full"));
+  if (!can("sale.discount")) bill->setDiscountBack();
+  if (!can("sale.udhaar")) bill->setPayBack();
   if (!can("sale.price")) bill->setPricesBack();
 }
 

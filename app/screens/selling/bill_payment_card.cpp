@@ -59,9 +59,21 @@ BillPaymentCard::BillPaymentCard(CartModel* bill, bool dense, QWidget* parent)
   _rightsNote->setWordWrap(true);
   col->addWidget(_rightsNote);
 
+  // What a pay choice brings (the amount paid now, the warning) comes below the account chips,
+  // so choosing Partial or Udhaar never moves a chip from under the pointer; only udhaar, which
+  // takes no money in, takes the chips away.
+  _chips = new PayAccountChips(
+      bill ? bill->account() : QString(),
+      [this](const QString& code, const QString& method) {
+        if (!_bill) return;
+        _bill->setAccount(code);
+        _bill->setMethod(method);
+      },
+      S("Received into"), frame);
+  col->addWidget(_chips);
+
   _warning = new NoticeBox(S("Udhaar needs a saved customer."), Tone::warn);
   _warning->setObjectName(S("udhaarWarning"));
-  col->addWidget(_warning);
 
   _paid = new QLineEdit(frame);
   _paid->setObjectName(S("paidField"));
@@ -73,16 +85,7 @@ BillPaymentCard::BillPaymentCard(CartModel* bill, bool dense, QWidget* parent)
   _paidBox = new FieldBox(QString(), _paid, frame);
   _paidBox->setPrefixPixmap(AppIcons::pixmap(S("cash"), AppTheme::color(AppTheme::muted), 18));
   col->addWidget(_paidBox);
-
-  _chips = new PayAccountChips(
-      bill ? bill->account() : QString(),
-      [this](const QString& code, const QString& method) {
-        if (!_bill) return;
-        _bill->setAccount(code);
-        _bill->setMethod(method);
-      },
-      S("Received into"), frame);
-  col->addWidget(_chips);
+  col->addWidget(_warning);
 
   if (bill) connect(bill, &CartModel::changed, this, &BillPaymentCard::refresh);
   connect(&Session::instance(), &Session::changed, this, [this] {

@@ -84,12 +84,12 @@ void BillTotals::refresh() {
   if (!_model) return;
   const CartModel& bill = *_model;
   const double taxPercent = Session::instance().taxPercent();
+  // A hidden row keeps its words: where its room is kept, the room is as tall as the row.
   auto set = [this](const QString& key, bool shown, const QString& text = {}, const QString& value = {}) {
-    caption(key)->setVisible(shown);
-    amount(key)->setVisible(shown);
-    if (!shown) return;
     caption(key)->setText(text);
     amount(key)->setText(value);
+    caption(key)->setVisible(shown);
+    amount(key)->setVisible(shown);
   };
   set(QStringLiteral("subtotal"), true, ::tr("Subtotal"), billMoney(bill.subtotal()));
   set(QStringLiteral("discount"), bill.discountAmount() > 0, ::tr("Discount"),
@@ -102,14 +102,32 @@ void BillTotals::refresh() {
   // An amount the paid field refuses is no figure to work the udhaar from: both wait for it.
   const std::optional<double> paid = paidNow(bill, total);
   const QString none = QStringLiteral("-");
+  const bool keep = _keepPaymentRoom && !bill.quote();
+  for (const QString& key : {QStringLiteral("paid"), QStringLiteral("udhaar")})
+    for (QLabel* l : {caption(key), amount(key)}) {
+      QSizePolicy p = l->sizePolicy();
+      p.setRetainSizeWhenHidden(keep);
+      l->setSizePolicy(p);
+    }
   set(QStringLiteral("paid"), owing, ::tr("Paid now"), paid ? billMoney(*paid) : none);
   set(QStringLiteral("udhaar"), owing, ::tr("Udhaar"), paid ? billMoney(Money::round2(total - *paid)) : none);
-  // A price given by someone with the right, undone when a user without it took the bill over.
-  const QStringList setBack = bill.pricesSetBack();
-  _setBack->setVisible(!setBack.isEmpty());
-  if (!setBack.isEmpty())
-    _setBack->setText(::tr("Back at the list price, as you may not change prices: {names}",
-                           {{"names", setBack.join(QStringLiteral(", "))}}));
+  // What someone with the right gave (a price, a discount, udhaar), undone when a user without
+  // it took the bill over: each thing set back is named, as each moved the total.
+  QStringList told;
+  if (const QStringList prices = bill.pricesSetBack(); !prices.isEmpty())
+    told << ::tr("Back at the list price, as you may not change prices: {names}",
+                 {{"names", prices.join(QStringLiteral(", "))}});
+  if (bill.discountSetBack() > 0)
+    told << ::tr("Discount of {money} removed, as you may not give discounts",
+                 {{"money", billMoney(bill.discountSetBack())}});
+  if (bill.paySetBack()) told << ::tr("Set to paid in full, as you may not sell on udhaar");
+  _setBack->setVisible(!told.isEmpty());
+  if (!told.isEmpty()) _setBack->setText(told.join(QLatin1Char('\n')));
+}
+
+void BillTotals::keepPaymentRoom(bool keep) {
+  _keepPaymentRoom = keep;
+  refresh();
 }
 
 void BillTotals::changeEvent(QEvent* e) {

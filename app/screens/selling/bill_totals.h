@@ -9,8 +9,9 @@ class QGridLayout;
 class QLabel;
 
 // The amounts under a bill: subtotal, discount, tax, total, and for a sale not paid in full the
-// amount paid now and the udhaar left; under them, the lines whose hand-given price was set back
-// for a user who may not give one. Follows the bill as it changes; holds nothing of its own.
+// amount paid now and the udhaar left; under them, what was set back for a user who may not give
+// it (a hand-given price, a discount, udhaar). Follows the bill as it changes; holds nothing of
+// its own.
 class BillTotals : public QWidget {
   Q_OBJECT
 public:
@@ -23,6 +24,9 @@ public:
   // while the row is not shown.
   QLabel* amount(const QString& row) const;
   QLabel* caption(const QString& row) const;
+  // Where the pay choice stands under the totals: the rows of the amount paid now and the udhaar
+  // keep their room for a sale paid in full, so choosing Partial moves nothing below them.
+  void keepPaymentRoom(bool keep);
 
 protected:
   void changeEvent(QEvent* e) override;
@@ -33,4 +37,5 @@ private:
   QPointer<CartModel> _model;
   QGridLayout* _grid;
   NoticeBox* _setBack = nullptr;
+  bool _keepPaymentRoom = false;
 };

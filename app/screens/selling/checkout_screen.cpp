@@ -46,6 +46,7 @@
 #include "widgets/forms/field_box.h"
 #include "widgets/forms/number_input.h"
 #include "widgets/layout/wide_watch.h"
+#include "widgets/text/elide_label.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
 
@@ -93,11 +94,11 @@ CheckoutScreen::CheckoutScreen(std::shared_ptr<CartModel> bill, QWidget* parent)
   _back->setFixedSize(40, 40);
   connect(_back, &QToolButton::clicked, this, &CheckoutScreen::close);
   top->addWidget(_back);
-  _title = new QLabel(appBar);
+  // One line: a long walk-in name ends in an ellipsis (whole while pointed at) rather than
+  // pushing the page down line by line.
+  _title = new ElideLabel(appBar);
   _title->setObjectName(S("checkoutTitle"));
-  _title->setTextFormat(Qt::PlainText);
   _title->setProperty("look", S("title"));
-  _title->setWordWrap(true);
   top->addWidget(_title, 1);
   page->addWidget(appBar);
 

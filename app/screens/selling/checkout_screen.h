@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/values.h"
+#include "widgets/text/elide_label.h"
 
 class BillForm;
 class BillLineList;
@@ -86,7 +87,7 @@ private:
   bool _savedQuote = false;
 
   QToolButton* _back;
-  QLabel* _title;
+  ElideLabel* _title;
   QStackedWidget* _bodies;
   QScrollArea* _scroll;
   QStackedWidget* _editing;

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTimer>
@@ -347,6 +348,7 @@ void PosScreen::buildProducts(QWidget* body) {
   line->setProperty("look", S("divider"));
   line->setFixedHeight(1);
   col->addWidget(line);
+  _divider = line;
 
   _states = new QStackedWidget(_panel);
   _states->setObjectName(S("productStates"));
@@ -406,6 +408,7 @@ QListView* PosScreen::makeList() {
     if (!_loading) load(true);
   });
   _pull->setEnabled(!_wide);
+  connect(_list->verticalScrollBar(), &QScrollBar::valueChanged, this, &PosScreen::foldBars);
   connect(_delegate, &ProductDelegate::pressed, this, [this](int r) { add(_model->visibleAt(r)); });
   connect(_delegate, &ProductDelegate::plus, this, [this](int r) { add(_model->visibleAt(r)); });
   connect(_delegate, &ProductDelegate::minus, this, [this](int r) { minusOf(_model->visibleAt(r)); });
@@ -985,8 +988,11 @@ void PosScreen::quickAdd(const QString& text) {
     return;
   }
   if (_model->visibleCount() == 0) {
-    if (looksLikeBarcode(text)) Beep::bad();
-    unknownCode(text);
+    const bool code = looksLikeBarcode(text);
+    if (code) Beep::bad();
+    // The list's own panel already says that nothing was found: a message would say it twice.
+    // Only the offer to make a medicine of an unknown barcode is more than the panel says.
+    if (code && can("medicines.add")) unknownCode(text);
     return;
   }
   add(_model->visibleAt(0));
@@ -1281,6 +1287,8 @@ void PosScreen::showEvent(QShowEvent* e) {
     // The shop's data changed while the counter was out of sight.
     load(true);
   }
+  // Coming back to the counter, the bill shows from its top: its customer first.
+  billColumnToTop();
   QWidget* focus = QApplication::focusWidget();
   if (!focus || !isAncestorOf(focus)) {
     if (_wide) _search->edit()->setFocus(Qt::OtherFocusReason);
@@ -1304,6 +1312,37 @@ void PosScreen::showEvent(QShowEvent* e) {
     cardsSoon();
   }
   refresh();
+}
+
+// A narrow window leaves the list little room under its bars: scrolled down, the list takes the
+// whole height between the frame and the cart bar, and the bars come back at its top.
+void PosScreen::foldBars() {
+  if (_wide || !_list || !_list->isVisible()) return setFolded(false);
+  const QScrollBar* bar = _list->verticalScrollBar();
+  if (_folded) {
+    if (bar->value() == 0) setFolded(false);
+    return;
+  }
+  // The room the bars give back; folded only when the list still scrolls past them afterwards, so
+  // the list never lands back at its top by folding and unfolds at once.
+  int room = 0;
+  for (QWidget* w : {static_cast<QWidget*>(_appBar), static_cast<QWidget*>(_tabs), static_cast<QWidget*>(_search),
+                     static_cast<QWidget*>(_topRow), static_cast<QWidget*>(_divider)})
+    if (w && w->isVisible()) room += w->height() + AppTheme::spaceS;
+  constexpr int kFoldAfter = 24;
+  if (bar->value() > kFoldAfter && bar->maximum() > room + kFoldAfter) setFolded(true);
+}
+
+void PosScreen::setFolded(bool folded) {
+  if (_folded == folded) return;
+  _folded = folded;
+  refreshHeader();
+  refreshTopRow();
+}
+
+void PosScreen::billColumnToTop() {
+  if (auto* scroll = _column->findChild<QScrollArea*>(S("billScroll"), Qt::FindDirectChildrenOnly))
+    scroll->verticalScrollBar()->setValue(0);
 }
 
 void PosScreen::cardsSoon() {
@@ -1345,6 +1384,7 @@ void PosScreen::changeEvent(QEvent* e) {
 
 void PosScreen::setWide(bool wide) {
   _wide = wide;
+  _folded = false;
   // Showing a widget lays its window out at once; were the narrow bars shown while the wide
   // columns still stand, the window would grow to hold both and stay that wide.
   if (!wide)
@@ -1409,6 +1449,9 @@ void PosScreen::bindBill() {
     _boundBill = b;
     _boundId = b ? b->id() : QString();
     if (_lines) _lines->setBill(b);
+    // Another bill starts at its top, with its customer in sight, not at the offset where the
+    // last one was left.
+    billColumnToTop();
     // The totals and the cards belong to one bill: made afresh for another.
     for (QPointer<QWidget>* w : {&_discCard, &_payCard, &_noteCard})
       if (*w) {
@@ -1436,6 +1479,8 @@ void PosScreen::bindBill() {
     }
   }
   _totals = new BillTotals(b, _totalsBox->parentWidget());
+  // The pay choice stands under the totals here: its Partial adds no rows above itself.
+  _totals->keepPaymentRoom(true);
   _totalsBox->insertWidget(_discCard ? 1 : 0, _totals);
   if (cards.payment) {
     _payCard = cards.payment(b, true, _totalsBox->parentWidget());
@@ -1462,15 +1507,17 @@ void PosScreen::refreshHeader() {
   const bool quote = b && b->quote();
   const bool full = PosFullScreen::active();
   if (_header) _header->setVisible(_wide);
-  if (_appBar) _appBar->setVisible(!_wide && !full);
+  if (_appBar) _appBar->setVisible(!_wide && !full && !_folded);
   _deskRow->setVisible(_wide);
-  if (_tabs) _tabs->setVisible(!_wide);
+  if (_tabs) _tabs->setVisible(!_wide && !_folded);
   if (_tabs) _tabs->setTrailing(!_wide && full ? _tabsFull : nullptr);
   _tabsFull->setToolTip(::tr("Leave full screen (Esc)"));
   _escape->setEnabled(full);
   if (_scanWide) _scanWide->setVisible(_wide);
   if (_newMedicine) _newMedicine->setVisible(_wide && can("medicines.add"));
-  if (_scanNarrow) _scanNarrow->setVisible(!_wide);
+  if (_scanNarrow) _scanNarrow->setVisible(!_wide && !_folded);
+  _search->setVisible(_wide || !_folded);
+  _divider->setVisible(_wide || !_folded);
   _column->setVisible(_wide);
   _column->setFixedWidth(window()->width() >= 1600 ? 440 : 400);
   if (_header) {
@@ -1541,7 +1588,7 @@ void PosScreen::refreshTopRow() {
     }
   }
   if (!show.isEmpty()) makeTopRow();
-  if (_topRow) _topRow->setVisible(!show.isEmpty());
+  if (_topRow) _topRow->setVisible(!show.isEmpty() && !_folded);
   if (show == _shownTop || !_topRow) return;
   _shownTop = show;
   auto* layout = static_cast<QHBoxLayout*>(_topInner->layout());

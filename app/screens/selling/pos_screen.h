@@ -152,6 +152,11 @@ private:
   void refreshHeader();
   void makeTabs();
   void cardsSoon();
+  // The bill column scrolled back to its top (the customer card).
+  void billColumnToTop();
+  // The narrow bars above the list fold away as the list scrolls down, and come back at its top.
+  void foldBars();
+  void setFolded(bool folded);
   void refreshList();
   void refreshTopRow();
   void refreshBillColumn();
@@ -201,6 +206,8 @@ private:
   QHash<QString, QString> _errors;
   bool _wide = true;
   bool _refreshing = false;
+  bool _folded = false;  // the narrow bars above the list, folded away while it is scrolled
+  QWidget* _divider = nullptr;
   bool _again = false;
   bool _startedLoad = false;
   QString _boundId;
