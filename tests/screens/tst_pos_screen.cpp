@@ -698,6 +698,26 @@ private slots:
     QTRY_VERIFY(qobject_cast<CheckoutScreen*>(app->pageOverShell()));
   }
 
+  // Coming back to the counter, the bill shows from its top, its customer card whole, and not at
+  // the offset where it was left.
+  void theBillShowsFromItsTopWhenTheCounterComesBack() {
+    open(QSize(1000, 640));
+    for (const QVariant& v : pos->products()) pos->add(v.toMap());
+    auto* scroll = pos->findChild<QScrollArea*>(S("billScroll"));
+    QVERIFY(scroll);
+    QScrollBar* bar = scroll->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    QWidget* customer = pos->findChild<QWidget*>(S("customerCard"));
+    QVERIFY(customer && !wholeInSight(customer));
+    app->key(Qt::Key_F3);
+    QTRY_VERIFY(!pos->isVisible());
+    app->key(Qt::Key_F2);
+    QTRY_VERIFY(pos->isVisible());
+    QTRY_VERIFY(wholeInSight(customer));
+    QCOMPARE(bar->value(), 0);
+  }
+
   // At the smallest window, with a bill on the way, the narrow counter's list holds at least four
   // medicines whole once it is scrolled: the bars above it fold away, and come back at its top.
   void theNarrowListHoldsFourMedicines() {
