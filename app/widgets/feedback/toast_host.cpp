@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include "widgets/theme/app_theme.h"
@@ -9,9 +10,16 @@
 #include "widgets/feedback/program_toasts.h"
 #include "widgets/feedback/toast.h"
 
-ToastHost::ToastHost(QWidget* window) : QObject(window), _window(window) {
+ToastHost::ToastHost(QWidget* window) : QObject(window), _window(window), _follow(new QTimer(this)) {
   setObjectName(QStringLiteral("toastHost"));
   window->installEventFilter(this);
+  // A page that comes under a shown toast (the checkout opened after the counter's message) may
+  // bring its bar of main buttons: the toast keeps clear of it while it shows.
+  _follow->setInterval(200);
+  connect(_follow, &QTimer::timeout, this, [this] {
+    if (_toast) place();
+    else _follow->stop();
+  });
 }
 
 ToastHost* ToastHost::install(QWidget* window) {
@@ -60,6 +68,7 @@ Toast* ToastHost::show(const QString& text, bool error, const QString& actionLab
   place();
   toast->show();
   toast->raise();
+  _follow->start();
   return toast;
 }
 
@@ -79,7 +88,7 @@ void ToastHost::place() {
     if (at.intersects(QRect(left, bottom - height, width, height)) && at.top() - AppTheme::spaceS - height >= 0)
       bottom = at.top() - AppTheme::spaceS;
   }
-  _toast->setGeometry(left, bottom - height, width, height);
+  if (_toast->geometry() != QRect(left, bottom - height, width, height)) _toast->setGeometry(left, bottom - height, width, height);
 }
 
 bool ToastHost::eventFilter(QObject* watched, QEvent* event) {

@@ -5,6 +5,7 @@
 
 #include "widgets/feedback/toast.h"
 
+class QTimer;
 class QWidget;
 
 // The place for toasts of one window: the root window (and any window that wants its own)
@@ -32,6 +33,7 @@ private:
   void place();
   QWidget* _window;
   QPointer<Toast> _toast;
+  QTimer* _follow;
 };
 
 // Shows a short message over the screen that holds `context`; the shown toast is replaced,
