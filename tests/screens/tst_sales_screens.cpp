@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 #include <algorithm>
 
 #include "core/data_bus.h"
@@ -45,6 +46,7 @@
 #include "widgets/paging/page_ctrl.h"
 #include "widgets/paging/paged_view.h"
 #include "widgets/tables/row_serial.h"
+#include "widgets/tables/serial_text.h"
 #include "widgets/text/clamp_label.h"
 #include "widgets/text/elide_label.h"
 #include "widgets/text/one_line.h"
@@ -299,6 +301,84 @@ private slots:
     QVERIFY(first);
     runQueued();
     QVERIFY(shown<QWidget>(screen, S("loadMore")).isEmpty());
+  }
+
+  // Every row of a page of sales is made and comes wholly into view as a person turns the wheel
+  // over the list, in the wide window and the narrow one: on the first page, on the last and on
+  // a search's page. Rows made only once they come into sight follow the area that scrolls them,
+  // however tall the rows ask to be before they are laid out.
+  void everyRowOfThePageComesIntoView_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<bool>("lastPage");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+    QTest::newRow("wide, first page") << QSize(1366, 820) << QString() << false << 1 << 50;
+    QTest::newRow("wide, last page") << QSize(1366, 820) << QString() << true << 51 << 70;
+    QTest::newRow("wide, a search") << QSize(1366, 820) << S("Ahmed") << false << 1 << 18;
+    QTest::newRow("narrow, first page") << QSize(420, 600) << QString() << false << 1 << 50;
+  }
+  void everyRowOfThePageComesIntoView() {
+    QFETCH(QSize, size);
+    QFETCH(QString, search);
+    QFETCH(bool, lastPage);
+    QFETCH(int, first);
+    QFETCH(int, last);
+    start(size);
+    const QString med = Seed::medicine(S("Panadol Extra 500mg Tablets"), 5);
+    const QString ahmed = Seed::customer(S("Ahmed Raza"), S("0300-2222222"));
+    // Seventy bills today, one in four (18) to Ahmed.
+    for (int i = 0; i < 70; ++i)
+      Seed::sale(i % 4 == 0 ? ahmed : QString(),
+                 Seed::day(0) + S(" %1:%2:00").arg(9 + i / 60, 2, 10, QChar('0')).arg(i % 60, 2, 10, QChar('0')), 10, 10,
+                 {Seed::SaleLine{med, 2, 5, 4, {}}});
+    SalesScreen* screen = salesTab();
+    QVERIFY2(screen, qPrintable(app->lastMiss()));
+    QTRY_VERIFY_WITH_TIMEOUT(screen->list() && screen->list()->result() && !screen->list()->loading(), 10000);
+    if (!search.isEmpty()) {
+      QLineEdit* edit = screen->searchField()->edit();
+      edit->setFocus();
+      QTest::keyClicks(edit, search);
+      QTest::keyClick(edit, Qt::Key_Return);
+      QTRY_VERIFY_WITH_TIMEOUT(screen->list() && screen->list()->result() && !screen->list()->loading() &&
+                                   screen->list()->ctrl()->total() == last,
+                               10000);
+    }
+    if (lastPage) {
+      QVERIFY2(app->click(S("lastPage")), qPrintable(app->lastMiss()));
+      QTRY_VERIFY_WITH_TIMEOUT(!screen->list()->loading() && screen->list()->ctrl()->page() == 1, 10000);
+    }
+    const bool wide = size.width() > 1000;
+    // The number a row shows: the wide line's number column, the narrow card's number.
+    const auto numberOf = [wide](QWidget* row) {
+      if (wide) return row->findChild<SerialText*>()->text().toInt();
+      return qobject_cast<AppCard*>(row)->serialNumber();
+    };
+    QList<int> seen;
+    for (int turn = 0, still = 0; turn < 300 && still < 8; ++turn) {
+      QTest::qWait(20);
+      const qsizetype before = seen.size();
+      for (QWidget* row : shown<QWidget>(screen, wide ? S("saleLine") : S("saleCard")))
+        if (wholeInSight(row) && !seen.contains(numberOf(row))) seen << numberOf(row);
+      still = seen.size() == before ? still + 1 : 0;
+      // The wheel turned a notch over the middle of the list: the turn goes to the widget under
+      // the pointer and on to those round it until one takes it, as the window hands it on.
+      QWidget* list = screen->list();
+      const QPoint middle = list->rect().center();
+      QWidget* under = list->childAt(middle) ? list->childAt(middle) : list;
+      for (QWidget* w = under; w; w = w->parentWidget()) {
+        const QPoint at = w->mapFrom(list, middle);
+        QWheelEvent wheel(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        wheel.ignore();
+        QApplication::sendEvent(w, &wheel);
+        if (wheel.isAccepted() || w == list) break;
+      }
+    }
+    std::sort(seen.begin(), seen.end());
+    QList<int> all;
+    for (int n = first; n <= last; ++n) all << n;
+    QCOMPARE(seen, all);
   }
 
   void pageSumsAndTheDustOfADue_data() {

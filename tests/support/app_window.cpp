@@ -211,7 +211,7 @@ QStringList AppWindow::lookFaultsEverywhere(const std::function<void()>& prepare
       Lang::instance().set(QString::fromLatin1(lang)).waitForFinished();
       runQueued();
       if (prepare) prepare();
-      for (const QString& f : lookFaults(_window.get()))
+      for (const QString& f : lookFaults(_window.get()) + unreachableRows(_window.get()))
         out << QStringLiteral("%1x%2 %3: %4").arg(size.width()).arg(size.height()).arg(QString::fromLatin1(lang), f);
     }
   Lang::instance().set(QStringLiteral("en")).waitForFinished();

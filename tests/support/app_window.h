@@ -104,9 +104,10 @@ public:
   // Resizes the window and waits till the shell has the layout of that width.
   void resize(QSize size);
 
-  // What the look check finds in the program's window at each size in English and in Roman Urdu,
-  // each fault named with its size and language. `prepare` runs after each change (to wait for a
-  // list to load again). Ends in English at the size the window had.
+  // What the look check finds in the program's window at each size in English and in Roman Urdu
+  // (a list's rows that cannot all be reached among it), each fault named with its size and
+  // language. `prepare` runs after each change (to wait for a list to load again). Ends in
+  // English at the size the window had.
   QStringList lookFaultsEverywhere(const std::function<void()>& prepare = {},
                                    const QList<QSize>& sizes = {QSize(1366, 820), QSize(420, 600)});
 

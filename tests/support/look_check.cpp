@@ -6,6 +6,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QHash>
 #include <QImage>
+#include <QPointer>
 #include <QPixmap>
 #include <QtMath>
 #include <cmath>
@@ -14,9 +15,14 @@
 #include <QHelpEvent>
 #include <QToolTip>
 #include <QSet>
+#include <QAbstractScrollArea>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
 #include <QWidget>
 
 #include "support/shown_texts.h"
+#include "widgets/paging/lazy_rows.h"
 
 namespace {
 
@@ -236,7 +242,129 @@ void contrastOfButtons(const QList<ShownText>& texts, QWidget* window, QStringLi
   }
 }
 
+// The scrolling areas round w, the nearest first.
+QList<QAbstractScrollArea*> areasRound(const QWidget* w) {
+  QList<QAbstractScrollArea*> out;
+  for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+    if (auto* a = qobject_cast<QAbstractScrollArea*>(p)) out << a;
+  return out;
+}
+
+// The window's queued work, its layouts and its timers of no delay, run.
+void letWork() {
+  QCoreApplication::sendPostedEvents();
+  QTest::qWait(2);
+  QCoreApplication::sendPostedEvents();
+}
+
+// Whether some scrolling brings `row` into view in its window; else names the widget that keeps
+// it out (the area that cannot scroll far enough, or a widget that cuts it off).
+bool canBeSeen(const QWidget* row, QString* keptBy) {
+  const QWidget* window = row->window();
+  // The row's band from top to bottom, in the terms of the widget reached so far.
+  QRect r = row->rect();
+  for (const QWidget* w = row; w != window; w = w->parentWidget()) {
+    const QWidget* p = w->parentWidget();
+    const auto* area = p ? qobject_cast<const QScrollArea*>(p->parentWidget()) : nullptr;
+    if (area && area->widget() == w && p == area->viewport()) {
+      // Inside what the area scrolls: it can be brought into the view when it lies within the
+      // height the area's bar reaches.
+      const QScrollBar* bar = area->verticalScrollBar();
+      const int reach = bar->maximum() + p->height();
+      if (r.top() < -kSlack || r.bottom() > reach + kSlack) {
+        *keptBy = widgetPath(area) + QStringLiteral(" (it lies at %1 px, the area reaches %2 px)").arg(r.bottom()).arg(reach);
+        return false;
+      }
+      // Scrolled to, it stands at the top of the view.
+      r = QRect(r.left() + w->x(), 0, r.width(), std::min(r.height(), p->height()));
+      continue;
+    }
+    r.translate(w->pos());
+    if (p && (r.top() < -kSlack || r.bottom() > p->height() + kSlack)) {
+      *keptBy = widgetPath(p) + QStringLiteral(" (it lies at %1 px, the widget is %2 px tall)").arg(r.bottom()).arg(p->height());
+      return false;
+    }
+  }
+  return true;
+}
+
+// "rows 5 to 50" or "row 5".
+QString rowsText(int first, int last) {
+  return first == last ? QStringLiteral("row %1").arg(first) : QStringLiteral("rows %1 to %2").arg(first).arg(last);
+}
+
 }  // namespace
+
+QStringList unreachableRows(QWidget* root) {
+  QStringList out;
+  if (!root) return out;
+  for (QWidget* window : shownWindows(root))
+    for (const QPointer<LazyRows> lazy : window->findChildren<LazyRows*>()) {
+      if (!lazy || !lazy->holder() || !lazy->holder()->isVisible()) continue;
+      const QPointer<QWidget> in = lazy->holder();
+      QList<QPointer<QAbstractScrollArea>> areas;
+      QList<int> were;
+      for (QAbstractScrollArea* a : areasRound(in)) {
+        areas << a;
+        were << a->verticalScrollBar()->value();
+      }
+      // A page at a time, as the wheel turns the nearest area that still moves, until every area
+      // stands at its end and no more rows come.
+      for (int turn = 0, idle = 0; turn < 1000 && lazy && in; ++turn) {
+        letWork();
+        if (!lazy) break;
+        QScrollBar* moving = nullptr;
+        for (const QPointer<QAbstractScrollArea>& a : areas)
+          if (a && a->verticalScrollBar()->value() < a->verticalScrollBar()->maximum()) {
+            moving = a->verticalScrollBar();
+            break;
+          }
+        if (moving) {
+          idle = 0;
+          moving->setValue(moving->value() + std::max(1, moving->pageStep()));
+        } else if (lazy->made() >= lazy->count() || ++idle > 10) {
+          break;
+        }
+      }
+      if (!lazy || !in) continue;
+      const QString list = widgetPath(in);
+      if (lazy->made() < lazy->count())
+        out << QStringLiteral("%1: %2 of the %3 on this page never made, the list scrolled to its end")
+                   .arg(list, rowsText(lazy->made() + 1, lazy->count()))
+                   .arg(lazy->count());
+      int hiddenFrom = -1, hiddenTo = -1, cutFrom = -1, cutTo = -1;
+      QString keptBy;
+      for (int i = 0; i < lazy->made(); ++i) {
+        const QWidget* row = lazy->row(i);
+        if (!row) continue;
+        QString by;
+        if (!row->isVisibleTo(window) || row->height() <= 0) {
+          if (hiddenFrom < 0) hiddenFrom = i + 1;
+          hiddenTo = i + 1;
+        } else if (!canBeSeen(row, &by)) {
+          if (cutFrom < 0) {
+            cutFrom = i + 1;
+            keptBy = by;
+          }
+          cutTo = i + 1;
+        }
+      }
+      if (hiddenFrom > 0)
+        out << QStringLiteral("%1: %2 of the %3 on this page made but never shown")
+                   .arg(list, rowsText(hiddenFrom, hiddenTo))
+                   .arg(lazy->count());
+      if (cutFrom > 0)
+        out << QStringLiteral("%1: %2 of the %3 on this page cannot be scrolled into view, kept out by %4")
+                   .arg(list, rowsText(cutFrom, cutTo))
+                   .arg(lazy->count())
+                   .arg(keptBy);
+      // Back where the person left the list, the outer areas first.
+      for (qsizetype k = areas.size() - 1; k >= 0; --k)
+        if (areas.at(k)) areas.at(k)->verticalScrollBar()->setValue(were.at(k));
+      letWork();
+    }
+  return out;
+}
 
 QStringList lookFaults(QWidget* root) {
   QStringList out;

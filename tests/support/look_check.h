@@ -20,3 +20,10 @@ QStringList lookFaults(QWidget* root);
 // Of the texts in root's window that end in an ellipsis where their owner allows it, names each
 // that does not give its whole text as the tooltip a person gets by resting the pointer on it.
 QStringList elisionFaults(QWidget* root);
+
+// Of the lists in root's window that make their rows as they come into sight, names each whose
+// page a person cannot see whole: a row never made though the list was scrolled to its end, a
+// row made but never shown, or one that no scrolling brings into view (it lies past the end of
+// what its scrolling area reaches, or a widget round it cuts it off). Each list is scrolled to its
+// end as a person scrolls, a page at a time, the window working between, and put back after.
+QStringList unreachableRows(QWidget* root);

@@ -33,6 +33,7 @@ QStringList screenFaults(QWidget* window, const std::function<void()>& prepare) 
         out << at + QStringLiteral("the window cannot be made %1 x %2: it stays %3 x %4")
                         .arg(size.width()).arg(size.height()).arg(window->width()).arg(window->height());
       for (const QString& f : lookFaults(window)) out << at + f;
+      for (const QString& f : unreachableRows(window)) out << at + f;
       if (QLatin1String(lang) == QLatin1String("ur"))
         for (const QString& f : languageFaults(window)) out << at + f;
     }

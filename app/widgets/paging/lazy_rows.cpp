@@ -11,11 +11,10 @@
 
 namespace {
 // A screen's height before the list knows its own: the tallest window shown.
-int screenful(const QAbstractScrollArea* area) {
-  int h = area && area->isVisible() ? area->viewport()->height() : 0;
-  if (h <= 0)
-    for (const QWidget* w : QApplication::topLevelWidgets())
-      if (w->isVisible()) h = std::max(h, w->height());
+int tallestWindow() {
+  int h = 0;
+  for (const QWidget* w : QApplication::topLevelWidgets())
+    if (w->isVisible()) h = std::max(h, w->height());
   return h > 0 ? h : 900;
 }
 }  // namespace
@@ -26,10 +25,10 @@ LazyRows::LazyRows(QWidget* in, int count, Make make)
   _soon.setSingleShot(true);
   _soon.setInterval(0);
   connect(&_soon, &QTimer::timeout, this, &LazyRows::fill);
-  _goal = screenful(nullptr);
+  _goal = tallestWindow();
   makeSlice();
   if (_made < _count) {
-    // Placed in its scrolling area only after this: it is looked for once the list shows.
+    // Placed in its scrolling areas only after this: they are looked for once the list shows.
     in->installEventFilter(this);
     later();
   }
@@ -42,9 +41,18 @@ LazyRows* LazyRows::of(const QWidget* area) {
   return nullptr;
 }
 
+QWidget* LazyRows::row(int i) const { return i >= 0 && i < _rows.size() ? _rows.at(i).data() : nullptr; }
+
+QWidget* LazyRows::lastMade() const {
+  for (qsizetype i = _rows.size() - 1; i >= 0; --i)
+    if (_rows.at(i)) return _rows.at(i);
+  return nullptr;
+}
+
 void LazyRows::makeHeight(int height) {
   while (_made < _count && _height < height) {
     QWidget* row = _make(_made++);
+    _rows << row;
     if (!row) continue;
     _height += std::max(1, row->sizeHint().height());
     // In the focus chain after the row above it, not after what was made since (the list's
@@ -58,60 +66,107 @@ void LazyRows::makeHeight(int height) {
       _lastTaker = w;
     }
   }
+  // Where the last row made comes to stand tells whether more are wanted: its placing is waited for.
+  QWidget* last = _made < _count ? lastMade() : nullptr;
+  if (last != _watchedRow) {
+    if (_watchedRow) _watchedRow->removeEventFilter(this);
+    _watchedRow = last;
+    if (last) last->installEventFilter(this);
+  }
 }
 
-void LazyRows::makeSlice() { makeHeight(std::min(_goal, _height + std::max(1, screenful(_area) / 2))); }
+int LazyRows::screenful() const {
+  for (const QPointer<QAbstractScrollArea>& a : _areas)
+    if (a && a->isVisible() && a->viewport()->height() > 0) return a->viewport()->height();
+  if (_in && _in->isVisible()) return _in->window()->height();
+  return tallestWindow();
+}
+
+void LazyRows::makeSlice() { makeHeight(std::min(_goal, _height + std::max(1, screenful() / 2))); }
 
 void LazyRows::makeAll() { makeHeight(std::numeric_limits<int>::max()); }
 
 void LazyRows::grow(int count) {
   if (count <= _count) return;
+  if (_made >= _count && _in) _in->installEventFilter(this);
   _count = count;
   later();
 }
 
 bool LazyRows::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == _in && (event->type() == QEvent::Show || event->type() == QEvent::ParentChange)) later();
+  switch (event->type()) {
+    case QEvent::Show:
+    case QEvent::ParentChange:
+    case QEvent::Resize:
+    case QEvent::Move:
+    case QEvent::LayoutRequest:
+      if (watched == _in || watched == _watchedRow || event->type() == QEvent::Resize) later();
+      break;
+    default:
+      break;
+  }
   return QObject::eventFilter(watched, event);
 }
 
-void LazyRows::watchArea() {
-  if (_area || !_in) return;
-  for (QWidget* p = _in->parentWidget(); p; p = p->parentWidget())
-    if (auto* a = qobject_cast<QAbstractScrollArea*>(p)) {
-      _area = a;
-      break;
-    }
-  if (!_area) return;
-  QScrollBar* bar = _area->verticalScrollBar();
-  connect(bar, &QScrollBar::valueChanged, this, &LazyRows::later);
-  connect(bar, &QScrollBar::rangeChanged, this, &LazyRows::later);
+void LazyRows::watchAreas() {
+  if (!_in) return;
+  // Every area round the list, the nearest first: the one that scrolls the rows may be any of
+  // them, and an outer one may scroll while the nearest shows all it holds.
+  for (QWidget* p = _in->parentWidget(); p; p = p->parentWidget()) {
+    auto* a = qobject_cast<QAbstractScrollArea*>(p);
+    if (!a || _areas.contains(a)) continue;
+    _areas << a;
+    QScrollBar* bar = a->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &LazyRows::later);
+    connect(bar, &QScrollBar::rangeChanged, this, &LazyRows::later);
+    // A window made taller shows more of the list.
+    a->viewport()->installEventFilter(this);
+  }
 }
 
 void LazyRows::later() {
   if (_soon.isActive() || _made >= _count) return;
-  // After the layout has placed what was made: the scroll bar's range tells how much is left.
+  // After the layout has placed what was made: where the rows stand tells how much is left.
   // A timer, not a queued call: the window's timers and paints come before it, where a queued
   // call after each half screen ran before them, as if the screenful were made in one go.
   _soon.start();
 }
 
+bool LazyRows::nearTheEnd() const {
+  if (!_in || !_in->isVisible()) return false;
+  const QWidget* window = _in->window();
+  // The part of the list in sight: its rectangle cut by each widget round it (a scrolling
+  // area's view among them), in the window's terms.
+  QRect seen = _in->rect();
+  for (const QWidget* w = _in; w != window; w = w->parentWidget()) {
+    seen = seen.translated(w->pos()) & w->parentWidget()->rect();
+    if (seen.isEmpty()) return false;
+  }
+  int end = _in->mapTo(window, QPoint(0, 0)).y();
+  if (const QWidget* last = lastMade()) {
+    // Not placed yet: its showing and placing ask again.
+    if (!last->isVisible()) return false;
+    end = last->mapTo(window, QPoint(0, last->height())).y();
+  }
+  // Within a third of a screen below what is in sight, the next rows are made before they are
+  // scrolled to.
+  return end <= seen.bottom() + screenful() / 3;
+}
+
 void LazyRows::fill() {
-  watchArea();
+  watchAreas();
   if (_made < _count && _height < _goal) {
     // The rest of the screenful asked for, in sight or not, as a screenful was made at once.
     makeSlice();
-  } else if (_area && _area->isVisible() && _made < _count) {
-    const QScrollBar* bar = _area->verticalScrollBar();
-    const int view = _area->viewport()->height();
-    // Near the end of what is made: another screenful is made.
-    if (bar->maximum() - bar->value() < view / 3) {
-      _goal = _height + view;
-      makeSlice();
-    }
+  } else if (_made < _count && nearTheEnd()) {
+    // The end of the rows made is in sight or near it: another screenful is made.
+    _goal = _height + screenful();
+    makeSlice();
   }
   if (_made >= _count) {
     if (_in) _in->removeEventFilter(this);
+    if (_watchedRow) _watchedRow->removeEventFilter(this);
+    _watchedRow = nullptr;
   } else if (_height < _goal) {
     later();
   }
