@@ -43,6 +43,7 @@
 #include "widgets/layout/app_card.h"
 #include "widgets/layout/sheet_body.h"
 #include "widgets/paging/paged_view.h"
+#include "widgets/tables/serial_text.h"
 #include "widgets/tables/web_list_row.h"
 #include "widgets/text/clamp_label.h"
 #include "widgets/text/elide_label.h"
@@ -858,6 +859,34 @@ private slots:
     QTRY_VERIFY_WITH_TIMEOUT((screen = app->page<CustomersScreen>()) && !screen->wide(), kWait);
     QTRY_COMPARE(rowTitles(screen, "customerRow").size(), 1);
     QCOMPARE(balanceText(listRows(screen, "customerRow").first()), narrowText);
+  }
+
+  // Each row of the wide list starts its content at the same place: the row number takes the
+  // width of the page's largest number, so rows 10 to 12 stand where rows 1 to 9 do.
+  void rowNumbersTakeOneWidth_data() {
+    QTest::addColumn<bool>("udhaar");
+    QTest::newRow("customers") << false;
+    QTest::newRow("udhaar") << true;
+  }
+  void rowNumbersTakeOneWidth() {
+    QFETCH(bool, udhaar);
+    start();
+    for (int i = 1; i <= 12; ++i)
+      Seed::customer(S("Customer %1").arg(i, 2, 10, QChar('0')), S("0300 12345%1").arg(i), 100);
+    CustomersScreen* screen = customers(udhaar ? PageId::udhaar : PageId::customers);
+    QVERIFY(screen);
+    QTRY_COMPARE(rowTitles(screen, "customerRow").size(), 12);
+    QMap<int, int> startOf;
+    for (QWidget* row : listRows(screen, "customerRow")) {
+      auto* web = qobject_cast<WebListRow*>(row);
+      QVERIFY(web);
+      const int number = row->findChild<SerialText*>()->text().toInt();
+      startOf.insert(number, web->titleLabel()->mapTo(row, QPoint(0, 0)).x());
+    }
+    QCOMPARE(startOf.keys().size(), 12);
+    for (int n = 2; n <= 12; ++n)
+      QVERIFY2(startOf.value(n) == startOf.value(1),
+               qPrintable(S("row %1 starts at %2 px, row 1 at %3 px").arg(n).arg(startOf.value(n)).arg(startOf.value(1))));
   }
 
   void udhaarWithNobodyOwing() {

@@ -1,5 +1,6 @@
 #include <QLabel>
 #include <QTest>
+#include <cmath>
 #include <QVBoxLayout>
 
 #include "widgets/layout/app_card.h"
@@ -133,13 +134,18 @@ private slots:
     QVERIFY(!RowSerial::of(&top).has_value());
   }
 
+  // The number column is as wide as the page's largest number needs, whatever the row's own.
   void serialText() {
-    SerialText t(101);
+    SerialText t(101, serialWidth(150));
     QCOMPARE(t.text(), QStringLiteral("101"));
     QCOMPARE(t.textFormat(), Qt::PlainText);
     QVERIFY(t.alignment() & Qt::AlignLeft);
+    const int width = int(std::ceil(serialWidth(150))) + 4;
+    QCOMPARE(t.minimumWidth(), width);
+    QCOMPARE(t.maximumWidth(), width);
     t.setNumber(5);
     QCOMPARE(t.text(), QStringLiteral("5"));
+    QCOMPARE(t.maximumWidth(), width);
   }
 };
 

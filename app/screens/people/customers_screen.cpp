@@ -313,14 +313,14 @@ QWidget* CustomersScreen::wideBody(const PagedData& d) {
     rowsLayout->addSpacing(AppTheme::spaceXl);
   }
   // Only the rows in sight are made; the others as the list is scrolled to them.
-  new LazyRows(rows, int(d.rows.size()), [this, rowsLayout, list = d.rows, offset = d.offset](int i) {
+  new LazyRows(rows, int(d.rows.size()), [this, rowsLayout, list = d.rows, offset = d.offset, serialW = d.serialW](int i) {
     if (i > 0) {
       auto* divider = new QFrame();
       divider->setProperty("look", QStringLiteral("divider"));
       divider->setFixedHeight(1);
       rowsLayout->addWidget(divider);
     }
-    QWidget* row = wideRow(list.at(i), offset + i + 1);
+    QWidget* row = wideRow(list.at(i), offset + i + 1, serialW);
     rowsLayout->addWidget(row);
     return row;
   });
@@ -330,7 +330,7 @@ QWidget* CustomersScreen::wideBody(const PagedData& d) {
   return scroll;
 }
 
-QWidget* CustomersScreen::wideRow(const Row& r, qint64 number) {
+QWidget* CustomersScreen::wideRow(const Row& r, qint64 number, qreal serialW) {
   const QString currency = Session::instance().currency();
   const double balance = asDouble(r.value(QStringLiteral("balance")));
   const QString name = asStr(r.value(QStringLiteral("name")));
@@ -365,7 +365,7 @@ QWidget* CustomersScreen::wideRow(const Row& r, qint64 number) {
   }
   trailing->setObjectName(QStringLiteral("balance"));
   const QString uid = asStr(r.value(QStringLiteral("uid")));
-  auto* row = new WebListRow(new SerialText(number), new InitialsBox(name, Tone::ok), name,
+  auto* row = new WebListRow(new SerialText(number, serialW), new InitialsBox(name, Tone::ok), name,
                              parts.join(QStringLiteral(" · ")), trailing,
                              _canOpen ? std::function<void()>([this, uid] { open(uid); }) : std::function<void()>());
   row->setObjectName(QStringLiteral("customerRow"));

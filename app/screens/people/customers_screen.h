@@ -47,7 +47,7 @@ private:
   QWidget* narrowRow(const Row& r);
   QWidget* narrowHeader(const PagedData& d);
   QWidget* wideBody(const PagedData& d);
-  QWidget* wideRow(const Row& r, qint64 number);
+  QWidget* wideRow(const Row& r, qint64 number, qreal serialW);
   QString emptyTitle() const;
   QString emptyText() const;
 

@@ -316,8 +316,7 @@ QWidget* PurchasesScreen::wideRow(const Row& row, int serial, qreal serialW) {
   const QString subtitle = joined({ref, Fmt::shortDate(row.value(S("date"))), bill, asStr(row.value(S("items_text")))});
   const QString supplier = supplierOf(row);
 
-  auto* number = new SerialText(serial);
-  number->setFixedWidth(int(serialW) + 4);
+  auto* number = new SerialText(serial, serialW);
   auto* right = new QWidget();
   auto* rightCol = new QVBoxLayout(right);
   rightCol->setContentsMargins(0, 0, 0, 0);

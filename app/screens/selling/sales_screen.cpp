@@ -465,8 +465,7 @@ QWidget* SalesScreen::saleRow(const Row& row, int serial, qreal serialW) {
   auto* h = new QHBoxLayout(line);
   h->setContentsMargins(AppTheme::spaceXs, AppTheme::spaceS, AppTheme::spaceXs, AppTheme::spaceS);
   h->setSpacing(AppTheme::spaceM);
-  auto* number = new SerialText(serial);
-  number->setFixedWidth(int(serialW) + 4);
+  auto* number = new SerialText(serial, serialW);
   h->addWidget(number);
   auto* mark = new IconBadge(S("receipt"), owed ? Tone::bad : Tone::ok, 32);
   mark->setObjectName(S("saleMark"));

@@ -362,6 +362,7 @@ QWidget* MedicinesView::buildTable(const PagedData& d) {
   if (cost) cols << WebCol{QStringLiteral("Cost price"), 5, true, std::nullopt} << WebCol{QStringLiteral("Stock value"), 6, true, std::nullopt};
   const QList<Row> rows = d.rows;
   const qint64 offset = d.offset;
+  const qreal serialW = d.serialW;
   const QString currency = s.currency();
   // A figure is never cut: a column holding a long one takes the room it needs from the others.
   // Its heading stays whole too, so no column is squeezed below it by those.
@@ -375,8 +376,8 @@ QWidget* MedicinesView::buildTable(const PagedData& d) {
   auto* holder = new QWidget(d.view);
   auto* table = new WebTableList(
       cols, int(rows.size()),
-      [rows, offset, currency, cost](int i) {
-        QList<QWidget*> cells{new SerialText(offset + i + 1)};
+      [rows, offset, serialW, currency, cost](int i) {
+        QList<QWidget*> cells{new SerialText(offset + i + 1, serialW)};
         cells << medicineRowCells(rows.at(i), currency, cost);
         return cells;
       },

@@ -1,10 +1,13 @@
 #include "widgets/tables/serial_text.h"
 
-SerialText::SerialText(qint64 number, QWidget* parent) : QLabel(parent) {
+#include <QtMath>
+
+SerialText::SerialText(qint64 number, qreal width, QWidget* parent) : QLabel(parent) {
   setTextFormat(Qt::PlainText);
   setWordWrap(false);
   setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   setProperty("look", QStringLiteral("serial"));
+  setFixedWidth(qCeil(width) + 4);
   setNumber(number);
 }
 
