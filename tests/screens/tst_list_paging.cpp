@@ -1,5 +1,6 @@
 // A long list of a page, read a part at a time in the program's window, when the service refuses
 // a part.
+#include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -59,6 +60,50 @@ private slots:
     // Pressed again, the next part comes.
     QVERIFY2(p.click(S("loadMore")), qPrintable(p.lastMiss()));
     QTRY_COMPARE(tilesToTheEnd(journal), 80);
+  }
+
+  // The page bar's buttons keep their places from page to page, whatever the number of digits
+  // of the page shown: a second click lands on the button the first did.
+  void thePagerButtonsKeepTheirPlaces() {
+    AppWindow p(QSize(1366, 820), S("online"));
+    p.service().seedBooks();
+    // Twelve pages of fifty lines.
+    p.service().on(S("GET"), S("/accounts/journal"), [](const FakeService::Request& r) { return journalPart(r, 600); });
+    QVERIFY2(p.signIn(), qPrintable(p.lastMiss()));
+    QVERIFY(p.waitForSync());
+    QWidget* journal = p.open(PageId::journal);
+    QVERIFY2(journal, qPrintable(p.lastMiss()));
+    const QStringList buttons{S("firstPage"), S("prevPage"), S("nextPage"), S("lastPage")};
+    // Where each button stands across the window, and the page the bar says.
+    const auto places = [&] {
+      QList<int> xs;
+      for (const QString& name : buttons) {
+        QList<QWidget*> found = shown<QWidget>(journal, name);
+        xs << (found.isEmpty() ? -1 : found.first()->mapTo(p.window(), QPoint(0, 0)).x());
+      }
+      return xs;
+    };
+    const auto pageSays = [&] {
+      const QList<QLabel*> labels = shown<QLabel>(journal, S("pageLabel"));
+      return labels.isEmpty() ? QString() : labels.first()->text();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(pageSays(), S("Page 1 / 12"), 15000);
+    // Once the page's rows stand: the list's scroll bar takes its width from the bar's row.
+    QTest::qWait(300);
+    const QList<int> first = places();
+    QVERIFY(!first.contains(-1));
+    // To page 9 by the last page and back, then on to 10.
+    QVERIFY2(p.click(S("lastPage")), qPrintable(p.lastMiss()));
+    QTRY_COMPARE_WITH_TIMEOUT(pageSays(), S("Page 12 / 12"), 15000);
+    QTRY_COMPARE(places(), first);
+    for (const char* page : {"Page 11 / 12", "Page 10 / 12", "Page 9 / 12"}) {
+      QVERIFY2(p.click(S("prevPage")), qPrintable(p.lastMiss()));
+      QTRY_COMPARE_WITH_TIMEOUT(pageSays(), S(page), 15000);
+      QTRY_COMPARE(places(), first);
+    }
+    QVERIFY2(p.click(S("nextPage")), qPrintable(p.lastMiss()));
+    QTRY_COMPARE_WITH_TIMEOUT(pageSays(), S("Page 10 / 12"), 15000);
+    QTRY_COMPARE(places(), first);
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QToolButton>
@@ -15,6 +16,39 @@
 #include "widgets/feedback/spinner.h"
 
 namespace {
+// "Page x / y", as wide as its widest text for the page count: the buttons on either side keep
+// their places from page to page, so a second click lands where the first did.
+class PageLabel : public QLabel {
+public:
+  explicit PageLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setAlignment(Qt::AlignCenter);
+  }
+  void setWidest(const QString& widest) {
+    if (widest == _widest) return;
+    _widest = widest;
+    updateGeometry();
+  }
+  QSize sizeHint() const override { return reserved(QLabel::sizeHint()); }
+  QSize minimumSizeHint() const override { return reserved(QLabel::minimumSizeHint()); }
+
+private:
+  // The widest the text gets with any figures in the places of those of the widest page number.
+  QSize reserved(QSize size) const {
+    const QFontMetrics fm = fontMetrics();
+    int most = 0;
+    for (QChar digit = QLatin1Char('0'); digit <= QLatin1Char('9'); digit = QChar(digit.unicode() + 1)) {
+      QString t = _widest;
+      for (QChar& c : t)
+        if (c.isDigit()) c = digit;
+      most = std::max(most, fm.horizontalAdvance(t));
+    }
+    size.setWidth(size.width() + std::max(0, most - fm.horizontalAdvance(text())));
+    return size;
+  }
+  QString _widest;
+};
+
 QToolButton* pageButton(const char* name, const char* icon, QWidget* parent) {
   auto* b = new QToolButton(parent);
   b->setObjectName(QString::fromLatin1(name));
@@ -29,7 +63,7 @@ Pager::Pager(PageCtrl* ctrl, const QList<int>& sizeChoices, bool busy, QWidget* 
     : QWidget(parent), _ctrl(ctrl), _choices(sizeChoices), _busy(busy), _range(new QLabel(this)),
       _spinner(new Spinner(16, this)), _rowsLabel(new QLabel(this)), _row(new QHBoxLayout(this)),
       _first(pageButton("firstPage", "first_page", this)), _prev(pageButton("prevPage", "chevron_left", this)),
-      _pageLabel(new QLabel(this)), _next(pageButton("nextPage", "chevron_right", this)),
+      _pageLabel(new PageLabel(this)), _next(pageButton("nextPage", "chevron_right", this)),
       _last(pageButton("lastPage", "last_page", this)) {
   setObjectName(QStringLiteral("pager"));
   // A desktop bar: the size choice is as dense as the other desktop inputs.
@@ -48,7 +82,6 @@ Pager::Pager(PageCtrl* ctrl, const QList<int>& sizeChoices, bool busy, QWidget* 
   _rowsLabel->setProperty("look", QStringLiteral("muted"));
   _rowsLabel->setTextFormat(Qt::PlainText);
   _pageLabel->setObjectName(QStringLiteral("pageLabel"));
-  _pageLabel->setTextFormat(Qt::PlainText);
   row->addWidget(_range);
   row->addWidget(_spinner);
   row->addStretch(1);
@@ -110,9 +143,12 @@ void Pager::refresh() {
 
   const int page = _ctrl->page(), count = _ctrl->pageCount();
   _range->setText(_ctrl->rangeText());
-  _pageLabel->setText(::tr(QStringLiteral("Page {page} / {pages}"),
-                           {{QStringLiteral("page"), PageCtrl::number(page + 1)},
-                            {QStringLiteral("pages"), PageCtrl::number(count)}}));
+  const auto pageText = [](int page, int pages) {
+    return ::tr(QStringLiteral("Page {page} / {pages}"),
+                {{QStringLiteral("page"), PageCtrl::number(page)}, {QStringLiteral("pages"), PageCtrl::number(pages)}});
+  };
+  _pageLabel->setText(pageText(page + 1, count));
+  static_cast<PageLabel*>(_pageLabel)->setWidest(pageText(count, count));
   _spinner->setVisible(_busy);
   _first->setEnabled(!_busy && page >= 1);
   _prev->setEnabled(!_busy && page >= 1);
