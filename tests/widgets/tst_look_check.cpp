@@ -14,6 +14,7 @@
 #include "support/look_check.h"
 #include "widgets/buttons/busy_button.h"
 #include "widgets/feedback/toast_host.h"
+#include "widgets/paging/lazy_rows.h"
 #include "widgets/text/drawn_text.h"
 #include "widgets/text/elide_label.h"
 #include "widgets/theme/app_theme.h"
@@ -254,6 +255,61 @@ private slots:
     page.show();
     const QString faults = faultsOf(&page.window);
     QVERIFY2(faults.contains(QStringLiteral("on its button")) == named, qPrintable(faults));
+  }
+
+  // A list that makes its rows as they come into sight passes when scrolling brings every row
+  // of it into view; held in a box shorter than its rows inside the scrolling area, the rows the
+  // box cuts off are named, and so are those never made as the area was scrolled to its end.
+  void rowsOutOfReachAreNamed_data() {
+    QTest::addColumn<bool>("held");
+    QTest::newRow("in its scrolling area") << false;
+    QTest::newRow("held in a short box") << true;
+  }
+  void rowsOutOfReachAreNamed() {
+    QFETCH(bool, held);
+    Page page;
+    auto* col = new QVBoxLayout(&page.window);
+    auto* scroll = new QScrollArea();
+    scroll->setObjectName(QStringLiteral("listScroll"));
+    scroll->setWidgetResizable(true);
+    col->addWidget(scroll);
+    auto* body = new QWidget();
+    auto* bodyCol = new QVBoxLayout(body);
+    QWidget* holder = body;
+    if (held) {
+      auto* box = new QWidget();
+      box->setObjectName(QStringLiteral("shortBox"));
+      box->setFixedHeight(150);
+      bodyCol->addWidget(box);
+      holder = new QWidget(box);
+      holder->setObjectName(QStringLiteral("rows"));
+      holder->setGeometry(0, 0, 300, 2000);
+    }
+    bodyCol->addStretch(1);
+    scroll->setWidget(body);
+    page.show(QSize(400, 300));
+    QVBoxLayout* rows = bodyCol;
+    if (held) {
+      rows = new QVBoxLayout(holder);
+      rows->addStretch(1);
+    }
+    new LazyRows(holder, 40, [rows](int i) {
+      auto* row = new QLabel(QStringLiteral("Row %1").arg(i + 1));
+      row->setFixedHeight(40);
+      rows->insertWidget(i, row);
+      return row;
+    });
+    QTest::qWait(50);
+    const QString faults = unreachableRows(&page.window).join(QLatin1Char('\n'));
+    if (!held) {
+      QCOMPARE(faults, QString());
+      return;
+    }
+    // The first three rows show in the box; the others it holds lie below its edge.
+    QVERIFY2(faults.contains(QStringLiteral("rows 4 to 8 of the 40 on this page cannot be scrolled into view, kept out by "
+                                            "page/listScroll/qt_scrollarea_viewport/shortBox")),
+             qPrintable(faults));
+    QVERIFY2(faults.contains(QStringLiteral("of the 40 on this page never made")), qPrintable(faults));
   }
 
   void toastOverTheScreenIsNoOverlap() {
