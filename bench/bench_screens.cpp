@@ -60,6 +60,7 @@
 #include "screens/shell/home_shell.h"
 #include "services/native_services.h"
 #include "support/app_window.h"
+#include "support/look_check.h"
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/feedback/loading_view.h"
 #include "widgets/feedback/spinner.h"
@@ -393,6 +394,19 @@ void saleSavedView(Bench& b) {
   b.settle();
 }
 
+// Every row of the sales list's first page drawn: the list opened by F3 and scrolled to its end
+// as a person scrolls it, each row made, shown and within reach. The faults, none when whole.
+QJsonArray salesRowsFaults(Bench& b) {
+  b.home();
+  b.key(Qt::Key_F3);
+  b.settle();
+  QJsonArray out;
+  if (!shownNamed(QStringLiteral("saleLine")) && !shownNamed(QStringLiteral("saleCard")))
+    out.append(QStringLiteral("the sales list shows no row"));
+  for (const QString& f : unreachableRows(b.window().window())) out.append(f);
+  return out;
+}
+
 struct Step {
   QString name;
   double target = kTargetMs;
@@ -718,6 +732,7 @@ int measureSize(const QString& kept, QSize size, const QString& only, const QStr
              kTargetMs);
     }
   }
+  if (wanted(QStringLiteral("Sales list"))) figures.append(QJsonObject{{"rows", salesRowsFaults(b)}});
   b.home();
   if (rawMs > 0) figures.append(QJsonObject{{"raw", rawMs}});
   if (rawYearMs > 0) figures.append(QJsonObject{{"rawYear", rawYearMs}});
@@ -802,6 +817,15 @@ int main(int argc, char** argv) {
     if (o["replaced"].toBool() || other["replaced"].toBool()) line += QStringLiteral("  (page replaced by a loading view)");
     std::printf("%s\n", qPrintable(line));
   }
+  for (qsizetype k = 0; k < bySize.size(); ++k)
+    for (const QJsonValue& v : bySize[k])
+      if (v.toObject().contains("rows")) {
+        const QJsonArray faults = v.toObject()["rows"].toArray();
+        met = met && faults.isEmpty();
+        std::printf("%dx%d: %s\n", sizes[k].width(), sizes[k].height(),
+                    faults.isEmpty() ? "every row of the sales list's first page drawn" : "sales list's first page not whole (!):");
+        for (const QJsonValue& f : faults) std::printf("  %s\n", qPrintable(f.toString()));
+      }
   for (qsizetype k = 0; k < bySize.size(); ++k)
     for (const QJsonValue& v : bySize[k])
       if (v.toObject().contains("raw"))

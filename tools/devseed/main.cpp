@@ -3,7 +3,10 @@
 // any stock was bought. Never shipped. Run it with the program closed: it writes the database the
 // program would open (or the one in --folder) and refuses a database that already holds medicines.
 // A medicine of the shared catalogue that the first sign-in brought is taken as the shop's own,
-// as the counter takes one when it is first sold, rather than added a second time.
+// as the counter takes one when it is first sold, rather than added a second time. With --sales
+// it also sells that many bills today, every third on udhaar to the first customer: a busy day,
+// whose lists (the sales, that customer's ledger, the journal) run past a screen.
+#include <algorithm>
 #include <cmath>
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -18,6 +21,7 @@
 #include "data/repo/frame.h"
 #include "data/repo/medicines.h"
 #include "data/repo/parties.h"
+#include "data/repo/sales.h"
 #include "data/txn.h"
 
 namespace {
@@ -82,6 +86,8 @@ int main(int argc, char** argv) {
   parser.addHelpOption();
   QCommandLineOption folderOpt(S("folder"), S("The database folder (default: the program's own)."), S("folder"));
   parser.addOption(folderOpt);
+  QCommandLineOption salesOpt(S("sales"), S("Also sells this many bills today."), S("count"), S("0"));
+  parser.addOption(salesOpt);
   parser.process(app);
   QTextStream out(stdout);
   QTextStream err(stderr);
@@ -98,6 +104,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     const QDate today = QDate::currentDate();
+    // The day's bills each sell a tablet of the first medicine, bought in with its later batch:
+    // every medicine then ends the day with the stock it has without the sales.
+    const int sales = std::max(0, parser.value(salesOpt).toInt());
+    QString soldUid;
     for (const Medicine& m : kMedicines) {
       Row body{{S("name"), S(m.name)},           {S("generic"), S(m.generic)},   {S("unit"), S(m.unit)},
                {S("strip_size"), m.stripSize},   {S("strip_unit"), S(m.stripUnit)}, {S("pack_size"), m.packSize},
@@ -127,7 +137,8 @@ int main(int argc, char** argv) {
               const char* prefix;
               int days;
               double qty;
-            } batches[] = {{"A-", m.expiryDays, firstQty}, {"B-", m.expiryDays + 180, m.stock - firstQty}};
+            } batches[] = {{"A-", m.expiryDays, firstQty},
+                           {"B-", m.expiryDays + 180, m.stock - firstQty + (&m == kMedicines ? sales : 0)}};
             for (const auto& b : batches) {
               const QString batch = t.insert(S("batches"), Row{{S("medicine_uid"), uid},
                                                                {S("batch_no"), S(b.prefix) + QString::number(today.year() % 100)},
@@ -139,14 +150,27 @@ int main(int argc, char** argv) {
             }
           });
         });
+      if (&m == kMedicines) soldUid = uid;
       out << "medicine " << m.name << "\n";
     }
+    QStringList customerUids;
     for (const auto& c : kCustomers) {
-      AppDb::call([&] {
-        Repo::saveCustomer(Row{{S("name"), S(c[0])}, {S("phone"), S(c[1])}, {S("opening_balance"), S(c[2])}});
+      customerUids << AppDb::call([&] {
+        return Repo::saveCustomer(Row{{S("name"), S(c[0])}, {S("phone"), S(c[1])}, {S("opening_balance"), S(c[2])}})
+            .value(S("uid"))
+            .toString();
       });
       out << "customer " << c[0] << "\n";
     }
+    for (int i = 0; i < sales; ++i) {
+      Row body{{S("lines"), QVariantList{Row{{S("medicine_uid"), soldUid}, {S("qty"), 1}}}}};
+      if (i % 3 == 0 && !customerUids.isEmpty()) {
+        body.insert(S("customer_uid"), customerUids.first());
+        body.insert(S("paid"), 0);
+      }
+      AppDb::call([&] { Repo::createSale(body, SaleRights::all()); });
+    }
+    if (sales > 0) out << "sales " << sales << "\n";
     AppDb::call([] {
       Repo::saveSupplier(Row{{S("name"), S(kSupplier[0])}, {S("phone"), S(kSupplier[1])}, {S("opening_balance"), S(kSupplier[2])}});
     });

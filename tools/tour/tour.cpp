@@ -35,6 +35,7 @@
 #include "widgets/forms/search_field.h"
 #include "support/shown_texts.h"
 #include "widgets/feedback/loading_view.h"
+#include "widgets/paging/lazy_rows.h"
 
 namespace {
 void say(const QString& line) {
@@ -223,7 +224,8 @@ bool Tour::signIn(const QString& email, const QString& password) {
 
 bool Tour::seed(const QString& program, const QString& folder) {
   QProcess p;
-  p.start(program, {QStringLiteral("--folder"), folder});
+  // A busy day's sales: the sales list, a customer's ledger and the journal each run past a screen.
+  p.start(program, {QStringLiteral("--folder"), folder, QStringLiteral("--sales"), QStringLiteral("70")});
   if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
     _error = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
     finding(QStringLiteral("Demo shop | - | - | the seed stopped: ") + _error);
@@ -323,6 +325,7 @@ void Tour::visit(const Step& step, QSize size, const QString& lang) {
   settle(60);
   picture(step.name, size, lang);
   QStringList found = lookFaults(_window);
+  found << unreachableRows(_window);
   if (lang == QLatin1String("ur")) found << languageFaults(_window);
   found.removeDuplicates();
   for (const QString& f : found) finding(at + f);
@@ -502,6 +505,31 @@ bool Tour::scrollTo(const QString& name) {
   return false;
 }
 
+bool Tour::scrollListsToTheEnd() {
+  bool found = false;
+  for (int turn = 0; turn < 300; ++turn) {
+    bool moved = false;
+    for (LazyRows* lazy : _window->findChildren<LazyRows*>()) {
+      QWidget* in = lazy->holder();
+      if (!in || !in->isVisible()) continue;
+      found = true;
+      // The nearest area round the list that still moves, as the wheel turns it.
+      for (QWidget* p = in->parentWidget(); p; p = p->parentWidget())
+        if (auto* area = qobject_cast<QAbstractScrollArea*>(p)) {
+          QScrollBar* bar = area->verticalScrollBar();
+          if (bar->value() < bar->maximum()) {
+            bar->setValue(bar->value() + bar->pageStep());
+            moved = true;
+            break;
+          }
+        }
+    }
+    settle(10);
+    if (!moved) break;
+  }
+  return found;
+}
+
 void Tour::scrollTo(QWidget* w) {
   // The innermost scrolling area first, then those round it.
   for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
@@ -649,6 +677,19 @@ QList<Tour::Step> Tour::steps() {
                 // A line of the wide list, a card of the narrow one.
                 return (t.clickFirst(QStringLiteral("saleLine")) || t.clickFirst(QStringLiteral("saleCard"))) &&
                        t.waitFor(QStringLiteral("saleDetailScreen"));
+              }};
+  // The busy day's long lists, each scrolled to the end of its page.
+  for (const QString& list : {QStringLiteral("Sales"), QStringLiteral("Journal")})
+    out << Step{list + QStringLiteral(", scrolled to the end of the page"), [list](Tour& t) {
+                  if (!t.openMenuEntry(list)) return false;
+                  t.settle(200);
+                  return t.scrollListsToTheEnd();
+                }};
+  out << Step{QStringLiteral("Customers > a customer, scrolled to the end of the ledger"), [](Tour& t) {
+                if (!t.openMenuEntry(QStringLiteral("Customers")) || !t.clickFirst(QStringLiteral("customerRow")))
+                  return false;
+                t.settle(200);
+                return t.scrollListsToTheEnd();
               }};
   out << Step{QStringLiteral("Purchases > a purchase"), [](Tour& t) {
                 if (!t.openMenuEntry(QStringLiteral("Purchases"))) return false;

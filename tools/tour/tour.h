@@ -22,7 +22,7 @@ public:
   bool readKnown(const QString& file);
 
   bool signIn(const QString& email, const QString& password);
-  // Runs the demo shop's seeding program on the shop's database folder.
+  // Runs the demo shop's seeding program on the shop's database folder, with a busy day of sales.
   bool seed(const QString& program, const QString& folder);
   // Visits every step at both sizes in both languages; true when nothing was found.
   bool run();
@@ -50,6 +50,9 @@ public:
   bool waitFor(const QString& name, int ms = 10000);
   // Scrolls the page so that the shown widget named name is in view.
   bool scrollTo(const QString& name);
+  // Scrolls each long list shown down to its end, a page at a time as a person scrolls; false
+  // when no long list shows.
+  bool scrollListsToTheEnd();
   // Types text into the shown search field named name and lets its search run.
   bool search(const QString& name, const QString& text);
   // Opens the first purchase of the shown purchases list, as a click on its row does.
