@@ -100,6 +100,9 @@ private slots:
     QTest::newRow("narrow, a busy shop's month") << 356 << QList<double>{1333333, 402000.5, 998000, 17};
     QTest::newRow("narrow, billions") << 356 << QList<double>{15212150170.0, 3e9};
     QTest::newRow("narrow, small") << 356 << QList<double>{7, 3};
+    QList<double> month;
+    for (int d = 0; d < 31; ++d) month << 1000.0 * (d % 7 + 1);
+    QTest::newRow("narrow, a month of days") << 356 << month;
   }
   void valueLabelsStandWhole() {
     QFETCH(int, width);
@@ -123,6 +126,9 @@ private slots:
       QVERIFY2(QFontMetrics(it->font).horizontalAdvance(label) <= it->box.width(), qPrintable(label));
     }
     for (const SalesChart::Bar& b : l.bars) QVERIFY(b.rect.left() >= l.gutter);
+    // Every day's label stands inside the chart, the last one of a narrow month too.
+    for (const DrawnText::Piece& p : pieces)
+      QVERIFY2(p.box.left() >= 0 && p.box.right() < chart.area()->width(), qPrintable(p.full));
     // A press just right of the labels picks the first bar, as it lies there.
     chart.pick(l.bars.first().rect.center().x());
     QCOMPARE(chart.picked().value_or(-1), 0);

@@ -151,11 +151,23 @@ protected:
     p.setPen(ink);
     const double slot = (width() - l.gutter) / double(l.bars.size());
     for (int i : l.labelledBars) {
-      const QRectF box(l.gutter + i * slot + slot / 2 - Chart::dayBoxWidth / 2.0, plot + 5, Chart::dayBoxWidth, 14);
+      // A day's box is wider than a narrow chart's slot: at either end it stays inside the chart,
+      // its text held to the side of its bar.
+      double left = l.gutter + i * slot + slot / 2 - Chart::dayBoxWidth / 2.0;
+      Qt::Alignment side = Qt::AlignHCenter;
+      if (left + Chart::dayBoxWidth > width()) {
+        left = width() - Chart::dayBoxWidth;
+        side = Qt::AlignRight;
+      }
+      if (left < 0) {
+        left = 0;
+        side = Qt::AlignLeft;
+      }
+      const QRectF box(left, plot + 5, Chart::dayBoxWidth, 14);
       const QString label = _chart->_labels.value(i);
       const QString shown = p.fontMetrics().elidedText(label, Qt::ElideRight, Chart::dayBoxWidth);
-      p.drawText(box, Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, shown);
-      DrawnText::report(this, f, box.toRect(), Qt::AlignHCenter | Qt::AlignTop | Qt::TextSingleLine, label, shown);
+      p.drawText(box, side | Qt::AlignTop | Qt::TextSingleLine, shown);
+      DrawnText::report(this, f, box.toRect(), side | Qt::AlignTop | Qt::TextSingleLine, label, shown);
     }
   }
   void mousePressEvent(QMouseEvent* e) override {
