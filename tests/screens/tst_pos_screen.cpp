@@ -1063,25 +1063,34 @@ private slots:
   }
 
   // The tab of the bill being worked on stays in sight in its strip: after the window is made
-  // narrow with a later bill current, and after the camera page over the counter closes.
+  // narrow with a later bill current, at once or in the steps of a window edge dragged (the
+  // strip made while it still holds every tab, then narrowed under them), and after the camera
+  // page over the counter closes.
   void theCurrentBillsTabStaysInSight_data() {
     QTest::addColumn<QSize>("size");
-    QTest::addColumn<QString>("after");
-    QTest::newRow("the window made narrow") << QSize(1366, 820) << "narrowed";
-    QTest::newRow("the camera page closed, narrow") << QSize(420, 600) << "camera";
-    QTest::newRow("the camera page closed, wide") << QSize(1366, 820) << "camera";
+    QTest::addColumn<QList<int>>("widths");
+    QTest::addColumn<int>("bills");
+    QTest::addColumn<bool>("camera");
+    QTest::newRow("the window made narrow at once") << QSize(1366, 820) << QList<int>{420} << 10 << false;
+    QTest::newRow("the window made narrow in steps") << QSize(1366, 820) << QList<int>{880, 700, 560, 420} << 6 << false;
+    QTest::newRow("the camera page closed, narrow") << QSize(420, 600) << QList<int>{} << 10 << true;
+    QTest::newRow("the camera page closed, wide") << QSize(1366, 820) << QList<int>{} << 10 << true;
   }
   void theCurrentBillsTabStaysInSight() {
     QFETCH(QSize, size);
-    QFETCH(QString, after);
+    QFETCH(QList<int>, widths);
+    QFETCH(int, bills);
+    QFETCH(bool, camera);
     open(size);
-    for (int i = 0; i < 9; ++i) app->key(Qt::Key_T, Qt::ControlModifier);
-    QCOMPARE(book().bills().size(), 10);
-    book().select(8);
+    for (int i = 1; i < bills; ++i) app->key(Qt::Key_T, Qt::ControlModifier);
+    QCOMPARE(book().bills().size(), bills);
+    book().select(bills - 2);
     runQueued();
-    if (after == "narrowed") {
-      app->resize(QSize(420, 600));
-    } else {
+    for (int width : widths) {
+      app->resize(QSize(width, 600));
+      runQueued();
+    }
+    if (camera) {
       QVERIFY(app->click(size.width() < 900 ? S("scanNarrow") : S("scanWide")));
       QTRY_VERIFY(app->find(S("scannerPage")));
       runQueued();
@@ -1094,7 +1103,7 @@ private slots:
       if (t->isVisible()) tabs = t;
     QVERIFY(tabs);
     QTRY_VERIFY2(wholeInSight(tabs->tabOf(bill())), "the current bill's tab is out of sight");
-    QCOMPARE(tabs->tabOf(bill())->labelText(), S("Bill 9"));
+    QCOMPARE(tabs->tabOf(bill())->labelText(), S("Bill %1").arg(bills - 1));
   }
 
   void noClippedText() {

@@ -459,7 +459,7 @@ private slots:
     if (then == QLatin1String("two bills")) QTRY_COMPARE(pos->book().bills().size(), 2);
     else if (then == QLatin1String("into the bank")) QTRY_COMPARE(pos->bill()->account(), S("1002"));
     else if (then == QLatin1String("home")) QTRY_VERIFY(!pos->isVisible());
-    else QTRY_VERIFY2(p->find(then), qPrintable(p->lastMiss()));
+    else QVERIFY2(p->find(then), qPrintable(p->lastMiss()));
   }
 
   // The customer chooser is used by the keyboard alone: Enter in the search takes the first
