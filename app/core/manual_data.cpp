@@ -325,7 +325,7 @@ const QList<ManualSection>& manualSections() {
        {"Roles & permissions",
         "Chunein ke manager aur cashier kya khol aur kar sakte hain.",
         {"**Roles & permissions** kholein. **Manager kar sakta hai** aur **Cashier kar sakta hai** ke neeche modules ko **Kholein**, **Shamil karein**, "
-         "**Edit** aur **Delete** ke neeche tick karein: Sales aur nayi sale, Quotations, Customers aur payments, "
+         "**Edit** aur **Delete karein** ke neeche tick karein: Sales aur nayi sale, Quotations, Customers aur payments, "
          "Dawaiyan aur categories, Inventory aur stock, Khareedari, Suppliers, Reports aur munafa, Accounts.",
          "Counter ke izafi ikhtiyarat tick karein, jaise sale ki qeemat badalna ya udhaar par bechna.",
          "**Save karein** dabayein. Staff ko tabdeeli agli dafa nazar aati hai jab unki app rabta karti hai."},

@@ -547,6 +547,29 @@ private slots:
     QVERIFY(shown<QLabel>(payment, "takenWithSale").isEmpty());
   }
 
+  // The sheet's money accounts are reached by Tab from the amount and walked with the arrows; Space
+  // takes the one with the focus, so a payment into the bank needs no mouse.
+  void thePaymentSheetsAccountsAreReachedByKeys() {
+    start();
+    Seed::customer("Bilal", "0300 1234567", 500);
+    QVERIFY2(openCustomer("Bilal"), qPrintable(app->lastMiss()));
+    QVERIFY2(app->click("receivePayment"), qPrintable(app->lastMiss()));
+    PaySheet* pay = paySheet();
+    QVERIFY(pay);
+    QTRY_COMPARE(pay->accountCode(), S("1001"));
+    QTRY_VERIFY(pay->findChild<QPushButton*>("payAccount_1002"));
+    pay->amountField()->setFocus();
+    QTRY_VERIFY(pay->amountField()->hasFocus());
+    const auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    for (int i = 0; i < 12 && !focused().startsWith("payAccount_"); ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QVERIFY2(focused().startsWith("payAccount_"), qPrintable(focused()));
+    for (int i = 0; i < 6 && focused() != "payAccount_1002"; ++i)
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QCOMPARE(focused(), S("payAccount_1002"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTRY_COMPARE(pay->accountCode(), S("1002"));
+  }
+
   // The amount is read as it was typed: a minus or a letter is never dropped to leave another
   // amount, and the sheet says under the amount what is wrong with it, as the vouchers do, never
   // in a toast over the save button.

@@ -571,7 +571,8 @@ private slots:
     actions->menu()->hide();
     goOn->release();
     QTRY_COMPARE(sharing->paths.size(), 1);
-    QTRY_COMPARE(toast(), QStringLiteral("Saved as ") + QDir::toNativeSeparators(sharing->paths[0]));
+    QTRY_COMPARE(toast(), QStringLiteral("Receipt saved in Documents > Calvora Receipts > 80 mm as ") +
+                              QFileInfo(sharing->paths[0]).fileName());
     QVERIFY(!toastIsError());
   }
 

@@ -131,11 +131,13 @@ private slots:
     });
     AppDb::call([=] {
       Books::saveVoucher(Row{{"kind", "transfer"}, {"amount", 5}, {"debit_account_id", box}, {"credit_account_id", id("1001")}});
+      // Emptied first: an account that holds money is never archived.
+      Books::saveVoucher(Row{{"kind", "transfer"}, {"amount", 5}, {"debit_account_id", id("1001")}, {"credit_account_id", box}});
       Books::deleteAccount(box);
     });
-    QCOMPARE(upload(), 1);
+    QCOMPARE(upload(), 2);
     QCOMPARE(requests("POST", "/accounts/chart"), 1);
-    QCOMPARE(requests("POST", "/accounts/vouchers"), 1);
+    QCOMPARE(requests("POST", "/accounts/vouchers"), 2);
     QCOMPARE(requests("DELETE", "/accounts/chart/21"), 1);
     QVERIFY(!pending());
   }

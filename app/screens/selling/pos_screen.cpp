@@ -119,6 +119,16 @@ void PosScreen::startQuote() {
   if (Session::instance().can(S("quotations.add"))) BillBook::instance().startQuote();
 }
 
+namespace {
+// The whole field in the area's view: a line edit tells the area only where its cursor is, so
+// the area's own call would leave the field's lower part under the edge.
+void wholeIntoView(QScrollArea* area, QWidget* field) {
+  if (!area->widget() || !area->widget()->isAncestorOf(field)) return;
+  const QPoint centre = field->mapTo(area->widget(), field->rect().center());
+  area->ensureVisible(centre.x(), centre.y(), field->width() / 2, field->height() / 2 + AppTheme::spaceS);
+}
+}  // namespace
+
 PosScreen::PosScreen(QWidget* parent, bool readNow) : QWidget(parent), _book(&BillBook::instance()) {
   setObjectName(S("posScreen"));
   // The read of the list is the longest wait of the first opening: it runs beside the building
@@ -209,6 +219,13 @@ PosScreen::PosScreen(QWidget* parent, bool readNow) : QWidget(parent), _book(&Bi
     else if (!saved.isEmpty())
       showToast(this, ::tr("Sales {no} were saved before Calvora closed, so their bills were closed.",
                            {{QStringLiteral("no"), saved.join(QStringLiteral(", "))}}));
+  });
+  // A field of the bill that takes the focus, by a key, a click or the program, comes into view
+  // in the bill's column, whichever way the focus came.
+  connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
+    if (!now || !_column || !_column->isAncestorOf(now)) return;
+    for (QWidget* w = now->parentWidget(); w && w != _column; w = w->parentWidget())
+      if (auto* area = qobject_cast<QScrollArea*>(w)) wholeIntoView(area, now);
   });
   retranslate();
   refresh();
@@ -1221,7 +1238,7 @@ bool PosScreen::walkTab(QWidget* from, bool back) {
   to->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
   // Each scrolling area around it brings it in, the line's own row of levels first.
   for (QWidget* w = to->parentWidget(); w && w != window(); w = w->parentWidget())
-    if (auto* area = qobject_cast<QScrollArea*>(w)) area->ensureWidgetVisible(to, 0, AppTheme::spaceS);
+    if (auto* area = qobject_cast<QScrollArea*>(w)) wholeIntoView(area, to);
   return true;
 }
 
