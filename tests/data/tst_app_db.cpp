@@ -103,6 +103,12 @@ QString dbFailure(const std::function<void()>& fn) {
   }
   return QStringLiteral("(no failure)");
 }
+// The whole-file check, waited for.
+AppDb::FileCheck checkNow() {
+  QFuture<AppDb::FileCheck> check = AppDb::checkFile();
+  check.waitForFinished();
+  return check.result();
+}
 }  // namespace
 
 class TstAppDb : public QObject {
@@ -477,11 +483,6 @@ private slots:
       db.run("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 4000) "
              "INSERT INTO t_fill SELECT x, hex(randomblob(100)) FROM c");
     });
-    const auto checkNow = [] {
-      QFuture<AppDb::FileCheck> check = AppDb::checkFile();
-      check.waitForFinished();
-      return check.result();
-    };
     QCOMPARE(checkNow().detail, QString("ok"));
     AppDb::shutdown();
     const QString path = tmp.file();
@@ -536,11 +537,6 @@ private slots:
       return std::make_pair(count(db, "SELECT rootpage FROM sqlite_master WHERE name = 'sales'"),
                             count(db, "PRAGMA page_size"));
     });
-    const auto checkNow = [] {
-      QFuture<AppDb::FileCheck> check = AppDb::checkFile();
-      check.waitForFinished();
-      return check.result();
-    };
     QCOMPARE(checkNow().detail, QString("ok"));
     AppDb::shutdown();
     const QString path = tmp.file();

@@ -76,6 +76,14 @@ void burst(const QString& code) {
 }
 
 QString S(const char* s) { return QString::fromLatin1(s); }
+// What w draws when painted now.
+QList<DrawnText::Piece> drawnNow(QWidget* w) {
+  DrawnText::setRecording(true);
+  w->repaint();
+  const QList<DrawnText::Piece> drawn = DrawnText::of(w);
+  DrawnText::setRecording(false);
+  return drawn;
+}
 }  // namespace
 
 class TstPosScreen : public QObject {
@@ -173,10 +181,7 @@ private slots:
     for (int r = 0; r < list->model()->rowCount(); ++r)
       if (list->model()->index(r, 0).data().toString() == name) at = list->model()->index(r, 0);
     QVERIFY(at.isValid());
-    DrawnText::setRecording(true);
-    list->viewport()->repaint();
-    const QList<DrawnText::Piece> drawn = DrawnText::of(list->viewport());
-    DrawnText::setRecording(false);
+    const QList<DrawnText::Piece> drawn = drawnNow(list->viewport());
     QString shown;
     for (const DrawnText::Piece& p : drawn)
       if (p.full == name) shown = p.shown;
@@ -216,10 +221,7 @@ private slots:
     runQueued();
     auto* list = pos->findChild<QListView*>(S("productList"));
     QVERIFY(list);
-    DrawnText::setRecording(true);
-    list->viewport()->repaint();
-    const QList<DrawnText::Piece> drawn = DrawnText::of(list->viewport());
-    DrawnText::setRecording(false);
+    const QList<DrawnText::Piece> drawn = drawnNow(list->viewport());
     QStringList figures;
     for (const DrawnText::Piece& p : drawn) {
       if (p.mayElide) continue;
@@ -250,10 +252,7 @@ private slots:
     QVERIFY2(pos, qPrintable(app->lastMiss()));
     auto* list = pos->findChild<QListView*>(S("productList"));
     QVERIFY(list);
-    DrawnText::setRecording(true);
-    list->viewport()->repaint();
-    const QList<DrawnText::Piece> drawn = DrawnText::of(list->viewport());
-    DrawnText::setRecording(false);
+    const QList<DrawnText::Piece> drawn = drawnNow(list->viewport());
     QStringList shown;
     for (const DrawnText::Piece& p : drawn)
       if (p.full.contains(S("forte"))) shown << p.shown;
