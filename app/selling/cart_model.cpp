@@ -332,8 +332,9 @@ void CartModel::setPayMode(const QString& mode) {
   _changed();
 }
 
-void CartModel::setDiscount(bool percent, double value) {
-  _discount = std::isfinite(value) && value > 0 ? value : 0;
+void CartModel::setDiscount(bool percent, std::optional<double> value) {
+  _discountRefused = !value;
+  _discount = value && std::isfinite(*value) && *value > 0 ? *value : 0;
   _discountPercent = percent;
   _discountBack = 0;
   _changed();
@@ -394,6 +395,7 @@ void CartModel::clear() {
   _customerBalance = 0;
   _discount = 0;
   _discountPercent = false;
+  _discountRefused = false;
   _pay = QStringLiteral("full");
   _method = QStringLiteral("cash");
   _account.clear();
@@ -526,6 +528,11 @@ double CartModel::tax(double taxPercent) const {
 }
 double CartModel::total(double taxPercent) const {
   return asNum(totalsOf(*this, taxPercent).value(QStringLiteral("total")));
+}
+
+std::optional<double> CartModel::knownTotal(double taxPercent) const {
+  if (_discountRefused) return std::nullopt;
+  return total(taxPercent);
 }
 
 // --- stored form ---------------------------------------------------------------------------

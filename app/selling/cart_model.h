@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <optional>
 #include <memory>
 
 #include "core/values.h"
@@ -61,6 +62,9 @@ public:
   double discountAmount() const;
   double tax(double taxPercent) const;
   double total(double taxPercent) const;
+  // The total, when every figure it is worked out of was taken.
+  std::optional<double> knownTotal(double taxPercent) const;
+  bool discountRefused() const { return _discountRefused; }
 
   // One part of a line's split: a quantity counted at a price per smallest unit.
   struct Part {
@@ -95,7 +99,9 @@ public:
   // Only while no saved customer is chosen.
   void setWalkIn(const QString& name, const QString& phone);
   void setPayMode(const QString& mode);
-  void setDiscount(bool percent, double value);
+  // No value: the discount typed is refused; it takes nothing off and the total is not known
+  // until it is mended.
+  void setDiscount(bool percent, std::optional<double> value);
   void setMethod(const QString& method);
   void setAccount(const QString& code);
   void setPaidText(const QString& text);
@@ -156,4 +162,5 @@ private:
   QStringList _setBack;  // line keys; not stored with the open bills
   double _discountBack = 0;  // nor these
   bool _payBack = false;
+  bool _discountRefused = false;  // the field's words stand for it
 };

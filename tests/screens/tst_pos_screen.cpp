@@ -900,10 +900,20 @@ private slots:
     billScroll()->ensureWidgetVisible(edit);
     QTest::mouseClick(edit, Qt::LeftButton);
     QTest::keyClicks(edit, typed);
-    if (field == "paidField") {
+    // Nothing is worked out of a refused figure: a refused discount leaves the total, the save
+    // button's and the bill tab's amounts unknown; a refused paid amount the udhaar.
+    if (words.startsWith(S("Enter"))) {
       const QList<BillTotals*> totals = shown<BillTotals>(pos);
       QCOMPARE(totals.size(), 1);
-      for (const char* row : {"paid", "udhaar"}) QTRY_COMPARE(totals.first()->amount(S(row))->text(), S("-"));
+      QStringList rows{S("paid"), S("udhaar")};
+      if (field == "discountField") rows << S("total");
+      for (const QString& row : rows) QTRY_COMPARE(totals.first()->amount(row)->text(), S("-"));
+      if (field == "discountField") {
+        QVERIFY2(!pos->findChild<SaveBillButton*>()->text().contains(S("Rs")), qPrintable(pos->findChild<SaveBillButton*>()->text()));
+        QStringList tabs;
+        for (BillTab* tab : shown<BillTab>(pos)) tabs << tab->lineText();
+        QCOMPARE(tabs, QStringList{QStringLiteral("2 items · -")});
+      }
     }
     // The person goes back to the search and the column is scrolled back up, as after more adds.
     typeSearch(S("Pan"));

@@ -25,9 +25,9 @@ namespace {
 QString S(const char* s) { return QString::fromLatin1(s); }
 }  // namespace
 
-double BillDiscountCard::numberIn(const QString& text) {
+std::optional<double> BillDiscountCard::numberIn(const QString& text) {
   // A text the rule refuses takes nothing off, and its words stop the sale until it is mended.
-  return discountRule().read(text).value_or(0.0);
+  return discountRule().read(text);
 }
 
 NumberRule BillDiscountCard::discountRule() {

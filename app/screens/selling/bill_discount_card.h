@@ -28,7 +28,7 @@ public:
   SegButtons* segments() const { return _seg; }
 
   // What the field holds as a discount: its figure, 0 for a text the rule refuses.
-  static double numberIn(const QString& text);
+  static std::optional<double> numberIn(const QString& text);
   // A discount is no minus, and within the service's limit.
   static NumberRule discountRule();
 

@@ -31,7 +31,8 @@ QString itemsTr(int count) {
 QString billTabLine(const CartModel& bill, bool desk) {
   if (bill.isEmpty()) return bill.quote() ? ::tr("Quotation") : ::tr("Empty");
   const int count = int(bill.lines().size());
-  const TrArgs args{{"n", count}, {"total", billMoney(bill.total(Session::instance().taxPercent()))}};
+  const std::optional<double> total = bill.knownTotal(Session::instance().taxPercent());
+  const TrArgs args{{"n", count}, {"total", total ? billMoney(*total) : QStringLiteral("-")}};
   // Whole texts, so the count's word reads as the cart bar's in either language.
   if (desk) return count == 1 ? ::tr("1 item · {total}", args) : ::tr("{n} items · {total}", args);
   return count == 1 ? ::tr("1 item, {total}", args) : ::tr("{n} items, {total}", args);

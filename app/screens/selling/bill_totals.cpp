@@ -96,12 +96,13 @@ void BillTotals::refresh() {
       QStringLiteral("- ") + billMoney(bill.discountAmount()));
   set(QStringLiteral("tax"), taxPercent > 0, ::tr("Tax ({percent}%)", {{"percent", Fmt::qty(taxPercent)}}),
       billMoney(bill.tax(taxPercent)));
-  const double total = bill.total(taxPercent);
-  set(QStringLiteral("total"), true, ::tr("Total"), billMoney(total));
-  const bool owing = !bill.quote() && bill.pay() != QLatin1String("full");
-  // An amount the paid field refuses is no figure to work the udhaar from: both wait for it.
-  const std::optional<double> paid = paidNow(bill, total);
   const QString none = QStringLiteral("-");
+  // A refused discount or paid amount is no figure to work the rest from: they wait for it.
+  const std::optional<double> known = bill.knownTotal(taxPercent);
+  const double total = known.value_or(0.0);
+  set(QStringLiteral("total"), true, ::tr("Total"), known ? billMoney(total) : none);
+  const bool owing = !bill.quote() && bill.pay() != QLatin1String("full");
+  const std::optional<double> paid = known ? paidNow(bill, total) : std::nullopt;
   const bool keep = _keepPaymentRoom && !bill.quote();
   for (const QString& key : {QStringLiteral("paid"), QStringLiteral("udhaar")})
     for (QLabel* l : {caption(key), amount(key)}) {

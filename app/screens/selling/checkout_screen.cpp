@@ -349,7 +349,8 @@ void CheckoutScreen::refresh() {
   _bars->setVisible(!empty);
   if (empty) return;
   _count->setText(itemsTr(int(_bill->lines().size())));
-  _total->setText(billMoney(_bill->total(Session::instance().taxPercent())));
+  const std::optional<double> total = _bill->knownTotal(Session::instance().taxPercent());
+  _total->setText(total ? billMoney(*total) : QStringLiteral("-"));
   _save->setQuote(quote);
   _save->setBusy(_busy);
   setErrorBox();

@@ -1685,7 +1685,8 @@ void PosScreen::refreshBillColumn() {
   }
   _save->setQuote(quote);
   _save->setBusy(busy);
-  _save->setSuffix(b->isEmpty() ? QString() : QStringLiteral(" · ") + billMoney(b->total(Session::instance().taxPercent())));
+  const std::optional<double> total = b->knownTotal(Session::instance().taxPercent());
+  _save->setSuffix(b->isEmpty() || !total ? QString() : QStringLiteral(" · ") + billMoney(*total));
   _save->setEnabled(!b->isEmpty() && !busy);
   if (busy) _save->setEnabled(true);  // the spinner keeps the button's look; presses do nothing
 }
@@ -1719,7 +1720,8 @@ void PosScreen::refreshCartBar() {
   _cartBar->setVisible(show);
   if (!b) return;
   _cartItems->setText((b->quote() ? ::tr("Quotation, ") : QString()) + itemsTr(int(b->lines().size())));
-  _cartTotal->setText(billMoney(b->total(Session::instance().taxPercent())));
+  const std::optional<double> total = b->knownTotal(Session::instance().taxPercent());
+  _cartTotal->setText(total ? billMoney(*total) : QStringLiteral("-"));
   _cartClear->setToolTip(::tr("Clear"));
 }
 
