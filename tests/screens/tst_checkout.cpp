@@ -1040,7 +1040,7 @@ private slots:
     QVERIFY(!box->hintLabel()->isVisible());
   }
 
-  // Choosing Partial, and a discount's message coming and going, move nothing under the
+  // Choosing Partial, a discount given and its message coming and going, move nothing under the
   // pointer: the pay choice, the account chips and Save keep their places, on the wide counter
   // and on the narrow checkout page.
   void theBillStaysStillUnderThePointer_data() {
@@ -1093,11 +1093,12 @@ private slots:
     auto* box = qobject_cast<FieldBox*>(discount->parentWidget());
     QVERIFY(box);
     QTRY_VERIFY(!box->error().isEmpty());
-    const QList<QRect> held = places();
+    // The totals' discount row that comes with the first discount moves nothing either.
+    QCOMPARE(places(), before);
     discount->selectAll();
     QTest::keyClicks(discount, S("50"));
     QTRY_VERIFY(box->error().isEmpty());
-    QCOMPARE(places(), held);
+    QCOMPARE(places(), before);
   }
 };
 

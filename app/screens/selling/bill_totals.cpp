@@ -103,11 +103,14 @@ void BillTotals::refresh() {
   set(QStringLiteral("total"), true, ::tr("Total"), known ? billMoney(total) : none);
   const bool owing = !bill.quote() && bill.pay() != QLatin1String("full");
   const std::optional<double> paid = known ? paidNow(bill, total) : std::nullopt;
+  // Rows that come and go as the discount or the pay choice is set keep their room, so the
+  // choices below them never move from under the pointer.
   const bool keep = _keepPaymentRoom && !bill.quote();
-  for (const QString& key : {QStringLiteral("paid"), QStringLiteral("udhaar")})
+  for (const auto& [key, kept] : {std::pair{QStringLiteral("paid"), keep}, std::pair{QStringLiteral("udhaar"), keep},
+                                  std::pair{QStringLiteral("discount"), true}})
     for (QLabel* l : {caption(key), amount(key)}) {
       QSizePolicy p = l->sizePolicy();
-      p.setRetainSizeWhenHidden(keep);
+      p.setRetainSizeWhenHidden(kept);
       l->setSizePolicy(p);
     }
   set(QStringLiteral("paid"), owing, ::tr("Paid now"), paid ? billMoney(*paid) : none);
