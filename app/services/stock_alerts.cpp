@@ -1,7 +1,9 @@
 #include "services/stock_alerts.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTimer>
 #include <utility>
 
@@ -23,6 +25,26 @@ std::function<void(const StockAlerts::Text&)>& toastHook() {
 }
 
 const QString kSeeThem = QStringLiteral("Open Calvora to see them.");
+
+// The uids in a list of the summary or of the stored counts, in order; none when it has no list.
+StockAlerts::Uids uidsIn(const QVariant& v) {
+  if (v.typeId() != QMetaType::QVariantList && v.typeId() != QMetaType::QStringList) return std::nullopt;
+  QStringList out;
+  for (const QVariant& u : v.toList()) out << asStr(u);
+  out.sort();
+  return out;
+}
+
+// The medicines now among those of an alert that were not among them before: none when either
+// side is unknown, except that a count of 0 before knows its medicines (there were none).
+StockAlerts::Uids added(qint64 before, const StockAlerts::Uids& then, const StockAlerts::Uids& now) {
+  if (!now || (!then && before != 0)) return std::nullopt;
+  const QSet<QString> old = then ? QSet<QString>(then->cbegin(), then->cend()) : QSet<QString>();
+  QStringList out;
+  for (const QString& uid : *now)
+    if (!old.contains(uid)) out << uid;
+  return out;
+}
 
 using Done = std::shared_ptr<QPromise<void>>;
 Done newDone() {
@@ -51,7 +73,7 @@ QString StockAlerts::_count(qint64 n, const QString& one, const QString& many) {
 }
 
 int StockAlerts::outOfStock() const { return int(asInt(_summary.value(S("out")))); }
-int StockAlerts::low() const { return int(std::max<qint64>(0, asInt(_summary.value(S("low"))) - outOfStock())); }
+int StockAlerts::low() const { return int(std::max<qint64>(0, asInt(_summary.value(S("low"))))); }
 int StockAlerts::expiring() const { return int(asInt(_summary.value(S("expiring")))); }
 int StockAlerts::expired() const { return int(asInt(_summary.value(S("expired_batches")))); }
 int StockAlerts::days() const {
@@ -59,7 +81,10 @@ int StockAlerts::days() const {
   return Session::instance().expiryAlertDays();
 }
 
-StockAlerts::Counts StockAlerts::current() const { return Counts{outOfStock(), low(), expiring(), expired()}; }
+StockAlerts::Counts StockAlerts::current() const {
+  return Counts{outOfStock(), low(), expiring(), expired(), uidsIn(_summary.value(S("out_uids"))),
+                uidsIn(_summary.value(S("low_uids")))};
+}
 
 void StockAlerts::start() {
   if (!_timer) {
@@ -182,8 +207,9 @@ QFuture<void> StockAlerts::_watch() {
       const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
       if (!text.isEmpty() && doc.isObject()) {
         const QVariantMap m = doc.object().toVariantMap();
-        loaded = Counts{asInt(m.value(S("out"))), asInt(m.value(S("low"))), asInt(m.value(S("expiring"))),
-                        asInt(m.value(S("expired")))};
+        loaded = Counts{asInt(m.value(S("out"))),      asInt(m.value(S("low"))),
+                        asInt(m.value(S("expiring"))), asInt(m.value(S("expired"))),
+                        uidsIn(m.value(S("out_uids"))), uidsIn(m.value(S("low_uids")))};
       }
     } catch (...) {
       loaded.reset();
@@ -213,6 +239,8 @@ void StockAlerts::_compare(const std::optional<Counts>& oldCounts, const Counts&
   o.insert(S("low"), now.low);
   o.insert(S("expiring"), now.expiring);
   o.insert(S("expired"), now.expired);
+  if (now.outUids) o.insert(S("out_uids"), QJsonArray::fromStringList(*now.outUids));
+  if (now.lowUids) o.insert(S("low_uids"), QJsonArray::fromStringList(*now.lowUids));
   const QString json = QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
   // Written without a change notice: a notice would start another refresh.
   Futures::valueOr(AppDb::run([key, json] {
@@ -229,23 +257,39 @@ void StockAlerts::_compare(const std::optional<Counts>& oldCounts, const Counts&
     QString title;
     Text shown;
     QString kind;
+    Uids uids;
   };
   // The desktop notification keeps its English words; the toast on the program's own screen
   // reads in the language of the program, through the dictionary's rows with their numbers, and
   // follows a switch made while it waits or shows.
   const QString days = QString::number(this->days());
-  const auto rise = [&days](int id, qint64 n, const QString& one, const QString& many, const QString& kind) {
+  const auto rise = [&days](int id, qint64 n, const QString& one, const QString& many, const QString& kind,
+                            const Uids& uids = std::nullopt) {
     QString title = _count(n, one, many);
     title.replace(S("{d}"), days);
     const QString key = n == 1 ? one : many;
     const TrArgs args{{S("n"), QString::number(n)}, {S("d"), days}};
-    return Rise{id, title, [key, args] { return ::tr(key, args); }, kind};
+    return Rise{id, title, [key, args] { return ::tr(key, args); }, kind, uids};
+  };
+  // A medicine alert counts and names the medicines that have come among the out of stock or the
+  // running low since the last check, not those there before. Without the medicines of both
+  // checks (a count stored by an earlier version) it counts the rise and names none.
+  const auto medicines = [&rise](int id, qint64 before, qint64 count, const Uids& then, const Uids& now,
+                                 const QString& one, const QString& many, const QString& kind) -> std::optional<Rise> {
+    if (const Uids fresh = added(before, then, now)) {
+      if (fresh->isEmpty()) return std::nullopt;
+      return rise(id, fresh->size(), one, many, kind, fresh);
+    }
+    if (count <= before) return std::nullopt;
+    return rise(id, count - before, one, many, kind);
   };
   QList<Rise> rises;
-  if (now.out > old->out)
-    rises << rise(1, now.out - old->out, S("A medicine is now out of stock"), S("{n} more medicines are now out of stock"), S("out"));
-  else if (now.low > old->low)
-    rises << rise(2, now.low - old->low, S("A medicine is now running low"), S("{n} more medicines are now running low"), S("low"));
+  if (auto out = medicines(1, old->out, now.out, old->outUids, now.outUids, S("A medicine is now out of stock"),
+                           S("{n} more medicines are now out of stock"), S("out")))
+    rises << *out;
+  else if (auto low = medicines(2, old->low, now.low, old->lowUids, now.lowUids, S("A medicine is now running low"),
+                                S("{n} more medicines are now running low"), S("low")))
+    rises << *low;
   if (now.expiring > old->expiring)
     rises << rise(3, now.expiring - old->expiring, S("1 more batch now expires within {d} days"),
                   S("{n} more batches now expire within {d} days"), S("expiry"));
@@ -260,32 +304,37 @@ void StockAlerts::_compare(const std::optional<Counts>& oldCounts, const Counts&
       return;
     }
     const Rise& r = rises[i];
-    Futures::whenDone(_tell(r.id, r.title, r.shown, r.kind), this, [next, i](QFuture<void>) {
+    Futures::whenDone(_tell(r.id, r.title, r.shown, r.kind, r.uids), this, [next, i](QFuture<void>) {
       if (*next) (*next)(i + 1);
     });
   };
   (*next)(0);
 }
 
-QFuture<void> StockAlerts::_tell(int id, const QString& title, const Text& shown, const QString& kind) {
+QFuture<void> StockAlerts::_tell(int id, const QString& title, const Text& shown, const QString& kind,
+                                 const Uids& uids) {
   Done done = newDone();
   const auto say = [this, id, title, shown, kind, done](const QString& names) {
     const QString body = names.isEmpty() ? kSeeThem : names;
     if (toastHook()) toastHook()([shown, names] { return names.isEmpty() ? shown() : shown() + S(": ") + names; });
     Futures::whenDone(Notify::show(id, title, body, kind), this, [done](QFuture<void>) { done->finish(); });
   };
-  if (kind != QLatin1String("out") && kind != QLatin1String("low")) {
+  if ((kind != QLatin1String("out") && kind != QLatin1String("low")) || !uids || uids->isEmpty()) {
     say(QString());
     return done->future();
   }
+  // The names of the alert's own medicines, the first three in the list's name order, and ", ..."
+  // when the title counts more.
   QFuture<QVariant> names;
   try {
-    names = ApiClient::instance().get(S("/medicines"), {{S("filter"), kind}, {S("limit"), S("3")}, {S("catalog"), S("0")}});
+    names =
+        ApiClient::instance().get(S("/medicines"), {{S("filter"), kind}, {S("limit"), S("50000")}, {S("catalog"), S("0")}});
   } catch (...) {
     say(QString());
     return done->future();
   }
-  Futures::whenDone(names, this, [say](QFuture<QVariant> r) {
+  const QSet<QString> wanted(uids->cbegin(), uids->cend());
+  Futures::whenDone(names, this, [say, wanted](QFuture<QVariant> r) {
     QString text;
     try {
       Futures::rethrow(r);
@@ -293,8 +342,12 @@ QFuture<void> StockAlerts::_tell(int id, const QString& title, const Text& shown
         const QVariant v = r.result();
         const QVariantList rows = v.typeId() == QMetaType::QVariantMap ? asList(asMap(v).value(S("rows"))) : asList(v);
         QStringList list;
-        for (const QVariant& row : rows) list << asStr(asMap(row).value(S("name")));
-        if (!list.isEmpty()) text = list.join(S(", ")) + (rows.size() == 3 ? S(", ...") : QString());
+        for (const QVariant& row : rows) {
+          const Row m = asMap(row);
+          if (wanted.contains(asStr(m.value(S("uid"))))) list << asStr(m.value(S("name")));
+          if (list.size() == 3) break;
+        }
+        if (!list.isEmpty()) text = list.join(S(", ")) + (wanted.size() > 3 ? S(", ...") : QString());
       }
     } catch (...) {
       text.clear();

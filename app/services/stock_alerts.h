@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QPromise>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -12,9 +13,11 @@ class QTimer;
 
 // The shop's stock alert counts (medicines out of stock and running low, batches expiring soon
 // and expired), kept fresh from the stock summary every 900 s and after every data change. When
-// a count rises against the counts last seen for this shop (kept in the setting "alert_seen_" +
-// shop id, so a restart compares with the last check before it), it tells the user with a red
-// toast and a desktop notification. One object for the process; the shell starts and stops it.
+// medicines come among the out of stock or the running low, or a batch count rises, against what
+// was last seen for this shop (kept in the setting "alert_seen_" + shop id, so a restart compares
+// with the last check before it), it tells the user with a red toast and a desktop notification
+// that counts and names those medicines only. One object for the process; the shell starts and
+// stops it.
 class StockAlerts : public QObject {
   Q_OBJECT
 public:
@@ -36,8 +39,12 @@ public:
   void stop();
   bool started() const;
 
+  // The uids of the medicines out of stock or running low, when the summary or the stored counts
+  // carry them.
+  using Uids = std::optional<QStringList>;
+
   int outOfStock() const;
-  // Running low, without the medicines that are out of stock.
+  // Running low: at or below the reorder level with some stock left (those out are not counted).
   int low() const;
   int expiring() const;
   int expired() const;
@@ -70,12 +77,14 @@ private:
   StockAlerts();
   struct Counts {
     qint64 out = 0, low = 0, expiring = 0, expired = 0;
+    Uids outUids, lowUids;
   };
   Counts current() const;
   QFuture<void> _watch();
   QFuture<void> _take(const QFuture<QVariant>& reply, bool fromDashboard);
   void _compare(const std::optional<Counts>& old, const Counts& now, const std::shared_ptr<QPromise<void>>& done);
-  QFuture<void> _tell(int id, const QString& title, const Text& shown, const QString& kind);
+  // `uids`: the medicines the alert is about, named in the body; none: the body names none.
+  QFuture<void> _tell(int id, const QString& title, const Text& shown, const QString& kind, const Uids& uids);
 
   Row _summary;
   int _seq = 0;

@@ -346,7 +346,8 @@ private slots:
     batch(fine, 9, day(10));
     batch(fine, 2, day(-3));
     catalog({}, {catMed("c1", "D catalogue")});
-    QCOMPARE(names(page({.filter = "low"})), QStringList({"A out", "B low"}));
+    // Running low leaves out the medicines out of stock: those are the filter "out"'s.
+    QCOMPARE(names(page({.filter = "low"})), QStringList({"B low"}));
     QCOMPARE(names(page({.filter = "out"})), QStringList({"A out"}));
     QCOMPARE(names(page({.filter = "expired"})), QStringList({"C fine"}));
     QCOMPARE(names(page({})), QStringList({"A out", "B low", "C fine", "D catalogue"}));

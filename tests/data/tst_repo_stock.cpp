@@ -74,7 +74,7 @@ private slots:
   }
 
   void inventorySummary() {
-    const QString a = medicine("A", 1, {{"reorder_level", 5}});  // no stock: low and out
+    const QString a = medicine("A", 1, {{"reorder_level", 5}});  // no stock: out, not running low too
     const QString b = medicine("B", 1, {{"reorder_level", 2}});
     batch(b, 4, day(10), 3, 2);
     batch(b, 6, day(-2), 3, 1.5);
@@ -85,8 +85,9 @@ private slots:
     QCOMPARE(s.value("retail_value").toDouble(), 13.0);
     QCOMPARE(s.value("batches").toInt(), 2);
     QCOMPARE(s.value("medicines").toInt(), 2);
-    QCOMPARE(s.value("low").toInt(), 1);
+    QCOMPARE(s.value("low").toInt(), 0);
     QCOMPARE(s.value("out").toInt(), 1);
+    QCOMPARE(s.value("out_uids").toList(), QVariantList{a});
     QCOMPARE(s.value("expiring").toInt(), 1);
     QCOMPARE(s.value("alert_days").toInt(), 60);
     QCOMPARE(s.value("expired_batches").toInt(), 1);
@@ -94,8 +95,9 @@ private slots:
     Q_UNUSED(a);
   }
 
-  // The summary counts low and out of stock medicines as the medicine list marks them: stock
-  // rounded to cents, expired batches left out, low at or below the level.
+  // The summary counts low and out of stock medicines as the medicine list filters them: stock
+  // rounded to cents, expired batches left out, out at or below 0, running low at or below the
+  // level with some left (a medicine out of stock is not counted as low as well).
   void inventorySummaryCountsAsTheListMarks_data() {
     QTest::addColumn<double>("level");
     QTest::addColumn<QList<double>>("live");
@@ -105,8 +107,9 @@ private slots:
     QTest::newRow("at the level once rounded") << 5.0 << QList<double>{2.5, 2.496} << 0.0 << true << false;
     QTest::newRow("just above") << 5.0 << QList<double>{5.01} << 0.0 << false << false;
     QTest::newRow("expired stock is none") << 2.0 << QList<double>{1} << 10.0 << true << false;
-    QTest::newRow("nothing at level 0") << 0.0 << QList<double>{} << 0.0 << true << true;
-    QTest::newRow("below nothing") << 0.0 << QList<double>{-1} << 0.0 << true << true;
+    QTest::newRow("nothing at level 0") << 0.0 << QList<double>{} << 0.0 << false << true;
+    QTest::newRow("below nothing") << 0.0 << QList<double>{-1} << 0.0 << false << true;
+    QTest::newRow("a cent at level 0") << 0.0 << QList<double>{0.01} << 0.0 << false << false;
     QTest::newRow("plenty") << 10.0 << QList<double>{30, 4} << 3.0 << false << false;
   }
   void inventorySummaryCountsAsTheListMarks() {
@@ -125,10 +128,12 @@ private slots:
       return AppDb::call([&] { return Repo::medicinesPage({.filter = filter}); }).value("total").toInt();
     };
     QCOMPARE(s.value("medicines").toInt(), 3);
-    QCOMPARE(s.value("low").toInt(), 1 + int(low));  // the first has no stock at all
+    QCOMPARE(s.value("low").toInt(), int(low));  // the first has no stock at all: out only
     QCOMPARE(s.value("out").toInt(), 1 + int(out));
     QCOMPARE(s.value("low").toInt(), listed("low"));
     QCOMPARE(s.value("out").toInt(), listed("out"));
+    QCOMPARE(s.value("low_uids").toList().size(), listed("low"));
+    QCOMPARE(s.value("out_uids").toList().size(), listed("out"));
   }
 
   void writeOff() {

@@ -12,6 +12,8 @@
 
 #include "core/data_bus.h"
 #include "core/lang.h"
+#include "data/app_db.h"
+#include "data/repo/settings.h"
 #include "screens/dashboard/dashboard_screen.h"
 #include "screens/dashboard/reports_screen.h"
 #include "screens/dashboard/stock_alert_box.h"
@@ -22,6 +24,8 @@
 #include "screens/shell/alert_bell.h"
 #include "screens/shell/header_chip.h"
 #include "screens/shell/home_shell.h"
+#include "screens/stock/batch_tile.h"
+#include "screens/stock/inventory_screen.h"
 #include "screens/stock/medicines_view.h"
 #include "services/notify.h"
 #include "services/session.h"
@@ -30,11 +34,18 @@
 #include "support/future_wait.h"
 #include "support/look_check.h"
 #include "support/moved_figures.h"
+#include "support/recording_notify_backend.h"
 #include "support/seed.h"
+#include "support/short_delays.h"
 #include "widgets/charts/sales_chart.h"
 #include "widgets/feedback/async_view.h"
 #include "widgets/feedback/toast.h"
 #include "widgets/forms/range_chips.h"
+#include "widgets/layout/app_card.h"
+#include "widgets/text/elide_label.h"
+#include "widgets/text/one_line.h"
+#include "widgets/text/two_line.h"
+#include "widgets/tiles/figure_tile.h"
 
 namespace {
 QString S(const char* s) { return QString::fromLatin1(s); }
@@ -66,6 +77,13 @@ public:
   std::shared_ptr<QPromise<bool>> promise;
   QList<Notification> shown;
 };
+
+// The value of the figure tile labelled `label` below root (labels of key figures show in capitals).
+QString figure(QWidget* root, const QString& label) {
+  for (FigureTile* t : root->findChildren<FigureTile*>())
+    if (t->labelLabel()->text().compare(label, Qt::CaseInsensitive) == 0) return t->valueLabel()->text();
+  return QStringLiteral("(no tile %1)").arg(label);
+}
 
 const QStringList kCashier{"sales", "sales.add", "customers"};
 const QStringList kReportsNoCost{"reports", "inventory"};
@@ -155,6 +173,8 @@ private slots:
   void cleanup() {
     app.reset();
     Notify::setBackend(nullptr);
+    // The next window's shop has the same id over other records: it starts with no counts seen.
+    StockAlerts::instance()._resetForTest();
   }
 
   void dashboardShowsWhatRightsAllow_data() {
@@ -601,6 +621,103 @@ private slots:
     if (items.isEmpty()) QTRY_VERIFY(openAlertsPanel()->allGoodLabel()->isVisible());
     for (QLabel* l : shown<QLabel>(openAlertsPanel(), S("alertItemTitle"))) titles << l->text();
     QCOMPARE(titles, items);
+  }
+
+  // A medicine out of stock is not running low as well: Home's box and tiles, the bell's panel,
+  // Inventory's tiles and its low-stock list, and Reports count the two kinds apart, the same
+  // medicines under the same words; Home's out-of-stock row opens the list of those.
+  void outOfStockAndRunningLowAreCountedApart_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wide") << QSize(1366, 820);
+    QTest::newRow("narrow") << QSize(420, 600);
+  }
+  void outOfStockAndRunningLowAreCountedApart() {
+    QFETCH(QSize, size);
+    app = std::make_unique<AppWindow>(size, S("offline"), QDate(2026, 3, 20), AppWindow::Start::later);
+    Seed::medicine(S("Brufen"));
+    Seed::batch(Seed::medicine(S("Calpol")), 5, Seed::day(400));
+    Seed::batch(Seed::medicine(S("Panadol")), 100, Seed::day(400));
+    signIn();
+    DashboardScreen* dash = home();
+    QVERIFY2(dash, qPrintable(app->lastMiss()));
+    QStringList box;
+    for (QLabel* l : shown<QLabel>(dash, S("stockAlertText"))) box << l->text();
+    QCOMPARE(box, (QStringList{S("1 medicine is out of stock"), S("1 medicine is running low")}));
+    QCOMPARE(figure(dash, S("Low stock")), S("1"));
+
+    QVERIFY2(size.width() < 900 ? app->click(S("alertBellButton")) : app->clickOn(S("alertBellChip")),
+             qPrintable(app->lastMiss()));
+    QTRY_VERIFY(openAlertsPanel());
+    QStringList titles;
+    QTRY_COMPARE(openAlertsPanel()->itemRows().size(), 2);
+    for (QLabel* l : shown<QLabel>(openAlertsPanel(), S("alertItemTitle"))) titles << l->text();
+    QCOMPARE(titles, (QStringList{S("1 medicine out of stock"), S("1 medicine running low")}));
+    QTest::mouseClick(openAlertsPanel()->closeButton(), Qt::LeftButton);
+    QTRY_VERIFY(!openAlertsPanel());
+
+    QList<QWidget*> rows = shown<QWidget>(dash, S("stockAlertRow"));
+    QCOMPARE(rows.size(), 2);
+    QVERIFY2(app->clickOn(rows.first()), qPrintable(app->lastMiss()));
+    QTRY_VERIFY(app->pageOverShell() && app->pageOverShell()->findChild<MedicinesView*>());
+    QCOMPARE(app->pageOverShell()->findChild<MedicinesView*>()->filter(), S("out"));
+
+    auto* inventory = app->open<InventoryScreen>(PageId::inventory);
+    QVERIFY2(inventory, qPrintable(app->lastMiss()));
+    StockSummaryStrip* strip = nullptr;
+    QTRY_VERIFY((strip = inventory->findChild<StockSummaryStrip*>()));
+    QList<QPair<QString, QString>> cards = strip->cards();
+    QVERIFY(cards.contains(qMakePair(S("Low stock"), S("1"))));
+    QVERIFY(cards.contains(qMakePair(S("Out of stock"), S("1"))));
+    QStringList low;
+    QTRY_VERIFY(!shown<AppCard>(inventory, S("lowRow")).isEmpty());
+    for (AppCard* row : shown<AppCard>(inventory, S("lowRow"))) low << row->findChild<TwoLine*>()->titleLabel()->text();
+    QCOMPARE(low, QStringList{S("Calpol")});
+
+    ReportsScreen* page = reports();
+    QVERIFY2(page, qPrintable(app->lastMiss()));
+    QCOMPARE(figure(page, S("Low stock")), S("1"));
+  }
+
+  // A stock alert counts the medicines that have just come among the running low or the out of
+  // stock and names those, not the ones that were there before.
+  void aStockAlertNamesWhatItCounts_data() {
+    QTest::addColumn<QString>("left");
+    QTest::addColumn<QString>("alert");
+    QTest::newRow("running low") << "3" << "A medicine is now running low";
+    QTest::newRow("out of stock") << "0" << "A medicine is now out of stock";
+  }
+  void aStockAlertNamesWhatItCounts() {
+    QFETCH(QString, left);
+    QFETCH(QString, alert);
+    ShortDelays quick(25);
+    auto backend = std::make_unique<RecordingNotifyBackend>();
+    RecordingNotifyBackend* rec = backend.get();
+    Notify::setBackend(std::move(backend));
+    prepare(1366);
+    Seed::medicine(S("Brufen"));
+    Seed::batch(Seed::medicine(S("Calpol")), 5, Seed::day(400), 0, 0, S("C1"));
+    Seed::batch(Seed::medicine(S("Amoxil")), 50, Seed::day(400), 0, 0, S("A1"));
+    signIn();
+    // The first check after signing in only records what it sees.
+    QTRY_VERIFY_WITH_TIMEOUT(!AppDb::call([] {
+                               return Repo::getSettings().value(
+                                   StockAlerts::settingKey(Session::instance().setting(S("shop_id"))));
+                             }).isEmpty(),
+                             15000);
+    QVERIFY2(app->openMenuEntry(S("Inventory")) && app->click(S("chip_3")), qPrintable(app->lastMiss()));
+    BatchTile* amoxil = nullptr;
+    QTRY_VERIFY([&] {
+      for (BatchTile* t : shown<BatchTile>(app->window()))
+        if (t->batch().value(S("name")).toString() == S("Amoxil")) amoxil = t;
+      return amoxil != nullptr;
+    }());
+    QVERIFY2(app->clickOn(amoxil) && app->click(S("countBatch")) && app->fill(S("unitsOnShelf"), left) &&
+                 app->click(S("confirm")),
+             qPrintable(app->lastMiss()));
+    QTRY_COMPARE_WITH_TIMEOUT(app->toastText(), alert + S(": Amoxil"), 15000);
+    QTRY_COMPARE(rec->shown.size(), 1);
+    QCOMPARE(rec->shown[0].title, alert);
+    QCOMPARE(rec->shown[0].body, S("Amoxil"));
   }
 
   void panelClosedWhileTurnOnWaitsShowsNothing() {

@@ -1,3 +1,5 @@
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -29,6 +31,14 @@ void runningLow(const QStringList& names) {
 
 QString stored(const QString& key) {
   return AppDb::call([key] { return Repo::getSettings().value(key); });
+}
+
+// The counts of the stored baseline, without the uids of the medicines it also keeps.
+QString storedCounts(const QString& key) {
+  QJsonObject o = QJsonDocument::fromJson(stored(key).toUtf8()).object();
+  o.remove(S("out_uids"));
+  o.remove(S("low_uids"));
+  return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
 }
 }  // namespace
 
@@ -76,17 +86,18 @@ private slots:
     QCOMPARE(alerts.outOfStock(), 2);
     QVERIFY(rec->shown.isEmpty());
     QVERIFY(toasts.isEmpty());
-    QCOMPARE(stored(S("alert_seen_shop-1")), S(R"({"expired":0,"expiring":0,"low":0,"out":2})"));
+    QCOMPARE(storedCounts(S("alert_seen_shop-1")), S(R"({"expired":0,"expiring":0,"low":0,"out":2})"));
 
+    // The three new ones are named, not Brufen, out of stock before; all three are named.
     outOfStock({S("Augmentin"), S("Calpol"), S("Disprin")});
     refresh();
     QCOMPARE(alerts.outOfStock(), 5);
     QCOMPARE(rec->shown.size(), 1);
     QCOMPARE(rec->shown[0].id, 1);
     QCOMPARE(rec->shown[0].title, S("3 more medicines are now out of stock"));
-    QCOMPARE(rec->shown[0].body, S("Augmentin, Brufen, Calpol, ..."));
+    QCOMPARE(rec->shown[0].body, S("Augmentin, Calpol, Disprin"));
     QCOMPARE(rec->shown[0].payload, S("out"));
-    QCOMPARE(toasts, QStringList{S("3 more medicines are now out of stock: Augmentin, Brufen, Calpol, ...")});
+    QCOMPARE(toasts, QStringList{S("3 more medicines are now out of stock: Augmentin, Calpol, Disprin")});
 
     // Nothing rose since: nothing more is told.
     refresh();
@@ -119,6 +130,51 @@ private slots:
     refresh();
     QCOMPARE(rec->shown.size(), 1);
     QCOMPARE(rec->shown[0].id, id);
+    QCOMPARE(rec->shown[0].title, title);
+    QCOMPARE(rec->shown[0].body, body);
+  }
+
+  // An alert counts the medicines that came among the running low or the out of stock since the
+  // last check and names them, not those there before; a count stored without its medicines
+  // names none.
+  void anAlertCountsAndNamesTheNewcomers_data() {
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("body");
+    QTest::newRow("one more low beside low and out") << "low" << S("A medicine is now running low") << S("Amoxil");
+    QTest::newRow("one restocked as another runs low")
+        << "swap" << S("A medicine is now running low") << S("Amoxil");
+    QTest::newRow("four more out") << "four out" << S("4 more medicines are now out of stock")
+                                   << S("Amoxil, Flagyl, Gravinate, ...");
+    QTest::newRow("counts stored without medicines") << "counts only" << S("A medicine is now running low")
+                                                     << S("Open Calvora to see them.");
+  }
+  void anAlertCountsAndNamesTheNewcomers() {
+    QFETCH(QString, how);
+    QFETCH(QString, title);
+    QFETCH(QString, body);
+    signInAs(S("owner"));
+    outOfStock({S("Brufen")});
+    const QString calpol = Seed::medicine(S("Calpol"));
+    const QString calpolBatch = Seed::batch(calpol, 5, Seed::day(400));
+    const QString amoxil = Seed::medicine(S("Amoxil"));
+    const QString amoxilBatch = Seed::batch(amoxil, 50, Seed::day(400));
+    refresh();
+    QCOMPARE(alerts.outOfStock(), 1);
+    QCOMPARE(alerts.low(), 1);
+    if (how == QLatin1String("counts only")) {
+      QVERIFY(finish(Session::instance().saveSettings({{S("alert_seen_shop-1"), S(R"({"out":1,"low":1})")}})));
+      alerts._resetForTest();
+    }
+    if (how == QLatin1String("swap")) Seed::move(calpol, calpolBatch, 50, S("purchase"));
+    if (how == QLatin1String("four out")) {
+      Seed::move(amoxil, amoxilBatch, -50, S("sale"));
+      outOfStock({S("Flagyl"), S("Gravinate"), S("Hydryllin")});
+    } else {
+      Seed::move(amoxil, amoxilBatch, -45, S("sale"));
+    }
+    refresh();
+    QCOMPARE(rec->shown.size(), 1);
     QCOMPARE(rec->shown[0].title, title);
     QCOMPARE(rec->shown[0].body, body);
   }
@@ -200,7 +256,7 @@ private slots:
     QCOMPARE(rec->shown.size(), 1);
     QCOMPARE(rec->shown[0].title, S("2 more medicines are now out of stock"));
     QCOMPARE(rec->shown[0].body, S("Brufen, Panadol"));
-    QCOMPARE(stored(S("alert_seen_shop-1")), S(R"({"expired":0,"expiring":0,"low":0,"out":2})"));
+    QCOMPARE(storedCounts(S("alert_seen_shop-1")), S(R"({"expired":0,"expiring":0,"low":0,"out":2})"));
   }
 
   void anUnreadableBaselineIsReplacedSilently() {
@@ -209,7 +265,7 @@ private slots:
     outOfStock({S("Panadol")});
     refresh();
     QVERIFY(rec->shown.isEmpty());
-    QCOMPARE(stored(S("alert_seen_shop-1")), S(R"({"expired":0,"expiring":0,"low":0,"out":1})"));
+    QCOMPARE(storedCounts(S("alert_seen_shop-1")), S(R"({"expired":0,"expiring":0,"low":0,"out":1})"));
   }
 
   void anOvertakenReplyChangesNothing() {

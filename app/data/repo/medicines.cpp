@@ -418,7 +418,10 @@ MedicinePage readMedicines(const Repo::MedicineQuery& a, bool forCounter = false
   QString sql;
   QVariantList args;
   QString having;
-  if (filter == QLatin1String("low")) having = QStringLiteral(" WHERE ROUND(z.stock, 2) <= z.reorder_level");
+  // Running low is at or below the level with some left: the medicines out of stock are the
+  // filter "out"'s alone, as the stock summary counts them.
+  if (filter == QLatin1String("low"))
+    having = QStringLiteral(" WHERE ROUND(z.stock, 2) <= z.reorder_level AND ROUND(z.stock, 2) > 0");
   else if (filter == QLatin1String("out")) having = QStringLiteral(" WHERE ROUND(z.stock, 2) <= 0");
   else if (filter == QLatin1String("expired")) having = QStringLiteral(" WHERE ROUND(z.expired, 2) > 0");
   if (having.isEmpty()) {

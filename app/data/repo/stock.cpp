@@ -397,16 +397,31 @@ Row Repo::inventorySummary() {
     if (sum > limit + 0.01) return false;
     return db.scalar(QStringLiteral("SELECT ROUND(?, 2) <= ?"), {sum, limit}).toLongLong() != 0;
   };
+  // A medicine is out of stock at or below 0, and running low at or below its level while some is
+  // left: each is counted once, so the words of every screen and alert count the same medicines.
+  // Their uids let the alerts name only the medicines that are newly low or out.
   qint64 active = 0, low = 0, out = 0;
-  for (const Medicine& m : medicines) {
+  QVariantList lowUids, outUids;
+  for (size_t i = 0; i < medicines.size(); ++i) {
+    const Medicine& m = medicines[i];
     if (!m.active) continue;
     ++active;
+    const auto uid = [&] { return QString::fromUtf8(medicineUids[qsizetype(i)]); };
+    if (atMost(m.stock, 0)) {
+      ++out;
+      outUids << uid();
+      continue;
+    }
+    bool atLevel = false;
     switch (m.levelType) {
       case DbRows::Null: break;
-      case DbRows::Integer: case DbRows::Real: low += atMost(m.stock, m.level); break;
-      default: ++low; break;
+      case DbRows::Integer: case DbRows::Real: atLevel = atMost(m.stock, m.level); break;
+      default: atLevel = true; break;
     }
-    out += atMost(m.stock, 0);
+    if (atLevel) {
+      ++low;
+      lowUids << uid();
+    }
   }
   return Row{{QStringLiteral("stock_value"), round2(s.stockValue)},
              {QStringLiteral("retail_value"), round2(s.retailValue)},
@@ -414,6 +429,8 @@ Row Repo::inventorySummary() {
              {QStringLiteral("medicines"), active},
              {QStringLiteral("low"), low},
              {QStringLiteral("out"), out},
+             {QStringLiteral("low_uids"), lowUids},
+             {QStringLiteral("out_uids"), outUids},
              {QStringLiteral("expiring"), s.expiring},
              {QStringLiteral("alert_days"), days},
              {QStringLiteral("expired_batches"), s.expiredBatches},

@@ -825,7 +825,9 @@ QWidget* DashboardBody::_desktop(Arrangement& a) {
     std::function<void()> nearExpiry;
     if (r.inventory) nearExpiry = [page] { Pages::open(page, PageId::nearExpiry); };
     auto* low = new StatTile(S("warning"), {}, S("Low stock"), {}, Tone::warn, {}, inventoryAt("low"));
-    auto* out = new StatTile(S("block"), {}, S("Out of stock"), {}, Tone::bad, {}, inventoryAt("low"));
+    std::function<void()> outList;
+    if (r.inventory) outList = [page] { Pages::open(page, PageId::medicines, PageArgs::at(S("out"))); };
+    auto* out = new StatTile(S("block"), {}, S("Out of stock"), {}, Tone::bad, {}, outList);
     auto* expiring = new StatTile(S("alarm"), {}, {}, S("Batches"), Tone::info, {}, nearExpiry);
     auto* expired =
         new StatTile(S("layers_off"), {}, S("Expired stock"), {}, Tone::neutral, {}, inventoryAt("expired"));

@@ -108,7 +108,7 @@ QList<StockAlertBox::AlertRow> StockAlertBox::rowsFor(const Row& inv) {
     rows << AlertRow{expired == 1 ? S("1 expired batch: remove it from stock") : S("{n} expired batches: remove them from stock"),
                      expired, days, true, 2};
   if (out > 0)
-    rows << AlertRow{out == 1 ? S("1 medicine is out of stock") : S("{n} medicines are out of stock"), out, days, true, 0};
+    rows << AlertRow{out == 1 ? S("1 medicine is out of stock") : S("{n} medicines are out of stock"), out, days, true, 3};
   if (expiring > 0)
     rows << AlertRow{expiring == 1 ? S("1 batch expires within {d} days") : S("{n} batches expire within {d} days"),
                      expiring, days, false, 1};
@@ -178,7 +178,10 @@ bool StockAlertBox::setFigures(const Row& inventory) {
 
 void StockAlertBox::open(int target) {
   if (!_opens) return;
+  // The medicines out of stock are not among the running low of the low-stock tab: their row opens
+  // the list of them that the alert bell opens.
   if (target == 0) Pages::open(this, PageId::inventory, PageArgs::at(S("low")));
+  else if (target == 3) Pages::open(this, PageId::medicines, PageArgs::at(S("out")));
   else Pages::open(this, PageId::nearExpiry);
 }
 

@@ -6,7 +6,7 @@
 
 // The "Needs attention" box of the dashboard: the stock problems of the dashboard's own stock
 // summary in words, worst first (expired, out of stock, expiring, running low). Users with the
-// "inventory" right open the inventory or near-expiry page from a row. With nothing to say it
+// "inventory" right open the page of a row's medicines or batches from it. With nothing to say it
 // takes no space at all. Full-width rows on the narrow dashboard, two to a line (compact) on the
 // desktop one.
 class StockAlertBox : public QWidget {
@@ -19,7 +19,7 @@ public:
     qint64 n;
     qint64 days;
     bool urgent;
-    int target;  // 0 inventory (low stock tab), 1 and 2 near expiry
+    int target;  // 0 inventory (low stock tab), 1 and 2 near expiry, 3 the medicines out of stock
     QString text() const;   // English, filled
     QString shown() const;  // translated, filled
   };

@@ -183,7 +183,7 @@ void LowStockView::rebuildList() {
   };
   _list = new PagedList(fetch, [this](const Row& r) { return row(r); }, {},
                         PagedList::Empty{QStringLiteral("check_circle"), QStringLiteral("All good"),
-                                         QStringLiteral("No medicine is at or below its reorder level.")},
+                                         QStringLiteral("No medicine is running low.")},
                         QMargins(AppTheme::spaceL, AppTheme::spaceS, AppTheme::spaceL, AppTheme::spaceL), 50,
                         QStringLiteral("low"));
   _list->setObjectName(QStringLiteral("lowList"));
