@@ -496,14 +496,18 @@ private slots:
     QTest::addColumn<int>("days");
     QTest::addColumn<QList<int>>("counts");
     QTest::addColumn<QString>("lastLabel");
-    // Each "Within d days" counts every batch with at most d days left, as Home counts them.
-    QTest::newRow("60 days") << 60 << QList<int>{1, 2, 5, 7} << "Within 60 days";
-    QTest::newRow("14 days") << 14 << QList<int>{1, 2, 4, 4} << "Within 14 days";
+    QTest::addColumn<QStringList>("groupHeadings");
+    // Each "Within d days" tile counts every batch with at most d days left, as Home counts them.
+    QTest::newRow("60 days") << 60 << QList<int>{1, 2, 5, 7} << "Within 60 days"
+                             << QStringList{"Expired (1)", "Within 7 days (2)", "8 to 30 days (3)", "31 to 60 days (2)"};
+    QTest::newRow("14 days") << 14 << QList<int>{1, 2, 4, 4} << "Within 14 days"
+                             << QStringList{"Expired (1)", "Within 7 days (2)", "8 to 14 days (2)"};
   }
   void nearExpiryGroups() {
     QFETCH(int, days);
     QFETCH(QList<int>, counts);
     QFETCH(QString, lastLabel);
+    QFETCH(QStringList, groupHeadings);
     signInAs(QStringLiteral("owner"));
     alertDays(days);
     const QString med = Seed::medicine(QStringLiteral("Panadol"));
@@ -518,12 +522,10 @@ private slots:
     QCOMPARE(asInt(onDb([](Db&) { return Repo::inventorySummary(); }).value(QStringLiteral("expiring"))), qint64(counts[3]));
     // Today's batch is urgent.
     QCOMPARE(NearExpiryBody::groupOf(batchRow("D0")), 1);
+    // A heading stands over its own group's rows: it names their days and counts them.
     QStringList headings;
     for (QLabel* h : body->findChildren<QLabel*>(QStringLiteral("groupHeading"))) headings << h->text();
-    QStringList expected{QStringLiteral("Expired (1)"), QStringLiteral("Within 7 days (2)")};
-    expected << QStringLiteral("Within 30 days (%1)").arg(counts[2]);
-    if (counts[3] > counts[2]) expected << lastLabel + QStringLiteral(" (%1)").arg(counts[3]);
-    QCOMPARE(headings, expected);
+    QCOMPARE(headings, groupHeadings);
   }
 
   // Typing narrows both lists from the rows already loaded.

@@ -1,6 +1,7 @@
 #include "screens/stock/near_expiry_screen.h"
 
 #include <QAction>
+#include <algorithm>
 #include <QEvent>
 #include <QGridLayout>
 #include <QLabel>
@@ -145,15 +146,26 @@ void NearExpiryBody::setQuery(const QString& q) {
   }
   QList<int> c(kGroups, 0);
   for (int g : _shownGroups) ++c[g];
+  _own = c;
   _counts = withinEach(c);
   rebuild();
+}
+
+// A heading stands over its own group's rows only, so it names their days and counts them, where
+// the tiles count each "Within d days" whole.
+QString NearExpiryBody::headingLabel(int group) const {
+  if (group < 2) return groupLabel(group);
+  const int days = Session::instance().expiryAlertDays();
+  const int from = group == 2 ? 8 : 31;
+  const int to = group == 2 ? std::min(30, days) : days;
+  return ::tr("{from} to {to} days", {{"from", QString::number(from)}, {"to", QString::number(to)}});
 }
 
 QString NearExpiryBody::headingOf(int index) const {
   if (index < 0 || index >= _shown.size()) return QString();
   const int g = _shownGroups.at(index);
   if (index > 0 && _shownGroups.at(index - 1) == g) return QString();
-  return groupLabel(g) + QStringLiteral(" (") + QString::number(_counts.at(g)) + QLatin1Char(')');
+  return headingLabel(g) + QStringLiteral(" (") + QString::number(_own.at(g)) + QLatin1Char(')');
 }
 
 QWidget* NearExpiryBody::item(int index) {

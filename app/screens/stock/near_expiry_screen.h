@@ -36,7 +36,7 @@ public:
 
   void setQuery(const QString& q);
   const QList<Row>& shown() const { return _shown; }
-  // What each group's tile and heading count for the current search: the expired rows, then for
+  // What each group's tile counts for the current search: the expired rows, then for
   // each "Within d days" every unexpired row with at most d days left, so the last one counts
   // what Home calls expiring within the alert days. The rows themselves stand once each, under
   // the nearest group.
@@ -44,7 +44,8 @@ public:
   // The tile of a group and the pager of the rows (none when nothing is shown).
   QWidget* tile(int group) const { return _tiles.value(group); }
   LocalPager* pager() const { return _pager; }
-  // The heading above item `index`, empty when it has none.
+  // The heading above item `index`, empty when it has none: the days of its group's rows and
+  // their number.
   QString headingOf(int index) const;
 
   // The tiles rearrange to the width they get, so their widest row is no minimum.
@@ -59,12 +60,14 @@ private:
   void placeTiles();
   QWidget* item(int index);
   QString groupLabel(int group) const;
+  QString headingLabel(int group) const;
   QList<Row> _all;
   QList<int> _allGroups;
   QList<Row> _shown;
   QList<int> _shownGroups;
-  // The tiles' and headings' counts for the current search.
+  // The tiles' counts for the current search, and each group's own (its heading's).
   QList<int> _counts;
+  QList<int> _own;
   QString _q;
   QLabel* _intro;
   QGridLayout* _grid;
