@@ -402,6 +402,17 @@ private slots:
     QCOMPARE(strip->cards()[labels.indexOf("Low stock")].second, QStringLiteral("0"));
     QTRY_COMPARE(emptyTitles(screen->tabs()->widget(0)), QStringList{"All good"});
     QCOMPARE(bool(screen->addStockButton()), role == QLatin1String("owner"));
+    // The stock value is of the stock that can be sold: it says so, with the expired part, whole
+    // at both widths.
+    if (role != QLatin1String("owner")) return;
+    for (const QSize& size : {QSize(1366, 820), QSize(420, 600)}) {
+      app->resize(size);
+      auto* card = app->find<QWidget>(QStringLiteral("figure_stockValue"));
+      QVERIFY2(card, qPrintable(app->lastMiss()));
+      auto* line = card->findChild<ElideLabel*>(QStringLiteral("figureLine"));
+      QCOMPARE(line->text(), QStringLiteral("at cost, leaves out Rs 25 expired"));
+      QTRY_COMPARE(line->shownText(), line->text());
+    }
   }
 
   // A busy shop's worth in the billions is shown with every digit, smaller where the tile is

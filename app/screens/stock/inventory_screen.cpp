@@ -43,11 +43,19 @@ const char* const kTabs[] = {"Low stock", "Expiring soon", "Expired", "All batch
 qint64 count(const Row& s, const char* key) { return asInt(s.value(QLatin1String(key))); }
 
 // One figure of the strip: 150 wide, the label, the value in its tone's ink, an optional line.
-QWidget* card(const QString& key, const QString& label, const QString& value, Tone tone, const QString& line) {
+// A card whose line must read whole (it says what its figure leaves out) grows to hold it.
+QWidget* card(const QString& key, const QString& label, const QString& value, Tone tone, const QString& line,
+              bool wholeLine = false) {
   auto* c = new AppCard();
   c->setObjectName(QStringLiteral("figure_") + key);
-  c->setFixedWidth(150);
   auto* body = new QWidget();
+  if (wholeLine) {
+    // Held at its own width: a minimum set on the card would let the strip squeeze it to that.
+    c->setSizePolicy(QSizePolicy::Fixed, c->sizePolicy().verticalPolicy());
+    body->setMinimumWidth(150 - c->padding().left() - c->padding().right());
+  } else {
+    c->setFixedWidth(150);
+  }
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(2);
@@ -99,9 +107,16 @@ void StockSummaryStrip::fill() {
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(AppTheme::spaceL, AppTheme::spaceS, AppTheme::spaceL, AppTheme::spaceS);
   line->setSpacing(AppTheme::spaceS);
+  // The stock value is of the stock that can still be sold: the books and the batches count the
+  // expired stock too, so the figure says what it leaves out.
+  const double expiredWorth = asDouble(_summary.value(QStringLiteral("expired_value")));
   if (cost)
     line->addWidget(card(QStringLiteral("stockValue"), ::tr("Stock value"),
-                         Fmt::moneyWhole(_summary.value(QStringLiteral("stock_value")), cur), Tone::ok, ::tr("at cost")));
+                         Fmt::moneyWhole(_summary.value(QStringLiteral("stock_value")), cur), Tone::ok,
+                         expiredWorth > 0 ? ::tr("at cost, leaves out {amount} expired",
+                                                 {{"amount", Fmt::moneyWhole(expiredWorth, cur)}})
+                                          : ::tr("at cost"),
+                         true));
   line->addWidget(card(QStringLiteral("retailValue"), ::tr("Retail value"),
                        Fmt::moneyWhole(_summary.value(QStringLiteral("retail_value")), cur), Tone::ok,
                        ::tr("at sale price")));
@@ -117,7 +132,7 @@ void StockSummaryStrip::fill() {
                        ::tr("batches in {n} days", {{"n", QString::number(alertDays)}})));
   const qint64 expiredBatches = count(_summary, "expired_batches");
   if (cost) {
-    const double worth = asDouble(_summary.value(QStringLiteral("expired_value")));
+    const double worth = expiredWorth;
     line->addWidget(card(QStringLiteral("expired"), ::tr("Expired"), Fmt::moneyWhole(worth, cur),
                          worth > 0 ? Tone::bad : Tone::ok,
                          ::tr(expiredBatches == 1 ? QStringLiteral("{n} batch") : QStringLiteral("{n} batches"),
