@@ -202,6 +202,24 @@ private slots:
     }
   }
 
+  // The payable tile counts what is still to pay on the bills listed, and says so: what the
+  // suppliers page says the shop owes them holds their opening balances too.
+  void thePayableSaysWhatItCounts() {
+    start(QSize(1366, 820));
+    const QString karachi = Seed::supplier(S("Karachi Traders"), S("0300-1234567"), 500);
+    Seed::purchase(karachi, Seed::day(0) + S(" 09:00:00"), 0, {{tablets(), 4, 2.5}});
+    PurchasesScreen* screen = openList();
+    QTRY_VERIFY(screen->list()->result().has_value());
+    auto* payable = screen->findChild<WebTotal*>(S("tilePayable"));
+    QVERIFY(payable);
+    QCOMPARE(payable->valueLabel()->text(), S("Rs 10"));
+    QCOMPARE(payable->noteLabel()->text(), S("still to pay on these bills"));
+    QVERIFY2(app->openMenuEntry(S("Suppliers")), qPrintable(app->lastMiss()));
+    auto* owed = app->find<TotalBar>(S("supplierTotals"));
+    QVERIFY2(owed, qPrintable(app->lastMiss()));
+    QCOMPARE(owed->valueLabel()->text(), S("You owe Rs 510"));
+  }
+
   // Owing 0.01 is owing; nothing owed reads Paid; a purchase without supplier says so.
   void rowsTellDueAndSupplier_data() {
     QTest::addColumn<int>("width");

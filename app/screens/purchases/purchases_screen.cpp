@@ -288,7 +288,9 @@ QWidget* PurchasesScreen::wideList(const PagedData& d) {
   const QString bills = d.total == 1 ? ::tr(S("1 bill")) : ::tr(S("{n} bills"), {{"n", Fmt::number(double(d.total))}});
   auto* spent = new WebTotal(S("Purchases"), money(total), bills);
   spent->setObjectName(S("tilePurchases"));
-  auto* payable = new WebTotal(S("Payable"), money(due), S("still to pay the suppliers"),
+  // The unpaid part of the bills listed: what is owed to the suppliers beside them (their opening
+  // balances, payments not set against a bill) is the suppliers page's.
+  auto* payable = new WebTotal(S("Payable"), money(due), S("still to pay on these bills"),
                                moneyOwed(due) ? AppTheme::toneInk(Tone::bad) : QColor());
   payable->setObjectName(S("tilePayable"));
   column->addWidget(new TileRow({spent, payable}, 12));
