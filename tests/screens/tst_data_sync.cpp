@@ -25,6 +25,7 @@
 #include "services/links.h"
 #include "support/app_window.h"
 #include "support/look_check.h"
+#include "support/seed.h"
 #include "support/future_wait.h"
 #include "support/language_check.h"
 #include "support/shown_texts.h"
@@ -259,6 +260,32 @@ private slots:
     QTRY_VERIFY_WITH_TIMEOUT(app->toastText().isEmpty(), 15000);
     QVERIFY(page->backupPathLabel()->isVisible());
     QCOMPARE(page->openFolderButton()->isVisible(), showsFolders);
+  }
+
+  // The records card counts every record on the device and says how many of them the lists
+  // leave out: a customer hidden, a medicine turned off.
+  void theRecordsSayWhatTheListsLeaveOut_data() { sizesAndLanguages(); }
+  void theRecordsSayWhatTheListsLeaveOut() {
+    QFETCH(int, width);
+    QFETCH(QString, lang);
+    start(width, lang, S("offline"));
+    Seed::customer(S("Bilal Ahmed"), S("0300-1234567"));
+    Seed::customer(S("Hina Khan"), S("0301-7654321"));
+    const QString gone = Seed::customer(S("Imran Ali"), S("0302-1111111"));
+    AppDb::call([&] { Repo::_write([&](Txn& t) { t.update(S("customers"), gone, Row{{"active", 0}}); }); });
+    Seed::medicine(S("Panadol"));
+    Seed::medicine(S("Brufen"), 10, {{"active", 0}});
+    Seed::supplier(S("Karachi Traders"));
+    DataSyncScreen* page = openPage();
+    QVERIFY(page);
+    QTRY_VERIFY(page->counts());
+    const QList<QPair<QString, QString>> rows = page->countRows();
+    QVERIFY2(rows.contains(qMakePair(S("Customers"), ::tr(S("{all} ({n} hidden)"), {{"all", "3"}, {"n", "1"}}))),
+             qPrintable(rows.value(6).second));
+    QVERIFY(rows.contains(qMakePair(S("Medicines"), ::tr(S("{all} ({n} turned off)"), {{"all", "2"}, {"n", "1"}}))));
+    QVERIFY(rows.contains(qMakePair(S("Suppliers"), S("1"))));
+    const QStringList found = faults(lang);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
   }
 };
 

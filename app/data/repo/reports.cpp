@@ -426,6 +426,22 @@ Row Repo::report(const QVariant& from, const QVariant& to) {
              {QStringLiteral("stock"), inventorySummary()}};
 }
 
+Row Repo::setAsideCounts() {
+  Db& db = AppDb::db();
+  Row out;
+  for (const char* table : {"medicines", "customers", "suppliers"}) {
+    qint64 n = 0;
+    try {
+      n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE active IS NOT 1").arg(QLatin1String(table)))
+              .toLongLong();
+    } catch (const DbError&) {
+      n = 0;
+    }
+    out.insert(QLatin1String(table), n);
+  }
+  return out;
+}
+
 Row Repo::counts() {
   Db& db = AppDb::db();
   Row out;

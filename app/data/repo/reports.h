@@ -13,5 +13,8 @@ Row dashboard(int days);
 Row report(const QVariant& from = {}, const QVariant& to = {});
 // The number of rows of each synced table.
 Row counts();
+// Of those rows, how many the shop's lists leave out: the customers and suppliers hidden (deleted
+// with history) and the medicines turned off, by table name.
+Row setAsideCounts();
 
 }  // namespace Repo

@@ -218,13 +218,16 @@ QWidget* DataSyncScreen::modeCard() const { return _mode; }
 
 void DataSyncScreen::loadCounts() {
   const int generation = ++_loadGeneration;
-  AppDb::run([] { return Repo::counts(); })
+  AppDb::run([] { return std::pair{Repo::counts(), Repo::setAsideCounts()}; })
       .then(this,
-            [this, generation](Row rows) {
+            [this, generation](const std::pair<Row, Row>& rows) {
               if (generation != _loadGeneration) return;
-              QMap<QString, qint64> counts;
-              for (auto it = rows.cbegin(); it != rows.cend(); ++it) counts.insert(it.key(), asInt(it.value()));
+              QMap<QString, qint64> counts, setAside;
+              for (auto it = rows.first.cbegin(); it != rows.first.cend(); ++it) counts.insert(it.key(), asInt(it.value()));
+              for (auto it = rows.second.cbegin(); it != rows.second.cend(); ++it)
+                setAside.insert(it.key(), asInt(it.value()));
               _counts = counts;
+              _setAside = setAside;
               showCounts();
             })
       .onFailed(this, [] {
@@ -244,7 +247,7 @@ void DataSyncScreen::showCounts() {
   if (!_counts) return;
   for (const auto& [table, label] : recordKinds()) {
     if (!_counts->contains(S(table))) continue;
-    auto* row = new InfoRow(S(label), Fmt::number(double(_counts->value(S(table)))));
+    auto* row = new InfoRow(S(label), countText(S(table)));
     row->setObjectName(S("count_") + S(table));
     row->setProperty("label", S(label));
     _countsList->addWidget(row);
@@ -255,8 +258,18 @@ QList<QPair<QString, QString>> DataSyncScreen::countRows() const {
   QList<QPair<QString, QString>> out;
   if (!_counts) return out;
   for (const auto& [table, label] : recordKinds())
-    if (_counts->contains(S(table))) out << qMakePair(S(label), Fmt::number(double(_counts->value(S(table)))));
+    if (_counts->contains(S(table))) out << qMakePair(S(label), countText(S(table)));
   return out;
+}
+
+// Every record on the device counts, the ones its lists leave out too; they are said apart, so
+// the figure is not taken for the list's.
+QString DataSyncScreen::countText(const QString& table) const {
+  const QString all = Fmt::number(double(_counts->value(table)));
+  const qint64 aside = _setAside.value(table);
+  if (aside <= 0) return all;
+  const char* words = table == QLatin1String("medicines") ? "{all} ({n} turned off)" : "{all} ({n} hidden)";
+  return ::tr(S(words), {{"all", all}, {"n", Fmt::number(double(aside))}});
 }
 
 void DataSyncScreen::refresh() {
@@ -297,6 +310,7 @@ void DataSyncScreen::retranslate() {
                           "keep it safe."));
   _backupNote->setText(tr("The web app can bring this file back in (Data and sync, Import)."));
   _openFolder->setText(tr("Open folder"));
+  showCounts();
   refresh();
 }
 

@@ -49,11 +49,14 @@ private:
   void refresh();
   void retranslate();
   void showCounts();
+  QString countText(const QString& table) const;
   void _syncNow();
   void _uploadAll();
   void _saveBackup();
 
   std::optional<QMap<QString, qint64>> _counts;
+  // Of the counts, the records the lists leave out, by table.
+  QMap<QString, qint64> _setAside;
   bool _syncingNow = false;
   bool _uploading = false;
   bool _saving = false;
