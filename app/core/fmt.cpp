@@ -57,6 +57,8 @@ QString Fmt::qty(const QVariant& value) {
   return _trim(QString::number(v, 'f', 2));
 }
 
+QString Fmt::percent(const QVariant& value) { return QString::number(asDouble(value), 'f', 1); }
+
 QString Fmt::compact(double value) {
   const double v = std::isfinite(value) ? value : 0.0;
   const QString sign = v < 0 ? QStringLiteral("-") : QString();

@@ -21,6 +21,8 @@ public:
   static QString moneyWhole(const QVariant& value, const QString& currency);
   // A whole number when within 0.0001 of one, else up to 2 decimals.
   static QString qty(const QVariant& value);
+  // A margin or share in percent, as every screen shows it: one decimal ("23.5").
+  static QString percent(const QVariant& value);
   // Chart labels: "1.3M", "12.5k", "951", "9.5".
   static QString compact(double value);
   // Drops trailing zeros after a point, and the point when nothing is left after it.

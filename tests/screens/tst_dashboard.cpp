@@ -187,9 +187,10 @@ private slots:
                                                  "1 medicine is out of stock", "Sales by day", "Top medicines",
                                                  "Recent sales", "Last 7 days", "New sale", "Add stock", "Quotation",
                                                  "Receive payment"}
-                                  << QStringList{"Margin 23.46%", "1 bills"};
+                                  << QStringList{"Margin 23.5%", "1 bills"};
+    // The margin is rounded as on the narrow page and in Reports.
     QTest::newRow("owner wide") << QStringList() << 1280
-                                << QStringList{"Hello, Ali", "Rs 1,000", "Margin 23.46%", "Sales, last 7 days",
+                                << QStringList{"Hello, Ali", "Rs 1,000", "Margin 23.5%", "Sales, last 7 days",
                                                "Udhaar to receive", "Stock alerts", "Top medicines", "Recent sales",
                                                "New Sale", "1 medicine is out of stock"}
                                 << QStringList{"23.5% margin"};
@@ -205,7 +206,7 @@ private slots:
         << QStringList{"23.5% margin", "STOCK VALUE", "PROFIT", "New sale"};
     QTest::newRow("reports without cost wide")
         << kReportsNoCost << 1280 << QStringList{"Sales, last 7 days", "Udhaar to receive"}
-        << QStringList{"Margin 23.46%", "Profit, last 7 days", "Recent sales"};
+        << QStringList{"Margin 23.5%", "Profit, last 7 days", "Recent sales"};
   }
   void dashboardShowsWhatRightsAllow() {
     QFETCH(QStringList, rights);

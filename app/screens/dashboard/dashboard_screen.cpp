@@ -604,7 +604,7 @@ QWidget* DashboardBody::_narrow(Arrangement& a) {
         const QVariant margin = period.value(S("margin"));
         const QString note = !margin.isValid() || margin.isNull()
                                  ? tr("No sales")
-                                 : ::tr(S("{n}% margin"), {{S("n"), QString::number(asDouble(margin), 'f', 1)}});
+                                 : ::tr(S("{n}% margin"), {{S("n"), Fmt::percent(margin)}});
         const double p = asDouble(period.value(S("profit")));
         setKpi(profit, Fmt::moneyWhole(p, cur), note, Fmt::change(p, asDouble(previous.value(S("profit")))));
       }
@@ -808,7 +808,7 @@ QWidget* DashboardBody::_desktop(Arrangement& a) {
       profit->setValue(Fmt::money(period.value(S("profit")), cur));
       profit->setNote(!margin.isValid() || margin.isNull()
                           ? tr("No sales")
-                          : ::tr(S("Margin {n}%"), {{S("n"), QString::number(asDouble(margin), 'f', 2)}}));
+                          : ::tr(S("Margin {n}%"), {{S("n"), Fmt::percent(margin)}}));
     }
     if (udhaar) {
       udhaar->setValue(Fmt::money(asDouble(reply.value(S("udhaar"))), cur));

@@ -299,7 +299,7 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
       profit->setValue(whole(p));
       profit->setNote(!margin.isValid() || margin.isNull()
                           ? tr("No sales")
-                          : ::tr(S("{n}% margin"), {{S("n"), QString::number(asDouble(margin), 'f', 1)}}));
+                          : ::tr(S("{n}% margin"), {{S("n"), Fmt::percent(margin)}}));
       profit->setTone(p >= 0 ? Tone::warn : Tone::bad);
       cogs->setValue(whole(totals.value(S("cogs"))));
     }
