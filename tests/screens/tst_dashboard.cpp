@@ -527,8 +527,15 @@ private slots:
     for (const QString& t : hidden) QVERIFY2(!texts.contains(t), qPrintable(t + S(" shown")));
   }
 
+  // Under All the chart holds the last 31 days with sales, and its caption says which.
+  void seventyDaysOfSales_data() {
+    QTest::addColumn<int>("width");
+    QTest::newRow("wide") << 1280;
+    QTest::newRow("narrow") << 420;
+  }
   void seventyDaysOfSales() {
-    prepare(1280);
+    QFETCH(int, width);
+    prepare(width, width < 900 ? 600 : 820);
     const QString m = Seed::medicine(S("Panadol"));
     const QString b = Seed::batch(m, 1000, Seed::day(400));
     for (int d = 0; d < 70; ++d) Seed::sale({}, Seed::day(-d) + S(" 10:00:00"), 10 + d, 10 + d, {{m, 1, 10.0 + d, 5, b}});
@@ -546,6 +553,9 @@ private slots:
     QCOMPARE(charts.size(), 1);
     QCOMPARE(charts.first()->values().size(), 31);
     QCOMPARE(charts.first()->values().last(), 10.0);
+    auto* caption = page->findChild<QLabel*>(S("reportChartDays"));
+    QVERIFY(caption && caption->isVisibleTo(page));
+    QCOMPARE(caption->text(), S("The last 31 days with sales, 18 Feb 2026 to 20 Mar 2026"));
   }
 
   // Another period keeps the report standing, with the busy sign over it, until the new figures

@@ -44,6 +44,8 @@ const QColor kDarkTeal(0x0B, 0x6E, 0x63);
 const QColor kTeal(0x0E, 0x8A, 0x7B);
 const QColor kAmber(0xF5, 0xB8, 0x3D);
 const QColor kTotalGreen(0x0A, 0x52, 0x49);
+// The most days the sales chart holds.
+constexpr qsizetype kChartDays = 31;
 
 QLabel* plain(const QString& text, const char* look = nullptr, QWidget* parent = nullptr) {
   auto* l = new QLabel(text, parent);
@@ -310,17 +312,30 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
 
   if (byDay > 0) part([=] {
     auto* chart = new SalesChart({}, {}, 190, cur, kLightTeal, kDarkTeal);
-    section("Sales by day", card(chart), "reportChart");
-    fills([chart](const Row& reply) {
+    // The chart holds the last 31 days with sales; when the dates hold more, its caption says
+    // which days it shows.
+    QLabel* shownDays = plain(QString(), "caption");
+    shownDays->setObjectName(S("reportChartDays"));
+    shownDays->setWordWrap(true);
+    section("Sales by day", card(column({chart, shownDays}, 6)), "reportChart");
+    fills([chart, shownDays](const Row& reply) {
       const QVariantList days = asList(reply.value(S("by_day")));
       QStringList labels;
       QList<double> values;
-      for (qsizetype i = std::max<qsizetype>(0, days.size() - 31); i < days.size(); ++i) {
+      const qsizetype first = std::max<qsizetype>(0, days.size() - kChartDays);
+      for (qsizetype i = first; i < days.size(); ++i) {
         const Row d = asMap(days[i]);
         labels << Fmt::date(d.value(S("day"))).section(QLatin1Char(' '), 0, 0);
         values << asDouble(d.value(S("total")));
       }
       chart->setData(labels, values);
+      const bool cut = first > 0;
+      shownDays->setText(cut ? ::tr(S("The last {n} days with sales, {from} to {to}"),
+                                    {{S("n"), QString::number(kChartDays)},
+                                     {S("from"), Fmt::date(asMap(days.value(first)).value(S("day")))},
+                                     {S("to"), Fmt::date(asMap(days.last()).value(S("day")))}})
+                             : QString());
+      shownDays->setVisible(cut);
     });
   });
 
