@@ -527,7 +527,8 @@ private slots:
     for (const QString& t : hidden) QVERIFY2(!texts.contains(t), qPrintable(t + S(" shown")));
   }
 
-  // Under All the chart holds the last 31 days with sales, and its caption says which.
+  // Under All the chart holds the last 31 days with sales and the day-by-day list the last 62,
+  // and each says which.
   void seventyDaysOfSales_data() {
     QTest::addColumn<int>("width");
     QTest::newRow("wide") << 1280;
@@ -556,6 +557,13 @@ private slots:
     auto* caption = page->findChild<QLabel*>(S("reportChartDays"));
     QVERIFY(caption && caption->isVisibleTo(page));
     QCOMPARE(caption->text(), S("The last 31 days with sales, 18 Feb 2026 to 20 Mar 2026"));
+    // The day-by-day list holds the newest 62 days too, and says so.
+    auto* listed = page->findChild<QLabel*>(S("dayByDayDays"));
+    QVERIFY(listed && listed->isVisibleTo(page));
+    QCOMPARE(listed->text(), S("The last 62 days with sales, 18 Jan 2026 to 20 Mar 2026"));
+    QStringList rowTexts;
+    for (QLabel* l : shown<QWidget>(page, S("dayRow")).first()->findChildren<QLabel*>()) rowTexts << l->text();
+    QVERIFY2(rowTexts.join(S(" ")).contains(S("18 Jan 2026")), qPrintable(rowTexts.join(S(" | "))));
   }
 
   // Another period keeps the report standing, with the busy sign over it, until the new figures

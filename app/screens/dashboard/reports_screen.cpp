@@ -44,8 +44,19 @@ const QColor kDarkTeal(0x0B, 0x6E, 0x63);
 const QColor kTeal(0x0E, 0x8A, 0x7B);
 const QColor kAmber(0xF5, 0xB8, 0x3D);
 const QColor kTotalGreen(0x0A, 0x52, 0x49);
-// The most days the sales chart holds.
+// The most days the sales chart and the day-by-day list hold: the newest days with sales.
 constexpr qsizetype kChartDays = 31;
+constexpr qsizetype kListDays = 62;
+
+// What a part that holds only the newest `held` of `days` shows, in words; empty when it holds
+// them all.
+QString shownDaysText(const QVariantList& days, qsizetype held) {
+  if (days.size() <= held) return {};
+  return ::tr(QStringLiteral("The last {n} days with sales, {from} to {to}"),
+              {{QStringLiteral("n"), QString::number(held)},
+               {QStringLiteral("from"), Fmt::date(asMap(days.value(days.size() - held)).value(QStringLiteral("day")))},
+               {QStringLiteral("to"), Fmt::date(asMap(days.last()).value(QStringLiteral("day")))}});
+}
 
 QLabel* plain(const QString& text, const char* look = nullptr, QWidget* parent = nullptr) {
   auto* l = new QLabel(text, parent);
@@ -180,7 +191,7 @@ QString ReportBody::shapeOf(const Row& reply) {
   const qsizetype byDay = asList(reply.value(S("by_day"))).size();
   QStringList parts{Lang::instance().code(), s.currency(), QString::number(s.can(S("cost.view"))),
                     QString::number(s.can(S("accounts"))),
-                    QString::number(std::min<qsizetype>(62, byDay)),
+                    QString::number(std::min<qsizetype>(kListDays, byDay)),
                     QString::number(asList(reply.value(S("top_medicines"))).size()),
                     QString::number(asList(reply.value(S("money_in"))).isEmpty()),
                     QString::number(asList(reply.value(S("categories"))).isEmpty()),
@@ -231,7 +242,7 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
   const Session& s = Session::instance();
   const bool cost = s.can(S("cost.view"));
   const QString cur = s.currency();
-  const qsizetype byDay = std::min<qsizetype>(62, asList(reply.value(S("by_day"))).size());
+  const qsizetype byDay = std::min<qsizetype>(kListDays, asList(reply.value(S("by_day"))).size());
   const qsizetype top = asList(reply.value(S("top_medicines"))).size();
   const auto whole = [cur](const QVariant& v) { return Fmt::moneyWhole(v, cur); };
   // Which parts the report has is settled by its first reply (its shape).
@@ -329,13 +340,8 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
         values << asDouble(d.value(S("total")));
       }
       chart->setData(labels, values);
-      const bool cut = first > 0;
-      shownDays->setText(cut ? ::tr(S("The last {n} days with sales, {from} to {to}"),
-                                    {{S("n"), QString::number(kChartDays)},
-                                     {S("from"), Fmt::date(asMap(days.value(first)).value(S("day")))},
-                                     {S("to"), Fmt::date(asMap(days.last()).value(S("day")))}})
-                             : QString());
-      shownDays->setVisible(cut);
+      shownDays->setText(shownDaysText(days, kChartDays));
+      shownDays->setVisible(!shownDays->text().isEmpty());
     });
   });
 
@@ -507,14 +513,23 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
   });
 
   if (byDay > 0) part([=] {
-    auto* list = lines(byDay, "dayRow", false, [cur](const Line& line, int i, const Row& reply) {
-      const Row d = asMap(asList(reply.value(S("by_day"))).value(i));
+    // The newest days, as the chart holds them; its caption says which when there are more.
+    auto* list = lines(byDay, "dayRow", false, [cur, byDay](const Line& line, int i, const Row& reply) {
+      const QVariantList days = asList(reply.value(S("by_day")));
+      const Row d = asMap(days.value(days.size() - byDay + i));
       const QString weekday = Fmt::weekday(d.value(S("day")));
       line.first->setText((weekday.isEmpty() ? QString() : weekday + S(", ")) + Fmt::date(d.value(S("day"))));
       line.second->setText(bills(asInt(d.value(S("count")))));
       line.amount->setText(cur + S(" ") + Fmt::number(asDouble(d.value(S("total")))));
     });
-    section("Day by day", card(list), "dayByDay");
+    QLabel* shownDays = plain(QString(), "caption");
+    shownDays->setObjectName(S("dayByDayDays"));
+    shownDays->setWordWrap(true);
+    section("Day by day", card(column({list, shownDays}, 6)), "dayByDay");
+    fills([shownDays](const Row& reply) {
+      shownDays->setText(shownDaysText(asList(reply.value(S("by_day"))), kListDays));
+      shownDays->setVisible(!shownDays->text().isEmpty());
+    });
   });
 
   part([=] {
