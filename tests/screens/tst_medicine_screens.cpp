@@ -231,6 +231,67 @@ private slots:
     QCOMPARE(stored.value("price").toDouble(), 12.0);
   }
 
+  // The lines that come as a medicine of levels is typed (the opening stock's "= 84 Capsule",
+  // the rates per level under the prices) keep their places, so "Add medicine" stays under the
+  // pointer.
+  void addMedicineStaysPutAsLinesCome_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wide") << QSize(1366, 820);
+    QTest::newRow("narrow") << QSize(420, 600);
+  }
+  void addMedicineStaysPutAsLinesCome() {
+    QFETCH(QSize, size);
+    app->resize(size);
+    MedicineFormScreen* f = form();
+    boxOfStrips(f->packing());
+    runQueued();
+    // Where the button stands on the form, however far the form is scrolled.
+    QWidget* save = f->saveButton();
+    QWidget* page = f->findChild<QScrollArea*>(QStringLiteral("formScroll"))->widget();
+    const auto at = [save, page] { return save->mapTo(page, QPoint(0, 0)); };
+    // The form settles after the packing's change first.
+    QPoint was;
+    do {
+      was = at();
+      runQueued();
+    } while (at() != was);
+    const auto still = [&](const char* step) {
+      runQueued();
+      QVERIFY2(at() == was, qPrintable(QStringLiteral("after %1 Add medicine moved from %2 to %3")
+                                           .arg(QLatin1String(step)).arg(was.y()).arg(at().y())));
+    };
+    type(f->openQty("strip"), QStringLiteral("8"));
+    QCOMPARE(f->openingTotalLabel()->text(), QStringLiteral("= 80 Tablet"));
+    QVERIFY(f->openingTotalLabel()->isVisible());
+    still("an opening count");
+    type(f->openQty("unit"), QStringLiteral("4"));
+    QCOMPARE(f->openingTotalLabel()->text(), QStringLiteral("= 84 Tablet"));
+    still("a second count");
+    type(f->openQty("strip"), QString());
+    type(f->openQty("unit"), QString());
+    QVERIFY(f->openingTotalLabel()->isHidden());
+    still("the counts taken away");
+    // The rates under the prices keep their line; on a narrow window they may take two.
+    if (size.width() < 900) return;
+    type(f->prices()->priceEdit(), QStringLiteral("60"));
+    type(f->prices()->costEdit(), QStringLiteral("500"));
+    still("the prices");
+  }
+
+  // An opening count of a medicine of tablets alone, not a number, asks for a whole number; no
+  // sum is worked out of a count refused.
+  void openingCountsSayWhatIsWrong() {
+    MedicineFormScreen* f = form();
+    type(f->openQty("unit"), QStringLiteral("2,5"));
+    QTRY_COMPARE(f->openQtyBox("unit")->error(), QStringLiteral("Enter a whole number"));
+    boxOfStrips(f->packing());
+    type(f->openQty("strip"), QStringLiteral("3"));
+    type(f->openQty("unit"), QStringLiteral("-4"));
+    runQueued();
+    QCOMPARE(f->openingTotalLabel()->text(), QString());
+    QVERIFY(f->openingTotalLabel()->isHidden());
+  }
+
   // Typing a quantity keeps the focus in its field, whatever levels the medicine has.
   void openingQuantityKeepsTheFocus_data() {
     QTest::addColumn<bool>("strips");

@@ -239,7 +239,7 @@ private slots:
     QTest::newRow("add stock quantity, half an inhaler") << "add stock quantity" << "0.5" << "Enter a whole number" << wide;
     QTest::newRow("add stock quantity, too large") << "add stock quantity" << "99999999999999"
                                                    << "Quantity cannot be more than 1,000,000,000" << wide;
-    QTest::newRow("add stock quantity, letters") << "add stock quantity" << "12abc" << number << wide;
+    QTest::newRow("add stock quantity, letters") << "add stock quantity" << "12abc" << "Enter a whole number" << wide;
     QTest::newRow("add stock cost, minus") << "add stock cost" << "-5" << "Cost cannot be negative" << wide;
     QTest::newRow("medicine price, too large") << "medicine price" << "99999999999"
                                                << "Selling price cannot be more than 1,000,000,000" << wide;

@@ -19,6 +19,7 @@
 #include "data/repo/purchases.h"
 #include "screens/shared/money_account_field.h"
 #include "screens/shared/pay_account_chips.h"
+#include "screens/purchases/purchase_details.h"
 #include "screens/purchases/purchase_form_screen.h"
 #include "screens/purchases/purchase_row.h"
 #include "screens/shared/record_sheet.h"
@@ -295,6 +296,165 @@ private slots:
     QTRY_VERIFY(r->figureWords()->message().isEmpty());
     QCOMPARE(r->totalLabel()->text(), S("Rs 10"));
     QCOMPARE(form->details()->totalLabel()->text(), r->totalLabel()->text());
+  }
+
+  // A line with no cost is told under its cost before anything is saved, at either width: stock
+  // stored at no cost would make its sales all profit without a word. A cost of 0 typed on
+  // purpose is taken, and the purchase's figures say so.
+  void aLineWithNoCostIsToldUnderItsCost_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wide") << QSize(1366, 820);
+    QTest::newRow("narrow") << QSize(420, 600);
+  }
+  void aLineWithNoCostIsToldUnderItsCost() {
+    QFETCH(QSize, size);
+    app->resize(size);
+    PurchaseFormScreen* form = open(QString(), _supplier);
+    PurchaseRow* r = row(form, S("Cough Syrup"));
+    QVERIFY(r);
+    typeInto(r->qtyField(), S("1000"));
+    typeInto(r->costField(), QString());
+    runQueued();
+    // Nothing is said while the line is being typed.
+    QCOMPARE(r->figureWords()->message(), QString());
+    const QString words = S("Enter the cost. Type 0 if it came free.");
+    QTest::mouseClick(form->wide() ? static_cast<QWidget*>(form->details()->saveButton()) : form->barSave(),
+                      Qt::LeftButton);
+    QTRY_COMPARE(toast(), S("Cough Syrup: ") + words);
+    QCOMPARE(r->figureWords()->message(), words);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(r->costField()));
+    QCOMPARE(r->totalLabel()->text(), S("-"));
+    runQueued();
+    QVERIFY(sent(S("POST")).isEmpty());
+    QVERIFY(!form->sheetDetails());
+    // The words stay while the rest of the line is typed, and go once a cost is.
+    typeInto(r->priceField(), S("130"));
+    runQueued();
+    QCOMPARE(r->figureWords()->message(), words);
+    typeInto(r->costField(), S("0"));
+    QTRY_COMPARE(r->figureWords()->message(), QString());
+    QCOMPARE(r->totalLabel()->text(), S("Rs 0"));
+    PurchaseDetails* details = form->details();
+    if (!form->wide()) {
+      QTest::mouseClick(form->barSave(), Qt::LeftButton);
+      QTRY_VERIFY(form->sheetDetails() && form->sheetDetails()->isVisible());
+      details = form->sheetDetails();
+    }
+    QCOMPARE(details->itemsLabel()->text(), QStringLiteral("1 · 1 at no cost"));
+    QTest::mouseClick(details->saveButton(), Qt::LeftButton);
+    QTRY_COMPARE(purchases(), 1);
+    QCOMPARE(Seed::count(S("SELECT COUNT(*) FROM purchase_items WHERE cost = 0 AND qty = 1000")), 1);
+  }
+
+  // The line's words in smallest units are worked out only of figures their rules take: none of
+  // a refused cost, price or quantity.
+  void theLineWorksOutOnlyTakenFigures_data() {
+    QTest::addColumn<QString>("qty");
+    QTest::addColumn<QString>("cost");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("all taken") << "3" << "25" << "30"
+                               << "= 30 Tablet, cost Rs 2.50 per Tablet, sells at Rs 3 per Tablet";
+    QTest::newRow("a refused cost") << "3" << "-5" << "30" << "= 30 Tablet, sells at Rs 3 per Tablet";
+    QTest::newRow("a refused price") << "3" << "25" << "3x" << "= 30 Tablet, cost Rs 2.50 per Tablet";
+    QTest::newRow("a refused quantity") << "-3" << "25" << "30" << "";
+    QTest::newRow("a quantity that splits a tablet") << "2.55" << "25" << "30" << "";
+  }
+  void theLineWorksOutOnlyTakenFigures() {
+    QFETCH(QString, qty);
+    QFETCH(QString, cost);
+    QFETCH(QString, price);
+    QFETCH(QString, summary);
+    PurchaseFormScreen* form = open(QString(), _supplier);
+    PurchaseRow* r = row(form, S("Panadol"));
+    QVERIFY(r);
+    chooseLevel(r, 10);
+    typeInto(r->qtyField(), qty);
+    typeInto(r->costField(), cost);
+    typeInto(r->priceField(), price);
+    runQueued();
+    QCOMPARE(r->summaryLabel()->text(), summary);
+    QCOMPARE(r->summaryLabel()->isVisible(), !summary.isEmpty());
+  }
+
+  // A quantity of a medicine bought only whole, not a number, asks for a whole number; one
+  // bought in packs that may be part opened asks for a number.
+  void aWholeQuantityIsAskedForWhole_data() {
+    QTest::addColumn<QString>("medicine");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("bottles") << "Cough Syrup" << 1 << "Enter a whole number";
+    QTest::newRow("tablets") << "Panadol" << 1 << "Enter a whole number";
+    QTest::newRow("boxes of 100") << "Panadol" << 100 << "Enter a number, like 35.50";
+  }
+  void aWholeQuantityIsAskedForWhole() {
+    QFETCH(QString, medicine);
+    QFETCH(int, size);
+    QFETCH(QString, words);
+    PurchaseFormScreen* form = open(QString(), _supplier);
+    PurchaseRow* r = row(form, medicine);
+    QVERIFY(r);
+    if (r->unitBox()->count() > 1) chooseLevel(r, size);
+    typeInto(r->qtyField(), S("2,5"));
+    QTRY_COMPARE(r->figureWords()->message(), words);
+  }
+
+  // The rows that come as the figures are typed ("Paid from", "Payable to supplier" and its
+  // hint) keep their places, so "Save stock" stays where the pointer is, on the wide column and
+  // in the narrow sheet.
+  void saveStaysPutAsRowsComeAndGo_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("payment");
+    QTest::newRow("wide, paid in full") << QSize(1366, 820) << "full";
+    QTest::newRow("wide, part paid") << QSize(1366, 820) << "partial";
+    QTest::newRow("wide, on credit") << QSize(1366, 820) << "credit";
+    QTest::newRow("narrow, part paid") << QSize(420, 600) << "partial";
+  }
+  void saveStaysPutAsRowsComeAndGo() {
+    QFETCH(QSize, size);
+    QFETCH(QString, payment);
+    app->resize(size);
+    PurchaseFormScreen* form = open();
+    QTRY_COMPARE(form->draft().supplierUid, _supplier);
+    emit form->details()->supplierBox()->activated(0);
+    PurchaseRow* r = row(form, S("Cough Syrup"));
+    PurchaseDetails* details = form->details();
+    if (!form->wide()) {
+      typeInto(r->qtyField(), S("1"));
+      QTest::mouseClick(form->barSave(), Qt::LeftButton);
+      QTRY_VERIFY(form->sheetDetails() && form->sheetDetails()->isVisible());
+      details = form->sheetDetails();
+    }
+    QTest::mouseClick(chip(details->paymentChips(), payment), Qt::LeftButton);
+    QCOMPARE(form->draft().payment, payment);
+    runQueued();
+    // Where the button stands in the details, however far they are scrolled.
+    QWidget* save = details->saveButton();
+    const auto at = [save, details] { return save->mapTo(details, QPoint(0, 0)); };
+    const QPoint was = at();
+    const auto still = [&](const char* step) {
+      runQueued();
+      QVERIFY2(at() == was, qPrintable(S("after %1 Save stock moved from %2 to %3")
+                                           .arg(S(step)).arg(was.y()).arg(at().y())));
+    };
+    if (form->wide()) {
+      typeInto(r->qtyField(), S("5"));
+      still("a quantity");
+    }
+    if (payment == QLatin1String("partial")) {
+      typeInto(details->paidField(), S("100"));
+      still("a part paid");
+      typeInto(details->paidField(), S("100000"));
+      still("all paid");
+      typeInto(details->paidField(), S("0"));
+      still("nothing paid");
+    }
+    emit details->supplierBox()->activated(1);
+    still("a supplier chosen");
+    if (form->wide()) {
+      typeInto(r->qtyField(), QString());
+      still("the quantity taken away");
+    }
   }
 
   void clearStartsTheLineAfresh() {

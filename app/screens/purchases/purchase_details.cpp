@@ -19,6 +19,7 @@
 #include "widgets/forms/elide_combo.h"
 #include "widgets/forms/filter_chips_row.h"
 #include "widgets/forms/text_field.h"
+#include "widgets/layout/layout_kit.h"
 #include "widgets/stock_kit.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
@@ -272,19 +273,30 @@ void PurchaseDetails::refresh() {
   if (_invoice->text() != d.invoiceNo) _invoice->setText(d.invoiceNo);
   _date->setDate(d.date.date());
 
-  _items->setText(QString::number(count));
+  // Stock typed in at a cost of 0 is taken as typed, and said beside the count: its sales will
+  // show as all profit.
+  const int free = _hooks.free ? _hooks.free() : 0;
+  _items->setText(free > 0 ? ::tr("{n} · {free} at no cost",
+                                  {{"n", QString::number(count)}, {"free", QString::number(free)}})
+                           : QString::number(count));
   _total->setText(Fmt::money(total, currency));
   _payment->setSelected(d.payment);
   _paidBox->setVisible(d.payment == QLatin1String("partial"));
   if (_paid->text() != d.paidText) _paid->setText(d.paidText);
   _paidCap->setText(::tr("Paid now ({currency})", {{"currency", currency}}));
   const double paid = d.paidNow(total);
-  _accounts->setVisible(paid > 0);
+  // The rows that follow the figures typed do not come and go with them, so "Save stock" does not
+  // move under the pointer as a quantity or an amount is typed: the accounts to pay from show
+  // whenever the way of paying pays now (kept current and measured as they are), and the payable
+  // rows keep their places while the way of paying can leave one.
+  const bool full = d.payment == QLatin1String("full");
+  const bool credit = d.payment == QLatin1String("credit");
+  _accounts->setVisible(!credit);
   if (_accounts->selectedCode() != d.accountCode) _accounts->setSelectedCode(d.accountCode);
   const bool payable = total - paid > 0.009;
-  _payableRow->setVisible(payable);
+  showOrHold(_payableRow, payable, !full);
   _payable->setText(Fmt::money(total - paid, currency));
-  _payableHint->setVisible(payable && d.supplierUid.isEmpty());
+  showOrHold(_payableHint, payable && d.supplierUid.isEmpty(), !full);
   _updatePrices->setChecked(d.updatePrices);
   if (_note->text() != d.note) _note->setText(d.note);
   _save->setBusy(d.saving);

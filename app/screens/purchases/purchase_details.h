@@ -52,6 +52,8 @@ public:
     std::function<void()> pickDate;
     // The lines taking part and their total.
     std::function<int()> count;
+    // How many of them have a cost of 0 typed.
+    std::function<int()> free;
     std::function<double()> total;
     std::function<QString()> currency;
   };

@@ -93,9 +93,11 @@ NumberRule PurchaseEntry::qtyRule() const {
   return NumberRule::stockCount(size, level().name, levels.isEmpty() ? QString() : levels.last().name);
 }
 
-NumberRule PurchaseEntry::costRule() {
+NumberRule PurchaseEntry::costRule() const {
   NumberRule rule;
   rule.name = S("Cost");
+  rule.required = on();
+  rule.blank = S("Enter the cost. Type 0 if it came free.");
   return rule;
 }
 
@@ -126,6 +128,11 @@ double PurchaseEntry::total() const {
 }
 
 bool PurchaseEntry::expired(const QDate& today) const { return expiry.isValid() && expiry < today; }
+
+bool PurchaseEntry::free() const {
+  const std::optional<double> c = costRule().read(cost);
+  return on() && c && *c == 0 && !cost.trimmed().isEmpty();
+}
 
 Row PurchaseEntry::body(const Row& medicine) const {
   Row line;

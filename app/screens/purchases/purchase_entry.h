@@ -53,7 +53,9 @@ public:
   // The rules of the typed figures. A quantity has no minus, stays within the service's
   // 1,000,000,000 smallest units, and makes whole smallest units: a smallest unit is not split.
   NumberRule qtyRule() const;
-  static NumberRule costRule();
+  // The cost of a line that takes part is asked for: a blank cost is stock with no cost at all,
+  // which the books would count as pure profit; 0 is taken when typed.
+  NumberRule costRule() const;
   static NumberRule priceRule();
   // The first of "qty", "cost" and "price" whose text its rule refuses, with the rule's words;
   // none when every figure is taken.
@@ -64,6 +66,8 @@ public:
   // What the line costs, by the rule the stored purchase uses, so the shown total is the stored one.
   double total() const;
   bool expired(const QDate& today) const;
+  // A line that takes part with a cost of 0 typed.
+  bool free() const;
   // The line as the purchase request carries it.
   Row body(const Row& medicine) const;
 

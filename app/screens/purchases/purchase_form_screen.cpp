@@ -348,6 +348,11 @@ PurchaseDetails::Hooks PurchaseFormScreen::detailHooks() {
   h.newSupplier = [this] { newSupplier(); };
   h.pickDate = [this] { pickDate(); };
   h.count = [this] { return int(_lines.used().size()); };
+  h.free = [this] {
+    int n = 0;
+    for (const PurchaseLines::Pair& p : _lines.used()) n += p.second->free() ? 1 : 0;
+    return n;
+  };
   h.total = [this] { return _lines.total(); };
   h.currency = [] { return currency(); };
   return h;
@@ -1011,6 +1016,7 @@ QFuture<bool> PurchaseFormScreen::save() {
 QFuture<void> PurchaseFormScreen::openSave() {
   if (const QString p = problem(); !p.isEmpty()) {
     showToast(this, p, true);
+    showTrouble();
     return Futures::done();
   }
   QPointer<PurchaseFormScreen> self(this);

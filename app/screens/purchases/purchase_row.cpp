@@ -24,6 +24,7 @@
 #include "widgets/forms/number_input.h"
 #include "widgets/forms/field_error.h"
 #include "widgets/badges/pill.h"
+#include "widgets/layout/layout_kit.h"
 #include "widgets/stock_kit.h"
 #include "widgets/text/elide_label.h"
 #include "widgets/theme/app_icons.h"
@@ -269,7 +270,7 @@ PurchaseRow::PurchaseRow(const Row& medicine, PurchaseLines::Line line, Hooks ho
   col->addWidget(_figureWords);
   for (QLineEdit* f : {_qty, _cost, _price}) {
     NumberInput* input = NumberInput::attach(f, f == _qty ? _line->qtyRule()
-                                                : f == _cost ? PurchaseEntry::costRule()
+                                                : f == _cost ? _line->costRule()
                                                              : PurchaseEntry::priceRule());
     input->setSay([this, f](const QString& words) {
       _refused.insert(f, words);
@@ -288,6 +289,7 @@ PurchaseRow::PurchaseRow(const Row& medicine, PurchaseLines::Line line, Hooks ho
   _summary->setWordWrap(true);
   _summary->setProperty("tone", S("ok"));
   col->addWidget(_summary);
+  _costAsked = _line->on();
   _note = new QLabel(this);
   _note->setObjectName(S("purchaseRowNote"));
   _note->setTextFormat(Qt::PlainText);
@@ -515,6 +517,12 @@ void PurchaseRow::sync() {
   setChoices(_unit, units, unit < 0 && !units.isEmpty() ? 0 : unit);
   setText(_cost, e.cost);
   setText(_price, e.price);
+  // A line that takes part asks for its cost. The rule is set anew only when that changes, so the
+  // words a refused save put under the field stay while the rest of the line is typed.
+  if (_costAsked != on) {
+    _costAsked = on;
+    NumberInput::of(_cost)->setRule(e.costRule());
+  }
   _costPrefix->setText(_currency + QLatin1Char(' '));
   _pricePrefix->setText(_currency + QLatin1Char(' '));
   for (QLineEdit* f : {_cost, _price}) {
@@ -533,19 +541,24 @@ void PurchaseRow::sync() {
   _costCap->setText(m ? ::tr("Cost per {level}", {{"level", shownLevelName(level.name)}}) : ::tr("Cost"));
   _priceCap->setText(m ? ::tr("Sale price per {level}", {{"level", shownLevelName(level.name)}}) : ::tr("Sale price"));
 
-  if (m && e.size > 1 && on) {
+  // Each figure of the line in the smallest unit, worked out only from figures their rules
+  // take. The line keeps its place while the medicine is bought in packs, so the cards below do
+  // not move as the quantity comes and goes.
+  if (m && e.size > 1) {
     const QString unit = unitWord();
-    QString text = S("= ") + Fmt::qty(PurchaseEntry::number(e.qty) * e.size) + QLatin1Char(' ') + unit;
-    if (!e.cost.trimmed().isEmpty())
-      text += ::tr(", cost {money} per {unit}",
-                   {{"money", Fmt::money(PurchaseEntry::number(e.cost) / e.size, _currency)}, {"unit", unit}});
-    if (!e.price.trimmed().isEmpty())
-      text += ::tr(", sells at {money} per {unit}",
-                   {{"money", Fmt::money(PurchaseEntry::number(e.price) / e.size, _currency)}, {"unit", unit}});
+    QString text;
+    if (const std::optional<double> q = e.qtyRule().read(e.qty); on && q) {
+      text = S("= ") + Fmt::qty(*q * e.size) + QLatin1Char(' ') + unit;
+      if (const std::optional<double> c = e.costRule().read(e.cost); c && !e.cost.trimmed().isEmpty())
+        text += ::tr(", cost {money} per {unit}", {{"money", Fmt::money(*c / e.size, _currency)}, {"unit", unit}});
+      if (const std::optional<double> p = PurchaseEntry::priceRule().read(e.price);
+          p && !e.price.trimmed().isEmpty())
+        text += ::tr(", sells at {money} per {unit}", {{"money", Fmt::money(*p / e.size, _currency)}, {"unit", unit}});
+    }
     _summary->setText(text);
-    _summary->show();
+    showOrHold(_summary, !text.isEmpty(), true);
   } else {
-    _summary->hide();
+    showOrHold(_summary, false, false);
   }
   if (expired()) {
     _note->setText(::tr("Already expired. Expired stock cannot be received."));

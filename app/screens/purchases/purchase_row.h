@@ -111,6 +111,8 @@ private:
   QString _currency;
   bool _wide = true;
   bool _syncing = false;
+  // Whether the cost field's rule asks for a cost now (the line takes part).
+  bool _costAsked = false;
   QList<int> _columnWidths;
 
   QLabel* _icon;

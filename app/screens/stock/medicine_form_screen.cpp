@@ -38,6 +38,7 @@
 #include "widgets/layout/app_card.h"
 #include "widgets/layout/desk_columns.h"
 #include "widgets/layout/section_header.h"
+#include "widgets/layout/layout_kit.h"
 #include "widgets/stock_kit.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
@@ -434,11 +435,18 @@ double MedicineFormScreen::openingTotal() const {
 
 QString MedicineFormScreen::openingLine() const {
   const PackLevels ls = _packing->levels();
-  bool any = false;
-  for (const PackLevel& l : ls)
-    if (QLineEdit* q = _openQty.value(l.key); q && numOf(q) > 0) any = true;
-  if (ls.size() < 2 || !any) return {};
-  return QStringLiteral("= ") + Fmt::qty(openingTotal()) + QLatin1Char(' ') + shownLevelName(_packing->unit());
+  if (ls.size() < 2) return {};
+  double total = 0;
+  for (const PackLevel& l : ls) {
+    QLineEdit* q = _openQty.value(l.key);
+    if (!q) continue;
+    // No sum is worked out of a count its rule refuses.
+    const std::optional<double> v = NumberInput::of(q)->value();
+    if (!v) return {};
+    total += *v * l.size;
+  }
+  if (!(total > 0)) return {};
+  return QStringLiteral("= ") + Fmt::qty(total) + QLatin1Char(' ') + shownLevelName(_packing->unit());
 }
 
 void MedicineFormScreen::refreshLines() {
@@ -461,7 +469,9 @@ void MedicineFormScreen::refreshLines() {
   }
   const QString line = openingLine();
   _openingTotal->setText(line);
-  _openingTotal->setVisible(!line.isEmpty());
+  // The sum keeps its line while the medicine has levels to sum, so the buttons below stay put as
+  // the first count is typed.
+  showOrHold(_openingTotal, !line.isEmpty(), ls.size() > 1);
 }
 
 void MedicineFormScreen::setExpiry(const QDate& day) {

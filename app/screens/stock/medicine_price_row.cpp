@@ -124,7 +124,10 @@ bool PriceRow::check() {
 QString PriceRow::otherRates(const QLineEdit* field, const PackLevel& level) const {
   const PackLevels ls = _packing->levels();
   if (ls.size() < 2 || field->text().trimmed().isEmpty()) return {};
-  const double per = numOf(field) / level.size;
+  // No rate is worked out of a figure its rule refuses.
+  const std::optional<double> typed = NumberInput::of(field)->value();
+  if (!typed) return {};
+  const double per = *typed / level.size;
   const QString currency = Session::instance().currency();
   QStringList parts;
   for (const PackLevel& l : ls)
@@ -138,6 +141,11 @@ void PriceRow::refresh() {
   const PackLevel sell = _packing->sellLevel();
   const PackLevel buy = _packing->buyLevel();
   _priceBox->setLabel(::tr("Sale price per {level} ({currency}) *", {{"level", shownLevelName(sell.name)}, {"currency", currency}}));
+  // With more than one level the other levels' rates come under the fields as they are typed;
+  // their line is kept meanwhile, so the form below does not move.
+  const bool levels = _packing->levels().size() > 1;
+  _priceBox->setHoldFoot(levels);
+  _costBox->setHoldFoot(levels);
   _priceBox->setHint(otherRates(_price, sell));
   _costBox->setLabel(::tr("Cost per {level} ({currency})", {{"level", shownLevelName(buy.name)}, {"currency", currency}}));
   _costBox->setHint(otherRates(_cost, buy));

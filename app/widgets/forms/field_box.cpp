@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/lang.h"
+#include "widgets/layout/layout_kit.h"
 #include "widgets/theme/app_theme.h"
 
 FieldBox::FieldBox(const QString& label, QWidget* input, QWidget* parent)
@@ -115,6 +116,12 @@ void FieldBox::setCounter(int max, bool shown) {
   refreshFoot();
 }
 
+void FieldBox::setHoldFoot(bool hold) {
+  if (hold == _holdFoot) return;
+  _holdFoot = hold;
+  refreshFoot();
+}
+
 int FieldBox::typedLength() const {
   if (auto* line = qobject_cast<QLineEdit*>(_input)) return int(line->text().size());
   if (auto* text = qobject_cast<QPlainTextEdit*>(_input)) return int(text->toPlainText().size());
@@ -124,7 +131,7 @@ int FieldBox::typedLength() const {
 void FieldBox::refreshFoot() {
   _errorLabel->setText(_error);
   _errorLabel->setVisible(!_error.isEmpty());
-  _hintLabel->setVisible(_error.isEmpty() && !_hintSrc.isEmpty());
+  showOrHold(_hintLabel, _error.isEmpty() && !_hintSrc.isEmpty(), _holdFoot);
   _counter->setVisible(_max > 0 && _counterShown);
   if (_max > 0) _counter->setText(QStringLiteral("%1/%2").arg(typedLength()).arg(_max));
 }

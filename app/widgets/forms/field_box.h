@@ -26,6 +26,9 @@ public:
   void setError(const QString& error);
   // Keeps the text within max characters and, when shown, tells "typed/max" under the input.
   void setCounter(int max, bool shown = true);
+  // Keeps the line under the input while it says nothing, for a hint that comes and goes as the
+  // person types: what stands below the field then stays where it is.
+  void setHoldFoot(bool hold);
   QString error() const { return _error; }
   // Of root's shown fields with an error, the first as read (top to bottom, then left to right)
   // is scrolled into view in its scroll area and gets the focus; none when no field has one.
@@ -46,6 +49,7 @@ private:
   QString _labelSrc, _hintSrc, _error;
   int _max = 0;
   bool _counterShown = false;
+  bool _holdFoot = false;
   QWidget* _input;
   QLabel* _label;
   QLabel* _prefix;

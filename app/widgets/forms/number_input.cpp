@@ -70,7 +70,10 @@ QString NumberRule::judge(const QString& text, bool final) const {
   if (!final && (t == QLatin1String("-") || t == QLatin1String(".") || t == QLatin1String("-.")))
     return t.startsWith(QLatin1Char('-')) && !negative ? below : QString();
   double v = 0;
-  if (!readFigure(t, &v)) return orUsual(notNumber, QStringLiteral("Enter a number, like 35.50"));
+  // A figure taken only whole is not shown a figure with decimals as the way to write one.
+  if (!readFigure(t, &v))
+    return notNumber.isEmpty() && whole ? orUsual(notWhole, QStringLiteral("Enter a whole number"))
+                                        : orUsual(notNumber, QStringLiteral("Enter a number, like 35.50"));
   if (v < 0 && !negative) return below;
   if (whole && v != std::floor(v)) return orUsual(notWhole, QStringLiteral("Enter a whole number"));
   const double top = largestNow ? largestNow() : largest;

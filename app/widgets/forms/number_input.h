@@ -25,7 +25,7 @@ struct NumberRule {
   // stay within the service's limit).
   std::function<double()> largestNow;
   // English words of a screen's own in place of the usual ones, shown through the language.
-  QString notNumber;   // usual: "Enter a number, like 35.50"
+  QString notNumber;   // usual: "Enter a number, like 35.50", or `notWhole`'s words when whole
   QString belowZero;   // usual: "<name> cannot be negative"
   QString tooLarge;    // usual: "<name> cannot be more than <largest>"
   QString notWhole;    // usual: "Enter a whole number"

@@ -1,5 +1,6 @@
 #include "widgets/layout/layout_kit.h"
 
+#include <QLabel>
 #include <QPushButton>
 #include <QWidget>
 
@@ -32,4 +33,27 @@ void amberButtonStyle(QPushButton* b, QSize minimumSize) {
   AppTheme::setProp(b, "kind", QStringLiteral("amber"));
   b->ensurePolished();
   b->setMinimumSize(minimumSize);
+}
+
+void showOrHold(QWidget* w, bool shown, bool hold) {
+  // A widget held before it was ever shown is measured as it will look: in its own style.
+  if (hold) w->ensurePolished();
+  // A line of words held empty still takes the height of one line.
+  if (auto* l = qobject_cast<QLabel*>(w)) {
+    int line = 0;
+    if (hold) {
+      // Measured as the label measures a line of its own.
+      const QRect br = l->fontMetrics().boundingRect(QRect(0, 0, 2000, 2000), Qt::AlignLeft | Qt::TextSingleLine,
+                                                     QStringLiteral("0"));
+      const QMargins m = l->contentsMargins();
+      line = br.height() + 2 * l->margin() + m.top() + m.bottom();
+    }
+    l->setMinimumHeight(line);
+  }
+  QSizePolicy p = w->sizePolicy();
+  if (p.retainSizeWhenHidden() != hold) {
+    p.setRetainSizeWhenHidden(hold);
+    w->setSizePolicy(p);
+  }
+  w->setVisible(shown);
 }

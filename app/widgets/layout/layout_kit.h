@@ -23,3 +23,7 @@ QSize btnSize(const QWidget* w, int width, int height);
 
 // The filled amber look ("New Sale"): amber with dark-brown text, flat, at least `minimumSize`.
 void amberButtonStyle(QPushButton* b, QSize minimumSize = QSize(0, 40));
+
+// Shows `w`, or hides it. A hidden widget whose place is held keeps its room in its layout, so a
+// line that comes and goes as a person types does not move the buttons below it under the pointer.
+void showOrHold(QWidget* w, bool shown, bool hold);
