@@ -90,3 +90,11 @@ bool looksLikeBarcode(const QString& text) {
   const QString t = text.trimmed();
   return t.size() >= 4 && !t.contains(QLatin1Char(' '));
 }
+
+bool isDigitCode(const QString& text) {
+  const QString t = text.trimmed();
+  if (!looksLikeBarcode(t)) return false;
+  for (const QChar c : t)
+    if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+  return true;
+}

@@ -26,3 +26,7 @@ ScanResult addedResult(const QString& levelName, const QString& medicineName);
 // Whether an unmatched search text is worth the failure sound and an "Add" offer: at least four
 // characters after trimming and no space inside.
 bool looksLikeBarcode(const QString& text);
+
+// Whether a text is a code rather than a name: one that looks like a barcode and is made of
+// digits alone. A medicine made from such a text takes it as its barcode, not as its name.
+bool isDigitCode(const QString& text);

@@ -34,6 +34,7 @@
 #include "screens/selling/sale_receipt_screen.h"
 #include "screens/selling/save_bill_button.h"
 #include "screens/shared/pay_account_chips.h"
+#include "screens/stock/medicine_form_screen.h"
 #include "screens/shared/seg_buttons.h"
 #include "selling/bill_book.h"
 #include "selling/cart_model.h"
@@ -433,6 +434,35 @@ private slots:
     QTest::mouseClick(save, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(savedView(), 15000);
     QCOMPARE(Seed::count(stored), before + 1);
+  }
+
+  // "New medicine" takes the search text as the new medicine's name, but a code entered that
+  // matched nothing, or a text of digits alone, is its barcode.
+  void newMedicineTakesACodeAsTheBarcode_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("enter");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("barcode");
+    QTest::newRow("an unknown code entered") << "AB-44017" << true << "" << "AB-44017";
+    QTest::newRow("digits typed") << "4006381333931" << false << "" << "4006381333931";
+    QTest::newRow("a name typed") << "Zinc Drops" << false << "Zinc Drops" << "";
+  }
+  void newMedicineTakesACodeAsTheBarcode() {
+    QFETCH(QString, typed);
+    QFETCH(bool, enter);
+    QFETCH(QString, name);
+    QFETCH(QString, barcode);
+    open();
+    typeSearch(typed);
+    if (enter) {
+      QTest::keyClick(pos->searchField()->edit(), Qt::Key_Return);
+      QTRY_COMPARE(toast(), S("No medicine with barcode ") + typed);
+    }
+    QVERIFY2(app->click(S("newMedicine")), qPrintable(app->lastMiss()));
+    MedicineFormScreen* medicine = nullptr;
+    QTRY_VERIFY((medicine = qobject_cast<MedicineFormScreen*>(app->pageOverShell())));
+    QCOMPARE(medicine->nameEdit()->text(), name);
+    QCOMPARE(asStr(medicine->body().value("sku")), barcode);
   }
 
   // The unknown code's "Add" waits for an answer only while the code is the counter's last word.

@@ -1005,6 +1005,35 @@ private slots:
     QCOMPARE(form->searchField()->text(), S("Zinc Drops"));
   }
 
+  // 'Add "<code>" as new medicine' under a search that found nothing takes a code entered that
+  // matched nothing, or a text of digits alone, as the new medicine's barcode; any other text
+  // as its name.
+  void addAsNewTakesACodeAsTheBarcode_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("enter");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("barcode");
+    QTest::newRow("a scanned code") << "1234567890128" << true << "" << "1234567890128";
+    QTest::newRow("a code of letters entered") << "AB-44017" << true << "" << "AB-44017";
+    QTest::newRow("digits typed") << "8965555" << false << "" << "8965555";
+    QTest::newRow("a name typed") << "Zinc Drops" << false << "Zinc Drops" << "";
+  }
+  void addAsNewTakesACodeAsTheBarcode() {
+    QFETCH(QString, typed);
+    QFETCH(bool, enter);
+    QFETCH(QString, name);
+    QFETCH(QString, barcode);
+    PurchaseFormScreen* form = open();
+    typeInto(form->searchField()->edit(), typed);
+    if (enter) QTest::keyClick(form->searchField()->edit(), Qt::Key_Return);
+    QTRY_COMPARE(form->shownRows().size(), 0);
+    QVERIFY2(app->click(S("purchaseAddAsNew")), qPrintable(app->lastMiss()));
+    MedicineFormScreen* medicine = nullptr;
+    QTRY_VERIFY((medicine = qobject_cast<MedicineFormScreen*>(app->pageOverShell())));
+    QCOMPARE(medicine->nameEdit()->text(), name);
+    QCOMPARE(asStr(medicine->body().value("sku")), barcode);
+  }
+
   void narrowBarWaitsForAQuantity() {
     app->resize(QSize(420, 600));
     PurchaseFormScreen* form = open();

@@ -309,7 +309,13 @@ QWidget* PurchaseFormScreen::buildRowsPanel(QWidget* parent) {
   _addAsNew->setProperty("kind", S("outline"));
   _addAsNew->setProperty("mayElide", true);
   _addAsNew->setAutoDefault(false);
-  connect(_addAsNew, &QPushButton::clicked, this, [this] { newMedicine(); });
+  connect(_addAsNew, &QPushButton::clicked, this, [this] {
+    // A code scanned or typed that matched nothing is the new medicine's barcode, not its name.
+    settleTyped();
+    const QString q = _query.trimmed();
+    if (q == _unknownCode || isDigitCode(q)) newMedicine(q);
+    else newMedicine();
+  });
   _emptyAll = new EmptyState(S("medicine"), S("Nothing found"), QString(), _addAsNew, _listStack);
   _emptyAll->setObjectName(S("purchaseEmptyAll"));
   _listStack->addWidget(_emptyAll);
@@ -876,6 +882,7 @@ void PurchaseFormScreen::handleCode(const QString& raw, bool fromBox) {
     return;
   }
   if (fromBox && !looksLikeBarcode(code)) return;
+  _unknownCode = code;
   Beep::bad();
   QPointer<PurchaseFormScreen> self(this);
   if (can("medicines.add"))

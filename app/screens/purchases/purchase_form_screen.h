@@ -136,6 +136,8 @@ private:
   std::optional<QString> _typed;
   int _typedCount = 0;
   QString _query;
+  // The last code scanned or entered that matched no medicine.
+  QString _unknownCode;
   QString _filter = QStringLiteral("all");
   // How many rows the list shows: those in view and a little beyond.
   int _shown = 0;

@@ -979,6 +979,7 @@ void PosScreen::scanned(const QString& code) {
 
 void PosScreen::unknownCode(const QString& text) {
   const bool code = looksLikeBarcode(text);
+  if (code) _unknownCode = text.trimmed();
   if (code && can("medicines.add")) {
     QPointer<PosScreen> self(this);
     ToastHost* host = ToastHost::of(this);
@@ -1036,7 +1037,9 @@ void PosScreen::scan() {
 
 void PosScreen::newMedicineHere() {
   Row initial;
-  if (!_query.isEmpty()) initial.insert(S("name"), _query);
+  // A code scanned or typed that matched nothing is the new medicine's barcode, not its name.
+  if (!_query.isEmpty())
+    initial.insert(_query == _unknownCode || isDigitCode(_query) ? S("sku") : S("name"), _query);
   Pages::open(this, PageId::newMedicine, PageArgs::startingWith(initial)).then(this, [this] {
     if (shown()) load(true);
   });

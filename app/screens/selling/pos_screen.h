@@ -201,6 +201,8 @@ private:
   QList<std::shared_ptr<QPromise<void>>> _loadWaiters;
   std::optional<ApiException> _loadError;
   QString _query;
+  // The last code scanned or entered that matched no medicine.
+  QString _unknownCode;
   QStringList _topSellers;
   QSet<QString> _saving;
   QHash<QString, QString> _errors;
