@@ -319,6 +319,40 @@ private slots:
     QVERIFY(app->toastIsError());
   }
 
+  // The count is a form of two fields: Enter in the count goes on to the note, and Enter in the
+  // note, the last field, saves, as the buttons do, at either width.
+  void countGoesOnWithEnter_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wide") << QSize(1366, 820);
+    QTest::newRow("narrow") << QSize(420, 600);
+  }
+  void countGoesOnWithEnter() {
+    QFETCH(QSize, size);
+    signInAs(QStringLiteral("owner"));
+    app->resize(size);
+    const QString med = Seed::medicine(QStringLiteral("Panadol"));
+    const QString b = Seed::batch(med, 12, Seed::day(30), 0, 5, QStringLiteral("B1"));
+    BatchSheet* sheet = openSheet(batchRow("B1"));
+    QVERIFY2(sheet, qPrintable(app->lastMiss()));
+    QTest::mouseClick(sheet->countButton(), Qt::LeftButton);
+    CountDialog* dialog = nullptr;
+    QTRY_VERIFY((dialog = openWindow<CountDialog>()));
+    // The dialog takes the keys, as a desktop gives them to a window that opens over another.
+    dialog->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(dialog));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog->qtyField()));
+    app->type(QStringLiteral("10"));
+    app->key(Qt::Key_Return);
+    QCOMPARE(app->focus(), static_cast<QWidget*>(dialog->noteField()));
+    QCOMPARE(dialog->qtyField()->text(), QStringLiteral("10"));
+    app->type(QStringLiteral("Two broken"));
+    app->key(Qt::Key_Return);
+    QTRY_COMPARE(app->toastText(), QStringLiteral("Stock count saved."));
+    QCOMPARE(Seed::stockOf(b), 10.0);
+    QCOMPARE(
+        Seed::count(QStringLiteral("SELECT COUNT(*) FROM stock_moves WHERE batch_uid = ? AND ref = 'Two broken'"), {b}), 1);
+  }
+
   void count_data() {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("toast");

@@ -16,6 +16,7 @@
 #include "services/api_client.h"
 #include "services/session.h"
 #include "widgets/forms/number_input.h"
+#include "widgets/forms/enter_moves_focus.h"
 #include "widgets/forms/field_error.h"
 #include "widgets/feedback/toast_host.h"
 #include "widgets/layout/app_card.h"
@@ -245,6 +246,11 @@ CountDialog::CountDialog(const Row& batch, QWidget* parent) : QDialog(parent), _
   _confirm = new QPushButton(this);
   _confirm->setProperty("kind", QStringLiteral("primary"));
   dialogButtons(this, column, _cancel, _confirm);
+  // Enter in the count goes on to the note, as on every form; Enter in the note, the last field,
+  // saves.
+  new EnterMovesFocus(this);
+  EnterMovesFocus::setSubmits(_note);
+  connect(_note, &QLineEdit::returnPressed, this, &CountDialog::accept);
   retranslate();
 }
 
