@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
+#include <functional>
 #include <memory>
 
 #include "core/futures.h"
@@ -544,7 +545,7 @@ private slots:
     const QString code = fake().emailCode(S("sara@shop.pk"));
     QTRY_COMPARE(app->focus(), static_cast<QWidget*>(reset->codeEdit()));
     app->type(code.left(5));
-    app->key(Qt::Key_Return);
+    app->key(Qt::Key_Tab);
     QCOMPARE(app->focus(), static_cast<QWidget*>(reset->passwordField()->edit()));
     app->type(S("newpass1"));
     app->key(Qt::Key_Return);
@@ -556,6 +557,108 @@ private slots:
     app->type(code.right(1));
     QCOMPARE(reset->codeEdit()->text(), code);
     QCOMPARE(reset->passwordField()->text(), S("newpass1"));
+  }
+
+  // Enter on a code not yet whole stays in it and says the code needs its digits, rather than
+  // moving on in silence and taking the digits still to come into the password; the words go
+  // once the digits are in, and Enter then goes on. The same on the new shop's code.
+  void enterOnAShortCodeSaysSo_data() {
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("reset, wide") << "reset" << QSize(1366, 820);
+    QTest::newRow("reset, narrow") << "reset" << QSize(420, 600);
+    QTest::newRow("new shop") << "register" << QSize(1366, 820);
+  }
+  void enterOnAShortCodeSaysSo() {
+    QFETCH(QString, page);
+    QFETCH(QSize, size);
+    start(QString(), size);
+    const QString words = S("Enter the 6-digit code from the email.");
+    QLineEdit* code = nullptr;
+    QLineEdit* next = nullptr;
+    std::function<QString()> said;
+    if (page == QLatin1String("reset")) {
+      fake().addOwner(S("sara@shop.pk"), S("oldpass1"), S("Sara"), S("Shifa"));
+      ResetPasswordScreen* reset = openReset(S("sara@shop.pk"));
+      QVERIFY(reset);
+      code = reset->codeEdit();
+      next = reset->passwordField()->edit();
+      said = [reset] { return reset->errorText(); };
+    } else {
+      RegisterScreen* reg = openRegister(true);
+      QVERIFY(reg);
+      fill(reg, S("sara@shop.pk"));
+      QTest::mouseClick(reg->codeButton(), Qt::LeftButton);
+      QTRY_COMPARE(reg->sentTo(), S("sara@shop.pk"));
+      code = reg->codeEdit();
+      next = reg->passwordField()->edit();
+      said = [reg] { return reg->codeError(); };
+    }
+    const QString sent = fake().emailCode(S("sara@shop.pk"));
+    code->setFocus(Qt::OtherFocusReason);
+    QTRY_COMPARE(app->focus(), static_cast<QWidget*>(code));
+    app->type(sent.left(3));
+    app->key(Qt::Key_Return);
+    QCOMPARE(app->focus(), static_cast<QWidget*>(code));
+    QCOMPARE(said(), words);
+    app->type(sent.mid(3));
+    QCOMPARE(code->text(), sent);
+    QCOMPARE(said(), QString());
+    app->key(Qt::Key_Return);
+    QCOMPARE(app->focus(), static_cast<QWidget*>(next));
+    QVERIFY(fake().requestsTo(S("/auth/reset-password")).isEmpty());
+  }
+
+  // Words under an e-mail address go once it is corrected, not only at the next send.
+  void aCorrectedAddressLosesItsWords_data() {
+    QTest::addColumn<QString>("page");
+    QTest::newRow("forgotten password") << "forgot";
+    QTest::newRow("sign-in") << "login";
+    QTest::newRow("new shop") << "register";
+  }
+  void aCorrectedAddressLosesItsWords() {
+    QFETCH(QString, page);
+    start();
+    QLineEdit* email = nullptr;
+    std::function<QString()> said;
+    if (page == QLatin1String("forgot")) {
+      ForgotPasswordScreen* forgot = openForgot(S("sara@shop"));
+      QVERIFY(forgot);
+      QVERIFY(app->click(S("sendCodeButton")));
+      email = forgot->emailEdit();
+      said = [forgot] { return forgot->fieldError(); };
+    } else if (page == QLatin1String("login")) {
+      QVERIFY2(app->fill(S("emailField"), S("sara@shop")), qPrintable(app->lastMiss()));
+      QVERIFY2(app->fill(S("passwordField"), S("secret1")), qPrintable(app->lastMiss()));
+      QVERIFY(app->click(S("signInButton")));
+      email = login()->emailField()->edit();
+      said = [this] { return login()->emailError(); };
+    } else {
+      RegisterScreen* reg = openRegister(false);
+      QVERIFY(reg);
+      fill(reg, S("sara@shop"));
+      QTest::mouseClick(reg->submitButton(), Qt::LeftButton);
+      email = reg->emailEdit();
+      said = [reg] { return reg->emailError(); };
+    }
+    QTRY_COMPARE(said(), S("Enter a valid email"));
+    email->setFocus(Qt::OtherFocusReason);
+    email->end(false);
+    QTest::keyClicks(email, S(".p"));
+    QCOMPARE(said(), QString());
+    // Roman Urdu's words go the same way.
+    Lang::instance().set(S("ur")).waitForFinished();
+    struct English {
+      ~English() { Lang::instance().set(S("en")).waitForFinished(); }
+    } back;
+    email->setText(S("sara"));
+    if (page == QLatin1String("forgot")) QVERIFY(app->click(S("sendCodeButton")));
+    else if (page == QLatin1String("login")) QVERIFY(app->click(S("signInButton")));
+    else QVERIFY(app->click(S("createShopSubmit")));
+    QTRY_VERIFY(!said().isEmpty());
+    email->end(false);
+    QTest::keyClicks(email, S("@shop.pk"));
+    QCOMPARE(said(), QString());
   }
 
   // A refused code takes the next keys in the code field, not in a button.

@@ -87,7 +87,13 @@ LoginScreen::LoginScreen(QWidget* parent) : QWidget(parent) {
   _errorBox->hide();
   col->addWidget(_errorBox);
 
-  _email = new TextField(QStringLiteral("Email"), QStringLiteral("at_sign"));
+  // Looser than the account forms' rule on purpose: an "@" and a "." anywhere.
+  _email = new TextField(QStringLiteral("Email"), QStringLiteral("at_sign"), [](const QString& text) {
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return QStringLiteral("Enter your email");
+    if (!t.contains(QLatin1Char('@')) || !t.contains(QLatin1Char('.'))) return QStringLiteral("Enter a valid email");
+    return QString();
+  });
   _email->setObjectName(QStringLiteral("emailBlock"));
   QLineEdit* email = _email->edit();
   email->setObjectName(QStringLiteral("emailField"));
@@ -183,14 +189,7 @@ void LoginScreen::showEvent(QShowEvent* e) {
 
 QString LoginScreen::emailError() const { return _email->error().isEmpty() ? QString() : ::tr(_email->error()); }
 
-bool LoginScreen::checkEmail() {
-  // Looser than the account forms' rule on purpose: an "@" and a "." anywhere.
-  const QString t = _email->text().trimmed();
-  if (t.isEmpty()) _email->setError(QStringLiteral("Enter your email"));
-  else if (!t.contains(QLatin1Char('@')) || !t.contains(QLatin1Char('.'))) _email->setError(QStringLiteral("Enter a valid email"));
-  else _email->setError(QString());
-  return _email->error().isEmpty();
-}
+bool LoginScreen::checkEmail() { return _email->validate(); }
 
 void LoginScreen::setBusy(bool busy) {
   _busy = busy;

@@ -35,6 +35,7 @@
 #include "widgets/theme/app_theme.h"
 
 namespace {
+const char* const kShortCode = "Enter the 6-digit code from the email.";
 QString S(const char* latin) { return QString::fromLatin1(latin); }
 
 // Two fields side by side from this form width, one below the other under it.
@@ -150,7 +151,15 @@ RegisterScreen::RegisterScreen(QWidget* parent) : QWidget(parent) {
   codeCol->addLayout(codeLine);
   _codeLine = plain(S("codeLine"), "muted");
   codeCol->addWidget(_codeLine);
-  connect(_code, &QLineEdit::textChanged, this, [this] { _refresh(); });
+  connect(_code, &QLineEdit::textChanged, this, [this] {
+    // The words about a short code go once its six digits are in.
+    if (_codeReady() && _codeError == QLatin1String(kShortCode)) _codeError.clear();
+    _refresh();
+  });
+  connect(_code, &CodeField::incomplete, this, [this] {
+    _codeError = S(kShortCode);
+    _refresh();
+  });
 
   _password = new PasswordField(S("Password"), passwordRule, S("next"), {}, true);
   _password->setObjectName(S("registerPassword"));
@@ -287,6 +296,11 @@ void RegisterScreen::_startWait(int seconds) {
 }
 
 void RegisterScreen::_emailChanged() {
+  // The words about the address go once it is mended.
+  if (!_emailError.isEmpty() && emailRule(_email->text()).isEmpty()) {
+    _emailError.clear();
+    _refresh();
+  }
   if (_sentTo.isEmpty() || _email->text().trimmed().toLower() == _sentTo) return;
   _wait->stop();
   _secondsLeft = 0;

@@ -20,6 +20,7 @@
 #include "widgets/theme/app_theme.h"
 
 namespace {
+const char* const kShortCode = "Enter the 6-digit code from the email.";
 QString S(const char* latin) { return QString::fromLatin1(latin); }
 }  // namespace
 
@@ -33,6 +34,17 @@ ResetPasswordScreen::ResetPasswordScreen(const QString& email, QWidget* parent) 
   _code = new CodeField();
   _code->setObjectName(S("resetCodeField"));
   auto* codeBox = new FieldBox(S("Email code"), _code);
+  connect(_code, &CodeField::incomplete, this, [this] {
+    _error = S(kShortCode);
+    refresh();
+  });
+  // The words about a short code go once its six digits are in.
+  connect(_code, &QLineEdit::textChanged, this, [this] {
+    if (_code->text().size() == CodeField::kLength && _error == QLatin1String(kShortCode)) {
+      _error.clear();
+      refresh();
+    }
+  });
   _password = new PasswordField(S("New password (6 or more characters)"), passwordRule, S("next"), {}, true);
   _password->setObjectName(S("resetNewPassword"));
   _confirm = new PasswordField(
@@ -95,7 +107,7 @@ void ResetPasswordScreen::_submit() {
   if (_busy) return;
   if (QWidget* f = focusWidget()) f->clearFocus();
   if (_code->text().size() != CodeField::kLength) {
-    _error = S("Enter the 6-digit code from the email.");
+    _error = S(kShortCode);
     refresh();
     _code->setFocus(Qt::OtherFocusReason);
     return;

@@ -93,6 +93,10 @@ StaffSheet::StaffSheet(const Row& account, QWidget* parent)
   _email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
   _emailBox = new FieldBox(S("Email (to sign in)"), _email);
   col->addWidget(_emailBox);
+  // The words about the address go once it is mended.
+  connect(_email, &QLineEdit::textEdited, this, [this](const QString& t) {
+    if (!_emailBox->error().isEmpty() && emailRule(t).isEmpty()) _emailBox->setError(QString());
+  });
   const bool editing = _isEdit;
   _password = new PasswordField(editing ? S("New password (leave empty to keep)") : S("Password (6 or more characters)"),
                                 [editing](const QString& t) { return passwordCheck(t, editing); }, S("next"), {}, true);

@@ -1,5 +1,7 @@
 #include "widgets/forms/code_field.h"
 
+#include "widgets/forms/enter_moves_focus.h"
+
 CodeField::CodeField(QWidget* parent) : QLineEdit(parent) {
   setObjectName(QStringLiteral("codeField"));
   setPlaceholderText(QStringLiteral("000000"));
@@ -11,6 +13,13 @@ CodeField::CodeField(QWidget* parent) : QLineEdit(parent) {
   f.setLetterSpacing(QFont::AbsoluteSpacing, 12);
   setFont(f);
   connect(this, &QLineEdit::textChanged, this, &CodeField::sanitize);
+  // Enter on a code not yet whole is this field's own: it stays, and says so through incomplete().
+  const auto mark = [this] { EnterMovesFocus::setSubmits(this, text().size() < kLength); };
+  connect(this, &QLineEdit::textChanged, this, mark);
+  mark();
+  connect(this, &QLineEdit::returnPressed, this, [this] {
+    if (text().size() < kLength) emit incomplete();
+  });
 }
 
 void CodeField::sanitize(const QString& text) {

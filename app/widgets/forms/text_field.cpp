@@ -42,6 +42,11 @@ TextField::TextField(const QString& label, const QString& icon, FormRule rule, Q
   column->addWidget(_edit);
   column->addWidget(_error);
   setFocusProxy(_edit);
+  // Words the rule gave go once the text is mended, not only at the next check: a corrected
+  // address is not still told it is wrong.
+  connect(_edit, &QLineEdit::textEdited, this, [this](const QString& text) {
+    if (!error().isEmpty() && _rule && _rule(text).isEmpty()) setError(QString());
+  });
   retranslate();
 }
 

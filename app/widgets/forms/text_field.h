@@ -9,7 +9,8 @@ class QLineEdit;
 
 // A labelled one-line entry of the forms: the icon and the translated label above the field,
 // then the field, then its FieldError. validate() runs the rule and marks the field; a message
-// can also be set from outside (a check of the screen's own).
+// can also be set from outside (a check of the screen's own). Once the text is edited into one
+// the rule takes, the message goes.
 class TextField : public QWidget {
   Q_OBJECT
 public:
