@@ -78,7 +78,7 @@ private slots:
     QTest::newRow("pager page") << wide << S("pager page") << S("Safha 1 / 1");
     QTest::newRow("receipt note hint") << wide << S("receipt note") << S("Misaal ke taur par: Shukriya. Jald sehatyab hon.");
     QTest::newRow("receipt note label") << wide << S("receipt_note label") << S("Receipt par note");
-    QTest::newRow("sales tax label") << narrow << S("tax_percent label") << S("Sales tax ki sharah %");
+    QTest::newRow("sales tax label") << narrow << S("tax_percent label") << S("Sales tax ki sharah % *");
     QTest::newRow("medicine out of stock") << narrow << S("out of stock") << S("Khatam");
     QTest::newRow("open quotations") << wide << S("open quotations") << S("Khula");
     QTest::newRow("walk-in customer") << wide << S("walk-in customer") << S("Aam gahak");

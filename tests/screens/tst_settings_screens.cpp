@@ -225,8 +225,39 @@ private slots:
     QCOMPARE(stored.value(S("tax_percent")), S("7.5"));
     QCOMPARE(stored.value(S("expiry_alert_days")), S("30"));
     QVERIFY(!stored.value(S("profile_at")).isEmpty());
+    // The fields show what was saved, not what was typed before it was cleaned.
+    QCOMPARE(form->nameEdit()->text(), S("Al Shifa Pharmacy"));
+    QCOMPARE(form->ownerEdit()->text(), S("Sara Khan"));
+    QCOMPARE(form->phoneEdit()->text(), S("0300 1234567"));
+    QCOMPARE(form->addressEdit()->toPlainText(), S("Main  Road"));
+    QCOMPARE(form->currencyEdit()->text(), S("PKR"));
+    QCOMPARE(form->taxEdit()->text(), S("7.5"));
     QCOMPARE(ShopForm::_taxText(5.0), S("5"));
     QCOMPARE(ShopForm::_taxText(12.25), S("12.25"));
+  }
+
+  // Every field the profile cannot be saved without says so in its label, as on every form; the
+  // address and the receipt note may stay empty. The same after a switch to Roman Urdu.
+  void requiredFieldsAreMarked() {
+    signInAs(S("owner"));
+    auto* page = openPage<SettingsScreen>(PageId::settings);
+    ShopForm* form = page->shopForm();
+    const auto labels = [form] {
+      QStringList out;
+      for (const char* key : {"shop_name", "owner_name", "phone", "address", "currency", "tax_percent",
+                              "expiry_alert_days", "receipt_note"})
+        out << form->box(S(key))->labelLabel()->text();
+      return out;
+    };
+    QCOMPARE(labels(), (QStringList{"Shop name *", "Owner name *", "Phone (on receipts) *", "Address (on receipts)",
+                                    "Currency *", "Sales tax % *", "Expiry alert (days) *", "Receipt note"}));
+    Lang::instance().set(S("ur")).waitForFinished();
+    struct English {
+      ~English() { Lang::instance().set(S("en")).waitForFinished(); }
+    } back;
+    QTRY_COMPARE(labels().at(2), ::tr("Phone (on receipts)") + S(" *"));
+    QVERIFY(labels().at(2) != S("Phone (on receipts) *"));
+    QVERIFY(!labels().at(3).endsWith(S("*")));
   }
 
   // A shop name with characters that steer the writing direction shows without them in its

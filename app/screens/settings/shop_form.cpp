@@ -10,6 +10,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "core/lang.h"
 #include "services/session.h"
@@ -113,6 +114,9 @@ ShopForm::ShopForm(QWidget* parent) : AppCard(nullptr, parent) {
   FieldBox* alert = boxed("expiry_alert_days", "Expiry alert (days)", _alert, "alarm");
   alert->setHint(S("Batches expiring within this many days show a red alert. 7 to 365."));
   col->addWidget(alert);
+  // Every field but the address and the receipt note must be filled to save.
+  for (const char* key : {"shop_name", "owner_name", "phone", "currency", "tax_percent", "expiry_alert_days"})
+    _boxes.value(S(key))->setRequired(true);
   FieldBox* note = boxed("receipt_note", "Receipt note", _note, nullptr);
   note->setCounter(255, false);
   col->addWidget(note);
@@ -137,6 +141,23 @@ void ShopForm::retranslate() {
 void ShopForm::changeEvent(QEvent* e) {
   if (e->type() == QEvent::LanguageChange) retranslate();
   AppCard::changeEvent(e);
+}
+
+void ShopForm::showSaved() {
+  const Session& s = Session::instance();
+  const Row shop = s.shop();
+  const auto put = [](QLineEdit* e, const QString& stored) {
+    if (StoredText::of(e) != stored) StoredText::show(e, stored);
+  };
+  put(_name, s.setting(S("shop_name")));
+  put(_owner, shop.value(S("owner_name")).toString());
+  put(_phone, shop.value(S("phone")).toString());
+  put(_currency, s.currency());
+  put(_tax, _taxText(s.taxPercent()));
+  put(_alert, QString::number(s.expiryAlertDays()));
+  for (const auto& [field, stored] : {std::pair{_address, shop.value(S("address")).toString()},
+                                      std::pair{_note, shop.value(S("receipt_note")).toString()}})
+    if (StoredText::of(field) != stored) StoredText::show(field, stored);
 }
 
 bool ShopForm::validate() {
@@ -181,6 +202,8 @@ void ShopForm::_save_() {
       .then(this,
             [self] {
               if (!self) return;
+              // The fields show what was saved: a name's runs of spaces folded, the ends trimmed.
+              self->showSaved();
               showToast(self, Session::instance().isOnlineMode()
                                   ? ::tr(S("Shop profile saved. It is sent online on the next sync."))
                                   : ::tr(S("Shop profile saved on this device.")));

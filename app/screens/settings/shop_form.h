@@ -43,6 +43,8 @@ private:
   void retranslate();
   bool validate();
   void _save_();
+  // Puts what is stored now into the fields that read otherwise.
+  void showSaved();
   bool _busy = false;
   QLineEdit* _name;
   QLineEdit* _owner;

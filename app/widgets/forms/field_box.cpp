@@ -136,8 +136,13 @@ void FieldBox::refreshFoot() {
   if (_max > 0) _counter->setText(QStringLiteral("%1/%2").arg(typedLength()).arg(_max));
 }
 
+void FieldBox::setRequired(bool required) {
+  _required = required;
+  retranslate();
+}
+
 void FieldBox::retranslate() {
-  _label->setText(::tr(_labelSrc));
+  _label->setText(::tr(_labelSrc) + (_required ? QStringLiteral(" *") : QString()));
   _label->setVisible(!_labelSrc.isEmpty());
   _hintLabel->setText(::tr(_hintSrc));
   refreshFoot();

@@ -15,6 +15,8 @@ public:
   FieldBox(const QString& label, QWidget* input, QWidget* parent = nullptr);
 
   void setLabel(const QString& label);
+  // A field the form cannot be saved without: its label ends in " *", as on every form.
+  void setRequired(bool required);
   void setPrefix(const QString& prefix);
   // An icon before the input instead of a text prefix.
   void setPrefixPixmap(const QPixmap& pixmap);
@@ -47,6 +49,7 @@ private:
   void refreshFoot();
   int typedLength() const;
   QString _labelSrc, _hintSrc, _error;
+  bool _required = false;
   int _max = 0;
   bool _counterShown = false;
   bool _holdFoot = false;
