@@ -32,6 +32,7 @@
 #include "screens/settings/staff_sheet.h"
 #include "screens/shell/app_drawer.h"
 #include "screens/shell/home_shell.h"
+#include "services/api_client.h"
 #include "services/session.h"
 #include "support/app_window.h"
 #include "support/fake_service.h"
@@ -644,6 +645,81 @@ private slots:
     QVERIFY(page->box(S("customers"))->isChecked());
     QVERIFY(page->dirty());
     QVERIFY(app->find(S("rolesSaveBar")));
+  }
+
+  // A shop made on the service starts with the rights the staff roles are given: managers every
+  // right, cashiers selling, quotations, customers and inventory with add and edit, the price,
+  // discount and udhaar, no deletes and no costs. A cashier added then can work.
+  void aNewShopsRolesStartWithTheirRights() {
+    signInAs(S("owner"), S("online"));
+    auto* page = openPage<RolesScreen>(PageId::roles);
+    QTRY_VERIFY(page->sets().has_value());
+    QCOMPARE(page->sets()->value(S("manager")).size(), Perms::all().size());
+    QCOMPARE(sorted(page->sets()->value(S("cashier"))),
+             sorted(QSet<QString>{"sales", "sales.add", "quotations", "quotations.add", "customers", "customers.add",
+                                  "customers.edit", "inventory", "inventory.edit", "sale.price", "sale.discount",
+                                  "sale.udhaar"}));
+    QVERIFY(page->box(S("sales"))->isChecked());
+    QVERIFY(!page->box(S("sales.delete"))->isChecked());
+    QVERIFY(!page->box(S("cost.view"))->isChecked());
+    QVERIFY(!page->findChild<NoticeBox*>(S("rolesNoRightsNotice"))->isVisible());
+    // A cashier added to the team takes the cashier's rights, and can sell.
+    const Outcome added = settle(ApiClient::instance().post(
+        S("/team"),
+        QVariantMap{{"name", "Zara"}, {"email", "zara@shifa.pk"}, {"password", kPassword}, {"role", "cashier"}}));
+    QVERIFY2(added.ok, qPrintable(added.message));
+    const FakeService::User* zara = fake().user(S("zara@shifa.pk"));
+    QVERIFY(zara);
+    QVERIFY(Perms::effective(S("cashier"), zara->perms).contains(S("sales.add")));
+    QVERIFY(!Perms::effective(S("cashier"), zara->perms).contains(S("cost.view")));
+  }
+
+  // A role whose staff can open nothing is said so on the page, as saved, in either language and
+  // at either width; ticking a module and saving takes the words away.
+  void aRoleWithNoRightIsSaidSo_data() {
+    QTest::addColumn<QStringList>("manager");
+    QTest::addColumn<QStringList>("cashier");
+    QTest::addColumn<QString>("words");
+    QTest::newRow("cashier with nothing")
+        << FakeService::newShopManager() << QStringList{}
+        << "A cashier who signs in can open nothing: no module is ticked for cashiers.";
+    QTest::newRow("cashier with counter rights only")
+        << FakeService::newShopManager() << QStringList{"sale.price", "sale.discount"}
+        << "A cashier who signs in can open nothing: no module is ticked for cashiers.";
+    QTest::newRow("manager with a counter right only")
+        << QStringList{"cost.view"} << QStringList{"sales"}
+        << "A manager who signs in can open nothing: no module is ticked for managers.";
+    QTest::newRow("both") << QStringList{"cost.view"} << QStringList{}
+                          << "A manager who signs in can open nothing: no module is ticked for managers.\n"
+                             "A cashier who signs in can open nothing: no module is ticked for cashiers.";
+  }
+  void aRoleWithNoRightIsSaidSo() {
+    QFETCH(QStringList, manager);
+    QFETCH(QStringList, cashier);
+    QFETCH(QString, words);
+    signInAs(S("owner"), S("online"));
+    fake().setShopRoles(shopId(), manager, cashier);
+    auto* page = openPage<RolesScreen>(PageId::roles);
+    QTRY_VERIFY(page->sets().has_value());
+    NoticeBox* notice = nullptr;
+    QTRY_VERIFY((notice = page->findChild<NoticeBox*>(S("rolesNoRightsNotice"))));
+    QVERIFY(notice->isVisible());
+    QCOMPARE(notice->textLabel()->text(), words);
+    for (const QSize size : {QSize(420, 600), QSize(1366, 820)}) {
+      app->resize(size);
+      Lang::instance().set(S("ur")).waitForFinished();
+      QTRY_COMPARE_WITH_TIMEOUT(languageFaults(app->window()), QStringList(), 10000);
+      QTRY_VERIFY((notice = page->findChild<NoticeBox*>(S("rolesNoRightsNotice"))) && notice->isVisible());
+      Lang::instance().set(S("en")).waitForFinished();
+    }
+    // Ticked and saved, each role can open something: the words go.
+    for (const char* role : {"manager", "cashier"}) {
+      QTest::mouseClick(page->roleButton(S(role)), Qt::LeftButton);
+      if (!page->box(S("reports"))->isChecked()) QTest::mouseClick(page->box(S("reports")), Qt::LeftButton);
+    }
+    QTest::mouseClick(page->saveButton(), Qt::LeftButton);
+    QTRY_COMPARE(app->toastText(), S("Saved. Staff see the change the next time their app checks in."));
+    QTRY_VERIFY(!page->findChild<NoticeBox*>(S("rolesNoRightsNotice"))->isVisible());
   }
 
   void managerReadsOnly() {

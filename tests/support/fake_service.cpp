@@ -252,6 +252,7 @@ FakeService::User FakeService::addOwner(const QString& email, const QString& pas
                {QStringLiteral("receipt_note"), QString()}, {QStringLiteral("tax_percent"), 0},
                {QStringLiteral("expiry_alert_days"), 60},   {QStringLiteral("reorder_default"), 10}};
   addShop(s);
+  setShopRoles(s.id, newShopManager(), newShopCashier());
   User u;
   u.email = email;
   u.password = password;

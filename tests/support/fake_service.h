@@ -118,6 +118,11 @@ public:
   // setOldPermissions the reply takes the older form: {"perms": [{key, on}]} of the modules
   // cashiers may open, without "roles".
   void setShopRoles(const QString& shopId, const QStringList& manager, const QStringList& cashier);
+  // The rights a shop's staff roles start with: every right for managers; for cashiers sales,
+  // quotations, customers and inventory with add and edit, the price, discount and udhaar, no
+  // deletes and no costs. A shop the service makes starts with them.
+  static QStringList newShopManager();
+  static QStringList newShopCashier();
   QVariantMap shopRoles(const QString& shopId) const { return _shopRoles.value(shopId); }
   void setOldPermissions(const QString& shopId, const QVariantList& perms) { _oldPerms.insert(shopId, perms); }
   // Users of a shop, in the order they were added.

@@ -34,6 +34,15 @@ QVariantList extraList() {
   return out;
 }
 
+// The actions each module offers, as the roles page shows them.
+QStringList moduleActions(const QString& module) {
+  if (module == QLatin1String("reports")) return {};
+  if (module == QLatin1String("inventory")) return {QStringLiteral("edit")};
+  if (module == QLatin1String("sales") || module == QLatin1String("quotations") || module == QLatin1String("purchases"))
+    return {QStringLiteral("add"), QStringLiteral("delete")};
+  return {QStringLiteral("add"), QStringLiteral("edit"), QStringLiteral("delete")};
+}
+
 bool validEmail(const QString& email) {
   static const QRegularExpression shape(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
   return shape.match(email).hasMatch();
@@ -50,6 +59,25 @@ FakeService::Reply ownerOnly() {
 }
 
 }  // namespace
+
+QStringList FakeService::newShopManager() {
+  QStringList all;
+  for (const QVariant& v : moduleList()) {
+    const QString key = v.toMap().value(QStringLiteral("key")).toString();
+    all << key;
+    for (const char* act : {"add", "edit", "delete"})
+      if (moduleActions(key).contains(QLatin1String(act))) all << key + QLatin1Char('.') + QLatin1String(act);
+  }
+  for (const QVariant& v : extraList()) all << v.toMap().value(QStringLiteral("key")).toString();
+  return all;
+}
+
+QStringList FakeService::newShopCashier() {
+  return {QStringLiteral("sales"),        QStringLiteral("sales.add"),     QStringLiteral("quotations"),
+          QStringLiteral("quotations.add"), QStringLiteral("customers"),   QStringLiteral("customers.add"),
+          QStringLiteral("customers.edit"), QStringLiteral("inventory"),   QStringLiteral("inventory.edit"),
+          QStringLiteral("sale.price"),   QStringLiteral("sale.discount"), QStringLiteral("sale.udhaar")};
+}
 
 void FakeService::setShopRoles(const QString& shopId, const QStringList& manager, const QStringList& cashier) {
   _shopRoles.insert(shopId, {{QStringLiteral("manager"), QVariant(manager)}, {QStringLiteral("cashier"), QVariant(cashier)}});

@@ -226,6 +226,15 @@ QWidget* RolesScreen::build(const QVariant& reply) {
     col->addWidget(n);
   }
 
+  // A role whose staff can open nothing is said so: a person of it who signs in would find
+  // nothing to do, and the ticks alone do not say why.
+  _saved = _rolesOf(reply);
+  _noRights = new NoticeBox(QString(), Tone::warn);
+  _noRights->setObjectName(S("rolesNoRightsNotice"));
+  _noRights->setTranslated(false);
+  col->addWidget(_noRights);
+  refreshNoRights();
+
   // The owner.
   auto* ownerBody = new QWidget();
   auto* ob = new QHBoxLayout(ownerBody);
@@ -398,6 +407,31 @@ void RolesScreen::syncBoxes() {
     _canHead->setText(_selected == QLatin1String("manager") ? ::tr(S("Manager can")) : ::tr(S("Cashier can")));
 }
 
+QString RolesScreen::noRightsText() const {
+  if (!_saved) return {};
+  QStringList lines;
+  for (const char* role : {"manager", "cashier"}) {
+    const QSet<QString> set = _saved->value(S(role));
+    // As the staff's own app reads the saved list: a manager's list of no action at all still
+    // gives every right.
+    bool opens = false;
+    for (const QString& key : Perms::effective(S(role), QStringList(set.begin(), set.end())))
+      opens = opens || Perms::isModule(key);
+    if (opens) continue;
+    lines << (role == QLatin1String("manager")
+                  ? ::tr("A manager who signs in can open nothing: no module is ticked for managers.")
+                  : ::tr("A cashier who signs in can open nothing: no module is ticked for cashiers."));
+  }
+  return lines.join(QLatin1Char('\n'));
+}
+
+void RolesScreen::refreshNoRights() {
+  if (!_noRights) return;
+  const QString text = noRightsText();
+  _noRights->setText(text);
+  _noRights->setVisible(!text.isEmpty());
+}
+
 void RolesScreen::refreshBar() {
   if (!_bar) return;
   _bar->setVisible(_dirty);
@@ -444,6 +478,8 @@ void RolesScreen::_save_() {
               Session::instance().saveSettings({{kStored, jsonText(reply)}});
               self->_dirty = false;
               if (!asMap(asMap(reply).value(S("roles"))).isEmpty()) self->_sets = _rolesOf(reply);
+              self->_saved = _rolesOf(reply);
+              self->refreshNoRights();
               showToast(self, ::tr(S("Saved. Staff see the change the next time their app checks in.")));
               self->_saving = false;
               self->syncBoxes();

@@ -1,6 +1,7 @@
 #pragma once
 #include <QFuture>
 #include <QMap>
+#include <QPointer>
 #include <QSet>
 #include <QWidget>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "screens/root/leave_guard.h"
 
 class AsyncView;
+class NoticeBox;
 class BusyButton;
 class QCheckBox;
 class QLabel;
@@ -41,6 +43,11 @@ public:
   // The tick box of a right in the shown matrix, or none.
   QCheckBox* box(const QString& key) const { return _boxes.value(key); }
   QPushButton* roleButton(const QString& role) const;
+  // What staff of each role can do now, as the service last said: the saved rights, not the
+  // ticks not saved yet.
+  const std::optional<RoleSets>& savedSets() const { return _saved; }
+  // The words that a role whose staff can open nothing stands so, empty when every role can.
+  QString noRightsText() const;
 
   void _toggle(const QString& key, bool on);
   void _select(const QString& role);
@@ -56,9 +63,12 @@ private:
   QWidget* build(const QVariant& reply);
   void syncBoxes();
   void refreshBar();
+  void refreshNoRights();
   bool editable() const;
   AsyncView* _view = nullptr;
   std::optional<RoleSets> _sets;
+  std::optional<RoleSets> _saved;
+  QPointer<NoticeBox> _noRights;
   QString _selected = QStringLiteral("cashier");
   bool _saving = false;
   bool _dirty = false;
