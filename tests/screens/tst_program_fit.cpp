@@ -19,6 +19,7 @@
 #include "data/app_db.h"
 #include "screens/shell/app_drawer.h"
 #include "screens/selling/pos_screen.h"
+#include "screens/nav/pages.h"
 #include "screens/shell/home_shell.h"
 #include "selling/bill_book.h"
 #include "selling/cart_model.h"
@@ -33,6 +34,8 @@
 #include "widgets/layout/app_card.h"
 #include "widgets/buttons/busy_button.h"
 #include "widgets/dialogs/form_dialog.h"
+#include "widgets/forms/filter_chips_row.h"
+#include "widgets/forms/range_chips.h"
 #include "widgets/theme/app_theme.h"
 #include "widgets/feedback/notice_box.h"
 
@@ -320,6 +323,8 @@ private slots:
   void theCurrentBillTabReads();
   void topSellersLineUpWithTheSearch_data();
   void topSellersLineUpWithTheSearch();
+  void chipRowsWrapWhole_data();
+  void chipRowsWrapWhole();
 };
 
 // The sales list as the cashier reads it: each sale's medicines whole, each counted in the level
@@ -572,6 +577,55 @@ void TstProgramFit::topSellersLineUpWithTheSearch() {
     const QRect shown = r & QRect(caption->parentWidget()->mapTo(app.window(), QPoint(0, 0)), caption->parentWidget()->size()) & view;
     QVERIFY2(shown.height() == r.height(), qPrintable(S("\"%1\" is %2 px high, %3 px of it show").arg(chip->text()).arg(r.height()).arg(shown.height())));
   }
+}
+
+// Every row of chips on the pages that have them reads whole: each chip in sight, none cut, with
+// no bar to scroll the row sideways (a chip that does not fit starts a new line), at both sizes in
+// both languages; Inventory's tabs on each tab.
+void TstProgramFit::chipRowsWrapWhole_data() {
+  QTest::addColumn<QSize>("size");
+  QTest::addColumn<QString>("lang");
+  for (const QSize& size : {QSize(1366, 820), QSize(420, 600)})
+    for (const char* lang : {"en", "ur"}) QTest::addRow("%dpx, %s", size.width(), lang) << size << S(lang);
+}
+
+void TstProgramFit::chipRowsWrapWhole() {
+  QFETCH(QSize, size);
+  QFETCH(QString, lang);
+  AppWindow app(size);
+  QVERIFY(app.signIn());
+  Lang::instance().set(lang).waitForFinished();
+  runQueued();
+  QStringList faults;
+  const auto check = [&faults](QWidget* page, const QString& where) {
+    runQueued();
+    for (QScrollArea* row : page->findChildren<QScrollArea*>()) {
+      if (!row->isVisible() || !(qobject_cast<FilterChipsRow*>(row) || qobject_cast<RangeChips*>(row))) continue;
+      if (row->horizontalScrollBar()->isVisible())
+        faults << S("%1: %2 shows a bar to scroll it sideways").arg(where, widgetPath(row));
+      for (QPushButton* chip : row->widget()->findChildren<QPushButton*>())
+        if (chip->isVisibleTo(row) && !wholeInSight(chip))
+          faults << S("%1: the chip \"%2\" of %3 is not whole in sight").arg(where, chip->text(), widgetPath(row));
+    }
+  };
+  for (PageId id : {PageId::reports, PageId::medicines, PageId::inventory, PageId::purchases, PageId::newPurchase,
+                    PageId::customers, PageId::quotations, PageId::entries, PageId::journal, PageId::statements,
+                    PageId::chartOfAccounts, PageId::loans, PageId::overview}) {
+    QWidget* page = app.open(id);
+    QVERIFY2(page, qPrintable(app.lastMiss()));
+    QTRY_VERIFY_WITH_TIMEOUT(!page->findChildren<FilterChipsRow*>().isEmpty() || !page->findChildren<RangeChips*>().isEmpty(),
+                             10000);
+    check(page, Pages::name(id));
+    if (id != PageId::inventory) continue;
+    auto* tabs = page->findChild<FilterChipsRow*>(S("inventoryTabBar"));
+    QVERIFY(tabs);
+    for (QPushButton* tab : tabs->chips()) {
+      QTest::mouseClick(tab, Qt::LeftButton);
+      check(page, Pages::name(id) + S(" > ") + tab->text());
+    }
+  }
+  faults.removeDuplicates();
+  QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(TstProgramFit)

@@ -258,7 +258,6 @@ OverviewView::OverviewView(std::function<void(const QString&)> onSection, QWidge
     parts << buttons;
   }
   auto* chips = new RangeChips(_range, DateRangeChoice::standard(), [this](const DateRangeChoice& r) { setRange(r); });
-  chips->setWraps();
   chips->setObjectName(S("overviewRange"));
   parts << chips << _box;
   auto* list = new SectionList(parts, [this]() -> QFuture<void> {

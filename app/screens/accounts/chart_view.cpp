@@ -91,7 +91,6 @@ ChartView::ChartView(QWidget* parent) : QWidget(parent) {
   for (const QString& t : kTypes) options << qMakePair(t, typeLabel(t));
   options << qMakePair(S("archived"), S("Archived"));
   _chips = new FilterChipsRow(options, _filter, [this](const QString& key) { setFilter(key); });
-  _chips->setWraps();
   _chips->setObjectName(S("chartChips"));
   filterLine->addWidget(_chips, 1);
   _search = new SearchField(S("Search account name or code"));

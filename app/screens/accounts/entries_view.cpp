@@ -131,7 +131,6 @@ EntriesView::EntriesView(QWidget* parent)
   FilterChipsRow::Options options;
   for (const VoucherKind& k : AccountsKit::kinds()) options << qMakePair(k.key, k.plural);
   _chips = new FilterChipsRow(options, _kind, [this](const QString& key) { setKind(key); });
-  _chips->setWraps();
   _chips->setObjectName(S("kindChips"));
   kindLine->addWidget(_chips, 1);
   if (canAdd) {
@@ -145,7 +144,6 @@ EntriesView::EntriesView(QWidget* parent)
   }
   topColumn->addWidget(kindRow);
   _rangeChips = new RangeChips(_range, DateRangeChoice::standard(), [this](const DateRangeChoice& r) { setRange(r); });
-  _rangeChips->setWraps();
   _rangeChips->setObjectName(S("entriesRange"));
   _search = new SearchField(S("Search note or account"));
   _search->setObjectName(S("entriesSearch"));

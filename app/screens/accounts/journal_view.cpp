@@ -55,7 +55,6 @@ JournalView::JournalView(QWidget* parent)
   topColumn->setSpacing(AppTheme::spaceM);
   topColumn->addWidget(new LocalNote());
   _rangeChips = new RangeChips(_range, DateRangeChoice::standard(), [this](const DateRangeChoice& r) { setRange(r); });
-  _rangeChips->setWraps();
   _rangeChips->setObjectName(S("journalRange"));
   topColumn->addWidget(_rangeChips);
   _account = new QComboBox();

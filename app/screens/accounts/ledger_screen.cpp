@@ -266,7 +266,6 @@ QWidget* LedgerScreen::header(const Row& reply) {
   }
   column->addWidget(who);
   auto* chips = new RangeChips(_range, DateRangeChoice::standard(), [this](const DateRangeChoice& r) { setRange(r); });
-  chips->setWraps();
   chips->setObjectName(S("ledgerRange"));
   column->addWidget(chips);
   auto* body = new QWidget();

@@ -324,7 +324,6 @@ QWidget* LoansView::build(const QVariant& data) {
         if (self) self->setOpenOnly(key == QLatin1String("open"));
       });
   chips->setObjectName(S("loanChips"));
-  chips->setWraps();
   column->addWidget(chips);
   const QList<Row>& shown = _openOnly ? openPeople : all;
   if (shown.isEmpty()) {

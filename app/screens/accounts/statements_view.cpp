@@ -178,9 +178,7 @@ StatementsView::StatementsView(QWidget* parent)
   _chips = new FilterChipsRow({{S("pl"), S("Profit and loss")}, {S("bs"), S("Balance sheet")}, {S("tb"), S("Trial balance")}},
                               _statement, [this](const QString& key) { setStatement(key); });
   _chips->setObjectName(S("statementChips"));
-  _chips->setWraps();
   _rangeChips = new RangeChips(_range, DateRangeChoice::standard(), [this](const DateRangeChoice& r) { setRange(r); });
-  _rangeChips->setWraps();
   _rangeChips->setObjectName(S("statementRange"));
   _asAtBox = new QWidget();
   auto* asAtLine = new QHBoxLayout(_asAtBox);

@@ -160,8 +160,6 @@ PurchaseDetails::PurchaseDetails(const PurchaseDraft* draft, Hooks hooks, QWidge
                                   change([key](PurchaseDraft& d) { d.payment = key; });
                                 }, second);
   _payment->setObjectName(S("purchasePayment"));
-  // In a narrow sheet the three ways of paying go on two lines rather than one running off the edge.
-  _payment->setWraps();
   sl->addWidget(_payment);
   _paidCap = fieldLabel(second);
   _paid = new QLineEdit(second);

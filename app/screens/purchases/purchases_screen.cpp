@@ -113,9 +113,6 @@ PurchasesScreen::PurchasesScreen(Source source, QWidget* parent)
   connect(_search, &SearchField::changed, this, [this](const QString& q) { setSearch(q); });
   _chips = new DayRangeChips(_range, _ranges, [this](const DayRange& r) { setRange(r); });
   _chips->setObjectName(S("purchasesRange"));
-  // As on the sales list: a chip that does not fit starts a new line, so every period reads whole
-  // with no scroll bar under the row at a phone's width.
-  _chips->setWraps();
   _page->addWidget(_controls);
 
   new WideWatch(this, [this](bool wide) { arrange(wide); });

@@ -149,9 +149,6 @@ SalesScreen::SalesScreen(Source source, QWidget* parent)
   connect(_search, &SearchField::changed, this, [this](const QString& q) { setSearch(q); });
   _chips = new RangeChips(_range, _choices, [this](const DateRangeChoice& r) { setRange(r); });
   _chips->setObjectName(S("salesRange"));
-  // A chip that does not fit starts a new line: every period reads whole, with no scroll bar under
-  // the row, at a phone's width and beside the search alike.
-  _chips->setWraps();
   _page->addWidget(_controls);
 
   new WideWatch(this, [this](bool wide) { arrange(wide); });

@@ -311,7 +311,7 @@ InventoryScreen::InventoryScreen(int tab, QWidget* parent) : QWidget(parent) {
   _summary->setObjectName(QStringLiteral("inventorySummary"));
   page->addWidget(_summary);
 
-  // The tabs are a row of chips that scrolls sideways when the window is too narrow for all five.
+  // The tabs are a row of chips that takes a second line when the window is too narrow for all five.
   FilterChipsRow::Options options;
   for (int i = 0; i < 5; ++i) options << qMakePair(QString::number(i), QString::fromLatin1(kTabs[i]));
   const int first = qBound(0, tab, 4);

@@ -2,7 +2,6 @@
 
 #include <QLayout>
 #include <QScrollArea>
-#include <QScrollBar>
 #include <QWidget>
 
 #include "widgets/layout/flow_layout.h"
@@ -13,7 +12,7 @@ const char* const kWraps = "chipRowWraps";
 
 void ChipRowFit::wrap(QScrollArea* area) {
   QWidget* row = area ? area->widget() : nullptr;
-  if (!row || wraps(area)) return;
+  if (!row || area->property(kWraps).toBool()) return;
   QList<QWidget*> chips;
   QMargins margins;
   int spacing = 6;
@@ -34,23 +33,11 @@ void ChipRowFit::wrap(QScrollArea* area) {
   fit(area);
 }
 
-bool ChipRowFit::wraps(const QScrollArea* area) { return area && area->property(kWraps).toBool(); }
-
 void ChipRowFit::fit(QScrollArea* area) {
   QWidget* row = area ? area->widget() : nullptr;
   if (!row || !row->layout()) return;
-  if (wraps(area)) {
-    const int width = area->viewport()->width();
-    const int height = row->layout()->heightForWidth(width);
-    area->setFixedHeight(height + 2);
-    row->resize(width, height);
-    return;
-  }
-  const QSize hint = row->sizeHint();
-  // The scroll bar takes room only while the chips are wider than the area, and then it goes
-  // below them rather than over them.
-  const bool scrolls = hint.width() > area->width();
-  const int bar = scrolls ? area->horizontalScrollBar()->sizeHint().height() : 0;
-  area->setFixedHeight(hint.height() + bar + 2);
-  row->resize(qMax(hint.width(), area->viewport()->width()), hint.height());
+  const int width = area->viewport()->width();
+  const int height = row->layout()->heightForWidth(width);
+  area->setFixedHeight(height + 2);
+  row->resize(width, height);
 }

@@ -3,18 +3,17 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTimer>
 
 #include "core/lang.h"
-#include "widgets/layout/flow_layout.h"
+#include "widgets/forms/chip_row_fit.h"
 
 FilterChipsRow::FilterChipsRow(const Options& options, const QString& selected, OnChanged onChanged, QWidget* parent)
     : QScrollArea(parent), _options(options), _selected(selected), _onChanged(std::move(onChanged)) {
   setObjectName(QStringLiteral("filterChips"));
   setFrameShape(QFrame::NoFrame);
   setWidgetResizable(false);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   auto* row = new QWidget(this);
@@ -28,7 +27,7 @@ FilterChipsRow::FilterChipsRow(const Options& options, const QString& selected, 
     chip->setProperty("kind", QStringLiteral("chip"));
     chip->setCheckable(true);
     chip->setAutoDefault(false);
-    // Chips keep their width; the row scrolls instead of squeezing them.
+    // Chips keep their width; a chip that does not fit starts a new line.
     chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     chip->setCursor(Qt::PointingHandCursor);
     const QString key = option.first;
@@ -43,6 +42,8 @@ FilterChipsRow::FilterChipsRow(const Options& options, const QString& selected, 
   setWidget(row);
   // The chips stand on whatever holds the row, not on a band of the window's page colour.
   row->setAutoFillBackground(false);
+  // A chip run off the edge would hide a choice: the chips wrap onto more lines instead.
+  ChipRowFit::wrap(this);
   row->installEventFilter(this);
   refresh();
 }
@@ -57,19 +58,6 @@ void FilterChipsRow::setOptions(const Options& options) {
   refresh();
 }
 
-void FilterChipsRow::setWraps() {
-  if (_wraps) return;
-  _wraps = true;
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  QWidget* row = widget();
-  const QMargins margins = row->layout()->contentsMargins();
-  delete row->layout();
-  auto* flow = new FlowLayout(row, 6, 6);
-  flow->setContentsMargins(margins);
-  for (QPushButton* chip : _chips) flow->addWidget(chip);
-  fitRow();
-}
-
 void FilterChipsRow::refresh() {
   for (int i = 0; i < _chips.size(); ++i) {
     _chips[i]->setText(::tr(_options.at(i).second));
@@ -78,21 +66,7 @@ void FilterChipsRow::refresh() {
   fitRow();
 }
 
-void FilterChipsRow::fitRow() {
-  QWidget* row = widget();
-  if (_wraps) {
-    const int w = viewport()->width();
-    const int h = row->layout()->heightForWidth(w);
-    setFixedHeight(h + 2);
-    row->resize(w, h);
-    return;
-  }
-  const QSize hint = row->sizeHint();
-  const bool scrolls = hint.width() > width();
-  const int bar = scrolls ? horizontalScrollBar()->sizeHint().height() : 0;
-  setFixedHeight(hint.height() + bar + 2);
-  row->resize(qMax(hint.width(), viewport()->width()), hint.height());
-}
+void FilterChipsRow::fitRow() { ChipRowFit::fit(this); }
 
 bool FilterChipsRow::eventFilter(QObject* watched, QEvent* event) {
   if (watched == widget() && event->type() == QEvent::LayoutRequest)

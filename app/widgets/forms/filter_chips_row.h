@@ -8,7 +8,7 @@ class QPushButton;
 
 // A row of choice chips, one per option in the given order, the one whose key is `selected`
 // marked. A press reports its chip's key (the marked one too); the owner keeps the choice and
-// marks it with setSelected. Scrolls sideways when the chips are wider than the row.
+// marks it with setSelected. Chips that do not fit the row's width start a new line.
 class FilterChipsRow : public QScrollArea {
   Q_OBJECT
 public:
@@ -23,9 +23,6 @@ public:
   void setOptions(const Options& options);
   QString selected() const { return _selected; }
   QList<QPushButton*> chips() const { return _chips; }
-  // Starts a new line for a chip that does not fit instead of scrolling sideways, for a row in a
-  // narrow sheet where a chip run off the edge would hide a choice.
-  void setWraps();
 
 protected:
   void changeEvent(QEvent* event) override;
@@ -39,5 +36,4 @@ private:
   QString _selected;
   OnChanged _onChanged;
   QList<QPushButton*> _chips;
-  bool _wraps = false;
 };

@@ -3,7 +3,6 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QScrollBar>
 #include <QTimer>
 
 #include "core/lang.h"
@@ -18,7 +17,7 @@ RangeChips::RangeChips(const DateRangeChoice& selected, const QList<DateRangeCho
   setObjectName(QStringLiteral("rangeChips"));
   setFrameShape(QFrame::NoFrame);
   setWidgetResizable(false);
-  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   auto* row = new QWidget(this);
@@ -31,7 +30,7 @@ RangeChips::RangeChips(const DateRangeChoice& selected, const QList<DateRangeCho
     chip->setProperty("kind", QStringLiteral("chip"));
     chip->setCheckable(true);
     chip->setAutoDefault(false);
-    // Chips keep their width; the row scrolls instead of squeezing them.
+    // Chips keep their width; a chip that does not fit starts a new line.
     chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     chip->setCursor(Qt::PointingHandCursor);
     connect(chip, &QPushButton::clicked, this, [this, choice] { choose(choice); });
@@ -54,15 +53,15 @@ RangeChips::RangeChips(const DateRangeChoice& selected, const QList<DateRangeCho
   setWidget(row);
   // The chips stand on whatever holds the row, not on a band of the window's page colour.
   row->setAutoFillBackground(false);
-  // The row is sized here rather than by the scroll area, which would squeeze the chips below
-  // their width; its layout asks again whenever its chips change size (language, look).
+  // A chip run off the edge would hide a period: the chips wrap onto more lines instead. The row
+  // is sized here rather than by the scroll area, which would squeeze the chips below their
+  // width; its layout asks again whenever its chips change size (language, look).
+  ChipRowFit::wrap(this);
   row->installEventFilter(this);
   refresh();
 }
 
 void RangeChips::fitRow() { ChipRowFit::fit(this); }
-
-void RangeChips::setWraps() { ChipRowFit::wrap(this); }
 
 bool RangeChips::eventFilter(QObject* watched, QEvent* event) {
   if (watched == widget() && event->type() == QEvent::LayoutRequest) QTimer::singleShot(0, this, &RangeChips::fitRow);

@@ -12,7 +12,7 @@ class QPushButton;
 
 // The period row of the sales, reports and accounts screens: a chip per choice, then a
 // "Custom" chip with a calendar mark that opens the range picker and, while a picked range is
-// selected, shows that range's own text. Scrolls sideways when the row is wider than the screen.
+// selected, shows that range's own text. Chips that do not fit the row's width start a new line.
 class RangeChips : public QScrollArea {
   Q_OBJECT
 public:
@@ -32,9 +32,6 @@ public:
   // the selected range unless All is selected. A picked range is handed to onChanged.
   void _custom();
   DateRangeDialog* picker() const { return _picker; }
-
-  // Chips that do not fit start a new line instead of the row scrolling (a narrow window).
-  void setWraps();
 
 protected:
   void changeEvent(QEvent* event) override;
