@@ -482,14 +482,17 @@ private slots:
     QTRY_VERIFY_WITH_TIMEOUT(!dialog || !dialog->isVisible(), 10000);
   }
 
-  // An account list opens as a list of many rows with every entry whole, at both widths.
+  // An account list opens as a list of many rows with every entry whole, at both widths: as many
+  // as the window holds beside the field, the list standing inside the window.
   void accountListsOpenTallWithWholeEntries_data() {
     QTest::addColumn<QSize>("size");
-    QTest::newRow("wide") << QSize(1366, 820);
-    QTest::newRow("narrow") << QSize(420, 600);
+    QTest::addColumn<int>("rows");
+    QTest::newRow("wide") << QSize(1366, 820) << 8;
+    QTest::newRow("narrow") << QSize(420, 600) << 7;
   }
   void accountListsOpenTallWithWholeEntries() {
     QFETCH(QSize, size);
+    QFETCH(int, rows);
     signInAs(S("owner"));
     app->resize(size);
     VoucherDialog* d = addVoucher(S("journal"));
@@ -508,7 +511,9 @@ private slots:
       ++whole;
       QVERIFY2(metrics.horizontalAdvance(c->itemText(i)) < area.width() - 8, qPrintable(c->itemText(i)));
     }
-    QVERIFY2(whole >= 8, qPrintable(QString::number(whole)));
+    QVERIFY2(whole >= rows, qPrintable(QString::number(whole)));
+    const QRect window(app->window()->mapToGlobal(QPoint(0, 0)), app->window()->size());
+    QVERIFY(window.contains(QRect(view->window()->mapToGlobal(QPoint(0, 0)), view->window()->size())));
     c->hidePopup();
   }
 

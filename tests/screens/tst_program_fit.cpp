@@ -5,7 +5,9 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QGraphicsEffect>
+#include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -323,6 +325,8 @@ private slots:
   void theCurrentBillTabReads();
   void topSellersLineUpWithTheSearch_data();
   void topSellersLineUpWithTheSearch();
+  void dropDownListsFitTheWindow_data();
+  void dropDownListsFitTheWindow();
   void chipRowsWrapWhole_data();
   void chipRowsWrapWhole();
 };
@@ -577,6 +581,80 @@ void TstProgramFit::topSellersLineUpWithTheSearch() {
     const QRect shown = r & QRect(caption->parentWidget()->mapTo(app.window(), QPoint(0, 0)), caption->parentWidget()->size()) & view;
     QVERIFY2(shown.height() == r.height(), qPrintable(S("\"%1\" is %2 px high, %3 px of it show").arg(chip->text()).arg(r.height()).arg(shown.height())));
   }
+}
+
+// The list a drop-down opens stands inside the program's window, beside its field, with whole
+// rows and every choice's text whole (a long one on more lines), at both sizes in both languages:
+// Add stock's batch and supplier lists, the account type, a voucher's account, a medicine's
+// category.
+void TstProgramFit::dropDownListsFitTheWindow_data() {
+  QTest::addColumn<QSize>("size");
+  QTest::addColumn<QString>("lang");
+  QTest::addColumn<QString>("field");
+  for (const char* field : {"purchaseRowBatch", "purchaseSupplier", "accountType", "accountCombo", "categoryChoice"})
+    for (const QSize& size : {QSize(1366, 820), QSize(420, 600)})
+      for (const char* lang : {"en", "ur"})
+        QTest::addRow("%s, %dpx, %s", field, size.width(), lang) << size << S(lang) << S(field);
+}
+
+void TstProgramFit::dropDownListsFitTheWindow() {
+  QFETCH(QSize, size);
+  QFETCH(QString, lang);
+  QFETCH(QString, field);
+  AppWindow app(size);
+  // A medicine bought in several batches before, from suppliers with long names.
+  const QString uid = packedMedicine(S("Augmentin 625mg"), 45, 3, S("B-26"));
+  for (int i = 0; i < 6; ++i) {
+    Seed::batch(uid, 200 * (i + 1), Seed::day(700 + 30 * i), 0, 2, S("B-%1").arg(27 + i));
+    Seed::supplier(S("Karachi Medical Traders and Distributors %1 (Private) Limited").arg(i + 1));
+  }
+  for (int i = 0; i < 8; ++i) Seed::catalogCategory(S("cc%1").arg(i), S("Ointments, creams and gels %1").arg(i + 1));
+  QVERIFY(app.signIn());
+  Lang::instance().set(lang).waitForFinished();
+  runQueued();
+  const bool wide = size.width() > 1000;
+  if (field.startsWith(S("purchase"))) {
+    QVERIFY2(app.openMenuEntry(S("Purchases")), qPrintable(app.lastMiss()));
+    QVERIFY2(app.click(S(wide ? "addStockWide" : "addStockFloating")), qPrintable(app.lastMiss()));
+    QWidget* row = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((row = app.find(S("purchaseRow"))), 10000);
+    // A line taken in: its batch list offers the batches bought before.
+    auto* qty = row->findChild<QLineEdit*>(S("purchaseRowQty"));
+    QVERIFY(qty);
+    QTest::mouseClick(qty, Qt::LeftButton);
+    QTest::keyClicks(qty, S("2"));
+    auto* batches = row->findChild<QComboBox*>(S("purchaseRowBatch"));
+    QVERIFY(batches);
+    QTRY_VERIFY_WITH_TIMEOUT(batches->count() >= 7, 10000);
+    if (field == QLatin1String("purchaseSupplier") && !wide)
+      QVERIFY2(app.click(S("purchaseBarSave")), qPrintable(app.lastMiss()));
+  } else if (field == QLatin1String("categoryChoice")) {
+    QVERIFY2(app.openMenuEntry(S("Medicines")), qPrintable(app.lastMiss()));
+    QVERIFY2(app.click(S(wide ? "addMedicineWide" : "addMedicine")), qPrintable(app.lastMiss()));
+  } else {
+    QVERIFY2(app.openMenuEntry(S(field == QLatin1String("accountType") ? "Chart of accounts" : "Overview")),
+             qPrintable(app.lastMiss()));
+    QVERIFY2(app.click(S(field == QLatin1String("accountType") ? "addAccount" : "add_expense")), qPrintable(app.lastMiss()));
+  }
+  auto* combo = app.find<QComboBox>(field);
+  QVERIFY2(combo, qPrintable(app.lastMiss()));
+  QTRY_VERIFY_WITH_TIMEOUT(combo->count() >= 3 && combo->isEnabled(), 10000);
+  // Opened where a person scrolls to it.
+  for (QWidget* p = combo->parentWidget(); p; p = p->parentWidget())
+    if (auto* area = qobject_cast<QScrollArea*>(p)) area->ensureWidgetVisible(combo, 0, 0);
+  runQueued();
+  QStringList faults = openListFaults(combo);
+  // The longest choice, taken, reads in the field whole or ends in an ellipsis that the pointer
+  // shows whole.
+  int longest = 0;
+  for (int i = 1; i < combo->count(); ++i)
+    if (combo->itemText(i).size() > combo->itemText(longest).size()) longest = i;
+  pickInList(combo, longest);
+  runQueued();
+  faults << faultsAt(app, field);
+  for (const QString& f : elisionFaults(app.window()))
+    if (f.contains(QLatin1Char('/') + field)) faults << f;
+  QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 // Every row of chips on the pages that have them reads whole: each chip in sight, none cut, with

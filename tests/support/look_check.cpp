@@ -1,6 +1,9 @@
 #include "support/look_check.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QListView>
 #include <QApplication>
 #include <QColor>
 #include <QGraphicsOpacityEffect>
@@ -363,6 +366,60 @@ QStringList unreachableRows(QWidget* root) {
         if (areas.at(k)) areas.at(k)->verticalScrollBar()->setValue(were.at(k));
       letWork();
     }
+  return out;
+}
+
+QStringList openListFaults(QComboBox* combo) {
+  QStringList out;
+  if (!combo || !combo->isVisible()) return {QStringLiteral("no drop-down shows")};
+  const QString name = widgetPath(combo);
+  QTest::mouseClick(combo, Qt::LeftButton);
+  QAbstractItemView* view = combo->view();
+  if (!QTest::qWaitFor([view] { return view->isVisible(); }, 5000))
+    return {name + QStringLiteral(": a click does not open its list")};
+  letWork();
+  QWidget* program = combo->window();
+  while (program->parentWidget()) program = program->parentWidget()->window();
+  const auto onScreen = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+  const QRect bounds = onScreen(program), list = onScreen(view->window()), field = onScreen(combo);
+  const auto where = [](const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+  };
+  if (!bounds.contains(list))
+    out << name + QStringLiteral(": its list at %1 runs past the window at %2").arg(where(list), where(bounds));
+  if ((list & field).height() > kSlack)
+    out << name + QStringLiteral(": its list at %1 lies over the field at %2").arg(where(list), where(field));
+  const QRect port = view->viewport()->rect();
+  const auto* rows = qobject_cast<const QListView*>(view);
+  const bool wraps = rows && rows->wordWrap();
+  const QFontMetrics fm(view->font());
+  int whole = 0;
+  const int count = combo->count();
+  for (int i = 0; i < count; ++i) {
+    const QModelIndex index = combo->model()->index(i, combo->modelColumn(), combo->rootModelIndex());
+    const QRect r = view->visualRect(index);
+    if (!r.intersects(port)) continue;
+    const QString text = combo->itemText(i);
+    if (!port.contains(r)) {
+      out << name + QStringLiteral(": the row \"%1\" is cut by the list's edge (%2 x %3 of its %4 x %5 px show)")
+                        .arg(text)
+                        .arg((r & port).width())
+                        .arg((r & port).height())
+                        .arg(r.width())
+                        .arg(r.height());
+      continue;
+    }
+    ++whole;
+    // The delegate keeps a few pixels either side of the text.
+    const int room = r.width() - 8;
+    const bool fits = fm.horizontalAdvance(text) <= room ||
+                      (wraps && fm.boundingRect(QRect(0, 0, room, 100000), Qt::TextWordWrap, text).height() <= r.height());
+    if (!fits) out << name + QStringLiteral(": the row \"%1\" is wider than the list's %2 px").arg(text).arg(room);
+  }
+  if (whole < qMin(count, 5))
+    out << name + QStringLiteral(": its list shows %1 whole rows of %2").arg(whole).arg(count);
+  combo->hidePopup();
+  letWork();
   return out;
 }
 

@@ -27,3 +27,10 @@ QStringList elisionFaults(QWidget* root);
 // what its scrolling area reaches, or a widget round it cuts it off). Each list is scrolled to its
 // end as a person scrolls, a page at a time, the window working between, and put back after.
 QStringList unreachableRows(QWidget* root);
+
+class QComboBox;
+// Opens the list of `combo` with a click on it, as a person opens it, and names what is wrong
+// with the list as it shows: standing partly outside the program's window, laid over its field,
+// showing fewer than five rows (or all, when it has fewer) in sight, a row in sight cut by the
+// list's edge, or a row whose text the list is too narrow for and does not wrap. Closes it again.
+QStringList openListFaults(QComboBox* combo);

@@ -95,9 +95,7 @@ AccountDialog::AccountDialog(const std::optional<Row>& account, const QString& f
   _typeBox = new QComboBox(this);
   _typeBox->setObjectName(S("accountType"));
   for (const QString& t : kTypes) _typeBox->addItem(typeLabel(t), t);
-  // The five types open under the field as a list of their own, all in sight, as the account
-  // lists of the vouchers open, rather than laid over the name around the chosen type.
-  _typeBox->setStyleSheet(S("QComboBox { combobox-popup: 0; }"));
+  // The five types open all in sight.
   _typeBox->setMaxVisibleItems(int(kTypes.size()));
   _typeBox->setEnabled(!_builtIn && fixedType.isEmpty());
   auto* typeField = new FieldBox(S("Type"), _typeBox, this);

@@ -1,9 +1,7 @@
 #include "screens/accounts/account_picker.h"
 
 #include <QComboBox>
-#include <algorithm>
 #include <QEvent>
-#include <QFontMetrics>
 #include <QListView>
 #include <QStandardItemModel>
 #include <QVBoxLayout>
@@ -17,8 +15,6 @@
 namespace {
 QString S(const char* s) { return QString::fromLatin1(s); }
 const QStringList kTypes{S("asset"), S("liability"), S("equity"), S("income"), S("expense")};
-// Room beside an entry's text in the open list: the item's padding and a scroll bar.
-constexpr int kListPadding = 64;
 }  // namespace
 
 AccountPicker::AccountPicker(const QString& label, QWidget* parent) : QWidget(parent), _label(label) {
@@ -30,9 +26,7 @@ AccountPicker::AccountPicker(const QString& label, QWidget* parent) : QWidget(pa
   _combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   _combo->setMinimumContentsLength(12);
   _combo->view()->setTextElideMode(Qt::ElideRight);
-  // The list opens under the field as a list of its own, a dozen rows high, rather than laid over
-  // the field around the chosen row, where the window's edge left room for one to four.
-  _combo->setStyleSheet(S("QComboBox { combobox-popup: 0; }"));
+  // A dozen rows high where the window has the room.
   _combo->setMaxVisibleItems(12);
   _box = new FieldBox(label, _combo, this);
   layout->addWidget(_box);
@@ -101,12 +95,6 @@ void AccountPicker::fill() {
     if (kTypes.contains(asStr(a.value(S("account_type"))))) continue;
     _combo->addItem(accountName(a), asInt(a.value(S("id"))));
   }
-  // The open list is as wide as its longest entry, so that a name is read whole there even when
-  // the field itself is too narrow for it.
-  const QFontMetrics metrics(_combo->view()->font());
-  int widest = 0;
-  for (int i = 0; i < _combo->count(); ++i) widest = std::max(widest, metrics.horizontalAdvance(_combo->itemText(i)));
-  _combo->view()->setMinimumWidth(widest + kListPadding);
   const std::optional<qint64> id = shown();
   _combo->setCurrentIndex(id ? _combo->findData(*id) : -1);
   _combo->setPlaceholderText(tr("Choose an account"));

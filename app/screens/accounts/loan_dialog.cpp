@@ -117,8 +117,6 @@ LoanDialog::LoanDialog(const QString& kind, const std::optional<QString>& party,
   _accountCombo->setObjectName(S("moneyAccount"));
   _accountCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
   _accountCombo->setMinimumContentsLength(12);
-  // A list of its own under the field, as the voucher's account lists open.
-  _accountCombo->setStyleSheet(S("QComboBox { combobox-popup: 0; }"));
   _accountBox = new FieldBox(QString(), _accountCombo, this);
   _accountBox->setPrefixPixmap(AppIcons::pixmap(S("wallet"), AppTheme::color(AppTheme::muted), 18));
   body()->addWidget(_accountBox);

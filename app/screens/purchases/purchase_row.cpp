@@ -97,7 +97,7 @@ int comboNeed(const QComboBox* c, const QStringList& texts) {
 int captionNeed(const QLabel* l) { return l->fontMetrics().horizontalAdvance(l->text()) + 2; }
 }  // namespace
 
-OpeningCombo::OpeningCombo(int minimumCharacters, QWidget* parent) : QComboBox(parent) {
+OpeningCombo::OpeningCombo(int minimumCharacters, QWidget* parent) : ElideCombo(parent) {
   // With the default size policy this makes no popup.
   setMinimumContentsLength(minimumCharacters);
 }
@@ -114,7 +114,7 @@ QSize OpeningCombo::sizeHint() const {
 
 void OpeningCombo::showPopup() {
   if (onOpen) onOpen();
-  QComboBox::showPopup();
+  ElideCombo::showPopup();
 }
 
 PurchaseRow::PurchaseRow(const Row& medicine, PurchaseLines::Line line, Hooks hooks, QWidget* parent)

@@ -8,6 +8,7 @@
 
 #include "core/values.h"
 #include "screens/purchases/purchase_entry.h"
+#include "widgets/forms/elide_combo.h"
 
 class ElideLabel;
 class FieldError;
@@ -18,12 +19,13 @@ class QStackedWidget;
 class QToolButton;
 class Pill;
 
-// A drop-down that tells its owner when it is about to open, so the choices can be fetched. It
-// asks the room of its least number of characters, whatever its choices say, as
+// A drop-down that tells its owner when it is about to open, so the choices can be fetched, and
+// ends a chosen text too long for it in an ellipsis (a previous batch's label at a phone's
+// width). It asks the room of its least number of characters, whatever its choices say, as
 // AdjustToMinimumContentsLengthWithIcon does, without that setting's cost: the setting makes
 // the list's popup at once, a window of its own styled anew, where this one makes it when it
 // first opens.
-class OpeningCombo : public QComboBox {
+class OpeningCombo : public ElideCombo {
   Q_OBJECT
 public:
   explicit OpeningCombo(int minimumCharacters, QWidget* parent = nullptr);

@@ -1,7 +1,9 @@
 #include "widgets/forms/elide_combo.h"
 
+#include <QHelpEvent>
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
+#include <QToolTip>
 
 #include "widgets/text/drawn_text.h"
 
@@ -20,6 +22,17 @@ QString ElideCombo::shownText() const {
   return elided(opt);
 }
 
+bool ElideCombo::event(QEvent* e) {
+  if (e->type() == QEvent::ToolTip && toolTip().isEmpty()) {
+    const QString full = currentText();
+    if (shownText() != full) {
+      QToolTip::showText(static_cast<QHelpEvent*>(e)->globalPos(), full, this);
+      return true;
+    }
+  }
+  return QComboBox::event(e);
+}
+
 void ElideCombo::paintEvent(QPaintEvent*) {
   QStylePainter painter(this);
   painter.setPen(palette().color(QPalette::Text));
@@ -29,6 +42,8 @@ void ElideCombo::paintEvent(QPaintEvent*) {
   const QString full = opt.currentText;
   opt.currentText = elided(opt);
   painter.drawControl(QStyle::CE_ComboBoxLabel, opt);
-  DrawnText::report(this, font(), style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this),
-                    Qt::AlignVCenter | Qt::AlignLeft, full, opt.currentText, true);
+  // The style draws the label a pixel in from either side of the field.
+  const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+  DrawnText::report(this, font(), field.adjusted(1, 0, -1, 0), Qt::AlignVCenter | Qt::AlignLeft, full, opt.currentText,
+                    true);
 }

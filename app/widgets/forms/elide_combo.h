@@ -2,7 +2,8 @@
 #include <QComboBox>
 
 // A drop-down whose chosen text ends in an ellipsis when the box is narrower than it, as a name
-// cut short should; the list it opens shows every name whole.
+// cut short should, and shows whole where the pointer rests on it; the list it opens shows every
+// name whole.
 class ElideCombo : public QComboBox {
   Q_OBJECT
 public:
@@ -11,6 +12,7 @@ public:
   QString shownText() const;
 
 protected:
+  bool event(QEvent* e) override;
   void paintEvent(QPaintEvent* e) override;
 
 private:

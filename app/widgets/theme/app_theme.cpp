@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "widgets/buttons/button_keys.h"
+#include "widgets/forms/drop_down_fit.h"
 #include "widgets/forms/paste_cut.h"
 #include "widgets/forms/wheel_guard.h"
 #include "widgets/theme/focus_ring.h"
@@ -169,6 +170,9 @@ QLineEdit[error="true"]:focus, QPlainTextEdit[error="true"]:focus, QTextEdit[err
 QAbstractSpinBox[error="true"]:focus, QComboBox[error="true"]:focus { border: {focusBorder} solid {error}; padding: 12px 13px; }
 QLineEdit:disabled, QPlainTextEdit:disabled, QTextEdit:disabled, QAbstractSpinBox:disabled, QComboBox:disabled {
   background-color: {page}; color: {muted}; }
+/* A drop-down opens its list under the field (over it where there is more room above), never laid
+   over the field around the chosen entry with arrows to scroll it. */
+QComboBox { combobox-popup: 0; }
 QComboBox::drop-down { border: none; width: 28px; }
 QComboBox QAbstractItemView { background-color: {white}; border: 1px solid {border}; selection-background-color: {lightGreen};
   selection-color: {deepestGreen}; outline: none; }
@@ -438,6 +442,7 @@ void AppTheme::apply(QApplication& app) {
   }
   FocusRing::install();
   WheelGuard::install();
+  DropDownFit::install();
   ButtonKeys::install();
   PasteCut::install();
 }
