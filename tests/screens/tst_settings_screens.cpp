@@ -39,6 +39,7 @@
 #include "support/future_wait.h"
 #include "support/language_check.h"
 #include "support/look_check.h"
+#include "support/shown_texts.h"
 #include "support/seed.h"
 #include "sync/sync_service.h"
 #include "widgets/buttons/busy_button.h"
@@ -927,6 +928,65 @@ private slots:
     QCOMPARE(top(sheet->managerCard()), top(sheet->cashierCard()));
     Lang::instance().set(S("en")).waitForFinished();
     const QStringList faults = app->lookFaultsEverywhere({}, {QSize(420, 600), QSize(1366, 820)});
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+  }
+
+  // A staff member's sheet, to add one or to change one, stands inside the window with every text
+  // whole (the name field, the password's label, each role card's lines, Save), opened in either
+  // language at either size; the two role cards' titles stand on one line.
+  void staffSheetFitsTheWindow_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<bool>("edit");
+    for (const QSize& size : {QSize(420, 600), QSize(1366, 820)})
+      for (const char* lang : {"en", "ur"})
+        for (const bool edit : {false, true})
+          QTest::addRow("%s, %dpx, %s", edit ? "change" : "add", size.width(), lang) << size << S(lang) << edit;
+  }
+  void staffSheetFitsTheWindow() {
+    QFETCH(QSize, size);
+    QFETCH(QString, lang);
+    QFETCH(bool, edit);
+    signInAs(S("owner"), S("online"));
+    addStaff(S("Bilal"), S("manager"));
+    app->resize(size);
+    Lang::instance().set(lang).waitForFinished();
+    const auto english = qScopeGuard([] { Lang::instance().set(S("en")).waitForFinished(); });
+    auto* page = openPage<StaffScreen>(PageId::team);
+    QVERIFY(page);
+    StaffSheet* sheet = nullptr;
+    if (edit) {
+      QTRY_COMPARE(page->findChildren<AppCard*>(S("staffTile")).size(), 2);
+      AppCard* tile = page->findChildren<AppCard*>(S("staffTile")).at(1);
+      QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(20, tile->height() / 2));
+      sheet = staffSheet();
+    } else {
+      sheet = openAddPerson(page);
+    }
+    QVERIFY(sheet);
+    // The role cards' lines follow the rights the shop's roles hold, once they come.
+    QTRY_VERIFY(!fake().requestsTo(S("/shop/permissions")).isEmpty());
+    runQueued();
+    QWidget* panel = sheet->window()->findChild<QWidget*>(S("sheetPanel"));
+    QVERIFY(panel);
+    const QRect window(app->window()->mapToGlobal(QPoint(0, 0)), app->window()->size());
+    const auto onScreen = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    QStringList faults;
+    if (!window.contains(onScreen(panel))) faults << S("the sheet stands past the window's edge");
+    // Each part where a person scrolls the sheet to it.
+    for (QWidget* w : QList<QWidget*>{sheet->nameEdit(), sheet->passwordField(), sheet->cashierCard(),
+                                       sheet->managerCard(), sheet->saveButton()}) {
+      for (QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(p)) area->ensureWidgetVisible(w, 0, 0);
+      runQueued();
+      if (!onScreen(panel).contains(onScreen(w))) faults << S("%1 stands past the sheet's edge").arg(widgetPath(w));
+      for (const QString& f : lookFaults(app->window()))
+        if (f.contains(S("/staffSheet/"))) faults << f;
+    }
+    faults.removeDuplicates();
+    const auto top = [sheet](ChoiceCard* card) { return card->titleLabel()->mapTo(sheet, QPoint(0, 0)).y(); };
+    if (top(sheet->managerCard()) != top(sheet->cashierCard()))
+      faults << S("the role titles stand at %1 and %2").arg(top(sheet->managerCard())).arg(top(sheet->cashierCard()));
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
   }
 

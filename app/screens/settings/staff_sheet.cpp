@@ -131,7 +131,8 @@ StaffSheet::StaffSheet(const Row& account, QWidget* parent)
   _remove->setObjectName(S("staffRemove"));
   _remove->setProperty("kind", S("text"));
   const QColor red = AppTheme::color(AppTheme::error);
-  _remove->setStyleSheet(S("QPushButton { color: %1; }").arg(red.name()));
+  // The words in the darker red that reads on white; the icon keeps the error colour.
+  _remove->setStyleSheet(S("QPushButton { color: %1; }").arg(AppTheme::toneInk(Tone::bad).name()));
   _remove->setIcon(AppIcons::icon(S("delete"), red, AppTheme::color(AppTheme::hint), 18));
   _remove->setVisible(_isEdit);
   connect(_remove, &QPushButton::clicked, this, [this] { _remove_(); });

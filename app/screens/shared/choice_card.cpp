@@ -36,6 +36,9 @@ ChoiceCard::ChoiceCard(const QString& title, const QString& line, const QString&
   _line->setWordWrap(true);
   col->addWidget(_title);
   col->addWidget(_line);
+  // The texts keep to the card's top: beside a card whose line takes more lines, the title stands
+  // level with the other card's rather than sinking to the middle of its taller card.
+  col->addStretch(1);
   row->addLayout(col, 1);
   retranslate();
   restyle();

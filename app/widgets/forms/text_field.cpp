@@ -21,11 +21,13 @@ QWidget* TextField::makeHead(const QString& icon, QLabel* label, QWidget* parent
     auto* mark = new QLabel(head);
     mark->setObjectName(QStringLiteral("fieldIcon"));
     mark->setPixmap(AppIcons::pixmap(icon, AppTheme::color(AppTheme::muted), 16));
-    row->addWidget(mark);
+    row->addWidget(mark, 0, Qt::AlignTop);
   }
   label->setParent(head);
   label->setProperty("look", QStringLiteral("fieldLabel"));
   label->setTextFormat(Qt::PlainText);
+  // A long label takes a second line rather than widening the form past a narrow window.
+  label->setWordWrap(true);
   row->addWidget(label, 1);
   return head;
 }
