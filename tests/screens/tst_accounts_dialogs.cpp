@@ -9,6 +9,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScrollBar>
+#include <QtMath>
 #include <QScrollArea>
 #include <QTest>
 #include <QTimer>
@@ -34,6 +37,7 @@
 #include "support/future_wait.h"
 #include "support/seed.h"
 #include "widgets/dialogs/confirm_dialog.h"
+#include "widgets/dialogs/form_dialog.h"
 #include "widgets/feedback/live_view.h"
 #include "widgets/forms/field_box.h"
 #include "widgets/forms/filter_chips_row.h"
@@ -574,6 +578,60 @@ private slots:
     const int nameBottom = d->nameEdit()->mapToGlobal(QPoint(0, d->nameEdit()->height())).y();
     QVERIFY2(listTop >= nameBottom, qPrintable(S("the list starts at %1, over the name ending at %2").arg(listTop).arg(nameBottom)));
     c->hidePopup();
+  }
+
+  // A note box shows two lines of its text: a voucher's, a loan's, and an account's, the account
+  // dialog opened from a voucher standing whole over the window with its note in sight and
+  // nothing to scroll, at both sizes in both languages.
+  void notesShowTwoLines_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("form");
+    for (const char* form : {"voucher", "loan", "account from a voucher"})
+      for (const QSize& size : {QSize(1366, 820), QSize(420, 600)})
+        for (const char* lang : {"en", "ur"})
+          QTest::addRow("%s, %dpx, %s", form, size.width(), lang) << size << S(lang) << S(form);
+  }
+  void notesShowTwoLines() {
+    QFETCH(QSize, size);
+    QFETCH(QString, lang);
+    QFETCH(QString, form);
+    signInAs(S("owner"));
+    app->resize(size);
+    Lang::instance().set(lang).waitForFinished();
+    const auto english = qScopeGuard([] { Lang::instance().set(S("en")).waitForFinished(); });
+    FormDialog* dialog = nullptr;
+    QPlainTextEdit* note = nullptr;
+    if (form == QLatin1String("loan")) {
+      LoanDialog* d = addLoan(S("loan_taken"));
+      QVERIFY(d);
+      dialog = d;
+      note = d->findChild<QPlainTextEdit*>(S("note"));
+    } else {
+      VoucherDialog* d = addVoucher(S("expense"));
+      QVERIFY(d);
+      dialog = d;
+      note = d->noteEdit();
+      if (form != QLatin1String("voucher")) {
+        QVERIFY2(app->click(S("newAccount")), qPrintable(app->lastMiss()));
+        AccountDialog* account = nullptr;
+        QTRY_VERIFY((account = app->dialog<AccountDialog>()) != nullptr);
+        dialog = account;
+        note = account->noteEdit();
+      }
+    }
+    QVERIFY(note);
+    QTRY_VERIFY(note->isVisible());
+    runQueued();
+    const int twoLines = 2 * note->fontMetrics().lineSpacing() + qCeil(2 * note->document()->documentMargin());
+    QVERIFY2(note->viewport()->height() >= twoLines,
+             qPrintable(S("the note shows %1 px, two lines take %2").arg(note->viewport()->height()).arg(twoLines)));
+    if (form == QLatin1String("account from a voucher")) {
+      const QRect window(app->window()->mapToGlobal(QPoint(0, 0)), app->window()->size());
+      QVERIFY(window.contains(QRect(dialog->mapToGlobal(QPoint(0, 0)), dialog->size())));
+      QCOMPARE(dialog->scroller()->verticalScrollBar()->maximum(), 0);
+      QVERIFY(wholeInSight(note));
+    }
   }
 
   void journalShowsItsEffectAndGroupsTheChart() {

@@ -29,6 +29,7 @@
 #include "widgets/forms/field_box.h"
 #include "widgets/forms/number_input.h"
 #include "widgets/forms/stored_text.h"
+#include "widgets/forms/text_lines.h"
 #include "widgets/stock_kit.h"
 #include "widgets/theme/app_theme.h"
 
@@ -55,8 +56,7 @@ QPlainTextEdit* noteInput(QWidget* parent) {
   note->setObjectName(S("note"));
   note->setTabChangesFocus(true);
   // One to two lines.
-  const int line = note->fontMetrics().lineSpacing();
-  note->setFixedHeight(2 * line + 22);
+  TextLines::fit(note, 2);
   return note;
 }
 }  // namespace

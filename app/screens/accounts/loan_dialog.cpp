@@ -26,6 +26,7 @@
 #include "widgets/feedback/toast_host.h"
 #include "widgets/forms/date_field.h"
 #include "widgets/forms/field_box.h"
+#include "widgets/forms/text_lines.h"
 #include "widgets/forms/word_caps.h"
 #include "widgets/forms/number_input.h"
 #include "widgets/forms/filter_chips_row.h"
@@ -133,7 +134,7 @@ LoanDialog::LoanDialog(const QString& kind, const std::optional<QString>& party,
   _note = new QPlainTextEdit();
   _note->setObjectName(S("note"));
   _note->setTabChangesFocus(true);
-  _note->setFixedHeight(2 * _note->fontMetrics().lineSpacing() + 22);
+  TextLines::fit(_note, 2);
   _noteBox = new FieldBox(S("Note (optional)"), _note, this);
   _noteBox->setCounter(255);
   body()->addWidget(_noteBox);

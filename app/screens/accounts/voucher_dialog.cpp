@@ -33,6 +33,7 @@
 #include "widgets/forms/date_field.h"
 #include "widgets/forms/field_box.h"
 #include "widgets/forms/number_input.h"
+#include "widgets/forms/text_lines.h"
 #include "widgets/stock_kit.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
@@ -94,7 +95,8 @@ VoucherDialog::VoucherDialog(const QString& kind, const std::optional<Row>& vouc
   _note = new QPlainTextEdit();
   _note->setObjectName(S("note"));
   _note->setTabChangesFocus(true);
-  _note->setFixedHeight(2 * _note->fontMetrics().lineSpacing() + 22);
+  // One to two lines.
+  TextLines::fit(_note, 2);
 
   if (voucher) {
     const QDate stored = Fmt::parse(voucher->value(S("date")));

@@ -12,6 +12,17 @@
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
 
+namespace {
+// The program's window under a dialog, through the dialogs it was opened from: a form opened from
+// another form takes the window's room, not the smaller form's.
+QWidget* programWindow(const QWidget* parent) {
+  if (!parent) return nullptr;
+  QWidget* top = parent->window();
+  while (top->parentWidget()) top = top->parentWidget()->window();
+  return top;
+}
+}  // namespace
+
 FormDialog::FormDialog(QWidget* parent) : QDialog(parent) {
   setModal(true);
   auto* outer = new QVBoxLayout(this);
@@ -52,7 +63,7 @@ FormDialog::FormDialog(QWidget* parent) : QDialog(parent) {
   _content->installEventFilter(this);
   // Enter in a one-line field goes on to the next field, as on every page and sheet.
   new EnterMovesFocus(_content);
-  if (parent) parent->window()->installEventFilter(this);
+  if (QWidget* host = programWindow(parent)) host->installEventFilter(this);
 }
 
 void FormDialog::setTitle(const QString& text, const QString& icon, const QColor& iconColor) {
@@ -72,14 +83,14 @@ void FormDialog::showEvent(QShowEvent* event) {
 }
 
 bool FormDialog::eventFilter(QObject* watched, QEvent* event) {
-  const bool window = parentWidget() && watched == parentWidget()->window() && event->type() == QEvent::Resize;
+  const bool window = watched == programWindow(parentWidget()) && event->type() == QEvent::Resize;
   const bool content = watched == _content && event->type() == QEvent::LayoutRequest;
   if (window || content) QTimer::singleShot(0, this, &FormDialog::fit);
   return QDialog::eventFilter(watched, event);
 }
 
 void FormDialog::fit() {
-  const QWidget* host = parentWidget() ? parentWidget()->window() : nullptr;
+  const QWidget* host = programWindow(parentWidget());
   const QSize room = host ? host->size() : QSize(1366, 820);
   const int width = qMin(_width, room.width() - 2 * AppTheme::spaceM);
   setFixedWidth(width);
