@@ -25,6 +25,17 @@ const QString kListOwing =
     QStringLiteral("SELECT * FROM (%1) WHERE balance > 0.009 ORDER BY balance DESC, name COLLATE NOCASE, uid")
         .arg(kListBase);
 
+// The count and the udhaar of every customer the list holds, from the balances alone: counted
+// through the list itself, each customer's visits, spending and last visit were read too (the
+// last visit from the sales' rows, not their index) and the rows put in order, which made every
+// search typed wait a tenth of a second for its count.
+const QString kCountBase = QStringLiteral(
+    "SELECT %1 AS balance FROM customers c WHERE c.active = 1 AND (? = '' OR c.name LIKE ? ESCAPE '\\' OR c.phone "
+    "LIKE ? ESCAPE '\\' OR c.address LIKE ? ESCAPE '\\')")
+                                .arg(kBalance);
+const QString kCount = QStringLiteral(
+    "SELECT COUNT(*) AS n, IFNULL(SUM(CASE WHEN balance > 0.009 THEN balance ELSE 0 END), 0) AS owed FROM (%1)%2");
+
 const QString kOne = QStringLiteral("SELECT c.*, %1 AS balance FROM customers c WHERE c.uid = ?").arg(kBalance);
 
 const QString kPaymentBase = QStringLiteral(
@@ -52,10 +63,14 @@ QVariantList searchArgs(const QString& q) {
 Row Repo::customersPage(const QString& filter, std::optional<qint64> limit, std::optional<qint64> offset,
                         const QString& q, bool count) {
   Db& db = AppDb::db();
-  const QString sql = filter == QLatin1String("udhaar") ? kListOwing : kListAll;
-  const Page p =
-      readPage(db, sql, searchArgs(q.trimmed()), count, 50000, limit, offset,
-               {{QStringLiteral("owed"), QStringLiteral("SUM(CASE WHEN balance > 0.009 THEN balance ELSE 0 END)")}});
+  const bool owing = filter == QLatin1String("udhaar");
+  const QVariantList args = searchArgs(q.trimmed());
+  Page p = readPage(db, owing ? kListOwing : kListAll, args, false, 50000, limit, offset);
+  if (count) {
+    const Row r = db.one(kCount.arg(kCountBase, owing ? QStringLiteral(" WHERE balance > 0.009") : QString()), args);
+    p.total = r.value(QStringLiteral("n")).toLongLong();
+    p.sums.insert(QStringLiteral("owed"), round2(num(r.value(QStringLiteral("owed")))));
+  }
   QVariantList rows;
   rows.reserve(p.rows.size());
   for (const QVariant& v : p.rows) rows << partyOut(v.toMap(), QStringLiteral("visits"));
