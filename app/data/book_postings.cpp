@@ -452,6 +452,20 @@ QString rangeCond(const QString& col, const QString& lo, const QString& hi, Bind
   return QStringLiteral("((%1) OR NOT %2)").arg(dated, wellFormed(col));
 }
 
+// The same bounds as conditions that an index can serve each: the dated rows within them and,
+// when today is within them, the undated rows apart (one condition "1" when both are open). Read
+// under rangeCond's one condition, every row of the table was gone through, whatever the days.
+QStringList rangeParts(const QString& col, const QString& lo, const QString& hi, Binder& b) {
+  if (lo.isEmpty() && hi.isEmpty()) return {S("1")};
+  QStringList dated;
+  if (!lo.isEmpty()) dated << QStringLiteral("%1 >= %2").arg(col, b(S("lo"), lo));
+  if (!hi.isEmpty()) dated << QStringLiteral("%1 < %2").arg(col, b(S("hi"), after(hi)));
+  dated << wellFormed(col);
+  QStringList out{QStringLiteral("(%1)").arg(dated.join(S(" AND ")))};
+  if (inBounds(BookPostings::today(), lo, hi)) out << QStringLiteral("NOT %1").arg(wellFormed(col));
+  return out;
+}
+
 QString splitCond(const QString& col, const QString& split, Binder& b) {
   return QStringLiteral("(CASE WHEN %1 THEN %2 >= %3 ELSE %4 END)")
       .arg(wellFormed(col), col, b(S("split"), split), BookPostings::today() >= split ? S("1") : S("0"));
@@ -1439,7 +1453,7 @@ QHash<qint64, QString> BookPostings::describeMatching(Db& db, LineQuery& q, cons
     }
     if (read.isEmpty()) continue;
     Binder b;
-    QString where = rangeCond(s.date, q.from, q.to, b);
+    const QStringList ranges = rangeParts(s.date, q.from, q.to, b);
     // A text that no fixed words can hold (nor reach over the dot) lies in the free text: only the
     // rows whose free text can hold it are described.
     QString free = S("1");
@@ -1458,11 +1472,12 @@ QHash<qint64, QString> BookPostings::describeMatching(Db& db, LineQuery& q, cons
         needed << free;
       }
     }
-    where += QStringLiteral(" AND ((%1))").arg(needed.join(S(") OR (")));
-    DbRows rows = db.rows(QStringLiteral("SELECT %1 AS rnk, %2%3 FROM %4 WHERE %5 AND %6")
-                              .arg(s.rank, s.fields, extra.isEmpty() ? QString() : S(", ") + extra.join(S(", ")), s.from,
-                                   s.where, where),
-                          b.args);
+    QStringList arms;
+    for (const QString& range : ranges)
+      arms << QStringLiteral("SELECT %1 AS rnk, %2%3 FROM %4 WHERE %5 AND %6 AND ((%7))")
+                  .arg(s.rank, s.fields, extra.isEmpty() ? QString() : S(", ") + extra.join(S(", ")), s.from, s.where,
+                       range, needed.join(S(") OR (")));
+    DbRows rows = db.rows(arms.join(S(" UNION ALL ")), b.args);
     // One row map for every record, its values replaced in place: the descriptions only read it.
     Row r;
     const int cols = rows.columns() - int(extra.size());

@@ -558,6 +558,9 @@ private slots:
     // the records that begin otherwise and do not hold the text.
     QTest::newRow("one letter") << "" << "" << "" << "" << "s";
     QTest::newRow("one letter, cash, in a range") << "1001" << "2024-06-12" << "2024-06-14" << "" << "a";
+    // A range up to today also holds the records without a day, read apart from the dated ones.
+    QTest::newRow("one letter, in a range to today") << "" << "2024-06-13" << "2024-06-15" << "" << "a";
+    QTest::newRow("a name, from a day on") << "" << "2024-06-14" << "" << "" << "sana";
     QTest::newRow("two letters") << "" << "" << "" << "" << "Sa";
     QTest::newRow("a payment's words") << "" << "" << "" << "" << "receipt";
     QTest::newRow("a bill's payment") << "" << "" << "" << "payment" << "for s-";
