@@ -1,6 +1,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPromise>
 #include <QPushButton>
@@ -525,6 +526,38 @@ private slots:
     QVERIFY(lazy->made() > 0);
     QVERIFY(lazy->made() * rowHeight < screen);
     QTRY_VERIFY(lazy->made() * rowHeight >= screen);
+    QVERIFY(lazy->made() < 100);
+  }
+
+  // Rows that take long to make are made a few a turn, not half a screen at once: the window
+  // answers between them, however much each row costs.
+  void lazyRowsThatTakeLongAreMadeAFewATurn() {
+    Screen s(600);
+    auto* scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    s.layout->addWidget(scroll);
+    s.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&s.window));
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    scroll->setWidget(body);
+    constexpr int rowHeight = 40;
+    auto* lazy = new LazyRows(body, 100, [column](int) {
+      // A row of many styled parts: some milliseconds each.
+      QElapsedTimer costs;
+      costs.start();
+      while (costs.elapsed() < 6) {
+      }
+      auto* row = new QWidget();
+      auto* inside = new QVBoxLayout(row);
+      inside->setContentsMargins(0, 0, 0, 0);
+      inside->addSpacing(rowHeight);
+      column->addWidget(row);
+      return row;
+    });
+    QVERIFY(lazy->made() > 0);
+    QVERIFY2(lazy->made() <= 2, qPrintable(QString::number(lazy->made())));
+    QTRY_VERIFY(lazy->made() * rowHeight >= s.window.height());
     QVERIFY(lazy->made() < 100);
   }
 };

@@ -63,7 +63,7 @@ constexpr double kAhead = 0.5;
 // milliseconds to make and style: one is made at the least, and another only when the turn's
 // rows so far say it ends within the time, so that the rows of a turn are painted together
 // rather than the window painted again for every one.
-constexpr qint64 kTurnNs = 20'000'000;
+constexpr qint64 kTurnNs = 10'000'000;
 constexpr int kDetailsWidth = 360;
 
 bool can(const char* key) { return Session::instance().can(QLatin1String(key)); }

@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QScrollBar>
 #include <QTimer>
@@ -10,6 +11,11 @@
 #include <limits>
 
 namespace {
+// The longest a turn of making rows takes, as the rows made so far in it say: a row of many
+// styled parts costs more than its height tells, and half a screen of them held the window
+// still for longer than a person notices on a busy machine.
+constexpr qint64 kTurnNs = 10'000'000;
+
 // A screen's height before the list knows its own: the tallest window shown.
 int tallestWindow() {
   int h = 0;
@@ -49,8 +55,18 @@ QWidget* LazyRows::lastMade() const {
   return nullptr;
 }
 
-void LazyRows::makeHeight(int height) {
-  while (_made < _count && _height < height) {
+void LazyRows::makeHeight(int height) { makeRows(height, -1); }
+
+void LazyRows::makeRows(int height, qint64 turnNs) {
+  QElapsedTimer turn;
+  turn.start();
+  // A row is made at the least; another only while the turn's rows so far say it ends in time.
+  int madeNow = 0;
+  const auto another = [&] {
+    return turnNs < 0 || madeNow == 0 || turn.nsecsElapsed() / madeNow * (madeNow + 1) <= turnNs;
+  };
+  while (_made < _count && _height < height && another()) {
+    ++madeNow;
     QWidget* row = _make(_made++);
     _rows << row;
     if (!row) continue;
@@ -82,7 +98,7 @@ int LazyRows::screenful() const {
   return tallestWindow();
 }
 
-void LazyRows::makeSlice() { makeHeight(std::min(_goal, _height + std::max(1, screenful() / 2))); }
+void LazyRows::makeSlice() { makeRows(std::min(_goal, _height + std::max(1, screenful() / 2)), kTurnNs); }
 
 void LazyRows::makeAll() { makeHeight(std::numeric_limits<int>::max()); }
 

@@ -12,8 +12,9 @@ class QWidget;
 // whenever the end of the rows made comes near the part of the list in sight. A page of a
 // hundred rows then costs the window only the rows a person can see; the rest are made as the
 // list is scrolled (or all at once by makeAll, for a walk over every row). Rows are made half a
-// screen at a time, the window answering between the halves: a screenful of styled rows made in
-// one go held the window still for longer than a person notices.
+// screen at a time (fewer when they take long to make), the window answering between the turns:
+// a screenful of styled rows made in one go held the window still for longer than a person
+// notices.
 //
 // What is in sight is read from where the rows stand in the window, through every scrolling
 // area round the list, not from one area's scroll bar: an area that shows its whole content
@@ -50,8 +51,11 @@ private:
   void watchAreas();
   void fill();
   void later();
-  // Makes the next half screen of rows towards _goal.
+  // Makes the next half screen of rows towards _goal, or what of it a short turn allows.
   void makeSlice();
+  // Makes rows until those made stand `height` pixels tall, or (turnNs not negative) until
+  // another row would take the turn past that many nanoseconds.
+  void makeRows(int height, qint64 turnNs);
   // Whether the end of the rows made is near the part of the list in sight, or in it.
   bool nearTheEnd() const;
   QWidget* lastMade() const;
