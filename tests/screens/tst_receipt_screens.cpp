@@ -302,6 +302,23 @@ private slots:
     shoot(app->window(), QStringLiteral("typed_texts_420"));
   }
 
+  // A menu entry chosen with the mouse closes the menu, and the keys after it go to the window
+  // again, as on a desktop: F3 opens the sales list.
+  void keysReachTheWindowAfterAMenuEntry() {
+    SaleReceiptScreen* screen = saved(walkIn());
+    QVERIFY2(screen, qPrintable(app->lastMiss()));
+    ReceiptActions* actions = screen->view()->actions();
+    QTest::mouseClick(actions->moreButton(), Qt::LeftButton);
+    QTRY_VERIFY(actions->menu()->isVisible());
+    QAction* a4 = actions->menu()->actions().at(1);
+    QTest::mouseClick(actions->menu(), Qt::LeftButton, {}, actions->menu()->actionGeometry(a4).center());
+    QTRY_COMPARE(sharing->paths.size(), 1);
+    QTRY_VERIFY(!actions->menu()->isVisible());
+    app->key(Qt::Key_F3);
+    QTRY_VERIFY(app->window()->findChild<QWidget*>(QStringLiteral("salesScreen")) &&
+                app->window()->findChild<QWidget*>(QStringLiteral("salesScreen"))->isVisible());
+  }
+
   void actionsReachThePlatform() {
     SaleReceiptScreen* screen = saved(walkIn());
     QVERIFY2(screen, qPrintable(app->lastMiss()));

@@ -125,15 +125,20 @@ HomeShell* AppWindow::shell() const {
 QWidget* AppWindow::focus() const {
   // An open menu takes the keys while it is up.
   if (QWidget* popup = QApplication::activePopupWidget()) return popup;
-  // A desktop gives the window the keys back once a sheet or dialog over it closes; the offscreen
-  // platform leaves no window active then.
   // A sheet or dialog open over the window takes the keys, as a desktop gives them to it; the
   // offscreen platform does not always make it the active window.
   if (QWidget* modal = QApplication::activeModalWidget()) {
     QWidget* f = modal->focusWidget();
     return f ? f : modal;
   }
-  if (!QApplication::activeWindow() && _window && _window->isVisible()) {
+  // A desktop gives the window the keys back once a sheet, dialog or menu over it closes; the
+  // offscreen platform leaves no window active then, or leaves the closed menu the active window,
+  // hidden, taking every key after it.
+  const QWidget* keys = QApplication::activeWindow();
+  if (keys && !keys->isVisible() && _window && _window->isVisible()) {
+    // The window's own system window kept the focus meanwhile: asking for it again changes nothing.
+    QApplication::setActiveWindow(_window.get());
+  } else if (!keys && _window && _window->isVisible()) {
     _window->activateWindow();
     (void)QTest::qWaitForWindowActive(_window.get());
   }
