@@ -159,10 +159,15 @@ class TstPurchaseForm : public QObject {
   }
   // Whether the form has left the program's window, as a saved purchase's form does.
   bool gone(const QPointer<PurchaseFormScreen>& form) const { return !form || app->pageOverShell() != form; }
+  // The row of that medicine, waited for: a long list makes its rows a few at a time.
   PurchaseRow* row(PurchaseFormScreen* form, const QString& name) {
-    for (PurchaseRow* r : form->shownRows())
-      if (asStr(r->medicine().value("name")) == name) return r;
-    return nullptr;
+    PurchaseRow* found = nullptr;
+    (void)QTest::qWaitFor([&] {
+      for (PurchaseRow* r : form->shownRows())
+        if (asStr(r->medicine().value("name")) == name) found = r;
+      return found != nullptr;
+    }, 10000);
+    return found;
   }
   // Chooses the level of that size on the row's Unit box, as a click on its item does.
   static void chooseLevel(PurchaseRow* r, int size) {
