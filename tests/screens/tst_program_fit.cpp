@@ -33,7 +33,9 @@
 #include "support/future_wait.h"
 #include "support/seed.h"
 #include "support/shown_texts.h"
+#include "services/api_client.h"
 #include "widgets/layout/app_card.h"
+#include "widgets/tables/serial_row.h"
 #include "widgets/buttons/busy_button.h"
 #include "widgets/dialogs/form_dialog.h"
 #include "widgets/forms/filter_chips_row.h"
@@ -325,6 +327,8 @@ private slots:
   void theCurrentBillTabReads();
   void topSellersLineUpWithTheSearch_data();
   void topSellersLineUpWithTheSearch();
+  void floatingButtonsLeaveTheListsEnd_data();
+  void floatingButtonsLeaveTheListsEnd();
   void dropDownListsFitTheWindow_data();
   void dropDownListsFitTheWindow();
   void chipRowsWrapWhole_data();
@@ -581,6 +585,68 @@ void TstProgramFit::topSellersLineUpWithTheSearch() {
     const QRect shown = r & QRect(caption->parentWidget()->mapTo(app.window(), QPoint(0, 0)), caption->parentWidget()->size()) & view;
     QVERIFY2(shown.height() == r.height(), qPrintable(S("\"%1\" is %2 px high, %3 px of it show").arg(chip->text()).arg(r.height()).arg(shown.height())));
   }
+}
+
+// Every narrow page with a floating add button keeps room at the end of its list: scrolled to
+// its end, the last row's texts (a stock or "Due" pill, a count, an amount) read whole above the
+// button, in both languages.
+void TstProgramFit::floatingButtonsLeaveTheListsEnd_data() {
+  QTest::addColumn<QString>("entry");
+  QTest::addColumn<QString>("mode");
+  QTest::addColumn<QString>("lang");
+  for (const char* entry : {"Home", "Sales", "Medicines", "Categories", "Purchases", "Customers", "Suppliers",
+                            "Expenses and entries", "Quotations", "Team"})
+    for (const char* lang : {"en", "ur"})
+      QTest::addRow("%s, %s", entry, lang) << S(entry) << S(qstrcmp(entry, "Team") == 0 ? "online" : "offline")
+                                            << S(lang);
+}
+
+void TstProgramFit::floatingButtonsLeaveTheListsEnd() {
+  QFETCH(QString, entry);
+  QFETCH(QString, mode);
+  QFETCH(QString, lang);
+  AppWindow app(QSize(420, 600), mode);
+  // More rows of each list than a page shows at once, the last of them with its figures.
+  const QString medicine = packedMedicine(S("Panadol 500mg"), 4, 3);
+  for (int i = 0; i < 14; ++i) {
+    const QString letter = QString(QChar(QLatin1Char('A' + i)));
+    const QString uid = packedMedicine(S("Medicine ") + letter, 4 + i, 2 + i);
+    Seed::catalogCategory(S("cc%1").arg(i), S("Category ") + letter);
+    const QString supplier = Seed::supplier(S("Supplier ") + letter, S("0300 111222%1").arg(i % 10), 100);
+    Seed::purchase(supplier, Seed::day(-i), 0, {Seed::PurchaseLine{uid, 10, 2}});
+    const QString customer = Seed::customer(S("Customer ") + letter, S("0301 222333%1").arg(i % 10), 250 + i);
+    // Today's sales, each on udhaar in part: their cards carry a "Due" pill.
+    if (i < 9) Seed::sale(customer, Seed::day(0) + S(" 09:%1:00").arg(10 + i), 40, 10, {Seed::SaleLine{uid, 10, 4, 2, {}}});
+    app.addStaff(S("staff%1@shifa.pk").arg(i), i % 2 ? S("cashier") : S("manager"));
+  }
+  QVERIFY(app.signIn());
+  // The books' chart is made as it is first read.
+  QVERIFY(finish(ApiClient::instance().get(S("/accounts/chart"))));
+  const qint64 expenses = Seed::count(S("SELECT id FROM acc_accounts WHERE code = '4003'"));
+  const qint64 cash = Seed::count(S("SELECT id FROM acc_accounts WHERE code = '1001'"));
+  if (entry == QLatin1String("Expenses and entries") || entry == QLatin1String("Quotations"))
+    for (int i = 0; i < 14; ++i) {
+      const QFuture<QVariant> sent =
+          entry == QLatin1String("Quotations")
+              ? ApiClient::instance().post(S("/quotations"), Row{{"lines", QVariantList{Seed::line(medicine, 1 + i)}}})
+              : ApiClient::instance().post(S("/accounts/vouchers"), Row{{"kind", "expense"},
+                                                                         {"amount", 500 + i},
+                                                                         {"debit_account_id", expenses},
+                                                                         {"credit_account_id", cash}});
+      QVERIFY(finish(sent));
+    }
+  Lang::instance().set(lang).waitForFinished();
+  runQueued();
+  if (entry != QLatin1String("Home")) QVERIFY2(app.openMenuEntry(entry), qPrintable(app.lastMiss()));
+  // The list shows its rows, with the floating button over them.
+  QTRY_VERIFY_WITH_TIMEOUT([&app] {
+    for (QAbstractButton* b : app.window()->findChildren<QAbstractButton*>())
+      if (b->isVisible() && b->property("mayOverlap").toBool()) return true;
+    return false;
+  }(), 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(shown<SerialRow>(app.window()).size() + shown<AppCard>(app.window()).size() >= 4, 10000);
+  const QStringList faults = underFloatingButtons(app.window());
+  QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 // The list a drop-down opens stands inside the program's window, beside its field, with whole

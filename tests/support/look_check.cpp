@@ -16,6 +16,7 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QLayout>
 #include <QToolTip>
 #include <QSet>
 #include <QAbstractScrollArea>
@@ -366,6 +367,72 @@ QStringList unreachableRows(QWidget* root) {
         if (areas.at(k)) areas.at(k)->verticalScrollBar()->setValue(were.at(k));
       letWork();
     }
+  return out;
+}
+
+namespace {
+
+bool inLayout(const QLayout* layout, const QWidget* w) {
+  for (int i = 0; layout && i < layout->count(); ++i) {
+    QLayoutItem* item = layout->itemAt(i);
+    if (item->widget() == w || (item->layout() && inLayout(item->layout(), w))) return true;
+  }
+  return false;
+}
+
+// A shown button that floats over its page: it may lie over others and no layout places it.
+bool floats(const QAbstractButton* b) {
+  return b->isVisible() && liesOverOthers(b) && b->parentWidget() && !inLayout(b->parentWidget()->layout(), b);
+}
+
+QRect inWindow(const QWidget* w, const QWidget* window) { return QRect(w->mapTo(window, QPoint(0, 0)), w->size()); }
+
+}  // namespace
+
+QStringList underFloatingButtons(QWidget* root) {
+  QStringList out;
+  if (!root) return out;
+  for (QWidget* window : shownWindows(root))
+    for (const QPointer<QAbstractButton> button : window->findChildren<QAbstractButton*>()) {
+      if (!button || !floats(button)) continue;
+      const QRect over = inWindow(button, window);
+      // The scrolling areas of the page that reach under the button, each scrolled to its end
+      // (rows made as they come into sight make it longer) till none moves any more.
+      QList<QPointer<QAbstractScrollArea>> areas;
+      QList<int> were;
+      for (QAbstractScrollArea* a : button->parentWidget()->findChildren<QAbstractScrollArea*>())
+        if (a->isVisible() && inWindow(a->viewport(), window).intersects(over)) {
+          areas << a;
+          were << a->verticalScrollBar()->value();
+        }
+      for (int turn = 0, idle = 0; turn < 1000 && idle <= 10; ++turn) {
+        letWork();
+        bool moved = false;
+        for (const QPointer<QAbstractScrollArea>& a : areas)
+          if (a && a->verticalScrollBar()->value() < a->verticalScrollBar()->maximum()) {
+            a->verticalScrollBar()->setValue(a->verticalScrollBar()->maximum());
+            moved = true;
+          }
+        idle = moved ? 0 : idle + 1;
+      }
+      if (!button) continue;
+      for (const ShownText& t : shownTexts(window)) {
+        if (!t.widget || t.full.trimmed().isEmpty()) continue;
+        bool listed = false;
+        for (const QPointer<QAbstractScrollArea>& a : areas)
+          if (a && a->viewport()->isAncestorOf(t.widget)) listed = true;
+        const QRect both = t.rect & t.visible & over;
+        if (listed && both.width() > kSlack && both.height() > kSlack)
+          out << QStringLiteral("%1: %2 %3 lies under the floating %4 with its list scrolled to the end (%5 x %6 px)")
+                     .arg(widgetPath(t.widget), t.kind, quoted(t.full), widgetPath(button))
+                     .arg(both.width())
+                     .arg(both.height());
+      }
+      for (qsizetype k = areas.size() - 1; k >= 0; --k)
+        if (areas.at(k)) areas.at(k)->verticalScrollBar()->setValue(were.at(k));
+      letWork();
+    }
+  out.removeDuplicates();
   return out;
 }
 

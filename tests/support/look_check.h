@@ -28,6 +28,12 @@ QStringList elisionFaults(QWidget* root);
 // end as a person scrolls, a page at a time, the window working between, and put back after.
 QStringList unreachableRows(QWidget* root);
 
+// Of the lists in root's window that a floating button lies over (a button that "mayOverlap" and
+// stands outside its page's layout), names each text that still lies under the button with the
+// list scrolled to its end: a list keeps room at its end, so its last row reads whole above the
+// button. Each list is put back where it stood after.
+QStringList underFloatingButtons(QWidget* root);
+
 class QComboBox;
 // Opens the list of `combo` with a click on it, as a person opens it, and names what is wrong
 // with the list as it shows: standing partly outside the program's window, laid over its field,

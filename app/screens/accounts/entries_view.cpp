@@ -13,6 +13,7 @@
 #include "screens/accounts/screen_parts.h"
 #include "screens/accounts/voucher_dialog.h"
 #include "services/session.h"
+#include "widgets/buttons/floating_button.h"
 #include "widgets/forms/filter_chips_row.h"
 #include "widgets/dialogs/date_range_dialog.h"
 #include "widgets/forms/range_chips.h"
@@ -49,23 +50,6 @@ QLabel* kindBadge(const VoucherKind& k) {
   return badge;
 }
 
-// A floating button that keeps to the bottom right corner of its parent.
-class CornerButton : public QPushButton {
-public:
-  explicit CornerButton(QWidget* parent) : QPushButton(parent) { parent->installEventFilter(this); }
-  void place() {
-    adjustSize();
-    const QWidget* p = parentWidget();
-    move(p->width() - width() - AppTheme::spaceL, p->height() - height() - AppTheme::spaceL);
-    raise();
-  }
-
-protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Resize) place();
-    return QPushButton::eventFilter(watched, event);
-  }
-};
 }  // namespace
 
 QString VoucherTile::titleOf(const Row& v) {
@@ -160,13 +144,8 @@ EntriesView::EntriesView(QWidget* parent)
   column->addWidget(topBox);
   column->addWidget(_box, 1);
   if (canAdd) {
-    _fab = new CornerButton(this);
+    _fab = new FloatingButton(styleOf(_kind).addLabel, S("plus"), this);
     _fab->setObjectName(S("addEntryFab"));
-    // Floats over the list's foot, which keeps room for it.
-    _fab->setProperty("mayOverlap", true);
-    _fab->setAutoDefault(false);
-    _fab->setProperty("kind", S("primary"));
-    _fab->setIcon(AppIcons::icon(S("plus"), AppTheme::color(AppTheme::white), AppTheme::color(AppTheme::white), 18));
     connect(_fab, &QPushButton::clicked, this, [this] { showVoucherForm(this, _kind); });
   }
   refreshAdd();
@@ -184,9 +163,8 @@ PagedList* EntriesView::list() const { return qobject_cast<PagedList*>(_box->cur
 
 void EntriesView::refreshAdd() {
   const QString label = ::tr(styleOf(_kind).addLabel);
-  for (QPushButton* b : {_add, _fab})
-    if (b) b->setText(label);
-  if (auto* fab = static_cast<CornerButton*>(_fab)) fab->place();
+  if (_add) _add->setText(label);
+  if (_fab) _fab->setLabel(styleOf(_kind).addLabel);
 }
 
 void EntriesView::arrange(bool wide) {
@@ -206,10 +184,7 @@ void EntriesView::arrange(bool wide) {
     _search->setMaximumWidth(QWIDGETSIZE_MAX);
   }
   if (_add) _add->setVisible(wide);
-  if (_fab) {
-    _fab->setVisible(!wide);
-    static_cast<CornerButton*>(_fab)->place();
-  }
+  if (_fab) _fab->setVisible(!wide);
 }
 
 void EntriesView::setKind(const QString& kind) {
@@ -235,7 +210,7 @@ void EntriesView::showList() {
   const QString key = S("v|") + _kind + QLatin1Char('|') + _q + QLatin1Char('|') + _range.label() + QLatin1Char('|') +
                       from + QLatin1Char('|') + to;
   // Room at the foot for the floating button of the narrow layout.
-  const int foot = Session::instance().can(S("accounts.add")) ? 88 : AppTheme::spaceL;
+  const int foot = Session::instance().can(S("accounts.add")) ? FloatingButton::listEnd() : AppTheme::spaceL;
   _box->place(key, [this, from, to, foot] {
     const Query query{{S("kind"), _kind}, {S("from"), from}, {S("to"), to}, {S("q"), _q}};
     const VoucherKind& k = styleOf(_kind);

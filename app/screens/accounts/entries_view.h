@@ -5,6 +5,7 @@
 #include "selling/date_range_choice.h"
 
 class FilterChipsRow;
+class FloatingButton;
 class KeyedBox;
 class PagedList;
 class QPushButton;
@@ -46,7 +47,7 @@ private:
   QString _q;
   FilterChipsRow* _chips;
   QPushButton* _add = nullptr;
-  QPushButton* _fab = nullptr;
+  FloatingButton* _fab = nullptr;
   RangeChips* _rangeChips;
   SearchField* _search;
   QWidget* _filterRow;

@@ -20,6 +20,7 @@
 #include "widgets/badges/icon_badge.h"
 #include "widgets/badges/initials_box.h"
 #include "widgets/badges/pill.h"
+#include "widgets/buttons/floating_button.h"
 #include "widgets/buttons/web_button.h"
 #include "widgets/feedback/empty_state.h"
 #include "widgets/forms/filter_chips_row.h"
@@ -127,14 +128,8 @@ void CustomersScreen::build() {
     top->addWidget(_chips);
     _contentLayout->addLayout(top);
     if (_canAdd) {
-      _floating = new QPushButton(this);
+      _floating = new FloatingButton(QStringLiteral("Customer"), QStringLiteral("plus"), this);
       _floating->setObjectName(QStringLiteral("addCustomer"));
-      _floating->setProperty("kind", QStringLiteral("primary"));
-      _floating->setProperty("mayOverlap", true);
-      _floating->setIcon(AppIcons::icon(QStringLiteral("plus"), AppTheme::color(AppTheme::white),
-                                        AppTheme::color(AppTheme::hint)));
-      _floating->setText(::tr("Customer"));
-      _floating->setAutoDefault(false);
       connect(_floating, &QPushButton::clicked, this, &CustomersScreen::add);
       _add = _floating;
     }
@@ -144,10 +139,7 @@ void CustomersScreen::build() {
   connect(_search, &SearchField::changed, this, &CustomersScreen::setQuery);
   _layout->addWidget(_content, 1);
   rebuildList();
-  if (_floating) {
-    _floating->show();
-    placeFloating();
-  }
+  if (_floating) _floating->show();
 }
 
 void CustomersScreen::setFilter(const QString& filter) {
@@ -189,38 +181,21 @@ void CustomersScreen::rebuildList() {
     _list = new PagedList(fetch, [this](const Row& r) { return narrowRow(r); },
                           [this](const PagedData& d) { return narrowHeader(d); },
                           PagedList::Empty{QStringLiteral("person"), emptyTitle(), emptyText()},
-                          QMargins(AppTheme::spaceL, AppTheme::spaceS, AppTheme::spaceL, 80), 50,
+                          QMargins(AppTheme::spaceL, AppTheme::spaceS, AppTheme::spaceL,
+                                   _floating ? FloatingButton::listEnd() : AppTheme::spaceL),
+                          50,
                           QStringLiteral("customers"));
   }
   _list->setObjectName(QStringLiteral("customerList"));
   _contentLayout->addWidget(_list, 1);
-  if (_floating) _floating->raise();
-}
-
-void CustomersScreen::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  placeFloating();
 }
 
 void CustomersScreen::changeEvent(QEvent* e) {
   if (e->type() == QEvent::LanguageChange) {
-    if (_floating) {
-      _floating->setText(::tr("Customer"));
-      placeFloating();
-    }
     // The rows hold texts joined with their figures; the list redraws them on its page.
     if (_list) QMetaObject::invokeMethod(_list, [list = _list] { list->reload(); }, Qt::QueuedConnection);
   }
   QWidget::changeEvent(e);
-}
-
-void CustomersScreen::placeFloating() {
-  if (!_floating) return;
-  _floating->adjustSize();
-  const QSize s = _floating->sizeHint().expandedTo(QSize(0, AppTheme::buttonHeight));
-  _floating->setGeometry(width() - s.width() - AppTheme::spaceL, height() - s.height() - AppTheme::spaceL, s.width(),
-                         s.height());
-  _floating->raise();
 }
 
 void CustomersScreen::add() { addCustomerSheet(this); }

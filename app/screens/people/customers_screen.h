@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "core/values.h"
+#include "widgets/buttons/floating_button.h"
 
 class FilterChipsRow;
 class PagedView;
@@ -35,13 +36,11 @@ public:
   bool wide() const { return _wide; }
 
 protected:
-  void resizeEvent(QResizeEvent* e) override;
   void changeEvent(QEvent* e) override;
 
 private:
   void build();
   void rebuildList();
-  void placeFloating();
   void add();
   void open(const QString& uid);
   QWidget* narrowRow(const Row& r);
@@ -64,5 +63,5 @@ private:
   SearchField* _search = nullptr;
   FilterChipsRow* _chips = nullptr;
   QPushButton* _add = nullptr;
-  QPointer<QPushButton> _floating;
+  QPointer<FloatingButton> _floating;
 };

@@ -60,9 +60,8 @@ SuppliersScreen::SuppliersScreen(QWidget* parent) : QWidget(parent) {
     _barAdd->setMinimumHeight(AppTheme::desktopButtonHeight);
     connect(_barAdd, &QPushButton::clicked, this, [this] { addSupplierSheet(this); });
     trailing << _barAdd;
-    _floating = addButtonOf(this, QStringLiteral("addSupplierFloating"));
-    _floating->setProperty("mayOverlap", true);
-    _floating->setMinimumHeight(AppTheme::buttonHeight);
+    _floating = new FloatingButton(QStringLiteral("Supplier"), QStringLiteral("plus"), this);
+    _floating->setObjectName(QStringLiteral("addSupplierFloating"));
     connect(_floating, &QPushButton::clicked, this, [this] { addSupplierSheet(this); });
   }
   _layout->addWidget(new MenuPageBar(QStringLiteral("Suppliers"), trailing));
@@ -77,10 +76,7 @@ SuppliersScreen::SuppliersScreen(QWidget* parent) : QWidget(parent) {
   _watch = new WideWatch(this, [this](bool wide) {
     _wide = wide;
     if (_barAdd) _barAdd->setVisible(wide);
-    if (_floating) {
-      _floating->setVisible(!wide);
-      placeFloating();
-    }
+    if (_floating) _floating->setVisible(!wide);
   });
   if (_barAdd) _barAdd->setVisible(_wide);
   if (_floating) _floating->setVisible(!_wide);
@@ -113,11 +109,12 @@ void SuppliersScreen::rebuildList() {
                         PagedList::Empty{QStringLiteral("truck"),
                                          _q.isEmpty() ? QStringLiteral("No suppliers yet") : QStringLiteral("No match"),
                                          QString()},
-                        QMargins(AppTheme::spaceL, AppTheme::spaceS, AppTheme::spaceL, 80), 50,
+                        QMargins(AppTheme::spaceL, AppTheme::spaceS, AppTheme::spaceL,
+                                 _floating ? FloatingButton::listEnd() : AppTheme::spaceL),
+                        50,
                         QStringLiteral("suppliers"));
   _list->setObjectName(QStringLiteral("supplierList"));
   _layout->addWidget(_list, 1);
-  if (_floating) _floating->raise();
 }
 
 QWidget* SuppliersScreen::header(const PagedData& d) {
@@ -173,23 +170,6 @@ QWidget* SuppliersScreen::row(const Row& r) {
 
 void SuppliersScreen::retranslate() {
   if (_barAdd) _barAdd->setText(::tr("Add supplier"));
-  if (_floating) {
-    _floating->setText(::tr("Supplier"));
-    placeFloating();
-  }
-}
-
-void SuppliersScreen::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  placeFloating();
-}
-
-void SuppliersScreen::placeFloating() {
-  if (!_floating) return;
-  const QSize s = _floating->sizeHint().expandedTo(QSize(0, AppTheme::buttonHeight));
-  _floating->setGeometry(width() - s.width() - AppTheme::spaceL, height() - s.height() - AppTheme::spaceL, s.width(),
-                         s.height());
-  _floating->raise();
 }
 
 void SuppliersScreen::changeEvent(QEvent* e) {

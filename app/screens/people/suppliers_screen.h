@@ -2,6 +2,7 @@
 #include <QWidget>
 
 #include "core/values.h"
+#include "widgets/buttons/floating_button.h"
 
 class PagedList;
 class QPushButton;
@@ -27,12 +28,10 @@ public:
   QPushButton* addButton() const;
 
 protected:
-  void resizeEvent(QResizeEvent* e) override;
   void changeEvent(QEvent* e) override;
 
 private:
   void rebuildList();
-  void placeFloating();
   void retranslate();
   QWidget* row(const Row& r);
   QWidget* header(const PagedData& d);
@@ -44,5 +43,5 @@ private:
   PagedList* _list = nullptr;
   SearchField* _search = nullptr;
   QPushButton* _barAdd = nullptr;
-  QPushButton* _floating = nullptr;
+  FloatingButton* _floating = nullptr;
 };

@@ -19,6 +19,7 @@
 #include "widgets/badges/initials_box.h"
 #include "widgets/badges/pill.h"
 #include "widgets/badges/web_tag.h"
+#include "widgets/buttons/floating_button.h"
 #include "widgets/buttons/web_button.h"
 #include "widgets/feedback/empty_state.h"
 #include "widgets/forms/search_field.h"
@@ -92,13 +93,8 @@ PurchasesScreen::PurchasesScreen(Source source, QWidget* parent)
     _headAdd = new WebButton(S("Add stock"), S("tray_download"), WebButtonKind::primary, [this] { _new(); });
     _headAdd->setObjectName(S("addStockWide"));
     actions << _headAdd;
-    _floating = new QPushButton(this);
+    _floating = new FloatingButton(S("Add stock"), S("plus"), this);
     _floating->setObjectName(S("addStockFloating"));
-    _floating->setProperty("kind", S("primary"));
-    _floating->setProperty("mayOverlap", true);
-    _floating->setIcon(AppIcons::icon(S("plus"), AppTheme::color(AppTheme::white), AppTheme::color(AppTheme::hint)));
-    _floating->setAutoDefault(false);
-    _floating->setMinimumHeight(AppTheme::buttonHeight);
     connect(_floating, &QPushButton::clicked, this, [this] { _new(); });
   }
   headLayout->addWidget(new PageHead(S("Purchases"), S("Stock received from suppliers"), actions,
@@ -117,7 +113,6 @@ PurchasesScreen::PurchasesScreen(Source source, QWidget* parent)
 
   new WideWatch(this, [this](bool wide) { arrange(wide); });
   arrange(isWideLayout(this));
-  retranslate();
   _key = listKey();
   remakeList();
 }
@@ -155,7 +150,6 @@ QPushButton* PurchasesScreen::addButton() const {
 void PurchasesScreen::remakeList() {
   remakePeriodList(_page, _list, this, S("/purchases"), [this] { return query(_range, _q); }, _source,
                    [this](const PagedData& d) { return build(d); }, S("purchasesList"));
-  if (_floating) _floating->raise();
 }
 
 void PurchasesScreen::arrange(bool wide) {
@@ -163,42 +157,19 @@ void PurchasesScreen::arrange(bool wide) {
   webDensity(this, wide);
   _bar->setVisible(!wide);
   _head->setVisible(wide);
-  if (_floating) {
-    _floating->setVisible(!wide);
-    placeFloating();
-  }
+  if (_floating) _floating->setVisible(!wide);
   arrangePeriodControls(_controlsLayout, _search, _chips, wide, S("Search supplier or invoice"),
                         S("Invoice no or supplier"));
 }
 
-void PurchasesScreen::retranslate() {
-  if (_floating) {
-    _floating->setText(::tr(S("Add stock")));
-    placeFloating();
-  }
-}
-
 void PurchasesScreen::changeEvent(QEvent* e) {
   if (e->type() == QEvent::LanguageChange) {
-    retranslate();
     // The rows' texts are joined from values and words; build them again in the new language.
     if (_list && _list->result()) _list->reload();
   }
   QWidget::changeEvent(e);
 }
 
-void PurchasesScreen::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  placeFloating();
-}
-
-void PurchasesScreen::placeFloating() {
-  if (!_floating) return;
-  const QSize s = _floating->sizeHint().expandedTo(QSize(0, AppTheme::buttonHeight));
-  _floating->setGeometry(width() - s.width() - AppTheme::spaceL, height() - s.height() - AppTheme::spaceL, s.width(),
-                         s.height());
-  _floating->raise();
-}
 
 void PurchasesScreen::open(const Row& row) {
   Pages::open(this, PageId::purchase, PageArgs::record(asStr(row.value(S("uid")))));
@@ -213,7 +184,8 @@ QWidget* PurchasesScreen::narrowList(const PagedData& d) {
   body->setObjectName(S("purchasesBody"));
   auto* column = new QVBoxLayout(body);
   // Room at the foot for the floating button.
-  column->setContentsMargins(AppTheme::spaceM, AppTheme::spaceS, AppTheme::spaceM, 80);
+  column->setContentsMargins(AppTheme::spaceM, AppTheme::spaceS, AppTheme::spaceM,
+                             _floating ? FloatingButton::listEnd() : AppTheme::spaceL);
   column->setSpacing(AppTheme::spaceS);
   if (d.rows.isEmpty()) {
     auto* empty = new EmptyState(S("boxes"), S("No purchases"), S("Record stock you receive with \"+ Add stock\"."));

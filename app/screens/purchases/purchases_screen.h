@@ -5,6 +5,7 @@
 
 #include "core/values.h"
 #include "screens/purchases/day_range.h"
+#include "widgets/buttons/floating_button.h"
 #include "widgets/paging/page_result.h"
 
 class PagedView;
@@ -51,14 +52,11 @@ public:
 
 protected:
   void changeEvent(QEvent* e) override;
-  void resizeEvent(QResizeEvent* e) override;
 
 private:
   void arrange(bool wide);
   void remakeList();
   void refreshKey();
-  void placeFloating();
-  void retranslate();
   QWidget* build(const PagedData& d);
   QWidget* narrowList(const PagedData& d);
   QWidget* wideList(const PagedData& d);
@@ -78,7 +76,7 @@ private:
   SearchField* _search = nullptr;
   DayRangeChips* _chips = nullptr;
   QPointer<WebButton> _headAdd;
-  QPointer<QPushButton> _floating;
+  QPointer<FloatingButton> _floating;
   QBoxLayout* _page = nullptr;
   QPointer<PagedView> _list;
 };

@@ -22,6 +22,7 @@
 #include "services/session.h"
 #include "widgets/badges/icon_badge.h"
 #include "widgets/badges/pill.h"
+#include "widgets/buttons/floating_button.h"
 #include "widgets/buttons/web_button.h"
 #include "widgets/forms/filter_chips_row.h"
 #include "widgets/forms/search_field.h"
@@ -65,19 +66,14 @@ QuotationsScreen::QuotationsScreen(std::function<void()> goToSell, QWidget* pare
     _barNew = new WebButton(S("New quotation"), S("plus"), WebButtonKind::primary, [this] { startNew(); });
     _barNew->setObjectName(S("newQuotationButton"));
     _bar->addAction(_barNew.data());
-    _floatNew = new QPushButton(this);
+    _floatNew = new FloatingButton(S("New quotation"), S("plus"), this);
     _floatNew->setObjectName(S("newQuotationFloat"));
-    _floatNew->setProperty("kind", S("primary"));
-    _floatNew->setProperty("mayOverlap", true);
-    _floatNew->setIcon(AppIcons::icon(S("plus"), AppTheme::color(AppTheme::white), AppTheme::color(AppTheme::hint), 20));
-    _floatNew->setMinimumHeight(48);
     connect(_floatNew, &QPushButton::clicked, this, [this] { startNew(); });
   }
   new WideWatch(this, [this](bool wide) { arrange(wide); });
   arrange(isWideLayout(this));
   _key = listKey();
   remakeList();
-  if (_floatNew) _floatNew->setText(::tr(S("New quotation")));
 }
 
 QString QuotationsScreen::listKey() const { return S("quotes|") + _q + QLatin1Char('|') + _status; }
@@ -107,32 +103,11 @@ void QuotationsScreen::arrange(bool wide) {
   _wide = wide;
   webDensity(this, wide);
   if (_barNew) _barNew->setVisible(wide);
-  if (_floatNew) {
-    _floatNew->setVisible(!wide);
-    placeFloating();
-  }
-}
-
-void QuotationsScreen::placeFloating() {
-  if (!_floatNew) return;
-  _floatNew->adjustSize();
-  const QSize size(std::max(_floatNew->sizeHint().width() + AppTheme::spaceL * 2, 160), 52);
-  _floatNew->resize(size);
-  _floatNew->move(width() - size.width() - AppTheme::spaceL, height() - size.height() - AppTheme::spaceL);
-  _floatNew->raise();
-}
-
-void QuotationsScreen::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  placeFloating();
+  if (_floatNew) _floatNew->setVisible(!wide);
 }
 
 void QuotationsScreen::changeEvent(QEvent* e) {
   if (e->type() == QEvent::LanguageChange) {
-    if (_floatNew) {
-      _floatNew->setText(::tr(S("New quotation")));
-      placeFloating();
-    }
     if (_list && _list->result()) _list->reload();
   }
   QWidget::changeEvent(e);
@@ -152,14 +127,13 @@ void QuotationsScreen::remakeList() {
   QPointer<QuotationsScreen> self(this);
   auto row = [self](const Row& r) -> QWidget* { return self ? self->card(r) : new QWidget(); };
   // Room under the last card for the floating button.
-  const int bottom = _floatNew ? 80 : AppTheme::spaceXl;
+  const int bottom = _floatNew ? FloatingButton::listEnd() : AppTheme::spaceXl;
   _list = new PagedList(fetch, row, {},
                         PagedList::Empty{S("quote"), S("No quotations"),
                                          S("On Sell, add items, then pick Quotation before you save.")},
                         QMargins(AppTheme::spaceM, AppTheme::spaceXs, AppTheme::spaceM, bottom), 50, S("quotations"));
   _list->setObjectName(S("quotationsList"));
   _page->addWidget(_list, 1);
-  if (_floatNew) _floatNew->raise();
 }
 
 QWidget* QuotationsScreen::card(const Row& row) {

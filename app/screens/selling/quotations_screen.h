@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "core/values.h"
+#include "widgets/buttons/floating_button.h"
 
 class FilterChipsRow;
 class PagedView;
@@ -40,12 +41,10 @@ public:
 
 protected:
   void changeEvent(QEvent* e) override;
-  void resizeEvent(QResizeEvent* e) override;
 
 private:
   void remakeList();
   void arrange(bool wide);
-  void placeFloating();
   QWidget* build(const PagedData& d);
   QWidget* card(const Row& row);
 
@@ -60,5 +59,5 @@ private:
   QVBoxLayout* _page;
   QPointer<PagedView> _list;
   QPointer<QPushButton> _barNew;
-  QPointer<QPushButton> _floatNew;
+  QPointer<FloatingButton> _floatNew;
 };

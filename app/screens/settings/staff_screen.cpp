@@ -18,6 +18,7 @@
 #include "services/api_client.h"
 #include "services/session.h"
 #include "widgets/badges/pill.h"
+#include "widgets/buttons/floating_button.h"
 #include "widgets/buttons/web_button.h"
 #include "widgets/feedback/async_view.h"
 #include "widgets/feedback/empty_state.h"
@@ -125,38 +126,20 @@ StaffScreen::StaffScreen(QWidget* parent) : QWidget(parent) {
   _view->setObjectName(S("staffView"));
   outer->addWidget(_view, 1);
 
-  _addNarrow = new QPushButton(this);
+  _addNarrow = new FloatingButton(S("Add person"), S("person"), this);
   _addNarrow->setObjectName(S("staffFab"));
-  // It floats over the end of the list, which keeps room for it.
-  _addNarrow->setProperty("mayOverlap", true);
-  _addNarrow->setProperty("kind", S("primary"));
-  _addNarrow->setIcon(AppIcons::icon(S("person"), AppTheme::color(AppTheme::white), AppTheme::color(AppTheme::white)));
-  _addNarrow->setText(tr("Add person"));
   connect(_addNarrow, &QPushButton::clicked, this, [this] { _edit(); });
-  _watch = new WideWatch(this, [this](bool) { placeAdd(); });
-  placeAdd();
-}
-
-void StaffScreen::placeAdd() {
-  if (!_addNarrow) return;
-  const bool wide = _watch && _watch->wide();
-  _addWide->setVisible(wide);
-  _addNarrow->setVisible(!wide);
-  _addNarrow->setText(::tr(S("Add person")));
-  _addNarrow->adjustSize();
-  _addNarrow->move(width() - _addNarrow->width() - AppTheme::spaceL, height() - _addNarrow->height() - AppTheme::spaceL);
-  _addNarrow->raise();
-}
-
-void StaffScreen::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  placeAdd();
+  _watch = new WideWatch(this, [this](bool wide) {
+    _addWide->setVisible(wide);
+    _addNarrow->setVisible(!wide);
+  });
+  _watch->check();
 }
 
 QWidget* StaffScreen::build(const QVariant& reply) {
   auto* column = new QWidget();
   auto* col = new QVBoxLayout(column);
-  col->setContentsMargins(AppTheme::spaceL, AppTheme::spaceM, AppTheme::spaceL, 96);
+  col->setContentsMargins(AppTheme::spaceL, AppTheme::spaceM, AppTheme::spaceL, FloatingButton::listEnd());
   col->setSpacing(AppTheme::spaceS);
   const int active = activeCount(reply);
   const QString text = active == 1 ? S("{n} active user. Everyone signs in with their email. Managers and cashiers "

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "core/values.h"
+#include "widgets/buttons/floating_button.h"
 
 class AsyncView;
 class QPushButton;
@@ -26,14 +27,12 @@ public:
   static int activeCount(const QVariant& reply);
 
 protected:
-  void resizeEvent(QResizeEvent* e) override;
   void changeEvent(QEvent* e) override;
 
 private:
   QWidget* build(const QVariant& reply);
-  void placeAdd();
   AsyncView* _view = nullptr;
   WebButton* _addWide = nullptr;
-  QPushButton* _addNarrow = nullptr;
+  FloatingButton* _addNarrow = nullptr;
   WideWatch* _watch = nullptr;
 };

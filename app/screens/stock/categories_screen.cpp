@@ -14,6 +14,7 @@
 #include "services/api_client.h"
 #include "services/session.h"
 #include "widgets/badges/icon_badge.h"
+#include "widgets/buttons/floating_button.h"
 #include "widgets/buttons/web_button.h"
 #include "widgets/layout/app_card.h"
 #include "widgets/layout/wide_watch.h"
@@ -82,30 +83,22 @@ CategoriesScreen::CategoriesScreen(QWidget* parent) : QWidget(parent) {
                              [this] { addCategory(); });
     _addWide->setObjectName(QStringLiteral("addCategory"));
     bar->addAction(_addWide);
-    _addNarrow = new QPushButton(this);
+    _addNarrow = new FloatingButton(QStringLiteral("Category"), QStringLiteral("plus"), this);
     _addNarrow->setObjectName(QStringLiteral("addCategoryFab"));
-    _addNarrow->setProperty("kind", QStringLiteral("primary"));
-    _addNarrow->setIcon(AppIcons::icon(QStringLiteral("plus"), Qt::white, Qt::white, 18));
-    _addNarrow->setAutoDefault(false);
-    _addNarrow->setMinimumHeight(48);
-    _addNarrow->setProperty("mayOverlap", true);
     connect(_addNarrow, &QPushButton::clicked, this, [this] { addCategory(); });
   }
   _list = new LiveList([] { return ApiClient::instance().get(QStringLiteral("/categories")); },
                        [this](const Row& r) { return row(r); }, QStringLiteral("tag"),
                        QStringLiteral("No categories yet"),
                        add ? QStringLiteral("Group your medicines, for example Tablets, Syrups or Injections.") : QString(),
-                       QMargins(12, 12, 12, 96));
+                       QMargins(12, 12, 12, add ? FloatingButton::listEnd() : 12));
   _list->setObjectName(QStringLiteral("categoryList"));
   page->addWidget(_list, 1);
   auto* watch = new WideWatch(this, [this](bool wide) {
-    _wide = wide;
     if (_addWide) _addWide->setVisible(wide);
     if (_addNarrow) _addNarrow->setVisible(!wide);
-    placeAdd();
   });
   watch->check();
-  changeEvent(nullptr);
 }
 
 QWidget* CategoriesScreen::row(const Row& c) {
@@ -141,27 +134,4 @@ void CategoriesScreen::addCategory() {
 void CategoriesScreen::editCategory(const Row& category) {
   editRecordSheet(this, QStringLiteral("/categories"), fields(), QStringLiteral("Edit category"), category,
                   QString::fromLatin1(kDeleteMessage));
-}
-
-void CategoriesScreen::placeAdd() {
-  if (!_addNarrow || _wide) return;
-  _addNarrow->adjustSize();
-  const QSize s = _addNarrow->sizeHint().expandedTo(QSize(0, 48));
-  _addNarrow->setGeometry(width() - s.width() - AppTheme::spaceL, height() - s.height() - AppTheme::spaceL, s.width(),
-                          s.height());
-  _addNarrow->raise();
-}
-
-void CategoriesScreen::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  placeAdd();
-}
-
-void CategoriesScreen::changeEvent(QEvent* e) {
-  if (e) QWidget::changeEvent(e);
-  if (e && e->type() != QEvent::LanguageChange) return;
-  if (_addNarrow) {
-    _addNarrow->setText(::tr("Category"));
-    placeAdd();
-  }
 }

@@ -2,6 +2,7 @@
 #include <QWidget>
 
 #include "core/values.h"
+#include "widgets/buttons/floating_button.h"
 #include "widgets/forms/form_rules.h"
 
 class LiveList;
@@ -31,15 +32,9 @@ public:
   WebButton* addButton() const { return _addWide; }
   QPushButton* floatingAdd() const { return _addNarrow; }
 
-protected:
-  void resizeEvent(QResizeEvent* e) override;
-  void changeEvent(QEvent* e) override;
-
 private:
   QWidget* row(const Row& category);
-  void placeAdd();
   LiveList* _list;
   WebButton* _addWide = nullptr;
-  QPushButton* _addNarrow = nullptr;
-  bool _wide = false;
+  FloatingButton* _addNarrow = nullptr;
 };

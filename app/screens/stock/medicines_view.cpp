@@ -25,6 +25,7 @@
 #include "screens/nav/pages.h"
 #include "services/api_client.h"
 #include "services/session.h"
+#include "widgets/buttons/floating_button.h"
 #include "widgets/feedback/empty_state.h"
 #include "widgets/forms/filter_chips_row.h"
 #include "widgets/forms/keyboard_scan_listener.h"
@@ -107,14 +108,8 @@ MedicinesView::MedicinesView(const QString& filter, const QString& addTag, QWidg
   _column->addWidget(_top);
 
   if (Session::instance().can(QStringLiteral("medicines.add"))) {
-    _add = new QPushButton(this);
+    _add = new FloatingButton(QStringLiteral("Medicine"), QStringLiteral("plus"), this);
     _add->setObjectName(addTag);
-    _add->setProperty("kind", QStringLiteral("primary"));
-    _add->setIcon(AppIcons::icon(QStringLiteral("plus"), Qt::white, Qt::white, 18));
-    _add->setAutoDefault(false);
-    _add->setMinimumHeight(48);
-    // It floats over the list's lower right corner.
-    _add->setProperty("mayOverlap", true);
     connect(_add, &QPushButton::clicked, this, [this] { Pages::open(this, PageId::newMedicine); });
   }
   _watch = new WideWatch(this, [this](bool wide) { arrange(wide); });
@@ -158,7 +153,6 @@ void MedicinesView::arrange(bool wide) {
   _scanButton->setToolTip(wide ? ::tr("Find by barcode") : ::tr("Scan barcode"));
   if (_add) _add->setVisible(!wide);
   rebuildList();
-  placeAdd();
 }
 
 void MedicinesView::placeWideBar() {
@@ -190,28 +184,9 @@ void MedicinesView::changeEvent(QEvent* e) {
   if (e) QWidget::changeEvent(e);
   if (e && e->type() != QEvent::LanguageChange) return;
   _scanButton->setToolTip(_wide ? ::tr("Find by barcode") : ::tr("Scan barcode"));
-  if (_add) {
-    _add->setText(::tr("Medicine"));
-    _add->adjustSize();
-    placeAdd();
-  }
   if (_categoryBox && _categoryBox->count() > 0) _categoryBox->setItemText(0, ::tr("All categories"));
   // The count line and the empty state are made by the list; it makes them again in the language.
   if (e && _list) _list->reload();
-}
-
-void MedicinesView::resizeEvent(QResizeEvent* e) {
-  QWidget::resizeEvent(e);
-  placeAdd();
-}
-
-void MedicinesView::placeAdd() {
-  if (!_add || _wide) return;
-  _add->adjustSize();
-  const QSize s = _add->sizeHint().expandedTo(QSize(0, 48));
-  _add->setGeometry(width() - s.width() - AppTheme::spaceL, height() - s.height() - AppTheme::spaceL, s.width(),
-                    s.height());
-  _add->raise();
 }
 
 // --- filters ------------------------------------------------------------------------------------
@@ -330,12 +305,13 @@ void MedicinesView::rebuildList() {
                           PagedList::Empty{QStringLiteral("medicine"),
                                            narrowed ? QStringLiteral("Nothing found") : QStringLiteral("No medicines yet"),
                                            hint},
-                          QMargins(AppTheme::spaceL, AppTheme::spaceS, AppTheme::spaceL, 88), 100,
+                          QMargins(AppTheme::spaceL, AppTheme::spaceS, AppTheme::spaceL,
+                                   mayAdd ? FloatingButton::listEnd() : AppTheme::spaceL),
+                          100,
                           QStringLiteral("medicines"), _content);
   }
   _list->setObjectName(QStringLiteral("medicineList"));
   _column->addWidget(_list, 1);
-  if (_add) _add->raise();
 }
 
 QWidget* MedicinesView::buildTable(const PagedData& d) {

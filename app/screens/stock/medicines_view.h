@@ -6,6 +6,7 @@
 
 #include "barcode/scan_result.h"
 #include "core/values.h"
+#include "widgets/buttons/floating_button.h"
 
 class FilterChipsRow;
 class KeyboardScanListener;
@@ -59,7 +60,6 @@ public:
 
 protected:
   void changeEvent(QEvent* e) override;
-  void resizeEvent(QResizeEvent* e) override;
 
 private:
   void arrange(bool wide);
@@ -68,7 +68,6 @@ private:
   void loadCategories();
   void refreshCategories();
   void open(const Row& medicine);
-  void placeAdd();
   QWidget* buildTable(const struct PagedData& data);
 
   QString _filter;
@@ -87,7 +86,7 @@ private:
   FilterChipsRow* _chips;
   QComboBox* _categoryBox = nullptr;
   QToolButton* _scanButton;
-  QPushButton* _add = nullptr;
+  FloatingButton* _add = nullptr;
   KeyboardScanListener* _listener;
   QPointer<PagedView> _list;
   WideWatch* _watch;
