@@ -326,6 +326,7 @@ void Tour::visit(const Step& step, QSize size, const QString& lang) {
   picture(step.name, size, lang);
   QStringList found = lookFaults(_window);
   found << unreachableRows(_window);
+  found << underFloatingButtons(_window);
   if (lang == QLatin1String("ur")) found << languageFaults(_window);
   found.removeDuplicates();
   for (const QString& f : found) finding(at + f);
