@@ -11,7 +11,8 @@
 // Targets: complete within 0.3 s (a report over a year or all history within 1.5 times the time
 // of its reads alone against SQLite's C API, printed beside it); the event loop never late by
 // more than 50 ms; a sale saved within 0.3 s while the long reads load; peak memory no more than
-// 200 MB; a page whose period changes (Home, Reports) never replaced by a loading view meanwhile.
+// 200 MB; a page whose period changes (Home, Reports) never replaced by a loading view meanwhile,
+// and a report over a year showing that it loads (its busy sign) until its figures are in.
 //
 // Build in Release (scripts/build.sh) and run build/bench/bench_screens [kept folder] [only]: the
 // folder is bench_repo's (its 100000/ file is seeded there when missing and never changed: each
@@ -442,7 +443,7 @@ int measureSize(const QString& kept, QSize size, const QString& only, const QStr
   QJsonArray figures;
   const auto record = [&](const QString& name, const Measured& m, double target, bool stood = true) {
     std::printf("  %4dx%-4d %-48s %9.0f ms  late %6.0f ms  peak %5.0f MB%s\n", size.width(), size.height(),
-                qPrintable(name), m.ms, m.lateMs, m.peakMb, stood ? "" : "  the page was replaced meanwhile");
+                qPrintable(name), m.ms, m.lateMs, m.peakMb, stood ? "" : "  the page did not stand meanwhile");
     std::fflush(stdout);
     QJsonObject o{{"name", name}, {"ms", m.ms}, {"late", m.lateMs}, {"peak", m.peakMb}, {"target", target}};
     if (!stood) o.insert("replaced", true);
@@ -644,6 +645,8 @@ int measureSize(const QString& kept, QSize size, const QString& only, const QStr
                     shownAny({"journalTotals", "pagedEmptyScroll"})};
   screens << Screen{QStringLiteral("Journal search, two letters (Sa)"), journalSearch, search(QStringLiteral("Sa")),
                     shownAny({"journalTotals", "pagedEmptyScroll"})};
+  screens << Screen{QStringLiteral("Journal search, a letter and a digit (S1)"), journalSearch,
+                    search(QStringLiteral("S1")), shownAny({"journalTotals", "pagedEmptyScroll"})};
   screens << Screen{QStringLiteral("Reports, a custom year"),
                     [&] {
                       b.home();
@@ -659,7 +662,15 @@ int measureSize(const QString& kept, QSize size, const QString& only, const QStr
                       auto* period = qobject_cast<QLabel*>(shownNamed(QStringLiteral("reportPeriod")));
                       return reportMade() && period && period->text().contains(Fmt::date(customYear().fromYmd()));
                     },
-                    kReadsRatio * rawYearMs, false, 0, [] { return shownNamed(QStringLiteral("reportBody")) != nullptr; }};
+                    kReadsRatio * rawYearMs, false, 0,
+                    // The report stands all the while, and its busy sign is in view until the year's
+                    // figures are in.
+                    [] {
+                      if (!shownNamed(QStringLiteral("reportBody"))) return false;
+                      auto* period = qobject_cast<QLabel*>(shownNamed(QStringLiteral("reportPeriod")));
+                      return (period && period->text().contains(Fmt::date(customYear().fromYmd()))) ||
+                             shownNamed(QStringLiteral("busySign")) != nullptr;
+                    }};
 
   for (const Screen& s : screens) {
     if (!wanted(s.name) || (s.layout == 1 && !b.wide()) || (s.layout == 2 && b.wide())) continue;
@@ -814,7 +825,8 @@ int main(int argc, char** argv) {
     QString line = QStringLiteral("%1 %2 %3").arg(name, -52).arg(cell(o)).arg(cell(other));
     if (o["target"].toDouble() != kTargetMs)
       line += QStringLiteral("  (target %1 ms: 1.5 x the reads alone)").arg(o["target"].toDouble(), 0, 'f', 0);
-    if (o["replaced"].toBool() || other["replaced"].toBool()) line += QStringLiteral("  (page replaced by a loading view)");
+    if (o["replaced"].toBool() || other["replaced"].toBool())
+      line += QStringLiteral("  (page replaced by a loading view, or its progress not shown)");
     std::printf("%s\n", qPrintable(line));
   }
   for (qsizetype k = 0; k < bySize.size(); ++k)
