@@ -1462,6 +1462,10 @@ QHash<qint64, QString> BookPostings::describeMatching(Db& db, LineQuery& q, cons
         std::none_of(s.frames.begin(), s.frames.end(), [&](const QString& f) { return canHold(f, text); }))
       if (const QString holds = s.holds(S("@text"), text); !holds.isEmpty())
         free = QString(holds).replace(S("@text"), b(S("text"), rest));
+    // Within a period its days' records are read through their date's index, the free text's
+    // condition kept from the names' indexes (a unary plus): through those, the planner went
+    // through every record of all history of each customer or supplier the text might name.
+    if (ranges.first() != QLatin1String("1") && free != QLatin1String("1")) free = QStringLiteral("+(%1)").arg(free);
     // The records a posting needs described: for one taken whole but for some, those some.
     QStringList needed, extra;
     for (int k : read) {
