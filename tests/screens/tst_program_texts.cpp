@@ -107,6 +107,10 @@ private slots:
     QTest::newRow("account menu shortcuts") << wide << S("account menu keys") << S("Keyboard ke shortcut");
     QTest::newRow("shortcuts sheet title") << wide << S("shortcuts title") << S("Keyboard ke shortcut");
     QTest::newRow("shortcuts sheet F9") << wide << S("shortcuts F9") << S("Khulasa");
+    // The suppliers' total, a supplier's purchases and what is owed to one.
+    QTest::newRow("suppliers total") << wide << S("suppliers totalValue") << S("Aap ne Rs 1,500 dene hain");
+    QTest::newRow("supplier purchases") << narrow << S("suppliers twoLineText") << S("0300-7654321 · 0 khareedari");
+    QTest::newRow("supplier owed") << wide << S("suppliers balance") << S("Rs 1,500 dene hain");
   }
   void romanUrduReadsInTheDictionarysWords() {
     QFETCH(QSize, size);
@@ -242,6 +246,19 @@ private slots:
           if (keys[i]->text() == place.section(QLatin1Char(' '), 1)) shown = words[i]->text();
       }
       sheet->close();
+    } else if (place.startsWith(QLatin1String("suppliers "))) {
+      Seed::supplier(S("Ali Traders"), S("0300-7654321"), 1500);
+      QVERIFY2(app.openMenuEntry(S("Suppliers")), qPrintable(app.lastMiss()));
+      QWidget* inside = nullptr;
+      QTRY_VERIFY_WITH_TIMEOUT(
+          (inside = app.find(place.endsWith(QLatin1String("totalValue")) ? S("supplierTotals") : S("supplierRow"))), 10000);
+      QWidget* w = nullptr;
+      for (QWidget* c : inside->findChildren<QWidget*>(place.section(QLatin1Char(' '), 1)))
+        if (c->isVisible() && !w) w = c;
+      if (place.endsWith(QLatin1String("twoLineText")))
+        for (QLabel* l : inside->findChildren<QLabel*>())
+          if (l->isVisible() && l->text().contains(S("0300"))) w = l;
+      shown = drawnText(w);
     } else if (place == QLatin1String("open quotations")) {
       QVERIFY2(app.openMenuEntry(S("Quotations")), qPrintable(app.lastMiss()));
       auto* chips = app.find<FilterChipsRow>(S("quotationsStatus"));

@@ -82,26 +82,6 @@ const QList<StayEnglish>& stayEnglish() {
        QStringLiteral("voucherDialog")},
       {QStringLiteral("Money leaves {from} and goes into {to}."),
        QStringLiteral("the voucher dialog's transfer line is composed in English"), QStringLiteral("transferLine")},
-      {QString::fromUtf8("Owes {amount}"), QStringLiteral("a customer row's \"Owes \" and amount is joined at run time, so it stays English"),
-       QStringLiteral("customerRow/balance")},
-      {QString::fromUtf8("You owe {amount}"), QStringLiteral("the suppliers' total \"You owe \" and amount is joined at run time, so it stays English"),
-       QStringLiteral("supplierTotals/totalValue")},
-      {QString::fromUtf8("{phone} · {count} purchase(s)"), QStringLiteral("a supplier row's count and \" purchase(s)\" are joined at run time, so they stay English"),
-       QStringLiteral("supplierRow/twoLineText")},
-      {QString::fromUtf8("{count} purchase(s)"), QStringLiteral("a supplier row's count and \" purchase(s)\" are joined at run time, so they stay English"),
-       QStringLiteral("supplierRow/twoLineText")},
-      {QString::fromUtf8("Ledger ({count})"), QStringLiteral("\"Ledger (\" and the count are joined at run time, so they stay English"),
-       QStringLiteral("ledgerSection/sectionTitle")},
-      {QString::fromUtf8("Receive from {name}"), QStringLiteral("the payment sheet's title is joined from a fixed part and the name, not through tr"),
-       QStringLiteral("paySheet/sheetTitle")},
-      {QString::fromUtf8("Pay {name}"), QStringLiteral("the payment sheet's title is joined from a fixed part and the name, not through tr"),
-       QStringLiteral("paySheet/sheetTitle")},
-      {QString::fromUtf8("Owes you {amount}"), QStringLiteral("the payment sheet's balance line is joined from a fixed part and the amount, not through tr"),
-       QStringLiteral("paySheet/owesLine")},
-      {QString::fromUtf8("You owe {amount}"), QStringLiteral("the payment sheet's balance line is joined from a fixed part and the amount, not through tr"),
-       QStringLiteral("paySheet/owesLine")},
-      {QString::fromUtf8("Amount ({currency}) *"), QStringLiteral("the payment sheet's amount label is joined with the currency, not through tr"),
-       QStringLiteral("paySheet/fieldLabel")},
       {QString(), QStringLiteral("the load-more footer's count is \"shown\" of \"total\" \" shown\", not through tr"),
        QStringLiteral("shownCount")},
       {QString(), QStringLiteral("the receipt card shows the receipt's footer as it is, as the printed receipt does"),
@@ -330,6 +310,27 @@ QStringList languageFaults(QWidget* root) {
           if (a->isVisible() && !a->isSeparator()) judge(widgetPath(w) + QStringLiteral(" entry"), a->text());
     }
   }
+  out.removeDuplicates();
+  return out;
+}
+
+QStringList leftInRomanUrdu(QWidget* root) {
+  // The Roman Urdu texts that read otherwise in English and are no English text themselves.
+  static const QSet<QString> urdu = [] {
+    QSet<QString> english, out;
+    const QHash<QString, QString>& dict = Lang::dictionary();
+    for (auto it = dict.cbegin(); it != dict.cend(); ++it) english.insert(normal(it.key().section(kSenseMark, 0, 0)));
+    for (auto it = dict.cbegin(); it != dict.cend(); ++it) {
+      const QString ur = normal(it.value());
+      if (!ur.isEmpty() && !it.value().contains(QLatin1Char('{')) && !english.contains(ur)) out.insert(ur);
+    }
+    return out;
+  }();
+  QStringList out;
+  for (QWidget* window : shownWindows(root))
+    for (const ShownText& t : shownTexts(window))
+      if (t.kind != QLatin1String("field") && urdu.contains(normal(t.full)))
+        out << widgetPath(t.widget) + QStringLiteral(": ") + quoted(t.full) + QStringLiteral(" is Roman Urdu");
   out.removeDuplicates();
   return out;
 }

@@ -15,6 +15,11 @@ class QWidget;
 // Texts that stay English on purpose are listed in stayEnglish().
 QStringList languageFaults(QWidget* root);
 
+// With English on: names every text shown in root's window and its open dialogs, sheets and menus
+// that is a Roman Urdu row of the dictionary (and no English text of it), as a text left behind
+// by a switch back to English.
+QStringList leftInRomanUrdu(QWidget* root);
+
 // The faults of one text, as languageFaults judges each (empty when it reads as Roman Urdu).
 QStringList languageFaultsOf(const QString& text);
 

@@ -59,18 +59,14 @@ private slots:
     auto* signInError = new QLabel(QStringLiteral("Wrong email or password."));
     signInError->setObjectName(QStringLiteral("loginErrorText"));
     col->addWidget(signInError);
-    // The payment sheet's title is joined from a fixed part and the name; the same words in
-    // another place are English left over.
-    auto* sheet = new QWidget();
-    sheet->setObjectName(QStringLiteral("paySheet"));
-    auto* sheetTitle = new QLabel(QStringLiteral("Receive from Ahmed Khan"), sheet);
-    sheetTitle->setObjectName(QStringLiteral("sheetTitle"));
-    new QVBoxLayout(sheet);
-    sheet->layout()->addWidget(sheetTitle);
-    col->addWidget(sheet);
-    auto* otherTitle = new QLabel(QStringLiteral("Receive from Ahmed Khan"));
-    otherTitle->setObjectName(QStringLiteral("sheetTitle"));
-    col->addWidget(otherTitle);
+    // The voucher dialog's transfer line is composed in English; the same words in another place
+    // are English left over.
+    auto* transfer = new QLabel(QStringLiteral("Money leaves Cash in hand and goes into Bank."));
+    transfer->setObjectName(QStringLiteral("transferLine"));
+    col->addWidget(transfer);
+    auto* otherLine = new QLabel(QStringLiteral("Money leaves Cash in hand and goes into Bank."));
+    otherLine->setObjectName(QStringLiteral("noteLine"));
+    col->addWidget(otherLine);
     auto* field = new QLineEdit();
     field->setObjectName(QStringLiteral("searchField"));
     field->setPlaceholderText(QStringLiteral("Change password"));
@@ -90,7 +86,8 @@ private slots:
     QVERIFY2(all.contains(QStringLiteral("saveButton(QPushButton) tooltip: \"Close bill\"")), qPrintable(all));
     QVERIFY2(all.contains(QStringLiteral("searchField(QLineEdit): \"Change password\"")), qPrintable(all));
     QVERIFY2(all.contains(QStringLiteral("voucherDialog(QDialog) title: \"Cancel\"")), qPrintable(all));
-    QVERIFY2(all.contains(QStringLiteral("window/sheetTitle(QLabel): \"Receive from Ahmed Khan\"")), qPrintable(all));
+    QVERIFY2(all.contains(QStringLiteral("window/noteLine(QLabel): \"Money leaves Cash in hand and goes into Bank.\"")),
+             qPrintable(all));
     QCOMPARE(faults.size(), 4);
   }
 

@@ -148,9 +148,9 @@ QWidget* PartyParts::ledgerSection(QVBoxLayout* column, const QVariantList& entr
   auto* rows = new QVBoxLayout(section);
   rows->setContentsMargins(0, 0, 0, 0);
   rows->setSpacing(AppTheme::spaceS);
-  // Joined from a fixed part and a count, so it reads the same in both languages.
-  const QString title =
-      entries.isEmpty() ? ::tr(QStringLiteral("Ledger")) : QStringLiteral("Ledger (") + Fmt::number(entries.size()) + QLatin1Char(')');
+  const QString title = entries.isEmpty() ? ::tr(QStringLiteral("Ledger"))
+                                          : ::tr(QStringLiteral("Ledger ({count})"),
+                                                 {{QStringLiteral("count"), Fmt::number(entries.size())}});
   rows->addWidget(new SectionHeader(title));
   column->addWidget(new Constrained(section));
   QList<Row> newestFirst;

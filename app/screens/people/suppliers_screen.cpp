@@ -121,11 +121,11 @@ QWidget* SuppliersScreen::header(const PagedData& d) {
   if (d.rows.isEmpty()) return nullptr;
   const double owedSum = d.result.sum(QStringLiteral("owed")).value_or(0);
   const bool someOwed = owedSum > 0;
-  // Joined from a count or an amount and a fixed part, so they read the same in both languages.
-  const QString count =
-      d.total == 1 ? QStringLiteral("1 supplier") : Fmt::number(double(d.total)) + QStringLiteral(" suppliers");
+  const QString count = d.total == 1 ? ::tr(QStringLiteral("1 supplier"))
+                                      : ::tr(QStringLiteral("{n} suppliers"), {{QStringLiteral("n"), Fmt::number(double(d.total))}});
   auto* bar = new TotalBar(count,
-                           someOwed ? QStringLiteral("You owe ") + Fmt::money(owedSum, Session::instance().currency())
+                           someOwed ? ::tr(QStringLiteral("You owe {amount}"),
+                                           {{QStringLiteral("amount"), Fmt::money(owedSum, Session::instance().currency())}})
                                     : QString(),
                            someOwed ? AppTheme::toneBackground(Tone::warn) : AppTheme::color(AppTheme::totalGreen),
                            AppTheme::toneInk(Tone::warn));
@@ -143,10 +143,11 @@ QWidget* SuppliersScreen::row(const Row& r) {
   QStringList parts;
   const QString phone = asStr(r.value(QStringLiteral("phone"))).trimmed();
   if (!phone.isEmpty()) parts << phone;
-  parts << QString::number(asInt(r.value(QStringLiteral("purchases")))) + QStringLiteral(" purchase(s)");
+  parts << ::tr(QStringLiteral("{n} purchase(s)"), {{QStringLiteral("n"), QString::number(asInt(r.value(QStringLiteral("purchases"))))}});
   QWidget* trailing;
   if (owed(balance)) {
-    trailing = new Pill(QStringLiteral("Owe ") + Fmt::money(balance, currency), Tone::warn);
+    trailing = new Pill(::tr(QStringLiteral("Owe {amount}"), {{QStringLiteral("amount"), Fmt::money(balance, currency)}}),
+                        Tone::warn);
   } else {
     auto* spent = new QLabel(Fmt::moneyWhole(r.value(QStringLiteral("spent")), currency));
     spent->setTextFormat(Qt::PlainText);
@@ -173,6 +174,10 @@ void SuppliersScreen::retranslate() {
 }
 
 void SuppliersScreen::changeEvent(QEvent* e) {
-  if (e->type() == QEvent::LanguageChange) retranslate();
+  if (e->type() == QEvent::LanguageChange) {
+    retranslate();
+    // The rows and the total hold texts filled with their figures; the list makes them again.
+    if (_list) QMetaObject::invokeMethod(_list, [list = _list] { list->reload(); }, Qt::QueuedConnection);
+  }
   QWidget::changeEvent(e);
 }

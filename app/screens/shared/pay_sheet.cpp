@@ -31,8 +31,10 @@ PaySheet::PaySheet(const Row& party, bool isSupplier, QWidget* parent)
     : QWidget(parent), _party(party), _supplier(isSupplier) {
   setObjectName(QStringLiteral("paySheet"));
   const QString name = asStr(party.value(QStringLiteral("name")));
-  // A title joined from a fixed part and a name reads the same in both languages.
-  _body = new SheetBody((isSupplier ? QStringLiteral("Pay ") : QStringLiteral("Receive from ")) + name);
+  // Made in the language of the moment: the sheet is over the window, so no switch comes while it
+  // is open.
+  _body = new SheetBody(::tr(isSupplier ? QStringLiteral("Pay {name}") : QStringLiteral("Receive from {name}"),
+                             {{QStringLiteral("name"), name}}));
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(_body);
@@ -40,8 +42,8 @@ PaySheet::PaySheet(const Row& party, bool isSupplier, QWidget* parent)
   const double balance = asDouble(party.value(QStringLiteral("balance")));
   const QString currency = Session::instance().currency();
   if (balance > kOwed) {
-    _owes = new QLabel((isSupplier ? QStringLiteral("You owe ") : QStringLiteral("Owes you ")) +
-                       Fmt::money(balance, currency));
+    _owes = new QLabel(::tr(isSupplier ? QStringLiteral("You owe {amount}") : QStringLiteral("Owes you {amount}"),
+                            {{QStringLiteral("amount"), Fmt::money(balance, currency)}}));
     _owes->setObjectName(QStringLiteral("owesLine"));
     _owes->setTextFormat(Qt::PlainText);
     _owes->setWordWrap(true);
@@ -56,7 +58,7 @@ PaySheet::PaySheet(const Row& party, bool isSupplier, QWidget* parent)
   // Nothing typed, or 0, is no payment: told under the amount, as the vouchers tell it.
   NumberInput::attach(_amount, NumberRule::payment());
   if (balance > 0) _amount->setText(numText(balance));
-  _amountBox = new FieldBox(QStringLiteral("Amount (") + currency + QStringLiteral(") *"), _amount);
+  _amountBox = new FieldBox(::tr(QStringLiteral("Amount ({currency}) *"), {{QStringLiteral("currency"), currency}}), _amount);
   _amountBox->setPrefixPixmap(AppIcons::pixmap(QStringLiteral("cash"), iconInk, 20));
   _body->addWidget(_amountBox);
 

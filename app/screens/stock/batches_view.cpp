@@ -19,6 +19,9 @@
 
 namespace {
 
+// The expiring chip's label is filled with the days, so it is given in the language of the moment
+// (the chips translate a label as given, which finds no row for a filled one) and given again at a
+// switch.
 FilterChipsRow::Options filterOptions() {
   return {{QString(), QStringLiteral("All in stock")},
           {QStringLiteral("expiring"),
@@ -92,6 +95,11 @@ BatchesView::BatchesView(const QString& filter, bool showChips, QWidget* parent)
   }
   _layout->addWidget(top);
   rebuildList();
+}
+
+void BatchesView::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange && _chips) _chips->setOptions(filterOptions());
+  QWidget::changeEvent(e);
 }
 
 void BatchesView::setFilter(const QString& filter) {

@@ -27,6 +27,9 @@ public:
   SearchField* search() const { return _search; }
   FilterChipsRow* chips() const { return _chips; }
 
+protected:
+  void changeEvent(QEvent* e) override;
+
 private:
   void rebuildList();
   void openBatch(const Row& row);
