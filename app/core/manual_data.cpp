@@ -67,7 +67,7 @@ const QList<ManualSection>& manualSections() {
          "Pack ki sale qeemat likhein; strip aur unit ki qeemat khud ban jati hai, aap badal bhi sakte hain.",
          "Barcode scan karein ya likhein taake counter par scanner dawai dhoond le.",
          "**Save karein** dabayein. Baad mein badalne ke liye list mein dawai par click karein."},
-        {"Har dawai ka **Kam stock** level rakhein taake alerts waqt par khabardar karein.",
+        {"Har dawai ka **Kam stock** level rakhein taake intebah waqt par khabardar karein.",
          "Jis dawai ki sale ya stock ho woh delete nahin hoti; usay archive kiya ja sakta hai."}}},
 
       {"categories", "tag", managers,
@@ -119,8 +119,8 @@ const QList<ManualSection>& manualSections() {
         "Program aap ke liye expiry ki tareekhon aur kam stock par nazar rakhta hai aur waqt par batata hai.",
         {"Jald expire hone wale aur expire ho chuke batch dekhne ke liye **Expiry qareeb** kholein.",
          "Apne level se kam dawaiyan dekhne ke liye **Home** se **Kam stock** kholein.",
-         "Oopar ki ghanti alerts ki tadaad dikhati hai; kholne ke liye us par click karein.",
-         "Expiry se kitne din pehle khabar mile, yeh **Tarteebaat** > **Expiry alert (din)** mein rakhein."},
+         "Oopar ki ghanti intebah ki tadaad dikhati hai; kholne ke liye us par click karein.",
+         "Expiry se kitne din pehle khabar mile, yeh **Tarteebaat** > **Expiry ka intebah (din)** mein rakhein."},
         {}}},
 
       {"purchases", "truck", managers,
@@ -169,8 +169,8 @@ const QList<ManualSection>& manualSections() {
         {"A phone number helps when two customers have the same name."}},
        {"Gahak",
         "Mustaqil gahakon ko save karein taake udhaar par bech sakein aur unki khareedari dekh sakein.",
-        {"Menu se **Customers** kholein ya **F6** dabayein.",
-         "**Customer shamil karein** dabayein, naam aur phone likh kar save karein.",
+        {"Menu se **Gahak** kholein ya **F6** dabayein.",
+         "**Gahak shamil karein** dabayein, naam aur phone likh kar save karein.",
          "Gahak par click karein aur uska khata dekhein: sales, adaigiyan aur baqaya.",
          "Naam ya phone se gahak dhoondne ke liye search box istemal karein."},
         {"Jab do gahakon ka naam ek ho to phone number pehchan mein madad karta hai."}}},
@@ -285,13 +285,13 @@ const QList<ManualSection>& manualSections() {
          "Read the **Journal**, the **Chart of accounts** and the **Statements**, such as profit and loss."},
         {"Sales and purchases post themselves; do not enter them again as expenses."}},
        {"Accounts",
-        "Dukaan ke khaate sale, khareedari aur adaigiyon se khud bante hain; aap kharche aur deegar entries daalte hain.",
+        "Dukaan ke khaate sale, khareedari aur adaigiyon se khud bante hain; aap akhrajaat aur deegar entries daalte hain.",
         {"**ACCOUNTS** ke neeche **Khulasa** kholein ya **F9** dabayein.",
          "Haath ki raqam ke liye **Haath mein cash** aur **Bank aur wallets** dekhein.",
          "Kiraya, tankhwah aur bill **Akhrajaat aur entries** mein darj karein.",
          "Diye ya liye gaye qarz **Qarze** mein rakhein.",
          "**Roznamcha**, **Chart of accounts** aur **Statements**, jaise munafa aur nuqsan, parhein."},
-        {"Sale aur khareedari khud darj hoti hain; unhein dobara kharche mein na daalein."}}},
+        {"Sale aur khareedari khud darj hoti hain; unhein dobara akhrajaat mein na daalein."}}},
 
       {"team", "team", ownerOnly,
        {"Team",
@@ -325,7 +325,7 @@ const QList<ManualSection>& manualSections() {
        {"Roles & permissions",
         "Chunein ke manager aur cashier kya khol aur kar sakte hain.",
         {"**Roles & permissions** kholein. **Manager kar sakta hai** aur **Cashier kar sakta hai** ke neeche modules ko **Kholein**, **Shamil karein**, "
-         "**Edit** aur **Delete karein** ke neeche tick karein: Sales aur nayi sale, Quotations, Customers aur payments, "
+         "**Edit** aur **Delete karein** ke neeche tick karein: Sales aur nayi sale, Quotations, Gahak aur payments, "
          "Dawaiyan aur categories, Inventory aur stock, Khareedari, Suppliers, Reports aur munafa, Accounts.",
          "Counter ke izafi ikhtiyarat tick karein, jaise sale ki qeemat badalna ya udhaar par bechna.",
          "**Save karein** dabayein. Staff ko tabdeeli agli dafa nazar aati hai jab unki app rabta karti hai."},

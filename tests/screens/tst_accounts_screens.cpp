@@ -988,8 +988,8 @@ private slots:
       QTRY_VERIFY(settled(st->live()) && !shown<QWidget>(st, S("balanceSheet")).isEmpty());
       runQueued();
       texts = labelsOf(shown<QWidget>(st, S("balanceSheet")).first(), {});
-      wanted << S("Ab tak ka nuqsan (retained)");
-      QVERIFY(!texts.contains(S("Ab tak ka munafa (retained)")));
+      wanted << S("Ab tak ka nuqsan (jama shuda)");
+      QVERIFY(!texts.contains(S("Ab tak ka munafa (jama shuda)")));
     } else if (where == QLatin1String("reports")) {
       QWidget* page = app->open(PageId::reports);
       QVERIFY2(page, qPrintable(app->lastMiss()));
@@ -1007,7 +1007,7 @@ private slots:
     }
     const QString all = texts.join(QLatin1Char('\n'));
     for (const QString& w : wanted) QVERIFY2(all.contains(w), qPrintable(S("wanted \"") + w + S("\" in:\n") + all));
-    for (const char* english : {"Loans taken", "Loans given", "Debits ", " last ", "visit(s)", "(retained)\nAb tak ka munafa"})
+    for (const char* english : {"Loans taken", "Loans given", "Debits ", " last ", "visit(s)", "(jama shuda)\nAb tak ka munafa"})
       QVERIFY2(!all.contains(S(english)), qPrintable(all));
     if (where == QLatin1String("as at")) QVERIFY2(!all.startsWith(S("Tak ")), qPrintable(all));
   }

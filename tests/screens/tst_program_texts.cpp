@@ -21,6 +21,7 @@
 #include "screens/shell/app_drawer.h"
 #include "screens/selling/bill_tabs.h"
 #include "screens/selling/pos_screen.h"
+#include "screens/shell/header_chip.h"
 #include "screens/shell/home_shell.h"
 #include "widgets/dialogs/shortcuts_dialog.h"
 #include "support/app_window.h"
@@ -32,6 +33,8 @@
 #include "widgets/charts/bar_list.h"
 #include "widgets/dialogs/date_range_dialog.h"
 #include "widgets/forms/date_field.h"
+#include "widgets/layout/page_head.h"
+#include "widgets/text/elide_label.h"
 #include "widgets/tiles/info_row.h"
 #include "widgets/forms/filter_chips_row.h"
 
@@ -107,6 +110,18 @@ private slots:
     QTest::newRow("account menu shortcuts") << wide << S("account menu keys") << S("Keyboard ke shortcut");
     QTest::newRow("shortcuts sheet title") << wide << S("shortcuts title") << S("Keyboard ke shortcut");
     QTest::newRow("shortcuts sheet F9") << wide << S("shortcuts F9") << S("Khulasa");
+    // One word for each thing: customers are "gahak" where the bill's caption says so, expenses
+    // "akhrajaat" beside the expenses' menu entry.
+    QTest::newRow("customers title, wide") << wide << S("customers title") << S("Gahak");
+    QTest::newRow("customers title, narrow") << narrow << S("customers title") << S("Gahak");
+    QTest::newRow("profit and loss expenses") << wide << S("statement Total expenses") << S("Kul akhrajaat");
+    QTest::newRow("balance sheet retained profit") << wide << S("statement Profit to date (retained)")
+                                                   << S("Ab tak ka munafa (jama shuda)");
+    QTest::newRow("reports margin") << wide << S("margin in reports") << S("100.0% munafa ki sharah");
+    QTest::newRow("alerts chip") << wide << S("alerts chip") << S("Intebah");
+    // The day's name in the header and the calendar's day names read in Roman Urdu too.
+    QTest::newRow("header day") << wide << S("header day") << S("Itwar, 15 Jun 2025");
+    QTest::newRow("calendar day names") << narrow << S("calendar day names") << S("Pir Mangal Budh Jumeraat Juma Hafta Itwar");
     // The suppliers' total, a supplier's purchases and what is owed to one.
     QTest::newRow("suppliers total") << wide << S("suppliers totalValue") << S("Aap ne Rs 1,500 dene hain");
     QTest::newRow("supplier purchases") << narrow << S("suppliers twoLineText") << S("0300-7654321 · 0 khareedari");
@@ -246,6 +261,65 @@ private slots:
           if (keys[i]->text() == place.section(QLatin1Char(' '), 1)) shown = words[i]->text();
       }
       sheet->close();
+    } else if (place == QLatin1String("customers title")) {
+      QWidget* page = app.openMenuEntry(S("Customers"));
+      QVERIFY2(page, qPrintable(app.lastMiss()));
+      // The wide page's head, or the narrow page's bar.
+      auto* head = page->findChild<PageHead*>();
+      shown = drawnText(head && head->isVisible() ? static_cast<QWidget*>(head->titleLabel())
+                                                  : page->findChild<QLabel*>(S("menuPageTitle")));
+    } else if (place.startsWith(QLatin1String("statement "))) {
+      QVERIFY2(app.openMenuEntry(S("Statements")), qPrintable(app.lastMiss()));
+      const QString english = place.section(QLatin1Char(' '), 1);
+      if (english.startsWith(QLatin1String("Profit to date"))) {
+        auto* chips = app.find<FilterChipsRow>(S("statementChips"));
+        QVERIFY2(chips, qPrintable(app.lastMiss()));
+        QTest::mouseClick(chips->chips().at(1), Qt::LeftButton);
+      }
+      const QString wanted = ::tr(english);
+      QTRY_VERIFY_WITH_TIMEOUT(
+          [&] {
+            runQueued();
+            for (QLabel* l : ::shown<QLabel>(app.window()))
+              if (l->text() == wanted) return true;
+            return false;
+          }(),
+          10000);
+      shown = wanted;
+    } else if (place == QLatin1String("margin in reports")) {
+      Seed::sale(QString(), Seed::day(0) + S(" 09:30:00"), 50, 50);
+      QVERIFY2(app.openMenuEntry(S("Reports")), qPrintable(app.lastMiss()));
+      QTRY_VERIFY_WITH_TIMEOUT(
+          [&] {
+            for (QLabel* l : ::shown<QLabel>(app.window()))
+              if (l->text().contains(QLatin1Char('%')) && l->objectName().endsWith(S("Note"))) shown = l->text();
+            return !shown.isEmpty();
+          }(),
+          10000);
+    } else if (place == QLatin1String("alerts chip")) {
+      auto* chip = app.find<HeaderChip>(S("alertBellChip"));
+      QVERIFY2(chip, qPrintable(app.lastMiss()));
+      shown = chip->shownText();
+    } else if (place == QLatin1String("header day")) {
+      const QString who = drawnText(app.find(S("headerWho")));
+      shown = who.section(S(" · "), -1);
+    } else if (place == QLatin1String("calendar day names")) {
+      app.key(Qt::Key_F3);
+      QVERIFY2(app.click(S("customRange")), qPrintable(app.lastMiss()));
+      DateRangeDialog* picker = nullptr;
+      QTRY_VERIFY_WITH_TIMEOUT((picker = app.dialog<DateRangeDialog>()), 10000);
+      QStringList names;
+      for (QLabel* l : ::shown<QLabel>(picker, S("calendarDayName"))) names << drawnText(l);
+      // From Monday, whichever day the calendar's weeks start on.
+      const int first = int(picker->calendar()->firstDayOfWeek()) - 1;
+      for (int i = 0; i < first && !names.isEmpty(); ++i) names.prepend(names.takeLast());
+      // Nothing of the calendar's own English row is left.
+      auto* days = picker->calendar()->findChild<QTableView*>();
+      QVERIFY(days);
+      for (int c = 0; c < days->model()->columnCount(); ++c)
+        QVERIFY2(days->model()->index(0, c).data().toString().toInt() > 0, qPrintable(days->model()->index(0, c).data().toString()));
+      shown = names.join(QLatin1Char(' '));
+      picker->reject();
     } else if (place.startsWith(QLatin1String("suppliers "))) {
       Seed::supplier(S("Ali Traders"), S("0300-7654321"), 1500);
       QVERIFY2(app.openMenuEntry(S("Suppliers")), qPrintable(app.lastMiss()));

@@ -517,7 +517,7 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
     auto* list = lines(byDay, "dayRow", false, [cur, byDay](const Line& line, int i, const Row& reply) {
       const QVariantList days = asList(reply.value(S("by_day")));
       const Row d = asMap(days.value(days.size() - byDay + i));
-      const QString weekday = Fmt::weekday(d.value(S("day")));
+      const QString weekday = ::tr(Fmt::weekday(d.value(S("day"))));
       line.first->setText((weekday.isEmpty() ? QString() : weekday + S(", ")) + Fmt::date(d.value(S("day"))));
       line.second->setText(bills(asInt(d.value(S("count")))));
       line.amount->setText(cur + S(" ") + Fmt::number(asDouble(d.value(S("total")))));

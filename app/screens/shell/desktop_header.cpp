@@ -69,7 +69,8 @@ private:
 QString headerDate(const QDate& day) {
   QString date = Fmt::date(Fmt::ymd(day));
   if (date.startsWith(QLatin1Char('0'))) date.remove(0, 1);
-  return Fmt::weekday(Fmt::ymd(day)) + S(", ") + date;
+  // The day's name reads in the user's language; the date's month, as every date, in English.
+  return ::tr(Fmt::weekday(Fmt::ymd(day))) + S(", ") + date;
 }
 
 DesktopHeader::DesktopHeader(QWidget* parent) : QWidget(parent) {
