@@ -361,6 +361,15 @@ private slots:
     QTest::newRow("payment in the cash ledger") << narrow << S("cash posting") << S("S-00001 ki payment mil gayi · Aam gahak");
     QTest::newRow("stock write-off in the journal")
         << wide << S("journal posting") << S("Expired stock write off hua · Panadol (batch B1)");
+    // A journal line names its account and its source as the chart and the source filter do,
+    // and an account's opening the account as the chart names it.
+    QTest::newRow("customer opening's account in the journal")
+        << narrow << S("journal meta") << S("1003 Gahakon ka udhaar (lena hai) · Gahak ka opening balance");
+    QTest::newRow("equity of an opening in the journal")
+        << wide << S("journal meta") << S("9001 Opening balance ka sarmaya · Gahak ka opening balance");
+    QTest::newRow("account opening in the journal") << wide << S("journal opening") << S("Haath mein cash ka opening balance");
+    QTest::newRow("account opening's source in the journal")
+        << narrow << S("journal opening meta") << S("1001 Haath mein cash · Account ka opening balance");
   }
   void builtInAccountsReadInRomanUrdu() {
     QFETCH(QSize, size);
@@ -368,6 +377,12 @@ private slots:
     QFETCH(QString, expected);
     AppWindow app(size);
     if (place == QLatin1String("cash posting")) Seed::sale(QString(), Seed::day(0), 150, 150);
+    if (place == QLatin1String("journal meta")) Seed::customer(S("Bilal"), S("0300-1234567"), 800);
+    if (place.startsWith(QLatin1String("journal opening")))
+      AppDb::call([] {
+        Books::ensureChart();
+        AppDb::db().run(QStringLiteral("UPDATE acc_accounts SET opening_balance = 500 WHERE code = '1001'"));
+      });
     if (place == QLatin1String("journal posting")) {
       const QString panadol = Seed::medicine(S("Panadol"), 5);
       Seed::move(panadol, Seed::batch(panadol, 0, QString(), 5, 2), -10, S("expired"));
@@ -430,6 +445,20 @@ private slots:
     } else if (place == QLatin1String("ledger")) {
       QVERIFY2(app.openMenuEntry(S("Cash in hand")), qPrintable(app.lastMiss()));
       shown = drawnIn(S("ledgerTitle"));
+    } else if (place.startsWith(QLatin1String("journal"))) {
+      QVERIFY2(app.openMenuEntry(S("Journal")), qPrintable(app.lastMiss()));
+      const QString name = place.endsWith(QLatin1String("meta")) ? S("lineMeta") : S("lineDescription");
+      // Any of the event's lines: they come in no fixed order.
+      shown = [&app, name, expected] {
+        runQueued();
+        QStringList all;
+        for (QWidget* window : shownWindows(app.window()))
+          for (const ShownText& t : shownTexts(window))
+            if (t.widget && t.widget->objectName() == name) all << t.full;
+        for (const QString& t : all)
+          if (t.endsWith(expected)) return expected;
+        return all.join(S(" | "));
+      };
     } else if (place.endsWith(QLatin1String("posting"))) {
       QVERIFY2(app.openMenuEntry(place.startsWith(QLatin1String("cash")) ? S("Cash in hand") : S("Journal")),
                qPrintable(app.lastMiss()));

@@ -34,8 +34,6 @@ const QList<StayEnglish>& stayEnglish() {
        QStringLiteral("loginErrorText")},
       {QString(), QStringLiteral("the trial balance shows the account names as written, without tr"),
        QStringLiteral("tbName")},
-      {QString(), QStringLiteral("the grey line of a posting line shows its pieces as they stand, not translated"),
-       QStringLiteral("lineMeta")},
       {QString(), QStringLiteral("the account dialog shows the type labels as they stand, without translation"),
        QStringLiteral("accountType")},
       {QStringLiteral("What the shop owns: cash, bank, udhaar, stock"),

@@ -77,15 +77,22 @@ QVariantList AccountsKit::chartRows(const QVariant& reply) {
   return rows;
 }
 
-QList<Row> AccountsKit::withAccountCodes(QList<Row> vouchers, const QVariantList& chart) {
+QList<Row> AccountsKit::withAccountCodes(QList<Row> rows, const QVariantList& chart) {
   QHash<qint64, QString> codes;
   for (const QVariant& v : chart) codes.insert(asInt(asMap(v).value(S("id"))), asStr(asMap(v).value(S("code"))));
-  for (Row& v : vouchers)
+  for (Row& v : rows) {
     for (const QString& side : {S("debit"), S("credit")}) {
       const auto code = codes.constFind(asInt(v.value(side + S("_account_id"))));
       if (code != codes.constEnd()) v.insert(side + S("_code"), *code);
     }
-  return vouchers;
+    if (asStr(v.value(S("ref_type"))) == QLatin1String("acct_opening")) {
+      bool isId = false;
+      const qint64 id = asStr(v.value(S("ref_uid"))).toLongLong(&isId);
+      const auto code = isId ? codes.constFind(id) : codes.constEnd();
+      if (code != codes.constEnd()) v.insert(S("ref_code"), *code);
+    }
+  }
+  return rows;
 }
 
 namespace {
@@ -127,7 +134,8 @@ QString AccountsKit::sideName(const Row& voucher, const QString& side) {
 
 QString AccountsKit::amountError(const QString& text) { return NumberRule::amount().judge(text); }
 
-QString AccountsKit::postingText(const QString& description) {
+QString AccountsKit::postingText(const Row& line) {
+  const QString description = asStr(line.value(S("description")));
   // Each pattern as the books build it, and the names of its pieces in the dictionary's text.
   struct Pattern {
     QRegularExpression english;
@@ -158,6 +166,7 @@ QString AccountsKit::postingText(const QString& description) {
         p(S("Opening udhaar") + dot + rest, "Opening udhaar \u00B7 {name}", {S("name")}),
         p(S("Opening balance owed") + dot + rest, "Opening balance owed \u00B7 {name}", {S("name")}),
         p(S("Opening stock") + dot + rest, "Opening stock \u00B7 {item}", {S("item")}),
+        p(S("Opening balance") + dot + rest, "Opening balance \u00B7 {account}", {S("account")}),
         p(S("Stock count") + dot + rest, "Stock count \u00B7 {item}", {S("item")}),
         p(S("Expired stock written off") + dot + rest, "Expired stock written off \u00B7 {item}", {S("item")}),
         p(S("Damaged stock written off") + dot + rest, "Damaged stock written off \u00B7 {item}", {S("item")}),
@@ -177,6 +186,8 @@ QString AccountsKit::postingText(const QString& description) {
       QString piece = m.captured(i + 1);
       // The books' own word for a sale or payment without a customer.
       if (piece == QLatin1String("Walk-in")) piece = ::tr(piece);
+      // An account's opening names the account as it is stored.
+      if (pattern.pieces[i] == QLatin1String("account")) piece = accountName(asStr(line.value(S("ref_code"))), piece);
       args << qMakePair(pattern.pieces[i], QVariant(piece));
     }
     return ::tr(QString::fromUtf8(pattern.text), args);

@@ -47,18 +47,20 @@ QFuture<QVariantList> loadChart();
 QVariantList chartRows(const QVariant& reply);
 // Voucher rows name their accounts by id and stored name only: these add each side's code
 // ("debit_code", "credit_code") from the chart, read in the same go as the rows, so that a
-// built-in account is known by its code and shown in the user's language. A chart that cannot
-// be read leaves the rows as they came.
-QList<Row> withAccountCodes(QList<Row> vouchers, const QVariantList& chart);
+// built-in account is known by its code and shown in the user's language; a posting line of an
+// account's opening balance gets the code of the account it opens ("ref_code", its "ref_uid" being
+// the account's id) for the same reason. A chart that cannot be read leaves the rows as they came.
+QList<Row> withAccountCodes(QList<Row> rows, const QVariantList& chart);
 QFuture<PageResult> withAccountCodes(QFuture<PageResult> page);
 QFuture<QVariant> withAccountCodes(QFuture<QVariant> vouchers);
 // The name of a voucher row's "debit" or "credit" account as the user reads it.
 QString sideName(const Row& voucher, const QString& side);
 // A posting line's description in the user's language: the books write it in English from a
-// few fixed patterns (a sale, a payment, a purchase, a stock change, a loan); their fixed words
-// are shown translated, while numbers, names, items and notes stay as written. A description in
-// no known pattern is shown as it came.
-QString postingText(const QString& description);
+// few fixed patterns (a sale, a payment, a purchase, a stock change, a loan, an account's
+// opening); their fixed words are shown translated, and a built-in account named in it as its
+// name reads in the chart (known by the line's "ref_code"), while numbers, names, items and notes
+// stay as written. A description in no known pattern is shown as it came.
+QString postingText(const Row& line);
 // What is wrong with an amount as typed (the kit's amount rule, NumberRule::amount), in the
 // language shown: "Enter an amount" when it is no number or not above 0, "The amount cannot be
 // negative" when it has a minus, "The amount is too large" above the books' limit of

@@ -195,7 +195,9 @@ void JournalView::showList() {
   _box->place(key, [=, this](QWidget* under) {
     const Query query{{S("from"), from}, {S("to"), to}, {S("q"), _q}, {S("account"), account}, {S("ref_type"), _refType}};
     return new PagedList(
-        [query](int limit, int offset) { return PageResult::get(S("/accounts/journal"), query, limit, offset); },
+        [query](int limit, int offset) {
+          return AccountsKit::withAccountCodes(PageResult::get(S("/accounts/journal"), query, limit, offset));
+        },
         [](const Row& line) { return new LineTile(line, false, true); },
         [narrow](const PagedData& d) -> QWidget* {
           const Row totals = asMap(d.result.raw.value(S("totals")));

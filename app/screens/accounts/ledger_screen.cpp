@@ -143,14 +143,16 @@ LineTile::LineTile(const Row& line, bool showBalance, bool showAccount, QWidget*
   left->setSpacing(2);
   auto* description = new ClampLabel(2);
   description->setObjectName(S("lineDescription"));
-  description->setText(AccountsKit::postingText(asStr(line.value(S("description")))));
+  description->setText(AccountsKit::postingText(line));
   // Weights, colours and sizes come from the window's sheet through properties: a sheet of each
   // row's own would make a style for every label of a list of hundreds.
   description->setProperty("weight", S("semibold"));
   left->addWidget(description);
   QStringList meta{dayText(line.value(S("date")))};
-  if (showAccount) meta << asStr(line.value(S("code"))) + QLatin1Char(' ') + asStr(line.value(S("account")));
-  meta << sourceLabel(asStr(line.value(S("ref_type"))));
+  if (showAccount)
+    meta << asStr(line.value(S("code"))) + QLatin1Char(' ') +
+                accountName(asStr(line.value(S("code"))), asStr(line.value(S("account"))));
+  meta << ::tr(sourceLabel(asStr(line.value(S("ref_type")))));
   auto* sub = new ElideLabel(meta.join(S(" · ")));
   sub->setObjectName(S("lineMeta"));
   // The date, account and source keep to one line, which may end in an ellipsis.
@@ -223,7 +225,7 @@ void LedgerScreen::showList() {
     const QString path = S("/accounts/ledger/") + QString::number(_id);
     auto* list = new PagedList(
         [path, from, to](int limit, int offset) {
-          return PageResult::get(path, Query{{S("from"), from}, {S("to"), to}}, limit, offset);
+          return AccountsKit::withAccountCodes(PageResult::get(path, Query{{S("from"), from}, {S("to"), to}}, limit, offset));
         },
         [](const Row& line) { return new LineTile(line, true, false); },
         [this](const PagedData& d) { return header(d.result.raw); },
