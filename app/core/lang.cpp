@@ -110,6 +110,10 @@ QString tr(const QString& text, const TrArgs& args) {
     if (it == dict.constEnd() && mark >= 0) it = dict.constFind(out);
     if (it != dict.constEnd()) out = it.value();
   }
-  for (const auto& [name, value] : args) out.replace(QLatin1Char('{') + name + QLatin1Char('}'), valueText(value));
-  return out;
+  return filled(out, args);
+}
+
+QString filled(QString text, const TrArgs& args) {
+  for (const auto& [name, value] : args) text.replace(QLatin1Char('{') + name + QLatin1Char('}'), valueText(value));
+  return text;
 }

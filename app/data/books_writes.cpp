@@ -53,7 +53,7 @@ std::pair<qint64, qint64> loanSides(Db& db, const QString& kind, qint64 moneyId)
   } else {
     const Row a = accountOrThrow(db, moneyId);
     if (!isMoney(a)) throw Repo::badRequest(S("Choose a cash or bank account"));
-    if (!isActive(a)) throw Repo::badRequest(nameOf(a) + S(" is archived. Restore it first."));
+    if (!isActive(a)) throw Repo::badRequest(S("{name} is archived. Restore it first."), {{S("name"), nameOf(a)}});
     money = moneyId;
   }
   if (kind == QLatin1String("loan_taken") || kind == QLatin1String("loan_back")) return {money, loanAccount};
@@ -65,9 +65,9 @@ void checkVoucher(Db& db, const QString& kind, qint64 debit, qint64 credit) {
   const Row d = accountOrThrow(db, debit);
   const Row c = accountOrThrow(db, credit);
   for (const Row* a : {&d, &c}) {
-    if (!isActive(*a)) throw Repo::badRequest(nameOf(*a) + S(" is archived. Restore it first."));
+    if (!isActive(*a)) throw Repo::badRequest(S("{name} is archived. Restore it first."), {{S("name"), nameOf(*a)}});
     if (isDerived(*a) && kind != QLatin1String("journal"))
-      throw Repo::badRequest(nameOf(*a) + S(" is kept by the records and cannot be used here"));
+      throw Repo::badRequest(S("{name} is kept by the records and cannot be used here"), {{S("name"), nameOf(*a)}});
   }
   const QString dType = asStr(d.value(S("account_type"))), cType = asStr(c.value(S("account_type")));
   if (kind == QLatin1String("expense") && !(dType == QLatin1String("expense") && isMoney(c)))
@@ -86,9 +86,9 @@ QString loanSide(const QString& kind) {
 }
 
 ApiException overRepaid(const QString& side, const QString& party) {
-  return Repo::badRequest(side == QLatin1String("taken")
-                              ? S("This would leave more paid back to ") + party + S(" than was borrowed")
-                              : S("This would leave more received back from ") + party + S(" than was lent"));
+  return Repo::badRequest(side == QLatin1String("taken") ? S("This would leave more paid back to {party} than was borrowed")
+                                                         : S("This would leave more received back from {party} than was lent"),
+                          {{S("party"), party}});
 }
 
 }  // namespace

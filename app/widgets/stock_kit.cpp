@@ -26,36 +26,37 @@ QFuture<std::optional<QVariant>> apiCall(QWidget* context, std::function<QFuture
   promise->start();
   QFuture<std::optional<QVariant>> answer = promise->future();
   QPointer<QWidget> screen(context);
-  auto fail = [promise, screen](const QString& message) {
-    if (screen) showToast(screen, message, true);
+  auto fail = [promise, screen](const ApiException& refusal) {
+    if (screen) showToast(screen, refusal);
     promise->addResult(std::nullopt);
     promise->finish();
   };
+  const ApiException generic(QString::fromLatin1(kGeneric));
   QFuture<QVariant> pending;
   try {
     pending = call();
   } catch (const ApiException& e) {
-    fail(e.message());
+    fail(e);
     return answer;
   } catch (...) {
-    fail(QString::fromLatin1(kGeneric));
+    fail(generic);
     return answer;
   }
   // The application object outlives every screen, so the answer always comes; only the toast
   // depends on the screen still being there.
-  Futures::whenDone(pending, QCoreApplication::instance(), [promise, fail](QFuture<QVariant> f) {
+  Futures::whenDone(pending, QCoreApplication::instance(), [promise, fail, generic](QFuture<QVariant> f) {
     try {
       Futures::rethrow(f);
       if (f.isCanceled() || f.resultCount() == 0) {
-        fail(QString::fromLatin1(kGeneric));
+        fail(generic);
         return;
       }
       promise->addResult(std::optional<QVariant>(f.result()));
       promise->finish();
     } catch (const ApiException& e) {
-      fail(e.message());
+      fail(e);
     } catch (...) {
-      fail(QString::fromLatin1(kGeneric));
+      fail(generic);
     }
   });
   return answer;

@@ -194,7 +194,10 @@ private slots:
     MoneyAccountField::_drop();
     PagedView::forgetSizes();
   }
-  void cleanup() { app.reset(); }
+  void cleanup() {
+    app.reset();
+    Lang::instance().set(S("en")).waitForFinished();
+  }
 
   // --- frame ------------------------------------------------------------------------------------
 
@@ -895,6 +898,40 @@ private slots:
     QTRY_COMPARE(shown<QWidget>(loans, S("personCard")).size(), 1);
     QTest::mouseClick(history->findChild<QPushButton*>(S("closeHistory")), Qt::LeftButton);
     QTRY_VERIFY(!app->dialog<QDialog>() || app->dialog<QDialog>()->objectName() != S("loanHistory"));
+  }
+
+  // A deletion the books refuse says why in the user's language, the person's name in its place,
+  // and follows a switch while it shows.
+  void aRefusedLoanDeletionSaysWhyInTheUsersLanguage() {
+    signInAs(S("owner"));
+    const qint64 cash = idOf(S("1001"));
+    voucher({{"kind", "loan_taken"}, {"party", "Ali"}, {"money_account_id", cash}, {"amount", 100}});
+    voucher({{"kind", "loan_repay"}, {"party", "Ali"}, {"money_account_id", cash}, {"amount", 60}});
+    Lang::instance().set(S("ur")).waitForFinished();
+    AccountsScreen* s = section(S("loans"));
+    QVERIFY(s);
+    auto* loans = qobject_cast<LoansView*>(s->body());
+    QTRY_VERIFY(settled(loans->live()));
+    QWidget* ali = shown<QWidget>(loans, S("personCard")).value(0);
+    QVERIFY(ali);
+    QTest::mouseClick(ali->findChild<QPushButton*>(S("historyButton")), Qt::LeftButton);
+    QTRY_VERIFY(app->dialog<QDialog>() && app->dialog<QDialog>()->objectName() == S("loanHistory"));
+    QDialog* history = app->dialog<QDialog>();
+    QTRY_COMPARE(shown<QWidget>(history, S("loanEntry")).size(), 2);
+    // The loan itself, which the repayment leans on.
+    QPushButton* remove = nullptr;
+    for (QWidget* entry : shown<QWidget>(history, S("loanEntry")))
+      for (QLabel* l : entry->findChildren<QLabel*>())
+        if (l->text().contains(S("LT-0001"))) remove = entry->findChild<QPushButton*>(S("deleteEntry"));
+    QVERIFY(remove);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QTRY_VERIFY(app->dialog<ConfirmDialog>());
+    QTest::mouseClick(app->dialog<ConfirmDialog>()->confirmButton(), Qt::LeftButton);
+    QTRY_COMPARE(app->toastText(), S("Is se Ali ko liye gaye qarz se zyada wapas dena ho jaye ga"));
+    QVERIFY(app->toastIsError());
+    Lang::instance().set(S("en")).waitForFinished();
+    QTRY_COMPARE(app->toastText(), S("This would leave more paid back to Ali than was borrowed"));
+    QCOMPARE(shown<QWidget>(history, S("loanEntry")).size(), 2);
   }
 
   // --- language and sizes -----------------------------------------------------------------------

@@ -265,6 +265,7 @@ Row Repo::paged(const QVariantList& rows, qint64 total, const Row& sums) {
 }
 
 ApiException Repo::badRequest(const QString& m) { return ApiException::badRequest(m); }
+ApiException Repo::badRequest(const QString& text, const TrArgs& args) { return ApiException::badRequest(text, args); }
 ApiException Repo::notFound(const QString& m) { return ApiException::notFound(m); }
 ApiException Repo::conflict(const QString& m) { return ApiException::conflict(m); }
 ApiException Repo::noRight(const QString& action) {

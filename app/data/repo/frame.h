@@ -95,6 +95,8 @@ QVariantList rowsOf(const Row& paged);
 
 // --- refusals -------------------------------------------------------------------------------
 ApiException badRequest(const QString& message);
+// A refusal with names or figures in it, as one text with "{name}" places (ApiException).
+ApiException badRequest(const QString& text, const TrArgs& args);
 ApiException notFound(const QString& message);
 ApiException conflict(const QString& message);
 // action completes "The shop owner has not let you ...".

@@ -265,7 +265,7 @@ void AccountDialog::save() {
         self->_nameBox->setError(self->_checks.complaint(kName));
         self->_name->setFocus();
       } else {
-        showToast(self, e.message(), true);
+        showToast(self, e);
       }
       return;
     } catch (...) {

@@ -120,7 +120,7 @@ QFuture<void> openSource(QWidget* context, const Row& line) {
             })
       .onFailed(context,
                 [ctx, done](const ApiException& e) {
-                  if (ctx && AccountsKit::stillShown(ctx)) showToast(ctx, e.message(), true);
+                  if (ctx && AccountsKit::stillShown(ctx)) showToast(ctx, e);
                   done->finish();
                 })
       .onFailed([done] { done->finish(); });

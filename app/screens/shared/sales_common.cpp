@@ -31,14 +31,14 @@ QString timeOf(const QVariant& value) {
 }
 
 void showError(QWidget* context, const std::exception_ptr& error) {
-  QString message = QStringLiteral("Something went wrong. Please try again.");
   try {
     if (error) std::rethrow_exception(error);
   } catch (const ApiException& e) {
-    message = e.message();
+    showToast(context, e);
+    return;
   } catch (...) {
   }
-  showToast(context, message, true);
+  showToast(context, QStringLiteral("Something went wrong. Please try again."), true);
 }
 
 bool moneyOwed(const QVariant& value) { return asDouble(value) > 0.009; }

@@ -107,3 +107,9 @@ void showToast(QWidget* context, const QString& text, bool error, const QString&
   // never follows the person to other pages or past signing out.
   if (!actionLabel.isEmpty() && context && context->isVisible()) toast->setOwner(context);
 }
+
+void showToast(QWidget* context, const ApiException& refusal) {
+  ToastHost* host = ToastHost::of(context);
+  if (!host) return;
+  host->show(refusal.message(), true, {}, {})->setTextMaker([refusal] { return refusal.shown(); });
+}

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <functional>
 
+#include "core/api_exception.h"
 #include "widgets/feedback/toast.h"
 
 class QTimer;
@@ -40,3 +41,5 @@ private:
 // toasts never queue. Nothing happens where no host is installed above `context`.
 void showToast(QWidget* context, const QString& text, bool error = false, const QString& actionLabel = {},
                std::function<void()> onAction = {});
+// Shows a refusal as an error toast, worded as it reads in the language of the moment.
+void showToast(QWidget* context, const ApiException& refusal);

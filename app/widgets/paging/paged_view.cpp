@@ -217,7 +217,7 @@ void PagedView::_more() {
         setLoading(false);
         const ApiException e = asApiException(std::current_exception());
         // The toast puts the message through the language itself.
-        showToast(this, e.message(), true);
+        showToast(this, e);
       });
 }
 
