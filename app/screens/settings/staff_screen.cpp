@@ -93,8 +93,6 @@ void StaffScreen::changeEvent(QEvent* e) {
   // every widget, not in the middle of it. A page that tells why there is no team (not the
   // owner, an Offline shop) has no list to make again.
   if (e->type() == QEvent::LanguageChange && _view) _view->rebuildSoon();
-  // The floating button's words set its size and place, so it is measured and placed again.
-  if (e->type() == QEvent::LanguageChange) placeAdd();
   QWidget::changeEvent(e);
 }
 
