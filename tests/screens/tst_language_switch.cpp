@@ -161,6 +161,8 @@ private slots:
     Seed::batch(medicine, 40, Seed::day(10));
     const QString customer = Seed::customer(QStringLiteral("Bilal Ahmed"), QStringLiteral("0300-1234567"), 800);
     Seed::sale(customer, Seed::day(-2), 500, 200);
+    // Two, so a count reads in its plural.
+    Seed::customer(QStringLiteral("Sana Javed"), QStringLiteral("0300-2345678"), 0);
     Seed::supplier(QStringLiteral("Ali Traders"), QStringLiteral("0300-7654321"), 1500);
     HomeShell* shell = app.shell();
     const QStringList entries = (shell->wide() ? shell->sideMenu() : shell->drawer())->entries();

@@ -209,9 +209,11 @@ QWidget* CustomersScreen::narrowHeader(const PagedData& d) {
   const double owedSum = d.result.sum(QStringLiteral("owed")).value_or(0);
   const bool someOwe = owedSum > 0;
   const QString currency = Session::instance().currency();
-  // Joined from a count and a fixed part, so it reads the same in both languages.
-  const QString count = d.total == 1 ? QStringLiteral("1 customer") : Fmt::number(double(d.total)) + QStringLiteral(" customers");
-  auto* bar = new TotalBar(count, someOwe ? QStringLiteral("Udhaar ") + Fmt::money(owedSum, currency) : QString(),
+  const QString count = d.total == 1 ? ::tr(QStringLiteral("1 customer"))
+                                      : ::tr(QStringLiteral("{n} customers"), {{QStringLiteral("n"), Fmt::number(double(d.total))}});
+  auto* bar = new TotalBar(count,
+                           someOwe ? ::tr(QStringLiteral("Udhaar {amount}"), {{QStringLiteral("amount"), Fmt::money(owedSum, currency)}})
+                                   : QString(),
                            someOwe ? AppTheme::toneBackground(Tone::warn) : AppTheme::color(AppTheme::totalGreen),
                            AppTheme::toneInk(Tone::warn));
   bar->setObjectName(QStringLiteral("customerTotals"));
@@ -315,7 +317,8 @@ QWidget* CustomersScreen::wideRow(const Row& r, qint64 number, qreal serialW) {
     if (!v.isEmpty()) parts << v;
   }
   const qint64 visits = asInt(r.value(QStringLiteral("visits")));
-  parts << (visits == 1 ? QStringLiteral("1 bill") : QString::number(visits) + QStringLiteral(" bills"));
+  parts << (visits == 1 ? ::tr(QStringLiteral("1 bill"))
+                        : ::tr(QStringLiteral("{n} bills"), {{QStringLiteral("n"), QString::number(visits)}}));
   QWidget* trailing;
   if (owed(balance)) {
     const QString ink = AppTheme::toneInk(Tone::bad).name();
