@@ -14,6 +14,8 @@
 #include <QScrollArea>
 #include <memory>
 
+#include "core/clock.h"
+#include "core/fmt.h"
 #include "core/futures.h"
 #include "core/lang.h"
 #include "core/perms.h"
@@ -746,7 +748,7 @@ private slots:
     QVERIFY(page->findChild<NoticeBox*>(S("staffNotice"))->textLabel()->text().startsWith(S("2 active users. ")));
     QCOMPARE(page->findChildren<QWidget*>(S("staffOff")).size(), 1);
     // The owner reading the list is signed in now; the others have not signed in yet.
-    const auto seen = [&tiles](int i) { return tiles[i]->findChild<ElideLabel*>(S("staffSeen"))->text(); };
+    const auto seen = [&tiles](int i) { return tiles[i]->findChild<QLabel*>(S("staffSeen"))->text(); };
     QCOMPARE(seen(0), S("Signed in on this device"));
     QCOMPARE(seen(1), S("Not signed in yet"));
     // The owner's card opens nothing; a manager's opens the sheet with the manager's role.
@@ -786,6 +788,53 @@ private slots:
     const QString text = page->findChild<NoticeBox*>(S("staffNotice"))->textLabel()->text();
     QVERIFY2(text.startsWith(starts), qPrintable(text));
     QVERIFY2(!text.contains(S("(s)")), qPrintable(text));
+  }
+
+  // A person seen lately is told when and on how many devices, the dot between the two as
+  // written; each line of a team that runs past the window reads whole, in either language at
+  // either size.
+  void seenLineReadsWhole_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("lang");
+    for (const QSize& size : {QSize(420, 600), QSize(1366, 820)})
+      for (const char* lang : {"en", "ur"}) QTest::addRow("%dpx, %s", size.width(), lang) << size << S(lang);
+  }
+  void seenLineReadsWhole() {
+    QFETCH(QSize, size);
+    QFETCH(QString, lang);
+    signInAs(S("owner"), S("online"));
+    const QString seen = Clock::now().toUTC().addSecs(-2 * 3600).toString(S("yyyy-MM-dd HH:mm:ss"));
+    const QStringList staff{S("Bilal"), S("Sana"), S("Hina"), S("Usman"), S("Zara")};
+    for (const QString& name : staff) {
+      addStaff(name, name == staff.first() ? S("manager") : S("cashier"));
+      FakeService::User* u = fake().user(name.toLower() + S("@shifa.pk"));
+      QVERIFY(u);
+      u->lastSeenAt = seen;
+      u->devices = 2;
+    }
+    app->resize(size);
+    Lang::instance().set(lang).waitForFinished();
+    const auto english = qScopeGuard([] { Lang::instance().set(S("en")).waitForFinished(); });
+    auto* page = openPage<StaffScreen>(PageId::team);
+    QTRY_VERIFY(page->view()->hasData());
+    QTRY_COMPARE(page->findChildren<AppCard*>(S("staffTile")).size(), 1 + int(staff.size()));
+    runQueued();
+    const QLabel* line = page->findChildren<AppCard*>(S("staffTile")).at(1)->findChild<QLabel*>(S("staffSeen"));
+    QVERIFY(line);
+    QCOMPARE(line->text(), S("Last seen ") + Fmt::agoShown(Fmt::parseTime(QVariant(seen))) +
+                               QString::fromUtf8(" \u00b7 2 device(s)"));
+    QStringList faults;
+    auto* scroll = page->findChild<QScrollArea*>(S("staffScroll"));
+    QVERIFY(scroll);
+    // Each card where a person scrolls the list to it.
+    for (AppCard* tile : page->findChildren<AppCard*>(S("staffTile"))) {
+      scroll->ensureWidgetVisible(tile, 0, 0);
+      runQueued();
+      for (const QString& f : lookFaults(app->window()))
+        if (f.contains(S("/staffScreen/"))) faults << f;
+    }
+    faults.removeDuplicates();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
   }
 
   void addingAPersonSignsThemIn() {

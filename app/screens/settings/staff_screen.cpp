@@ -27,6 +27,7 @@
 #include "widgets/layout/constrained.h"
 #include "widgets/layout/wide_watch.h"
 #include "widgets/stock_kit.h"
+#include "widgets/text/clamp_label.h"
 #include "widgets/text/elide_label.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
@@ -174,11 +175,14 @@ QWidget* StaffScreen::build(const QVariant& reply) {
     const QDateTime seen = Fmt::parseTime(u.value(S("last_seen_at")));
     // The person reading this list is signed in right now, whatever the service last noted.
     const bool me = asBool(u.value(S("me")));
-    const QString seenText = seen.isValid() ? S("Last seen ") + Fmt::agoShown(seen) + S(" · ") +
+    // The dot is written in UTF-8, which S() would read as two Latin-1 letters.
+    const QString seenText = seen.isValid() ? S("Last seen ") + Fmt::agoShown(seen) + QStringLiteral(" · ") +
                                                   QString::number(asInt(u.value(S("devices")))) + S(" device(s)")
                              : me ? ::tr(S("Signed in on this device"))
                                   : ::tr(S("Not signed in yet"));
-    auto* seenLabel = new ElideLabel(seenText);
+    // When and on how many devices, whole: on a narrow card it takes a second line.
+    auto* seenLabel = new ClampLabel(2);
+    seenLabel->setText(seenText);
     seenLabel->setObjectName(S("staffSeen"));
     seenLabel->setProperty("look", S("muted"));
     lines->addWidget(seenLabel);
@@ -209,7 +213,13 @@ QWidget* StaffScreen::build(const QVariant& reply) {
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->setWidget(new Constrained(column));
+  // The scroll area sizes its page by height for width only when the page's policy says so: the
+  // notice and the lines that wrap on a narrow window need it once the team outgrows the window.
+  auto* page = new Constrained(column);
+  QSizePolicy policy = page->sizePolicy();
+  policy.setHeightForWidth(true);
+  page->setSizePolicy(policy);
+  scroll->setWidget(page);
   return scroll;
 }
 
