@@ -136,6 +136,7 @@ struct Index {
   QSet<QString> words;              // English words that no Roman Urdu text uses
   QSet<QString> stay;               // normal() of texts that stay English
   QSet<QString> stayWords;          // lower-case words that stay English
+  QList<QRegularExpression> stayPhrases;  // phrases of more than one word that stay English
   QSet<QString> translatedWords;  // lower-case words of the Roman Urdu texts that differ from their English
 };
 
@@ -168,6 +169,9 @@ const Index& index() {
       if (!s.where.isEmpty()) continue;
       x.stay.insert(normal(s.text));
       if (!s.text.contains(QLatin1Char(' '))) x.stayWords.insert(s.text.toLower().remove(QRegularExpression(QStringLiteral("[^a-z]"))));
+      else
+        x.stayPhrases << QRegularExpression(QStringLiteral("\\b") + QRegularExpression::escape(s.text.simplified()) +
+                                            QStringLiteral("\\b"));
     }
     // In the order of their keys, not the hash's (which changes from run to run), so that a text
     // two rows could have made is always named after the same one and a finding reads alike in
@@ -255,8 +259,11 @@ QStringList languageFaultsOf(const QString& text) {
       }
     }
   if (!out.isEmpty()) return out;
+  // The words of a phrase that stays English are no fault inside a longer text either.
+  QString rest = text.simplified();
+  for (const QRegularExpression& phrase : x.stayPhrases) rest.remove(phrase);
   QStringList english;
-  for (const QString& l : lettersWords(text))
+  for (const QString& l : lettersWords(rest))
     if (x.words.contains(l) && !english.contains(l)) english << l;
   if (!english.isEmpty())
     out << QStringLiteral("%1 has English words: %2").arg(quoted(text), english.join(QStringLiteral(", ")));

@@ -35,6 +35,10 @@ private slots:
     QTest::newRow("a menu word of its own") << QStringLiteral("Settings") << QStringLiteral("Tarteebaat");
     QTest::newRow("names and figures") << QStringLiteral("Panadol 500mg · Rs 35") << QString();
     QTest::newRow("stays English") << QStringLiteral("Last seen") << QString();
+    QTest::newRow("stays English in a longer text")
+        << QStringLiteral("Last seen 2 ghante pehle · 2 device(s)") << QString();
+    QTest::newRow("English beside what stays English")
+        << QStringLiteral("Last seen 2 ghante pehle · Rows 20") << QStringLiteral("English words: rows");
     QTest::newRow("trailing colon") << QStringLiteral("Close bill:") << QStringLiteral("is English");
   }
   void textIsJudged() {
