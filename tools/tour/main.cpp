@@ -1,10 +1,13 @@
 // Visits the program's pages, sheets and dialogs as a person would, at 1366 x 820 and 420 x 600,
 // in English and Roman Urdu, in the program's own window against the development stand-in of the
-// online service with the demo shop. Saves one picture per page, size and language into --out,
-// runs the look and language checks on each, prints every finding on its own line and, last,
-// "N pages, M pictures, K findings". Exits 0 only with no finding. Never shipped.
+// online service: the demo shop, then the team of an online shop. Saves one picture per page,
+// size and language into --out, runs the look and language checks on each, prints every finding
+// on its own line and, last, "N pages, M pictures, K findings". Exits 0 only with no finding.
+// Never shipped.
 #include <QCommandLineParser>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -56,6 +59,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   AppDb::setFolder(QDir(home.path()).filePath(QStringLiteral("data")));
+  // The backup file that the switch to the online shop saves into the documents folder, too.
+  qputenv("HOME", QFile::encodeName(home.path()));
 
   FakeService service;
   if (!service.start()) {
@@ -67,6 +72,33 @@ int main(int argc, char** argv) {
   // program's own texts.
   service.addOwner(email, password, QStringLiteral("Amina Shah"), QStringLiteral("Al-Shifa Dawakhana"),
                    QStringLiteral("offline"));
+  // The team and its rights are an online shop's: its owner, a manager and three cashiers (one
+  // turned off), more than a narrow window shows at once; visited after the first shop's pages.
+  const QString onlineEmail = QStringLiteral("hamza@madina.pk");
+  const FakeService::User onlineOwner =
+      service.addOwner(onlineEmail, password, QStringLiteral("Hamza Qureshi"), QStringLiteral("Madina Dawakhana"));
+  const QString seen = QDateTime::currentDateTimeUtc().addSecs(-2 * 3600).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+  const struct {
+    const char *name, *email, *role;
+    bool active, seen;
+    int devices;
+  } staff[] = {{"Bilal Ahmed", "bilal@madina.pk", "manager", true, true, 1},
+               {"Sana Iqbal", "sana@madina.pk", "cashier", true, true, 2},
+               {"Zainab Malik", "zainab@madina.pk", "cashier", true, true, 1},
+               {"Usman Raza", "usman@madina.pk", "cashier", false, false, 0}};
+  for (const auto& p : staff) {
+    FakeService::User u;
+    u.name = QString::fromLatin1(p.name);
+    u.email = QString::fromLatin1(p.email);
+    u.password = password;
+    u.role = QString::fromLatin1(p.role);
+    u.perms = service.shopRoles(onlineOwner.shopId).value(u.role).toStringList();
+    u.shopId = onlineOwner.shopId;
+    u.active = p.active;
+    if (p.seen) u.lastSeenAt = seen;
+    u.devices = p.devices;
+    service.addUser(u);
+  }
   qputenv("CALVORA_API_BASE", service.base().toUtf8());
   // No keychain offscreen: the sign-in is kept in memory for the tour's run.
   Session::instance().setTokenStore(std::make_unique<MemoryTokenStore>());
@@ -86,5 +118,6 @@ int main(int argc, char** argv) {
   }
   // A shop the seed could not fill completely is a finding; the tour goes on with what it holds.
   tour.seed(parser.value(seedOpt), AppDb::folder());
+  tour.setOnlineOwner(onlineEmail, password);
   return tour.run() ? 0 : 1;
 }

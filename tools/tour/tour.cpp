@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTextStream>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 
@@ -26,6 +27,7 @@
 #include "screens/root/navigator.h"
 #include "screens/root/root_gate.h"
 #include "screens/shell/app_drawer.h"
+#include "screens/settings/staff_sheet.h"
 #include "screens/shell/home_shell.h"
 #include "selling/bill_book.h"
 #include "widgets/dialogs/shortcuts_dialog.h"
@@ -205,21 +207,64 @@ bool Tour::signIn(const QString& email, const QString& password) {
   Lang::instance().set(QStringLiteral("en")).waitForFinished();
   _window->resize(1366, 820);
   home();
-  mail = _window->findChild<QLineEdit*>(QStringLiteral("emailField"));
-  passBlock = _window->findChild<QWidget*>(QStringLiteral("passwordField"));
-  pass = passBlock ? passBlock->findChild<QLineEdit*>() : nullptr;
-  go = _window->findChild<QAbstractButton*>(QStringLiteral("signInButton"));
+  return enter(email, password);
+}
+
+bool Tour::enter(const QString& email, const QString& password) {
+  // The sign-in page shown now, not one a sign-out left behind.
+  const auto shownOne = [this](const QString& name) -> QWidget* {
+    for (QWidget* w : _window->findChildren<QWidget*>(name))
+      if (w->isVisible()) return w;
+    return nullptr;
+  };
+  auto* mail = qobject_cast<QLineEdit*>(shownOne(QStringLiteral("emailField")));
+  QWidget* passBlock = shownOne(QStringLiteral("passwordField"));
+  auto* pass = passBlock ? passBlock->findChild<QLineEdit*>() : nullptr;
+  auto* go = qobject_cast<QAbstractButton*>(shownOne(QStringLiteral("signInButton")));
+  if (!mail || !pass || !go) {
+    _error = QStringLiteral("the sign-in page did not show");
+    return false;
+  }
   mail->setText(email);
   pass->setText(password);
   QTest::mouseClick(go, Qt::LeftButton);
-  clock.restart();
-  while (!shell() && clock.elapsed() < 15000) settle(20);
+  QElapsedTimer clock;
+  clock.start();
+  while (!shell() && clock.elapsed() < 15000) {
+    // The records of the shop signed in before leave this device only once the person says so.
+    for (QWidget* d : openDialogs())
+      if (d->objectName() == QLatin1String("confirmDialog"))
+        if (auto* yes = d->findChild<QAbstractButton*>(QStringLiteral("confirm")); yes && yes->isEnabled())
+          QTest::mouseClick(yes, Qt::LeftButton);
+    settle(20);
+  }
   if (!shell()) {
     _error = QStringLiteral("the signed-in frame did not show");
     return false;
   }
   settle(300);
   return true;
+}
+
+bool Tour::switchToOnlineShop() {
+  Lang::instance().set(QStringLiteral("en")).waitForFinished();
+  _window->resize(1366, 820);
+  home();
+  // Signed out as a person signs out: the button of the settings page, then the question's.
+  if (!openMenuEntry(QStringLiteral("Settings")) || !waitFor(QStringLiteral("settingsSignOut")) ||
+      !scrollTo(QStringLiteral("settingsSignOut")) || !click(QStringLiteral("settingsSignOut")) ||
+      !waitFor(QStringLiteral("confirm"), 3000) || !click(QStringLiteral("confirm"))) {
+    _error = QStringLiteral("the sign-out from the settings page did not go through");
+    return false;
+  }
+  QElapsedTimer clock;
+  clock.start();
+  while (shell() && clock.elapsed() < 10000) settle(20);
+  if (shell() || !waitFor(QStringLiteral("emailField"))) {
+    _error = QStringLiteral("the sign-in page did not show after the sign-out");
+    return false;
+  }
+  return enter(_onlineEmail, _onlinePassword);
 }
 
 bool Tour::seed(const QString& program, const QString& folder) {
@@ -332,8 +377,7 @@ void Tour::visit(const Step& step, QSize size, const QString& lang) {
   for (const QString& f : found) finding(at + f);
 }
 
-bool Tour::run() {
-  const QList<Step> all = steps();
+void Tour::visitAll(const QList<Step>& all) {
   for (const char* lang : {"en", "ur"}) {
     Lang::instance().set(QString::fromLatin1(lang)).waitForFinished();
     settle(50);
@@ -345,6 +389,18 @@ bool Tour::run() {
         home();
         visit(s, size, QString::fromLatin1(lang));
       }
+    }
+  }
+}
+
+bool Tour::run() {
+  visitAll(steps());
+  // The online shop comes last: signing in to it takes the first shop's records off this device.
+  if (!_onlineEmail.isEmpty()) {
+    const QList<Step> online = onlineSteps();
+    if (std::any_of(online.begin(), online.end(), [this](const Step& s) { return wanted(s.name); })) {
+      if (switchToOnlineShop()) visitAll(online);
+      else finding(QStringLiteral("Online shop | - | - | the tour could not sign in as its owner: ") + _error);
     }
   }
   home();
@@ -723,5 +779,63 @@ QList<Tour::Step> Tour::steps() {
   for (const QString& statement : {QStringLiteral("Balance sheet"), QStringLiteral("Trial balance")})
     out << Step{QStringLiteral("Statements > ") + statement,
                 [statement](Tour& t) { return t.openMenuEntry(QStringLiteral("Statements")) && t.clickText(statement); }};
+  return out;
+}
+
+QList<Tour::Step> Tour::onlineSteps() {
+  QList<Step> out;
+  const auto openTeam = [](Tour& t) {
+    return t.openMenuEntry(QStringLiteral("Team")) && t.waitFor(QStringLiteral("staffTile"));
+  };
+  out << Step{QStringLiteral("Online shop > Team"), openTeam};
+  // A new person, with the name and address typed: the cashier's card is chosen.
+  out << Step{QStringLiteral("Online shop > Team > Add person"), [openTeam](Tour& t) {
+                if (!openTeam(t)) return false;
+                if (!t.click(QStringLiteral("addPerson")) && !t.click(QStringLiteral("staffFab"))) return false;
+                return t.waitFor(QStringLiteral("staffSheet")) && t.type(QStringLiteral("staffName"), QStringLiteral("Hina Baig")) &&
+                       t.type(QStringLiteral("staffEmail"), QStringLiteral("hina@madina.pk")) &&
+                       t.scrollTo(QStringLiteral("staffSheetTitle"));
+              }};
+  // A manager of the team opened from the list: the manager's card is chosen.
+  const auto openManager = [openTeam](Tour& t) {
+    if (!openTeam(t)) return false;
+    QList<QWidget*> tiles;
+    for (QWidget* w : t.window()->findChildren<QWidget*>(QStringLiteral("staffTile")))
+      if (w->isVisible()) tiles << w;
+    for (QWidget* tile : tiles) {
+      QTest::mouseClick(tile, Qt::LeftButton, {}, QPoint(qMin(40, tile->width() / 2), tile->height() / 2));
+      t.settle(150);
+      // The owner's own card opens nothing; a cashier's sheet is closed again.
+      for (QWidget* top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+          if (auto* sheet = top->findChild<StaffSheet*>(); sheet && sheet->isVisible()) {
+            if (sheet->role() == QLatin1String("manager")) return t.waitFor(QStringLiteral("staffSheet"));
+            if (auto* d = qobject_cast<QDialog*>(top)) d->reject();
+            t.settle(100);
+          }
+    }
+    return false;
+  };
+  out << Step{QStringLiteral("Online shop > Team > a manager"), openManager};
+  out << Step{QStringLiteral("Online shop > Team > a manager, scrolled to the end"), [openManager](Tour& t) {
+                return openManager(t) && t.scrollTo(QStringLiteral("staffRemove"));
+              }};
+  const auto openRoles = [](Tour& t) {
+    return t.openMenuEntry(QStringLiteral("Roles & permissions")) && t.waitFor(QStringLiteral("roleSwitchCashier"));
+  };
+  out << Step{QStringLiteral("Online shop > Roles & permissions"), openRoles};
+  out << Step{QStringLiteral("Online shop > Roles & permissions, Manager, scrolled to the end"), [openRoles](Tour& t) {
+                if (!openRoles(t) || !t.click(QStringLiteral("roleSwitchManager"))) return false;
+                bool scrolled = false;
+                for (QWidget* view : t.window()->findChildren<QWidget*>(QStringLiteral("rolesView")))
+                  if (view->isVisible())
+                    for (QScrollArea* area : view->findChildren<QScrollArea*>())
+                      if (area->isVisible()) {
+                        area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+                        scrolled = true;
+                      }
+                t.settle(60);
+                return scrolled;
+              }};
   return out;
 }

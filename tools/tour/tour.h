@@ -22,9 +22,17 @@ public:
   bool readKnown(const QString& file);
 
   bool signIn(const QString& email, const QString& password);
+  // The owner of an online shop on the same service: after the first shop's pages the tour signs
+  // out and signs in as this owner, as a person does, for the pages only an online shop has (its
+  // team and the team's rights).
+  void setOnlineOwner(const QString& email, const QString& password) {
+    _onlineEmail = email;
+    _onlinePassword = password;
+  }
   // Runs the demo shop's seeding program on the shop's database folder, with a busy day of sales.
   bool seed(const QString& program, const QString& folder);
-  // Visits every step at both sizes in both languages; true when nothing was found.
+  // Visits every step at both sizes in both languages, then the online shop's; true when nothing
+  // was found.
   bool run();
   QString lastError() const { return _error; }
 
@@ -68,16 +76,27 @@ public:
 private:
   void home();
   void visit(const Step& step, QSize size, const QString& lang);
+  // Each wanted step at both sizes in both languages, each from the home page.
+  void visitAll(const QList<Step>& steps);
+  // Types the address and password into the shown sign-in page and signs in; a device that holds
+  // another shop's records is let go to this shop, as the person answers the question. True once
+  // the signed-in frame shows.
+  bool enter(const QString& email, const QString& password);
+  // Signs out from the settings page and in again as the online shop's owner.
+  bool switchToOnlineShop();
   void picture(const QString& name, QSize size, const QString& lang);
   // Prints a finding and counts it unless it is a known one.
   void finding(const QString& line);
   void scrollTo(QWidget* w);
   QList<Step> steps();
+  // The pages of the online shop's owner.
+  QList<Step> onlineSteps();
 
   QWidget* _window;
   CalvoraApp* _root;
   bool wanted(const QString& name) const;
   QString _out, _only, _error;
+  QString _onlineEmail, _onlinePassword;
   QStringList _skip;
   int _pages = 0, _pictures = 0, _findings = 0;
   QStringList _pageNames;
