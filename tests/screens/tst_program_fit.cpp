@@ -4,7 +4,6 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QGraphicsEffect>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,6 +21,8 @@
 #include "screens/shell/app_drawer.h"
 #include "screens/selling/pos_screen.h"
 #include "screens/nav/pages.h"
+#include "screens/root/calvora_app.h"
+#include "screens/root/root_gate.h"
 #include "screens/shell/home_shell.h"
 #include "selling/bill_book.h"
 #include "selling/cart_model.h"
@@ -421,8 +422,8 @@ void TstProgramFit::overlaysShowTheWindowBelow() {
   QFETCH(QString, panel);
   AppWindow app(size);
   QVERIFY(app.signIn());
-  // The signed-in frame fades in; the overlay's picture is of the window as it then stands.
-  QTRY_VERIFY_WITH_TIMEOUT(app.window()->findChildren<QGraphicsEffect*>().isEmpty(), 10000);
+  // The fade to the signed-in frame ends first; the overlay's picture is of the window as it then stands.
+  QTRY_VERIFY_WITH_TIMEOUT(!app.app()->gate()->fading(), 10000);
   runQueued();
   QVERIFY2(app.clickOn(opener), qPrintable(app.lastMiss()));
   QWidget* overlay = nullptr;
@@ -488,7 +489,7 @@ void TstProgramFit::chipRowsShowWhatHoldsThem() {
   QFETCH(int, key);
   AppWindow app(size);
   QVERIFY(app.signIn());
-  QTRY_VERIFY_WITH_TIMEOUT(app.window()->findChildren<QGraphicsEffect*>().isEmpty(), 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(!app.app()->gate()->fading(), 10000);
   app.key(Qt::Key(key));
   // The page's top-most row of chips (a scrolling row whose buttons are chips).
   const auto chipsOf = [](QScrollArea* a) {
@@ -536,7 +537,7 @@ void TstProgramFit::theCurrentBillTabReads() {
   QFuture<void> fresh = BillBook::instance().load();
   QTRY_VERIFY_WITH_TIMEOUT(fresh.isFinished(), 10000);
   QVERIFY(app.signIn());
-  QTRY_VERIFY_WITH_TIMEOUT(app.window()->findChildren<QGraphicsEffect*>().isEmpty(), 10000);
+  QTRY_VERIFY_WITH_TIMEOUT(!app.app()->gate()->fading(), 10000);
   app.key(Qt::Key_F2);
   QWidget* tab = nullptr;
   QTRY_VERIFY_WITH_TIMEOUT((tab = app.find(S("billTab"))), 10000);

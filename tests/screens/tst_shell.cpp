@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 // The signed-in frame as its user meets it in the program's window: the tabs, the side menu and
 // its drawer, the function keys, the header's sync chip and user menu, the banners, and the data
@@ -5,7 +6,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
@@ -58,6 +61,7 @@
 #include "updates/updates.h"
 #include "widgets/buttons/busy_button.h"
 #include "widgets/buttons/menu_button.h"
+#include "widgets/forms/password_field.h"
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/feedback/notice_box.h"
 #include "widgets/text/elide_label.h"
@@ -84,6 +88,35 @@ void recordsMadeHere(int n) {
 }
 
 QString titleOf(const QWidget* page) { return page ? page->property(Pages::titleProperty).toString() : QString(); }
+
+// The paints of each widget of the screen a fade goes to, and of the fade itself, while the
+// gate's fade runs.
+class FadePaints : public QObject {
+public:
+  explicit FadePaints(RootGate* gate) : _gate(gate) {
+    connect(gate, &RootGate::switched, this, [this] {
+      to = _gate->current();
+      fadedAtSwitch = _gate->fading();
+    });
+    qApp->installEventFilter(this);
+  }
+  ~FadePaints() override { qApp->removeEventFilter(this); }
+  bool eventFilter(QObject* o, QEvent* e) override {
+    if (e->type() != QEvent::Paint || !o->isWidgetType() || !to || !_gate->fading()) return false;
+    auto* w = static_cast<QWidget*>(o);
+    if (w->objectName() == QLatin1String("screenFade")) ++steps;
+    else if (w == to || to->isAncestorOf(w)) most = std::max(most, ++paints[o]);
+    return false;
+  }
+  QPointer<QWidget> to;
+  bool fadedAtSwitch = false;
+  int steps = 0;
+  int most = 0;
+
+private:
+  RootGate* _gate;
+  QHash<const QObject*, int> paints;
+};
 }  // namespace
 
 class TstShell : public QObject {
@@ -189,6 +222,53 @@ private slots:
     QCOMPARE(shell()->sideMenu(), menu);
     QVERIFY(menu->tile(S("Sales"))->highlighted());
     QCOMPARE(menu->tile(S("Inventory"))->count(), 1);
+  }
+
+  void aScreenFadesInAsPictures_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("signOut");
+    QTest::newRow("sign-in, 1366px") << kWide << false;
+    QTest::newRow("sign-in, 420px") << kNarrow << false;
+    QTest::newRow("sign-out, 1366px") << kWide << true;
+    QTest::newRow("sign-out, 420px") << kNarrow << true;
+  }
+
+  // A change of screen (sign-in to the signed-in frame, a sign-out back to sign-in) fades from
+  // the old screen's picture to the new one's, in steps, and ends on the new screen itself. The
+  // new screen's widgets are drawn for its picture alone (once for each band of it, three at the
+  // most at these heights), never again at every step of the fade: drawn at every step, a frame
+  // held the window's thread for most of the fade.
+  void aScreenFadesInAsPictures() {
+    QFETCH(QSize, size);
+    QFETCH(bool, signOut);
+    p = std::make_unique<AppWindow>(size, S("offline"), QDate(2025, 6, 15), AppWindow::Start::later);
+    p->start();
+    RootGate* gate = p->app()->gate();
+    QTRY_COMPARE(gate->screen(), RootGate::Screen::login);
+    QTRY_VERIFY(!gate->fading());
+    if (signOut) {
+      QVERIFY(p->signIn());
+      QVERIFY(p->waitForSync());
+      QTRY_VERIFY(!gate->fading());
+    }
+    FadePaints fade(gate);
+    if (signOut) {
+      QVERIFY(finish(Session::instance().signOut()));
+    } else {
+      auto* login = qobject_cast<LoginScreen*>(gate->current());
+      QVERIFY(login);
+      QTest::keyClicks(login->emailEdit(), AppWindow::kOwnerEmail);
+      QTest::keyClicks(login->passwordField()->edit(), AppWindow::kPassword);
+      QTest::keyClick(login->passwordField()->edit(), Qt::Key_Return);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(fade.to, 10000);
+    QVERIFY(fade.fadedAtSwitch);
+    QCOMPARE(gate->screen(), signOut ? RootGate::Screen::login : RootGate::Screen::home);
+    QTRY_VERIFY_WITH_TIMEOUT(!gate->fading(), 10000);
+    QVERIFY2(fade.most <= 3, qPrintable(QString::number(fade.most)));
+    QVERIFY2(fade.steps >= 2, qPrintable(QString::number(fade.steps)));
+    QVERIFY(!gate->findChild<QWidget*>(S("screenFade")) || !gate->findChild<QWidget*>(S("screenFade"))->isVisible());
+    QVERIFY(fade.to->isVisible());
   }
 
   void helpers_data() {

@@ -164,6 +164,8 @@ bool AppWindow::signIn(const QString& email, const QString& password) {
   QTest::keyClicks(pass, password);
   QTest::keyClick(pass, Qt::Key_Return);
   if (!QTest::qWaitFor([this] { return shell() != nullptr && shell()->isVisible(); }, kWaitMs)) return false;
+  // The frame shows itself once the fade to it is over (until then its picture does).
+  if (!QTest::qWaitFor([this] { return !_app->gate()->fading(); }, kWaitMs)) return false;
   // The shell's first pages load on the database worker.
   runQueued();
   return true;

@@ -88,7 +88,7 @@ public:
   QWidget* focus() const;
 
   // Signs in through the sign-in page: the address and password typed, then Enter. True once
-  // the signed-in frame shows. A staff user is added to the shop first with addStaff.
+  // the signed-in frame shows, its fade over. A staff user is added to the shop first with addStaff.
   bool signIn(const QString& email = kOwnerEmail, const QString& password = kPassword);
   // Waits till the sync and the shared catalogue's download that a sign-in starts are over;
   // false when they do not end.

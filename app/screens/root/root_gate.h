@@ -1,6 +1,9 @@
 #pragma once
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QWidget>
 
+class QPixmap;
 class QStackedLayout;
 
 // Chooses the one screen that fills the window from the session's state: the splash while the
@@ -17,6 +20,8 @@ public:
 
   Screen screen() const { return _screen; }
   QWidget* current() const { return _current; }
+  // True while the cross-fade to the current screen runs.
+  bool fading() const { return !_fade.isNull(); }
 
 signals:
   // Another screen was chosen.
@@ -25,13 +30,18 @@ signals:
 protected:
   bool eventFilter(QObject* watched, QEvent* e) override;
   void showEvent(QShowEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
 
 private:
   void _onSession();
   void build();
   Screen choose() const;
   QWidget* make(Screen s);
-  void fadeIn(QWidget* w);
+  // Fades from the picture of the screen that was shown to the current one, chosen `since`.
+  void crossFade(const QPixmap& before, QElapsedTimer since);
+  // Ends the fade running, if one is: the screen faded to shows whole (and, when
+  // completeScreen, has made all that it left for the fade's steps).
+  void endFade(bool completeScreen);
 
   QStackedLayout* _stack;
   QWidget* _current = nullptr;
@@ -40,4 +50,5 @@ private:
   bool _sawSignedIn = false;
   bool _hidden = false;
   QObject* _watchedWindow = nullptr;
+  QPointer<QWidget> _fade;  // the fade running, else none
 };

@@ -37,8 +37,8 @@ class HomeShell : public QWidget, public PageHost {
   Q_OBJECT
 public:
   // A shell that fades in (fadesIn) leaves its wide menu column and header until completeFrame(),
-  // which its fade calls before the first picture that shows any of the shell, so the fade need
-  // not wait for them.
+  // which its fade calls before it takes the picture of the shell that it fades to, so the fade
+  // need not wait for them.
   explicit HomeShell(QWidget* parent = nullptr, bool fadesIn = false);
   ~HomeShell() override;
 
@@ -63,6 +63,8 @@ public:
   DesktopHeader* header();
   // Makes what the shell left for after the start of its fade (the wide parts, on a wide window).
   void completeFrame();
+  // True while the shell holds back what completeFrame() makes.
+  bool frameHeld() const { return _frameHeld; }
   // The banner shown, else none.
   ShellBanner* banner() const;
   QWidget* bottomBar() const;
