@@ -97,6 +97,35 @@ struct Screen {
   }
 };
 
+// A window with a scroll area over a lazy list of 100 rows, each rowHeight tall and costMs to make.
+struct LazyScreen : Screen {
+  static constexpr int rowHeight = 40;
+  LazyRows* lazy = nullptr;
+  bool exposed = false;
+  explicit LazyScreen(int costMs) : Screen(600) {
+    auto* scroll = new QScrollArea();
+    scroll->setWidgetResizable(true);
+    layout->addWidget(scroll);
+    window.show();
+    exposed = QTest::qWaitForWindowExposed(&window);
+    auto* body = new QWidget();
+    auto* column = new QVBoxLayout(body);
+    scroll->setWidget(body);
+    lazy = new LazyRows(body, 100, [column, costMs](int) {
+      QElapsedTimer costs;
+      costs.start();
+      while (costs.elapsed() < costMs) {
+      }
+      auto* row = new QWidget();
+      auto* inside = new QVBoxLayout(row);
+      inside->setContentsMargins(0, 0, 0, 0);
+      inside->addSpacing(rowHeight);
+      column->addWidget(row);
+      return row;
+    });
+  }
+};
+
 class TstPagedView : public QObject {
   Q_OBJECT
 private slots:
@@ -504,61 +533,25 @@ private slots:
 
   // A screenful of rows is made half a screen at a time, the window answering between the halves.
   void lazyRowsMakeTheFirstScreenInHalves() {
-    Screen s(600);
-    auto* scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    s.layout->addWidget(scroll);
-    s.window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&s.window));
-    auto* body = new QWidget();
-    auto* column = new QVBoxLayout(body);
-    scroll->setWidget(body);
-    constexpr int rowHeight = 40;
-    auto* lazy = new LazyRows(body, 100, [column](int) {
-      auto* row = new QWidget();
-      auto* inside = new QVBoxLayout(row);
-      inside->setContentsMargins(0, 0, 0, 0);
-      inside->addSpacing(rowHeight);
-      column->addWidget(row);
-      return row;
-    });
+    LazyScreen s(0);
+    QVERIFY(s.exposed);
     const int screen = s.window.height();
-    QVERIFY(lazy->made() > 0);
-    QVERIFY(lazy->made() * rowHeight < screen);
-    QTRY_VERIFY(lazy->made() * rowHeight >= screen);
-    QVERIFY(lazy->made() < 100);
+    QVERIFY(s.lazy->made() > 0);
+    QVERIFY(s.lazy->made() * LazyScreen::rowHeight < screen);
+    QTRY_VERIFY(s.lazy->made() * LazyScreen::rowHeight >= screen);
+    QVERIFY(s.lazy->made() < 100);
   }
 
   // Rows that take long to make are made a few a turn, not half a screen at once: the window
   // answers between them, however much each row costs.
   void lazyRowsThatTakeLongAreMadeAFewATurn() {
-    Screen s(600);
-    auto* scroll = new QScrollArea();
-    scroll->setWidgetResizable(true);
-    s.layout->addWidget(scroll);
-    s.window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&s.window));
-    auto* body = new QWidget();
-    auto* column = new QVBoxLayout(body);
-    scroll->setWidget(body);
-    constexpr int rowHeight = 40;
-    auto* lazy = new LazyRows(body, 100, [column](int) {
-      // A row of many styled parts: some milliseconds each.
-      QElapsedTimer costs;
-      costs.start();
-      while (costs.elapsed() < 6) {
-      }
-      auto* row = new QWidget();
-      auto* inside = new QVBoxLayout(row);
-      inside->setContentsMargins(0, 0, 0, 0);
-      inside->addSpacing(rowHeight);
-      column->addWidget(row);
-      return row;
-    });
-    QVERIFY(lazy->made() > 0);
-    QVERIFY2(lazy->made() <= 2, qPrintable(QString::number(lazy->made())));
-    QTRY_VERIFY(lazy->made() * rowHeight >= s.window.height());
-    QVERIFY(lazy->made() < 100);
+    // A row of many styled parts: some milliseconds each.
+    LazyScreen s(6);
+    QVERIFY(s.exposed);
+    QVERIFY(s.lazy->made() > 0);
+    QVERIFY2(s.lazy->made() <= 2, qPrintable(QString::number(s.lazy->made())));
+    QTRY_VERIFY(s.lazy->made() * LazyScreen::rowHeight >= s.window.height());
+    QVERIFY(s.lazy->made() < 100);
   }
 };
 
