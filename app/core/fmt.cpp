@@ -102,7 +102,11 @@ QString Fmt::shortDate(const QVariant& text) {
 
 QString Fmt::weekday(const QVariant& text) {
   const QDate d = parse(text);
-  return d.isValid() ? QString::fromLatin1(kDays[d.dayOfWeek() - 1]) : QString();
+  return d.isValid() ? weekday(d.dayOfWeek()) : QString();
+}
+
+QString Fmt::weekday(int dayOfWeek) {
+  return dayOfWeek >= 1 && dayOfWeek <= 7 ? QString::fromLatin1(kDays[dayOfWeek - 1]) : QString();
 }
 
 QString Fmt::ymd(const QDate& date) {

@@ -70,7 +70,7 @@ QString headerDate(const QDate& day) {
   QString date = Fmt::date(Fmt::ymd(day));
   if (date.startsWith(QLatin1Char('0'))) date.remove(0, 1);
   // The day's name reads in the user's language; the date's month, as every date, in English.
-  return ::tr(Fmt::weekday(Fmt::ymd(day))) + S(", ") + date;
+  return ::tr(Fmt::weekday(day.dayOfWeek())) + S(", ") + date;
 }
 
 DesktopHeader::DesktopHeader(QWidget* parent) : QWidget(parent) {

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QTextCharFormat>
 
+#include "core/fmt.h"
 #include "core/lang.h"
 #include "widgets/text/one_line.h"
 
@@ -57,9 +58,8 @@ protected:
 
 private:
   void retranslate() {
-    static const char* const days[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
     const int first = int(_calendar->firstDayOfWeek()) - 1;
-    for (int i = 0; i < 7; ++i) _names[i]->setText(::tr(QString::fromLatin1(days[(first + i) % 7])));
+    for (int i = 0; i < 7; ++i) _names[i]->setText(::tr(Fmt::weekday((first + i) % 7 + 1)));
   }
   QCalendarWidget* _calendar;
   QList<OneLine*> _names;
