@@ -33,7 +33,7 @@
 #include "widgets/theme/app_theme.h"
 
 namespace {
-QString S(const char* latin) { return QString::fromLatin1(latin); }
+QString S(const char* s) { return QString::fromUtf8(s); }
 
 const Pages::Registration page(PageId::team, "Team", Pages::menu,
     [](const PageArgs&, QWidget*) { return new StaffScreen(); });
@@ -175,8 +175,7 @@ QWidget* StaffScreen::build(const QVariant& reply) {
     const QDateTime seen = Fmt::parseTime(u.value(S("last_seen_at")));
     // The person reading this list is signed in right now, whatever the service last noted.
     const bool me = asBool(u.value(S("me")));
-    // The dot is written in UTF-8, which S() would read as two Latin-1 letters.
-    const QString seenText = seen.isValid() ? S("Last seen ") + Fmt::agoShown(seen) + QStringLiteral(" · ") +
+    const QString seenText = seen.isValid() ? S("Last seen ") + Fmt::agoShown(seen) + S(" · ") +
                                                   QString::number(asInt(u.value(S("devices")))) + S(" device(s)")
                              : me ? ::tr(S("Signed in on this device"))
                                   : ::tr(S("Not signed in yet"));
