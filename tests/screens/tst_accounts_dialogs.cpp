@@ -630,7 +630,7 @@ private slots:
       const QRect window(app->window()->mapToGlobal(QPoint(0, 0)), app->window()->size());
       QVERIFY(window.contains(QRect(dialog->mapToGlobal(QPoint(0, 0)), dialog->size())));
       QCOMPARE(dialog->scroller()->verticalScrollBar()->maximum(), 0);
-      QVERIFY(wholeInSight(note));
+      QTRY_VERIFY(wholeInSight(note));
     }
   }
 

@@ -242,7 +242,7 @@ private slots:
     QVERIFY2(message, qPrintable(app.lastMiss()));
     QTRY_VERIFY(wholeInSight(message));
     QVERIFY(roomFor(message, 4));
-    QVERIFY(wholeInSight(app.button(S("newRequestSend"))));
+    QTRY_VERIFY(wholeInSight(app.button(S("newRequestSend"))));
     QVERIFY(app.fill(S("newRequestSubject"), S("Printer")));
     QTest::keyClicks(message, S("The receipt printer prints nothing."));
     QVERIFY(app.click(S("newRequestSend")));

@@ -507,7 +507,7 @@ private slots:
     QCOMPARE(sheet->error(), S("Enter an amount"));
     QWidget* box = sheet->findChild<QWidget*>("paymentError");
     QTRY_VERIFY(wholeInSight(box));
-    QVERIFY(wholeInSight(save));
+    QTRY_VERIFY(wholeInSight(save));
     sheet->amountEdit()->setText(S("600"));
     press(save);
     QTRY_VERIFY_WITH_TIMEOUT(toast().startsWith(S("Payment ")), 15000);

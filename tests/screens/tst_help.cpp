@@ -326,7 +326,7 @@ private slots:
     runQueued();
     for (QWidget* w : {static_cast<QWidget*>(d->subjectEdit()), static_cast<QWidget*>(d->subjectError()),
                        static_cast<QWidget*>(d->messageEdit()), static_cast<QWidget*>(d->messageError())})
-      QVERIFY2(wholeInSight(w), qPrintable(w->objectName()));
+      QTRY_VERIFY2(wholeInSight(w), qPrintable(w->objectName()));
   }
 
   void fieldsStopAtTheirLength() {

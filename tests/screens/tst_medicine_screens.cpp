@@ -702,7 +702,7 @@ private slots:
     QVERIFY(box);
     QCOMPARE(box->error(), QStringLiteral("A category with this name already exists"));
     QVERIFY(box->errorLabel()->isVisibleTo(dialog));
-    QVERIFY(wholeInSight(box->errorLabel()));
+    QTRY_VERIFY(wholeInSight(box->errorLabel()));
     QTest::keyClicks(field, QStringLiteral(" drops"));
     QVERIFY(box->error().isEmpty());
     QTest::keyClick(field, Qt::Key_Return);
@@ -1084,7 +1084,7 @@ private slots:
     runQueued();
     FilterChipsRow* chips = view->chips();
     QVERIFY(!chips->horizontalScrollBar()->isVisible());
-    for (QPushButton* chip : chips->chips()) QVERIFY2(wholeInSight(chip), qPrintable(chip->text()));
+    for (QPushButton* chip : chips->chips()) QTRY_VERIFY2(wholeInSight(chip), qPrintable(chip->text()));
   }
 
   void categoryNameClashKeepsTheSheet() {

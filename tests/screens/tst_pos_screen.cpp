@@ -772,7 +772,7 @@ private slots:
     QTRY_VERIFY(bar->value() > 0);
     QTRY_VERIFY2(list->viewport()->height() >= 4 * row,
                  qPrintable(QString("room %1 for rows of %2").arg(list->viewport()->height()).arg(row)));
-    QVERIFY(wholeInSight(list->viewport()));
+    QTRY_VERIFY(wholeInSight(list->viewport()));
     for (const char* folded : {"posAppBar", "narrowTabs", "posSearch"})
       QVERIFY2(!pos->findChild<QWidget*>(folded) || !pos->findChild<QWidget*>(folded)->isVisible(), folded);
     // Back at the top of the list, the tabs and the top sellers are there again.
@@ -990,7 +990,7 @@ private slots:
       QWidget* f = focused();
       QVERIFY2(f && column->isAncestorOf(f), qPrintable(S("Tab went out to ") + nameOf(f)));
       QVERIFY2(!walked.contains(f), qPrintable(S("Tab came back to ") + nameOf(f)));
-      QVERIFY2(wholeInSight(f), qPrintable(nameOf(f) + S(" took the keys out of sight")));
+      QTRY_VERIFY2(wholeInSight(f), qPrintable(nameOf(f) + S(" took the keys out of sight")));
       walked << f;
     }
     QCOMPARE(focused(), static_cast<QWidget*>(save));

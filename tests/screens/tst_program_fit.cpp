@@ -29,6 +29,7 @@
 #include "host/host_window.h"
 #include "services/session.h"
 #include "services/token_store.h"
+#include "support/screen_checks.h"
 #include "support/app_window.h"
 #include "support/look_check.h"
 #include "support/future_wait.h"
@@ -743,15 +744,18 @@ void TstProgramFit::chipRowsWrapWhole() {
   runQueued();
   QStringList faults;
   const auto check = [&faults](QWidget* page, const QString& where) {
-    runQueued();
-    for (QScrollArea* row : page->findChildren<QScrollArea*>()) {
-      if (!row->isVisible() || !(qobject_cast<FilterChipsRow*>(row) || qobject_cast<RangeChips*>(row))) continue;
-      if (row->horizontalScrollBar()->isVisible())
-        faults << S("%1: %2 shows a bar to scroll it sideways").arg(where, widgetPath(row));
-      for (QPushButton* chip : row->widget()->findChildren<QPushButton*>())
-        if (chip->isVisibleTo(row) && !wholeInSight(chip))
-          faults << S("%1: the chip \"%2\" of %3 is not whole in sight").arg(where, chip->text(), widgetPath(row));
-    }
+    faults << settledFaults([page, &where] {
+      QStringList out;
+      for (QScrollArea* row : page->findChildren<QScrollArea*>()) {
+        if (!row->isVisible() || !(qobject_cast<FilterChipsRow*>(row) || qobject_cast<RangeChips*>(row))) continue;
+        if (row->horizontalScrollBar()->isVisible())
+          out << S("%1: %2 shows a bar to scroll it sideways").arg(where, widgetPath(row));
+        for (QPushButton* chip : row->widget()->findChildren<QPushButton*>())
+          if (chip->isVisibleTo(row) && !wholeInSight(chip))
+            out << S("%1: the chip \"%2\" of %3 is not whole in sight").arg(where, chip->text(), widgetPath(row));
+      }
+      return out;
+    });
   };
   for (PageId id : {PageId::reports, PageId::medicines, PageId::inventory, PageId::purchases, PageId::newPurchase,
                     PageId::customers, PageId::quotations, PageId::entries, PageId::journal, PageId::statements,

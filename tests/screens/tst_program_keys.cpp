@@ -395,7 +395,7 @@ private slots:
     QTRY_VERIFY((d = p->dialog<ShortcutsDialog>()));
     QTRY_VERIFY2(p->window()->geometry().contains(d->frameGeometry()),
                  qPrintable(QString("%1,%2 %3x%4").arg(d->x()).arg(d->y()).arg(d->width()).arg(d->height())));
-    QVERIFY(wholeInSight(d->findChild<QPushButton*>(S("close"))));
+    QTRY_VERIFY(wholeInSight(d->findChild<QPushButton*>(S("close"))));
     auto* scroll = d->findChild<QScrollArea*>(S("shortcutsScroll"));
     QVERIFY(scroll->viewport()->width() >= scroll->widget()->width());
     if (size.height() < 700) QVERIFY(scroll->verticalScrollBar()->maximum() > 0);

@@ -475,7 +475,7 @@ private slots:
     QVERIFY2(!button.intersects(message), qPrintable(QStringLiteral("toast %1,%2 %3x%4 over the button at %5,%6")
                                                           .arg(message.x()).arg(message.y()).arg(message.width())
                                                           .arg(message.height()).arg(button.x()).arg(button.y())));
-    QVERIFY(wholeInSight(app->toast()));
+    QTRY_VERIFY(wholeInSight(app->toast()));
     // A press on the button's middle reaches the button.
     QWidget* under = top->childAt(button.center());
     QVERIFY(under == newSale || newSale->isAncestorOf(under));

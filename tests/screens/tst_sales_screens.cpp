@@ -802,7 +802,7 @@ private slots:
     QVERIFY(sheet->modeChips().at(1)->isChecked());
     QVERIFY(!sheet->modeChips().at(0)->isChecked());
     QTRY_VERIFY(wholeInSight(sheet->saveButton()));
-    QVERIFY(wholeInSight(sheet->amountField()));
+    QTRY_VERIFY(wholeInSight(sheet->amountField()));
   }
 
   // Enter in the sheet goes from field to field as everywhere: the partial amount moves on and

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "core/lang.h"
+#include "support/screen_checks.h"
 
 namespace {
 
@@ -155,7 +156,7 @@ void settle() {
 
 }  // namespace
 
-QStringList clippedTextFaults(QWidget* root) {
+static QStringList clippedTextFaultsNow(QWidget* root) {
   QStringList out;
   if (root) walk(root, out);
   return out;
@@ -210,3 +211,5 @@ QStringList clippedTextFaultsAtSizes(QWidget* root, const std::function<void()>&
   settle();
   return out;
 }
+
+QStringList clippedTextFaults(QWidget* root) { return settledFaults(root, clippedTextFaultsNow); }

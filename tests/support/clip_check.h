@@ -10,7 +10,8 @@ class QWidget;
 // is not meant to elide (a label, button or field narrower or shorter than its text), and every
 // two visible siblings that overlap. Widgets that elide on purpose (ElideLabel, OneLine, or any
 // widget with the property "mayElide" true) are skipped; a widget with the property
-// "mayOverlap" true may lie over its siblings. Call it after the layout settled.
+// "mayOverlap" true may lie over its siblings. It lets the layout settle first, and a fault must
+// still be there at a second look.
 QStringList clippedTextFaults(QWidget* root);
 
 // Shows root at each of the two window sizes (1366 x 820 and 420 x 600) in both languages and

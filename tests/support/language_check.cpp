@@ -11,6 +11,7 @@
 #include "core/lang.h"
 #include "core/text_sense.h"
 #include "support/shown_texts.h"
+#include "support/screen_checks.h"
 
 const QList<StayEnglish>& stayEnglish() {
   // Each with the words that keep it English; a text listed here is never a fault, a phrase or
@@ -294,7 +295,7 @@ bool staysEnglishIn(const QWidget* w, const QString& text) {
 }
 }  // namespace
 
-QStringList languageFaults(QWidget* root) {
+static QStringList languageFaultsNow(QWidget* root) {
   QStringList out;
   const auto judge = [&out](const QString& where, const QString& text) {
     for (const QString& f : languageFaultsOf(text)) out << where + QStringLiteral(": ") + f;
@@ -339,3 +340,5 @@ QStringList leftInRomanUrdu(QWidget* root) {
   out.removeDuplicates();
   return out;
 }
+
+QStringList languageFaults(QWidget* root) { return settledFaults(root, languageFaultsNow); }

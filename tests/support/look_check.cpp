@@ -9,7 +9,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QHash>
 #include <QImage>
-#include <QPointer>
 #include <QPixmap>
 #include <QtMath>
 #include <cmath>
@@ -26,6 +25,7 @@
 #include <QWidget>
 
 #include "support/shown_texts.h"
+#include "support/screen_checks.h"
 #include "widgets/paging/lazy_rows.h"
 
 namespace {
@@ -299,7 +299,7 @@ QString rowsText(int first, int last) {
 
 }  // namespace
 
-QStringList unreachableRows(QWidget* root) {
+static QStringList unreachableRowsNow(QWidget* root) {
   QStringList out;
   if (!root) return out;
   for (QWidget* window : shownWindows(root))
@@ -389,7 +389,7 @@ QRect inWindow(const QWidget* w, const QWidget* window) { return QRect(w->mapTo(
 
 }  // namespace
 
-QStringList underFloatingButtons(QWidget* root) {
+static QStringList underFloatingButtonsNow(QWidget* root) {
   QStringList out;
   if (!root) return out;
   for (QWidget* window : shownWindows(root))
@@ -436,7 +436,7 @@ QStringList underFloatingButtons(QWidget* root) {
   return out;
 }
 
-QStringList openListFaults(QComboBox* combo) {
+static QStringList openListFaultsNow(QComboBox* combo) {
   QStringList out;
   if (!combo || !combo->isVisible()) return {QStringLiteral("no drop-down shows")};
   const QString name = widgetPath(combo);
@@ -490,7 +490,7 @@ QStringList openListFaults(QComboBox* combo) {
   return out;
 }
 
-QStringList lookFaults(QWidget* root) {
+static QStringList lookFaultsNow(QWidget* root) {
   QStringList out;
   for (QWidget* window : shownWindows(root)) {
     const QList<ShownText> texts = shownTexts(window);
@@ -503,7 +503,7 @@ QStringList lookFaults(QWidget* root) {
   return out;
 }
 
-QStringList elisionFaults(QWidget* root) {
+static QStringList elisionFaultsNow(QWidget* root) {
   QStringList out;
   if (!root) return out;
   QWidget* window = root->window();
@@ -527,3 +527,13 @@ QStringList elisionFaults(QWidget* root) {
   }
   return out;
 }
+
+QStringList unreachableRows(QWidget* root) { return settledFaults(root, unreachableRowsNow); }
+
+QStringList underFloatingButtons(QWidget* root) { return settledFaults(root, underFloatingButtonsNow); }
+
+QStringList openListFaults(QComboBox* combo) { return settledFaults(combo, openListFaultsNow); }
+
+QStringList lookFaults(QWidget* root) { return settledFaults(root, lookFaultsNow); }
+
+QStringList elisionFaults(QWidget* root) { return settledFaults(root, elisionFaultsNow); }

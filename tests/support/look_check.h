@@ -14,7 +14,7 @@ class QWidget;
 // - a text drawn outside the visible part of its parents (beyond a scroll area's edge it is
 //   scrolled away, which is no fault).
 // Widgets that elide or paint their own text report what they drew (widgets/text/drawn_text.h).
-// Call it after the layout settled.
+// It lets the layout settle first, and a fault must still be there at a second look.
 QStringList lookFaults(QWidget* root);
 
 // Of the texts in root's window that end in an ellipsis where their owner allows it, names each

@@ -1,17 +1,68 @@
 #include "support/screen_checks.h"
 
-#include <QCoreApplication>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QScrollBar>
 #include <QWidget>
 
 #include "core/lang.h"
 #include "support/language_check.h"
 #include "support/look_check.h"
 
-void settleScreen() {
-  for (int i = 0; i < 3; ++i) {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
+namespace {
+
+// What the shown windows show, as far as a relayout changes it: which widgets are in sight, where
+// they stand, how far each area scrolls and the texts of labels.
+size_t shownState() {
+  size_t h = 0;
+  const auto mix = [&h](size_t v) { h ^= v + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2); };
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (!top->isVisible()) continue;
+    mix(qHash(quintptr(top)));
+    QList<QWidget*> all = top->findChildren<QWidget*>();
+    all.prepend(top);
+    for (QWidget* w : all) {
+      if (!w->isVisible()) continue;
+      const QRect g = w->geometry();
+      mix(qHash(quintptr(w)));
+      mix(size_t(g.x()) * 31 + size_t(g.y()));
+      mix(size_t(g.width()) * 31 + size_t(g.height()));
+      if (auto* area = qobject_cast<QAbstractScrollArea*>(w)) {
+        mix(size_t(area->verticalScrollBar()->value()) * 31 + size_t(area->verticalScrollBar()->maximum()));
+        mix(size_t(area->horizontalScrollBar()->value()) * 31 + size_t(area->horizontalScrollBar()->maximum()));
+      }
+      if (auto* label = qobject_cast<QLabel*>(w)) mix(qHash(label->text()));
+    }
   }
+  return h;
+}
+
+}  // namespace
+
+void settleScreen(int mostMs) {
+  QElapsedTimer clock;
+  clock.start();
+  size_t was = shownState();
+  // Still through two turns in a row, each with time for timers and posted work.
+  for (int still = 0; still < 2 && clock.elapsed() < mostMs;) {
+    QCoreApplication::sendPostedEvents();
+    QTest::qWait(3);
+    QCoreApplication::sendPostedEvents();
+    const size_t now = shownState();
+    still = now == was ? still + 1 : 0;
+    was = now;
+  }
+}
+
+QStringList settledFaults(const std::function<QStringList()>& check) {
+  settleScreen();
+  const QStringList first = check();
+  if (first.isEmpty()) return first;
+  QTest::qWait(200);
+  settleScreen();
+  return check();
 }
 
 QStringList screenFaults(QWidget* window, const std::function<void()>& prepare) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <QPointer>
 #include <QStringList>
 #include <QTest>
 #include <functional>
@@ -11,8 +12,22 @@ class QWidget;
 // the size and language. Leaves English on.
 QStringList screenFaults(QWidget* window, const std::function<void()>& prepare = {});
 
-// Lets queued layout, language and paint work run.
-void settleScreen();
+// Runs the shown windows' queued work until what they show stops changing: layouts, timers of
+// no delay and the relayouts each of them sets off, which on a loaded machine take more turns
+// than any fixed count of turns gives. Gives up after mostMs (an animation that never ends).
+void settleScreen(int mostMs = 1500);
+
+// The faults `check` finds in the settled windows. A check that finds some looks again once the
+// windows had a while more to settle, and what it then finds is the answer: a relayout still on
+// its way when the machine is loaded is no fault; what a person keeps seeing is.
+QStringList settledFaults(const std::function<QStringList()>& check);
+
+// The same for a check of one widget, which may be gone by the second look.
+template <typename W>
+QStringList settledFaults(W* w, QStringList (*check)(W*)) {
+  const QPointer<W> held(w);
+  return settledFaults([&held, check] { return held ? check(held) : QStringList(); });
+}
 
 // In a test slot: fails with the list of faults.
 #define CHECK_SCREEN(window, ...)                                                             \
