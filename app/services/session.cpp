@@ -354,8 +354,13 @@ QFuture<void> Session::_keepAccount(const Row& reply, bool keepKnownMode, const 
            Repo::saveSettings(out);
            return out;
          })
-      .then(this, [this, profile = a.profile](const Settings& saved) {
-        _profile = profile;
+      .then(this, [this, profile = a.profile, signOuts = _signOuts](Settings saved) {
+        // A sign-out while the account was being stored wins: a profile answered just before it
+        // must not sign the signed-out device's memory back in.
+        if (signOuts == _signOuts)
+          _profile = profile;
+        else
+          saved.remove(kAccountJson);
         _settings = merged(_settings, saved);
         emit changed();
       });
@@ -523,6 +528,7 @@ void Session::_onAuthLost() {
 }
 
 QFuture<void> Session::_clear() {
+  ++_signOuts;
   RemoteApi::instance().setToken(QString());
   _profile.reset();
   _startupError.clear();

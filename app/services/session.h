@@ -128,6 +128,8 @@ private:
   std::optional<Row> _profile;
   bool _ready = false;
   bool _refreshing = false;
+  // Counts the sign-outs, so that an account stored across one is not taken back in after it.
+  quint64 _signOuts = 0;
   QString _startupError;
   QString _startupCause;
   bool _startupDamaged = false;

@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -847,6 +848,28 @@ private slots:
     runQueued();
     QVERIFY(!session.hasProfile());
     QCOMPARE(stored("account_json"), QString());
+  }
+
+  // The answer came before the sign-out, but was still being stored when the sign-out ended.
+  void aRefreshStoredAcrossSignOutIsDropped() {
+    QVERIFY(!signInOwner("sara@example.com", "offline").isEmpty());
+    QSemaphore hold;
+    QFuture<void> busy = AppDb::run([&hold] { hold.acquire(); });
+    QFuture<void> refresh = session.refreshProfile();
+    QTRY_COMPARE(_fake->requestsTo("/auth/me").size(), 1);
+    runEventsFor(300);  // the answer arrives; its write waits behind the busy database
+    QFuture<void> out = session.signOut();
+    QTRY_VERIFY(!session.hasToken());
+    QVERIFY(!session.hasProfile());
+    hold.release();
+    QVERIFY(finish(busy));
+    QVERIFY(finish(out));
+    QVERIFY(finish(refresh));
+    runQueued();
+    QVERIFY(!session.hasProfile());
+    QVERIFY(!session.signedIn());
+    QCOMPARE(stored("account_json"), QString());
+    QCOMPARE(session.setting("account_json"), QString());
   }
 
   // --- signing out ---------------------------------------------------------------------------
