@@ -168,6 +168,7 @@ QFuture<void> SyncService::sync(bool throwErrors) {
     return Futures::done();
   }
   _running = true;
+  _runTurn = _shopTurn;
   // A run the program starts by itself after a failure leaves the failure in view until a run
   // succeeds; one the person asks for shows that it runs.
   _quiet = !throwErrors && _failed();
@@ -183,6 +184,7 @@ QFuture<void> SyncService::sync(bool throwErrors) {
     work = _runOnce()
                .then(this,
                      [this] {
+                       _stopIfShopLeft();
                        _lastSync = Clock::now();
                        const QMap<QString, QString> last{{S("sync_last"), isoLocal(_lastSync)}};
                        return _host.saveSettings ? _host.saveSettings(last) : Futures::done();
@@ -203,6 +205,12 @@ QFuture<void> SyncService::sync(bool throwErrors) {
         failure = std::make_exception_ptr(ApiException(S("Sync was interrupted. Please try again."), S("error"), 0));
     } catch (...) {
       failure = std::current_exception();
+    }
+    // The run of a shop that left says nothing of the shop that came: its end is no failure of
+    // this one, whose own run follows.
+    if (_runTurn != _shopTurn) {
+      failure = nullptr;
+      if (_state == SyncState::syncing) _state = _started ? SyncState::idle : SyncState::offline;
     }
     _finishRun(failure, throwErrors, p);
   });
@@ -257,6 +265,10 @@ QFuture<void> SyncService::_runOnce() {
       .then(this, [this] { return syncCatalog(); })
       .unwrap()
       .then(this, [this] { _startBooksUpload(); });
+}
+
+void SyncService::_stopIfShopLeft() const {
+  if (_runTurn != _shopTurn) throw ApiException(S("Sync was interrupted. Please try again."), S("cancelled"), 0);
 }
 
 void SyncService::_startBooksUpload() {
@@ -339,6 +351,7 @@ QFuture<void> SyncService::_pushBatch(int batch) {
                           const QVariantMap r = reply.toMap();
                           const QVariant rejected = r.value(S("rejected"));
                           if (!isNone(rejected) && rejected.typeId() != QMetaType::QVariantList) throw malformedReply();
+                          _stopIfShopLeft();
                           return AppDb::ask([changes, rejected, offset] {
                                    SyncRows::markSent(AppDb::db(), changes, rejected, offset);
                                  })
@@ -347,6 +360,7 @@ QFuture<void> SyncService::_pushBatch(int batch) {
                   .unwrap()
                   .then(this,
                         [this, profileGoes, at] {
+                          _stopIfShopLeft();
                           return profileGoes ? _save({{S("profile_pushed"), QString::number(at)}}) : Futures::done();
                         })
                   .unwrap()
@@ -379,6 +393,7 @@ QFuture<void> SyncService::_pullPage(qint64 since, int page, std::shared_ptr<boo
       .remoteGet(S("/sync/pull"), query)
       .then(this,
             [this, page, applied](QVariant reply) {
+              _stopIfShopLeft();
               const QVariantMap r = pulledPage(reply, "version");
               const qint64 version = SyncRows::wholeNumber(r.value(S("version")));
               const QVariant changes = r.value(S("changes"));
@@ -389,6 +404,7 @@ QFuture<void> SyncService::_pullPage(qint64 since, int page, std::shared_ptr<boo
                   .then(this,
                         [this, r, version, applied](bool named) {
                           if (named) *applied = true;
+                          _stopIfShopLeft();
                           if (_host.adopt) _host.adopt({{S("sync_cursor"), QString::number(version)}});
                           return _applyShop(r);
                         })
@@ -554,6 +570,9 @@ QFuture<void> SyncService::countPending() {
 }
 
 QFuture<void> SyncService::wipeLocal(bool backedUp, const QMap<QString, QString>& settings) {
+  // Counted when asked, not when done: what a run queued before this the emptying removes, and
+  // a run checks the count before each write it queues after.
+  ++_shopTurn;
   return AppDb::ask([backedUp, settings] {
            Db& db = AppDb::db();
            try {

@@ -154,6 +154,11 @@ private:
   QTimer* _periodicTimer = nullptr;
   bool _running = false;
   bool _rerun = false;
+  // Counts the emptyings of the device for another shop. A run started before one belongs to
+  // the shop that left: what it still brings back must not be written into the next shop.
+  quint64 _shopTurn = 0;
+  quint64 _runTurn = 0;
+  void _stopIfShopLeft() const;
   bool _started = false;
   bool _catalogRunning = false;
   QDateTime _lastCatalogPull;

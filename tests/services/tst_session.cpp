@@ -546,6 +546,46 @@ private slots:
     QCOMPARE(session.setting("shop_name"), stored("shop_name"));
   }
 
+  // A run of the first shop still waiting on the service when the device signs out and into
+  // another shop brings nothing of the first shop into the second: no record, cursor or name.
+  void aRunOutlivingASwitchLeavesTheNextShopAlone() {
+    sync._runOverride = nullptr;
+    QVERIFY(!signInOwner("sara@example.com", "online").isEmpty());
+    QTRY_VERIFY(!sync.running());
+    const QVariantMap customer{{"uid", "from-first"}, {"name", "First shop's customer"}, {"updated_at", 1000}};
+    const QVariantMap late{{"changes", QVariantMap{{"customers", QVariantList{customer}}}},
+                           {"version", 99},
+                           {"more", false},
+                           {"shop", QVariantMap{{"name", "Shifa"}, {"phone", "0300-1111111"}, {"profile_updated_at", 5000}}}};
+    _fake->queueReply("/sync/pull", Reply::slow(1500, Reply::json(late)));
+    const qsizetype pulls = _fake->requestsTo("/sync/pull").size();
+    QFuture<void> run = sync.sync();
+    QTRY_COMPARE(_fake->requestsTo("/sync/pull").size(), pulls + 1);
+    QVERIFY(finish(session.signOut()));
+
+    const FakeService::User u = _fake->addOwner("bilal@example.com", kPassword, "Bilal", "Noor Pharmacy", "online");
+    Asker asker;
+    QFuture<void> in = session.signIn("bilal@example.com", kPassword, asker.fn());
+    QVERIFY(finish(in));
+    QVERIFY(!failed(in));
+    QCOMPARE(asker.asked, 1);
+    QVERIFY(!run.isFinished());  // the first shop's answer is still on its way
+    QVERIFY(finish(run));
+    QTRY_VERIFY(!sync.running());
+    runQueued();
+
+    QCOMPARE(count("SELECT COUNT(*) FROM customers WHERE uid = 'from-first'"), 0);
+    QVERIFY(stored("sync_cursor") != QStringLiteral("99"));
+    QCOMPARE(stored("shop_id"), u.shopId);
+    QCOMPARE(stored("shop_name"), QStringLiteral("Noor Pharmacy"));
+    QCOMPARE(stored("phone"), QString());
+    QCOMPARE(session.setting("sync_cursor"), stored("sync_cursor"));
+    QCOMPARE(session.shopName(), QStringLiteral("Noor Pharmacy"));
+    // The second shop's own run followed, and its state is its own.
+    QVERIFY(sync.started());
+    QCOMPARE(sync.state(), SyncState::idle);
+  }
+
   // A yes to the switch removes nothing unless a backup checked whole holds every record: none
   // saved, or a record come in since, keeps the device as it was and ends the new sign-in.
   void aSwitchWithoutAWholeBackupRemovesNothing_data() {
