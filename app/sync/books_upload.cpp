@@ -11,6 +11,7 @@
 #include "data/book_postings.h"
 #include "data/books.h"
 #include "net/remote_api.h"
+#include "sync/sync_service.h"
 
 namespace {
 QString S(const char* latin) { return QString::fromLatin1(latin); }
@@ -26,6 +27,9 @@ qint64 idOf(const QVariant& v) { return qint64(asNum(v)); }
 struct Upload : std::enable_shared_from_this<Upload> {
   explicit Upload(RemoteApi& a) : api(a) { promise.start(); }
   RemoteApi& api;
+  // The books of the shop the upload began with: once the device is emptied for another, what
+  // is left of the upload would write the first shop's marks into the second's books.
+  const quint64 shopTurn = SyncService::instance().shopTurn();
   QPromise<int> promise;
   QVariantList accounts;
   QHash<QString, Row> byCode, byName;
@@ -48,7 +52,8 @@ struct Upload : std::enable_shared_from_this<Upload> {
     Futures::whenDone(f, &api, [self, next](QFuture<T> r) {
       try {
         Futures::rethrow(r);
-        if (r.isCanceled()) throw ApiException(S("The upload was interrupted."), S("cancelled"), 0);
+        if (r.isCanceled() || SyncService::instance().shopTurn() != self->shopTurn)
+          throw ApiException(S("The upload was interrupted."), S("cancelled"), 0);
       } catch (...) {
         self->fail(std::current_exception());
         return;

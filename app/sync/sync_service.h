@@ -93,6 +93,9 @@ public:
     std::function<void(const QMap<QString, QString>&)> adopt;
   };
   void setHost(Host host) { _host = std::move(host); }
+  // Grows each time the device is emptied for another shop (see wipeLocal): work begun before
+  // that belongs to the shop that left and must write nothing after it.
+  quint64 shopTurn() const { return _shopTurn; }
 
   // The upload of the local books that a run starts for the owner; the books engine installs
   // it. Without it a run sends no books.

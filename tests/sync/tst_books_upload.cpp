@@ -7,6 +7,7 @@
 #include "support/future_wait.h"
 #include "support/temp_db.h"
 #include "sync/books_upload.h"
+#include "sync/sync_service.h"
 
 // Sending the books of this device to the online books through the fake online service.
 class TestBooksUpload : public QObject {
@@ -139,6 +140,20 @@ private slots:
     QCOMPARE(requests("POST", "/accounts/chart"), 1);
     QCOMPARE(requests("POST", "/accounts/vouchers"), 2);
     QCOMPARE(requests("DELETE", "/accounts/chart/21"), 1);
+    QVERIFY(!pending());
+  }
+
+  // An upload still waiting on the service when the device is emptied for another shop marks
+  // nothing in the books that follow.
+  void anUploadOutlivingAWipeMarksNothing() {
+    expense(100, "rent");
+    fake.queueReply("/accounts/vouchers", FakeService::Reply::slow(800, FakeService::Reply::json(QVariantMap{{"id", 77}})));
+    QFuture<int> f = BooksUpload::uploadTo(RemoteApi::instance());
+    QTRY_COMPARE(requests("POST", "/accounts/vouchers"), 1);
+    QVERIFY(finish(SyncService::instance().wipeLocal()));
+    QVERIFY(finish(f));
+    runQueued();
+    QCOMPARE(AppDb::call([] { return AppDb::db().scalar("SELECT COUNT(*) FROM acc_sent").toLongLong(); }), 0);
     QVERIFY(!pending());
   }
 
