@@ -147,20 +147,13 @@ QString widestChain(const QWidget* root) {
   return chain.join(QStringLiteral(" > "));
 }
 
-void settle() {
-  for (int i = 0; i < 3; ++i) {
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-  }
-}
-
-}  // namespace
-
-static QStringList clippedTextFaultsNow(QWidget* root) {
+QStringList clippedTextFaultsNow(QWidget* root) {
   QStringList out;
   if (root) walk(root, out);
   return out;
 }
+
+}  // namespace
 
 QStringList clippedTextFaultsAtSizes(QWidget* root, const std::function<void()>& prepare) {
   QStringList out;
@@ -173,9 +166,9 @@ QStringList clippedTextFaultsAtSizes(QWidget* root, const std::function<void()>&
     Lang::instance().set(QString::fromLatin1(lang)).waitForFinished();
     for (const QSize size : {QSize(1366, 820), QSize(420, 600)}) {
       root->resize(size);
-      settle();
+      settleScreen();
       if (prepare) prepare();
-      settle();
+      settleScreen();
       // A window whose content is wider or taller than the window keeps its own size in a test,
       // but the real window is squeezed to the asked size and cuts what does not fit.
       if (root->width() > size.width())
@@ -208,7 +201,7 @@ QStringList clippedTextFaultsAtSizes(QWidget* root, const std::function<void()>&
     }
   }
   Lang::instance().set(QStringLiteral("en")).waitForFinished();
-  settle();
+  settleScreen();
   return out;
 }
 
