@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   try {
     // Before anything reads or writes the shop's data.
     OneCopy copy(programDataFolder());
-    if (!copy.claim()) return refuseSecondCopy(copy);
+    if (const OneCopy::Claim claim = copy.claim(); claim != OneCopy::Claimed) return refuseStart(copy, claim);
     copy.listen();
     registerNativePlugins();
     return runHost(app, startApplication(app));

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
@@ -56,13 +57,9 @@ void bringForward() {
 
 OneCopy::OneCopy(const QString& dataFolder, QObject* parent) : QObject(parent), _folder(dataFolder) {}
 
-OneCopy::~OneCopy() {
-#ifdef Q_OS_WIN
-  if (_handle) CloseHandle(static_cast<HANDLE>(_handle));
-#else
-  if (_fd >= 0) ::close(_fd);
-#endif
-}
+// The lock is not let go here: the database closes after main returns, when the application
+// object goes, and the lock must outlast it. The system drops it when the process ends.
+OneCopy::~OneCopy() = default;
 
 QString OneCopy::serverName(const QString& dataFolder) {
   QString key = canonical(dataFolder);
@@ -73,43 +70,51 @@ QString OneCopy::serverName(const QString& dataFolder) {
   return QStringLiteral("calvora-") + QString::fromLatin1(hash);
 }
 
-bool OneCopy::claim() {
+OneCopy::Claim OneCopy::claim() {
+  if (_claimed) return Claimed;
   // The folder is made here, before the database would make it, to hold the lock; it is the
   // shop's, so it is private from the start.
   if (!QFileInfo(_folder).isDir()) {
-    if (!QDir().mkpath(_folder)) return true;
+    if (!QDir().mkpath(_folder)) return NoLock;
     QFile::setPermissions(_folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
                                        QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
   }
   const QString path = QDir(_folder).filePath(lockFileName());
 #ifdef Q_OS_WIN
-  // A file opened for nobody else to share is the system's lock, dropped when the process ends.
+  // A file opened for nobody else to share is the system's lock, dropped when the process ends;
+  // while it is held nobody can open, delete or rename the file.
   HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
                          GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    if (GetLastError() == ERROR_SHARING_VIOLATION) return false;
-    printLine(QStringLiteral("Data folder lock not taken: ") + QDir::toNativeSeparators(path));
-    return true;
-  }
-  _handle = h;
-  return true;
+  if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION ? OtherCopy : NoLock;
+  _claimed = true;
+  return Claimed;
 #else
-  // Closed on exec, so a program started from here (a viewer, a browser) never keeps the lock
-  // after this copy has ended.
-  const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    printLine(QStringLiteral("Data folder lock not taken: ") + path);
-    return true;
-  }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+  // The folder itself is locked: it cannot be deleted while the database is in it, and whatever
+  // is deleted or made in it leaves the lock where it is. The database file cannot carry it: a
+  // first start has none yet, and makes it under another name before moving it in place. Closed
+  // on exec, so a program started from here (a viewer, a browser) never keeps the lock after this
+  // copy has ended.
+  const int folderFd = ::open(QFile::encodeName(_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folderFd < 0) return NoLock;
+  if (::flock(folderFd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
-    ::close(fd);
-    if (error == EWOULDBLOCK) return false;
-    printLine(QStringLiteral("Data folder lock not taken: ") + path);
-    return true;
+    ::close(folderFd);
+    return error == EWOULDBLOCK ? OtherCopy : NoLock;
   }
-  _fd = fd;
-  return true;
+  // A copy of an older version locks only the lock file; it must find it locked too, and this
+  // copy must not start beside one. A lock file that cannot be opened changes nothing here: the
+  // folder's lock holds.
+  const int fileFd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fileFd >= 0 && ::flock(fileFd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    ::close(fileFd);
+    if (error == EWOULDBLOCK) {
+      ::close(folderFd);
+      return OtherCopy;
+    }
+  }
+  _claimed = true;
+  return Claimed;
 #endif
 }
 
@@ -160,13 +165,20 @@ QString OneCopy::askFirstCopy(int waitMs) const {
   return code == QLatin1String("ur") || code == QLatin1String("en") ? code : QString();
 }
 
-int refuseSecondCopy(const OneCopy& copy) {
-  const QString code = copy.askFirstCopy(3000);
-  if (!code.isEmpty()) Lang::instance().set(code);
-  AppTheme::apply(*qApp);
-  auto* notice = new SecondCopyNotice();
+int refuseStart(const OneCopy& copy, OneCopy::Claim why) {
+  SecondCopyNotice* notice = nullptr;
+  if (why == OneCopy::OtherCopy) {
+    const QString code = copy.askFirstCopy(3000);
+    if (!code.isEmpty()) Lang::instance().set(code);
+    AppTheme::apply(*qApp);
+    notice = new SecondCopyNotice();
+  } else {
+    // No copy to ask for its language, and the data that keeps it is not opened unlocked.
+    AppTheme::apply(*qApp);
+    notice = new SecondCopyNotice(QDir::toNativeSeparators(copy.folder()));
+  }
   notice->setAttribute(Qt::WA_DeleteOnClose);
-  printLine(QStringLiteral("Not started: ") + SecondCopyNotice::bodyText());
+  printLine(QStringLiteral("Not started: ") + notice->textLabel()->text());
   notice->show();
   notice->activateWindow();
   qApp->setQuitOnLastWindowClosed(true);

@@ -7,20 +7,28 @@ class QWidget;
 
 // One running copy of the program per data folder. Two copies on one folder would each keep
 // their own open bills and numbers and save the same bill twice, so the first copy holds a lock
-// in the folder for as long as it runs and a later copy is turned away. The lock is the
-// system's own (released when the process ends, however it ends), so a copy that crashed or was
-// killed never keeps the next one out. The first copy also listens on a local socket named after
-// the folder: a later copy asks it there to bring its window forward and learns its language.
+// for as long as it runs and a later copy is turned away. The lock is the system's own (released
+// when the process ends, however it ends), so a copy that crashed or was killed never keeps the
+// next one out. It is held on something nobody can take away while the shop's data is there: the
+// data folder itself, which cannot be deleted while it holds the database (on Windows the lock
+// file in it, which cannot be deleted or renamed while this copy holds it open). A lock file that
+// anyone may delete would let the next copy make a new one and lock that. A copy that cannot take
+// the lock at all does not start either: running unlocked it could be the second copy. The first
+// copy also listens on a local socket named after the folder: a later copy asks it there to bring
+// its window forward and learns its language.
 class OneCopy : public QObject {
   Q_OBJECT
 public:
   explicit OneCopy(const QString& dataFolder, QObject* parent = nullptr);
   ~OneCopy() override;
 
-  // Takes the folder's lock; false when another running copy holds it. A folder where no lock
-  // can be taken at all (it cannot be made, or its file system has no locks) lets the program
-  // start, and the database reports what is wrong with the folder.
-  bool claim();
+  enum Claim {
+    Claimed,    // the lock is this copy's
+    OtherCopy,  // another running copy holds it
+    NoLock,     // no lock can be taken here: the folder cannot be made or opened, or it has no locks
+  };
+  // Takes the folder's lock, making the folder when it is missing.
+  Claim claim();
   // Once claimed: answers later copies, bringing the program's top window forward.
   void listen();
   // In a copy that was turned away: asks the first copy to come forward. Its language ("en",
@@ -29,20 +37,19 @@ public:
 
   // The socket's name for a data folder: the same for every spelling of one folder's path.
   static QString serverName(const QString& dataFolder);
-  // The lock file's name inside the data folder.
+  // The lock file's name inside the data folder. On Windows it is the lock; elsewhere it is
+  // locked too, for a copy of an older version, which locks only that file.
   static QString lockFileName() { return QStringLiteral("calvora.lock"); }
+  const QString& folder() const { return _folder; }
 
 private:
   void _answer();
   QString _folder;
   QLocalServer* _server = nullptr;
-#ifdef Q_OS_WIN
-  void* _handle = nullptr;
-#else
-  int _fd = -1;
-#endif
+  bool _claimed = false;
 };
 
-// Shows the words for a copy that was turned away, in the first copy's language, and runs until
-// the person closes them. The first copy's window comes forward first, where the system allows.
-int refuseSecondCopy(const OneCopy& copy);
+// Shows the words for a copy that does not start, and runs until the person closes them. Turned
+// away by another copy, they are in its language and its window comes forward first, where the
+// system allows.
+int refuseStart(const OneCopy& copy, OneCopy::Claim why);

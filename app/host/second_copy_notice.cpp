@@ -30,7 +30,21 @@ QString SecondCopyNotice::bodyText() {
                              "start: two copies could save the same bill twice. Use the Calvora window that is open."));
 }
 
-SecondCopyNotice::SecondCopyNotice(QWidget* parent) : QWidget(parent) {
+QString SecondCopyNotice::noLockTitleText() { return ::tr(QStringLiteral("Calvora cannot lock its data")); }
+
+QString SecondCopyNotice::noLockBodyText(const QString& folder) {
+  return ::tr(QStringLiteral("Calvora could not lock its data folder {path}, so this copy does not start: without the "
+                             "lock, two copies could save the same bill twice. Allow this user to open and change "
+                             "that folder, keep it on a disk of this computer, then open Calvora again."),
+              {{QStringLiteral("path"), folder}});
+}
+
+SecondCopyNotice::SecondCopyNotice(QWidget* parent) : SecondCopyNotice(titleText(), bodyText(), parent) {}
+
+SecondCopyNotice::SecondCopyNotice(const QString& unlockedFolder, QWidget* parent)
+    : SecondCopyNotice(noLockTitleText(), noLockBodyText(unlockedFolder), parent) {}
+
+SecondCopyNotice::SecondCopyNotice(const QString& title, const QString& body, QWidget* parent) : QWidget(parent) {
   setObjectName(QStringLiteral("secondCopyNotice"));
   setWindowTitle(QStringLiteral("Calvora"));
   setProperty("look", QStringLiteral("surface"));
@@ -44,8 +58,8 @@ SecondCopyNotice::SecondCopyNotice(QWidget* parent) : QWidget(parent) {
   col->addWidget(new IconBadge(QStringLiteral("info"), Tone::info, 52), 0, Qt::AlignHCenter);
   _title = plainLabel("secondCopyTitle", "titleMedium");
   _text = plainLabel("secondCopyText", "lead");
-  _title->setText(titleText());
-  _text->setText(bodyText());
+  _title->setText(title);
+  _text->setText(body);
   col->addWidget(_title);
   col->addWidget(_text);
   _ok = new QPushButton(::tr(QStringLiteral("OK")));

@@ -1,10 +1,15 @@
 // The program itself, started twice on one data folder: the second start is turned away while
-// the first runs, and a first copy killed outright never keeps the next start out.
+// the first runs, whatever became of the lock file meanwhile, and a first copy killed outright
+// never keeps the next start out. Where no lock can be taken the program does not start.
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include <memory>
 
 #include "core/lang.h"
@@ -12,6 +17,7 @@
 #include "data/repo/settings.h"
 #include "host/one_copy.h"
 #include "host/second_copy_notice.h"
+#include "support/locked_path.h"
 
 namespace {
 const QString kRefused = QStringLiteral("Not started: ");
@@ -19,19 +25,20 @@ const QString kRefused = QStringLiteral("Not started: ");
 
 class TstOneCopy : public QObject {
   Q_OBJECT
-  QTemporaryDir _home;
+  // A home of its own for each case: what one case left in the data folder is not the next one's.
+  std::unique_ptr<QTemporaryDir> _home;
   QList<QProcess*> _started;
 
-  QString dataFolder() const { return _home.filePath(QStringLiteral("share/Calvora/data")); }
+  QString dataFolder() const { return _home->filePath(QStringLiteral("share/Calvora/data")); }
 
   // The program as a person starts it, with this test's home for its data and nothing that
   // reaches outside: no password store, no online service.
   QProcess* startProgram() {
     auto* p = new QProcess(this);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), _home.path());
-    env.insert(QStringLiteral("XDG_DATA_HOME"), _home.filePath(QStringLiteral("share")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), _home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("HOME"), _home->path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), _home->filePath(QStringLiteral("share")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), _home->filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
     env.insert(QStringLiteral("CALVORA_API_BASE"), QStringLiteral("http://127.0.0.1:9"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -48,6 +55,28 @@ class TstOneCopy : public QObject {
     return QTest::qWaitFor([&] { return probe.askFirstCopy(200) == language; }, 20000);
   }
 
+  // What a copy said until it said it did not start, or ended, or a while passed.
+  static QString refusal(QProcess* p) {
+    QByteArray said;
+    const auto done = [&] {
+      said += p->readAllStandardError();
+      return said.contains(kRefused.toUtf8()) || p->state() == QProcess::NotRunning;
+    };
+    if (!QTest::qWaitFor(done, 20000)) said += "(said nothing more within 20 s)";
+    return QString::fromLocal8Bit(said);
+  }
+
+  // The files of the data folder that a running copy holds open: none of the database's for a
+  // copy that did not start.
+  QStringList dataFilesOpen(QProcess* p) const {
+    QStringList open;
+    const QString data = QFileInfo(dataFolder()).canonicalFilePath() + QStringLiteral("/calvora.db");
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(p->processId()));
+    for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
+      if (fd.symLinkTarget().startsWith(data)) open << fd.symLinkTarget();
+    return open;
+  }
+
   static void end(QProcess* p) {
     if (p->state() == QProcess::NotRunning) return;
     p->terminate();
@@ -58,6 +87,7 @@ class TstOneCopy : public QObject {
   }
 
 private slots:
+  void init() { _home = std::make_unique<QTemporaryDir>(); }
   void cleanup() {
     for (QProcess* p : _started) {
       end(p);
@@ -67,13 +97,19 @@ private slots:
     Lang::instance().set(QStringLiteral("en")).waitForFinished();
   }
 
+  // The lock file deleted under the first copy, or something that cannot be opened put in its
+  // place, leaves the first copy's lock where it was.
   void secondCopyIsTurnedAwayAndAKilledOneNeverBlocks_data() {
     QTest::addColumn<QString>("language");
-    QTest::newRow("English") << QStringLiteral("en");
-    QTest::newRow("Roman Urdu") << QStringLiteral("ur");
+    QTest::addColumn<QString>("lockFileAfter");
+    QTest::newRow("English") << QStringLiteral("en") << QStringLiteral("kept");
+    QTest::newRow("Roman Urdu") << QStringLiteral("ur") << QStringLiteral("kept");
+    QTest::newRow("lock file deleted") << QStringLiteral("ur") << QStringLiteral("deleted");
+    QTest::newRow("folder in the lock file's place") << QStringLiteral("en") << QStringLiteral("folder");
   }
   void secondCopyIsTurnedAwayAndAKilledOneNeverBlocks() {
     QFETCH(QString, language);
+    QFETCH(QString, lockFileAfter);
     QVERIFY(QDir().mkpath(dataFolder()));
     AppDb::setFolder(dataFolder());
     AppDb::call([language] { Repo::saveSettings({{QStringLiteral("app_lang"), language}}); });
@@ -81,16 +117,21 @@ private slots:
 
     QProcess* first = startProgram();
     QVERIFY(firstCopyAnswers(language));
+    const QString lockFile = QDir(dataFolder()).filePath(OneCopy::lockFileName());
+    if (lockFileAfter != QLatin1String("kept")) {
+      QFile::remove(lockFile);
+      if (lockFileAfter == QLatin1String("folder")) QVERIFY(QDir().mkdir(lockFile));
+      QVERIFY(!QFileInfo(lockFile).isFile());
+    }
 
     QProcess* second = startProgram();
-    QByteArray said;
-    QTest::qWaitFor([&] {
-      said += second->readAllStandardError();
-      return said.contains(kRefused.toUtf8()) || second->state() == QProcess::NotRunning;
-    }, 20000);
+    const QString said = refusal(second);
+    QCOMPARE(dataFilesOpen(second), QStringList());
+    // Said in the first copy's language: the second asked the first, which came forward.
     Lang::instance().set(language).waitForFinished();
-    QVERIFY2(QString::fromLocal8Bit(said).contains(kRefused + SecondCopyNotice::bodyText()), said.constData());
+    const QString expected = kRefused + SecondCopyNotice::bodyText();
     Lang::instance().set(QStringLiteral("en")).waitForFinished();
+    QVERIFY2(said.contains(expected), qPrintable(said));
     QCOMPARE(first->state(), QProcess::Running);
 
     ::kill(pid_t(first->processId()), SIGKILL);
@@ -101,20 +142,65 @@ private slots:
     QVERIFY(firstCopyAnswers(language));
     QVERIFY(!next->readAllStandardError().contains(kRefused.toUtf8()));
     QCOMPARE(next->state(), QProcess::Running);
+    QVERIFY(QTest::qWaitFor([&] { return !dataFilesOpen(next).isEmpty(); }, 20000));
+  }
+
+  // A copy that cannot lock the data folder could be a second one: it does not start, says so,
+  // and makes nothing there.
+  void noLockNoStart_data() {
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("a file where the folder belongs") << QStringLiteral("file");
+    QTest::newRow("a folder that cannot be made") << QStringLiteral("unmakeable");
+  }
+  void noLockNoStart() {
+    QFETCH(QString, fault);
+    const QString above = QFileInfo(dataFolder()).absolutePath();
+    QVERIFY(QDir().mkpath(above));
+    if (fault == QLatin1String("file")) {
+      QFile f(dataFolder());
+      QVERIFY(f.open(QIODevice::WriteOnly));
+    } else if (!LockedPath::lock(above, true)) {
+      QSKIP("No way to keep this user from making a folder here");
+    }
+    struct Unlock {
+      QString path;
+      ~Unlock() { LockedPath::unlock(path); }
+    } unlock{above};
+
+    QProcess* copy = startProgram();
+    const QString said = refusal(copy);
+    QVERIFY2(said.contains(kRefused + SecondCopyNotice::noLockBodyText(QDir::toNativeSeparators(dataFolder()))),
+             qPrintable(said));
+    QCOMPARE(copy->state(), QProcess::Running);
+    QVERIFY(!QFileInfo::exists(QDir(dataFolder()).filePath(QStringLiteral("calvora.db"))));
+  }
+
+  // A copy of an older version locks only the lock file: this one does not start beside it.
+  void aCopyHoldingOnlyTheLockFileKeepsThisOneOut() {
+    const QString folder = _home->filePath(QStringLiteral("older"));
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray lockFile = QFile::encodeName(QDir(folder).filePath(OneCopy::lockFileName()));
+    const int older = ::open(lockFile.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY(older >= 0);
+    QCOMPARE(::flock(older, LOCK_EX | LOCK_NB), 0);
+    OneCopy copy(folder);
+    QCOMPARE(copy.claim(), OneCopy::OtherCopy);
+    ::close(older);
+    QCOMPARE(copy.claim(), OneCopy::Claimed);
   }
 
   // Another data folder is another shop's: a copy there runs beside the first.
   void anotherFolderRunsBeside() {
-    OneCopy a(_home.filePath(QStringLiteral("a")));
-    OneCopy b(_home.filePath(QStringLiteral("b")));
-    QVERIFY(a.claim());
-    QVERIFY(b.claim());
-    OneCopy again(_home.filePath(QStringLiteral("a")));
-    QVERIFY(!again.claim());
-    QVERIFY(OneCopy::serverName(_home.filePath(QStringLiteral("a"))) !=
-            OneCopy::serverName(_home.filePath(QStringLiteral("b"))));
-    QCOMPARE(OneCopy::serverName(_home.filePath(QStringLiteral("a"))),
-             OneCopy::serverName(_home.filePath(QStringLiteral("b/../a"))));
+    OneCopy a(_home->filePath(QStringLiteral("a")));
+    OneCopy b(_home->filePath(QStringLiteral("b")));
+    QCOMPARE(a.claim(), OneCopy::Claimed);
+    QCOMPARE(b.claim(), OneCopy::Claimed);
+    OneCopy again(_home->filePath(QStringLiteral("a")));
+    QCOMPARE(again.claim(), OneCopy::OtherCopy);
+    QVERIFY(OneCopy::serverName(_home->filePath(QStringLiteral("a"))) !=
+            OneCopy::serverName(_home->filePath(QStringLiteral("b"))));
+    QCOMPARE(OneCopy::serverName(_home->filePath(QStringLiteral("a"))),
+             OneCopy::serverName(_home->filePath(QStringLiteral("b/../a"))));
   }
 };
 
