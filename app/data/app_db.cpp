@@ -381,8 +381,9 @@ std::exception_ptr AppDb::_refusalOf(std::exception_ptr error) {
     // A write outside the repository's own (the books, the catalogue) is told as the repository
     // tells it: never as a refusal that changed nothing, nor as SQLite's words.
     if (e.mayBeKept()) return std::make_exception_ptr(diskFailedRefusal(true));
+    // Only the worker writes: a reader's failure stays its own.
     const int primary = e.code() & 0xff;
-    if (diskFailed() && (primary == SQLITE_IOERR || primary == SQLITE_READONLY))
+    if (!onReader() && diskFailed() && (primary == SQLITE_IOERR || primary == SQLITE_READONLY))
       return std::make_exception_ptr(diskFailedRefusal(false));
   } catch (...) {
   }
