@@ -35,6 +35,7 @@ QObject* workerObject = nullptr;
 Db* connection = nullptr;  // lives on the worker
 QString damagedFile;       // the file a check found damaged; guarded by stateLock
 QString damagedDetail;     // what that check reported; guarded by stateLock
+QString diskFailedFile;    // the file a write met a disk that failed on, in this opening; guarded by stateLock
 AppDb::FileCheck lastCheck;  // the check of the last open; guarded by stateLock
 std::function<void(const AppDb::FileCheck&)> damageListener;  // guarded by stateLock
 
@@ -290,6 +291,9 @@ void AppDb::setFolder(const QString& folder) {
     QMutexLocker lock(&stateLock);
     dbFolder = folder;
     ++folderGeneration;
+    // Opened afresh, the file is checked whole (its mark went at the failure) and its log taken
+    // in, as at the next start.
+    diskFailedFile.clear();
     // Each reader lets go of the old file at its next turn, or opens the new one at its next read.
     for (QObject* r : readerObjects)
       if (r) QMetaObject::invokeMethod(r, [] { closeReader(); }, Qt::QueuedConnection);
@@ -347,6 +351,43 @@ bool AppDb::damaged() {
 
 QString AppDb::damagedWriteText() {
   return QStringLiteral("The data file is damaged, so nothing can be saved. See the notice at the top of the window.");
+}
+
+bool AppDb::diskFailed() {
+  const QString file = filePath();
+  QMutexLocker lock(&stateLock);
+  return !diskFailedFile.isEmpty() && diskFailedFile == file;
+}
+
+QString AppDb::diskFailedWriteText() {
+  return QStringLiteral("The disk failed while Calvora was saving, so nothing more can be saved. See the notice at the "
+                        "top of the window.");
+}
+
+QString AppDb::unsureWriteText() {
+  return QStringLiteral("The disk failed while this was being saved, so it may or may not have been kept. Nothing more "
+                        "can be saved now. See the notice at the top of the window.");
+}
+
+ApiException AppDb::diskFailedRefusal(bool mayBeKept) {
+  return mayBeKept ? ApiException(unsureWriteText(), QStringLiteral("disk_failed_unsure"), 0)
+                   : ApiException(diskFailedWriteText(), QStringLiteral("disk_failed"), 0);
+}
+
+std::exception_ptr AppDb::_refusalOf(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const DbError& e) {
+    // A write outside the repository's own (the books, the catalogue) is told as the repository
+    // tells it: never as a refusal that changed nothing, nor as SQLite's words.
+    if (e.mayBeKept()) return std::make_exception_ptr(diskFailedRefusal(true));
+    // Only the worker writes: a reader's failure stays its own.
+    const int primary = e.code() & 0xff;
+    if (!onReader() && diskFailed() && (primary == SQLITE_IOERR || primary == SQLITE_READONLY))
+      return std::make_exception_ptr(diskFailedRefusal(false));
+  } catch (...) {
+  }
+  return error;
 }
 
 namespace {
@@ -515,7 +556,9 @@ void markSound() {
   const QString file = AppDb::filePath();
   {
     QMutexLocker lock(&stateLock);
-    if (lastCheck.damaged || lastCheck.file != QDir::toNativeSeparators(file) || damagedFile == file) return;
+    if (lastCheck.damaged || lastCheck.file != QDir::toNativeSeparators(file) || damagedFile == file ||
+        diskFailedFile == file)
+      return;
   }
   // Closed by its last connection, the file has its log folded in; a log still beside it is
   // another connection's or a close that did not finish.
@@ -642,13 +685,15 @@ void AppDb::_open(Db& db) {
     check.damaged = true;
     check.detail = damagedDetail;
   }
+  check.diskFailed = diskFailed();
   {
     QMutexLocker lock(&stateLock);
     lastCheck = check;
   }
-  if (check.damaged) {
+  if (check.damaged || check.diskFailed) {
     // Reads only: not even the start-up bookkeeping may change a damaged file, nor the close of
-    // the connection fold the log back into it.
+    // the connection fold the log back into it; nor, until it is opened afresh, one whose last
+    // write met a disk that failed.
     sqlite3_db_config(db.handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     standInStock(db);
     db.exec(QStringLiteral("PRAGMA query_only = ON"));
@@ -695,12 +740,42 @@ void AppDb::_open(Db& db) {
   // A check passed at the opening says nothing of a page that goes bad later, below the file
   // system: the first read or write that meets it says so.
   db.onDamage([file](const DbError& e) { _metDamage(file, e); });
+  db.onDiskFailure([file](const DbError& e) { _metDiskFailure(file, e); });
 }
 
 void AppDb::setDamageListener(std::function<void(const FileCheck&)> listener) {
   QMutexLocker lock(&stateLock);
   damageListener = std::move(listener);
 }
+
+namespace {
+// From a fault met while running on: the next start reads the whole file again, whatever becomes
+// of this run; nothing more is written to the file, not even by the close folding the log back
+// into it; and whoever listens is told.
+void stopWrites(const QString& file, const AppDb::FileCheck& check) {
+  QFile::remove(markPath(file));
+  const auto stop = [file] {
+    if (!connection || AppDb::filePath() != file) return;
+    sqlite3_db_config(connection->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    sqlite3_exec(connection->handle(), "PRAGMA query_only = ON", nullptr, nullptr, nullptr);
+  };
+  if (AppDb::onWorker()) stop();
+  else AppDb::run(stop);
+  QCoreApplication* app = QCoreApplication::instance();
+  if (!app) return;
+  QMetaObject::invokeMethod(
+      app,
+      [check] {
+        std::function<void(const AppDb::FileCheck&)> tell;
+        {
+          QMutexLocker lock(&stateLock);
+          tell = damageListener;
+        }
+        if (tell) tell(check);
+      },
+      Qt::QueuedConnection);
+}
+}  // namespace
 
 void AppDb::_metDamage(const QString& file, const DbError& e) {
   FileCheck check;
@@ -710,33 +785,27 @@ void AppDb::_metDamage(const QString& file, const DbError& e) {
     damagedFile = file;
     damagedDetail = e.message();
     check.damaged = true;
+    check.diskFailed = diskFailedFile == file;
     check.file = QDir::toNativeSeparators(file);
     check.detail = damagedDetail;
     if (lastCheck.file == check.file) lastCheck = check;
   }
-  // The next start reads the whole file again, whatever becomes of this run.
-  QFile::remove(markPath(file));
-  // Nothing more is written to the file, not even by the close folding the log back into it.
-  const auto stopWrites = [file] {
-    if (!connection || filePath() != file) return;
-    sqlite3_db_config(connection->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    sqlite3_exec(connection->handle(), "PRAGMA query_only = ON", nullptr, nullptr, nullptr);
-  };
-  if (onWorker()) stopWrites();
-  else run(stopWrites);
-  QCoreApplication* app = QCoreApplication::instance();
-  if (!app) return;
-  QMetaObject::invokeMethod(
-      app,
-      [check] {
-        std::function<void(const FileCheck&)> tell;
-        {
-          QMutexLocker lock(&stateLock);
-          tell = damageListener;
-        }
-        if (tell) tell(check);
-      },
-      Qt::QueuedConnection);
+  stopWrites(file, check);
+}
+
+void AppDb::_metDiskFailure(const QString& file, const DbError& e) {
+  FileCheck check;
+  {
+    QMutexLocker lock(&stateLock);
+    if (diskFailedFile == file) return;
+    diskFailedFile = file;
+    check.damaged = damagedFile == file;
+    check.diskFailed = true;
+    check.file = QDir::toNativeSeparators(file);
+    check.detail = e.message();
+    if (lastCheck.file == check.file) lastCheck.diskFailed = true;
+  }
+  stopWrites(file, check);
 }
 
 QStringList AppDb::_triggers(const SyncTable& t) {

@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/api_exception.h"
 #include "core/read_scope.h"
 #include "data/db.h"
 
@@ -50,7 +51,7 @@ public:
         if constexpr (std::is_void_v<R>) fn();
         else p->addResult(fn());
       } catch (...) {
-        p->setException(std::current_exception());
+        p->setException(_refusalOf(std::current_exception()));
       }
       p->finish();
     };
@@ -100,7 +101,7 @@ public:
         try {
           fn();
         } catch (...) {
-          error = std::current_exception();
+          error = _refusalOf(std::current_exception());
         }
         QMetaObject::invokeMethod(
             home,
@@ -114,7 +115,7 @@ public:
         try {
           value.emplace(fn());
         } catch (...) {
-          error = std::current_exception();
+          error = _refusalOf(std::current_exception());
         }
         QMetaObject::invokeMethod(
             home,
@@ -171,7 +172,7 @@ public:
             }
           });
         } catch (...) {
-          error = std::current_exception();
+          error = _refusalOf(std::current_exception());
         }
       }
       const bool dropped = givenUp() || (!value && !error);
@@ -213,6 +214,8 @@ public:
   // The health of the open file as SQLite's quick check finds it.
   struct FileCheck {
     bool damaged = false;
+    // A write through this opening met a disk that failed (diskFailed() below).
+    bool diskFailed = false;
     QString file;
     // What the check reported, for the log.
     QString detail;
@@ -227,8 +230,25 @@ public:
   // without checking it whole.
   static bool damaged();
   // Told on the user-interface thread, once, when a read or write meets damage that the check at
-  // the opening did not find (a page gone bad on the disk since); empty to tell no one.
+  // the opening did not find (a page gone bad on the disk since), and once when a write meets a
+  // disk that failed (FileCheck::diskFailed); empty to tell no one.
   static void setDamageListener(std::function<void(const FileCheck&)> listener);
+  // A write through this opening of the file met a disk that failed to write or sync it
+  // (SQLite's I/O error). A commit that met it may or may not be in the file: SQLite undoes it
+  // for this run, yet its log may hold it whole for the next opening, and a later write would
+  // write over that log. So from that moment nothing more is written to the file until it is
+  // opened again (the next start, or a new folder), not even by the close folding the log into
+  // it, and no later start takes the file as sound without checking it whole.
+  static bool diskFailed();
+  static QString diskFailedWriteText();
+  // The words of a write whose commit met a disk that failed.
+  static QString unsureWriteText();
+  // The refusal of a write after a disk failure: one whose own commit met it (mayBeKept), with
+  // the code "disk_failed_unsure", else one that nothing more is saved, "disk_failed".
+  static ApiException diskFailedRefusal(bool mayBeKept);
+  // A failure of a call on the worker as its caller is told of it: a DbError of a disk that
+  // failed as diskFailedRefusal(), anything else as it is.
+  static std::exception_ptr _refusalOf(std::exception_ptr error);
   // True for SQLite's codes of a damaged file or one that is no database.
   static bool isDamageCode(int code);
   static QString damagedWriteText();
@@ -271,6 +291,8 @@ private:
   static void _open(Db& db);
   // A read or write of the file met damage; any thread.
   static void _metDamage(const QString& file, const DbError& e);
+  // A write through the worker's connection met a disk that failed; on the worker.
+  static void _metDiskFailure(const QString& file, const DbError& e);
   // Queues a job on the worker in its turn; a write is counted so that a later read beside the
   // worker waits for it.
   template <typename Job>

@@ -20,6 +20,7 @@ struct Held {
   QMutex lock;
   QString database;
   QStringList marks;
+  QString file;
 };
 Held& held() {
   static Held h;
@@ -181,6 +182,12 @@ void Backup::requireHeld(Db& db) {
                                  "Please try again."));
 }
 
+QString Backup::heldFile() {
+  Held& h = held();
+  QMutexLocker locked(&h.lock);
+  return h.database == AppDb::filePath() ? h.file : QString();
+}
+
 QString Backup::_saveIn(const QString& documents) {
   const QString folder = QDir(documents).filePath(QStringLiteral("Calvora Backups"));
   PrivateFile::makeFolder(folder);
@@ -212,5 +219,6 @@ QString Backup::_saveIn(const QString& documents) {
   QMutexLocker locked(&h.lock);
   h.database = AppDb::filePath();
   h.marks = marks;
+  h.file = QDir::toNativeSeparators(path);
   return path;
 }

@@ -51,6 +51,8 @@ public:
   // Throws unless the last file that save() checked whole still holds every record of the
   // database open now: what a shop switch would remove from this device.
   static void requireHeld(Db& db);
+  // The last file that save() checked whole, when it was of the database open now; else empty.
+  static QString heldFile();
   // For each table the file holds: its rows' number, highest rowid and change times.
   static QStringList _marks(Db& db);
 };

@@ -8,7 +8,8 @@
 #include <numeric>
 #include <vector>
 
-DbError::DbError(QString message, int code) : _message(std::move(message)), _code(code), _utf8(_message.toUtf8()) {}
+DbError::DbError(QString message, int code, bool mayBeKept)
+    : _message(std::move(message)), _code(code), _mayBeKept(mayBeKept), _utf8(_message.toUtf8()) {}
 
 Db::~Db() { close(); }
 
@@ -40,6 +41,7 @@ void Db::close() {
   _h = nullptr;
   _readOnly = false;
   _onDamage = nullptr;
+  _onDiskFailure = nullptr;
 }
 
 Db::Mark Db::mark() {
@@ -63,14 +65,38 @@ void Db::failWith(const DbError& e) {
   throw e;
 }
 
+Db::Writing Db::writing(sqlite3_stmt* st) const {
+  const bool changes = !_readOnly && !sqlite3_stmt_readonly(st);
+  return {changes, changes && sqlite3_get_autocommit(_h) != 0};
+}
+
+void Db::failStep(const Writing& w) {
+  failWrite(QString::fromUtf8(sqlite3_errmsg(_h)), sqlite3_extended_errcode(_h), w);
+}
+
+void Db::failWrite(const QString& message, int code, const Writing& w) {
+  // A disk that failed under a write leaves the file as SQLite could not tell: at the commit,
+  // with the log written but its sync failed, the next opening may find the commit whole in it.
+  const bool diskFailed = (code & 0xff) == SQLITE_IOERR && w.changes;
+  const DbError e(message, code, diskFailed && w.commits);
+  if (diskFailed && _onDiskFailure) {
+    // A copy, as with damage: the listener may close this connection.
+    const std::function<void(const DbError&)> told = _onDiskFailure;
+    told(e);
+  }
+  failWith(e);
+}
+
 void Db::exec(const QString& sql) {
   if (!_h) fail(QString());
+  // What the statements do is not known here: on a connection that writes, any of them may.
+  const Writing w{!_readOnly, !_readOnly && sqlite3_get_autocommit(_h) != 0};
   char* err = nullptr;
   const int rc = sqlite3_exec(_h, sql.toUtf8().constData(), nullptr, nullptr, &err);
   if (rc != SQLITE_OK) {
     const QString msg = err ? QString::fromUtf8(err) : QStringLiteral("error");
     sqlite3_free(err);
-    failWith(DbError(msg, rc));
+    failWrite(msg, rc, w);
   }
 }
 
@@ -210,10 +236,11 @@ QVariantList Db::query(const QString& sql, const QVariantList& args) {
   bind(st, args);
   QVariantList rows;
   const std::shared_ptr<const Columns> columns = columnsFor(st, owned);
+  const Writing w = writing(st);
   for (;;) {
     const int rc = sqlite3_step(st);
     if (rc == SQLITE_DONE) break;
-    if (rc != SQLITE_ROW) fail(QString());
+    if (rc != SQLITE_ROW) failStep(w);
     rows.append(QVariant(columns->row(st)));
   }
   return rows;
@@ -224,9 +251,10 @@ Row Db::one(const QString& sql, const QVariantList& args) {
   sqlite3_stmt* st = prepare(sql, owned);
   Reset guard{st, owned};
   bind(st, args);
+  const Writing w = writing(st);
   const int rc = sqlite3_step(st);
   if (rc == SQLITE_DONE) return {};
-  if (rc != SQLITE_ROW) fail(QString());
+  if (rc != SQLITE_ROW) failStep(w);
   return columnsFor(st, owned)->row(st);
 }
 
@@ -235,9 +263,10 @@ QVariant Db::scalar(const QString& sql, const QVariantList& args) {
   sqlite3_stmt* st = prepare(sql, owned);
   Reset guard{st, owned};
   bind(st, args);
+  const Writing w = writing(st);
   const int rc = sqlite3_step(st);
   if (rc == SQLITE_DONE) return {};
-  if (rc != SQLITE_ROW) fail(QString());
+  if (rc != SQLITE_ROW) failStep(w);
   return sqlite3_column_count(st) > 0 ? columnValue(st, 0) : QVariant();
 }
 
@@ -246,11 +275,21 @@ int Db::run(const QString& sql, const QVariantList& args) {
   sqlite3_stmt* st = prepare(sql, owned);
   Reset guard{st, owned};
   bind(st, args);
+  const Writing w = writing(st);
   int rc;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
   }
-  if (rc != SQLITE_DONE) fail(QString());
+  if (rc != SQLITE_DONE) failStep(w);
   return sqlite3_changes(_h);
+}
+
+void Db::commitOpen() {
+  // A commit of a transaction that wrote nothing changes nothing in the file, whatever befalls it.
+  const bool wrote = sqlite3_txn_state(_h, nullptr) == SQLITE_TXN_WRITE;
+  bool owned = false;
+  sqlite3_stmt* st = prepare(QStringLiteral("COMMIT"), owned);
+  Reset guard{st, owned};
+  if (sqlite3_step(st) != SQLITE_DONE) failStep({wrote, wrote});
 }
 
 DbRows Db::rows(const QString& sql, const QVariantList& args) {
@@ -279,10 +318,11 @@ DbRows::~DbRows() {
 }
 
 bool DbRows::next() {
+  const Db::Writing w = _db->writing(_st);
   const int rc = sqlite3_step(_st);
   if (rc == SQLITE_ROW) return true;
   if (rc == SQLITE_DONE) return false;
-  _db->fail(QString());
+  _db->failStep(w);
 }
 
 int DbRows::columns() const { return sqlite3_column_count(_st); }
@@ -332,7 +372,7 @@ void Transaction::commit() {
     if (_joined) return;
     throw DbError(QStringLiteral("This transaction has already ended"));
   }
-  _db.run(QStringLiteral("COMMIT"));
+  _db.commitOpen();
   _owns = false;
 }
 

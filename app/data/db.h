@@ -17,9 +17,13 @@ struct sqlite3_stmt;
 // A failure of SQLite itself (not a business refusal).
 class DbError : public QException {
 public:
-  explicit DbError(QString message, int code = 0);
+  explicit DbError(QString message, int code = 0, bool mayBeKept = false);
   const QString& message() const { return _message; }
   int code() const { return _code; }
+  // The failure struck a commit on a disk that failed (SQLite's I/O error at a COMMIT, or at a
+  // write that was its own commit): what the commit wrote may or may not be in the file, and the
+  // file may hold it once it is opened again even where this connection reads it without.
+  bool mayBeKept() const { return _mayBeKept; }
   void raise() const override { throw *this; }
   DbError* clone() const override { return new DbError(*this); }
   const char* what() const noexcept override { return _utf8.constData(); }
@@ -27,6 +31,7 @@ public:
 private:
   QString _message;
   int _code;
+  bool _mayBeKept;
   QByteArray _utf8;
 };
 
@@ -117,6 +122,11 @@ public:
   // SQLite's code of a damaged file or one that is no database: a read or write may meet damage
   // long after the file was opened. Kept until the connection closes.
   void onDamage(std::function<void(const DbError&)> told) { _onDamage = std::move(told); }
+  // Told, on this connection's thread and before the failure is thrown, of every I/O error
+  // (SQLite's code of a disk that failed) met by a write through this connection: a statement
+  // that changes the file, or the commit of a transaction that did. Kept until the connection
+  // closes.
+  void onDiskFailure(std::function<void(const DbError&)> told) { _onDiskFailure = std::move(told); }
 
   // Where the file's content stands as this connection sees it: a later mark equal to an
   // earlier one says that no row was changed through this connection and that no other
@@ -130,6 +140,19 @@ public:
 
 private:
   friend class DbRows;
+  friend class Transaction;
+  // What a statement about to run may do to the file: change it, and do so as its own commit
+  // (outside a transaction, or the commit itself).
+  struct Writing {
+    bool changes = false;
+    bool commits = false;
+  };
+  Writing writing(sqlite3_stmt* st) const;
+  // Fails with what SQLite said of the step of a statement that was to do what `w` says.
+  [[noreturn]] void failStep(const Writing& w);
+  [[noreturn]] void failWrite(const QString& message, int code, const Writing& w);
+  // Commits the open transaction; Transaction::commit only.
+  void commitOpen();
   // The statement of sql from the cache; one of its own (owned: the caller finalizes it) when
   // the cached one is being read.
   sqlite3_stmt* prepare(const QString& sql, bool& owned);
@@ -150,6 +173,7 @@ private:
   // is not emptied under them.
   QSet<sqlite3_stmt*> _reading;
   std::function<void(const DbError&)> _onDamage;
+  std::function<void(const DbError&)> _onDiskFailure;
 };
 
 // One SQLite transaction, begun when made and rolled back when it goes out of scope without
@@ -171,7 +195,9 @@ public:
   Transaction& operator=(const Transaction&) = delete;
 
   // Ends the transaction keeping its writes; once only. A commit that fails leaves it open for
-  // the destructor to roll back. A guard that joined another's transaction leaves it open.
+  // the destructor to roll back, or SQLite rolled it back already; one that failed on a disk that
+  // failed may still be in the file (DbError::mayBeKept). A guard that joined another's
+  // transaction leaves it open.
   void commit();
   // True while this guard's own transaction is open.
   bool owns() const { return _owns; }

@@ -12,6 +12,7 @@
 #include "core/perms.h"
 #include "core/program_version.h"
 #include "services/token_store.h"
+#include "services/unsure_switch.h"
 #include "data/app_db.h"
 #include "data/backup.h"
 #include "data/repo/frame.h"
@@ -156,6 +157,7 @@ void Session::_resetForTest() {
   _startupCode = 0;
   _signInNotKept = false;
   _signedOutNote.clear();
+  _unsureSwitch.reset();
   RemoteApi::instance().setToken(QString());
   RemoteApi::instance().onAuthLost = nullptr;
 }
@@ -271,6 +273,7 @@ QFuture<void> Session::restore() {
                            .then(this,
                                  [this](Settings s) {
                                    _settings = s;
+                                   _readUnsureSwitch();
                                    Repo::onlineNumbering = false;
                                    _profile = parseProfile(s.value(kAccountJson));
                                    return tokenStore().read();
@@ -304,6 +307,26 @@ QFuture<void> Session::restore() {
     _ready = true;
     emit changed();
   });
+}
+
+void Session::_readUnsureSwitch() {
+  _unsureSwitch.reset();
+  const std::optional<UnsureSwitch> note = UnsureSwitch::kept();
+  if (!note) return;
+  _unsureSwitch = note->outcome(setting(S("shop_id")));
+  // A device that holds neither shop has been changed since: the note says nothing of it.
+  if (!_unsureSwitch) UnsureSwitch::drop();
+}
+
+QString Session::unsureSwitchText() const {
+  return _unsureSwitch ? ::tr(_unsureSwitch->first, _unsureSwitch->second) : QString();
+}
+
+void Session::dropUnsureSwitch() {
+  if (!_unsureSwitch) return;
+  UnsureSwitch::drop();
+  _unsureSwitch.reset();
+  emit changed();
 }
 
 QFuture<void> Session::retryStartup() {
@@ -456,6 +479,11 @@ QFuture<void> Session::_takeOver(const AuthReply& reply, const QString& token, c
   // other whole, never the old shop's settings over emptied records, and a kill right after the
   // write leaves a device without a token, which asks for the sign-in again. At a switch the
   // records leave only while the backup saved for it holds them all.
+  // A switch whose write may or may not have been kept names the shop it left and the one it went to.
+  const UnsureSwitch leaving =
+      switching ? UnsureSwitch{setting(S("shop_id")), shopName(), shopId,
+                               asStr(asMap(reply.value(S("shop"))).value(S("name")), S("this shop")), QString()}
+                : UnsureSwitch{};
   QFuture<void> written;
   if (!switching) {
     written = _keepAccount(reply, false, along);
@@ -468,7 +496,7 @@ QFuture<void> Session::_takeOver(const AuthReply& reply, const QString& token, c
       emit changed();
     });
   }
-  QFuture<void> kept = Futures::whenDone(written, this, [token](QFuture<void> f) {
+  QFuture<void> kept = Futures::whenDone(written, this, [token, leaving](QFuture<void> f) {
     try {
       Futures::rethrow(f);
       if (f.isCanceled()) throw ApiException(S("Something went wrong. Please try again."));
@@ -481,6 +509,20 @@ QFuture<void> Session::_takeOver(const AuthReply& reply, const QString& token, c
                                 "Please try again."),
                               {{S("error"), ::tr(cause)}}),
                          S("error"), 0);
+    } catch (const ApiException& e) {
+      RemoteApi::instance().revoke(token);
+      if (leaving.toId.isEmpty() || e.code() != QLatin1String("disk_failed_unsure")) throw;
+      // Which shop the device holds is known only at the next opening of the file: that start
+      // says it, from the note kept now.
+      UnsureSwitch note = leaving;
+      note.backup = Backup::heldFile();
+      note.keep();
+      throw ApiException(S("The disk failed while this device was being changed to {new}, so the change may or may "
+                           "not have been kept. Nothing more can be saved now. Close Calvora and open it again: it "
+                           "will then say which shop this device holds. The backup file {backup} keeps the records "
+                           "of {old}."),
+                         {{S("new"), note.toName}, {S("backup"), note.backup}, {S("old"), note.fromName}},
+                         e.code(), 0);
     } catch (...) {
       RemoteApi::instance().revoke(token);
       throw;

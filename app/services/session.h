@@ -48,6 +48,11 @@ public:
   // The last sign-in could not be kept by the system's password store: the next start asks for
   // it again.
   bool signInNotKept() const { return _signInNotKept; }
+  // At a start after a shop switch whose write met a disk that failed: which shop the device
+  // holds, in the user's language; empty when there is nothing to tell.
+  QString unsureSwitchText() const;
+  // The person has read it: no later start tells it again.
+  void dropUnsureSwitch();
 
   // --- getters (none waits, none touches the database) ----------------------------------------
   QString setting(const QString& key) const { return _settings.value(key); }
@@ -118,6 +123,8 @@ private:
 
   void _onAuthLost();
   QFuture<void> _clear();
+  // Reads the note of a shop switch left unsure by a disk that failed, against the settings read.
+  void _readUnsureSwitch();
   // Keeps the account of a sign-in or profile reply, saved in one write with `alongWith`.
   QFuture<void> _keepAccount(const Row& reply, bool keepKnownMode, const Settings& alongWith = {});
   QFuture<void> _accept(const AuthReply& reply, ConfirmSwitchShop confirmSwitchShop, bool newShop);
@@ -136,5 +143,7 @@ private:
   int _startupCode = 0;
   bool _signInNotKept = false;
   QString _signedOutNote;
+  // What unsureSwitchText() says, as a text with places and what fills them.
+  std::optional<std::pair<QString, TrArgs>> _unsureSwitch;
   std::unique_ptr<TokenStore> _store;
 };

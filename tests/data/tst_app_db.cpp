@@ -12,8 +12,10 @@
 #include "data/app_db.h"
 #include "data/book_postings.h"
 #include "data/derived.h"
+#include "data/repo/medicines.h"
 #include "data/repo/parties.h"
 #include "data/repo/sales.h"
+#include "support/disk_faults.h"
 #include "support/seed.h"
 #include "support/future_wait.h"
 #include "support/locked_path.h"
@@ -579,6 +581,70 @@ private slots:
     AppDb::setDamageListener({});
     AppDb::setFolder(QString());
     QVERIFY(bytesOf(path) == damaged);
+  }
+
+  // A write whose commit meets a disk that fails to sync its log, whichever way it is written
+  // (the repository's own, the catalogue's, a bare statement): the person is told that it may or
+  // may not have been kept, never that nothing changed; nothing more is written, not even by the
+  // close; the close leaves no mark to spare the file its check; and the next opening checks the
+  // file whole and finds the commit as its log holds it, which is why no later write may write
+  // over that log.
+  void aCommitTheDiskFailsMayBeKept_data() {
+    QTest::addColumn<QString>("way");
+    QTest::newRow("the repository") << "repository";
+    QTest::newRow("the catalogue") << "catalogue";
+    QTest::newRow("a bare statement") << "bare";
+  }
+  void aCommitTheDiskFailsMayBeKept() {
+    QFETCH(QString, way);
+    DiskFaults::install();
+    TempDb tmp;
+    const QString path = tmp.file();
+    Seed::customer("Asad", "0300");
+    std::optional<AppDb::FileCheck> told;
+    AppDb::setDamageListener([&told](const AppDb::FileCheck& c) { told = c; });
+    const auto written = [way] {
+      return onDb([way](Db& db) {
+        return way == "catalogue" ? count(db, "SELECT COUNT(*) FROM catalog_categories WHERE uid = 'cat-1'")
+                                  : count(db, "SELECT COUNT(*) FROM customers WHERE name = 'Bilal'");
+      });
+    };
+
+    DiskFaults::failLogSync(1);
+    const ApiException refused = Seed::refusal([way] {
+      if (way == "repository") Repo::saveCustomer(Row{{"name", "Bilal"}});
+      else if (way == "catalogue") Repo::applyCatalog({Row{{"uid", "cat-1"}, {"name", "Tablets"}}}, {});
+      else AppDb::db().run("INSERT INTO customers (uid, name) VALUES ('bare-1', 'Bilal')");
+    });
+    QCOMPARE(DiskFaults::logSyncs(), 1);
+    DiskFaults::clear();
+    QCOMPARE(refused.message(), AppDb::unsureWriteText());
+    QCOMPARE(refused.code(), QStringLiteral("disk_failed_unsure"));
+    QVERIFY(AppDb::call([] { return AppDb::diskFailed(); }));
+    QTRY_VERIFY(told);
+    QVERIFY(told->diskFailed);
+    QVERIFY(!told->damaged);
+    QCOMPARE(told->file, QDir::toNativeSeparators(path));
+    QCOMPARE(written(), 0);  // undone for this run
+
+    // Every later write is refused, the repository's and any other, and none reaches the file.
+    QCOMPARE(Seed::refusal([] { Repo::saveCustomer(Row{{"name", "Chand"}}); }).message(), AppDb::diskFailedWriteText());
+    QCOMPARE(Seed::refusal([] { Repo::saveSettings({{"shop_name", "Shifa"}}); }).message(), AppDb::diskFailedWriteText());
+    QCOMPARE(Seed::refusal([] { AppDb::db().run("DELETE FROM customers"); }).message(), AppDb::diskFailedWriteText());
+    QCOMPARE(DiskFaults::logSyncs(), 0);
+    AppDb::shutdown();
+    QVERIFY(!QFileInfo::exists(path + "-checked"));
+    QVERIFY(QFileInfo::exists(path + "-wal"));
+    AppDb::setDamageListener({});
+
+    // Opened afresh, as at the next start: checked whole, the log taken in, writes go through.
+    AppDb::setFolder(tmp.path());
+    const AppDb::FileCheck again = checkNow();
+    QCOMPARE(again.detail, QStringLiteral("ok"));
+    QVERIFY(!again.diskFailed);
+    QCOMPARE(written(), 1);
+    QCOMPARE(onDb([](Db& db) { return count(db, "SELECT COUNT(*) FROM customers WHERE name = 'Asad'"); }), 1);
+    AppDb::call([] { Repo::saveCustomer(Row{{"name", "Dawood"}}); });
   }
 
   void soundFilePassesTheCheck() {

@@ -20,6 +20,7 @@
 #include "services/session.h"
 #include "services/token_store.h"
 #include "data/app_db.h"
+#include "data/backup.h"
 #include "data/db.h"
 #include "data/repo/quotations.h"
 #include "data/repo/settings.h"
@@ -31,6 +32,7 @@
 #include "screens/root/root_gate.h"
 #include "screens/root/startup_error_screen.h"
 #include "support/clip_check.h"
+#include "support/disk_faults.h"
 #include "support/fake_service.h"
 #include "support/future_wait.h"
 #include "support/locked_path.h"
@@ -665,6 +667,77 @@ private slots:
       QCOMPARE(customers, 1);
       QCOMPARE(session.setting(QStringLiteral("shop_id")), QStringLiteral("old-shop"));
     }
+  }
+
+  // "Continue" of a switch whose commit meets a disk that fails to sync its log: the sign-in says
+  // that the change may or may not have been kept, never that nothing changed, and the notice
+  // that nothing more is saved goes up. The next start says which shop the device holds, in the
+  // language shown, until its OK.
+  void aSwitchTheDiskFailsIsToldThenAndAtTheNextStart() {
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", _db->path().toUtf8());  // the backup of the switch goes into this test's folder
+    DiskFaults::install();
+    AppDb::setFolder(_db->path());  // opened again, through the failing layer
+    onDb([](Db& db) {
+      Repo::saveSettings({{QStringLiteral("shop_id"), QStringLiteral("old-shop")},
+                          {QStringLiteral("shop_name"), QStringLiteral("Old")}});
+      db.run(QStringLiteral("INSERT INTO customers (uid, name) VALUES ('c1', 'Kept')"));
+      return 0;
+    });
+    const FakeService::User sara = _fake->addOwner(QStringLiteral("sara@shop.pk"), kPassword, QStringLiteral("Sara"),
+                                                   QStringLiteral("Noor Pharmacy"), QStringLiteral("offline"));
+    showApp();
+    QVERIFY(finish(session.restore()));
+    QTRY_VERIFY(login());
+    signInThroughScreen(QStringLiteral("sara@shop.pk"));
+    QTRY_VERIFY(openConfirm());
+    DiskFaults::failLogSync(1);  // the backup only reads; the next sync is the switch's commit
+    QTest::mouseClick(openConfirm()->confirmButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!login()->busy(), 10000);
+    QCOMPARE(DiskFaults::logSyncs(), 1);
+    DiskFaults::clear();
+    const QString backup = Backup::latest();
+    QVERIFY(!backup.isEmpty());
+    QCOMPARE(login()->errorText(),
+             QStringLiteral("The disk failed while this device was being changed to Noor Pharmacy, so the change may "
+                            "or may not have been kept. Nothing more can be saved now. Close Calvora and open it "
+                            "again: it will then say which shop this device holds. The backup file %1 keeps the "
+                            "records of Old.")
+                 .arg(backup));
+    QCOMPARE(_app->gate()->screen(), Screen::login);
+    QTRY_VERIFY(_app->diskFailedNotice() && _app->diskFailedNotice()->isVisible());
+    QCOMPARE(_app->diskFailedNotice()->titleLabel()->text(), QStringLiteral("The disk failed"));
+    QVERIFY(_app->diskFailedNotice()->textLabel()->text().contains(QDir::toNativeSeparators(_db->file())));
+    CHECK_NO_CLIPPED_TEXT(_app.get());
+
+    // The next start.
+    _app.reset();
+    AppDb::shutdown();
+    AppDb::setFolder(_db->path());
+    freshSession();
+    showApp();
+    QVERIFY(finish(session.restore()));
+    QTRY_VERIFY(login());
+    const bool kept = session.setting(QStringLiteral("shop_id")) == sara.shopId;
+    QTRY_VERIFY(_app->unsureSwitchNotice() && _app->unsureSwitchNotice()->isVisible());
+    NoticeBox* notice = _app->unsureSwitchNotice();
+    QCOMPARE(notice->titleLabel()->text(), QStringLiteral("The disk failed during the last change of shop"));
+    QVERIFY2(notice->textLabel()->text().contains(kept ? QStringLiteral("The change was kept: this device now holds "
+                                                                        "the records of Noor Pharmacy.")
+                                                       : QStringLiteral("The change was not kept: this device still "
+                                                                        "holds the records of Old")),
+             qPrintable(notice->textLabel()->text()));
+    QVERIFY(notice->textLabel()->text().contains(backup));
+    QVERIFY(!_app->diskFailedNotice());
+    CHECK_NO_CLIPPED_TEXT(_app.get());
+    Lang::instance().set(QStringLiteral("ur")).waitForFinished();
+    QTRY_VERIFY(notice->textLabel()->text().startsWith(QStringLiteral("Pichhli baar jab yeh device Old se Noor Pharmacy")));
+    Lang::instance().set(QStringLiteral("en")).waitForFinished();
+    QTest::mouseClick(notice->findChild<QPushButton*>(QStringLiteral("unsureSwitchOk")), Qt::LeftButton);
+    QTRY_VERIFY(_app->findChildren<NoticeBox*>(QStringLiteral("unsureSwitchNotice")).isEmpty());
+    QVERIFY(!_app->unsureSwitchNotice());
+    QVERIFY(!QFileInfo::exists(_db->file() + QStringLiteral("-switch")));
+    qputenv("HOME", oldHome);
   }
 
   void languageSwitchKeepsScreen() {

@@ -1,11 +1,15 @@
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
+#include <QProcess>
 #include <QSemaphore>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
+#include <cstdio>
 #include <memory>
 
 #include "net/remote_api.h"
@@ -71,6 +75,72 @@ qint64 shopRecords() {
 void saveBackup() {
   static QTemporaryDir documents;
   AppDb::call([] { return Backup::_saveIn(documents.path()); });
+}
+
+// What the sign-in says when the disk fails at the commit of a switch to "Noor Pharmacy" from
+// "Old", whose records the backup file holds.
+QString unsureSwitchWords(const QString& backup) {
+  return QStringLiteral("The disk failed while this device was being changed to Noor Pharmacy, so the change may or "
+                        "may not have been kept. Nothing more can be saved now. Close Calvora and open it again: it "
+                        "will then say which shop this device holds. The backup file %1 keeps the records of Old.")
+      .arg(QDir::toNativeSeparators(backup));
+}
+
+// What the next start says of that switch, as the file holds it.
+QString switchOutcomeWords(bool kept, const QString& backup) {
+  const QString file = QDir::toNativeSeparators(backup);
+  return kept ? QStringLiteral("The disk failed the last time this device was changed from Old to Noor Pharmacy. The "
+                               "change was kept: this device now holds the records of Noor Pharmacy. The records of "
+                               "Old are in the backup file %1.")
+                    .arg(file)
+              : QStringLiteral("The disk failed the last time this device was changed from Old to Noor Pharmacy. The "
+                               "change was not kept: this device still holds the records of Old, and their backup "
+                               "file %1 is kept too.")
+                    .arg(file);
+}
+
+// The settings of the offline shop "Old" that the switch tests leave.
+const Settings kOldShop{{"shop_id", "old-shop"}, {"shop_name", "Old"}, {"shop_mode", "offline"},
+                        {"sync_cursor", "77"}, {"currency", "USD"}};
+
+const char* kSwitcherFlag = "--switcher";
+
+// The child: a device of the shop "Old" with its records, switched to the offline shop "Noor
+// Pharmacy" as a sign-in does it, the backup saved at the question in the documents folder of
+// the home it was given; the sync of the switch's commit fails. It says the sign-in's failure in
+// one line, then waits to be killed, or closes the program ("close").
+int runSwitcher(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  if (argc < 4) return 2;
+  qputenv("CALVORA_API_BASE", "http://127.0.0.1:9");
+  DiskFaults::install();
+  AppDb::setFolder(QString::fromLocal8Bit(argv[2]));
+  Session& session = Session::instance();
+  session.setTokenStore(std::make_unique<MemoryTokenStore>());
+  seedSettings(kOldShop);
+  seedShopRecords();
+  if (!finish(session.restore())) return 3;
+  const Row reply{{"token", "tok"},
+                  {"user", QVariantMap{{"name", "Sara"}, {"email", "sara@example.com"}, {"role", "owner"}}},
+                  {"shop", QVariantMap{{"id", "new-shop"}, {"name", "Noor Pharmacy"}, {"mode", "offline"}}}};
+  QFuture<void> f = session.acceptSignIn(reply, [](const QString&) {
+    AppDb::call([] { return Backup::save(); });
+    // The log then holds the switch's commit alone: a disk that loses what it did not sync loses
+    // all of it. The log's first sync is of its new header, the second the commit's own.
+    AppDb::call([] { AppDb::db().exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)")); });
+    DiskFaults::failLogSync(2);
+    return QtFuture::makeReadyFuture(true);
+  });
+  if (!finish(f)) return 4;
+  const std::optional<ApiException> refusal = futureFailure(f);
+  std::fprintf(stdout, "%s\n", refusal ? refusal->message().toUtf8().constData() : "switched");
+  std::fflush(stdout);
+  if (qstrcmp(argv[3], "close") == 0) {
+    AppDb::shutdown();
+    return 0;
+  }
+  QTimer::singleShot(20000, &app, [] { QCoreApplication::exit(5); });  // never outlives its parent
+  return app.exec();
 }
 
 // The shop-switch question, answered by the test; a yes first saves the backup.
@@ -629,8 +699,10 @@ private slots:
 
   // A disk that fails to write while the device changes shop: the removal of the old shop and
   // the new shop's settings go in one write, so the device holds the one shop or the other,
-  // whole, never the old shop's settings over emptied records. A failure says the disk's words,
-  // and the backup saved for the switch stays as it was through the next sign-in.
+  // whole, never the old shop's settings over emptied records. A failure at that write's commit
+  // is told as a change that may or may not have been kept, and nothing more is written; the
+  // next start says which shop the device holds, and the backup saved for the switch stays as it
+  // was through the next sign-in.
   void aSwitchTheDiskFailsHoldsOneShopWhole_data() {
     QTest::addColumn<int>("failingSync");
     QTest::newRow("the first write after the question") << 1;
@@ -641,9 +713,7 @@ private slots:
     DiskFaults::install();
     AppDb::setFolder(_db->path());  // opened again, through the failing layer
     const FakeService::User u = _fake->addOwner("sara@example.com", kPassword, "Sara", "Noor Pharmacy", "offline");
-    const Settings before{{"shop_id", "old-shop"}, {"shop_name", "Old"}, {"shop_mode", "offline"},
-                          {"sync_cursor", "77"}, {"currency", "USD"}};
-    seedSettings(before);
+    seedSettings(kOldShop);
     seedShopRecords();
     QVERIFY(finish(session.restore()));
     const qint64 records = shopRecords();
@@ -666,17 +736,14 @@ private slots:
     DiskFaults::clear();
     const DataSnapshot::Counts held = DataSnapshot::countRows(backup);
     QVERIFY(Backup::_records(held) > 0);
-    if (failed(f)) {
+    const bool unsure = failed(f);
+    if (unsure) {
       const auto e = futureFailure(f);
       QVERIFY(e);
-      QCOMPARE(e->message(), QStringLiteral("This device could not save the sign-in, so nothing on it was changed. "
-                                            "The disk failed to write. Please try again."));
-      QCOMPARE(shopRecords(), records);
-      for (auto it = before.begin(); it != before.end(); ++it) {
-        QCOMPARE(stored(it.key()), it.value());
-        QCOMPARE(session.setting(it.key()), it.value());
-      }
-      QCOMPARE(stored("account_json"), QString());
+      QCOMPARE(e->message(), unsureSwitchWords(backup));
+      QCOMPARE(e->code(), QStringLiteral("disk_failed_unsure"));
+      QVERIFY(AppDb::call([] { return AppDb::diskFailed(); }));
+      for (auto it = kOldShop.begin(); it != kOldShop.end(); ++it) QCOMPARE(session.setting(it.key()), it.value());
       QVERIFY(!session.signedIn());
       QCOMPARE(store->writes, 0);
       QTRY_COMPARE(_fake->revokedTokens().size(), 1);
@@ -686,18 +753,111 @@ private slots:
       QCOMPARE(stored("currency"), QStringLiteral("Rs"));
       QVERIFY(session.signedIn());
     }
+    QTRY_VERIFY_WITH_TIMEOUT(!sync.running() && !sync.catalogRunning() && !session.refreshing(), 10000);
+
+    // The next start: the file opened afresh holds one shop whole, and says which when the
+    // switch was unsure.
+    finish(session.signOut());
+    AppDb::setFolder(_db->path());
+    freshSession();
+    QVERIFY(finish(session.restore()));
+    const bool switched = stored("shop_id") == u.shopId;
+    if (switched) {
+      QCOMPARE(shopRecords(), 0);
+      QCOMPARE(stored("currency"), QStringLiteral("Rs"));
+    } else {
+      QCOMPARE(shopRecords(), records);
+      for (auto it = kOldShop.begin(); it != kOldShop.end(); ++it) QCOMPARE(stored(it.key()), it.value());
+      QCOMPARE(stored("account_json"), QString());
+    }
+    QCOMPARE(session.unsureSwitchText(), unsure ? switchOutcomeWords(switched, backup) : QString());
 
     // With the disk sound again the sign-in goes through, and the old shop's file still holds
     // every record it held.
-    QVERIFY(finish(session.signOut()));
     f = session.signIn("sara@example.com", kPassword, ask);
     QVERIFY(finish(f));
     QVERIFY(!failed(f));
     QCOMPARE(shopRecords(), 0);
     QCOMPARE(stored("shop_id"), u.shopId);
-    QCOMPARE(asked, failingSync == 1 ? 2 : 1);
+    QCOMPARE(asked, switched ? 1 : 2);
     QCOMPARE(DataSnapshot::countRows(backup), held);
     QCOMPARE(DataSnapshot::shopIdOf(backup).value_or("none"), QStringLiteral("old-shop"));
+    session.dropUnsureSwitch();
+    QVERIFY(session.unsureSwitchText().isEmpty());
+    QVERIFY(!QFileInfo::exists(AppDb::filePath() + "-switch"));
+  }
+
+  // The disk fails at the commit of a switch, and the program is then killed before anything
+  // else is written, or closed: no mark spares the file its check, the next start reads it whole
+  // and says which shop the device holds, as the log kept the switch or the disk lost it, and the
+  // backup of the shop it left is there either way.
+  void aSwitchTheDiskFailedIsToldAtTheNextStart_data() {
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<bool>("logLost");
+    QTest::newRow("killed, the log kept") << "kill" << false;
+    QTest::newRow("killed, the log lost") << "kill" << true;
+    QTest::newRow("closed") << "close" << false;
+  }
+  void aSwitchTheDiskFailedIsToldAtTheNextStart() {
+    QFETCH(QString, end);
+    QFETCH(bool, logLost);
+    const QString folder = _db->path();
+    const QString file = QDir(folder).filePath("calvora.db");
+    QTemporaryDir home;
+    AppDb::setFolder(QDir(folder).filePath("parked"));  // the file is the child's alone
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("HOME", home.path());
+    env.insert("XDG_CONFIG_HOME", QDir(home.path()).filePath(".config"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(kSwitcherFlag), folder, end});
+    QVERIFY2(child.waitForStarted(5000), "the child did not start");
+    QByteArray said;
+    QElapsedTimer waited;
+    waited.start();
+    while (!said.contains('\n') && waited.elapsed() < 30000 && child.state() == QProcess::Running)
+      if (child.waitForReadyRead(200)) said += child.readAll();
+    said += child.readAll();
+    const QStringList backups =
+        QDir(QDir(home.path()).filePath("Documents/Calvora Backups")).entryList({"calvora-*.json"}, QDir::Files);
+    QCOMPARE(backups.size(), 1);
+    const QString backup = QDir(home.path()).filePath("Documents/Calvora Backups/" + backups.first());
+    QCOMPARE(QString::fromUtf8(said.trimmed()), unsureSwitchWords(backup));
+    if (end == QLatin1String("kill")) {
+      child.kill();
+      QVERIFY(child.waitForFinished(5000));
+      QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    } else {
+      QVERIFY(child.waitForFinished(10000));
+      QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+      QCOMPARE(child.exitCode(), 0);
+    }
+    QVERIFY(!QFileInfo::exists(file + "-checked"));
+    QVERIFY(QFileInfo::exists(file + "-wal"));
+    if (logLost) QVERIFY(QFile::resize(file + "-wal", 0));
+
+    AppDb::setFolder(folder);
+    QVERIFY(finish(session.restore()));
+    QVERIFY(session.startupError().isEmpty());
+    QFuture<AppDb::FileCheck> check = AppDb::checkFile();
+    QVERIFY(finish(check));
+    QCOMPARE(check.result().detail, QStringLiteral("ok"));  // read whole
+    QCOMPARE(stored("shop_id"), logLost ? QStringLiteral("old-shop") : QStringLiteral("new-shop"));
+    QCOMPARE(session.unsureSwitchText(), switchOutcomeWords(!logLost, backup));
+    const DataSnapshot::Counts inBackup = DataSnapshot::countRows(backup);
+    QVERIFY(Backup::_records(inBackup) > 0);
+    QCOMPARE(DataSnapshot::shopIdOf(backup).value_or("none"), QStringLiteral("old-shop"));
+    if (logLost) QCOMPARE(Backup::_records(AppDb::call([] { return Backup::_count(AppDb::db()); })), Backup::_records(inBackup));
+    else QCOMPARE(shopRecords(), 0);
+    // Said until the person has read it.
+    QSignalSpy spy(&session, &Session::changed);
+    session.dropUnsureSwitch();
+    QCOMPARE(spy.count(), 1);
+    QVERIFY(!QFileInfo::exists(file + "-switch"));
+    freshSession();
+    QVERIFY(finish(session.restore()));
+    QVERIFY(session.unsureSwitchText().isEmpty());
   }
 
   // Backups of two shops of one slug (one name, or names of Urdu letters only) saved on one day
@@ -985,5 +1145,11 @@ private slots:
   }
 };
 
-QTEST_GUILESS_MAIN(TstSession)
+int main(int argc, char** argv) {
+  if (argc > 1 && qstrcmp(argv[1], kSwitcherFlag) == 0) return runSwitcher(argc, argv);
+  QCoreApplication app(argc, argv);
+  TstSession test;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&test, argc, argv);
+}
 #include "tst_session.moc"

@@ -42,7 +42,7 @@ void Repo::notifyChanged() {
 }
 
 void Repo::detail::runWrite(const std::function<void(Txn&)>& body) {
-  refuseDamaged();
+  refuseStoppedWrites();
   Db& db = AppDb::db();
   try {
     Transaction tx(db);
@@ -63,14 +63,20 @@ namespace {
 }
 }  // namespace
 
-void Repo::detail::refuseDamaged() {
+void Repo::detail::refuseStoppedWrites() {
   if (AppDb::damaged()) damagedFile();
+  if (AppDb::diskFailed()) throw AppDb::diskFailedRefusal(false);
 }
 
 void Repo::detail::rethrowWriteFailure(const DbError& e) {
+  // A commit that met a disk that failed is never told as a refusal that changed nothing: the
+  // file may hold it, and a person who tries again may save it twice.
+  if (e.mayBeKept()) throw AppDb::diskFailedRefusal(true);
   // Damage met by this very write, or found meanwhile by another read, is told as the damage it
   // is: the file takes no more writes, and trying again would not help.
   if (AppDb::isDamageCode(e.code()) || AppDb::damaged()) damagedFile();
+  // So is a disk that failed under this write before its commit, or under another one meanwhile.
+  if (AppDb::diskFailed()) throw AppDb::diskFailedRefusal(false);
   // SQLite's own words ("database or disk is full") tell a shop nothing it can act on.
   if (diskFull(e.code()))
     throw ApiException(QStringLiteral("The computer's disk is full, so this was not saved. Free some space on the "

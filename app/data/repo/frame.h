@@ -32,11 +32,12 @@ void notifyChanged();
 namespace detail {
 // Runs body in one write transaction on the worker's connection, commits, then notifies once.
 void runWrite(const std::function<void(Txn&)>& body);
-// Called in the catch block of a write that failed: a full disk or a damaged file leaves as the
-// shop's words of it, any other failure as it came.
+// Called in the catch block of a write that failed: a full disk, a damaged file or a disk that
+// failed leaves as the shop's words of it, any other failure as it came.
 [[noreturn]] void rethrowWriteFailure(const DbError& e);
-// Refuses a write to a file found damaged, with the words that say so.
-void refuseDamaged();
+// Refuses a write to a file found damaged, or after a write met a disk that failed, with the
+// words that say so.
+void refuseStoppedWrites();
 }  // namespace detail
 
 // Runs body in one immediate transaction, commits, then notifies once. A failure rolls

@@ -16,7 +16,7 @@ Settings Repo::getSettings() {
 
 void Repo::saveSettings(const Settings& values) {
   if (values.isEmpty()) return;
-  detail::refuseDamaged();
+  detail::refuseStoppedWrites();
   Db& db = AppDb::db();
   try {
     // Inside a transaction already open (a shop switch's), the values stand or fall with it.

@@ -83,6 +83,7 @@ CalvoraApp::CalvoraApp(QWidget* parent) : QWidget(parent) {
   connect(&Session::instance(), &Session::signInNotKeptHere, this, &CalvoraApp::_showSignInNotKept);
   connect(&Session::instance(), &Session::changed, this, [this] {
     if (!Session::instance().signedIn()) _dropSignInNotice();
+    _showUnsureSwitch();
   });
 
   // The file was checked when it was opened, before anything was written to it; the notice
@@ -93,14 +94,21 @@ CalvoraApp::CalvoraApp(QWidget* parent) : QWidget(parent) {
     _checkAsked = true;
     QTimer::singleShot(0, this, [this] {
       AppDb::checkFile().then(this, [this](AppDb::FileCheck check) {
+        if (check.diskFailed) _showDiskFailed(check.file);
         if (!check.damaged) return;
         printLine(QStringLiteral("Data file damaged: ") + check.detail);
         _showDamaged(check.file, Backup::latest(), Backup::folder());
       });
     });
   });
-  // Damage met later, by any read or write, is told the moment it is met.
+  // Damage met later, by any read or write, is told the moment it is met; so is a disk that
+  // failed under a write.
   AppDb::setDamageListener([this](const AppDb::FileCheck& check) {
+    if (check.diskFailed && !check.damaged) {
+      printLine(QStringLiteral("Disk failed: ") + check.detail);
+      _showDiskFailed(check.file);
+      return;
+    }
     printLine(QStringLiteral("Data file damaged: ") + check.detail);
     _showDamaged(check.file, Backup::latest(), Backup::folder());
   });
@@ -125,6 +133,56 @@ void CalvoraApp::_showSignInNotKept() {
   connect(&Lang::instance(), &Lang::changed, ok, label);
   connect(ok, &QPushButton::clicked, this, &CalvoraApp::_dropSignInNotice);
   static_cast<QVBoxLayout*>(layout())->insertWidget(_damagedNotice ? 1 : 0, _signInNotice);
+}
+
+void CalvoraApp::_showDiskFailed(const QString& file) {
+  if (_diskFailedNotice) return;
+  const auto text = [file] {
+    return ::tr("The disk failed while Calvora was saving to its data file {file}, so the last change may or may not "
+                "have been kept. To keep your records safe, Calvora saves nothing more now. Close Calvora and open "
+                "it again; it then checks the whole file. If this happens again, get help: the disk may be failing.",
+                {{QStringLiteral("file"), file}});
+  };
+  _diskFailedNotice =
+      new NoticeBox(text(), Tone::bad, QStringLiteral("The disk failed"), QString(), nullptr, QMargins(12, 8, 12, 8));
+  _diskFailedNotice->setObjectName(QStringLiteral("diskFailedNotice"));
+  _diskFailedNotice->setTranslated(false);  // text() is in the language shown
+  static_cast<QVBoxLayout*>(layout())->insertWidget(0, _diskFailedNotice);
+  // Up the moment the failure is met, as the damage notice is.
+  _diskFailedNotice->setVisible(isVisible());
+  connect(&Lang::instance(), &Lang::changed, _diskFailedNotice, [this, text] { _diskFailedNotice->setText(text()); });
+}
+
+void CalvoraApp::_showUnsureSwitch() {
+  const QString text = Session::instance().unsureSwitchText();
+  if (text.isEmpty()) {
+    if (!_unsureSwitchNotice) return;
+    _unsureSwitchNotice->hide();
+    _unsureSwitchNotice->deleteLater();
+    _unsureSwitchNotice = nullptr;
+    return;
+  }
+  if (_unsureSwitchNotice) {
+    _unsureSwitchNotice->setText(text);
+    return;
+  }
+  auto* ok = new QPushButton();
+  ok->setObjectName(QStringLiteral("unsureSwitchOk"));
+  ok->setProperty("kind", QStringLiteral("text"));
+  _unsureSwitchNotice = new NoticeBox(text, Tone::warn, QStringLiteral("The disk failed during the last change of shop"),
+                                      QString(), ok, QMargins(12, 8, 12, 8));
+  _unsureSwitchNotice->setObjectName(QStringLiteral("unsureSwitchNotice"));
+  _unsureSwitchNotice->setTranslated(false);  // the session's text is in the language shown
+  _unsureSwitchNotice->setActionBeside(true);
+  const auto label = [ok] { ok->setText(::tr(QStringLiteral("OK"))); };
+  label();
+  connect(&Lang::instance(), &Lang::changed, ok, label);
+  // The text carries the shops' names, so the notice cannot translate it itself.
+  connect(&Lang::instance(), &Lang::changed, _unsureSwitchNotice,
+          [this] { _unsureSwitchNotice->setText(Session::instance().unsureSwitchText()); });
+  connect(ok, &QPushButton::clicked, this, [] { Session::instance().dropUnsureSwitch(); });
+  static_cast<QVBoxLayout*>(layout())->insertWidget(0, _unsureSwitchNotice);
+  _unsureSwitchNotice->setVisible(isVisible());
 }
 
 void CalvoraApp::_dropSignInNotice() {

@@ -21,6 +21,11 @@ public:
   NoticeBox* damagedNotice() const { return _damagedNotice; }
   // The notice that this device could not keep the sign-in; none while not shown.
   NoticeBox* signInNotice() const { return _signInNotice; }
+  // The notice that a write met a disk that failed, so nothing more is saved; none before.
+  NoticeBox* diskFailedNotice() const { return _diskFailedNotice; }
+  // The notice of which shop the device holds after a switch that met a disk that failed; none
+  // while there is nothing to tell.
+  NoticeBox* unsureSwitchNotice() const { return _unsureSwitchNotice; }
   // Shows the damaged-file notice for file, with the latest backup file (empty: none found) and
   // the folder backups go to.
   void _showDamaged(const QString& file, const QString& backup, const QString& backupFolder);
@@ -31,7 +36,12 @@ private:
   QString _damagedText() const;
   NoticeBox* _damagedNotice = nullptr;
   NoticeBox* _signInNotice = nullptr;
+  NoticeBox* _diskFailedNotice = nullptr;
+  NoticeBox* _unsureSwitchNotice = nullptr;
   void _showSignInNotKept();
+  void _showDiskFailed(const QString& file);
+  // Shows, updates or takes down the unsure switch's notice as the session has it.
+  void _showUnsureSwitch();
   void _dropSignInNotice();
   QString _damagedFile, _latestBackup, _backupFolder;
   bool _checkAsked = false;
