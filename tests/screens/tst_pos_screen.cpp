@@ -825,25 +825,26 @@ private slots:
     Lang::instance().set(S("en")).waitForFinished();
   }
 
-  // Enter on the question that guards the bill presses the button shown as its answer, whose ring
-  // says it has the keyboard; Tab takes ring and Enter to Cancel.
+  // Clearing a bill cannot be undone: its question opens with Cancel as the default, whose ring
+  // says it has the keyboard, so Enter keeps the bill; Tab takes ring and Enter to the red button.
   void enterOnAQuestionPressesTheButtonShownAsItsAnswer() {
     open();
     pos->add(pos->products().at(2).toMap());
     QVERIFY(app->click(S("clearBill")));
     ConfirmDialog* ask = nullptr;
     QTRY_VERIFY((ask = app->dialog<ConfirmDialog>()));
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ask->confirmButton()));
-    QVERIFY(ask->confirmButton()->isDefault());
-    QTRY_VERIFY(FocusRing::shown() && FocusRing::shown()->target() == ask->confirmButton());
-    app->key(Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ask->cancelButton()));
+    QVERIFY(ask->cancelButton()->isDefault());
+    QVERIFY(!ask->confirmButton()->isDefault());
     QTRY_VERIFY(FocusRing::shown() && FocusRing::shown()->target() == ask->cancelButton());
     app->key(Qt::Key_Return);
     QTRY_VERIFY(!app->dialog<ConfirmDialog>());
     QCOMPARE(bill()->lines().size(), 1);
     QVERIFY(app->click(S("clearBill")));
     QTRY_VERIFY((ask = app->dialog<ConfirmDialog>()));
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ask->confirmButton()));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ask->cancelButton()));
+    app->key(Qt::Key_Tab);
+    QTRY_VERIFY(FocusRing::shown() && FocusRing::shown()->target() == ask->confirmButton());
     app->key(Qt::Key_Return);
     QTRY_VERIFY(!app->dialog<ConfirmDialog>());
     QVERIFY(bill()->isEmpty());

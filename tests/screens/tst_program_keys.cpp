@@ -1,16 +1,32 @@
 #include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <functional>
 #include <memory>
 
 #include "data/app_db.h"
 #include "data/db.h"
 #include "data/repo/quotations.h"
+#include "screens/account/login_screen.h"
+#include "screens/root/calvora_app.h"
+#include "screens/root/root_gate.h"
+#include "screens/shared/pay_sheet.h"
+#include "screens/shared/payment_sheet.h"
+#include "screens/shared/record_sheet.h"
+#include "screens/shell/desktop_header.h"
+#include "screens/shell/user_menu.h"
+#include "services/session.h"
+#include "widgets/forms/field_box.h"
+#include "widgets/forms/field_error.h"
+#include "widgets/forms/password_field.h"
 #include "screens/purchases/purchase_form_screen.h"
 #include "screens/purchases/purchase_row.h"
 #include "screens/selling/bill_payment_card.h"
@@ -425,6 +441,106 @@ private slots:
       runQueued();
       QCOMPARE(p->pageOverShell() == form, !confirm);
     }
+  }
+
+  // Enter on a question about what cannot be undone answers Cancel, its default, whether it was
+  // meant or came from a scanner: each such question in the program's window is opened, Enter is
+  // pressed, and the record is still there.
+  void enterKeepsWhatCannotBeUndone_data() {
+    QTest::addColumn<QString>("question");
+    for (const char* q : {"Delete S-...", "Delete P-...", "Close bill", "Clear the bill", "Sign out", "Discard changes",
+                          "Save anyway", "Delete a customer", "Continue on a shop wipe"})
+      QTest::newRow(q) << S(q);
+  }
+  void enterKeepsWhatCannotBeUndone() {
+    QFETCH(QString, question);
+    Seed::batch(medicineUid, 100, Seed::day(300));
+    const QString customerUid = Seed::customer(S("Bilal Ahmed"), S("0300-1234567"));
+    const QString supplierUid = Seed::supplier(S("Karachi Traders"));
+    saleUid = Seed::sale({}, Seed::day(0) + S(" 10:00:00"), 100, 100);
+    purchaseUid = Seed::purchase({}, Seed::day(0) + S(" 09:00:00"), 0, {{medicineUid, 1, 2.5}});
+    PosScreen* pos = nullptr;
+    QWidget* form = nullptr;
+    // What the question guards, as a figure that Enter must leave as it is.
+    std::function<qint64()> kept;
+    if (question == QLatin1String("Delete S-...")) {
+      open(1366);
+      openPage(PageId::sale);
+      QVERIFY2(p->click(S("deleteSaleButton")), qPrintable(p->lastMiss()));
+      kept = [] { return Seed::count("SELECT COUNT(*) FROM sales"); };
+    } else if (question == QLatin1String("Delete P-...")) {
+      open(1366);
+      openPage(PageId::purchase);
+      QVERIFY2(p->click(S("deletePurchaseButton")), qPrintable(p->lastMiss()));
+      kept = [] { return Seed::count("SELECT COUNT(*) FROM purchases"); };
+    } else if (question == QLatin1String("Close bill") || question == QLatin1String("Clear the bill")) {
+      QVERIFY((pos = openCounter()));
+      pos->add(pos->products().at(0).toMap());
+      runQueued();
+      if (question == QLatin1String("Close bill")) press(Qt::Key_W, Qt::ControlModifier);
+      else QVERIFY2(p->click(S("clearBill")), qPrintable(p->lastMiss()));
+      kept = [pos] { return qint64(pos->bill() ? pos->bill()->lines().size() : 0); };
+    } else if (question == QLatin1String("Sign out")) {
+      open(1366);
+      UserMenuButton* button = p->shell()->header()->userMenu();
+      QTest::mouseClick(button, Qt::LeftButton);
+      QTRY_VERIFY(button->menu());
+      button->menu()->findChild<QAction*>(S("signout"))->trigger();
+      kept = [this] { return qint64(p->shell() && p->shell()->isVisible()); };
+    } else if (question == QLatin1String("Discard changes")) {
+      open(1366);
+      openPage(PageId::newMedicine);
+      form = p->pageOverShell();
+      auto* name = form->findChild<QLineEdit*>(S("name"));
+      name->setFocus();
+      QTest::keyClicks(name, S("Calpol"));
+      press(Qt::Key_Escape);
+      kept = [this, form] { return qint64(p->pageOverShell() == form); };
+    } else if (question == QLatin1String("Save anyway")) {
+      open(1366);
+      // The cash in hand holds nothing: paying a supplier from it asks first.
+      (void)paySupplierSheet(p->shell(), Row{{"uid", supplierUid}, {"name", S("Karachi Traders")}, {"balance", 0}});
+      QLineEdit* amount = nullptr;
+      QTRY_VERIFY((amount = qobject_cast<QLineEdit*>(p->find(S("payAmount")))));
+      QTest::keyClicks(amount, S("500"));
+      // The accounts and their balances are in, and cash in hand is the one chosen.
+      QTRY_VERIFY_WITH_TIMEOUT(p->button(S("payAccount_1002")), 10000);
+      runQueued();
+      QVERIFY2(p->click(S("savePayment")), qPrintable(p->lastMiss()));
+      kept = [] { return 1 - Seed::count("SELECT COUNT(*) FROM supplier_payments"); };
+    } else if (question == QLatin1String("Delete a customer")) {
+      open(1366);
+      (void)editRecordSheet(p->shell(), S("/customers"), customerFields(), S("Edit customer"),
+                            Row{{"uid", customerUid}, {"name", S("Bilal Ahmed")}, {"phone", S("0300-1234567")}},
+                            S("This cannot be undone."));
+      QTRY_VERIFY(p->button(S("deleteRecord")));
+      QVERIFY2(p->click(S("deleteRecord")), qPrintable(p->lastMiss()));
+      kept = [] { return Seed::count("SELECT COUNT(*) FROM customers WHERE active = 1"); };
+    } else {
+      // Another shop signing in on this device would empty it of this shop's records.
+      open(1366);
+      QVERIFY(finish(Session::instance().signOut()));
+      QTRY_VERIFY_WITH_TIMEOUT(p->app()->gate()->screen() == RootGate::Screen::login, 10000);
+      auto* login = qobject_cast<LoginScreen*>(p->app()->gate()->current());
+      QVERIFY(login);
+      p->service().addOwner(S("noor@shop.pk"), AppWindow::kPassword, S("Noor"), S("Noor Medicos"), S("online"));
+      QTest::keyClicks(login->emailEdit(), S("noor@shop.pk"));
+      QTest::keyClicks(login->passwordField()->edit(), AppWindow::kPassword);
+      QTest::keyClick(login->passwordField()->edit(), Qt::Key_Return);
+      kept = [] { return Seed::count("SELECT COUNT(*) FROM customers"); };
+    }
+    ConfirmDialog* ask = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((ask = openConfirm()), 15000);
+    const qint64 before = kept();
+    QVERIFY(before > 0);
+    // The question opens with the keys on Cancel, drawn as its default.
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ask->cancelButton()));
+    QVERIFY(ask->cancelButton()->isDefault());
+    press(Qt::Key_Return);
+    QTRY_VERIFY(!openConfirm());
+    runQueued();
+    QCOMPARE(kept(), before);
+    if (question == QLatin1String("Continue on a shop wipe")) QVERIFY(!p->shell());
   }
 
   // Enter on a focused button presses it, as Space does, whatever its kind and wherever it

@@ -1082,7 +1082,7 @@ void PosScreen::confirmClear() {
   CartModel* b = bill();
   if (!b || b->isEmpty()) return;
   QPointer<CartModel> target(b);
-  confirmDialog(this, S("Clear the bill?"), ::tr("Remove all items from {bill}?", {{"bill", b->label()}}), S("Clear"), true)
+  confirmDialog(this, S("Clear the bill?"), ::tr("Remove all items from {bill}?", {{"bill", b->label()}}), S("Clear"), ConfirmKind::danger)
       .then(this, [target](bool yes) {
         if (yes && target) target->clearItems();
       });
@@ -1104,7 +1104,7 @@ void PosScreen::closeBill(CartModel* b) {
   const int n = int(b->lines().size());
   confirmDialog(this, ::tr("Close {bill}?", {{"bill", b->label()}}),
                 n == 1 ? ::tr("1 item on this bill will be removed.")
-                       : ::tr("{n} items on this bill will be removed.", {{"n", n}}), S("Close bill"), true)
+                       : ::tr("{n} items on this bill will be removed.", {{"n", n}}), S("Close bill"), ConfirmKind::danger)
       .then(this, [this, close](bool yes) {
         if (yes && shown()) close();
       });

@@ -251,7 +251,7 @@ void StaffSheet::_remove_() {
   const QString id = QString::number(asInt(_u.value(S("id"))));
   confirmDialog(this, S("Remove ") + asStr(_u.value(S("name"))) + S("?"),
                 S("This person can no longer sign in, and is signed out on every device. Their past sales stay."),
-                S("Remove"), true)
+                S("Remove"), ConfirmKind::danger)
       .then(this, [self, id](bool yes) {
         if (!yes || !self) return;
         self->_busy = true;
