@@ -971,9 +971,13 @@ private slots:
 
   // Tab walks the wide counter's own fields in the order they show: from the search to the
   // customer, the bill's lines, the discount and its kind, the pay modes, the accounts, the note
-  // and Save, never out into the menu or the headers; Shift+Tab walks the same way back.
+  // and Save, never out into the menu or the headers; Shift+Tab walks the same way back. A row of
+  // chips is one stop; a line's "(change batch)" is one too.
   void tabWalksTheCountersFieldsInTheOrderShown() {
-    open(QSize(1366, 768));
+    start(QSize(1366, 768));
+    Seed::batch(panadol, 50, Seed::day(400), 5.5, 3, "A13");
+    DataBus::instance().bump();
+    counter();
     pos->add(medicine(syrup));
     pos->add(medicine(panadol));
     auto* payment = pos->findChild<BillPaymentCard*>();
@@ -1023,18 +1027,26 @@ private slots:
       QVERIFY2(parts[i].second > 0, qPrintable(S(parts[i].first) + S(" missing from ") + names.join(',')));
       if (i > 0) QVERIFY2(parts[i - 1].second < parts[i].second, parts[i].first);
     }
-    // Within a line, its controls as they read: its level buttons, then less, the count, more and
-    // the price.
+    // Within a line, its controls as they read: "(change batch)" of a medicine in two batches, its
+    // level buttons as one stop at the level it is sold in, then less, the count, more and the price.
     QStringList panadolLine;
     for (QWidget* w : walked)
       if (inside("deskBillLine")(w)) panadolLine << w->objectName();
-    QVERIFY2(panadolLine.join(',').contains(S("seg_10,seg_1,less,count,more,priceBox")), qPrintable(panadolLine.join(',')));
+    QVERIFY2(panadolLine.join(',').contains(S("seg_10,less,count,more,priceBox")), qPrintable(panadolLine.join(',')));
+    QCOMPARE(panadolLine.filter(QRegularExpression(S("^seg_"))).size(), 1);
+    QVERIFY2(panadolLine.contains(S("lineInfo")), qPrintable(panadolLine.join(',')));
     // And back.
     for (int i = int(walked.size()) - 2; i >= 0; --i) {
       QTest::keyClick(focused(), Qt::Key_Tab, Qt::ShiftModifier);
       QCOMPARE(nameOf(focused()), nameOf(walked[i]));
       QCOMPARE(focused(), walked[i]);
     }
+    // Enter on "(change batch)" opens the batches to choose from.
+    for (QWidget* w : walked)
+      if (w->objectName() == QLatin1String("lineInfo")) w->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(nameOf(focused()), S("lineInfo"));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QTRY_VERIFY2(app->find(S("batchSheet")), qPrintable(app->lastMiss()));
   }
 
   // The arrow keys walk a row of chips, and Space chooses: the money goes into the bank with the

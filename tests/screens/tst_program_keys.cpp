@@ -543,6 +543,94 @@ private slots:
     if (question == QLatin1String("Continue on a shop wipe")) QVERIFY(!p->shell());
   }
 
+  // Every sheet that takes money takes it with the keys alone, into the bank: Tab from the amount
+  // comes to the account chips (one stop, at the chosen account), the arrows walk them, Space
+  // chooses, Tab goes on to the note and Shift+Tab comes back to the chips, Enter on Save saves.
+  void aPaymentSheetByTheKeysAlone_data() {
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("a customer's payment") << "customer" << "SELECT COUNT(*) FROM payments WHERE account_code = '1002'";
+    QTest::newRow("a supplier's payment")
+        << "supplier" << "SELECT COUNT(*) FROM supplier_payments WHERE account_code = '1002'";
+    QTest::newRow("receive payment") << "receive" << "SELECT COUNT(*) FROM payments WHERE account_code = '1002'";
+    QTest::newRow("a quotation made a sale")
+        << "convert" << "SELECT COUNT(*) FROM payments WHERE account_code = '1002' AND method = 'bank'";
+  }
+  void aPaymentSheetByTheKeysAlone() {
+    QFETCH(QString, sheet);
+    QFETCH(QString, stored);
+    Seed::batch(medicineUid, 100, Seed::day(300));
+    const QString customerUid = Seed::customer(S("Bilal Ahmed"), S("0300-1234567"), 200);
+    const QString supplierUid = Seed::supplier(S("Karachi Traders"), {}, 200);
+    const Row customer{{"uid", customerUid}, {"name", S("Bilal Ahmed")}, {"balance", 200}};
+    const QString quote = AppDb::call([&] {
+      return asStr(Repo::createQuotation(Row{{"lines", QVariantList{Seed::line(medicineUid, 2)}}, {"customer_uid", customerUid}},
+                                         SaleRights::all())
+                       .value(S("uid")));
+    });
+    open(1366);
+    QString amount = S("payAmount"), note = S("payNote"), save = S("savePayment");
+    if (sheet == QLatin1String("customer")) {
+      (void)receivePaymentSheet(p->shell(), customer);
+    } else if (sheet == QLatin1String("supplier")) {
+      (void)paySupplierSheet(p->shell(), Row{{"uid", supplierUid}, {"name", S("Karachi Traders")}, {"balance", 200}});
+    } else if (sheet == QLatin1String("receive")) {
+      (void)receivePayment(p->shell(), customer);
+      amount = S("paymentAmount");
+      note = S("paymentNote");
+    } else {
+      Pages::open(p->shell(), PageId::quotation, PageArgs::record(quote));
+      QVERIFY2(p->click(S("convertButton")), qPrintable(p->lastMiss()));
+      amount = S("amountField");
+      note.clear();
+      save = S("convertSave");
+    }
+    const auto focusName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    const auto tab = [&](bool back = false) {
+      press(back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+      return focusName();
+    };
+    // The accounts come in after the sheet opens.
+    QTRY_VERIFY_WITH_TIMEOUT(p->button(S("payAccount_1002")), 10000);
+    runQueued();
+    if (sheet == QLatin1String("convert")) {
+      // The pay modes are one stop, at "Paid in full"; Part paid takes the amount.
+      for (int i = 0; i < 10 && focusName() != QLatin1String("mode_full"); ++i) tab();
+      QCOMPARE(focusName(), S("mode_full"));
+      press(Qt::Key_Right);
+      QCOMPARE(focusName(), S("mode_partial"));
+      press(Qt::Key_Space);
+    }
+    QLineEdit* typed = nullptr;
+    QTRY_VERIFY((typed = qobject_cast<QLineEdit*>(QApplication::focusWidget())) &&
+                (typed->objectName() == amount || typed->parentWidget()->objectName() == amount));
+    typed->selectAll();
+    p->type(S("50"));
+    QCOMPARE(tab(), S("payAccount_1001"));
+    press(Qt::Key_Right);
+    QCOMPARE(focusName(), S("payAccount_1002"));
+    press(Qt::Key_Space);
+    if (!note.isEmpty()) {
+      QCOMPARE(tab(), note);
+      // Back from the note to the account chosen, and on again.
+      QCOMPARE(tab(true), S("payAccount_1002"));
+      QCOMPARE(tab(), note);
+      p->type(S("by card"));
+    }
+    for (int i = 0; i < 3 && focusName() != save; ++i) tab();
+    QCOMPARE(focusName(), save);
+    press(Qt::Key_Return);
+    // The bank may hold too little for the supplier: "Save anyway" takes Tab, then Enter.
+    QTRY_VERIFY_WITH_TIMEOUT(openConfirm() || Seed::count(stored) == 1, 15000);
+    if (openConfirm()) {
+      QCOMPARE(sheet, S("supplier"));
+      press(Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(openConfirm()->confirmButton()));
+      press(Qt::Key_Return);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(Seed::count(stored), 1, 15000);
+  }
+
   // Enter on a focused button presses it, as Space does, whatever its kind and wherever it
   // stands: the links and the outlined button of the sign-in page, and on the counter a desktop
   // button, a flat text button, a choice chip and a tool button.
@@ -695,7 +783,10 @@ private slots:
     QTest::keyClicks(p->focus(), S("5"));
     auto* payment = pos->findChild<BillPaymentCard*>();
     QVERIFY(payment);
-    QVERIFY(tabToWidget(payment->modeButton(S("partial"))));
+    // The pay modes are one stop, at "Paid in full"; the arrow takes "Partial".
+    QVERIFY(tabToWidget(payment->modeButton(S("full"))));
+    QTest::keyClick(p->focus(), Qt::Key_Right);
+    QCOMPARE(p->focus(), static_cast<QWidget*>(payment->modeButton(S("partial"))));
     QTest::keyClick(p->focus(), Qt::Key_Space);
     QCOMPARE(pos->bill()->pay(), S("partial"));
     QVERIFY(tabTo(S("paidField")));
