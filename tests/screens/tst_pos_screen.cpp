@@ -367,8 +367,10 @@ private slots:
     signInAgain({S("sales.add"), S("quotations.add"), S("sale.udhaar")});
     bill()->setQuote(false);
     pos->add(pos->products().at(1).toMap());
-    bill()->setPayMode("partial");
-    bill()->setPaidText("");
+    // Udhaar for a customer with no phone number: the sale's write refuses it.
+    const QString sana = Seed::customer(S("Sana"), QString());
+    bill()->setCustomer(sana, S("Sana"), QString(), 0);
+    bill()->setPayMode("udhaar");
     pos->save(bill());
     auto* err = pos->findChild<QWidget*>("billError");
     QTRY_VERIFY((err = pos->findChild<QWidget*>("billError")) && err->isVisible());

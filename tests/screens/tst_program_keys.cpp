@@ -631,6 +631,76 @@ private slots:
     QTRY_COMPARE_WITH_TIMEOUT(Seed::count(stored), 1, 15000);
   }
 
+  // A refused save says why under the field at fault, brings it into view with its words and gives
+  // it the keys; the words go once their cause is mended.
+  void aRefusedSaveFocusesItsField_data() {
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<int>("width");
+    QTest::newRow("checkout at 420, udhaar for a walk-in") << "udhaar" << 420;
+    QTest::newRow("counter, udhaar for a walk-in") << "udhaar" << 1366;
+    QTest::newRow("settings, a blank name and phone") << "settings" << 1366;
+    QTest::newRow("settings at 420, a blank name and phone") << "settings" << 420;
+  }
+  void aRefusedSaveFocusesItsField() {
+    QFETCH(QString, form);
+    QFETCH(int, width);
+    Seed::batch(medicineUid, 100, Seed::day(300));
+    const auto fieldBoxOf = [](QWidget* w) {
+      FieldBox* box = nullptr;
+      for (; w && !box; w = w->parentWidget()) box = qobject_cast<FieldBox*>(w);
+      return box;
+    };
+    if (form == QLatin1String("settings")) {
+      p->start(QSize(width, 600));
+      QVERIFY2(p->signIn(), qPrintable(p->lastMiss()));
+      Pages::open(p->shell(), PageId::settings);
+      runQueued();
+      QLineEdit *name = nullptr, *phone = nullptr;
+      QTRY_VERIFY((name = qobject_cast<QLineEdit*>(p->find(S("shopNameField")))) &&
+                  (phone = qobject_cast<QLineEdit*>(p->find(S("shopPhoneField")))));
+      name->clear();
+      phone->clear();
+      // Save stands at the form's end: the page is scrolled down to it, away from the name.
+      QAbstractButton* save = p->button(S("saveShopButton"));
+      QVERIFY(save);
+      for (QWidget* w = save->parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w)) area->ensureWidgetVisible(save);
+      QTest::mouseClick(save, Qt::LeftButton);
+      QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(name));
+      QVERIFY(!fieldBoxOf(name)->error().isEmpty());
+      QVERIFY(!fieldBoxOf(phone)->error().isEmpty());
+      QTRY_VERIFY2(wholeInSight(fieldBoxOf(name)), "the name and its words are out of sight");
+      QTest::keyClicks(name, S("Shifa Pharmacy"));
+      QCOMPARE(fieldBoxOf(name)->error(), QString());
+      QVERIFY(!fieldBoxOf(phone)->error().isEmpty());
+      QTest::keyClicks(phone, S("0300 1234567"));
+      QCOMPARE(fieldBoxOf(phone)->error(), QString());
+      return;
+    }
+    PosScreen* pos = openCounter(width);
+    QVERIFY(pos);
+    pos->add(pos->products().at(0).toMap());
+    pos->bill()->setPayMode(S("udhaar"));
+    runQueued();
+    // Ctrl+Enter opens the checkout at 420, where a second one saves.
+    press(Qt::Key_Return, Qt::ControlModifier);
+    QWidget* page = width < 900 ? nullptr : static_cast<QWidget*>(pos);
+    if (!page) QTRY_VERIFY((page = p->find(S("checkoutScreen"))));
+    runQueued();
+    if (width < 900) press(Qt::Key_Return, Qt::ControlModifier);
+    runQueued();
+    QCOMPARE(Seed::count("SELECT COUNT(*) FROM sales"), 0);
+    FieldError* words = nullptr;
+    for (FieldError* w : page->findChildren<FieldError*>(S("customerWords")))
+      if (w->isVisible()) words = w;
+    QVERIFY2(words, "no words at the customer");
+    QCOMPARE(words->message(), S("Udhaar needs a saved customer. Choose or add one."));
+    QTRY_COMPARE(QApplication::focusWidget(), words->buddy());
+    QTRY_VERIFY2(wholeInSight(words) && wholeInSight(words->buddy()), "the customer and the words are out of sight");
+    pos->bill()->setCustomer(Seed::customer(S("Bilal Ahmed"), S("0300-1234567")), S("Bilal Ahmed"), S("0300-1234567"), 0);
+    QTRY_VERIFY(!words->isVisible());
+  }
+
   // Enter on a focused button presses it, as Space does, whatever its kind and wherever it
   // stands: the links and the outlined button of the sign-in page, and on the counter a desktop
   // button, a flat text button, a choice chip and a tool button.
