@@ -701,6 +701,31 @@ private slots:
     QTRY_VERIFY(!words->isVisible());
   }
 
+  // A key that opens a page of the menu hands the keys to that page, not to the menu it came from:
+  // Tab then walks the page.
+  void aMenuKeyGivesThePageTheKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("F9") << int(Qt::Key_F9) << "Overview";
+    QTest::newRow("F5") << int(Qt::Key_F5) << "Medicines";
+    QTest::newRow("F10") << int(Qt::Key_F10) << "Purchases";
+  }
+  void aMenuKeyGivesThePageTheKeys() {
+    QFETCH(int, key);
+    QFETCH(QString, title);
+    open(1366);
+    // The keys are in the side menu, as after a click on one of its entries.
+    DrawerTile* tile = p->shell()->sideMenu()->tile(S("Customers"));
+    QVERIFY(tile);
+    tile->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(tile->hasFocus());
+    press(Qt::Key(key));
+    QWidget* page = nullptr;
+    QTRY_VERIFY((page = p->pageOverShell()) && titleOf(page) == title);
+    QTRY_VERIFY2(QApplication::focusWidget() && (QApplication::focusWidget() == page || page->isAncestorOf(QApplication::focusWidget())),
+                 qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : S("nothing")));
+  }
+
   // Enter on a focused button presses it, as Space does, whatever its kind and wherever it
   // stands: the links and the outlined button of the sign-in page, and on the counter a desktop
   // button, a flat text button, a choice chip and a tool button.
