@@ -396,7 +396,8 @@ private slots:
   }
 
   // The shortcuts sheet stands inside the window at either size: its list scrolls inside it where
-  // the window is low, its column narrows where it is narrow, and its Close is in sight.
+  // the window is low, its column narrows where it is narrow, and its Close is in sight. It tells
+  // what Ctrl+Enter does at that size.
   void theShortcutsSheetFitsTheWindow_data() {
     QTest::addColumn<QSize>("size");
     QTest::newRow("wide") << QSize(1366, 820);
@@ -417,6 +418,13 @@ private slots:
     if (size.height() < 700) QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
     const QStringList faults = lookFaults(d);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    // Ctrl+Enter is told as it works at this width: it saves beside the bill on a wide window and
+    // opens the checkout on a narrow one.
+    QStringList told;
+    for (QLabel* l : d->findChildren<QLabel*>(S("shortcutDescription"))) told << l->text();
+    const bool narrow = size.width() < 900;
+    QCOMPARE(told.contains(S("Open the checkout, where it saves the bill")), narrow);
+    QCOMPARE(told.contains(S("Save the bill")), !narrow);
   }
 
   // Enter presses the focused button of a question: on Cancel it keeps the page, on the confirm
