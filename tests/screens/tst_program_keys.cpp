@@ -512,7 +512,8 @@ private slots:
       QTRY_VERIFY((amount = qobject_cast<QLineEdit*>(p->find(S("payAmount")))));
       QTest::keyClicks(amount, S("500"));
       // The accounts and their balances are in, and cash in hand is the one chosen.
-      QTRY_VERIFY_WITH_TIMEOUT(p->button(S("payAccount_1002")), 10000);
+      QTRY_VERIFY_WITH_TIMEOUT(p->button(S("payAccount_1001")) && p->button(S("payAccount_1001"))->text().contains(S("Rs")),
+                               10000);
       runQueued();
       QVERIFY2(p->click(S("savePayment")), qPrintable(p->lastMiss()));
       kept = [] { return 1 - Seed::count("SELECT COUNT(*) FROM supplier_payments"); };
@@ -598,8 +599,9 @@ private slots:
       press(back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
       return focusName();
     };
-    // The accounts come in after the sheet opens.
-    QTRY_VERIFY_WITH_TIMEOUT(p->button(S("payAccount_1002")), 10000);
+    // The accounts and their balances come in after the sheet opens.
+    QTRY_VERIFY_WITH_TIMEOUT(p->button(S("payAccount_1002")) && p->button(S("payAccount_1002"))->text().contains(S("Rs")),
+                             10000);
     runQueued();
     if (sheet == QLatin1String("convert")) {
       // The pay modes are one stop, at "Paid in full"; Part paid takes the amount.
