@@ -89,14 +89,14 @@ QVariant billPaid(const CartModel& bill) {
     // "nan" and "inf" are no amount of money: parseNumber refuses them with every other word.
     double typed = 0;
     if (!parseNumber(bill.paid().trimmed(), &typed) || typed < 0)
-      throw BillProblem(QStringLiteral("Enter the amount paid."));
+      throw BillProblem(QStringLiteral("Enter the amount paid."), BillProblem::Part::paid);
     if (typed < total && !Money::sameAmount(typed, total)) paid = typed;
   }
   if (paid.isValid()) {
     if (!can("sale.udhaar"))
       throw BillProblem(QStringLiteral("The full amount must be paid. You cannot sell on udhaar."));
     if (bill.customerUid().isEmpty())
-      throw BillProblem(QStringLiteral("Udhaar needs a saved customer. Choose or add one."));
+      throw BillProblem(QStringLiteral("Udhaar needs a saved customer. Choose or add one."), BillProblem::Part::customer);
   }
   return paid;
 }

@@ -12,11 +12,15 @@
 class CartModel;
 
 // A fault of the bill itself, found before anything is sent; carries the English message for
-// the user (screens show it through tr).
+// the user (screens show it through tr) and the part of the bill it is about, for a screen to
+// say it there.
 class BillProblem : public QException {
 public:
-  explicit BillProblem(QString message) : _message(std::move(message)), _utf8(_message.toUtf8()) {}
+  enum class Part { bill, paid, customer };
+  explicit BillProblem(QString message, Part part = Part::bill)
+      : _message(std::move(message)), _utf8(_message.toUtf8()), _part(part) {}
   const QString& message() const { return _message; }
+  Part part() const { return _part; }
   void raise() const override { throw *this; }
   BillProblem* clone() const override { return new BillProblem(*this); }
   const char* what() const noexcept override { return _utf8.constData(); }
@@ -24,6 +28,7 @@ public:
 private:
   QString _message;
   QByteArray _utf8;
+  Part _part;
 };
 
 // What a saved bill became.

@@ -66,7 +66,8 @@ class TstAppForms : public QObject {
   Q_OBJECT
 private slots:
   // A part payment refused for its missing amount stays a part payment, and Enter in the amount
-  // before it refuses nothing; the message and Save are in sight.
+  // before it refuses nothing; the words under the amount and Save are in sight, and the amount
+  // has the keys.
   void convertSheetKeepsThePartPayment_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<bool>("byEnter");
@@ -104,14 +105,15 @@ private slots:
     QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
     runQueued();
     QVERIFY(app.sheetContent<ConvertSheet>() == sheet);
-    QCOMPARE(sheet->error(), S("Enter the amount paid"));
+    // The words stand under the amount, which comes into view with them and takes the keys.
+    QCOMPARE(sheet->amountField()->error(), S("Enter the amount paid"));
+    QVERIFY(sheet->error().isEmpty());
     QCOMPARE(sheet->mode(), S("partial"));
     QVERIFY(app.button(S("mode_partial"))->isChecked());
     QVERIFY(!app.button(S("mode_full"))->isChecked());
     QVERIFY(sheet->amountField()->isVisible());
-    auto* error = app.find<ErrorBox>(S("convertError"));
-    QVERIFY(error);
-    QTRY_VERIFY(wholeInSight(error));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(sheet->amountField()->edit()));
+    QTRY_VERIFY(wholeInSight(sheet->amountField()));
     QTRY_VERIFY(wholeInSight(sheet->saveButton()));
     // The amount typed then makes the sale.
     QVERIFY(app.fill(S("amountField"), S("20")));

@@ -165,6 +165,8 @@ private slots:
     QCOMPARE(phone->text(), S("03001234567890123456"));
   }
 
+  // A blank name is refused before anything is sent, in words under the name that go once a name
+  // is typed.
   void aBlankNameIsRefusedBeforeAnythingIsSent() {
     start();
     const qint64 before = count("SELECT COUNT(*) FROM customers");
@@ -172,11 +174,15 @@ private slots:
     NewCustomerDialog* dialog = nullptr;
     QTRY_VERIFY((dialog = shownDialog<NewCustomerDialog>()));
     press(dialog->saveButton());
-    QCOMPARE(dialog->error(), S("Enter a name"));
+    // Said under the name, which takes the keys; the words go once a name is typed.
+    QCOMPARE(dialog->nameBox()->error(), S("Enter a name"));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(dialog->nameEdit()));
     QVERIFY(!dialog->busy());
     runQueued();
     QCOMPARE(count("SELECT COUNT(*) FROM customers"), before);
     QVERIFY(dialog->isVisible());
+    QTest::keyClicks(dialog->nameEdit(), S("Sana"));
+    QCOMPARE(dialog->nameBox()->error(), QString());
     press(dialog->cancelButton());
     QVERIFY(finish(answer));
     QVERIFY(!answer.result().has_value());
@@ -785,6 +791,9 @@ private slots:
 
   // --- the checkout page --------------------------------------------------------------------------------
 
+  // A part payment with no amount is refused before anything is sent: the words stand under the
+  // amount, which comes into view with them and takes the keys, however far down the cashier was;
+  // the words go once an amount is typed.
   void anEmptyPartialAmountIsRefusedBeforeSending() {
     openPos(QSize(420, 600));
     const QString ali = Seed::customer(S("Ali"), S("0300 1234567"));
@@ -794,27 +803,28 @@ private slots:
     // The cashier is at the bottom of the form, by the Save button, when it is refused.
     auto* scroll = page->findChild<QScrollArea*>("checkoutScroll");
     QTRY_VERIFY(scroll->verticalScrollBar()->maximum() > 0);
-    scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
+    auto* pay = card<BillPaymentCard>(page, "pay");
+    FieldBox* box = nullptr;
+    for (QWidget* w = pay->paidField(); w && !box; w = w->parentWidget()) box = qobject_cast<FieldBox*>(w);
+    QVERIFY(box);
     auto inView = [scroll](QWidget* w) {
       const QRect at(w->mapTo(scroll->viewport(), QPoint(0, 0)), w->size());
       return w->isVisible() && scroll->viewport()->rect().contains(at);
     };
     for (int attempt = 0; attempt < 2; ++attempt) {  // a second press shows it again
+      scroll->verticalScrollBar()->setValue(attempt == 0 ? scroll->verticalScrollBar()->maximum() : 0);
+      page->setFocus();
       press(page->saveButton());
-      QTRY_COMPARE(page->error(), S("Enter the amount paid."));
-      QWidget* box = nullptr;
-      QTRY_VERIFY2((box = page->findChild<QWidget*>("checkoutError")) && inView(box),
-                   qPrintable(S("the message shown: \"%1\"").arg(page->error())));
+      QTRY_COMPARE(box->error(), S("Enter the amount paid."));
+      QTRY_VERIFY2(inView(box), "the amount and its words are out of sight");
+      QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(pay->paidField()));
+      QVERIFY(page->error().isEmpty());
       QVERIFY(!page->busy());
-      scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     }
     QCOMPARE(count("SELECT COUNT(*) FROM sales"), 0);
-    // Mending the amount takes the message away.
-    auto* pay = card<BillPaymentCard>(page, "pay");
-    scroll->ensureWidgetVisible(pay->paidField());
+    // Mending the amount takes the words away.
     QTest::keyClicks(pay->paidField(), "50");
-    QCOMPARE(page->error(), QString());
-    QTRY_VERIFY(!page->findChild<QWidget*>("checkoutError") || !page->findChild<QWidget*>("checkoutError")->isVisible());
+    QTRY_COMPARE(box->error(), QString());
   }
 
   void aFailedSaveTriedAgainSendsTheSameSale() {

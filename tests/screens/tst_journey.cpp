@@ -1,7 +1,7 @@
 // A working day at the counter in the program's own window, with the keyboard alone: sign in,
 // sell a bill of three medicines with one line by the strip, save it with Ctrl+Enter, sell
-// another with a discount into the bank with a note, take a customer's payment, add a category,
-// sign out.
+// another with a discount into the bank with a note, take a customer's payment into the bank, add
+// a category, sign out.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
@@ -109,8 +109,14 @@ private slots:
     CartModel* bill = pos->bill();
     QVERIFY(bill);
     QTRY_COMPARE(bill->lines().size(), 3);
-    // The Panadol line goes by the strip: Tab reaches the line's "Strip of 10" level, Space picks it.
-    QVERIFY(tabTo(app, [](QWidget* w) { return named(w, QStringLiteral("seg_10")) && within(w, QStringLiteral("deskBillLine")); }));
+    // The Panadol line goes by the strip: Tab reaches the line's levels, one stop at the tablet it
+    // sells in now; the arrow takes "Strip of 10", Space picks it.
+    QVERIFY(tabTo(app, [](QWidget* w) {
+      return w && w->objectName().startsWith(QStringLiteral("seg_")) && within(w, QStringLiteral("deskBillLine"));
+    }));
+    QCOMPARE(app.focus()->objectName(), QStringLiteral("seg_1"));
+    app.key(Qt::Key_Left);
+    QVERIFY(named(app.focus(), QStringLiteral("seg_10")));
     app.key(Qt::Key_Space);
     QTRY_VERIFY(std::any_of(bill->lines().cbegin(), bill->lines().cend(),
                             [](const auto& l) { return l.lineSize == 10; }));
@@ -163,9 +169,17 @@ private slots:
     app.key(Qt::Key_Space);
     QTRY_VERIFY(within(app.focus(), QStringLiteral("payAmount")));
     app.type(QStringLiteral("300"));
+    // Tab from the amount comes to the money accounts, one stop at cash in hand; the arrow takes
+    // the bank.
+    QVERIFY(app.find(QStringLiteral("payAccount_1002")));
+    app.key(Qt::Key_Tab);
+    QVERIFY2(named(app.focus(), QStringLiteral("payAccount_1001")), qPrintable(app.focus()->objectName()));
+    app.key(Qt::Key_Right);
+    app.key(Qt::Key_Space);
     QVERIFY(tabTo(app, [](QWidget* w) { return named(w, QStringLiteral("savePayment")); }));
     app.key(Qt::Key_Space);
     QTRY_VERIFY_WITH_TIMEOUT(app.toastText().startsWith(QStringLiteral("Payment saved (")), 15000);
+    QCOMPARE(Seed::count("SELECT COUNT(*) FROM payments WHERE amount = 300 AND account_code = '1002'"), 1);
 
     // The side menu's "Categories", its "Add category", the name, then save.
     QVERIFY(tabTo(app, [](QWidget* w) {

@@ -367,8 +367,10 @@ private slots:
     signInAgain({S("sales.add"), S("quotations.add"), S("sale.udhaar")});
     bill()->setQuote(false);
     pos->add(pos->products().at(1).toMap());
-    bill()->setPayMode("partial");
-    bill()->setPaidText("");
+    // Udhaar for a customer with no phone number: the sale's write refuses it.
+    const QString sana = Seed::customer(S("Sana"), QString());
+    bill()->setCustomer(sana, S("Sana"), QString(), 0);
+    bill()->setPayMode("udhaar");
     pos->save(bill());
     auto* err = pos->findChild<QWidget*>("billError");
     QTRY_VERIFY((err = pos->findChild<QWidget*>("billError")) && err->isVisible());
@@ -825,25 +827,26 @@ private slots:
     Lang::instance().set(S("en")).waitForFinished();
   }
 
-  // Enter on the question that guards the bill presses the button shown as its answer, whose ring
-  // says it has the keyboard; Tab takes ring and Enter to Cancel.
+  // Clearing a bill cannot be undone: its question opens with Cancel as the default, whose ring
+  // says it has the keyboard, so Enter keeps the bill; Tab takes ring and Enter to the red button.
   void enterOnAQuestionPressesTheButtonShownAsItsAnswer() {
     open();
     pos->add(pos->products().at(2).toMap());
     QVERIFY(app->click(S("clearBill")));
     ConfirmDialog* ask = nullptr;
     QTRY_VERIFY((ask = app->dialog<ConfirmDialog>()));
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ask->confirmButton()));
-    QVERIFY(ask->confirmButton()->isDefault());
-    QTRY_VERIFY(FocusRing::shown() && FocusRing::shown()->target() == ask->confirmButton());
-    app->key(Qt::Key_Tab);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ask->cancelButton()));
+    QVERIFY(ask->cancelButton()->isDefault());
+    QVERIFY(!ask->confirmButton()->isDefault());
     QTRY_VERIFY(FocusRing::shown() && FocusRing::shown()->target() == ask->cancelButton());
     app->key(Qt::Key_Return);
     QTRY_VERIFY(!app->dialog<ConfirmDialog>());
     QCOMPARE(bill()->lines().size(), 1);
     QVERIFY(app->click(S("clearBill")));
     QTRY_VERIFY((ask = app->dialog<ConfirmDialog>()));
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ask->confirmButton()));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ask->cancelButton()));
+    app->key(Qt::Key_Tab);
+    QTRY_VERIFY(FocusRing::shown() && FocusRing::shown()->target() == ask->confirmButton());
     app->key(Qt::Key_Return);
     QTRY_VERIFY(!app->dialog<ConfirmDialog>());
     QVERIFY(bill()->isEmpty());
@@ -970,9 +973,13 @@ private slots:
 
   // Tab walks the wide counter's own fields in the order they show: from the search to the
   // customer, the bill's lines, the discount and its kind, the pay modes, the accounts, the note
-  // and Save, never out into the menu or the headers; Shift+Tab walks the same way back.
+  // and Save, never out into the menu or the headers; Shift+Tab walks the same way back. A row of
+  // chips is one stop; a line's "(change batch)" is one too.
   void tabWalksTheCountersFieldsInTheOrderShown() {
-    open(QSize(1366, 768));
+    start(QSize(1366, 768));
+    Seed::batch(panadol, 50, Seed::day(400), 5.5, 3, "A13");
+    DataBus::instance().bump();
+    counter();
     pos->add(medicine(syrup));
     pos->add(medicine(panadol));
     auto* payment = pos->findChild<BillPaymentCard*>();
@@ -1022,18 +1029,26 @@ private slots:
       QVERIFY2(parts[i].second > 0, qPrintable(S(parts[i].first) + S(" missing from ") + names.join(',')));
       if (i > 0) QVERIFY2(parts[i - 1].second < parts[i].second, parts[i].first);
     }
-    // Within a line, its controls as they read: its level buttons, then less, the count, more and
-    // the price.
+    // Within a line, its controls as they read: "(change batch)" of a medicine in two batches, its
+    // level buttons as one stop at the level it is sold in, then less, the count, more and the price.
     QStringList panadolLine;
     for (QWidget* w : walked)
       if (inside("deskBillLine")(w)) panadolLine << w->objectName();
-    QVERIFY2(panadolLine.join(',').contains(S("seg_10,seg_1,less,count,more,priceBox")), qPrintable(panadolLine.join(',')));
+    QVERIFY2(panadolLine.join(',').contains(S("seg_10,less,count,more,priceBox")), qPrintable(panadolLine.join(',')));
+    QCOMPARE(panadolLine.filter(QRegularExpression(S("^seg_"))).size(), 1);
+    QVERIFY2(panadolLine.contains(S("lineInfo")), qPrintable(panadolLine.join(',')));
     // And back.
     for (int i = int(walked.size()) - 2; i >= 0; --i) {
       QTest::keyClick(focused(), Qt::Key_Tab, Qt::ShiftModifier);
       QCOMPARE(nameOf(focused()), nameOf(walked[i]));
       QCOMPARE(focused(), walked[i]);
     }
+    // Enter on "(change batch)" opens the batches to choose from.
+    for (QWidget* w : walked)
+      if (w->objectName() == QLatin1String("lineInfo")) w->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(nameOf(focused()), S("lineInfo"));
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QTRY_VERIFY2(app->find(S("batchSheet")), qPrintable(app->lastMiss()));
   }
 
   // The arrow keys walk a row of chips, and Space chooses: the money goes into the bank with the

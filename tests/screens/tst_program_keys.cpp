@@ -1,16 +1,32 @@
 #include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
+#include <functional>
 #include <memory>
 
 #include "data/app_db.h"
 #include "data/db.h"
 #include "data/repo/quotations.h"
+#include "screens/account/login_screen.h"
+#include "screens/root/calvora_app.h"
+#include "screens/root/root_gate.h"
+#include "screens/shared/pay_sheet.h"
+#include "screens/shared/payment_sheet.h"
+#include "screens/shared/record_sheet.h"
+#include "screens/shell/desktop_header.h"
+#include "screens/shell/user_menu.h"
+#include "services/session.h"
+#include "widgets/forms/field_box.h"
+#include "widgets/forms/field_error.h"
+#include "widgets/forms/password_field.h"
 #include "screens/purchases/purchase_form_screen.h"
 #include "screens/purchases/purchase_row.h"
 #include "screens/selling/bill_payment_card.h"
@@ -380,7 +396,8 @@ private slots:
   }
 
   // The shortcuts sheet stands inside the window at either size: its list scrolls inside it where
-  // the window is low, its column narrows where it is narrow, and its Close is in sight.
+  // the window is low, its column narrows where it is narrow, and its Close is in sight. It tells
+  // what Ctrl+Enter does at that size.
   void theShortcutsSheetFitsTheWindow_data() {
     QTest::addColumn<QSize>("size");
     QTest::newRow("wide") << QSize(1366, 820);
@@ -401,6 +418,13 @@ private slots:
     if (size.height() < 700) QVERIFY(scroll->verticalScrollBar()->maximum() > 0);
     const QStringList faults = lookFaults(d);
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
+    // Ctrl+Enter is told as it works at this width: it saves beside the bill on a wide window and
+    // opens the checkout on a narrow one.
+    QStringList told;
+    for (QLabel* l : d->findChildren<QLabel*>(S("shortcutDescription"))) told << l->text();
+    const bool narrow = size.width() < 900;
+    QCOMPARE(told.contains(S("Open the checkout, where it saves the bill")), narrow);
+    QCOMPARE(told.contains(S("Save the bill")), !narrow);
   }
 
   // Enter presses the focused button of a question: on Cancel it keeps the page, on the confirm
@@ -425,6 +449,291 @@ private slots:
       runQueued();
       QCOMPARE(p->pageOverShell() == form, !confirm);
     }
+  }
+
+  // Enter on a question about what cannot be undone answers Cancel, its default, whether it was
+  // meant or came from a scanner: each such question in the program's window is opened, Enter is
+  // pressed, and the record is still there.
+  void enterKeepsWhatCannotBeUndone_data() {
+    QTest::addColumn<QString>("question");
+    for (const char* q : {"Delete S-...", "Delete P-...", "Close bill", "Clear the bill", "Sign out", "Discard changes",
+                          "Save anyway", "Delete a customer", "Continue on a shop wipe"})
+      QTest::newRow(q) << S(q);
+  }
+  void enterKeepsWhatCannotBeUndone() {
+    QFETCH(QString, question);
+    Seed::batch(medicineUid, 100, Seed::day(300));
+    const QString customerUid = Seed::customer(S("Bilal Ahmed"), S("0300-1234567"));
+    const QString supplierUid = Seed::supplier(S("Karachi Traders"));
+    saleUid = Seed::sale({}, Seed::day(0) + S(" 10:00:00"), 100, 100);
+    purchaseUid = Seed::purchase({}, Seed::day(0) + S(" 09:00:00"), 0, {{medicineUid, 1, 2.5}});
+    PosScreen* pos = nullptr;
+    QWidget* form = nullptr;
+    // What the question guards, as a figure that Enter must leave as it is.
+    std::function<qint64()> kept;
+    if (question == QLatin1String("Delete S-...")) {
+      open(1366);
+      openPage(PageId::sale);
+      QVERIFY2(p->click(S("deleteSaleButton")), qPrintable(p->lastMiss()));
+      kept = [] { return Seed::count("SELECT COUNT(*) FROM sales"); };
+    } else if (question == QLatin1String("Delete P-...")) {
+      open(1366);
+      openPage(PageId::purchase);
+      QVERIFY2(p->click(S("deletePurchaseButton")), qPrintable(p->lastMiss()));
+      kept = [] { return Seed::count("SELECT COUNT(*) FROM purchases"); };
+    } else if (question == QLatin1String("Close bill") || question == QLatin1String("Clear the bill")) {
+      QVERIFY((pos = openCounter()));
+      pos->add(pos->products().at(0).toMap());
+      runQueued();
+      if (question == QLatin1String("Close bill")) press(Qt::Key_W, Qt::ControlModifier);
+      else QVERIFY2(p->click(S("clearBill")), qPrintable(p->lastMiss()));
+      kept = [pos] { return qint64(pos->bill() ? pos->bill()->lines().size() : 0); };
+    } else if (question == QLatin1String("Sign out")) {
+      open(1366);
+      UserMenuButton* button = p->shell()->header()->userMenu();
+      QTest::mouseClick(button, Qt::LeftButton);
+      QTRY_VERIFY(button->menu());
+      button->menu()->findChild<QAction*>(S("signout"))->trigger();
+      kept = [this] { return qint64(p->shell() && p->shell()->isVisible()); };
+    } else if (question == QLatin1String("Discard changes")) {
+      open(1366);
+      openPage(PageId::newMedicine);
+      form = p->pageOverShell();
+      auto* name = form->findChild<QLineEdit*>(S("name"));
+      name->setFocus();
+      QTest::keyClicks(name, S("Calpol"));
+      press(Qt::Key_Escape);
+      kept = [this, form] { return qint64(p->pageOverShell() == form); };
+    } else if (question == QLatin1String("Save anyway")) {
+      open(1366);
+      // The cash in hand holds nothing: paying a supplier from it asks first.
+      (void)paySupplierSheet(p->shell(), Row{{"uid", supplierUid}, {"name", S("Karachi Traders")}, {"balance", 0}});
+      QLineEdit* amount = nullptr;
+      QTRY_VERIFY((amount = qobject_cast<QLineEdit*>(p->find(S("payAmount")))));
+      QTest::keyClicks(amount, S("500"));
+      // The accounts and their balances are in, and cash in hand is the one chosen.
+      QTRY_VERIFY_WITH_TIMEOUT(p->button(S("payAccount_1001")) && p->button(S("payAccount_1001"))->text().contains(S("Rs")),
+                               10000);
+      runQueued();
+      QVERIFY2(p->click(S("savePayment")), qPrintable(p->lastMiss()));
+      kept = [] { return 1 - Seed::count("SELECT COUNT(*) FROM supplier_payments"); };
+    } else if (question == QLatin1String("Delete a customer")) {
+      open(1366);
+      (void)editRecordSheet(p->shell(), S("/customers"), customerFields(), S("Edit customer"),
+                            Row{{"uid", customerUid}, {"name", S("Bilal Ahmed")}, {"phone", S("0300-1234567")}},
+                            S("This cannot be undone."));
+      QTRY_VERIFY(p->button(S("deleteRecord")));
+      QVERIFY2(p->click(S("deleteRecord")), qPrintable(p->lastMiss()));
+      kept = [] { return Seed::count("SELECT COUNT(*) FROM customers WHERE active = 1"); };
+    } else {
+      // Another shop signing in on this device would empty it of this shop's records.
+      open(1366);
+      QVERIFY(finish(Session::instance().signOut()));
+      QTRY_VERIFY_WITH_TIMEOUT(p->app()->gate()->screen() == RootGate::Screen::login, 10000);
+      auto* login = qobject_cast<LoginScreen*>(p->app()->gate()->current());
+      QVERIFY(login);
+      p->service().addOwner(S("noor@shop.pk"), AppWindow::kPassword, S("Noor"), S("Noor Medicos"), S("online"));
+      QTest::keyClicks(login->emailEdit(), S("noor@shop.pk"));
+      QTest::keyClicks(login->passwordField()->edit(), AppWindow::kPassword);
+      QTest::keyClick(login->passwordField()->edit(), Qt::Key_Return);
+      kept = [] { return Seed::count("SELECT COUNT(*) FROM customers"); };
+    }
+    ConfirmDialog* ask = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((ask = openConfirm()), 15000);
+    const qint64 before = kept();
+    QVERIFY(before > 0);
+    // The question opens with the keys on Cancel, drawn as its default.
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(ask->cancelButton()));
+    QVERIFY(ask->cancelButton()->isDefault());
+    press(Qt::Key_Return);
+    QTRY_VERIFY(!openConfirm());
+    runQueued();
+    QCOMPARE(kept(), before);
+    if (question == QLatin1String("Continue on a shop wipe")) QVERIFY(!p->shell());
+  }
+
+  // Every sheet that takes money takes it with the keys alone, into the bank: Tab from the amount
+  // comes to the account chips (one stop, at the chosen account), the arrows walk them, Space
+  // chooses, Tab goes on to the note and Shift+Tab comes back to the chips, Enter on Save saves.
+  void aPaymentSheetByTheKeysAlone_data() {
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("stored");
+    QTest::newRow("a customer's payment") << "customer" << "SELECT COUNT(*) FROM payments WHERE account_code = '1002'";
+    QTest::newRow("a supplier's payment")
+        << "supplier" << "SELECT COUNT(*) FROM supplier_payments WHERE account_code = '1002'";
+    QTest::newRow("receive payment") << "receive" << "SELECT COUNT(*) FROM payments WHERE account_code = '1002'";
+    QTest::newRow("a quotation made a sale")
+        << "convert" << "SELECT COUNT(*) FROM payments WHERE account_code = '1002' AND method = 'bank'";
+  }
+  void aPaymentSheetByTheKeysAlone() {
+    QFETCH(QString, sheet);
+    QFETCH(QString, stored);
+    Seed::batch(medicineUid, 100, Seed::day(300));
+    const QString customerUid = Seed::customer(S("Bilal Ahmed"), S("0300-1234567"), 200);
+    const QString supplierUid = Seed::supplier(S("Karachi Traders"), {}, 200);
+    const Row customer{{"uid", customerUid}, {"name", S("Bilal Ahmed")}, {"balance", 200}};
+    const QString quote = AppDb::call([&] {
+      return asStr(Repo::createQuotation(Row{{"lines", QVariantList{Seed::line(medicineUid, 2)}}, {"customer_uid", customerUid}},
+                                         SaleRights::all())
+                       .value(S("uid")));
+    });
+    open(1366);
+    QString amount = S("payAmount"), note = S("payNote"), save = S("savePayment");
+    if (sheet == QLatin1String("customer")) {
+      (void)receivePaymentSheet(p->shell(), customer);
+    } else if (sheet == QLatin1String("supplier")) {
+      (void)paySupplierSheet(p->shell(), Row{{"uid", supplierUid}, {"name", S("Karachi Traders")}, {"balance", 200}});
+    } else if (sheet == QLatin1String("receive")) {
+      (void)receivePayment(p->shell(), customer);
+      amount = S("paymentAmount");
+      note = S("paymentNote");
+    } else {
+      Pages::open(p->shell(), PageId::quotation, PageArgs::record(quote));
+      QVERIFY2(p->click(S("convertButton")), qPrintable(p->lastMiss()));
+      amount = S("amountField");
+      note.clear();
+      save = S("convertSave");
+    }
+    const auto focusName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    const auto tab = [&](bool back = false) {
+      press(back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+      return focusName();
+    };
+    // The accounts and their balances come in after the sheet opens.
+    QTRY_VERIFY_WITH_TIMEOUT(p->button(S("payAccount_1002")) && p->button(S("payAccount_1002"))->text().contains(S("Rs")),
+                             10000);
+    runQueued();
+    if (sheet == QLatin1String("convert")) {
+      // The pay modes are one stop, at "Paid in full"; Part paid takes the amount.
+      for (int i = 0; i < 10 && focusName() != QLatin1String("mode_full"); ++i) tab();
+      QCOMPARE(focusName(), S("mode_full"));
+      press(Qt::Key_Right);
+      QCOMPARE(focusName(), S("mode_partial"));
+      press(Qt::Key_Space);
+    }
+    QLineEdit* typed = nullptr;
+    QTRY_VERIFY((typed = qobject_cast<QLineEdit*>(QApplication::focusWidget())) &&
+                (typed->objectName() == amount || typed->parentWidget()->objectName() == amount));
+    typed->selectAll();
+    p->type(S("50"));
+    QCOMPARE(tab(), S("payAccount_1001"));
+    press(Qt::Key_Right);
+    QCOMPARE(focusName(), S("payAccount_1002"));
+    press(Qt::Key_Space);
+    if (!note.isEmpty()) {
+      QCOMPARE(tab(), note);
+      // Back from the note to the account chosen, and on again.
+      QCOMPARE(tab(true), S("payAccount_1002"));
+      QCOMPARE(tab(), note);
+      p->type(S("by card"));
+    }
+    for (int i = 0; i < 3 && focusName() != save; ++i) tab();
+    QCOMPARE(focusName(), save);
+    press(Qt::Key_Return);
+    // The bank may hold too little for the supplier: "Save anyway" takes Tab, then Enter.
+    QTRY_VERIFY_WITH_TIMEOUT(openConfirm() || Seed::count(stored) == 1, 15000);
+    if (openConfirm()) {
+      QCOMPARE(sheet, S("supplier"));
+      press(Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(openConfirm()->confirmButton()));
+      press(Qt::Key_Return);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(Seed::count(stored), 1, 15000);
+  }
+
+  // A refused save says why under the field at fault, brings it into view with its words and gives
+  // it the keys; the words go once their cause is mended.
+  void aRefusedSaveFocusesItsField_data() {
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<int>("width");
+    QTest::newRow("checkout at 420, udhaar for a walk-in") << "udhaar" << 420;
+    QTest::newRow("counter, udhaar for a walk-in") << "udhaar" << 1366;
+    QTest::newRow("settings, a blank name and phone") << "settings" << 1366;
+    QTest::newRow("settings at 420, a blank name and phone") << "settings" << 420;
+  }
+  void aRefusedSaveFocusesItsField() {
+    QFETCH(QString, form);
+    QFETCH(int, width);
+    Seed::batch(medicineUid, 100, Seed::day(300));
+    const auto fieldBoxOf = [](QWidget* w) {
+      FieldBox* box = nullptr;
+      for (; w && !box; w = w->parentWidget()) box = qobject_cast<FieldBox*>(w);
+      return box;
+    };
+    if (form == QLatin1String("settings")) {
+      p->start(QSize(width, 600));
+      QVERIFY2(p->signIn(), qPrintable(p->lastMiss()));
+      Pages::open(p->shell(), PageId::settings);
+      runQueued();
+      QLineEdit *name = nullptr, *phone = nullptr;
+      QTRY_VERIFY((name = qobject_cast<QLineEdit*>(p->find(S("shopNameField")))) &&
+                  (phone = qobject_cast<QLineEdit*>(p->find(S("shopPhoneField")))));
+      name->clear();
+      phone->clear();
+      // Save stands at the form's end: the page is scrolled down to it, away from the name.
+      QAbstractButton* save = p->button(S("saveShopButton"));
+      QVERIFY(save);
+      for (QWidget* w = save->parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w)) area->ensureWidgetVisible(save);
+      QTest::mouseClick(save, Qt::LeftButton);
+      QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(name));
+      QVERIFY(!fieldBoxOf(name)->error().isEmpty());
+      QVERIFY(!fieldBoxOf(phone)->error().isEmpty());
+      QTRY_VERIFY2(wholeInSight(fieldBoxOf(name)), "the name and its words are out of sight");
+      QTest::keyClicks(name, S("Shifa Pharmacy"));
+      QCOMPARE(fieldBoxOf(name)->error(), QString());
+      QVERIFY(!fieldBoxOf(phone)->error().isEmpty());
+      QTest::keyClicks(phone, S("0300 1234567"));
+      QCOMPARE(fieldBoxOf(phone)->error(), QString());
+      return;
+    }
+    PosScreen* pos = openCounter(width);
+    QVERIFY(pos);
+    pos->add(pos->products().at(0).toMap());
+    pos->bill()->setPayMode(S("udhaar"));
+    runQueued();
+    // Ctrl+Enter opens the checkout at 420, where a second one saves.
+    press(Qt::Key_Return, Qt::ControlModifier);
+    QWidget* page = width < 900 ? nullptr : static_cast<QWidget*>(pos);
+    if (!page) QTRY_VERIFY((page = p->find(S("checkoutScreen"))));
+    runQueued();
+    if (width < 900) press(Qt::Key_Return, Qt::ControlModifier);
+    runQueued();
+    QCOMPARE(Seed::count("SELECT COUNT(*) FROM sales"), 0);
+    FieldError* words = nullptr;
+    for (FieldError* w : page->findChildren<FieldError*>(S("customerWords")))
+      if (w->isVisible()) words = w;
+    QVERIFY2(words, "no words at the customer");
+    QCOMPARE(words->message(), S("Udhaar needs a saved customer. Choose or add one."));
+    QTRY_COMPARE(QApplication::focusWidget(), words->buddy());
+    QTRY_VERIFY2(wholeInSight(words) && wholeInSight(words->buddy()), "the customer and the words are out of sight");
+    pos->bill()->setCustomer(Seed::customer(S("Bilal Ahmed"), S("0300-1234567")), S("Bilal Ahmed"), S("0300-1234567"), 0);
+    QTRY_VERIFY(!words->isVisible());
+  }
+
+  // A key that opens a page of the menu hands the keys to that page, not to the menu it came from:
+  // Tab then walks the page.
+  void aMenuKeyGivesThePageTheKeys_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("F9") << int(Qt::Key_F9) << "Overview";
+    QTest::newRow("F5") << int(Qt::Key_F5) << "Medicines";
+    QTest::newRow("F10") << int(Qt::Key_F10) << "Purchases";
+  }
+  void aMenuKeyGivesThePageTheKeys() {
+    QFETCH(int, key);
+    QFETCH(QString, title);
+    open(1366);
+    // The keys are in the side menu, as after a click on one of its entries.
+    DrawerTile* tile = p->shell()->sideMenu()->tile(S("Customers"));
+    QVERIFY(tile);
+    tile->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(tile->hasFocus());
+    press(Qt::Key(key));
+    QWidget* page = nullptr;
+    QTRY_VERIFY((page = p->pageOverShell()) && titleOf(page) == title);
+    QTRY_VERIFY2(QApplication::focusWidget() && (QApplication::focusWidget() == page || page->isAncestorOf(QApplication::focusWidget())),
+                 qPrintable(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : S("nothing")));
   }
 
   // Enter on a focused button presses it, as Space does, whatever its kind and wherever it
@@ -579,7 +888,10 @@ private slots:
     QTest::keyClicks(p->focus(), S("5"));
     auto* payment = pos->findChild<BillPaymentCard*>();
     QVERIFY(payment);
-    QVERIFY(tabToWidget(payment->modeButton(S("partial"))));
+    // The pay modes are one stop, at "Paid in full"; the arrow takes "Partial".
+    QVERIFY(tabToWidget(payment->modeButton(S("full"))));
+    QTest::keyClick(p->focus(), Qt::Key_Right);
+    QCOMPARE(p->focus(), static_cast<QWidget*>(payment->modeButton(S("partial"))));
     QTest::keyClick(p->focus(), Qt::Key_Space);
     QCOMPARE(pos->bill()->pay(), S("partial"));
     QVERIFY(tabTo(S("paidField")));

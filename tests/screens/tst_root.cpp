@@ -573,7 +573,7 @@ private slots:
 
     // A settings save keeps the signed-in state: nothing is closed, the shell stays.
     QWidget* shell = _app->gate()->current();
-    QFuture<bool> answer = confirmDialog(shell, QStringLiteral("Delete?"), QStringLiteral("Sure?"), QStringLiteral("Delete"), true);
+    QFuture<bool> answer = confirmDialog(shell, QStringLiteral("Delete?"), QStringLiteral("Sure?"), QStringLiteral("Delete"), ConfirmKind::danger);
     QTRY_VERIFY(openConfirm());
     QVERIFY(finish(session.saveSettings({{QStringLiteral("receipt_note"), QStringLiteral("Thanks")}})));
     runQueued();

@@ -758,7 +758,7 @@ private slots:
     ConvertSheet* sheet = openSheet();
     QTest::mouseClick(sheet->modeChips().at(1), Qt::LeftButton);
     QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
-    QCOMPARE(shown<ErrorBox>(sheet).size(), 1);
+    QCOMPARE(sheet->amountField()->error(), S("Enter the amount paid"));
     QTest::keyClicks(sheet->amountField()->edit(), S("20"));
     QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
     QTRY_VERIFY(qobject_cast<SaleDetailScreen*>(app->pageOverShell()));
@@ -775,7 +775,8 @@ private slots:
     QCOMPARE(textOf(screen, S("quotationStatusText")), S("Sold as S-00043."));
   }
 
-  // The sheet keeps the chosen way of paying after its own refusal, and its Save in view.
+  // The sheet keeps the chosen way of paying after its own refusal, the amount refused and its
+  // Save in view.
   void theConvertSheetKeepsItsChoiceAndItsSave_data() {
     QTest::addColumn<QSize>("size");
     QTest::newRow("wide") << QSize(1366, 820);
@@ -796,8 +797,9 @@ private slots:
     QCOMPARE(sheet->mode(), S("partial"));
     QTRY_VERIFY(wholeInSight(sheet->saveButton()));
     QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
-    QCOMPARE(sheet->error(), S("Enter the amount paid"));
-    QTRY_VERIFY(!shown<ErrorBox>(sheet).isEmpty() && wholeInSight(shown<ErrorBox>(sheet).first()));
+    // Said under the amount, which takes the keys.
+    QCOMPARE(sheet->amountField()->error(), S("Enter the amount paid"));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(sheet->amountField()->edit()));
     QCOMPARE(sheet->mode(), S("partial"));
     QVERIFY(sheet->modeChips().at(1)->isChecked());
     QVERIFY(!sheet->modeChips().at(0)->isChecked());

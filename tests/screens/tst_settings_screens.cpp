@@ -943,7 +943,8 @@ private slots:
   }
 
   // The staff sheet: its role cards' titles stand on one line at 420, a staff member's missing
-  // address is asked for as theirs, and on a wide window the form stands in the sheet's middle.
+  // address is asked for as theirs, a refused field's words go once it is mended, and on a wide
+  // window the form stands in the sheet's middle.
   void staffSheetReadsRight() {
     signInAs(S("owner"), S("online"));
     auto* page = openPage<StaffScreen>(PageId::team);
@@ -955,9 +956,15 @@ private slots:
     const QRect panel = sheet->window()->findChild<QWidget*>(S("sheetPanel"))->geometry();
     QVERIFY2(qAbs(name.center().x() - panel.center().x()) <= AppTheme::spaceS,
              qPrintable(S("field centre %1, sheet centre %2").arg(name.center().x()).arg(panel.center().x())));
+    // Each refused field says why, and its words go once it is mended.
+    QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
+    QVERIFY(!sheet->nameBox()->error().isEmpty());
     QTest::keyClicks(sheet->nameEdit(), S("Hina Ali"));
+    QCOMPARE(sheet->nameBox()->error(), QString());
     QTest::mouseClick(sheet->saveButton(), Qt::LeftButton);
     QCOMPARE(sheet->emailBox()->error(), S("Enter the person's email"));
+    QTest::keyClicks(sheet->emailEdit(), S("hina@shop.pk"));
+    QCOMPARE(sheet->emailBox()->error(), QString());
     app->key(Qt::Key_Escape);
     QTRY_VERIFY(!app->sheetContent<StaffSheet>());
 

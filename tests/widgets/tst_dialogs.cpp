@@ -6,6 +6,7 @@
 #include "core/lang.h"
 #include "support/temp_db.h"
 #include "widgets/theme/app_icons.h"
+#include "widgets/theme/app_theme.h"
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/dialogs/shortcuts_dialog.h"
 
@@ -49,7 +50,7 @@ private slots:
     window->resize(1000, 700);
     window->show();
     QFuture<bool> f = confirmDialog(window, QStringLiteral("Clear the bill?"), QStringLiteral("All lines go."),
-                                    QStringLiteral("Clear"), true);
+                                    QStringLiteral("Clear"), ConfirmKind::danger);
     ConfirmDialog* d = openDialog(*window);
     QVERIFY(d);
     QVERIFY(d->isModal());
@@ -79,7 +80,7 @@ private slots:
     window.show();
     Lang::instance().set(QStringLiteral("ur")).waitForFinished();
     confirmDialog(&window, QStringLiteral("Clear the bill?"), QStringLiteral("<b>x</b>"), QStringLiteral("Remove"),
-                  true);
+                  ConfirmKind::danger);
     ConfirmDialog* d = openDialog(window);
     QVERIFY(d);
     QCOMPARE(d->findChild<QLabel*>(QStringLiteral("confirmTitle"))->text(), QStringLiteral("Bill saaf karein?"));
@@ -137,6 +138,47 @@ private slots:
     QTRY_VERIFY((d = window.findChild<ShortcutsDialog*>()) && d->isVisible());
     QTest::mouseClick(d->findChild<QPushButton*>(QStringLiteral("close")), Qt::LeftButton);
     QTRY_VERIFY(again.isFinished());
+  }
+
+  // Enter answers what the question's default is: yes to an ordinary question, no to one about
+  // what cannot be undone, whose Cancel opens with the keyboard and is drawn as the default; its
+  // red button is reached with Tab.
+  void enterAnswersTheDefault_data() {
+    QTest::addColumn<ConfirmKind>("kind");
+    QTest::addColumn<bool>("tabFirst");
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("ordinary, Enter") << ConfirmKind::ordinary << false << true;
+    QTest::newRow("danger, Enter") << ConfirmKind::danger << false << false;
+    QTest::newRow("danger, Tab then Enter") << ConfirmKind::danger << true << true;
+  }
+  void enterAnswersTheDefault() {
+    QFETCH(ConfirmKind, kind);
+    QFETCH(bool, tabFirst);
+    QFETCH(bool, answer);
+    TempDb db;
+    AppTheme::apply(*qApp);
+    QWidget window;
+    window.resize(1000, 700);
+    window.show();
+    QFuture<bool> f = confirmDialog(&window, QStringLiteral("Delete S-00001?"), QStringLiteral("This cannot be undone."),
+                                    QStringLiteral("Delete"), kind);
+    ConfirmDialog* d = openDialog(window);
+    QVERIFY(d);
+    QPushButton* shownDefault = kind == ConfirmKind::danger ? d->cancelButton() : d->confirmButton();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(shownDefault));
+    QVERIFY(shownDefault->isDefault());
+    QVERIFY(!(kind == ConfirmKind::danger ? d->confirmButton() : d->cancelButton())->isDefault());
+    QCOMPARE(d->confirmButton()->property("kind").toString(),
+             kind == ConfirmKind::danger ? QStringLiteral("danger") : QStringLiteral("primary"));
+    // The default Cancel is a button of its own, not a flat word beside the red one.
+    if (kind == ConfirmKind::danger) QVERIFY(d->cancelButton()->property("kind").toString().isEmpty());
+    if (tabFirst) {
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(d->confirmButton()));
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTRY_VERIFY(f.isFinished());
+    QCOMPARE(f.result(), answer);
   }
 };
 

@@ -26,7 +26,7 @@ QFuture<bool> confirmReplaceShop(QWidget* context, const QString& title) {
   if (!context || !context->isVisible()) return QtFuture::makeReadyFuture(false);
   QPointer<QWidget> ctx(context);
   Session* session = &Session::instance();
-  return confirmDialog(context, title, replaceShopMessage(), QStringLiteral("Continue"), true)
+  return confirmDialog(context, title, replaceShopMessage(), QStringLiteral("Continue"), ConfirmKind::danger)
       .then(session,
             [ctx, session](bool yes) -> QFuture<bool> {
               if (!yes || !ctx) return QtFuture::makeReadyFuture(false);

@@ -176,7 +176,7 @@ void BooksCheck::rebuild() {
                     S("Every sale, payment, purchase, supplier payment, opening balance and stock change is posted "
                       "again from your records. Your own entries (expenses, income, transfers, journal entries) stay "
                       "as they are."),
-                    S("Rebuild"), false),
+                    S("Rebuild")),
       this, [self](QFuture<bool> answer) {
         bool yes = false;
         try {

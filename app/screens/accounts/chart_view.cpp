@@ -364,7 +364,7 @@ void ChartView::remove(const Row& row) {
            : name + ::tr(S(" has no entries and will be deleted."));
   const QString path = S("/accounts/chart/") + QString::number(asInt(row.value(S("id"))));
   QPointer<ChartView> self(this);
-  confirmDialog(this, title, message, used ? S("Archive") : S("Delete"), true).then(this, [self, path](bool yes) {
+  confirmDialog(this, title, message, used ? S("Archive") : S("Delete"), ConfirmKind::danger).then(this, [self, path](bool yes) {
     if (!yes || !self || !AccountsKit::stillShown(self)) return;
     apiCall(self, [path] { return ApiClient::instance().del(path); })
         .then(self, [self](const std::optional<QVariant>& reply) {

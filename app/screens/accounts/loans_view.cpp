@@ -156,7 +156,7 @@ void LoanEntryTile::remove() {
   const QString path = S("/accounts/vouchers/") + QString::number(asInt(_voucher.value(S("id"))));
   QPointer<LoanEntryTile> self(this);
   confirmDialog(this, S("Delete this entry?"), ::tr(S("{no} will be removed from your books."), {{S("no"), no}}),
-                S("Delete"), true)
+                S("Delete"), ConfirmKind::danger)
       .then(this, [self, path](bool yes) {
         if (!yes || !self || !AccountsKit::stillShown(self)) return;
         std::function<void()> reload = self->_reload;

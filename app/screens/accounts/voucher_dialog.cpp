@@ -395,7 +395,7 @@ void VoucherDialog::remove() {
   const QString id = asStr(_voucher->value(S("id")));
   QPointer<VoucherDialog> self(this);
   Futures::whenDone(
-      confirmDialog(this, S("Delete this entry?"), no + ::tr(S(" will be removed from your books.")), S("Delete"), true),
+      confirmDialog(this, S("Delete this entry?"), no + ::tr(S(" will be removed from your books.")), S("Delete"), ConfirmKind::danger),
       this, [self, id](QFuture<bool> answer) {
         bool yes = false;
         try {

@@ -72,7 +72,7 @@ void PartyParts::deleteParty(QWidget* page, const QString& path, const QString& 
                              const QString& deletedToast) {
   QPointer<QWidget> self(page);
   // Joined from a fixed part and a name, so it reads the same in both languages.
-  confirmDialog(page, QStringLiteral("Delete ") + name + QStringLiteral("?"), ::tr(message), ::tr("Delete"), true)
+  confirmDialog(page, QStringLiteral("Delete ") + name + QStringLiteral("?"), ::tr(message), ::tr("Delete"), ConfirmKind::danger)
       .then(page, [self, path, deletedToast](bool yes) {
         if (!yes || !self || !self->isVisible()) return;
         apiCall(self, [path] { return ApiClient::instance().del(path); })

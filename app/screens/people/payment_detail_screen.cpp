@@ -96,7 +96,7 @@ void PaymentDetailScreen::remove() {
   QPointer<PaymentDetailScreen> self(this);
   const QString uid = _uid;
   confirmDialog(this, ::tr("Delete this payment?"), ::tr("The customer will owe this amount again."), ::tr("Delete"),
-                true)
+                ConfirmKind::danger)
       .then(this, [self, uid](bool yes) {
         if (!yes || !self || !self->isVisible()) return;
         apiCall(self, [uid] { return ApiClient::instance().del(QStringLiteral("/payments/") + uid); })

@@ -111,7 +111,7 @@ void SupplierDetailScreen::deletePayment(const Row& entry) {
   confirmDialog(this, ::tr("Delete this payment?"),
                 Fmt::money(entry.value(QStringLiteral("credit")), currency) + QStringLiteral(" paid on ") +
                     dayText(entry.value(QStringLiteral("date"))) + QStringLiteral(" will be removed."),
-                ::tr("Delete"), true)
+                ::tr("Delete"), ConfirmKind::danger)
       .then(this, [self, uid](bool yes) {
         if (!yes || !self || !self->isVisible()) return;
         apiCall(self, [uid] { return ApiClient::instance().del(QStringLiteral("/supplier-payments/") + uid); })

@@ -204,7 +204,7 @@ QFuture<void> PurchaseDetailScreen::remove() {
   };
   return confirmDialog(this, ::tr(S("Delete {ref}?"), {{"ref", ref}}),
                        S("Its stock is removed again. Not possible once some of it was sold or counted."), S("Delete"),
-                       true)
+                       ConfirmKind::danger)
       .then(this,
             [self, settle](bool yes) -> QFuture<void> {
               if (!self || !yes || !self->isVisible()) {

@@ -570,7 +570,7 @@ void PurchaseFormScreen::orderTabs() {
 QFuture<bool> PurchaseFormScreen::mayLeave() {
   if (_closed || _draft.saving || _lines.used().isEmpty())
     return QtFuture::makeReadyFuture(true);
-  return confirmDialog(this, S("Discard changes?"), S("Your changes are not saved yet."), S("Discard"), true);
+  return confirmDialog(this, S("Discard changes?"), S("Your changes are not saved yet."), S("Discard"), ConfirmKind::danger);
 }
 
 void PurchaseFormScreen::showMore() {

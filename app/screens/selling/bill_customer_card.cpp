@@ -16,6 +16,7 @@
 #include "services/session.h"
 #include "widgets/badges/icon_badge.h"
 #include "widgets/forms/field_box.h"
+#include "widgets/forms/field_error.h"
 #include "widgets/layout/layout_kit.h"
 #include "widgets/text/elide_label.h"
 #include "widgets/theme/app_icons.h"
@@ -56,6 +57,11 @@ BillCustomerCard::BillCustomerCard(CartModel* bill, QWidget* parent) : QWidget(p
   buttons->addWidget(_choose, 1);
   buttons->addWidget(_new, 1);
   wc->addLayout(buttons);
+  // Why a save was refused for want of a saved customer, under the buttons that mend it.
+  _words = new FieldError(_walkIn);
+  _words->setObjectName(S("customerWords"));
+  _words->setBuddy(_choose);
+  wc->addWidget(_words);
   _or = new QLabel(_walkIn);
   _or->setObjectName(S("walkInCaption"));
   _or->setTextFormat(Qt::PlainText);
@@ -164,9 +170,13 @@ void BillCustomerCard::typed() {
   if (_bill) _bill->setWalkIn(_name->text(), _phone->text());
 }
 
+void BillCustomerCard::refuse(const QString& words) { _words->setMessage(words); }
+
 void BillCustomerCard::refresh() {
   if (!_bill) return;
   const bool saved = !_bill->customerUid().isEmpty();
+  // A customer chosen, or the bill paid in full, mends what the words were about.
+  if (saved || _bill->pay() == QLatin1String("full")) _words->setMessage(QString());
   if (_wasSaved && !saved) {
     // Back to walk-in by whatever road: the fields start from the bill's (empty) values.
     _name->setText(_bill->customerName());

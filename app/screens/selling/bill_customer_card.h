@@ -5,6 +5,7 @@
 class CartModel;
 class ElideLabel;
 class FieldBox;
+class FieldError;
 class IconBadge;
 class QLabel;
 class QLineEdit;
@@ -25,6 +26,10 @@ public:
   void add();
   // The close mark: back to a walk-in customer with empty fields and the bill paid in full.
   void walkIn();
+  // Says under Choose why a save was refused for want of a saved customer (English, through tr);
+  // the words go once a customer is chosen or the bill is paid in full.
+  void refuse(const QString& words);
+  FieldError* refusal() const { return _words; }
 
   QPushButton* chooseButton() const { return _choose; }
   QPushButton* newButton() const { return _new; }
@@ -50,6 +55,7 @@ private:
   QPushButton* _choose;
   QPushButton* _new;
   QLabel* _or;
+  FieldError* _words;
   FieldBox* _nameBox;
   FieldBox* _phoneBox;
   QLineEdit* _name;

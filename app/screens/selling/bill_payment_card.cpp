@@ -77,7 +77,12 @@ BillPaymentCard::BillPaymentCard(CartModel* bill, bool dense, QWidget* parent)
 
   _paid = new QLineEdit(frame);
   _paid->setObjectName(S("paidField"));
-  NumberInput::attach(_paid, paidRule());
+  // A part payment with nothing typed is no payment the bill can be saved with: said under the
+  // field on saving, which then takes the keys, while the totals count the blank as nothing yet.
+  NumberRule typedPaid = paidRule();
+  typedPaid.required = true;
+  typedPaid.blank = S("Enter the amount paid.");
+  NumberInput::attach(_paid, typedPaid);
   _paid->setText(bill ? bill->paid() : QString());
   connect(_paid, &QLineEdit::textEdited, this, [this](const QString& text) {
     if (_bill) _bill->setPaidText(text);

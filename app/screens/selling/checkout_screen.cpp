@@ -252,6 +252,7 @@ void CheckoutScreen::save() {
   // A figure refused in its field (a discount of "1.2.3") or held at its limit (a discount of
   // 5000 %) is no figure the bill may be sold at: the field comes into view with its words.
   if (!NumberInput::readyToSave(this)) return;
+  if (refusedAtCustomer()) return;
   // A field being edited gives up its value; the keys stay with the page.
   setFocus(Qt::OtherFocusReason);
   _busy = true;
@@ -301,6 +302,23 @@ void CheckoutScreen::save() {
     }
     self->showSaved();
   });
+}
+
+bool CheckoutScreen::refusedAtCustomer() {
+  // Part paid or on udhaar with no saved customer is the customer card's to mend: the words
+  // stand under its Choose, which comes into view with the keys.
+  if (_bill->quote()) return false;
+  try {
+    billPaid(*_bill);
+  } catch (const BillProblem& problem) {
+    auto* card = _form->findChild<BillCustomerCard*>();
+    if (problem.part() != BillProblem::Part::customer || !card || !card->isVisible()) return false;
+    card->refuse(problem.message());
+    FieldBox::revealFirstError(this);
+    return true;
+  } catch (...) {
+  }
+  return false;
 }
 
 void CheckoutScreen::close() {

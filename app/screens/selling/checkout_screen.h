@@ -78,6 +78,8 @@ private:
   void setWide(bool wide);
   void setErrorBox();
   void showError();
+  // A save the bill's payment refuses for want of a saved customer, said at the customer card.
+  bool refusedAtCustomer();
   std::shared_ptr<CartModel> _bill;
   bool _busy = false;
   QString _error;

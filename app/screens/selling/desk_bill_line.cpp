@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -196,6 +197,9 @@ void DeskBillLine::refresh() {
   if (pick) info += QStringLiteral("  ") + ::tr("(change batch)");
   _info->setText(info);
   _info->setCursor(pick ? Qt::PointingHandCursor : Qt::ArrowCursor);
+  // "(change batch)" is reached with Tab as well as the pointer, and opened with Enter or Space.
+  _info->setFocusPolicy(pick ? Qt::StrongFocus : Qt::NoFocus);
+  _info->setProperty("focusRing", pick);
   _info->setStyleSheet(QStringLiteral("QLabel { color: %1; font-size: %2px; }")
                            .arg(AppTheme::color(pick ? AppTheme::primary : AppTheme::muted).name())
                            .arg(AppTheme::fontSmall));
@@ -230,6 +234,14 @@ bool DeskBillLine::eventFilter(QObject* watched, QEvent* e) {
   if (watched == _info && e->type() == QEvent::MouseButtonRelease && _line.batches.size() > 1) {
     BillLineTile::pickBatch(this, _bill, _line);
     return true;
+  }
+  if (watched == _info && e->type() == QEvent::KeyPress && _line.batches.size() > 1) {
+    const auto* k = static_cast<QKeyEvent*>(e);
+    const bool press = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter || k->key() == Qt::Key_Space;
+    if (press && (k->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier && !k->isAutoRepeat()) {
+      BillLineTile::pickBatch(this, _bill, _line);
+      return true;
+    }
   }
   return QWidget::eventFilter(watched, e);
 }

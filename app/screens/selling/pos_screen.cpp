@@ -61,6 +61,7 @@
 #include "widgets/forms/field_box.h"
 #include "widgets/forms/keyboard_scan_listener.h"
 #include "widgets/forms/number_input.h"
+#include "widgets/forms/field_error.h"
 #include "widgets/forms/search_field.h"
 #include "widgets/layout/app_card.h"
 #include "widgets/layout/layout_kit.h"
@@ -568,6 +569,10 @@ void PosScreen::makeColumn() {
   });
   _customerCard = custCard;
   ic->addWidget(custCard);
+  _custWords = new FieldError(inner);
+  _custWords->setObjectName(S("customerWords"));
+  _custWords->setBuddy(custCard);
+  ic->addWidget(_custWords);
 
   // The bill card.
   auto* billCard = panel(inner, S("billCard"));
@@ -1082,7 +1087,7 @@ void PosScreen::confirmClear() {
   CartModel* b = bill();
   if (!b || b->isEmpty()) return;
   QPointer<CartModel> target(b);
-  confirmDialog(this, S("Clear the bill?"), ::tr("Remove all items from {bill}?", {{"bill", b->label()}}), S("Clear"), true)
+  confirmDialog(this, S("Clear the bill?"), ::tr("Remove all items from {bill}?", {{"bill", b->label()}}), S("Clear"), ConfirmKind::danger)
       .then(this, [target](bool yes) {
         if (yes && target) target->clearItems();
       });
@@ -1104,7 +1109,7 @@ void PosScreen::closeBill(CartModel* b) {
   const int n = int(b->lines().size());
   confirmDialog(this, ::tr("Close {bill}?", {{"bill", b->label()}}),
                 n == 1 ? ::tr("1 item on this bill will be removed.")
-                       : ::tr("{n} items on this bill will be removed.", {{"n", n}}), S("Close bill"), true)
+                       : ::tr("{n} items on this bill will be removed.", {{"n", n}}), S("Close bill"), ConfirmKind::danger)
       .then(this, [this, close](bool yes) {
         if (yes && shown()) close();
       });
@@ -1129,6 +1134,21 @@ void PosScreen::save(CartModel* b) {
   // A figure refused in its field (a discount of "1.2.3") or held at its limit (a discount of
   // 5000 %) is no figure the bill may be sold at: the field comes into view with its words.
   if (_wide && _lines && !NumberInput::readyToSave(_column)) return;
+  // Part paid or on udhaar with no saved customer is the customer card's to mend: the words stand
+  // under it, and it comes into view with the keys.
+  if (_wide && _custWords && _customerCard->isVisible() && !b->quote()) {
+    try {
+      billPaid(*b);
+    } catch (const BillProblem& problem) {
+      if (problem.part() == BillProblem::Part::customer) {
+        _custWordsBill = b->id();
+        _custWords->setMessage(problem.message());
+        FieldBox::revealFirstError(_column);
+        return;
+      }
+    } catch (...) {
+    }
+  }
   // Fields being edited give up their values first; the keys stay with the screen.
   if (QWidget* f = QApplication::focusWidget(); f && isAncestorOf(f)) setFocus(Qt::OtherFocusReason);
   const QString id = b->id();
@@ -1663,6 +1683,8 @@ void PosScreen::refreshBillColumn() {
   _custClear->setVisible(saved);
   _custClear->setToolTip(::tr("Walk-in"));
   _custMore->setVisible(!saved);
+  // The words go once a customer is chosen, the bill is paid in full or another bill shows.
+  if (_custWords && (saved || b->pay() == QLatin1String("full") || b->id() != _custWordsBill)) _custWords->setMessage(QString());
   _billTitle->setText(quote ? ::tr("Quotation") : ::tr("Bill"));
   _clear->setVisible(!b->isEmpty());
   _clear->setEnabled(!busy);

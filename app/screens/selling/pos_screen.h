@@ -16,6 +16,7 @@
 #include "selling/cart_line.h"
 #include "screens/selling/product_list_model.h"
 
+class FieldError;
 class BillBook;
 class BillLineList;
 class BillTabs;
@@ -264,6 +265,9 @@ private:
   QLabel* _custUdhaar = nullptr;
   QToolButton* _custClear = nullptr;
   QLabel* _custMore = nullptr;
+  // Why the bill's save was refused for want of a saved customer, and the bill it is about.
+  FieldError* _custWords = nullptr;
+  QString _custWordsBill;
   QLabel* _billTitle = nullptr;
   QPushButton* _clear = nullptr;
   BillLineList* _lines = nullptr;

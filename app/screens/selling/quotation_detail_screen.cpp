@@ -115,6 +115,9 @@ ConvertSheet::ConvertSheet(const Row& quotation, QWidget* parent)
   _amount->setObjectName(S("amountField"));
   NumberRule paid;
   paid.name = S("Amount paid");
+  // Part paid with nothing typed is said under the amount on saving, as a figure it refuses is.
+  paid.required = true;
+  paid.blank = S("Enter the amount paid");
   NumberInput::attach(_amount->edit(), paid);
   body->addWidget(_amount);
 
@@ -177,8 +180,9 @@ void ConvertSheet::changeEvent(QEvent* e) {
 }
 
 void ConvertSheet::done() {
-  // A figure refused under the amount is told there and sends nothing.
-  if (!NumberInput::checkAll(this)) return;
+  // A figure refused under the amount is told there, comes into view with the keys, and sends
+  // nothing.
+  if (!NumberInput::readyToSave(this)) return;
   const ConvertCheck check = convertBody(_mode, _amount->edit()->text(), asDouble(_quote.value(S("total"))), _hasCustomer,
                                          _canUdhaar, _method, _code);
   if (!check.body) {

@@ -502,7 +502,7 @@ void RolesScreen::_save_() {
 QFuture<bool> RolesScreen::mayLeave() {
   if (!_dirty) return QtFuture::makeReadyFuture(true);
   QPointer<RolesScreen> self(this);
-  return confirmDialog(this, S("Discard changes?"), S("Your changes are not saved yet."), S("Discard"), true)
+  return confirmDialog(this, S("Discard changes?"), S("Your changes are not saved yet."), S("Discard"), ConfirmKind::danger)
       .then(this, [self](bool yes) {
         if (!yes || !self) return false;
         self->_dirty = false;

@@ -161,21 +161,32 @@ void ShopForm::showSaved() {
 }
 
 bool ShopForm::validate() {
-  QMap<QString, QString> faults;
-  faults.insert(S("shop_name"), shopNameRule(_name->text()));
-  faults.insert(S("owner_name"), personNameRule(_owner->text()));
-  faults.insert(S("phone"), phoneRule(_phone->text()));
-  if (_currency->text().trimmed().isEmpty()) faults.insert(S("currency"), S("Enter a currency, like Rs"));
-  faults.insert(S("tax_percent"), taxRule().judge(_tax->text()));
-  QString days = alertRule().judge(_alert->text());
-  if (days.isEmpty() && alertRule().read(_alert->text()).value_or(0) < 7) days = ::tr("Enter 7 to 365");
-  faults.insert(S("expiry_alert_days"), days);
+  // Each field's check, English words or none; the same check takes the words away again once
+  // the text typed passes it.
+  const auto days = [](const QString& text) {
+    QString words = alertRule().judge(text);
+    if (words.isEmpty() && alertRule().read(text).value_or(0) < 7) words = ::tr("Enter 7 to 365");
+    return words;
+  };
+  const QMap<QString, FormRule> checks{
+      {S("shop_name"), shopNameRule},
+      {S("owner_name"), personNameRule},
+      {S("phone"), phoneRule},
+      {S("currency"), [](const QString& text) { return text.trimmed().isEmpty() ? S("Enter a currency, like Rs") : QString(); }},
+      {S("tax_percent"), [](const QString& text) { return taxRule().judge(text); }},
+      {S("expiry_alert_days"), days}};
+  const QMap<QString, QString> typed{{S("shop_name"), _name->text()},         {S("owner_name"), _owner->text()},
+                                     {S("phone"), _phone->text()},            {S("currency"), _currency->text()},
+                                     {S("tax_percent"), _tax->text()},        {S("expiry_alert_days"), _alert->text()}};
   bool ok = true;
   for (auto it = _boxes.begin(); it != _boxes.end(); ++it) {
-    const QString message = faults.value(it.key());
-    it.value()->setError(message.isEmpty() ? QString() : ::tr(message));
+    const FormRule check = checks.value(it.key());
+    const QString message = check ? check(typed.value(it.key())) : QString();
+    it.value()->setError(message.isEmpty() ? QString() : ::tr(message), check);
     if (!message.isEmpty()) ok = false;
   }
+  // The first field at fault comes into view with its words, and takes the keys.
+  if (!ok) FieldBox::revealFirstError(this);
   return ok;
 }
 

@@ -93,10 +93,6 @@ StaffSheet::StaffSheet(const Row& account, QWidget* parent)
   _email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase | Qt::ImhNoPredictiveText);
   _emailBox = new FieldBox(S("Email (to sign in)"), _email);
   col->addWidget(_emailBox);
-  // The words about the address go once it is mended.
-  connect(_email, &QLineEdit::textEdited, this, [this](const QString& t) {
-    if (!_emailBox->error().isEmpty() && emailRule(t).isEmpty()) _emailBox->setError(QString());
-  });
   const bool editing = _isEdit;
   _password = new PasswordField(editing ? S("New password (leave empty to keep)") : S("Password (6 or more characters)"),
                                 [editing](const QString& t) { return passwordCheck(t, editing); }, S("next"), {}, true);
@@ -209,8 +205,9 @@ void StaffSheet::_save_() {
   QString emailFault = emailRule(_email->text());
   // The address is the staff member's, not the user's own.
   if (emailFault == QLatin1String("Enter your email")) emailFault = S("Enter the person's email");
-  _nameBox->setError(nameFault.isEmpty() ? QString() : ::tr(nameFault));
-  _emailBox->setError(emailFault.isEmpty() ? QString() : ::tr(emailFault));
+  // The words about a field go once it is mended.
+  _nameBox->setError(nameFault.isEmpty() ? QString() : ::tr(nameFault), personNameRule);
+  _emailBox->setError(emailFault.isEmpty() ? QString() : ::tr(emailFault), emailRule);
   const bool passwordOk = _password->validate();
   if (!nameFault.isEmpty() || !emailFault.isEmpty() || !passwordOk) {
     // The first refused field takes the focus, in view.
@@ -251,7 +248,7 @@ void StaffSheet::_remove_() {
   const QString id = QString::number(asInt(_u.value(S("id"))));
   confirmDialog(this, S("Remove ") + asStr(_u.value(S("name"))) + S("?"),
                 S("This person can no longer sign in, and is signed out on every device. Their past sales stay."),
-                S("Remove"), true)
+                S("Remove"), ConfirmKind::danger)
       .then(this, [self, id](bool yes) {
         if (!yes || !self) return;
         self->_busy = true;

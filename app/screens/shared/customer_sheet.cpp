@@ -352,8 +352,10 @@ void NewCustomerDialog::save() {
   if (_busy) return;
   const QString name = _name->text().trimmed();
   if (name.isEmpty()) {
-    showError(S("Enter a name"));
-    _name->setFocus(Qt::OtherFocusReason);
+    // Said under the name, which takes the keys; the words go once a name is typed.
+    _nameBox->setError(::tr("Enter a name"),
+                       [](const QString& text) { return text.trimmed().isEmpty() ? S("Enter a name") : QString(); });
+    FieldBox::revealFirstError(this);
     return;
   }
   setBusy(true);

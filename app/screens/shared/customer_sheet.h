@@ -100,6 +100,7 @@ public:
   bool busy() const { return _busy; }
   QString error() const { return _errorText; }
   QLineEdit* nameEdit() const { return _name; }
+  FieldBox* nameBox() const { return _nameBox; }
   QLineEdit* phoneEdit() const { return _phone; }
   QLineEdit* addressEdit() const { return _address; }
   BusyButton* saveButton() const { return _save; }

@@ -151,5 +151,5 @@ QFuture<bool> MoneyAccountField::enoughIn(QWidget* context, const std::optional<
                        ::tr(QStringLiteral("{name} has {balance}. Paying {amount} from it leaves {after}.\nIf the "
                                            "cash is really there, enter the opening cash in Accounts first."),
                             args),
-                       QStringLiteral("Save anyway"), true);
+                       QStringLiteral("Save anyway"), ConfirmKind::danger);
 }

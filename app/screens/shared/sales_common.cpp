@@ -100,7 +100,7 @@ QFuture<void> askAndDelete(QWidget* page, const QString& question, const QString
   QPointer<QWidget> self(page);
   auto ended = std::make_shared<QPromise<void>>();
   ended->start();
-  confirmDialog(page, question, message, QStringLiteral("Delete"), true)
+  confirmDialog(page, question, message, QStringLiteral("Delete"), ConfirmKind::danger)
       .then(page, [self, ended, path, doneText, step](bool yes) {
         if (!self) {
           ended->finish();

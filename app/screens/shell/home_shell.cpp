@@ -603,6 +603,7 @@ QFuture<void> HomeShell::showPage(const QString& title, QWidget* page) {
     _pageTitle = title;
     build();
     QFuture<void> closed = pushUntilClosed(_inner, page);
+    giveKeys(page);
     closed.then(this, [this, generation, alive = _alive] {
       if (!*alive) return;
       if (generation == _generation) {
@@ -619,10 +620,21 @@ QFuture<void> HomeShell::showPage(const QString& title, QWidget* page) {
     return QtFuture::makeReadyFuture();
   }
   QFuture<void> closed = pushUntilClosed(root, page);
+  giveKeys(page);
   closed.then(this, [this, alive = _alive] {
     if (*alive) _nav->bumpSellFocus();
   });
   return closed;
+}
+
+void HomeShell::giveKeys(QWidget* page) {
+  // A page opened by its key or from the menu has the keys, not the menu that opened it: Tab then
+  // walks the page. A page that put them in a field of its own keeps that, and a dialog over the
+  // window keeps its own.
+  if (!page || !page->isVisible()) return;
+  QWidget* focus = QApplication::focusWidget();
+  if (focus && (focus == page || page->isAncestorOf(focus) || focus->window() != window())) return;
+  page->setFocus(Qt::OtherFocusReason);
 }
 
 void HomeShell::_onUpdate() {

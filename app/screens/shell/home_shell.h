@@ -100,6 +100,7 @@ private:
   void switchTab(const QString& tab);
   QFuture<void> showPage(const QString& title, QWidget* page);
   void keepFocus();
+  void giveKeys(QWidget* page);
   void placeStack(bool wide);
   // Moves the open pages across a change of layout: into the page area when the window turns
   // wide, above the shell on the window's page stack when it turns narrow.

@@ -62,7 +62,7 @@ QFuture<bool> confirmSignOut(QWidget* context) {
   } else {
     message = ::tr(S("Your records stay on this device. Sign in again to use them. The first sign in needs the internet."));
   }
-  return confirmDialog(context, S("Sign out?"), message, S("Sign out"), true)
+  return confirmDialog(context, S("Sign out?"), message, S("Sign out"), ConfirmKind::danger)
       .then(&Session::instance(),
             [](bool yes) -> QFuture<bool> {
               if (!yes) return QtFuture::makeReadyFuture(false);

@@ -406,7 +406,7 @@ void MedicineDetailScreen::remove(const Row& medicine) {
   const QString name = asStr(medicine.value(QStringLiteral("name")));
   confirmDialog(this, ::tr("Delete {name}?", {{"name", name}}),
                 ::tr("If it has stock or past sales it will be turned off instead, so your records stay correct."),
-                ::tr("Delete"), true)
+                ::tr("Delete"), ConfirmKind::danger)
       .then(QCoreApplication::instance(), [self, medicine](bool yes) {
         if (!yes || !self) return;
         // From here the page no longer follows changes: its medicine may be gone in a moment.

@@ -243,7 +243,7 @@ QFuture<bool> MedicineFormScreen::mayLeave() {
   if (!_dirty) return QtFuture::makeReadyFuture(true);
   QPointer<MedicineFormScreen> self(this);
   return confirmDialog(this, QStringLiteral("Discard changes?"), QStringLiteral("Your changes are not saved yet."),
-                       QStringLiteral("Discard"), true)
+                       QStringLiteral("Discard"), ConfirmKind::danger)
       .then(this, [self](bool yes) {
         if (!yes || !self) return false;
         self->_dirty = false;

@@ -5,9 +5,13 @@
 //   reads as a link, a chip and a tool button would otherwise let it pass by. With the focus
 //   elsewhere Enter goes on to the field or dialog that has it (a dialog's default button takes
 //   it there).
-// - The arrow keys on a choice chip (a checkable button of the "chip" kind) move the focus to
-//   the chip before or after it in its row, in the order the row shows them; the choice itself
-//   is made with Space or Enter. Without this an arrow walked the whole window's focus chain.
+// - A row of choice chips (the checkable buttons of the "chip" kind that share a parent) is one
+//   stop of the Tab order, where the row shows among the fields around it: Tab comes to its
+//   chosen chip (the first when none is chosen) and goes on past the row. The arrow keys move the
+//   focus to the chip before or after in the order the row shows them; the choice itself is made
+//   with Space or Enter. Without this every chip was a stop of its own, an arrow walked the whole
+//   window's focus chain, and chips made after their form (a list of accounts that came in
+//   later) were reached only after everything else.
 // Once per application; the theme installs it.
 namespace ButtonKeys {
 void install();

@@ -12,9 +12,10 @@
 #include "widgets/theme/app_theme.h"
 #include "widgets/layout/layout_kit.h"
 
-ConfirmDialog::ConfirmDialog(const QString& title, const QString& message, const QString& confirmLabel, bool danger,
-                             QWidget* parent)
-    : QDialog(parent), _title(title), _message(message), _confirmLabel(confirmLabel), _titleLabel(new QLabel(this)),
+ConfirmDialog::ConfirmDialog(const QString& title, const QString& message, const QString& confirmLabel,
+                             ConfirmKind kind, QWidget* parent)
+    : QDialog(parent), _title(title), _message(message), _confirmLabel(confirmLabel), _kind(kind),
+      _titleLabel(new QLabel(this)),
       _messageLabel(new QLabel(this)), _cancel(new QPushButton(this)), _confirm(new QPushButton(this)) {
   setObjectName(QStringLiteral("confirmDialog"));
   setModal(true);
@@ -35,15 +36,21 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& message, const
   _buttons = buttons;
   buttons->setSpacing(AppTheme::spaceS);
   buttons->addStretch(1);
+  const bool danger = kind == ConfirmKind::danger;
   _cancel->setObjectName(QStringLiteral("cancel"));
-  _cancel->setProperty("kind", QStringLiteral("text"));
+  // The default of a question about what cannot be undone is Cancel, outlined as a button of
+  // its own rather than a flat word beside the red one.
+  if (!danger) _cancel->setProperty("kind", QStringLiteral("text"));
   _cancel->setAutoDefault(false);
   _confirm->setObjectName(QStringLiteral("confirm"));
   _confirm->setProperty("kind", danger ? QStringLiteral("danger") : QStringLiteral("primary"));
   _confirm->setAutoDefault(false);
-  // Enter presses the button drawn as the answer, and its ring shows it has the keyboard.
-  _confirm->setDefault(true);
+  // Enter presses the default, which has the keyboard as the question opens, and its ring shows
+  // it: the answer of an ordinary question, Cancel where the answer cannot be undone.
+  QPushButton* answer = danger ? _cancel : _confirm;
+  answer->setDefault(true);
   _confirm->setMinimumSize(btnSize(parent, 64, 42));
+  if (danger) _cancel->setMinimumSize(btnSize(parent, 64, 42));
   buttons->addWidget(_cancel);
   buttons->addWidget(_confirm);
   layout->addSpacing(AppTheme::spaceS);
@@ -59,7 +66,7 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& message, const
   const int room = host ? host->window()->width() - 2 * AppTheme::spaceM : 560;
   setMinimumWidth(qMin(320, room));
   setMaximumWidth(qMin(560, room));
-  _confirm->setFocus(Qt::OtherFocusReason);
+  answer->setFocus(Qt::OtherFocusReason);
   retranslate();
   fitButtons();
 }
@@ -93,11 +100,11 @@ void ConfirmDialog::changeEvent(QEvent* event) {
 }
 
 QFuture<bool> confirmDialog(QWidget* context, const QString& title, const QString& message,
-                            const QString& confirmLabel, bool danger) {
+                            const QString& confirmLabel, ConfirmKind kind) {
   auto promise = std::make_shared<QPromise<bool>>();
   QFuture<bool> future = promise->future();
   promise->start();
-  auto* dialog = new ConfirmDialog(title, message, confirmLabel, danger, context ? context->window() : nullptr);
+  auto* dialog = new ConfirmDialog(title, message, confirmLabel, kind, context ? context->window() : nullptr);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   // finished() comes for every way out: Cancel, confirm, Escape, the window closed, or the
   // parent going away (then the dialog is destroyed and the answer is false).

@@ -6,17 +6,25 @@ class QBoxLayout;
 class QLabel;
 class QPushButton;
 
+// What a question guards. An ordinary step answers yes to Enter: its filled confirm button is the
+// default. A step that cannot be undone (a deletion, a discard, a sign-out, a wipe, money paid
+// from an account that has too little) has a red confirm button and Cancel as its default, drawn
+// as the default: a stray or scanner Enter keeps the record, and the red button takes a click, or
+// Tab then Enter.
+enum class ConfirmKind { ordinary, danger };
+
 // The yes/no question that guards every destructive or far-reaching action: "Cancel" and a
-// filled confirm button (red when `danger`). Only the confirm button answers true; Cancel,
-// Escape and closing the window answer false.
+// filled confirm button. Only the confirm button answers true; Cancel, Escape and closing the
+// window answer false.
 class ConfirmDialog : public QDialog {
   Q_OBJECT
 public:
-  ConfirmDialog(const QString& title, const QString& message, const QString& confirmLabel, bool danger,
+  ConfirmDialog(const QString& title, const QString& message, const QString& confirmLabel, ConfirmKind kind,
                 QWidget* parent);
 
   QPushButton* confirmButton() const { return _confirm; }
   QPushButton* cancelButton() const { return _cancel; }
+  ConfirmKind kind() const { return _kind; }
 
 protected:
   void changeEvent(QEvent* event) override;
@@ -25,6 +33,7 @@ private:
   void retranslate();
   void fitButtons();
   QString _title, _message, _confirmLabel;
+  ConfirmKind _kind;
   QLabel* _titleLabel;
   QLabel* _messageLabel;
   QPushButton* _cancel;
@@ -33,6 +42,7 @@ private:
 };
 
 // Opens the question over the window of `context` and completes with the answer. Callers go on
-// only on true; actions that delete, remove, discard or cannot be undone pass `danger`.
+// only on true; actions that delete, remove, discard or cannot otherwise be undone ask with
+// ConfirmKind::danger.
 QFuture<bool> confirmDialog(QWidget* context, const QString& title, const QString& message,
-                            const QString& confirmLabel, bool danger = false);
+                            const QString& confirmLabel, ConfirmKind kind = ConfirmKind::ordinary);

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "widgets/layout/layout_kit.h"
 #include "widgets/theme/app_theme.h"
 #include "widgets/theme/app_icons.h"
 
@@ -46,7 +47,9 @@ const QList<ShortcutsDialog::Row>& ShortcutsDialog::everywhere() {
 const QList<ShortcutsDialog::Row>& ShortcutsDialog::newSale() {
   static const QList<Row> rows{
       {"Enter (search box)", QT_TR_NOOP("Add the first match")},
-      {"Ctrl + Enter", QT_TR_NOOP("Save the bill")},
+      // A narrow window's counter has no bill beside it to save: the key opens the checkout,
+      // where it saves.
+      {"Ctrl + Enter", QT_TR_NOOP("Save the bill"), QT_TR_NOOP("Open the checkout, where it saves the bill")},
       {"Ctrl + T", QT_TR_NOOP("New bill")},
       {"Ctrl + W", QT_TR_NOOP("Close the bill")},
       {"Ctrl + Tab", QT_TR_NOOP("Next bill")},
@@ -124,7 +127,7 @@ void ShortcutsDialog::section(QGridLayout* grid, int* r, const char* heading, co
   head->setStyleSheet(QStringLiteral("font-weight: 700;"));
   head->setTextFormat(Qt::PlainText);
   grid->addWidget(head, (*r)++, 0, 1, 2);
-  _texts.append({head, heading});
+  _texts.append({head, heading, nullptr});
   for (const Row& row : rows) {
     auto* keyCell = new QWidget(box);
     auto* keyRow = new QHBoxLayout(keyCell);
@@ -144,7 +147,7 @@ void ShortcutsDialog::section(QGridLayout* grid, int* r, const char* heading, co
     desc->setWordWrap(true);
     grid->addWidget(keyCell, *r, 0);
     grid->addWidget(desc, *r, 1);
-    _texts.append({desc, row.description});
+    _texts.append({desc, row.description, row.narrow});
     ++*r;
   }
 }
@@ -153,7 +156,8 @@ void ShortcutsDialog::retranslate() {
   setWindowTitle(tr("Keyboard shortcuts"));
   _title->setText(tr("Keyboard shortcuts"));
   _close->setText(tr("Close"));
-  for (const auto& [label, source] : _texts) label->setText(tr(source));
+  const bool wide = isWideLayout(parentWidget());
+  for (const Text& t : _texts) t.label->setText(tr(t.narrow && !wide ? t.narrow : t.wide));
 }
 
 void ShortcutsDialog::showEvent(QShowEvent* event) {
@@ -162,8 +166,11 @@ void ShortcutsDialog::showEvent(QShowEvent* event) {
 }
 
 bool ShortcutsDialog::eventFilter(QObject* watched, QEvent* event) {
-  if (parentWidget() && watched == parentWidget()->window() && event->type() == QEvent::Resize)
+  if (parentWidget() && watched == parentWidget()->window() && event->type() == QEvent::Resize) {
+    // A window that crosses to the other layout has its keys do what that layout does.
+    retranslate();
     QTimer::singleShot(0, this, &ShortcutsDialog::fit);
+  }
   return QDialog::eventFilter(watched, event);
 }
 

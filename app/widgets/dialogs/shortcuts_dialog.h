@@ -16,6 +16,8 @@ public:
   struct Row {
     const char* key;
     const char* description;
+    // What the key does on a narrow window, where it differs.
+    const char* narrow = nullptr;
   };
   static const QList<Row>& everywhere();
   static const QList<Row>& newSale();
@@ -36,7 +38,12 @@ private:
   QPushButton* _close;
   QScrollArea* _scroll;
   QWidget* _content;
-  QList<QPair<QLabel*, const char*>> _texts;
+  struct Text {
+    QLabel* label;
+    const char* wide;
+    const char* narrow;
+  };
+  QList<Text> _texts;
 };
 
 // Opens the sheet over the window of `context`; completes when it is closed.

@@ -11,6 +11,8 @@
 #include <QVBoxLayout>
 
 #include "core/lang.h"
+#include "widgets/forms/field_error.h"
+#include "widgets/forms/text_field.h"
 #include "widgets/layout/layout_kit.h"
 #include "widgets/theme/app_theme.h"
 
@@ -60,7 +62,7 @@ FieldBox::FieldBox(const QString& label, QWidget* input, QWidget* parent)
   foot->addWidget(_hintLabel, 1);
   foot->addWidget(_counter, 0, Qt::AlignRight | Qt::AlignTop);
   layout->addLayout(foot);
-  if (auto* line = qobject_cast<QLineEdit*>(input)) connect(line, &QLineEdit::textChanged, this, &FieldBox::refreshFoot);
+  if (auto* line = qobject_cast<QLineEdit*>(input)) connect(line, &QLineEdit::textChanged, this, &FieldBox::inputChanged);
   if (auto* text = qobject_cast<QPlainTextEdit*>(input))
     connect(text, &QPlainTextEdit::textChanged, this, [this, text] {
       // A pasted text longer than the limit is cut at the limit.
@@ -71,7 +73,7 @@ FieldBox::FieldBox(const QString& label, QWidget* input, QWidget* parent)
         text->setTextCursor(c);
         PasteCut::tell(text);
       }
-      refreshFoot();
+      inputChanged();
     });
   retranslate();
 }
@@ -101,8 +103,9 @@ void FieldBox::setHint(const QString& hint) {
   retranslate();
 }
 
-void FieldBox::setError(const QString& error) {
+void FieldBox::setError(const QString& error, FormRule until) {
   _error = error;
+  _until = error.isEmpty() ? FormRule() : std::move(until);
   AppTheme::setProp(_input, "error", !error.isEmpty());
   // A composite input (a barcode or a day) shows the mark on the field inside it.
   if (QWidget* inner = _input->focusProxy()) AppTheme::setProp(inner, "error", !error.isEmpty());
@@ -120,6 +123,20 @@ void FieldBox::setHoldFoot(bool hold) {
   if (hold == _holdFoot) return;
   _holdFoot = hold;
   refreshFoot();
+}
+
+void FieldBox::inputChanged() {
+  if (_until && !_error.isEmpty() && _until(typed()).isEmpty()) {
+    setError(QString());
+    return;
+  }
+  refreshFoot();
+}
+
+QString FieldBox::typed() const {
+  if (auto* line = qobject_cast<QLineEdit*>(_input)) return line->text();
+  if (auto* text = qobject_cast<QPlainTextEdit*>(_input)) return text->toPlainText();
+  return {};
 }
 
 int FieldBox::typedLength() const {
@@ -153,30 +170,46 @@ void FieldBox::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
 }
 
-FieldBox* FieldBox::revealFirstError(QWidget* root) {
-  // Errors just shown have grown their boxes: the layouts settle first, inner ones before outer.
+QWidget* FieldBox::revealFirstError(QWidget* root) {
+  // Words just shown have grown their boxes: the layouts settle first, inner ones before outer.
   for (int pass = 0; pass < 4; ++pass) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-  FieldBox* first = nullptr;
+  struct Fault {
+    QWidget* frame;  // the field with its words
+    QWidget* keys;   // what takes the keys
+  };
+  QList<Fault> faults;
+  for (FieldBox* box : root->findChildren<FieldBox*>())
+    if (!box->_error.isEmpty() && box->isVisibleTo(root)) faults.append(Fault{box, box->_input});
+  for (TextField* field : root->findChildren<TextField*>())
+    if (!field->error().isEmpty() && field->isVisibleTo(root)) faults.append(Fault{field, field->edit()});
+  for (FieldError* words : root->findChildren<FieldError*>()) {
+    QWidget* named = words->buddy();
+    if (!named || words->message().isEmpty() || !words->isVisibleTo(root) || !named->isVisibleTo(root)) continue;
+    // The least frame that holds both the control and its words.
+    QWidget* frame = words->parentWidget();
+    while (frame && frame != root && !frame->isAncestorOf(named)) frame = frame->parentWidget();
+    if (frame) faults.append(Fault{frame, named});
+  }
+  const Fault* first = nullptr;
   QPoint firstAt;
-  for (FieldBox* box : root->findChildren<FieldBox*>()) {
-    if (box->_error.isEmpty() || !box->isVisibleTo(root)) continue;
-    const QPoint at = box->mapTo(root, QPoint(0, 0));
+  for (const Fault& f : faults) {
+    const QPoint at = f.frame->mapTo(root, QPoint(0, 0));
     if (!first || at.y() < firstAt.y() || (at.y() == firstAt.y() && at.x() < firstAt.x())) {
-      first = box;
+      first = &f;
       firstAt = at;
     }
   }
   if (!first) return nullptr;
-  // The error line sits under the input: the whole box is brought in, not just the input.
-  for (QWidget* w = first->parentWidget(); w && w != root->parentWidget(); w = w->parentWidget())
-    if (auto* scroll = qobject_cast<QScrollArea*>(w)) {
-      if (scroll->widget() && scroll->widget()->isAncestorOf(first)) {
-        const QPoint inContent = first->mapTo(scroll->widget(), QPoint(0, 0));
-        const QRect r(inContent, first->size());
-        scroll->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 8, r.height() / 2 + 8);
-      }
-      break;
+  // The words sit under the control: the whole frame is brought in, by the scrolling area
+  // nearest it and by each one around that (a form's card inside a scrolling page).
+  for (QWidget* w = first->frame->parentWidget(); w; w = w->parentWidget()) {
+    if (auto* scroll = qobject_cast<QScrollArea*>(w); scroll && scroll->widget() &&
+                                                      scroll->widget()->isAncestorOf(first->frame)) {
+      const QRect r(first->frame->mapTo(scroll->widget(), QPoint(0, 0)), first->frame->size());
+      scroll->ensureVisible(r.center().x(), r.center().y(), r.width() / 2 + 8, r.height() / 2 + 8);
     }
-  first->_input->setFocus(Qt::OtherFocusReason);
-  return first;
+    if (w->isWindow()) break;
+  }
+  first->keys->setFocus(Qt::OtherFocusReason);
+  return first->keys;
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include <QWidget>
 
+#include "widgets/forms/form_rules.h"
+
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -24,17 +26,22 @@ public:
   // Puts w in the input's row, after the input: the label stands above both and the message
   // under both, so a message coming or going never moves w.
   void addBeside(QWidget* w);
-  // An empty text hides the error and shows the hint again.
-  void setError(const QString& error);
+  // An empty text hides the error and shows the hint again. Words given with `until` (the check
+  // that found them, as a form rule) go by themselves once the text passes it: a refusal stands
+  // no longer than its cause.
+  void setError(const QString& error, FormRule until = {});
   // Keeps the text within max characters and, when shown, tells "typed/max" under the input.
   void setCounter(int max, bool shown = true);
   // Keeps the line under the input while it says nothing, for a hint that comes and goes as the
   // person types: what stands below the field then stays where it is.
   void setHoldFoot(bool hold);
   QString error() const { return _error; }
-  // Of root's shown fields with an error, the first as read (top to bottom, then left to right)
-  // is scrolled into view in its scroll area and gets the focus; none when no field has one.
-  static FieldBox* revealFirstError(QWidget* root);
+  // How a form refuses a save. Of root's shown fields at fault, the first as read (top to
+  // bottom, then left to right) is brought into view with its words in every scrolling area
+  // around it and gets the keys. A field at fault is a FieldBox or a TextField with words, or a
+  // control that is no field (a card chosen from) with a FieldError's words that name it as their
+  // buddy. Returns the control given the keys; none when nothing in root is at fault.
+  static QWidget* revealFirstError(QWidget* root);
   QWidget* input() const { return _input; }
   QLabel* labelLabel() const { return _label; }
   QLabel* errorLabel() const { return _errorLabel; }
@@ -47,8 +54,11 @@ protected:
 private:
   void retranslate();
   void refreshFoot();
+  void inputChanged();
   int typedLength() const;
+  QString typed() const;
   QString _labelSrc, _hintSrc, _error;
+  FormRule _until;
   bool _required = false;
   int _max = 0;
   bool _counterShown = false;
