@@ -163,7 +163,7 @@ void BillPaymentCard::refresh() {
   _paidBox->setVisible(mode == QLatin1String("partial"));
   // An amount above the bill makes it paid in full: the field says what is kept of the figure.
   QString kept;
-  if (mode == QLatin1String("partial")) {
+  if (mode == QLatin1String("partial") && !_bill->isEmpty()) {
     const std::optional<double> typed = paidRule().read(_bill->paid());
     const std::optional<double> total = _bill->knownTotal(Session::instance().taxPercent());
     if (typed && total && *typed > *total + 0.004)
