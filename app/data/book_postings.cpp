@@ -94,6 +94,9 @@ struct Source {
   std::function<QString(const QString& param, const QString& text)> holds = {};
   // For a search: by posting, the ways its every description begins (none: not known).
   QList<QList<Lead>> leads = {};
+  // SQL of a dated row's time, when it is not the stored date itself: a text that starts with the
+  // row's day and sorts in time.
+  QString at = {};
 };
 
 bool canHold(const QString& frame, const QString& text, bool goesOn = false);
@@ -121,6 +124,10 @@ QString numbered(const char* prefix, const QVariant& no) {
 }
 
 const QString dot = QStringLiteral(" \u00b7 ");
+
+const QString kDayPattern = S("'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'");
+
+QString wellFormed(const QString& col) { return QStringLiteral("IFNULL(%1 GLOB %2, 0)").arg(col, kDayPattern); }
 
 const QList<Source>& sources() {
   static const QList<Source> list = [] {
@@ -337,6 +344,10 @@ const QList<Source>& sources() {
                   if (!note.isEmpty()) label += S(": ") + note;
                   return Books::vno(kind, r.value(S("no"))) + dot + label;
                 }};
+    // An entry is dated by its day alone; within it, it stands at the time it was written.
+    l.last().at = QStringLiteral("(substr(v.date, 1, 10) || (CASE WHEN length(v.date) > 10 THEN substr(v.date, 11) "
+                                 "WHEN %1 THEN substr(v.created_at, 11) ELSE '' END))")
+                      .arg(wellFormed(S("v.created_at")));
     return l;
   }();
   return list;
@@ -386,29 +397,22 @@ struct Binder {
   }
 };
 
-const QString kDayPattern = S("'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'");
-
-QString wellFormed(const QString& col) { return QStringLiteral("IFNULL(%1 GLOB %2, 0)").arg(col, kDayPattern); }
-
 // The sources whose stored date has an index (and a small one of the rows whose date is no day):
-// their newest rows are found without reading all. `byDay`: the index is of the date's day alone,
-// which holds a day's rows in the order of their keys, as a ledger shows them.
+// their newest rows are found without reading all, in the order of their times where the time
+// is the stored date (the index holds the rows of one date in the order of their keys).
 struct IndexedSource {
   QString refType, table, column;
-  bool byDay = false;
-  // Whether the date itself has an index too.
-  bool dated = true;
 };
 
 const QList<IndexedSource>& indexedSources() {
-  static const QList<IndexedSource> l = {{S("sale"), S("sales"), S("date"), true},
-                                         {S("payment"), S("payments"), S("date"), true},
+  static const QList<IndexedSource> l = {{S("sale"), S("sales"), S("date")},
+                                         {S("payment"), S("payments"), S("date")},
                                          {S("purchase"), S("purchases"), S("date")},
                                          {S("sup_payment"), S("supplier_payments"), S("date")},
                                          {S("voucher"), S("acc_vouchers"), S("date")},
                                          {S("stock"), S("stock_moves"), S("date")},
-                                         {S("cust_opening"), S("customers"), S("created_at"), true, false},
-                                         {S("sup_opening"), S("suppliers"), S("created_at"), true, false}};
+                                         {S("cust_opening"), S("customers"), S("created_at")},
+                                         {S("sup_opening"), S("suppliers"), S("created_at")}};
   return l;
 }
 
@@ -418,14 +422,20 @@ const IndexedSource* indexOf(const Source& s) {
   return nullptr;
 }
 
-bool dateIndexed(const Source& s) {
-  const IndexedSource* i = indexOf(s);
-  return i && i->dated;
-}
+bool dateIndexed(const Source& s) { return indexOf(s) != nullptr; }
 
 QString dayExpr(const QString& col, Binder& b) {
   return QStringLiteral("(CASE WHEN %1 THEN substr(%2, 1, 10) ELSE %3 END)")
       .arg(wellFormed(col), col, b(S("today"), BookPostings::today()));
+}
+
+// A dated row's time, as BookLine::at holds it.
+QString atOf(const Source& s) { return s.at.isEmpty() ? s.date : s.at; }
+
+// A row's time: a row without a day counts as today, its time the day alone.
+QString timeExpr(const Source& s, Binder& b) {
+  return QStringLiteral("(CASE WHEN %1 THEN %2 ELSE %3 END)")
+      .arg(wellFormed(s.date), atOf(s), b(S("today"), BookPostings::today()));
 }
 
 // The first text above every stored date whose day is `day` or earlier.
@@ -734,7 +744,10 @@ QStringList BookPostings::indexes() {
                   S("CREATE INDEX IF NOT EXISTS ix_acc_vouchers_debit ON acc_vouchers(debit_account_id)"),
                   S("CREATE INDEX IF NOT EXISTS ix_acc_vouchers_credit ON acc_vouchers(credit_account_id)"),
                   // A search steps through the names typed on the bills.
-                  S("CREATE INDEX IF NOT EXISTS ix_sales_customer_name ON sales(customer_name)")};
+                  S("CREATE INDEX IF NOT EXISTS ix_sales_customer_name ON sales(customer_name)"),
+                  // The openings of the people stand at the times they were added.
+                  S("CREATE INDEX IF NOT EXISTS ix_customers_created_at ON customers(created_at)"),
+                  S("CREATE INDEX IF NOT EXISTS ix_suppliers_created_at ON suppliers(created_at)")};
   // Most stock moves are the sales' own, which the books read through the sales: the few that
   // post lines of their own have an index of their own.
   for (const Source& s : sources())
@@ -744,10 +757,15 @@ QStringList BookPostings::indexes() {
   for (const IndexedSource& i : indexedSources()) {
     out << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_undated ON %1(%2) WHERE NOT %3")
                .arg(i.table, i.column, wellFormed(i.column));
-    // A day's records are many, and a ledger page reads the newest ranks of the newest day.
-    if (i.byDay)
-      out << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_%1_day ON %1(substr(%2, 1, 10))").arg(i.table, i.column);
   }
+  return out;
+}
+
+QStringList BookPostings::retiredIndexes() {
+  // A ledger runs a day by its records' times, which the dates' own indexes hold: the indexes of
+  // their days alone, which every sale and payment kept up, are read no more.
+  QStringList out;
+  for (const IndexedSource& i : indexedSources()) out << QStringLiteral("ix_%1_day").arg(i.table);
   return out;
 }
 
@@ -971,7 +989,8 @@ QList<BookLine> BookPostings::build(Db& db) {
   const QList<Source>& all = sources();
   for (int si = 0; si < all.size(); ++si) {
     const Source& s = all[si];
-    QStringList sel{s.rid + S(" AS rid"), s.rank + S(" AS rnk"), s.date + S(" AS dt"), s.refUid + S(" AS ru"), s.fields};
+    QStringList sel{s.rid + S(" AS rid"), s.rank + S(" AS rnk"), s.date + S(" AS dt"), atOf(s) + S(" AS at"),
+                    s.refUid + S(" AS ru"), s.fields};
     QStringList joins;
     for (int k = 0; k < s.postings.size(); ++k) {
       const Posting& p = s.postings[k];
@@ -983,6 +1002,7 @@ QList<BookLine> BookPostings::build(Db& db) {
     for (const QVariant& v : db.query(sql)) {
       const Row r = v.toMap();
       QString date = dayOf(r.value(S("dt")));
+      const QString at = date.isEmpty() ? today : asStr(r.value(S("at")));
       if (date.isEmpty()) date = today;
       const qint64 rank = asInt(r.value(S("rnk")));
       for (int k = 0; k < s.postings.size(); ++k) {
@@ -997,8 +1017,8 @@ QList<BookLine> BookPostings::build(Db& db) {
         if (!dr.isValid() || dr.isNull() || !cr.isValid() || cr.isNull()) continue;
         const QString text = s.describe(r, k, names).left(255);
         const qint64 seq0 = ((qint64(si) * kRankSpan + rank) * 8 + k) * 2;
-        out << BookLine{date, dr.toLongLong(), true, amount, text, s.refType, asStr(r.value(S("ru"))), seq0};
-        out << BookLine{date, cr.toLongLong(), false, amount, text, s.refType, asStr(r.value(S("ru"))), seq0 + 1};
+        out << BookLine{date, dr.toLongLong(), true, amount, text, s.refType, asStr(r.value(S("ru"))), seq0, at};
+        out << BookLine{date, cr.toLongLong(), false, amount, text, s.refType, asStr(r.value(S("ru"))), seq0 + 1, at};
       }
     }
   }
@@ -1013,7 +1033,7 @@ struct LineSql {
 };
 
 // The union of every line the query can match, with the columns src, k, side, rid, seq, d,
-// acct, c (cents, positive), rt, ru.
+// acct, c (cents, positive), rt, ru, t (the record's time).
 
 // The keys of a source's rows whose date is no day (they count as today), as a JSON list; most
 // files have none, and then no part needs to look for them.
@@ -1093,12 +1113,13 @@ SourceParts partsOf(const BookPostings::LineQuery& q, int si, const Target& targ
       cond += only;
       if (!join.isEmpty() && !out.joins.contains(join)) out.joins << join;
       out.mine << qMakePair(QStringLiteral("SELECT %1 AS src, %2 AS k, %3 AS side, %4 AS rid, %5 AS seq, %6 AS d, "
-                                           "%7 AS acct, abs(%8) AS c, '%9' AS rt, %10 AS ru FROM %11 %12 WHERE %13 AND %14")
+                                           "%7 AS acct, abs(%8) AS c, '%9' AS rt, %10 AS ru, %11 AS t FROM %12 %13 "
+                                           "WHERE %14 AND %15")
                                 .arg(si)
                                 .arg(k)
                                 .arg(side)
                                 .arg(s.rid, seqExpr(si, s, k, side), dayExpr(s.date, b), account, c, s.refType,
-                                     s.refUid, s.from, join, s.where, cond),
+                                     s.refUid, timeExpr(s, b), s.from, join, s.where, cond),
                             cond);
     }
   }
@@ -1118,15 +1139,16 @@ QVariantList argsFor(const QString& sql, const Binder& b) {
 }
 
 QString emptyUnion() {
-  return S("SELECT 0 AS src, 0 AS k, 0 AS side, 0 AS rid, 0 AS seq, '' AS d, 0 AS acct, 0 AS c, '' AS rt, '' AS ru "
-           "WHERE 0");
+  return S("SELECT 0 AS src, 0 AS k, 0 AS side, 0 AS rid, 0 AS seq, '' AS d, 0 AS acct, 0 AS c, '' AS rt, '' AS ru, "
+           "'' AS t WHERE 0");
 }
 
-// The ledger's order (day newest first, then seq newest first) keeps a record's lines together
-// and, within a day, a source's records by their rank: the first n lines are among each source's
-// first n records that give a line. Those are found a source at a time (through the date index,
-// where the source has one, reading only the keys of the days that it passes and the rows of the
-// records it takes), and only their lines are made.
+// The ledger's order (day newest first, then the record's time newest first, then seq newest
+// first) keeps a record's lines together and a source's records in their own order by time and
+// rank: the first n lines are among each source's first n records that give a line. Those are
+// found a source at a time (through the date index, where the source has one, reading only the
+// keys of the times or days that it passes and the rows of the records it takes), and only their
+// lines are made.
 LineSql ledgerUnion(Db& db, const BookPostings::LineQuery& q, qint64 n) {
   LineSql out;
   Binder& b = out.binder;
@@ -1137,7 +1159,7 @@ LineSql ledgerUnion(Db& db, const BookPostings::LineQuery& q, qint64 n) {
   QStringList parts;
   const QList<Source>& all = sources();
   struct Found {
-    QByteArray day;
+    QByteArray at;
     int si;
     qint64 rank;
   };
@@ -1165,54 +1187,56 @@ LineSql ledgerUnion(Db& db, const BookPostings::LineQuery& q, qint64 n) {
                    .arg(fewHeld ? QString() : S("+"), sp.held.join(fewHeld ? S(" OR ") : S(" OR +")), giving);
     }
     const QString joins = sp.joins.join(S(" "));
-    // The records taken, in their order, with their days.
+    // The records taken, in their order, with their times.
     QList<qint64> taken;
-    QList<QByteArray> days;
+    QList<QByteArray> times;
     // The values that finding the records binds, apart from those of the lines.
     Binder kb = b;
     const IndexedSource* index = indexOf(s);
     if (!index) {
-      const QString sql = QStringLiteral("SELECT %1 AS rnk, %2 AS d FROM %3 %4 WHERE %5 AND %6 AND %7 ORDER BY d DESC, "
+      const QString sql = QStringLiteral("SELECT %1 AS rnk, %2 AS t FROM %3 %4 WHERE %5 AND %6 AND %7 ORDER BY t DESC, "
                                          "rnk DESC LIMIT %8")
-                              .arg(s.rank, dayExpr(s.date, kb), s.from, joins, s.where,
+                              .arg(s.rank, timeExpr(s, kb), s.from, joins, s.where,
                                    rangeCond(s.date, q.from, q.to, kb), giving, kb(S("n"), n));
       DbRows rows = db.rows(sql, argsFor(sql, kb));
       while (rows.next()) {
         taken << rows.integer(0);
-        days << rows.bytes(1).toByteArray();
+        times << rows.bytes(1).toByteArray();
       }
     } else {
-      // Of the records given in a day's order, those that give a line, in that order.
+      // A record's time and rank.
+      using Record = std::pair<QByteArray, qint64>;
+      // Of the records given in their order, those that give a line, in that order.
       const QString keysParam = kb(S("keys"), QString());
       const QString givingSql = QStringLiteral("SELECT %1 FROM %2 %3 WHERE %4 AND %1 IN (SELECT value FROM json_each(%5)) "
                                                "AND %6")
                                     .arg(s.rank, s.from, joins, s.where, keysParam, giving);
-      const auto take = [&](const std::vector<qint64>& day, const QByteArray& on) {
+      const auto take = [&](const std::vector<Record>& group) {
         if (sp.byRow) {
-          for (size_t i = 0; i < day.size() && qint64(taken.size()) < n; ++i) {
-            taken << day[i];
-            days << on;
+          for (size_t i = 0; i < group.size() && qint64(taken.size()) < n; ++i) {
+            taken << group[i].second;
+            times << group[i].first;
           }
           return;
         }
-        for (size_t at = 0; at < day.size() && qint64(taken.size()) < n;) {
-          const size_t upto = std::min(day.size(), at + size_t(n - qint64(taken.size())));
+        for (size_t at = 0; at < group.size() && qint64(taken.size()) < n;) {
+          const size_t upto = std::min(group.size(), at + size_t(n - qint64(taken.size())));
           QJsonArray keys;
-          for (size_t i = at; i < upto; ++i) keys << double(day[i]);
+          for (size_t i = at; i < upto; ++i) keys << double(group[i].second);
           QVariantList args = argsFor(givingSql, kb);
           args[keysParam.mid(1).toInt() - 1] = QString::fromUtf8(QJsonDocument(keys).toJson(QJsonDocument::Compact));
           QSet<qint64> gives;
           DbRows rows = db.rows(givingSql, args);
           while (rows.next()) gives.insert(rows.integer(0));
           for (size_t i = at; i < upto; ++i)
-            if (gives.contains(day[i])) {
-              taken << day[i];
-              days << on;
+            if (gives.contains(group[i].second)) {
+              taken << group[i].second;
+              times << group[i].first;
             }
           at = upto;
         }
       };
-      // The undated records that give a line count as today.
+      // The undated records that give a line count as today, at the day alone.
       std::vector<qint64> undated;
       if (todayIn) {
         const QString sql = QStringLiteral("SELECT %1 FROM %2 %3 WHERE %4 AND NOT %5 AND %6")
@@ -1223,56 +1247,87 @@ LineSql ledgerUnion(Db& db, const BookPostings::LineQuery& q, qint64 n) {
       QStringList dated;
       if (!q.from.isEmpty()) dated << QStringLiteral("%1 >= %2").arg(s.date, kb(S("lo"), q.from));
       if (!q.to.isEmpty()) dated << QStringLiteral("%1 < %2").arg(s.date, kb(S("hi"), after(q.to)));
-      // The same bounds on the day, which its index can seek (a stored day compares as its date).
-      if (index->byDay && !q.from.isEmpty()) dated << QStringLiteral("substr(%1, 1, 10) >= %2").arg(s.date, kb(S("lo"), q.from));
-      if (index->byDay && !q.to.isEmpty()) dated << QStringLiteral("substr(%1, 1, 10) <= %2").arg(s.date, kb(S("to"), q.to));
       dated << wellFormed(s.date);
       // Where few records give a line, those that do are picked as the index is read.
       if (sp.byRow) dated << giving;
-      const QString keysSql = QStringLiteral("SELECT %1, substr(%2, 1, 10) FROM %3 %4 WHERE %5 AND %6 ORDER BY %7")
-                                  .arg(s.rank, s.date, s.from, sp.byRow ? joins : QString(), s.where,
-                                       dated.join(S(" AND ")),
-                                       index->byDay ? QStringLiteral("substr(%1, 1, 10) DESC, %2 DESC").arg(s.date, s.rank)
-                                                    : s.date + S(" DESC"));
+      // Where the time is the stored date, the date's index gives the records in their order;
+      // else a day's records are gathered whole and put in order.
+      const bool byTime = s.at.isEmpty();
+      const QString keysSql = QStringLiteral("SELECT %1, %2, %3 FROM %4 %5 WHERE %6 AND %7 ORDER BY %8")
+                                  .arg(s.rank, byTime ? s.date : QStringLiteral("substr(%1, 1, 10)").arg(s.date),
+                                       atOf(s), s.from, sp.byRow ? joins : QString(), s.where, dated.join(S(" AND ")),
+                                       byTime ? QStringLiteral("%1 DESC, %2 DESC").arg(s.date, s.rank) : s.date + S(" DESC"));
       DbRows rows = db.rows(keysSql, argsFor(keysSql, kb));
-      // A day's keys are gathered whole, then taken newest rank first; read by day, they come
-      // in that order and are taken as they come, but for today's while undated ones wait to join.
-      std::vector<qint64> day;
-      QByteArray current;
-      const QByteArray todayKey = today.toUtf8();
-      bool undatedPlaced = undated.empty();
-      const auto flush = [&] {
-        if (!undatedPlaced && current == todayKey) {
-          day.insert(day.end(), undated.begin(), undated.end());
-          undatedPlaced = true;
-        }
-        std::sort(day.begin(), day.end(), std::greater<qint64>());
-        take(day, current);
-        day.clear();
+      // The records in their order are taken as many at a time as are still wanted.
+      std::vector<Record> ordered;
+      const auto wanted = [&] { return n - qint64(taken.size()); };
+      const auto add = [&](Record r) {
+        ordered.push_back(std::move(r));
+        if (qint64(ordered.size()) < wanted()) return;
+        take(ordered);
+        ordered.clear();
       };
-      while (qint64(taken.size()) < n) {
-        const bool more = rows.next();
-        const QByteArrayView d = more ? rows.bytes(1) : QByteArrayView();
-        if (!day.empty() && (!more || d != current)) flush();
-        // Where no dated record is of today, the undated ones stand as a day of their own.
-        if (qint64(taken.size()) < n && !undatedPlaced && (!more || d < todayKey)) {
-          current = todayKey;
-          flush();
+      const QByteArray todayKey = today.toUtf8();
+      std::sort(undated.begin(), undated.end(), std::greater<qint64>());
+      size_t nextUndated = 0;
+      if (byTime) {
+        // Today's undated records, at the day alone, go in among the dated ones by that time.
+        bool more = true, held = false;
+        Record row;
+        while (wanted() > 0) {
+          if (!held && more && (more = rows.next())) {
+            row = Record{rows.bytes(1).toByteArray(), rows.integer(0)};
+            held = true;
+          }
+          const bool undatedFirst = nextUndated < undated.size() &&
+                                    (!held || row.first < todayKey ||
+                                     (row.first == todayKey && row.second < undated[nextUndated]));
+          if (undatedFirst) {
+            add(Record{todayKey, undated[nextUndated++]});
+          } else if (held) {
+            add(std::move(row));
+            held = false;
+          } else {
+            break;
+          }
         }
-        if (!more || qint64(taken.size()) >= n) break;
-        if (day.empty()) current = d.toByteArray();
-        day.push_back(rows.integer(0));
-        if (index->byDay && (undatedPlaced || current != todayKey) && qint64(day.size()) >= n - qint64(taken.size()))
-          flush();
+      } else {
+        // A day's keys are gathered whole and put in order by time; today's undated ones join
+        // today's, or stand as a day of their own where no dated record is of today.
+        std::vector<Record> day;
+        QByteArray current;
+        const auto flush = [&] {
+          if (nextUndated < undated.size() && current == todayKey)
+            for (; nextUndated < undated.size(); ++nextUndated) day.push_back(Record{todayKey, undated[nextUndated]});
+          std::sort(day.begin(), day.end(), [](const Record& x, const Record& y) {
+            return x.first != y.first ? x.first > y.first : x.second > y.second;
+          });
+          for (Record& r : day)
+            if (wanted() > 0) add(std::move(r));
+          day.clear();
+        };
+        while (wanted() > 0) {
+          const bool more = rows.next();
+          const QByteArrayView d = more ? rows.bytes(1) : QByteArrayView();
+          if (!day.empty() && (!more || d != current)) flush();
+          if (wanted() > 0 && nextUndated < undated.size() && (!more || d < todayKey)) {
+            current = todayKey;
+            flush();
+          }
+          if (!more || wanted() <= 0) break;
+          if (day.empty()) current = d.toByteArray();
+          day.push_back(Record{rows.bytes(2).toByteArray(), rows.integer(0)});
+        }
       }
+      if (wanted() > 0) take(ordered);
     }
-    for (qsizetype i = 0; i < taken.size(); ++i) found.push_back(Found{days[i], si, taken[i]});
+    for (qsizetype i = 0; i < taken.size(); ++i) found.push_back(Found{times[i], si, taken[i]});
     mine.insert(si, sp.mine);
   }
   // Each record gives a line at least: the first n records of all, in the order, hold the first n
   // lines.
   std::sort(found.begin(), found.end(), [](const Found& x, const Found& y) {
-    return x.day != y.day ? x.day > y.day : x.si != y.si ? x.si > y.si : x.rank > y.rank;
+    return x.at != y.at ? x.at > y.at : x.si != y.si ? x.si > y.si : x.rank > y.rank;
   });
   if (qint64(found.size()) > n) found.resize(size_t(n));
   QMap<int, QJsonArray> keys;
@@ -1284,7 +1339,7 @@ LineSql ledgerUnion(Db& db, const BookPostings::LineQuery& q, qint64 n) {
       parts << part.first + QStringLiteral(" AND %1 IN (SELECT value FROM json_each(%2))").arg(all[it.key()].rank, list);
   }
   if (parts.isEmpty()) parts << emptyUnion();
-  out.sql = S("SELECT * FROM (") + parts.join(S(" UNION ALL ")) + S(") ORDER BY d || '' DESC, seq + 0 DESC");
+  out.sql = S("SELECT * FROM (") + parts.join(S(" UNION ALL ")) + S(") ORDER BY t || '' DESC, seq + 0 DESC");
   return out;
 }
 
@@ -1333,9 +1388,10 @@ LineSql lineUnion(Db& db, const BookPostings::LineQuery& q, std::optional<qint64
   if (!pending.isEmpty()) {
     // Each row gives at least one line, so a source's newest-th row that gives any ends on a
     // day from which on the first `newest` lines all are: the newest of those days bounds every
-    // source. Within that day the sources come one after another in the order's own turn, so a
-    // source behind enough lines (of later days, and of that day from the sources before it)
-    // needs none of its rows of that day.
+    // source. Within that day the journal takes the sources one after another in its own turn, so
+    // a source behind enough lines (of later days, and of that day from the sources before it)
+    // needs none of its rows of that day; a ledger runs a day by its records' times, across the
+    // sources.
     const auto read = [&](const QString& sql) { return db.scalar(sql, argsFor(sql, b)); };
     const qint64 n = *newest;
     QString bound;
@@ -1346,17 +1402,16 @@ LineSql lineUnion(Db& db, const BookPostings::LineQuery& q, std::optional<qint64
                                     .arg(std::max<qint64>(n - 1, 0)));
       if (!day.isNull() && day.toString() > bound) bound = day.toString();
     }
+    const bool inTurn = q.order == BookPostings::LineQuery::Journal;
     QList<Pending> turn = pending;
-    std::sort(turn.begin(), turn.end(), [&](const Pending& x, const Pending& y) {
-      return q.order == BookPostings::LineQuery::Ledger ? x.si > y.si : all[x.si].refType < all[y.si].refType;
-    });
+    std::sort(turn.begin(), turn.end(), [&](const Pending& x, const Pending& y) { return all[x.si].refType < all[y.si].refType; });
     const QString later = bound.isEmpty() ? QString() : after(bound);
     const auto count = [&](const Pending& p, const QString& cond) {
       return read(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 %1 AND %2 LIMIT %3)").arg(p.giving, cond).arg(n)).toLongLong();
     };
     qint64 ahead = 0;
     QHash<int, qint64> onDay;
-    if (!bound.isEmpty()) {
+    if (!bound.isEmpty() && inTurn) {
       for (const Pending& p : turn) {
         const QString date = all[p.si].date;
         ahead += count(p, QStringLiteral("%1 >= %2").arg(date, b(S("later"), later)));
@@ -1383,7 +1438,7 @@ LineSql lineUnion(Db& db, const BookPostings::LineQuery& q, std::optional<qint64
   // Ordered as one list (the sort keys are expressions, so the parts are not each sorted in full
   // and merged): a LIMIT then keeps only the rows it needs while sorting.
   out.sql = S("SELECT * FROM (") + parts.join(S(" UNION ALL ")) + S(")");
-  out.sql += q.order == BookPostings::LineQuery::Ledger ? S(" ORDER BY d || '' DESC, seq + 0 DESC")
+  out.sql += q.order == BookPostings::LineQuery::Ledger ? S(" ORDER BY t || '' DESC, seq + 0 DESC")
                                                         : S(" ORDER BY d || '' DESC, rt || '' ASC, ru || '' ASC, seq + 0 ASC");
   return out;
 }
@@ -1400,11 +1455,11 @@ QList<BookLine> BookPostings::lines(Db& db, const LineQuery& q) {
   QString sql = u.sql;
   if (q.limit) sql += QStringLiteral(" LIMIT %1 OFFSET %2").arg(u.binder(S("limit"), *q.limit), u.binder(S("offset"), q.offset));
   QList<BookLine> out;
-  // Read by column (src, k, side, rid, seq, d, acct, c, rt, ru): a search may read every line.
+  // Read by column (src, k, side, rid, seq, d, acct, c, rt, ru, t): a search may read every line.
   DbRows rows = db.rows(sql, u.binder.args);
   while (rows.next()) {
     out << BookLine{rows.text(5), rows.integer(6), rows.integer(2) == 0, rows.real(7) / 100.0, QString(),
-                    rows.text(8), rows.text(9), rows.integer(4)};
+                    rows.text(8), rows.text(9), rows.integer(4), rows.text(10)};
   }
   return out;
 }

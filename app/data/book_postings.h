@@ -21,6 +21,10 @@ struct BookLine {
   QString refUid;
   // Unique and rising in built order (source, source row, posting, side); ties in sorting go by it.
   qint64 seq = 0;
+  // When its record was made, as a text that sorts in time and starts with the day key: the stored
+  // date, or for an entry (whose date is a day) the day and the time it was written; the day key
+  // alone for a record without a day. A day's lines run in this order.
+  QString at = {};
 };
 
 // The posting rules: which lines every record and voucher gives, written once as one table of
@@ -69,8 +73,9 @@ public:
     qint64 account = 0;  // 0: every account
     QString from, to;    // day keys, both included; empty: open
     QString refType;     // empty: every kind
-    enum Order { Ledger, Journal } order = Ledger;  // Ledger: newest first (date, seq); Journal: date
-                                                     // newest first, then kind, source key, seq
+    enum Order { Ledger, Journal } order = Ledger;  // Ledger: newest first (date, the record's time,
+                                                     // seq); Journal: date newest first, then kind,
+                                                     // source key, seq
     std::optional<qint64> limit;  // none: every line
     qint64 offset = 0;
     // When set: only the lines of these postings (keyed source * 8 + posting), of the records
@@ -95,6 +100,8 @@ public:
 
   // The indexes that the line pages read through, made at every open (they change no row).
   static QStringList indexes();
+  // The names of the indexes that earlier pages read through and these no more, dropped at open.
+  static QStringList retiredIndexes();
 
   // The records that grow with the shop's trade keep their postings' sums by day in a table of
   // the file's own, changed by triggers in the same transaction as the record. As made here: the

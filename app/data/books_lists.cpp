@@ -80,8 +80,11 @@ Row Books::ledger(qint64 id, const QVariant& fromValue, const QVariant& toValue,
       if (!hi.isEmpty() && l.date > hi) continue;
       range << l;
     }
+    // A day's lines in the order its records were made, each record's lines as built: a balance
+    // is what the account held after the line.
     std::sort(range.begin(), range.end(), [](const BookLine& a, const BookLine& b) {
-      return a.date != b.date ? a.date < b.date : a.seq < b.seq;
+      if (a.date != b.date) return a.date < b.date;
+      return a.at != b.at ? a.at < b.at : a.seq < b.seq;
     });
     opening = _natural(type, openingSum);
     double balance = opening;

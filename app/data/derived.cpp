@@ -82,6 +82,7 @@ bool Derived::stockSound(Db& db) {
 
 void Derived::ensure(Db& db) {
   for (const QString& s : extraIndexes()) db.exec(s);
+  for (const QString& name : BookPostings::retiredIndexes()) db.exec(QStringLiteral("DROP INDEX IF EXISTS main.%1").arg(name));
   if (!BookPostings::keptSound(db)) BookPostings::makeKept(db);
   if (stockSound(db)) return;
   for (const auto& o : kStockObjects) {

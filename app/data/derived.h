@@ -21,7 +21,7 @@ QStringList stockSchema();
 QStringList extraIndexes();
 
 // Brings a writable file's derived data up to date at open, inside the open transaction: the
-// extra indexes, the books' kept sums (BookPostings::keptSchema) made afresh from the records
+// extra indexes (and those no read uses any more dropped), the books' kept sums (BookPostings::keptSchema) made afresh from the records
 // when their table or a trigger is missing or changed, and the stock table made afresh from the
 // moves when it, its index or one of its triggers is missing or not as stockSchema() makes it.
 void ensure(Db& db);

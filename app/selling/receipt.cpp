@@ -767,11 +767,13 @@ QFuture<bool> Receipt::share(QObject* context, const Row& map, bool a4) {
   told->start();
   Futures::whenDone(saved, QCoreApplication::instance(), [asker, told, quote = isQuote(map)](QFuture<Saved> f) {
     bool ok = false;
+    bool stored = false;
     Saved file;
     try {
       Futures::rethrow(f);
       if (f.resultCount() > 0) {
         file = f.result();
+        stored = true;
         ok = NativeServices::sharing().share(asker, file.path);
       }
     } catch (...) {
@@ -781,20 +783,26 @@ QFuture<bool> Receipt::share(QObject* context, const Row& map, bool a4) {
       told->addResult(ok);
       told->finish();
     });
-    if (!ok) {
+    if (!stored) {
       say(asker, S("Could not share the receipt."), true);
       return;
     }
-    // Where the file went is said in any case, and stays in sight until the person closes it.
+    // Where the file went is said in any case, and stays in sight until the person closes it; a
+    // file that nothing here could open is still saved, and the person is told where to find it.
     if (asker && actionToast) {
       const TrArgs where{{"folder", placeWords(QFileInfo(file.path).absolutePath())},
                          {"file", QFileInfo(file.path).fileName()}};
-      const QString text = quote ? ::tr("Quotation saved in {folder} as {file}", where)
-                                 : ::tr("Receipt saved in {folder} as {file}", where);
-      if (const QString folder = file.folderLink; folder.isEmpty())
+      QString text = quote ? ::tr("Quotation saved in {folder} as {file}", where)
+                           : ::tr("Receipt saved in {folder} as {file}", where);
+      if (!ok) {
+        text = quote ? ::tr("Quotation saved in {folder} as {file}, but no program here could open it", where)
+                     : ::tr("Receipt saved in {folder} as {file}, but no program here could open it", where);
         actionToast(asker, text, ::tr("OK"), [] {});
-      else
+      } else if (const QString folder = file.folderLink; folder.isEmpty()) {
+        actionToast(asker, text, ::tr("OK"), [] {});
+      } else {
         actionToast(asker, text, ::tr("Open folder"), [asker, folder] { openLink(asker, folder); });
+      }
     }
   });
   return told->future();

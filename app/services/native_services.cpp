@@ -28,9 +28,12 @@ struct NoPrinting : PrintService {
   }
 };
 // Sharing needs no more than the link rules: the file's folder, when it is one of the program's.
+// What came of it is the caller's to say, with where the file is: the link's own failure words
+// would stand for a file that was saved all the same.
 struct FolderSharing : ShareService {
-  bool share(QObject* context, const QString& path) override {
-    return openLink(context, QUrl::fromLocalFile(QFileInfo(path).absolutePath()).toString());
+  bool share(QObject*, const QString& path) override {
+    const QUrl folder = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+    return Links::allowed(folder) && Links::opener && Links::opener(folder);
   }
 };
 
@@ -48,7 +51,7 @@ std::unique_ptr<SoundPlayer> soundsImpl = std::make_unique<NoSounds>();
 std::unique_ptr<CameraService> cameraImpl = std::make_unique<NoCamera>();
 std::unique_ptr<FileSelector> filesImpl = std::make_unique<NoFiles>();
 std::unique_ptr<PrintService> printingImpl = std::make_unique<NoPrinting>();
-std::unique_ptr<ShareService> sharingImpl = std::make_unique<FolderSharing>();
+std::unique_ptr<ShareService> sharingImpl = NativeServices::folderSharing();
 std::unique_ptr<InstallerService> installerImpl = std::make_unique<NoInstaller>();
 bool isInstalled = false;
 }  // namespace
@@ -59,6 +62,7 @@ CameraService& camera() { return *cameraImpl; }
 FileSelector& files() { return *filesImpl; }
 PrintService& printing() { return *printingImpl; }
 ShareService& sharing() { return *sharingImpl; }
+std::unique_ptr<ShareService> folderSharing() { return std::make_unique<FolderSharing>(); }
 InstallerService& installer() { return *installerImpl; }
 
 void setSounds(std::unique_ptr<SoundPlayer> s) { if (s) soundsImpl = std::move(s); }

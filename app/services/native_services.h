@@ -94,6 +94,8 @@ CameraService& camera();
 FileSelector& files();
 PrintService& printing();
 ShareService& sharing();
+// The sharing where the host puts in none of its own: the file's folder opened through the links.
+std::unique_ptr<ShareService> folderSharing();
 InstallerService& installer();
 
 void setSounds(std::unique_ptr<SoundPlayer> s);

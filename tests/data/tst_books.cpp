@@ -436,6 +436,109 @@ private slots:
     }
   }
 
+  // A day's records come in whatever order its clock brought them, never by their kind: cash
+  // borrowed at 8 pays the supplier at 9, the wallet filled at 12:30 pays at 13:30. Written in
+  // that order, no money account ever went below zero, and each line's balance is what its
+  // account held after that record: the ledgers, the customer's and the supplier's statements
+  // say the same, read from the sums and from the built lines, whole and by pages.
+  void aDaysBalancesFollowItsClock_data() {
+    QTest::addColumn<QString>("ledger");  // an account's code, or "customer" / "supplier"
+    QTest::addColumn<QList<double>>("balances");  // after each line, oldest first
+    QTest::newRow("cash") << "1001" << QList<double>{3000, 2000, 200, 600, 1200, 200, 100};
+    QTest::newRow("bank") << "1002" << QList<double>{1000, 300};
+    QTest::newRow("wallet") << "1100" << QList<double>{100, 0, 200};
+    // A sale's own lines keep their order: its subtotal, then its discount.
+    QTest::newRow("customers' account") << "1003" << QList<double>{1000, 1400, 1000, 400, 700, 680, 480};
+    QTest::newRow("suppliers' account") << "2001" << QList<double>{1800, 0, -700, -800};
+    QTest::newRow("customer") << "customer" << QList<double>{1000, 400, 680, 480};
+    QTest::newRow("supplier") << "supplier" << QList<double>{0, 1800, 0, -700, -800};
+  }
+  void aDaysBalancesFollowItsClock() {
+    QFETCH(QString, ledger);
+    QFETCH(QList<double>, balances);
+    const auto at = [](int h, int m) { Clock::setNow(QDateTime(QDate(2024, 6, 15), QTime(h, m))); };
+    Seed::fixToday(QDate(2024, 6, 14));
+    const QString med = Seed::savedMedicine("Panadol", 100, {{"opening", Row{{"qty", 50}, {"cost", 40}}}});
+    const QString ali = Seed::customer("Ali", "0300", 1000);
+    const QString bashir = Seed::supplier("Bashir");
+    onWorker([] { Books::saveAccount(Row{{"name", "JazzCash Wallet"}, {"account_type", "asset"}, {"is_money", true}}); });
+    const qint64 cash = accountId("1001"), bank = accountId("1002"), wallet = accountId("1100");
+    const auto write = [](const std::function<void()>& fn) { onWorker(fn); };
+    at(8, 0);
+    write([&] {
+      Books::saveVoucher(Row{{"kind", "loan_taken"}, {"amount", 3000}, {"party", "Aslam"}, {"money_account_id", cash}});
+    });
+    at(8, 30);
+    write([&] {
+      Books::saveVoucher(Row{{"kind", "transfer"}, {"amount", 1000}, {"debit_account_id", bank}, {"credit_account_id", cash}});
+    });
+    at(9, 0);
+    write([&] {
+      Repo::createPurchase(Row{{"supplier_uid", bashir},
+                               {"lines", QVariantList{Row{{"medicine_uid", med}, {"qty", 45}, {"cost", 40}, {"price", 100},
+                                                          {"expiry", "2030-01-01"}}}},
+                               {"paid", 1800},
+                               {"method", "cash"}});
+    });
+    at(9, 30);
+    write([&] {
+      Repo::addSupplierPayment(Row{{"supplier_uid", bashir}, {"amount", 700}, {"method", "bank"}, {"account_code", "1002"}});
+    });
+    at(10, 0);
+    write([&] { Repo::createSale(Row{{"lines", QVariantList{Seed::line(med, 4)}}}, SaleRights::all()); });
+    at(11, 0);
+    write([&] { Repo::addPayment(Row{{"customer_uid", ali}, {"amount", 600}, {"method", "cash"}}); });
+    at(12, 0);
+    write([&] {
+      Books::saveVoucher(Row{{"kind", "expense"}, {"amount", 1000}, {"debit_account_id", accountId("4003")},
+                             {"credit_account_id", cash}});
+    });
+    at(12, 30);
+    write([&] {
+      Books::saveVoucher(Row{{"kind", "transfer"}, {"amount", 100}, {"debit_account_id", wallet}, {"credit_account_id", cash}});
+    });
+    at(13, 0);
+    write([&] {
+      Repo::createSale(Row{{"customer_uid", ali}, {"paid", 0}, {"discount", 20}, {"lines", QVariantList{Seed::line(med, 3)}}},
+                       SaleRights::all());
+    });
+    at(13, 30);
+    write([&] {
+      Repo::addSupplierPayment(
+          Row{{"supplier_uid", bashir}, {"amount", 100}, {"method", "jazzcash"}, {"account_code", "1100"}});
+    });
+    at(14, 0);
+    write([&] { Repo::addPayment(Row{{"customer_uid", ali}, {"amount", 200}, {"method", "jazzcash"}, {"account_code", "1100"}}); });
+    at(18, 0);
+
+    QList<double> shown;
+    if (ledger == QLatin1String("customer") || ledger == QLatin1String("supplier")) {
+      const Row statement = onWorker([&] {
+        return ledger == QLatin1String("customer") ? Repo::ledger(ali) : Repo::supplierLedger(bashir);
+      });
+      for (const QVariant& e : statement.value("entries").toList()) shown << num(mapOf(e).value("balance"));
+      QCOMPARE(shown, balances);
+      return;
+    }
+    const qint64 id = accountId(ledger);
+    const Books::Paging whole{{}, {}, true};
+    const QPair<QVariant, QVariant> both = bothWays([&] { return Books::ledger(id, {}, {}, whole); });
+    QCOMPARE(differs(both.first, both.second), QString());
+    const QVariantList lines = mapOf(both.first).value("lines").toList();
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) shown << num(mapOf(*it).value("balance"));
+    QCOMPARE(shown, balances);
+    // The pages read the same order from each kind of record's newest rows.
+    for (const auto& [limit, offset] : QList<QPair<qint64, qint64>>{{1, 0}, {2, 1}, {3, 2}, {2, 5}}) {
+      const Books::Paging p{limit, offset, true};
+      const QPair<QVariant, QVariant> page = bothWays([&] { return Books::ledger(id, {}, {}, p); });
+      QVERIFY2(differs(page.first, page.second).isEmpty(),
+               qPrintable(QStringLiteral("page %1+%2 differs at %3").arg(offset).arg(limit).arg(differs(page.first, page.second))));
+      const QVariantList rows = mapOf(page.first).value("lines").toList();
+      for (qsizetype i = 0; i < rows.size(); ++i)
+        QCOMPARE(num(mapOf(rows[i]).value("balance")), num(mapOf(lines.value(offset + i)).value("balance")));
+    }
+  }
+
   void journalSearchAndKinds() {
     onWorker([] {
       Books::saveVoucher(Row{{"kind", "expense"}, {"amount", 70}, {"debit_account_id", accountId("4003")},

@@ -121,6 +121,33 @@ private slots:
     QTRY_VERIFY_WITH_TIMEOUT(!app.sheetContent<ConvertSheet>(), 10000);
   }
 
+  // An amount paid above the quotation's total makes the sale paid in full: the amount stays as
+  // typed and the words under it say what is kept of it; the sale stores the total as paid.
+  void convertSheetSaysWhatIsKeptOfAnAmountAboveTheTotal() {
+    AppWindow app(QSize(1366, 820));
+    QVERIFY(app.signIn());
+    const QString med = Seed::medicine(S("Panadol"));
+    Seed::batch(med, 50, S("2027-01-31"));
+    const QString ali = Seed::customer(S("Ali Raza"), S("0300-1111111"));
+    QVERIFY(!postQuotation(ali, {Seed::line(med, 5)}).isEmpty());
+    QVERIFY2(app.openMenuEntry(S("Quotations")) && app.clickOn(S("quoteCard")) && app.click(S("convertButton")),
+             qPrintable(app.lastMiss()));
+    QVERIFY2(app.click(S("mode_partial")), qPrintable(app.lastMiss()));
+    auto* sheet = app.sheetContent<ConvertSheet>();
+    QVERIFY(sheet);
+    QVERIFY(!sheet->keptLabel()->isVisible());
+    QVERIFY(app.fill(S("amountField"), S("1000")));
+    QCOMPARE(sheet->amountField()->edit()->text(), S("1000"));
+    QVERIFY(sheet->keptLabel()->isVisible());
+    QCOMPARE(sheet->keptLabel()->text(), S("More than the bill: Rs 50 is kept, paid in full"));
+    QVERIFY(app.fill(S("amountField"), S("50")));
+    QVERIFY(!sheet->keptLabel()->isVisible());
+    QVERIFY(app.fill(S("amountField"), S("1000")));
+    QVERIFY(app.click(S("convertSave")));
+    QTRY_VERIFY_WITH_TIMEOUT(!app.sheetContent<ConvertSheet>(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(Seed::count(S("SELECT COUNT(*) FROM sales WHERE total = 50 AND paid = 50")), qint64(1), 10000);
+  }
+
   // Another shop taking this device is asked about first, in words true to the shop that holds
   // it: an offline shop's records were never sent, so the question names the backup instead.
   // An address already taken is refused before anything is asked.

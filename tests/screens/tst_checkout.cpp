@@ -386,6 +386,70 @@ private slots:
     QCOMPARE(sheet->amountEdit()->text(), amount);
   }
 
+  // More than the customer owes is taken as typed; the rest is said under the amount as the
+  // advance it makes, before anything is saved, and follows another customer chosen.
+  void anAmountAboveTheBalanceSaysTheAdvance() {
+    start();
+    Seed::customer(S("Hina"), S("0302 0000001"), 800);
+    (void)receivePayment(here(), Row{{"uid", "c1"}, {"name", "Ali"}, {"balance", 2645}});
+    PaymentSheet* sheet = nullptr;
+    QTRY_VERIFY((sheet = inSheet<PaymentSheet>()));
+    auto* box = qobject_cast<FieldBox*>(sheet->amountEdit()->parentWidget());
+    QVERIFY(box);
+    QVERIFY(!box->hintLabel()->isVisible());
+    sheet->amountEdit()->selectAll();
+    QTest::keyClicks(sheet->amountEdit(), S("3000"));
+    QCOMPARE(box->hintLabel()->text(), S("Rs 355 will be kept as advance"));
+    QVERIFY(box->hintLabel()->isVisible());
+    Lang::instance().set(S("ur")).waitForFinished();
+    QTRY_COMPARE(box->hintLabel()->text(), S("Rs 355 peshgi ke taur par rakha jayega"));
+    Lang::instance().set(S("en")).waitForFinished();
+    press(sheet->customerCard());
+    CustomerSheet* chooser = nullptr;
+    QTRY_VERIFY((chooser = inSheet<CustomerSheet>()));
+    QTRY_COMPARE(chooser->state(), S("list"));
+    QTRY_VERIFY(laidOut(chooser->rowCard(0)));
+    press(chooser->rowCard(0));
+    QTRY_COMPARE(sheet->customerName()->text(), S("Hina"));
+    QCOMPARE(sheet->amountEdit()->text(), S("800"));
+    QVERIFY(!box->hintLabel()->isVisible());
+    sheet->amountEdit()->selectAll();
+    QTest::keyClicks(sheet->amountEdit(), S("1000"));
+    QCOMPARE(box->hintLabel()->text(), S("Rs 200 will be kept as advance"));
+  }
+
+  // An amount paid now above the bill makes the bill paid in full, as the counter takes it: the
+  // field keeps the figure as typed and says what is kept of it, in the shop's language, and the
+  // sale stores the bill's total as paid.
+  void aPartialAmountAboveTheBillSaysWhatIsKept() {
+    openPos(QSize(420, 600));
+    CheckoutScreen* page = openCheckoutPage();
+    QVERIFY2(page, qPrintable(app->lastMiss()));
+    auto* pay = card<BillPaymentCard>(page, "pay");
+    press(pay->modeButton("partial"));
+    QTRY_VERIFY(pay->paidField()->isVisible());
+    QTest::keyClicks(pay->paidField(), "1000");
+    QCOMPARE(pay->paidField()->text(), S("1000"));
+    QLabel* hint = pay->paidBox()->hintLabel();
+    QCOMPARE(hint->text(), S("More than the bill: Rs 200 is kept, paid in full"));
+    QVERIFY(hint->isVisible());
+    Lang::instance().set(S("ur")).waitForFinished();
+    QTRY_COMPARE(hint->text(), S("Bill se zyada: Rs 200 rakha gaya, poora ada"));
+    Lang::instance().set(S("en")).waitForFinished();
+    QTRY_COMPARE(hint->text(), S("More than the bill: Rs 200 is kept, paid in full"));
+    // The bill's own total is no more than it: nothing to say.
+    pay->paidField()->selectAll();
+    QTest::keyClicks(pay->paidField(), "200");
+    QVERIFY(!hint->isVisible());
+    pay->paidField()->selectAll();
+    QTest::keyClicks(pay->paidField(), "1000");
+    QVERIFY(hint->isVisible());
+    press(page->saveButton());
+    QTRY_VERIFY(page->sale().has_value());
+    QCOMPARE(count("SELECT COUNT(*) FROM sales WHERE total = 200 AND paid = 200"), 1);
+    QCOMPARE(count("SELECT COUNT(*) FROM payments WHERE amount = 200"), 1);
+  }
+
   void saveChecksCustomerThenAmount() {
     start();
     (void)receivePayment(here());

@@ -611,6 +611,54 @@ private slots:
     QCOMPARE(Seed::count("SELECT CAST(IFNULL(SUM(amount), 0) AS INTEGER) FROM payments"), saved);
   }
 
+  // More than is owed is taken as typed, and the rest stays with the other side as an advance:
+  // the sheet says how much under the amount before anything is saved, and takes it back when
+  // the amount is mended.
+  void aPaymentAboveWhatIsOwedSaysTheAdvanceItMakes_data() {
+    QTest::addColumn<bool>("supplier");
+    QTest::newRow("a customer's") << false;
+    QTest::newRow("to a supplier") << true;
+  }
+  void aPaymentAboveWhatIsOwedSaysTheAdvanceItMakes() {
+    QFETCH(bool, supplier);
+    start();
+    if (supplier) {
+      Seed::supplier("Medi Traders", "042 35761234", 2645);
+      QVERIFY2(openSupplier("Medi Traders"), qPrintable(app->lastMiss()));
+      QVERIFY2(app->click("paySupplier"), qPrintable(app->lastMiss()));
+    } else {
+      Seed::customer("Bilal", "0300 1234567", 2645);
+      QVERIFY2(openCustomer("Bilal"), qPrintable(app->lastMiss()));
+      QVERIFY2(app->click("receivePayment"), qPrintable(app->lastMiss()));
+    }
+    PaySheet* pay = paySheet();
+    QVERIFY(pay);
+    QCOMPARE(pay->amountField()->text(), S("2645"));
+    QVERIFY(!pay->amountBox()->hintLabel()->isVisible());
+    pay->amountField()->selectAll();
+    QTest::keyClicks(pay->amountField(), "3000");
+    QCOMPARE(pay->amountBox()->hintLabel()->text(), S("Rs 355 will be kept as advance"));
+    QVERIFY(pay->amountBox()->hintLabel()->isVisible());
+    pay->amountField()->selectAll();
+    QTest::keyClicks(pay->amountField(), "2000");
+    QVERIFY(!pay->amountBox()->hintLabel()->isVisible());
+    pay->amountField()->selectAll();
+    QTest::keyClicks(pay->amountField(), "3000");
+    QTRY_VERIFY(!pay->accountCode().isEmpty());
+    QTest::mouseClick(pay->saveButton(), Qt::LeftButton);
+    if (supplier) {
+      // The shop's cash holds nothing yet: it asks before paying from it.
+      ConfirmDialog* confirm = openConfirm();
+      QVERIFY(confirm);
+      QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!sheetOpen(), kWait);
+    runQueued();
+    QCOMPARE(Seed::count(supplier ? "SELECT CAST(SUM(amount) AS INTEGER) FROM supplier_payments"
+                                  : "SELECT CAST(SUM(amount) AS INTEGER) FROM payments"),
+             3000);
+  }
+
   void aPaymentTakenWithASaleOffersNoDelete() {
     start();
     const QString c = Seed::customer("Bilal", "0300 1234567");

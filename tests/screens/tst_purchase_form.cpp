@@ -666,6 +666,10 @@ private slots:
     QTest::mouseClick(chip(form->details()->paymentChips(), S("partial")), Qt::LeftButton);
     typeInto(form->details()->paidField(), S("300"));
     QVERIFY(!form->details()->payableLabel()->isVisible());
+    // The figure stays as typed, and the words under it say what is kept of it.
+    QCOMPARE(form->details()->paidField()->text(), S("300"));
+    QVERIFY(form->details()->paidKeptLabel()->isVisible());
+    QCOMPARE(form->details()->paidKeptLabel()->text(), S("More than the bill: Rs 250 is kept, paid in full"));
     QVERIFY(form->details()->accountChips()->isVisible());
     QTRY_COMPARE(form->draft().accountCode, S("1001"));
     QTest::mouseClick(form->details()->saveButton(), Qt::LeftButton);

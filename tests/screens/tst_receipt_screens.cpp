@@ -560,9 +560,24 @@ private slots:
     QTest::mouseClick(actions->printButton(), Qt::LeftButton);
     QTRY_COMPARE(toast(), QStringLiteral("Could not open printing on this device."));
     QVERIFY(toastIsError());
-    sharing->answer = false;
+    // The program's own sharing on a system that names no program for the folder: the file is
+    // saved, and the words say where, never that the share failed.
+    NativeServices::setSharing(NativeServices::folderSharing());
+    const auto opener = Links::opener;
+    const auto putBack = qScopeGuard([opener] { Links::opener = opener; });
+    QStringList asked;
+    Links::opener = [&asked](const QUrl& url) {
+      asked << url.toLocalFile();
+      return false;
+    };
     QTest::mouseClick(actions->shareButton(), Qt::LeftButton);
-    QTRY_COMPARE(toast(), QStringLiteral("Could not share the receipt."));
+    QTRY_COMPARE(toast(), QStringLiteral("Receipt saved in Documents > Calvora Receipts > 80 mm as receipt-S-00042.pdf, "
+                                         "but no program here could open it"));
+    QVERIFY(!toastIsError());
+    const QString folder = QDir(documents()).filePath(QStringLiteral("Calvora Receipts/80 mm"));
+    QCOMPARE(asked, QStringList{folder});
+    QVERIFY(QFileInfo(QDir(folder).filePath(QStringLiteral("receipt-S-00042.pdf"))).size() > 500);
+    QCOMPARE(app->toast()->findChild<QPushButton*>("toastAction")->text(), QStringLiteral("OK"));
     // In Roman Urdu the toast is translated; the receipt text stays English.
     Lang::instance().set(QStringLiteral("ur")).waitForFinished();
     actions->menu()->actions().at(2)->trigger();

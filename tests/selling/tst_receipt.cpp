@@ -718,9 +718,15 @@ private slots:
              }()).pages[0],
              QSizeF(595.28, 841.89));
 
+    // Saved, but nothing here opened it: said with where the file is, never as a failed share.
+    QStringList told;
+    Receipt::actionToast = [&told](QObject*, const QString& text, const QString&, std::function<void()>) { told << text; };
+    const auto putBack = qScopeGuard([] { Receipt::actionToast = nullptr; });
     sharing->answer = false;
     QVERIFY(!shared(Receipt::share(&screen, saleMap())));
-    QCOMPARE(toasts, (QList<QPair<QString, bool>>{{"Could not share the receipt.", true}}));
+    QVERIFY(toasts.isEmpty());
+    QCOMPARE(told, QStringList{QStringLiteral("Receipt saved in Documents > Calvora Receipts > 80 mm as receipt-S-00042.pdf, "
+                                              "but no program here could open it")});
   }
 
   // The receipt is laid out, painted and saved beside the window's thread, which goes on

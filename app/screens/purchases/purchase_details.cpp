@@ -179,6 +179,12 @@ PurchaseDetails::PurchaseDetails(const PurchaseDraft* draft, Hooks hooks, QWidge
     paidWords->setMessage(words);
     FieldError::markField(_paid, !words.isEmpty());
   });
+  _paidKept = new QLabel(_paidBox);
+  _paidKept->setObjectName(S("purchasePaidKept"));
+  _paidKept->setTextFormat(Qt::PlainText);
+  _paidKept->setWordWrap(true);
+  _paidKept->setProperty("look", S("muted"));
+  _paidBox->layout()->addWidget(_paidKept);
   sl->addWidget(_paidBox);
   _accounts = new PayAccountChips(_draft->accountCode, [this](const QString& code, const QString& method) {
     change([code, method](PurchaseDraft& d) {
@@ -291,6 +297,12 @@ void PurchaseDetails::refresh() {
   const bool credit = d.payment == QLatin1String("credit");
   _accounts->setVisible(!credit);
   if (_accounts->selectedCode() != d.accountCode) _accounts->setSelectedCode(d.accountCode);
+  // An amount above the total makes the purchase paid in full: the words say what is kept of the
+  // figure, in a line held while part is paid, so nothing moves as the amount is typed.
+  const std::optional<double> typed = PurchaseDraft::paidRule().read(d.paidText);
+  const bool over = d.payment == QLatin1String("partial") && count > 0 && typed && *typed > total + 0.004;
+  if (over) _paidKept->setText(::tr("More than the bill: {money} is kept, paid in full", {{"money", Fmt::money(total, currency)}}));
+  showOrHold(_paidKept, over, d.payment == QLatin1String("partial"));
   const bool payable = total - paid > 0.009;
   showOrHold(_payableRow, payable, !full);
   _payable->setText(Fmt::money(total - paid, currency));

@@ -68,6 +68,8 @@ public:
   DateField* dateField() const { return _date; }
   FilterChipsRow* paymentChips() const { return _payment; }
   QLineEdit* paidField() const { return _paid; }
+  // What is kept of an amount paid now above the total; hidden while there is none.
+  QLabel* paidKeptLabel() const { return _paidKept; }
   PayAccountChips* accountChips() const { return _accounts; }
   QLabel* payableLabel() const { return _payable; }
   QLabel* payableHint() const { return _payableHint; }
@@ -104,6 +106,7 @@ private:
   QWidget* _paidBox;
   QLabel* _paidCap;
   QLineEdit* _paid;
+  QLabel* _paidKept;
   PayAccountChips* _accounts;
   QWidget* _payableRow;
   QLabel* _payableCap;

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/lang.h"
+#include "screens/selling/bill_text.h"
 #include "screens/shared/pay_account_chips.h"
 #include "screens/shared/seg_buttons.h"
 #include "selling/cart_model.h"
@@ -165,6 +166,15 @@ void BillPaymentCard::refresh() {
   _rightsNote->setVisible(!udhaarRight);
   _warning->setVisible(mode != QLatin1String("full") && _bill->customerUid().isEmpty());
   _paidBox->setVisible(mode == QLatin1String("partial"));
+  // An amount above the bill makes it paid in full: the field says what is kept of the figure.
+  QString kept;
+  if (mode == QLatin1String("partial") && !_bill->isEmpty()) {
+    const std::optional<double> typed = paidRule().read(_bill->paid());
+    const std::optional<double> total = _bill->knownTotal(Session::instance().taxPercent());
+    if (typed && total && *typed > *total + 0.004)
+      kept = ::tr("More than the bill: {money} is kept, paid in full", {{"money", billMoney(*total)}});
+  }
+  _paidBox->setHint(kept);
   _chips->setVisible(mode != QLatin1String("udhaar"));
   _chips->setSelectedCode(_bill->account());
 }

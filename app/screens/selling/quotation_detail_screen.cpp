@@ -120,6 +120,14 @@ ConvertSheet::ConvertSheet(const Row& quotation, QWidget* parent)
   paid.blank = S("Enter the amount paid");
   NumberInput::attach(_amount->edit(), paid);
   body->addWidget(_amount);
+  // An amount above the total makes the sale paid in full: said under the amount as it is typed.
+  _kept = new QLabel();
+  _kept->setObjectName(S("amountKept"));
+  _kept->setTextFormat(Qt::PlainText);
+  _kept->setWordWrap(true);
+  _kept->setProperty("look", S("muted"));
+  body->addWidget(_kept);
+  connect(_amount->edit(), &QLineEdit::textChanged, this, &ConvertSheet::sayKept);
 
   _accounts = new PayAccountChips(_code, [this](const QString& code, const QString& method) {
     _code = code;
@@ -151,6 +159,7 @@ void ConvertSheet::setMode(const QString& mode) {
 void ConvertSheet::refresh() {
   for (QPushButton* chip : _chips) chip->setChecked(chip->property("value").toString() == _mode);
   _amount->setVisible(_mode == QLatin1String("partial"));
+  sayKept();
   _accounts->setVisible(_mode != QLatin1String("udhaar"));
   if (_errorBox) {
     delete _errorBox;
@@ -165,6 +174,16 @@ void ConvertSheet::refresh() {
   _errorSlot->setVisible(!_error.isEmpty());
 }
 
+void ConvertSheet::sayKept() {
+  const double total = asDouble(_quote.value(S("total")));
+  const std::optional<double> typed = NumberInput::of(_amount->edit())->value();
+  const bool over = _mode == QLatin1String("partial") && typed && *typed > total + 0.004;
+  if (over)
+    _kept->setText(::tr("More than the bill: {money} is kept, paid in full",
+                        {{"money", Fmt::money(total, Session::instance().currency())}}));
+  _kept->setVisible(over);
+}
+
 void ConvertSheet::retranslate() {
   const QString currency = Session::instance().currency();
   _total->setText(::tr(S("Total {amount}"), {{"amount", Fmt::money(_quote.value(S("total")), currency)}}));
@@ -172,6 +191,7 @@ void ConvertSheet::retranslate() {
   _note->setText(::tr(S("The full amount is paid now. Ask the owner if you need to sell on udhaar.")));
   _amount->labelText()->setText(::tr(S("Amount paid ({currency})"), {{"currency", currency}}));
   _save->setText(::tr(S("Save sale")));
+  sayKept();
 }
 
 void ConvertSheet::changeEvent(QEvent* e) {

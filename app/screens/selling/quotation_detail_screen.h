@@ -44,6 +44,8 @@ public:
   QString error() const { return _error; }
   QList<QPushButton*> modeChips() const { return _chips; }
   TextField* amountField() const { return _amount; }
+  // What is kept of an amount paid above the total; hidden while there is none.
+  QLabel* keptLabel() const { return _kept; }
   PayAccountChips* accountChips() const { return _accounts; }
   QPushButton* saveButton() const { return _save; }
   QLabel* note() const { return _note; }
@@ -59,6 +61,8 @@ protected:
 private:
   void refresh();
   void retranslate();
+  // Says under the amount what is kept of a figure above the total.
+  void sayKept();
   Row _quote;
   QString _mode = QStringLiteral("full");
   QString _method = QStringLiteral("cash");
@@ -72,6 +76,7 @@ private:
   QList<QPushButton*> _chips;
   QLabel* _note;
   TextField* _amount;
+  QLabel* _kept;
   PayAccountChips* _accounts;
   QPushButton* _save;
   SheetBody* _body = nullptr;

@@ -9,6 +9,7 @@
 
 #include "core/fmt.h"
 #include "core/lang.h"
+#include "core/money.h"
 #include "screens/shared/money_account_field.h"
 #include "screens/shared/pay_account_chips.h"
 #include "services/api_client.h"
@@ -25,6 +26,13 @@
 
 namespace {
 constexpr double kOwed = 0.009;
+}
+
+QString advanceWords(std::optional<double> amount, double balance, const QString& currency) {
+  if (!amount) return {};
+  const double advance = Money::round2(*amount - std::max(balance, 0.0));
+  if (advance < 0.005) return {};
+  return ::tr(QStringLiteral("{amount} will be kept as advance"), {{QStringLiteral("amount"), Fmt::money(advance, currency)}});
 }
 
 PaySheet::PaySheet(const Row& party, bool isSupplier, QWidget* parent)
@@ -61,6 +69,13 @@ PaySheet::PaySheet(const Row& party, bool isSupplier, QWidget* parent)
   _amountBox = new FieldBox(::tr(QStringLiteral("Amount ({currency}) *"), {{QStringLiteral("currency"), currency}}), _amount);
   _amountBox->setPrefixPixmap(AppIcons::pixmap(QStringLiteral("cash"), iconInk, 20));
   _body->addWidget(_amountBox);
+  // More than is owed is taken, and the rest stays with the other side as an advance: said under
+  // the amount as it is typed, before anything is saved.
+  const auto sayAdvance = [this, balance, currency] {
+    _amountBox->setHint(advanceWords(NumberInput::of(_amount)->value(), balance, currency));
+  };
+  connect(_amount, &QLineEdit::textChanged, this, sayAdvance);
+  sayAdvance();
 
   _chips = new PayAccountChips(
       _account,

@@ -1,6 +1,7 @@
 #pragma once
 #include <QFuture>
 #include <QWidget>
+#include <optional>
 
 #include "core/values.h"
 
@@ -63,3 +64,7 @@ QFuture<bool> receivePaymentSheet(QWidget* context, const Row& customer);
 // Pays a supplier outside a purchase, asking first when the account holds too little; true once
 // it was saved, false when dismissed.
 QFuture<bool> paySupplierSheet(QWidget* context, const Row& supplier);
+
+// The words under a payment's amount that is more than is owed: the advance it leaves with the
+// other side; none when it leaves none. balance: what is owed, positive when owed to the payee.
+QString advanceWords(std::optional<double> amount, double balance, const QString& currency);

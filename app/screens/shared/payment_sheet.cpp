@@ -14,6 +14,7 @@
 #include "core/futures.h"
 #include "core/lang.h"
 #include "screens/shared/pay_account_chips.h"
+#include "screens/shared/pay_sheet.h"
 #include "screens/shared/customer_sheet.h"
 #include "services/api_client.h"
 #include "services/session.h"
@@ -92,6 +93,7 @@ PaymentSheet::PaymentSheet(const std::optional<Row>& customer, QWidget* parent) 
   _amountBox = new FieldBox(QString(), _amount);
   _amountBox->setPrefixPixmap(fieldIcon("cash"));
   _body->addWidget(_amountBox);
+  connect(_amount, &QLineEdit::textChanged, this, &PaymentSheet::sayAdvance);
 
   _chips = new PayAccountChips(
       _account,
@@ -127,6 +129,7 @@ void PaymentSheet::setCustomer(const std::optional<Row>& customer) {
   const double balance = customer ? asNum(customer->value(S("balance"))) : 0.0;
   _amount->setText(balance > 0.009 ? Fmt::qty(balance) : QString());
   refreshCustomer();
+  sayAdvance();
 }
 
 void PaymentSheet::pick() {
@@ -189,6 +192,12 @@ void PaymentSheet::refreshCustomer() {
   _balance->show();
 }
 
+void PaymentSheet::sayAdvance() {
+  const double balance = _customer ? asNum(_customer->value(S("balance"))) : 0.0;
+  _amountBox->setHint(_customer ? advanceWords(NumberInput::of(_amount)->value(), balance, Session::instance().currency())
+                                : QString());
+}
+
 void PaymentSheet::showError(const QString& text) {
   _errorText = text;
   if (!ErrorBox::replace(_errorBox, _errorHolder, text)) return;
@@ -200,6 +209,7 @@ void PaymentSheet::retranslate() {
   _amountBox->setLabel(::tr("Amount ({currency})", {{"currency", Session::instance().currency()}}));
   _noteBox->setLabel(S("Note (optional)"));
   refreshCustomer();
+  sayAdvance();
 }
 
 void PaymentSheet::changeEvent(QEvent* e) {

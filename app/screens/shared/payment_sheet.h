@@ -53,6 +53,8 @@ protected:
 private:
   void retranslate();
   void refreshCustomer();
+  // Says under the amount the advance that more than the customer owes leaves.
+  void sayAdvance();
   void showError(const QString& text);
   std::optional<Row> _customer;
   QString _method = QStringLiteral("cash");
