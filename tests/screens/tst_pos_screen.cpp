@@ -942,10 +942,14 @@ private slots:
       if (field == "discountField") rows << S("total");
       for (const QString& row : rows) QTRY_COMPARE(totals.first()->amount(row)->text(), S("-"));
       if (field == "discountField") {
-        QVERIFY2(!pos->findChild<SaveBillButton*>()->text().contains(S("Rs")), qPrintable(pos->findChild<SaveBillButton*>()->text()));
-        QStringList tabs;
-        for (BillTab* tab : shown<BillTab>(pos)) tabs << tab->lineText();
-        QCOMPARE(tabs, QStringList{QStringLiteral("2 items · -")});
+        QTRY_VERIFY2(!pos->findChild<SaveBillButton*>()->text().contains(S("Rs")), qPrintable(pos->findChild<SaveBillButton*>()->text()));
+        // The tab's line follows the bill after the event loop has turned, later on a busy machine.
+        const auto tabs = [this] {
+          QStringList lines;
+          for (BillTab* tab : shown<BillTab>(pos)) lines << tab->lineText();
+          return lines;
+        };
+        QTRY_COMPARE(tabs(), QStringList{QStringLiteral("2 items · -")});
       }
     }
     // The person goes back to the search and the column is scrolled back up, as after more adds.
