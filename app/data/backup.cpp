@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMutex>
 #include <QStandardPaths>
 
@@ -10,6 +12,7 @@
 #include "data/app_db.h"
 #include "data/data_snapshot.h"
 #include "data/repo/frame.h"
+#include "data/repo/settings.h"
 #include "data/sync_tables.h"
 
 namespace {
@@ -141,6 +144,7 @@ DataSnapshot::Counts Backup::_count(Db& db) {
       counts.insert(section + name,
                     made ? db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(name)).toLongLong() : 0);
     }
+  counts.insert(QStringLiteral("device/open_bills"), DataSnapshot::openBills(db).size());
   return counts;
 }
 
@@ -169,6 +173,10 @@ QStringList Backup::_marks(Db& db) {
                          r.value(QStringLiteral("total")).toString(), r.value(QStringLiteral("latest")).toString()}
                  .join(QLatin1Char(' '));
   }
+  // The open bills are one text: any change to them is a change of it.
+  marks << QStringLiteral("open_bills ") +
+               QString::fromUtf8(QJsonDocument(QJsonArray::fromVariantList(DataSnapshot::openBills(db)))
+                                     .toJson(QJsonDocument::Compact));
   return marks;
 }
 

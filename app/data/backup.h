@@ -46,11 +46,12 @@ public:
   static QString _slug(const QString& shopName);
   // save() into the given documents folder.
   static QString _saveIn(const QString& documents);
-  // The rows of each table the file holds, counted in the database.
+  // The rows of each table the file holds, counted in the database, and the open bills it holds.
   static DataSnapshot::Counts _count(Db& db);
   // Throws unless the last file that save() checked whole still holds every record of the
   // database open now: what a shop switch would remove from this device.
   static void requireHeld(Db& db);
-  // For each table the file holds: its rows' number, highest rowid and change times.
+  // For each table the file holds: its rows' number, highest rowid and change times; and the
+  // open bills it holds, whole.
   static QStringList _marks(Db& db);
 };

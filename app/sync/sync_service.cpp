@@ -588,6 +588,8 @@ QFuture<void> SyncService::wipeLocal(bool backedUp, const QMap<QString, QString>
              db.run(S("DELETE FROM sync_tombstones"));
              db.run(S("DELETE FROM catalog_hidden"));
              Books::wipe(db);
+             // The open bills are the shop's too: they never wait here for its return.
+             db.run(S("DELETE FROM settings WHERE key = ?"), {Repo::openBillsSetting()});
              db.run(S("UPDATE sync_flag SET applying = 0"));
              Repo::saveSettings(settings);
              tx.commit();

@@ -1,5 +1,7 @@
 #include "data/repo/settings.h"
 
+#include <QJsonDocument>
+
 #include "data/app_db.h"
 #include "data/db.h"
 #include "data/repo/detail.h"
@@ -27,6 +29,28 @@ void Repo::saveSettings(const Settings& values) {
   } catch (const DbError& e) {
     detail::rethrowWriteFailure(e);
   }
+}
+
+QString Repo::openBillsSetting() { return QStringLiteral("pos_bills"); }
+
+bool Repo::saveOpenBills(const QString& text) {
+  const QString shop =
+      asStr(asMap(QJsonDocument::fromJson(text.toUtf8()).toVariant()).value(QStringLiteral("shop")));
+  detail::refuseDamaged();
+  Db& db = AppDb::db();
+  bool kept = false;
+  try {
+    Transaction tx(db, Transaction::Immediate, Transaction::JoinOpen);
+    const QString held = db.scalar(QStringLiteral("SELECT value FROM settings WHERE key = 'shop_id'")).toString();
+    if (held == shop) {
+      db.run(QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"), {openBillsSetting(), text});
+      kept = true;
+    }
+    tx.commit();
+  } catch (const DbError& e) {
+    detail::rethrowWriteFailure(e);
+  }
+  return kept;
 }
 
 Row Repo::shopInfo(Db& db) {
