@@ -54,4 +54,14 @@ public:
   // For each table the file holds: its rows' number, highest rowid and change times; and the
   // open bills it holds, whole.
   static QStringList _marks(Db& db);
+
+  // What a shop switch would take from this device, for the question asked before it.
+  struct Leaving {
+    // The changes not sent online yet, as the sync counts them (Repo::unsentChanges).
+    qint64 unsent = 0;
+    // Whether the shop has anything of its own here: a record beyond the seed categories, a
+    // deletion or hidden catalogue mark, the books' own accounts and entries, an open bill.
+    bool records = false;
+  };
+  static Leaving leaving();
 };

@@ -31,6 +31,14 @@ void Repo::saveSettings(const Settings& values) {
   }
 }
 
+qint64 Repo::unsentChanges(Db& db) {
+  qint64 n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM sync_tombstones")).toLongLong();
+  // Table names come from the fixed synced-table list.
+  for (const SyncTable& t : syncTables())
+    n += db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE dirty = 1").arg(t.name)).toLongLong();
+  return n;
+}
+
 QString Repo::openBillsSetting() { return QStringLiteral("pos_bills"); }
 
 bool Repo::saveOpenBills(const QString& text) {

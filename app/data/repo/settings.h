@@ -13,6 +13,9 @@ void saveSettings(const Settings& values);
 // Whether this device holds records not yet sent online: a row marked changed in any synced
 // table, or a deletion waiting.
 bool hasLocalChanges();
+// How many changes wait to be sent online: the rows marked changed in every synced table and the
+// deletions waiting. The one count of them every screen shows.
+qint64 unsentChanges(Db& db);
 
 // The setting that keeps the counter's open bills: one JSON text {"shop": the shop's id,
 // "index", "bills": [...]}. The bills belong to that shop and leave the device with its records.

@@ -13,8 +13,9 @@
 #include "widgets/layout/layout_kit.h"
 
 ConfirmDialog::ConfirmDialog(const QString& title, const QString& message, const QString& confirmLabel, bool danger,
-                             QWidget* parent)
-    : QDialog(parent), _title(title), _message(message), _confirmLabel(confirmLabel), _titleLabel(new QLabel(this)),
+                             QWidget* parent, const TrArgs& messageArgs)
+    : QDialog(parent), _title(title), _message(message), _confirmLabel(confirmLabel), _messageArgs(messageArgs),
+      _titleLabel(new QLabel(this)),
       _messageLabel(new QLabel(this)), _cancel(new QPushButton(this)), _confirm(new QPushButton(this)) {
   setObjectName(QStringLiteral("confirmDialog"));
   setModal(true);
@@ -67,7 +68,7 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& message, const
 void ConfirmDialog::retranslate() {
   setWindowTitle(::tr(_title));
   _titleLabel->setText(::tr(_title));
-  _messageLabel->setText(::tr(_message));
+  _messageLabel->setText(::tr(_message, _messageArgs));
   _cancel->setText(::tr("Cancel"));
   _confirm->setText(::tr(_confirmLabel));
 }
@@ -93,11 +94,12 @@ void ConfirmDialog::changeEvent(QEvent* event) {
 }
 
 QFuture<bool> confirmDialog(QWidget* context, const QString& title, const QString& message,
-                            const QString& confirmLabel, bool danger) {
+                            const QString& confirmLabel, bool danger, const TrArgs& messageArgs) {
   auto promise = std::make_shared<QPromise<bool>>();
   QFuture<bool> future = promise->future();
   promise->start();
-  auto* dialog = new ConfirmDialog(title, message, confirmLabel, danger, context ? context->window() : nullptr);
+  auto* dialog =
+      new ConfirmDialog(title, message, confirmLabel, danger, context ? context->window() : nullptr, messageArgs);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   // finished() comes for every way out: Cancel, confirm, Escape, the window closed, or the
   // parent going away (then the dialog is destroyed and the answer is false).

@@ -2,6 +2,8 @@
 #include <QDialog>
 #include <QFuture>
 
+#include "core/lang.h"
+
 class QBoxLayout;
 class QLabel;
 class QPushButton;
@@ -12,8 +14,10 @@ class QPushButton;
 class ConfirmDialog : public QDialog {
   Q_OBJECT
 public:
+  // The texts are English; `messageArgs` fill the message's placeholders after it is translated,
+  // so the whole question follows a language switch while it is open.
   ConfirmDialog(const QString& title, const QString& message, const QString& confirmLabel, bool danger,
-                QWidget* parent);
+                QWidget* parent, const TrArgs& messageArgs = {});
 
   QPushButton* confirmButton() const { return _confirm; }
   QPushButton* cancelButton() const { return _cancel; }
@@ -25,6 +29,7 @@ private:
   void retranslate();
   void fitButtons();
   QString _title, _message, _confirmLabel;
+  TrArgs _messageArgs;
   QLabel* _titleLabel;
   QLabel* _messageLabel;
   QPushButton* _cancel;
@@ -35,4 +40,4 @@ private:
 // Opens the question over the window of `context` and completes with the answer. Callers go on
 // only on true; actions that delete, remove, discard or cannot be undone pass `danger`.
 QFuture<bool> confirmDialog(QWidget* context, const QString& title, const QString& message,
-                            const QString& confirmLabel, bool danger = false);
+                            const QString& confirmLabel, bool danger = false, const TrArgs& messageArgs = {});
