@@ -62,10 +62,6 @@ qint64 customers() {
   return onDb([](Db& db) { return db.scalar("SELECT COUNT(*) FROM customers").toLongLong(); });
 }
 
-const QString kOnlineMessage =
-    S("This device has records of another shop. They will be removed from this device. Records already sent online "
-      "are safe.");
-
 // The folder the backups go to, as the question names it.
 QString backupPlace() { return QDir::toNativeSeparators(Backup::folder()); }
 

@@ -56,13 +56,15 @@ bool roomFor(QPlainTextEdit* box, int lines) {
 
 qint64 customers() { return Seed::count(QStringLiteral("SELECT COUNT(*) FROM customers")); }
 
-const QString kOnlineMessage =
-    S("This device has records of another shop. They will be removed from this device. Records already sent online "
-      "are safe.");
-// The question about an offline shop, with records on this device or none, naming where its
-// backup goes.
-QString offlineMessage(bool records) {
+// The question about the shop this device holds, as it works and with records on this device or
+// none; an offline shop's names where its backup goes.
+QString heldShopMessage(const QString& mode, bool records) {
   const QString place = QDir::toNativeSeparators(Backup::folder());
+  if (mode == QLatin1String("online"))
+    return records ? S("This device has records of another shop. They will be removed from this device. Records "
+                       "already sent online are safe.")
+                   : S("This device holds another shop, with no records on this device. The shop will be removed "
+                       "from this device.");
   return records ? S("This device has records of another shop that works offline. They were never sent online and "
                      "exist only here. A backup file of them is saved in %1 first, then they are removed from this "
                      "device.")
@@ -132,7 +134,7 @@ private slots:
 
   // Another shop taking this device is asked about first, in words true to the shop that holds
   // it: an offline shop's records were never sent, so the question names the backup instead,
-  // and an offline shop with no records is not said to have any. An address already taken is
+  // and a shop with no records is not said to have any. An address already taken is
   // refused before anything is asked.
   void anotherShopAsksInTheHeldShopsWords_data() {
     QTest::addColumn<QString>("mode");
@@ -145,6 +147,7 @@ private slots:
     QTest::newRow("offline without records, sign-in") << "offline" << false << "sign in" << useNoor;
     QTest::newRow("offline without records, new shop") << "offline" << false << "register" << "Start a new shop here?";
     QTest::newRow("online, sign-in") << "online" << true << "sign in" << useNoor;
+    QTest::newRow("online without records, sign-in") << "online" << false << "sign in" << useNoor;
     QTest::newRow("offline, taken address") << "offline" << true << "register taken" << QString();
   }
   void anotherShopAsksInTheHeldShopsWords() {
@@ -159,7 +162,7 @@ private slots:
     QVERIFY2(app.openCounter(0), qPrintable(app.lastMiss()));
     if (records) Seed::customer(S("Kept Customer"), S("0300-2222222"));
     // The online shop's customer went online before the sign-out ended.
-    const QString message = mode == QLatin1String("online") ? kOnlineMessage : offlineMessage(records);
+    const QString message = heldShopMessage(mode, records);
     QVERIFY(finish(Session::instance().signOut()));
     QTRY_VERIFY_WITH_TIMEOUT(app.app()->gate()->screen() == RootGate::Screen::login, 10000);
     auto* login = qobject_cast<LoginScreen*>(app.app()->gate()->current());

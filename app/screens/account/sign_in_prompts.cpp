@@ -16,6 +16,9 @@
 QString replaceShopMessage(const Backup::Leaving& leaving, TrArgs* args) {
   *args = {{QStringLiteral("folder"), QDir::toNativeSeparators(Backup::folder())}};
   if (Session::instance().setting(QStringLiteral("shop_mode")) == QLatin1String("online")) {
+    if (!leaving.records)
+      return QStringLiteral("This device holds another shop, with no records on this device. The shop will be "
+                            "removed from this device.");
     if (leaving.unsent < 1)
       return QStringLiteral("This device has records of another shop. They will be removed from this device. "
                             "Records already sent online are safe.");

@@ -16,8 +16,8 @@ QFuture<bool> confirmSwitch(QWidget* context, const QString& shopName);
 
 // Asks over `context`, under `title`, whether the records of the shop this device holds may be
 // removed for another shop. The message follows how that shop works (setting "shop_mode"; empty
-// counts as offline, whose records exist only here) and what it leaves: the changes of an online
-// shop not sent yet, or whether an offline shop has records at all. On "Continue" every record is
+// counts as offline, whose records exist only here) and what it leaves: whether the shop has
+// records on this device at all, and the changes of an online shop not sent yet. On "Continue" every record is
 // first saved in a backup file; when that fails the error is shown and the answer is no, so
 // nothing is wiped.
 QFuture<bool> confirmReplaceShop(QWidget* context, const QString& title);
