@@ -403,21 +403,25 @@ private slots:
     QCOMPARE(customers(), 1);
   }
 
-  // A disk fills up just as the device is to change shop: the one the data is on, so the
-  // switch's write finds no room, or the one the backups go to. The old shop stays whole, the
-  // sign-in page or the toast says the disk is full in the words every save uses, and once there
-  // is room the same sign-in goes through, with the old shop's records, those not sent online
-  // among them, in its backup.
+  // A disk fills up just as the device is to change shop, by a sign-in or a new shop made here:
+  // the one the data is on, so the switch's write finds no room, or the one the backups go to.
+  // The old shop stays whole, the page or the toast says the disk is full in the words every
+  // save uses, and once there is room a sign-in to the new shop goes through, with the old
+  // shop's records, those not sent online among them, in its backup.
   void aFullDiskAtTheSwitchKeepsTheOldShop_data() {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<bool>("backupsFull");
-    QTest::newRow("offline shop, the data's disk") << "offline" << false;
-    QTest::newRow("online shop with a change not sent, the data's disk") << "online" << false;
-    QTest::newRow("online shop with a change not sent, the backups' disk") << "online" << true;
+    QTest::addColumn<bool>("newShop");
+    QTest::newRow("offline shop, the data's disk") << "offline" << false << false;
+    QTest::newRow("online shop with a change not sent, the data's disk") << "online" << false << false;
+    QTest::newRow("online shop with a change not sent, the backups' disk") << "online" << true << false;
+    QTest::newRow("new shop here, online shop with a change not sent, the data's disk") << "online" << false << true;
+    QTest::newRow("new shop here, online shop with a change not sent, the backups' disk") << "online" << true << true;
   }
   void aFullDiskAtTheSwitchKeepsTheOldShop() {
     QFETCH(QString, mode);
     QFETCH(bool, backupsFull);
+    QFETCH(bool, newShop);
     QString disk;
     if (!SmallDisk::enter(&disk, 8192)) return;
     if (backupsFull) {
@@ -431,7 +435,9 @@ private slots:
     holdOldShop(mode);
     app->start();
     QTRY_VERIFY_WITH_TIMEOUT(login() && login()->isVisible(), 15000);
-    fake().addOwner(S("new@shop.pk"), S("secret1"), S("Sara"), S("New Shop"), S("offline"));
+    // The shop made here is made online before the question, whatever becomes of the switch.
+    const QString newShopName = newShop ? S("Al Shifa Pharmacy") : S("New Shop");
+    if (!newShop) fake().addOwner(S("new@shop.pk"), S("secret1"), S("Sara"), newShopName, S("offline"));
     const auto signIn = [&] {
       QVERIFY(app->fill(S("emailField"), S("new@shop.pk")));
       QVERIFY(app->fill(S("passwordField"), S("secret1")));
@@ -442,7 +448,16 @@ private slots:
       for (const QJsonObject& b : backupsIn(backupFolder())) held << customersIn(b);
       return held;
     };
-    signIn();
+    RegisterScreen* page = nullptr;
+    if (newShop) {
+      page = openRegister(false);
+      QVERIFY(page);
+      fill(page, S("new@shop.pk"));
+      QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+    } else {
+      signIn();
+    }
+    const auto busy = [&] { return newShop ? page->busy() : login()->busy(); };
     ConfirmDialog* ask = question();
     QVERIFY(ask);
     const QString message = mode == QLatin1String("online") ? unsentMessage(1) : offlineMessage();
@@ -460,11 +475,12 @@ private slots:
     if (backupsFull) {
       QTRY_COMPARE_WITH_TIMEOUT(app->toastText(), S("Could not save the backup file: There is no space left on the disk"),
                                 15000);
-      QTRY_VERIFY(!login()->busy());
+      QTRY_VERIFY(!busy());
       QCOMPARE(QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
     } else {
-      QTRY_VERIFY_WITH_TIMEOUT(!login()->errorText().isEmpty() && !login()->busy(), 15000);
-      QCOMPARE(login()->errorText(),
+      const auto said = [&] { return newShop ? page->formMessage() : login()->errorText(); };
+      QTRY_VERIFY_WITH_TIMEOUT(!said().isEmpty() && !busy(), 15000);
+      QCOMPARE(said(),
                S("The computer's disk is full, so this was not saved. Free some space on the disk (empty the recycle "
                  "bin or delete files you do not need), then try again."));
       QCOMPARE(backups(), QStringList{S("Kept Customer")});
@@ -478,13 +494,17 @@ private slots:
              S("Old Shop"));
 
     QVERIFY(filler.remove());
+    if (newShop) {
+      app->key(Qt::Key_Escape);
+      QTRY_VERIFY(login() && login()->isVisible() && nav()->top() != page);
+    }
     signIn();
     ask = question();
     QVERIFY(ask);
     QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(app->shell() && app->shell()->isVisible(), 15000);
     QCOMPARE(customers(), 0);
-    QCOMPARE(session.shopName(), S("New Shop"));
+    QCOMPARE(session.shopName(), newShopName);
     QCOMPARE(backups(), QStringList{S("Kept Customer")});
   }
 

@@ -44,14 +44,14 @@ QString Repo::openBillsSetting() { return QStringLiteral("pos_bills"); }
 bool Repo::saveOpenBills(const QString& text) {
   const QString shop =
       asStr(asMap(QJsonDocument::fromJson(text.toUtf8()).toVariant()).value(QStringLiteral("shop")));
-  detail::refuseDamaged();
   Db& db = AppDb::db();
   bool kept = false;
   try {
+    // The shop is read inside the write: a switch cannot come between the check and the save.
     Transaction tx(db, Transaction::Immediate, Transaction::JoinOpen);
     const QString held = db.scalar(QStringLiteral("SELECT value FROM settings WHERE key = 'shop_id'")).toString();
     if (held == shop) {
-      db.run(QStringLiteral("INSERT OR REPLACE INTO settings (key, value) VALUES (?, ?)"), {openBillsSetting(), text});
+      saveSettings({{openBillsSetting(), text}});
       kept = true;
     }
     tx.commit();
