@@ -2,6 +2,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QMutex>
 #include <QStandardPaths>
 
@@ -10,6 +12,7 @@
 #include "data/app_db.h"
 #include "data/data_snapshot.h"
 #include "data/repo/frame.h"
+#include "data/repo/settings.h"
 #include "data/sync_tables.h"
 
 namespace {
@@ -142,6 +145,7 @@ DataSnapshot::Counts Backup::_count(Db& db) {
       counts.insert(section + name,
                     made ? db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(name)).toLongLong() : 0);
     }
+  counts.insert(QStringLiteral("device/open_bills"), DataSnapshot::openBills(db).size());
   return counts;
 }
 
@@ -170,7 +174,38 @@ QStringList Backup::_marks(Db& db) {
                          r.value(QStringLiteral("total")).toString(), r.value(QStringLiteral("latest")).toString()}
                  .join(QLatin1Char(' '));
   }
+  // The open bills are one text: any change to them is a change of it.
+  marks << QStringLiteral("open_bills ") +
+               QString::fromUtf8(QJsonDocument(QJsonArray::fromVariantList(DataSnapshot::openBills(db)))
+                                     .toJson(QJsonDocument::Compact));
   return marks;
+}
+
+Backup::Leaving Backup::leaving() {
+  Db& db = AppDb::db();
+  Transaction reading(db, Transaction::Deferred, Transaction::JoinOpen);
+  Leaving out;
+  out.unsent = Repo::unsentChanges(db);
+  const auto any = [&db](const QString& sql) { return db.scalar(sql).isValid(); };
+  bool records = out.unsent > 0 || !DataSnapshot::openBills(db).isEmpty() ||
+                 any(QStringLiteral("SELECT 1 FROM sync_tombstones LIMIT 1")) ||
+                 any(QStringLiteral("SELECT 1 FROM catalog_hidden LIMIT 1"));
+  // A new database holds the seed categories as they came; a shop's own or changed one counts.
+  for (const SyncTable& t : syncTables()) {
+    if (records) break;
+    records = any(t.name == QLatin1String("categories")
+                      ? QStringLiteral("SELECT 1 FROM categories WHERE uid NOT LIKE 'seedcat%' OR updated_at <> 1 LIMIT 1")
+                      : QStringLiteral("SELECT 1 FROM %1 LIMIT 1").arg(t.name));
+  }
+  // The built-in chart comes to every shop that opens its books; only what the shop made or
+  // changed there is its own.
+  if (!records && tableMade(db, QStringLiteral("acc_vouchers")))
+    records = any(QStringLiteral("SELECT 1 FROM acc_vouchers LIMIT 1"));
+  if (!records && tableMade(db, QStringLiteral("acc_accounts")))
+    records = any(QStringLiteral("SELECT 1 FROM acc_accounts WHERE uploaded = 0 LIMIT 1"));
+  out.records = records;
+  reading.commit();
+  return out;
 }
 
 void Backup::requireHeld(Db& db) {

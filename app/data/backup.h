@@ -46,13 +46,24 @@ public:
   static QString _slug(const QString& shopName);
   // save() into the given documents folder.
   static QString _saveIn(const QString& documents);
-  // The rows of each table the file holds, counted in the database.
+  // The rows of each table the file holds, counted in the database, and the open bills it holds.
   static DataSnapshot::Counts _count(Db& db);
   // Throws unless the last file that save() checked whole still holds every record of the
   // database open now: what a shop switch would remove from this device.
   static void requireHeld(Db& db);
   // The last file that save() checked whole, when it was of the database open now; else empty.
   static QString heldFile();
-  // For each table the file holds: its rows' number, highest rowid and change times.
+  // For each table the file holds: its rows' number, highest rowid and change times; and the
+  // open bills it holds, whole.
   static QStringList _marks(Db& db);
+
+  // What a shop switch would take from this device, for the question asked before it.
+  struct Leaving {
+    // The changes not sent online yet, as the sync counts them (Repo::unsentChanges).
+    qint64 unsent = 0;
+    // Whether the shop has anything of its own here: a record beyond the seed categories, a
+    // deletion or hidden catalogue mark, the books' own accounts and entries, an open bill.
+    bool records = false;
+  };
+  static Leaving leaving();
 };

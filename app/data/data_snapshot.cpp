@@ -4,6 +4,7 @@
 #include <QIODevice>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 #include <algorithm>
 #include <cctype>
@@ -13,6 +14,7 @@
 #include "core/api_exception.h"
 #include "core/clock.h"
 #include "data/db.h"
+#include "data/repo/settings.h"
 #include "data/sync_tables.h"
 
 const QString DataSnapshot::format = QStringLiteral("calvora-data");
@@ -165,6 +167,26 @@ const QStringList& DataSnapshot::deviceTables() {
   return tables;
 }
 
+QVariantList DataSnapshot::openBills(Db& db) {
+  const QString text =
+      db.scalar(QStringLiteral("SELECT value FROM settings WHERE key = ?"), {Repo::openBillsSetting()}).toString();
+  const Row book = asMap(QJsonDocument::fromJson(text.toUtf8()).toVariant());
+  const QString shop = shopId(db);
+  if (shop.isEmpty() || asStr(book.value(QStringLiteral("shop"))) != shop) return {};
+  QVariantList out;
+  for (const QVariant& v : asList(book.value(QStringLiteral("bills")))) {
+    const Row bill = asMap(v);
+    const bool blank = asList(bill.value(QStringLiteral("lines"))).isEmpty() &&
+                       asStr(bill.value(QStringLiteral("customer_uid"))).isEmpty() &&
+                       asStr(bill.value(QStringLiteral("customer_name"))).isEmpty() &&
+                       asStr(bill.value(QStringLiteral("customer_phone"))).isEmpty() &&
+                       asStr(bill.value(QStringLiteral("note"))).isEmpty() &&
+                       asNum(bill.value(QStringLiteral("discount"))) == 0;
+    if (!blank) out << bill;
+  }
+  return out;
+}
+
 QStringList DataSnapshot::rowKeys(const SyncTable& table) {
   QStringList keys{QStringLiteral("uid"), QStringLiteral("updated_at")};
   keys << table.wireCols();
@@ -251,6 +273,7 @@ Row DataSnapshot::toMap(Db& db) {
         });
         part.insert(name, rows);
       }
+      if (section == QLatin1String("device")) part.insert(QStringLiteral("open_bills"), openBills(db));
       doc.insert(section, part);
     }
   });
@@ -343,6 +366,20 @@ DataSnapshot::Counts DataSnapshot::_write(Db& db, QIODevice& out, const Row& sho
           bool firstRow = true;
           qint64& n = counts[QLatin1String(section) + QLatin1Char('/') + name];
           _eachLocalRow(db, name, columns, [&](const QVariantList& values) { writeRow(columns, values, firstRow, n); });
+          json.raw("]");
+        }
+        if (qstrcmp(section, "device") == 0) {
+          json.raw(",");
+          json.key(QStringLiteral("open_bills"));
+          json.raw("[");
+          qint64& n = counts[QStringLiteral("device/open_bills")];
+          bool firstBill = true;
+          for (const QVariant& bill : openBills(db)) {
+            ++n;
+            if (!firstBill) json.raw(",");
+            firstBill = false;
+            json.raw(QJsonDocument(QJsonObject::fromVariantMap(bill.toMap())).toJson(QJsonDocument::Compact).constData());
+          }
           json.raw("]");
         }
         json.raw("}");

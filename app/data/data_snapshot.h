@@ -26,8 +26,10 @@ struct SyncTable;
 // removes: "books": {table: [row, ...]} with the books' accounts, vouchers (expenses, incomes,
 // transfers, journal entries, loans) and the online ids of sent vouchers, and "device": {table:
 // [row, ...]} with the hidden shared-catalogue marks and the deletions still to be sent online.
-// Their rows carry every stored column under its own name, in storage order. The upload leaves
-// both out: the online service takes the books by their own route.
+// Their rows carry every stored column under its own name, in storage order. "device" ends with
+// "open_bills": the counter's open bills of this shop that hold anything, each as the counter
+// keeps it. The upload leaves both sections out: the online service takes the books by their
+// own route, and open bills are no records of its.
 //
 // Every read of one document runs in one read transaction, so the document is one moment of
 // the shop even when other work shares the connection. Worker thread only.
@@ -41,6 +43,10 @@ public:
   // The tables of the "books" and of the "device" section, in document order.
   static const QStringList& bookTables();
   static const QStringList& deviceTables();
+  // The open bills kept for the shop this device holds, without the blank ones (no line, no
+  // customer, no note, no discount), in the counter's order; none when the kept bills name
+  // another shop or cannot be read.
+  static QVariantList openBills(Db& db);
 
   // The shop's profile as the session shows it, read from the settings table: "name",
   // "owner_name", "phone", "address", "currency", "receipt_note" (texts), "tax_percent" (real),

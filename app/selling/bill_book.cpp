@@ -22,15 +22,21 @@ QFuture<void> done() { return QtFuture::makeReadyFuture(); }
 }  // namespace
 
 BillBook& BillBook::instance() {
-  static BillBook* book = new BillBook(
-      [] {
-        return AppDb::run([] { return Repo::getSettings().value(QStringLiteral("pos_bills")); });
-      },
-      [](const QString& text) {
-        return AppDb::run([text] { Repo::saveSettings({{QStringLiteral("pos_bills"), text}}); });
-      },
-      [] { return Session::instance().setting(QStringLiteral("shop_id")); },
-      [](const QStringList& refs) { return AppDb::ask([refs] { return Repo::storedSales(refs); }); });
+  static BillBook* book = [] {
+    auto* b = new BillBook(
+        [] {
+          return AppDb::run([] { return Repo::getSettings().value(Repo::openBillsSetting()); });
+        },
+        // A book of a shop that left the device meanwhile is not kept: the switch saved its bills
+        // in the shop's backup and removed them with its records.
+        [](const QString& text) { return AppDb::run([text] { Repo::saveOpenBills(text); }); },
+        [] { return Session::instance().setting(QStringLiteral("shop_id")); },
+        [](const QStringList& refs) { return AppDb::ask([refs] { return Repo::storedSales(refs); }); });
+    // The bills leave as soon as another shop takes the device, not when the counter is next
+    // shown: until then a quotation begun elsewhere would join them.
+    QObject::connect(&Session::instance(), &Session::changed, b, &BillBook::checkShop);
+    return b;
+  }();
   return *book;
 }
 
@@ -137,6 +143,7 @@ QStringList BillBook::_keptRefs(const QString& text) const {
 }
 
 void BillBook::_putBack(const QString& text, const QHash<QString, QString>& stored) {
+  _ownShop();
   try {
     restore(text);
   } catch (...) {
@@ -158,6 +165,7 @@ QStringList BillBook::takeClosedAsSaved() {
 }
 
 void BillBook::_finishLoad() {
+  if (!_shopSeen) _ownShop();
   _loaded = true;
   if (_quotePending) {
     _quotePending = false;
@@ -218,7 +226,9 @@ void BillBook::restore(const QString& text) {
 QString BillBook::encode() const {
   QVariantList bills;
   for (const BillPtr& b : _bills) bills << b->toJson();
-  const QVariantMap book{{QStringLiteral("shop"), _shopId()}, {QStringLiteral("index"), _index},
+  // Kept under the shop the bills were made for, which may have left the device since.
+  const QVariantMap book{{QStringLiteral("shop"), _shopSeen ? _lastShop : _shopId()},
+                         {QStringLiteral("index"), _index},
                          {QStringLiteral("bills"), bills}};
   return QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(book)).toJson(QJsonDocument::Compact));
 }
@@ -351,14 +361,19 @@ void BillBook::startQuote() {
   if (current()->isEmpty()) current()->setQuote(true);
 }
 
+void BillBook::_ownShop() {
+  _shopSeen = true;
+  _lastShop = _shopId();
+}
+
 void BillBook::checkShop() {
   if (!_loaded) return;
   const QString shop = _shopId();
   if (_shopSeen && shop == _lastShop) return;
-  const bool first = !_shopSeen;
   _shopSeen = true;
   _lastShop = shop;
-  if (first) return;
+  // A lone blank bill is what the new shop starts with anyway: nothing to drop or keep.
+  if (_bills.size() == 1 && _bills.first()->isBlank() && _bills.first()->number() == 1) return;
   for (const BillPtr& b : std::as_const(_bills)) _unlisten(b);
   auto fresh = std::make_shared<CartModel>();
   _listen(fresh);

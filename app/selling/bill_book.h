@@ -16,8 +16,9 @@ class CartModel;
 using BillPtr = std::shared_ptr<CartModel>;
 
 // The bills open at the counter: one to ten, one of them current. The whole book is kept in the
-// setting "pos_bills" 400 ms after the last change and read back once per run, only when it was
-// kept for the same shop. Writes land in order: one at a time, and a save asked for during a
+// setting "pos_bills", under the shop the bills were made for, 400 ms after the last change, and
+// read back once per run, only when it was kept for the same shop; they are dropped when another
+// shop takes the device. Writes land in order: one at a time, and a save asked for during a
 // write writes the newest state after it; a save still waiting at quit is written before the
 // program ends. A bill read back whose retry reference is already a stored sale was saved
 // before the program ended, after the book was last kept: it is closed, never offered for
@@ -64,7 +65,7 @@ public:
   void step(int delta);
   // The current bill when blank, else a new one, becomes a quotation; waits for the load.
   void startQuote();
-  // Drops every bill when the shop changed since the last call.
+  // Drops every bill when the shop changed since the bills were read or last checked.
   void checkShop();
   void updateStock(const QHash<QString, double>& stock, const QHash<QString, QList<CartBatch>>& batches);
 
@@ -89,6 +90,8 @@ private:
   int _freeNumber() const;
   void _schedule();
   void _finishLoad();
+  // The bills are the shop's that the device holds now.
+  void _ownShop();
   // Restores text, then closes the bills whose reference is among the stored sales.
   void _putBack(const QString& text, const QHash<QString, QString>& stored);
   // The retry references of the bills kept in text for this shop.

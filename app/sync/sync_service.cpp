@@ -552,13 +552,7 @@ QFuture<void> SyncService::countPending() {
   // A walk over every synced table: on the reader, beside the worker, so that a page's reads and
   // a sale's save never queue behind it. It still sees every write asked before it. No page's
   // scope gives it up: the count is the service's, whichever page was loading when it was asked.
-  QFuture<qint64> count = AppDb::readUnless([] {
-    Db& db = AppDb::db();
-    qint64 n = db.scalar(S("SELECT COUNT(*) FROM sync_tombstones")).toLongLong();
-    for (const SyncTable& t : syncTables())
-      n += db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE dirty = 1").arg(t.name)).toLongLong();
-    return n;
-  }, {});
+  QFuture<qint64> count = AppDb::readUnless([] { return Repo::unsentChanges(AppDb::db()); }, {});
   return Futures::whenDone(count, this, [this](QFuture<qint64> f) {
     if (f.isCanceled()) return;
     try {
@@ -588,6 +582,8 @@ QFuture<void> SyncService::wipeLocal(bool backedUp, const QMap<QString, QString>
              db.run(S("DELETE FROM sync_tombstones"));
              db.run(S("DELETE FROM catalog_hidden"));
              Books::wipe(db);
+             // The open bills are the shop's too: they never wait here for its return.
+             db.run(S("DELETE FROM settings WHERE key = ?"), {Repo::openBillsSetting()});
              db.run(S("UPDATE sync_flag SET applying = 0"));
              Repo::saveSettings(settings);
              tx.commit();

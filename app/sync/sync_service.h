@@ -59,12 +59,12 @@ public:
   void resumed();
   // Pulls the shared catalogue; never fails.
   QFuture<void> syncCatalog();
-  // Empties the synced tables, the tombstones, the hidden-catalogue marks and the books in one
-  // transaction whose change triggers stay silent. With `backedUp`, only when the last backup
-  // file checked whole holds all of it (Backup::requireHeld); otherwise nothing is removed and
-  // the future fails with why. `settings` are saved in the same transaction: a shop switch's
-  // new shop stands or falls with the removal of the old one's records. A full disk fails it
-  // with the shop's words of it.
+  // Empties the synced tables, the tombstones, the hidden-catalogue marks, the books and the
+  // open bills in one transaction whose change triggers stay silent. With `backedUp`, only when
+  // the last backup file checked whole holds all of it (Backup::requireHeld); otherwise nothing
+  // is removed and the future fails with why. `settings` are saved in the same transaction: a
+  // shop switch's new shop stands or falls with the removal of the old one's records. A full
+  // disk fails it with the shop's words of it.
   QFuture<void> wipeLocal(bool backedUp = false, const QMap<QString, QString>& settings = {});
   // Counts the rows waiting to be pushed (dirty rows and tombstones). A failed count keeps the
   // old number.

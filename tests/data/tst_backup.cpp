@@ -434,7 +434,8 @@ private slots:
     QVERIFY(bytes.indexOf(",\"books\":{") < bytes.indexOf(",\"device\":{\"catalog_hidden\":[{\"tbl\":"));
     for (const auto& [section, names] : {std::pair{QString("books"), DataSnapshot::bookTables()},
                                          std::pair{QString("device"), DataSnapshot::deviceTables()}}) {
-      QCOMPARE(doc.value(section).toObject().keys().size(), names.size());
+      // The device's section ends with the open bills, none here.
+      QCOMPARE(doc.value(section).toObject().keys().size(), names.size() + (section == "device" ? 1 : 0));
       for (const QString& name : names) {
         const QVariantList stored = AppDb::call([&] { return AppDb::db().query("SELECT * FROM " + name + " ORDER BY rowid"); });
         const QJsonArray rows = doc.value(section).toObject().value(name).toArray();
@@ -468,6 +469,63 @@ private slots:
     QCOMPARE(parse(upload.data()).keys(), QStringList({"exported_at", "format", "schema", "shop", "tables"}));
   }
 
+  // The counter's open bills of the shop held go into the file with its records, each as the
+  // counter keeps it; a blank one and a book kept for a shop that left stay out. The file holds
+  // them as they stand: a bill changed since is not in it, so a switch then removes nothing.
+  void theOpenBillsOfThisShopAreInTheFile_data() {
+    QTest::addColumn<QString>("keptFor");
+    QTest::addColumn<QStringList>("held");
+    QTest::newRow("this shop's") << "shop-a" << QStringList{"b1", "b3"};
+    QTest::newRow("a shop that left") << "shop-x" << QStringList{};
+  }
+  void theOpenBillsOfThisShopAreInTheFile() {
+    QFETCH(QString, keptFor);
+    QFETCH(QStringList, held);
+    TempDb db;
+    QTemporaryDir docs;
+    Seed::setting("shop_id", "shop-a");
+    const QVariantList bills{
+        Row{{"id", "b1"}, {"number", 1}, {"discount", 0}, {"note", ""},
+            {"lines", QVariantList{Row{{"uid", "m1"}, {"name", "Panadol"}, {"qty", 45}, {"unit", "Tablet"}}}}},
+        Row{{"id", "b2"}, {"number", 2}, {"discount", 0}, {"note", ""}, {"customer_name", ""}, {"lines", QVariantList{}}},
+        Row{{"id", "b3"}, {"number", 3}, {"discount", 0}, {"customer_name", "Haji Rashid"}, {"lines", QVariantList{}}}};
+    const auto keep = [&](const QVariantList& list) {
+      Seed::setting("pos_bills", QString::fromUtf8(QJsonDocument(QJsonObject::fromVariantMap(
+                                                        {{"shop", keptFor}, {"index", 0}, {"bills", list}}))
+                                                        .toJson(QJsonDocument::Compact)));
+    };
+    keep(bills);
+    const QString path = saveIn(docs.path());
+    const QJsonArray inFile = parse(readAll(path)).value("device").toObject().value("open_bills").toArray();
+    QStringList ids;
+    for (const QJsonValue& b : inFile) ids << b.toObject().value("id").toString();
+    QCOMPARE(ids, held);
+    QCOMPARE(DataSnapshot::countRows(path).value("device/open_bills", -1), qint64(held.size()));
+    if (!held.isEmpty()) QCOMPARE(inFile.first().toObject(), QJsonObject::fromVariantMap(bills.first().toMap()));
+    QCOMPARE(AppDb::call([] { return Backup::snapshot(); }).value("device").toMap().value("open_bills").toList().size(),
+             held.size());
+
+    AppDb::call([] {
+      Backup::requireHeld(AppDb::db());
+      return 0;
+    });
+    QVariantList changed = bills;
+    Row third = changed.at(2).toMap();
+    third.insert("customer_name", "Haji Rashid Sahib");
+    changed[2] = third;
+    keep(changed);
+    bool refused = false;
+    try {
+      AppDb::call([] {
+        Backup::requireHeld(AppDb::db());
+        return 0;
+      });
+    } catch (const ApiException&) {
+      refused = true;
+    }
+    QCOMPARE(refused, !held.isEmpty());
+  }
+
   // The reader that checks a written file finds every way it can be broken.
   void aFileThatIsNotWholeDoesNotReadBack_data() {
     QTest::addColumn<QByteArray>("damage");
@@ -486,7 +544,7 @@ private slots:
     const DataSnapshot::Counts whole = DataSnapshot::countRows(path);
     QCOMPARE(whole.value("tables/customers"), 50);
     QCOMPARE(whole.value("tables/categories"), 8);
-    QCOMPARE(whole.size(), 14 + 3 + 2);  // the synced tables, the books and the device's own
+    QCOMPARE(whole.size(), 14 + 3 + 2 + 1);  // the synced tables, the books, the device's own and its open bills
     QByteArray bytes = readAll(path);
     if (damage == "cut") bytes.chop(bytes.size() / 3);
     if (damage == "zeros") bytes.replace(bytes.size() / 2, 512, QByteArray(512, '\0'));

@@ -1,7 +1,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +17,7 @@
 #include "core/futures.h"
 #include "core/lang.h"
 #include "data/app_db.h"
+#include "data/backup.h"
 #include "data/db.h"
 #include "data/repo/settings.h"
 #include "net/remote_api.h"
@@ -30,6 +33,7 @@
 #include "support/fake_service.h"
 #include "support/future_wait.h"
 #include "support/look_check.h"
+#include "support/seed.h"
 #include "support/small_disk.h"
 #include "support/temp_db.h"
 #include "screens/root/calvora_app.h"
@@ -58,12 +62,40 @@ qint64 customers() {
   return onDb([](Db& db) { return db.scalar("SELECT COUNT(*) FROM customers").toLongLong(); });
 }
 
-const QString kOnlineMessage =
-    S("This device has records of another shop. They will be removed from this device. Records already sent online "
-      "are safe.");
-const QString kOfflineMessage =
-    S("This device has records of another shop that works offline. They were never sent online and exist only here. "
-      "A backup file of them is saved in Documents > Calvora Backups first, then they are removed from this device.");
+// The folder the backups go to, as the question names it.
+QString backupPlace() { return QDir::toNativeSeparators(Backup::folder()); }
+
+// The question about an online shop with `n` changes not sent yet.
+QString unsentMessage(int n) {
+  return S("This device has records of another shop. They will be removed from this device. Records already sent "
+           "online are safe. %1 change(s) are not sent yet. A backup file of them is saved in %2 first.")
+      .arg(n)
+      .arg(backupPlace());
+}
+
+QString offlineMessage() {
+  return S("This device has records of another shop that works offline. They were never sent online and exist only "
+           "here. A backup file of them is saved in %1 first, then they are removed from this device.")
+      .arg(backupPlace());
+}
+
+// The backup files in the folder, read back.
+QList<QJsonObject> backupsIn(const QString& folder) {
+  QList<QJsonObject> out;
+  for (const QString& name : QDir(folder).entryList({S("*.json")}, QDir::Files)) {
+    QFile f(QDir(folder).filePath(name));
+    if (f.open(QIODevice::ReadOnly)) out << QJsonDocument::fromJson(f.readAll()).object();
+  }
+  return out;
+}
+
+// The names of the customers a backup file holds.
+QStringList customersIn(const QJsonObject& backup) {
+  QStringList out;
+  for (const QJsonValue& c : backup.value(S("tables")).toObject().value(S("customers")).toArray())
+    out << c.toObject().value(S("name")).toString();
+  return out;
+}
 }  // namespace
 
 class TstAccountScreens : public QObject {
@@ -138,7 +170,7 @@ class TstAccountScreens : public QObject {
     });
   }
 
-  QString backupFolder() const { return QDir(home->path()).filePath(S("Documents/Calvora Backups")); }
+  QString backupFolder() const { return QDir(qEnvironmentVariable("HOME")).filePath(S("Documents/Calvora Backups")); }
 
   // The question shown over the program's window, once it shows.
   ConfirmDialog* question() {
@@ -261,13 +293,15 @@ private slots:
   void newShopHereFollowsTheMode_data() {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QString>("message");
-    QTest::newRow("online") << "online" << kOnlineMessage;
-    QTest::newRow("offline") << "offline" << kOfflineMessage;
-    QTest::newRow("unknown counts as offline") << "" << kOfflineMessage;
+    // The online shop's customer was never sent.
+    QTest::newRow("online") << "online" << "unsent";
+    QTest::newRow("offline") << "offline" << "offline";
+    QTest::newRow("unknown counts as offline") << "" << "offline";
   }
   void newShopHereFollowsTheMode() {
     QFETCH(QString, mode);
     QFETCH(QString, message);
+    message = message == QLatin1String("unsent") ? unsentMessage(1) : offlineMessage();
     start(mode);
     RegisterScreen* page = openRegister(false);
     QVERIFY(page);
@@ -276,7 +310,7 @@ private slots:
     ConfirmDialog* ask = question();
     QVERIFY(ask);
     QVERIFY(labelTexts(ask).contains(S("Start a new shop here?")));
-    QVERIFY(labelTexts(ask).contains(message));
+    QVERIFY2(labelTexts(ask).contains(message), qPrintable(labelTexts(ask).join(S(" | "))));
     QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(app->shell() && app->shell()->isVisible(), 15000);
     QCOMPARE(customers(), 0);
@@ -286,6 +320,65 @@ private slots:
     QFile f(QDir(backupFolder()).filePath(files.first()));
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.readAll().contains("Kept Customer"));
+  }
+
+  // An online shop whose changes the service did not take (the push refused, or the connection
+  // lost) signs out with them still here. Another shop taking the device first says how many are
+  // not sent and where their backup goes; Continue leaves them in that file, and only there.
+  void unsentChangesGoToTheNamedBackup_data() {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<bool>("lost");
+    QTest::newRow("sign-in, the push refused") << "sign in" << false;
+    QTest::newRow("new shop, the connection lost") << "new shop" << true;
+  }
+  void unsentChangesGoToTheNamedBackup() {
+    QFETCH(QString, entry);
+    QFETCH(bool, lost);
+    app = std::make_unique<AppWindow>(QSize(1366, 820), S("online"), QDate(2025, 6, 15));
+    QVERIFY2(app->signIn(), qPrintable(app->lastMiss()));
+    QVERIFY(app->waitForSync());
+    fake().on(S("POST"), S("/sync/push"), [lost](const FakeService::Request&) {
+      return lost ? FakeService::Reply::dropped() : FakeService::Reply::error(500, S("Server error"));
+    });
+    Seed::customer(S("Unsent Customer"), S("0300-7654321"));
+    Seed::customer(S("Second Unsent"), S("0300-7654322"));
+    // The sign-out's last run tries them once more, in vain.
+    const qsizetype pushes = fake().requestsTo(S("/sync/push")).size();
+    QVERIFY(finish(session.signOut()));
+    QTRY_VERIFY_WITH_TIMEOUT(login() && login()->isVisible(), 15000);
+    QVERIFY(fake().requestsTo(S("/sync/push")).size() > pushes);
+    QVERIFY(fake().syncRows(app->shopId(), S("customers")).isEmpty());
+    if (entry == QLatin1String("sign in")) {
+      fake().addOwner(S("new@shop.pk"), S("secret1"), S("Sara"), S("New Shop"), S("online"));
+      QVERIFY(app->fill(S("emailField"), S("new@shop.pk")));
+      QVERIFY(app->fill(S("passwordField"), S("secret1")));
+      app->key(Qt::Key_Return);
+    } else {
+      RegisterScreen* page = openRegister(false);
+      QVERIFY(page);
+      fill(page, S("new@shop.pk"));
+      QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+    }
+    ConfirmDialog* ask = question();
+    QVERIFY(ask);
+    QCOMPARE(backupPlace(), QDir::toNativeSeparators(backupFolder()));
+    QVERIFY2(labelTexts(ask).contains(unsentMessage(2)), qPrintable(labelTexts(ask).join(S(" | "))));
+    // It follows a switch of the language while it is open, with its count and place.
+    Lang::instance().set(S("ur")).waitForFinished();
+    QTRY_VERIFY2(labelTexts(ask).contains(
+                     S("Is device par kisi aur dukaan ke records hain. Woh is device se hata diye jayenge. Jo records "
+                       "pehle online ja chuke hain woh mehfooz hain. 2 tabdeeli(yan) abhi nahin bheji gayin. Pehle in "
+                       "ki backup file %1 mein save hoti hai.")
+                         .arg(backupPlace())),
+                 qPrintable(labelTexts(ask).join(S(" | "))));
+    Lang::instance().set(S("en")).waitForFinished();
+    QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(app->shell() && app->shell()->isVisible(), 15000);
+    QCOMPARE(customers(), 0);
+    const QList<QJsonObject> files = backupsIn(backupFolder());
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(files.first().value(S("shop")).toObject().value(S("id")).toString(), app->shopId());
+    QCOMPARE(customersIn(files.first()), (QStringList{S("Unsent Customer"), S("Second Unsent")}));
   }
 
   // Signing in to another shop on a device that holds an offline shop asks first; a backup that
@@ -310,33 +403,67 @@ private slots:
     QCOMPARE(customers(), 1);
   }
 
-  // The disk that holds the data fills up just as the device is to change shop: the old shop
-  // stays whole, the sign-in page says the disk is full in the words every save uses, and once
-  // there is room the same sign-in goes through, with the old shop's backup as it was.
+  // A disk fills up just as the device is to change shop, by a sign-in or a new shop made here:
+  // the one the data is on, so the switch's write finds no room, or the one the backups go to.
+  // The old shop stays whole, the page or the toast says the disk is full in the words every
+  // save uses, and once there is room a sign-in to the new shop goes through, with the old
+  // shop's records, those not sent online among them, in its backup.
+  void aFullDiskAtTheSwitchKeepsTheOldShop_data() {
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("backupsFull");
+    QTest::addColumn<bool>("newShop");
+    QTest::newRow("offline shop, the data's disk") << "offline" << false << false;
+    QTest::newRow("online shop with a change not sent, the data's disk") << "online" << false << false;
+    QTest::newRow("online shop with a change not sent, the backups' disk") << "online" << true << false;
+    QTest::newRow("new shop here, online shop with a change not sent, the data's disk") << "online" << false << true;
+    QTest::newRow("new shop here, online shop with a change not sent, the backups' disk") << "online" << true << true;
+  }
   void aFullDiskAtTheSwitchKeepsTheOldShop() {
+    QFETCH(QString, mode);
+    QFETCH(bool, backupsFull);
+    QFETCH(bool, newShop);
     QString disk;
     if (!SmallDisk::enter(&disk, 8192)) return;
+    if (backupsFull) {
+      // The documents folder is on the small disk too.
+      const QString onDisk = QDir(disk).filePath(S("home"));
+      QVERIFY(QDir().mkpath(onDisk));
+      qputenv("HOME", onDisk.toUtf8());
+    }
     app = std::make_unique<AppWindow>(QSize(1366, 820), S("offline"), QDate(2025, 6, 15), AppWindow::Start::later);
     AppDb::setFolder(disk);
-    holdOldShop(S("offline"));
+    holdOldShop(mode);
     app->start();
     QTRY_VERIFY_WITH_TIMEOUT(login() && login()->isVisible(), 15000);
-    fake().addOwner(S("new@shop.pk"), S("secret1"), S("Sara"), S("New Shop"), S("offline"));
+    // The shop made here is made online before the question, whatever becomes of the switch.
+    const QString newShopName = newShop ? S("Al Shifa Pharmacy") : S("New Shop");
+    if (!newShop) fake().addOwner(S("new@shop.pk"), S("secret1"), S("Sara"), newShopName, S("offline"));
     const auto signIn = [&] {
       QVERIFY(app->fill(S("emailField"), S("new@shop.pk")));
       QVERIFY(app->fill(S("passwordField"), S("secret1")));
       app->key(Qt::Key_Return);
     };
-    const auto oldShopsBackup = [&] {
-      const QStringList files = QDir(backupFolder()).entryList({S("*.json")}, QDir::Files);
-      QFile f(QDir(backupFolder()).filePath(files.value(0)));
-      return files.size() == 1 && f.open(QIODevice::ReadOnly) && f.readAll().contains("Kept Customer");
+    const auto backups = [&] {
+      QStringList held;
+      for (const QJsonObject& b : backupsIn(backupFolder())) held << customersIn(b);
+      return held;
     };
-    signIn();
+    RegisterScreen* page = nullptr;
+    if (newShop) {
+      page = openRegister(false);
+      QVERIFY(page);
+      fill(page, S("new@shop.pk"));
+      QTest::mouseClick(page->submitButton(), Qt::LeftButton);
+    } else {
+      signIn();
+    }
+    const auto busy = [&] { return newShop ? page->busy() : login()->busy(); };
     ConfirmDialog* ask = question();
     QVERIFY(ask);
+    const QString message = mode == QLatin1String("online") ? unsentMessage(1) : offlineMessage();
+    QVERIFY2(labelTexts(ask).contains(message), qPrintable(labelTexts(ask).join(S(" | "))));
     // The log emptied into the file, then the disk filled to its last byte: the switch's write
-    // finds no room.
+    // or the backup finds no room.
     AppDb::call([] { AppDb::db().exec(S("PRAGMA wal_checkpoint(TRUNCATE)")); });
     QFile filler(QDir(disk).filePath(S("filler")));
     QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
@@ -345,26 +472,40 @@ private slots:
     }
     filler.close();
     QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!login()->errorText().isEmpty() && !login()->busy(), 15000);
-    QCOMPARE(login()->errorText(),
-             S("The computer's disk is full, so this was not saved. Free some space on the disk (empty the recycle bin "
-               "or delete files you do not need), then try again."));
+    if (backupsFull) {
+      QTRY_COMPARE_WITH_TIMEOUT(app->toastText(), S("Could not save the backup file: There is no space left on the disk"),
+                                15000);
+      QTRY_VERIFY(!busy());
+      QCOMPARE(QDir(backupFolder()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    } else {
+      const auto said = [&] { return newShop ? page->formMessage() : login()->errorText(); };
+      QTRY_VERIFY_WITH_TIMEOUT(!said().isEmpty() && !busy(), 15000);
+      QCOMPARE(said(),
+               S("The computer's disk is full, so this was not saved. Free some space on the disk (empty the recycle "
+                 "bin or delete files you do not need), then try again."));
+      QCOMPARE(backups(), QStringList{S("Kept Customer")});
+    }
     QVERIFY(!session.signedIn());
     QCOMPARE(customers(), 1);
+    QCOMPARE(onDb([](Db& d) { return d.scalar(S("SELECT COUNT(*) FROM customers WHERE dirty = 1")).toLongLong(); }),
+             1);
     QCOMPARE(session.setting(S("shop_id")), S("old-shop"));
     QCOMPARE(onDb([](Db& d) { return d.scalar(S("SELECT value FROM settings WHERE key = 'shop_name'")).toString(); }),
              S("Old Shop"));
-    QVERIFY(oldShopsBackup());
 
     QVERIFY(filler.remove());
+    if (newShop) {
+      app->key(Qt::Key_Escape);
+      QTRY_VERIFY(login() && login()->isVisible() && nav()->top() != page);
+    }
     signIn();
     ask = question();
     QVERIFY(ask);
     QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(app->shell() && app->shell()->isVisible(), 15000);
     QCOMPARE(customers(), 0);
-    QCOMPARE(session.shopName(), S("New Shop"));
-    QVERIFY(oldShopsBackup());
+    QCOMPARE(session.shopName(), newShopName);
+    QCOMPARE(backups(), QStringList{S("Kept Customer")});
   }
 
   // With a code step the service has checked the address before the question; without one, only

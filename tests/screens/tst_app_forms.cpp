@@ -1,5 +1,6 @@
 // Forms and sheets as a person meets them in the program's own window: what was chosen stays
 // chosen after a refusal, and the refusal and the form's action stay where the eye is.
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -12,6 +13,7 @@
 #include "screens/root/root_gate.h"
 #include "screens/selling/quotation_detail_screen.h"
 #include "screens/settings/staff_sheet.h"
+#include "data/backup.h"
 #include "services/api_client.h"
 #include "support/app_window.h"
 #include "support/future_wait.h"
@@ -54,12 +56,23 @@ bool roomFor(QPlainTextEdit* box, int lines) {
 
 qint64 customers() { return Seed::count(QStringLiteral("SELECT COUNT(*) FROM customers")); }
 
-const QString kOnlineMessage =
-    S("This device has records of another shop. They will be removed from this device. Records already sent online "
-      "are safe.");
-const QString kOfflineMessage =
-    S("This device has records of another shop that works offline. They were never sent online and exist only here. "
-      "A backup file of them is saved in Documents > Calvora Backups first, then they are removed from this device.");
+// The question about the shop this device holds, as it works and with records on this device or
+// none; an offline shop's names where its backup goes.
+QString heldShopMessage(const QString& mode, bool records) {
+  const QString place = QDir::toNativeSeparators(Backup::folder());
+  if (mode == QLatin1String("online"))
+    return records ? S("This device has records of another shop. They will be removed from this device. Records "
+                       "already sent online are safe.")
+                   : S("This device holds another shop, with no records on this device. The shop will be removed "
+                       "from this device.");
+  return records ? S("This device has records of another shop that works offline. They were never sent online and "
+                     "exist only here. A backup file of them is saved in %1 first, then they are removed from this "
+                     "device.")
+                       .arg(place)
+                 : S("This device holds another shop that works offline, with no records on this device. A backup "
+                     "file of its shop profile is saved in %1 first, then the shop is removed from this device.")
+                       .arg(place);
+}
 }  // namespace
 
 class TstAppForms : public QObject {
@@ -149,27 +162,36 @@ private slots:
   }
 
   // Another shop taking this device is asked about first, in words true to the shop that holds
-  // it: an offline shop's records were never sent, so the question names the backup instead.
-  // An address already taken is refused before anything is asked.
+  // it: an offline shop's records were never sent, so the question names the backup instead,
+  // and a shop with no records is not said to have any. An address already taken is
+  // refused before anything is asked.
   void anotherShopAsksInTheHeldShopsWords_data() {
     QTest::addColumn<QString>("mode");
+    QTest::addColumn<bool>("records");
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("message");
     const QString useNoor = S("Use Noor Medicos on this device?");
-    QTest::newRow("offline, sign-in") << "offline" << "sign in" << useNoor << kOfflineMessage;
-    QTest::newRow("offline, new shop") << "offline" << "register" << "Start a new shop here?" << kOfflineMessage;
-    QTest::newRow("online, sign-in") << "online" << "sign in" << useNoor << kOnlineMessage;
-    QTest::newRow("offline, taken address") << "offline" << "register taken" << QString() << QString();
+    QTest::newRow("offline, sign-in") << "offline" << true << "sign in" << useNoor;
+    QTest::newRow("offline, new shop") << "offline" << true << "register" << "Start a new shop here?";
+    QTest::newRow("offline without records, sign-in") << "offline" << false << "sign in" << useNoor;
+    QTest::newRow("offline without records, new shop") << "offline" << false << "register" << "Start a new shop here?";
+    QTest::newRow("online, sign-in") << "online" << true << "sign in" << useNoor;
+    QTest::newRow("online without records, sign-in") << "online" << false << "sign in" << useNoor;
+    QTest::newRow("offline, taken address") << "offline" << true << "register taken" << QString();
   }
   void anotherShopAsksInTheHeldShopsWords() {
     QFETCH(QString, mode);
+    QFETCH(bool, records);
     QFETCH(QString, how);
     QFETCH(QString, title);
-    QFETCH(QString, message);
     AppWindow app(QSize(1366, 820), mode);
     QVERIFY(app.signIn());
-    Seed::customer(S("Kept Customer"), S("0300-2222222"));
+    // The owner looked round the shop's pages; only the customer is a record of its own.
+    QVERIFY2(app.openMenuEntry(S("Chart of accounts")), qPrintable(app.lastMiss()));
+    QVERIFY2(app.openCounter(0), qPrintable(app.lastMiss()));
+    if (records) Seed::customer(S("Kept Customer"), S("0300-2222222"));
+    // The online shop's customer went online before the sign-out ended.
+    const QString message = heldShopMessage(mode, records);
     QVERIFY(finish(Session::instance().signOut()));
     QTRY_VERIFY_WITH_TIMEOUT(app.app()->gate()->screen() == RootGate::Screen::login, 10000);
     auto* login = qobject_cast<LoginScreen*>(app.app()->gate()->current());
@@ -207,7 +229,7 @@ private slots:
     }
     runQueued();
     QVERIFY(!app.shell());
-    QCOMPARE(customers(), 1);
+    QCOMPARE(customers(), records ? 1 : 0);
   }
 
   // A refused new person shows every message in the one look of the program's field messages,

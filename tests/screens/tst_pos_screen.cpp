@@ -1,4 +1,9 @@
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -7,9 +12,11 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <functional>
@@ -17,6 +24,8 @@
 
 #include "core/data_bus.h"
 #include "data/app_db.h"
+#include "data/backup.h"
+#include "data/repo/settings.h"
 #include "core/lang.h"
 #include "screens/root/calvora_app.h"
 #include "screens/root/root_gate.h"
@@ -28,6 +37,7 @@
 #include "screens/selling/bill_tabs.h"
 #include "screens/selling/bill_totals.h"
 #include "screens/selling/pos_screen.h"
+#include "screens/shell/home_shell.h"
 #include "screens/selling/product_delegate.h"
 #include "screens/selling/product_list_model.h"
 #include "screens/selling/sale_done_bar.h"
@@ -519,6 +529,65 @@ private slots:
     QTest::keyClick(pos->searchField()->edit(), Qt::Key_W, Qt::ControlModifier);
     QCOMPARE(book().bills().size(), BillBook::maxBills - 1);
     QVERIFY(tabs->newButton()->isEnabled());
+  }
+
+  // The open bills are the shop's: when another shop takes the device they leave with the
+  // shop's records, into its backup, and a return to the first shop on the emptied device
+  // reopens none of them, whose medicines are no longer here.
+  void openBillsLeaveWithTheirShop() {
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(S(".config")).toUtf8());
+    const auto restore = qScopeGuard([&] {
+      qputenv("HOME", oldHome);
+      if (oldConfig.isNull()) qunsetenv("XDG_CONFIG_HOME");
+      else qputenv("XDG_CONFIG_HOME", oldConfig);
+    });
+    open();
+    typeSearch("dextro");
+    QTest::keyClick(pos->searchField()->edit(), Qt::Key_Return);
+    QCOMPARE(bill()->lines().size(), 1);
+    const auto kept = [] { return AppDb::call([] { return Repo::getSettings().value(S("pos_bills")); }); };
+    QTRY_VERIFY(kept().contains(S("Cough Syrup")) && !book().savePending());
+    const QString first = app->shopId();
+    app->service().addOwner(S("noor@shop.pk"), AppWindow::kPassword, S("Noor"), S("Noor Medicos"), S("offline"));
+    const auto switchTo = [&](const QString& email) {
+      QVERIFY(finish(Session::instance().signOut()));
+      QTRY_VERIFY_WITH_TIMEOUT(app->app()->gate()->screen() == RootGate::Screen::login, 10000);
+      QVERIFY(app->fill(S("emailField"), email));
+      QVERIFY(app->fill(S("passwordField"), AppWindow::kPassword));
+      app->key(Qt::Key_Return);
+      QVERIFY2(!app->answerQuestion(true).isEmpty(), qPrintable(app->lastMiss()));
+      QTRY_VERIFY_WITH_TIMEOUT(app->shell() && app->shell()->isVisible(), 15000);
+    };
+    switchTo(S("noor@shop.pk"));
+    QVERIFY(!kept().contains(S("Cough Syrup")));
+    switchTo(AppWindow::kOwnerEmail);
+    pos = app->openCounter(0);
+    QVERIFY2(pos, qPrintable(app->lastMiss()));
+    QCOMPARE(book().bills().size(), 1);
+    QVERIFY(bill()->isBlank());
+    QVERIFY(!kept().contains(S("Cough Syrup")));
+
+    // The first shop's backup holds its open bill beside its records.
+    QJsonObject backup;
+    const QDir folder(AppDb::call([] { return Backup::folder(); }));
+    for (const QString& name : folder.entryList({S("*.json")}, QDir::Files)) {
+      QFile f(folder.filePath(name));
+      QVERIFY(f.open(QIODevice::ReadOnly));
+      const QJsonObject doc = QJsonDocument::fromJson(f.readAll()).object();
+      if (doc.value(S("shop")).toObject().value(S("id")).toString() == first) backup = doc;
+    }
+    QStringList medicines;
+    for (const QJsonValue& m : backup.value(S("tables")).toObject().value(S("medicines")).toArray())
+      medicines << m.toObject().value(S("name")).toString();
+    QVERIFY2(medicines.contains(S("Cough Syrup")), qPrintable(medicines.join(S(", "))));
+    const QJsonArray bills = backup.value(S("device")).toObject().value(S("open_bills")).toArray();
+    QCOMPARE(bills.size(), 1);
+    const QJsonArray lines = bills.first().toObject().value(S("lines")).toArray();
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines.first().toObject().value(S("uid")).toString(), syrup);
   }
 
   void closingABillWithLinesAsksFirst() {

@@ -70,11 +70,27 @@ qint64 shopRecords() {
   return n;
 }
 
+// The documents folder the test's backups go to.
+QString backupDocuments() {
+  static QTemporaryDir documents;
+  return documents.path();
+}
+
 // Saves a backup file of the device's records, as the question of a switch does before it
 // answers yes.
-void saveBackup() {
-  static QTemporaryDir documents;
-  AppDb::call([] { return Backup::_saveIn(documents.path()); });
+QString saveBackup() {
+  return AppDb::call([] { return Backup::_saveIn(backupDocuments()); });
+}
+
+// The counter's open bills as it keeps them for a shop: one bill of one line, for this customer.
+QString openBill(const QString& shopId, const QString& customer) {
+  const QVariantMap bill{{"id", "bill-1"},
+                         {"number", 1},
+                         {"customer_name", customer},
+                         {"lines", QVariantList{QVariantMap{{"uid", "old-medicines"}, {"name", "Panadol"}, {"qty", 45}}}}};
+  return QString::fromUtf8(
+      QJsonDocument::fromVariant(QVariantMap{{"shop", shopId}, {"index", 0}, {"bills", QVariantList{bill}}})
+          .toJson(QJsonDocument::Compact));
 }
 
 // What the sign-in says when the disk fails at the commit of a switch to "Noor Pharmacy" from
@@ -149,11 +165,12 @@ struct Asker {
   QString shopName;
   bool answer = true;
   bool backup = true;
+  QString saved;  // the backup file the last yes saved
   Session::ConfirmSwitchShop fn() {
     return [this](const QString& name) {
       ++asked;
       shopName = name;
-      if (answer && backup) saveBackup();
+      if (answer && backup) saved = saveBackup();
       return QtFuture::makeReadyFuture(answer);
     };
   }
@@ -570,7 +587,7 @@ private slots:
                   {"tax_percent", "16"},         {"currency", "USD"},         {"sync_cursor", "77"},
                   {"profile_at", "123"},         {"profile_pushed", "120"},   {"sync_last", "2024-01-01T00:00:00.000"},
                   {"upload_pending", "1"},       {"expiry_alert_days", "30"}, {"reorder_default", "25"},
-                  {"app_lang", "ur"}});
+                  {"app_lang", "ur"},            {"pos_bills", openBill("old-shop", "Kept bill")}});
     seedShopRecords();
     onDb([](Db& db) {
       return db.run(QStringLiteral("INSERT INTO catalog_medicines (uid, name) VALUES ('cm2', 'Panadol')"));
@@ -590,6 +607,10 @@ private slots:
     QCOMPARE(count("SELECT COUNT(*) FROM acc_vouchers"), 0);
     QCOMPARE(count("SELECT COUNT(*) FROM catalog_medicines"), 1);  // the shared catalogue stays
     QCOMPARE(count("SELECT applying FROM sync_flag"), 0);
+    // The old shop's open bills left with its records, and are in its backup with them.
+    QCOMPARE(count("SELECT COUNT(*) FROM settings WHERE key = 'pos_bills'"), 0);
+    QCOMPARE(DataSnapshot::countRows(asker.saved).value("device/open_bills"), 1);
+    QVERIFY(DataSnapshot::countRows(asker.saved).value("tables/medicines") > 0);
 
     // The new shop's profile, reset cursors; the device's own choices stay.
     QCOMPARE(stored("shop_id"), u.shopId);
@@ -659,24 +680,29 @@ private slots:
   // A yes to the switch removes nothing unless a backup checked whole holds every record: none
   // saved, or a record come in since, keeps the device as it was and ends the new sign-in.
   void aSwitchWithoutAWholeBackupRemovesNothing_data() {
-    QTest::addColumn<bool>("saved");
-    QTest::newRow("no backup") << false;
-    QTest::newRow("a sale since the backup") << true;
+    QTest::addColumn<QString>("since");
+    QTest::newRow("no backup") << "";
+    QTest::newRow("a sale since the backup") << "sale";
+    QTest::newRow("an open bill changed since the backup") << "bill";
   }
   void aSwitchWithoutAWholeBackupRemovesNothing() {
-    QFETCH(bool, saved);
+    QFETCH(QString, since);
+    const bool saved = !since.isEmpty();
     _fake->addOwner("sara@example.com", kPassword, "Sara", "Noor Pharmacy", "offline");
-    const Settings before{{"shop_id", "old-shop"}, {"shop_name", "Old"}, {"sync_cursor", "77"}};
+    const Settings before{{"shop_id", "old-shop"}, {"shop_name", "Old"}, {"sync_cursor", "77"},
+                          {"pos_bills", openBill("old-shop", "First")}};
     seedSettings(before);
     seedShopRecords();
     QVERIFY(finish(session.restore()));
     Asker asker;
     asker.backup = false;
     Session::ConfirmSwitchShop ask = asker.fn();
+    QString bills = before.value("pos_bills");
     if (saved)
       ask = [&](const QString& name) {
         saveBackup();
-        onDb([](Db& db) { return db.run(QStringLiteral("INSERT INTO sales (uid) VALUES ('late')")); });
+        if (since == "sale") onDb([](Db& db) { return db.run(QStringLiteral("INSERT INTO sales (uid) VALUES ('late')")); });
+        else seedSettings({{"pos_bills", bills = openBill("old-shop", "Changed")}});
         return asker.fn()(name);
       };
     const qint64 records = shopRecords();
@@ -689,8 +715,10 @@ private slots:
                             "Please try again."));
     QCOMPARE(shopRecords(), records);
     QCOMPARE(count("SELECT COUNT(*) FROM acc_accounts"), accounts);
-    QCOMPARE(count("SELECT COUNT(*) FROM sales WHERE uid = 'late'"), saved ? 1 : 0);
-    for (auto it = before.begin(); it != before.end(); ++it) QCOMPARE(stored(it.key()), it.value());
+    QCOMPARE(count("SELECT COUNT(*) FROM sales WHERE uid = 'late'"), since == "sale" ? 1 : 0);
+    QCOMPARE(stored("pos_bills"), bills);
+    for (auto it = before.begin(); it != before.end(); ++it)
+      if (it.key() != "pos_bills") QCOMPARE(stored(it.key()), it.value());
     QTRY_COMPARE(_fake->revokedTokens().size(), 1);
     QVERIFY(!session.hasToken());
     QVERIFY(!session.signedIn());

@@ -1,5 +1,7 @@
 #include "data/repo/settings.h"
 
+#include <QJsonDocument>
+
 #include "data/app_db.h"
 #include "data/db.h"
 #include "data/repo/detail.h"
@@ -27,6 +29,36 @@ void Repo::saveSettings(const Settings& values) {
   } catch (const DbError& e) {
     detail::rethrowWriteFailure(e);
   }
+}
+
+qint64 Repo::unsentChanges(Db& db) {
+  qint64 n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM sync_tombstones")).toLongLong();
+  // Table names come from the fixed synced-table list.
+  for (const SyncTable& t : syncTables())
+    n += db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE dirty = 1").arg(t.name)).toLongLong();
+  return n;
+}
+
+QString Repo::openBillsSetting() { return QStringLiteral("pos_bills"); }
+
+bool Repo::saveOpenBills(const QString& text) {
+  const QString shop =
+      asStr(asMap(QJsonDocument::fromJson(text.toUtf8()).toVariant()).value(QStringLiteral("shop")));
+  Db& db = AppDb::db();
+  bool kept = false;
+  try {
+    // The shop is read inside the write: a switch cannot come between the check and the save.
+    Transaction tx(db, Transaction::Immediate, Transaction::JoinOpen);
+    const QString held = db.scalar(QStringLiteral("SELECT value FROM settings WHERE key = 'shop_id'")).toString();
+    if (held == shop) {
+      saveSettings({{openBillsSetting(), text}});
+      kept = true;
+    }
+    tx.commit();
+  } catch (const DbError& e) {
+    detail::rethrowWriteFailure(e);
+  }
+  return kept;
 }
 
 Row Repo::shopInfo(Db& db) {

@@ -1,5 +1,6 @@
 #include "screens/account/sign_in_prompts.h"
 
+#include <QDir>
 #include <QPointer>
 #include <QWidget>
 
@@ -12,21 +13,62 @@
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/feedback/toast_host.h"
 
-QString replaceShopMessage() {
-  if (Session::instance().setting(QStringLiteral("shop_mode")) == QLatin1String("online"))
-    return QStringLiteral("This device has records of another shop. They will be removed from this device. "
-                          "Records already sent online are safe.");
+QString replaceShopMessage(const Backup::Leaving& leaving, TrArgs* args) {
+  *args = {{QStringLiteral("folder"), QDir::toNativeSeparators(Backup::folder())}};
+  if (Session::instance().setting(QStringLiteral("shop_mode")) == QLatin1String("online")) {
+    if (!leaving.records)
+      return QStringLiteral("This device holds another shop, with no records on this device. The shop will be "
+                            "removed from this device.");
+    if (leaving.unsent < 1)
+      return QStringLiteral("This device has records of another shop. They will be removed from this device. "
+                            "Records already sent online are safe.");
+    // What the sync could not send yet is nowhere else: the file is where it stays.
+    args->prepend({QStringLiteral("count"), QString::number(leaving.unsent)});
+    return QStringLiteral("This device has records of another shop. They will be removed from this device. Records "
+                          "already sent online are safe. {count} change(s) are not sent yet. A backup file of them is "
+                          "saved in {folder} first.");
+  }
   // Its records were never sent anywhere: the backup file is the only copy that will be left.
-  return QStringLiteral("This device has records of another shop that works offline. They were never sent online and "
-                        "exist only here. A backup file of them is saved in Documents > Calvora Backups first, then "
-                        "they are removed from this device.");
+  if (leaving.records)
+    return QStringLiteral("This device has records of another shop that works offline. They were never sent online and "
+                          "exist only here. A backup file of them is saved in {folder} first, then they are removed "
+                          "from this device.");
+  return QStringLiteral("This device holds another shop that works offline, with no records on this device. A backup "
+                        "file of its shop profile is saved in {folder} first, then the shop is removed from this "
+                        "device.");
 }
 
 QFuture<bool> confirmReplaceShop(QWidget* context, const QString& title) {
   if (!context || !context->isVisible()) return QtFuture::makeReadyFuture(false);
   QPointer<QWidget> ctx(context);
   Session* session = &Session::instance();
-  return confirmDialog(context, title, replaceShopMessage(), QStringLiteral("Continue"), ConfirmKind::danger)
+  // The question names what only the file will hold, counted as the device stands now.
+  QFuture<Backup::Leaving> counted = AppDb::ask([] { return Backup::leaving(); });
+  auto asked = std::make_shared<QPromise<bool>>();
+  asked->start();
+  const auto answer = [asked](bool yes) {
+    asked->addResult(yes);
+    asked->finish();
+  };
+  Futures::whenDone(counted, session, [ctx, title, session, answer](QFuture<Backup::Leaving> f) {
+    Backup::Leaving leaving;
+    try {
+      Futures::rethrow(f);
+      if (f.isCanceled() || f.resultCount() < 1) throw ApiException(QStringLiteral("Something went wrong. Please try again."));
+      leaving = f.result();
+    } catch (...) {
+      // Not counted, the question cannot say what is at stake: the device stays as it is.
+      if (ctx) showToast(ctx, ::tr(Futures::errorText(std::current_exception())), true);
+      answer(false);
+      return;
+    }
+    if (!ctx || !ctx->isVisible()) return answer(false);
+    TrArgs args;
+    const QString message = replaceShopMessage(leaving, &args);
+    Futures::valueOr(confirmDialog(ctx, title, message, QStringLiteral("Continue"), ConfirmKind::danger, args), session, false)
+        .then(session, answer);
+  });
+  return asked->future()
       .then(session,
             [ctx, session](bool yes) -> QFuture<bool> {
               if (!yes || !ctx) return QtFuture::makeReadyFuture(false);

@@ -12,9 +12,10 @@
 #include "widgets/theme/app_theme.h"
 #include "widgets/layout/layout_kit.h"
 
-ConfirmDialog::ConfirmDialog(const QString& title, const QString& message, const QString& confirmLabel,
-                             ConfirmKind kind, QWidget* parent)
+ConfirmDialog::ConfirmDialog(const QString& title, const QString& message, const QString& confirmLabel, ConfirmKind kind,
+                             QWidget* parent, const TrArgs& messageArgs)
     : QDialog(parent), _title(title), _message(message), _confirmLabel(confirmLabel), _kind(kind),
+      _messageArgs(messageArgs),
       _titleLabel(new QLabel(this)),
       _messageLabel(new QLabel(this)), _cancel(new QPushButton(this)), _confirm(new QPushButton(this)) {
   setObjectName(QStringLiteral("confirmDialog"));
@@ -74,7 +75,7 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& message, const
 void ConfirmDialog::retranslate() {
   setWindowTitle(::tr(_title));
   _titleLabel->setText(::tr(_title));
-  _messageLabel->setText(::tr(_message));
+  _messageLabel->setText(::tr(_message, _messageArgs));
   _cancel->setText(::tr("Cancel"));
   _confirm->setText(::tr(_confirmLabel));
 }
@@ -100,11 +101,12 @@ void ConfirmDialog::changeEvent(QEvent* event) {
 }
 
 QFuture<bool> confirmDialog(QWidget* context, const QString& title, const QString& message,
-                            const QString& confirmLabel, ConfirmKind kind) {
+                            const QString& confirmLabel, ConfirmKind kind, const TrArgs& messageArgs) {
   auto promise = std::make_shared<QPromise<bool>>();
   QFuture<bool> future = promise->future();
   promise->start();
-  auto* dialog = new ConfirmDialog(title, message, confirmLabel, kind, context ? context->window() : nullptr);
+  auto* dialog =
+      new ConfirmDialog(title, message, confirmLabel, kind, context ? context->window() : nullptr, messageArgs);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   // finished() comes for every way out: Cancel, confirm, Escape, the window closed, or the
   // parent going away (then the dialog is destroyed and the answer is false).

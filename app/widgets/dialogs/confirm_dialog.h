@@ -2,6 +2,8 @@
 #include <QDialog>
 #include <QFuture>
 
+#include "core/lang.h"
+
 class QBoxLayout;
 class QLabel;
 class QPushButton;
@@ -19,8 +21,10 @@ enum class ConfirmKind { ordinary, danger };
 class ConfirmDialog : public QDialog {
   Q_OBJECT
 public:
+  // The texts are English; `messageArgs` fill the message's placeholders after it is translated,
+  // so the whole question follows a language switch while it is open.
   ConfirmDialog(const QString& title, const QString& message, const QString& confirmLabel, ConfirmKind kind,
-                QWidget* parent);
+                QWidget* parent, const TrArgs& messageArgs = {});
 
   QPushButton* confirmButton() const { return _confirm; }
   QPushButton* cancelButton() const { return _cancel; }
@@ -34,6 +38,7 @@ private:
   void fitButtons();
   QString _title, _message, _confirmLabel;
   ConfirmKind _kind;
+  TrArgs _messageArgs;
   QLabel* _titleLabel;
   QLabel* _messageLabel;
   QPushButton* _cancel;
@@ -45,4 +50,5 @@ private:
 // only on true; actions that delete, remove, discard or cannot otherwise be undone ask with
 // ConfirmKind::danger.
 QFuture<bool> confirmDialog(QWidget* context, const QString& title, const QString& message,
-                            const QString& confirmLabel, ConfirmKind kind = ConfirmKind::ordinary);
+                            const QString& confirmLabel, ConfirmKind kind = ConfirmKind::ordinary,
+                            const TrArgs& messageArgs = {});
