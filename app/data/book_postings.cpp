@@ -122,6 +122,17 @@ QString numbered(const char* prefix, const QVariant& no) {
 
 const QString dot = QStringLiteral(" \u00b7 ");
 
+// What a stock move changes its batch's worth by: the batch's stock after it and before it (its
+// moves in the order they were made), each at the batch's cost to the paisa, as the batches are
+// added up. The move's units at the cost, rounded once, left a count of a box bought whole a part
+// of a paisa apart from what the batch came to be worth.
+const QString kMoveBefore = QStringLiteral(
+    "IFNULL((SELECT SUM(x.qty_delta) FROM stock_moves x WHERE x.batch_uid = m.batch_uid AND x.rowid < m.rowid), 0)");
+const QString kMoveWorth =
+    QStringLiteral("((round(round((%1 + IFNULL(m.qty_delta, 0)) * 100) / 100.0 * IFNULL(b.cost, 0) * 100) - "
+                   "round(round(%1 * 100) / 100.0 * IFNULL(b.cost, 0) * 100)) / 100.0)")
+        .arg(kMoveBefore);
+
 const QList<Source>& sources() {
   static const QList<Source> list = [] {
     QList<Source> l;
@@ -257,7 +268,7 @@ const QList<Source>& sources() {
                   "b.batch_no AS batch_no"),
                 {Posting{S("1004"), {}, acct("1004"),
                          QStringLiteral("(CASE m.reason WHEN 'opening' THEN %1 ELSE %2 END)").arg(acct("9001"), acct("4006")),
-                         S("IFNULL(m.qty_delta, 0) * IFNULL(b.cost, 0)"), {}, false, false, {S("9001"), S("4006")}}},
+                         kMoveWorth, {}, false, false, {S("9001"), S("4006")}}},
                 [](const Row& r, int, const QHash<qint64, QString>&) {
                   static const QHash<QString, QString> labels = {{S("opening"), S("Opening stock")},
                                                                  {S("adjust"), S("Stock count")},

@@ -13,6 +13,7 @@
 #include "data/app_db.h"
 #include "data/db.h"
 #include "data/repo/frame.h"
+#include "data/repo/stock.h"
 
 namespace {
 QString S(const char* latin) { return QString::fromLatin1(latin); }
@@ -494,6 +495,8 @@ Row Books::check() {
       "(SELECT IFNULL(SUM(total), 0) FROM purchases WHERE supplier_uid IN (SELECT uid FROM suppliers)) AS own_bought, "
       "(SELECT IFNULL(SUM(amount), 0) FROM supplier_payments WHERE supplier_uid IN (SELECT uid FROM suppliers)) "
       "AS own_paid"));
+  // The stock the batches hold at cost, expired stock included, as the books hold it.
+  const Row held = Repo::inventorySummary();
   const auto num = [](const Row& r, const char* k) { return Repo::num(r.value(S(k))); };
   const double recLedger = r2(ledgerOf("1003"));
   const double recRecords = r2(num(rec, "opening") + num(rec, "sales") - num(rec, "paid"));
@@ -501,6 +504,9 @@ Row Books::check() {
   const double payLedger = r2(-ledgerOf("2001"));
   const double payRecords = r2(num(pay, "opening") + num(pay, "bought") - num(pay, "paid"));
   const double paySuppliers = r2(num(pay, "opening") + num(pay, "own_bought") - num(pay, "own_paid"));
+  const double stockLedger = r2(ledgerOf("1004"));
+  const double expired = r2(num(held, "expired_value"));
+  const double stockBatches = r2(num(held, "stock_value") + expired);
   return Row{{S("balanced"), tb.value(S("balanced"))},
              {S("total_debit"), tb.value(S("total_debit"))},
              {S("total_credit"), tb.value(S("total_credit"))},
@@ -513,7 +519,11 @@ Row Books::check() {
                                 {S("records"), payRecords},
                                 {S("suppliers"), paySuppliers},
                                 {S("unassigned"), r2(payRecords - paySuppliers)},
-                                {S("matches"), std::fabs(payLedger - payRecords) < 0.01}}}};
+                                {S("matches"), std::fabs(payLedger - payRecords) < 0.01}}},
+             {S("stock"), Row{{S("ledger"), stockLedger},
+                              {S("records"), stockBatches},
+                              {S("expired"), expired},
+                              {S("matches"), std::fabs(stockLedger - stockBatches) < 0.01}}}};
 }
 
 // --- upload bookkeeping ---------------------------------------------------------------------------

@@ -120,7 +120,7 @@ SellBatch* addBatch(MedFigures& f, const QVariant& uid, const QString& batchNo, 
     return nullptr;
   }
   f.stock += q;
-  f.value += q * cost;
+  f.value += Repo::batchWorth(Repo::round2(q), cost);  // as its batches are shown, each to the paisa
   if (Repo::round2(q) <= 0) return nullptr;
   f.sellable.push_back(SellBatch{uid, batchNo, _expiryKey(raw), Repo::round2(q), price, cost, 0, 0, QString(), 0});
   return &f.sellable.back();
