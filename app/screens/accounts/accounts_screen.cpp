@@ -316,9 +316,10 @@ QWidget* OverviewView::build(const QVariant& data) {
     return static_cast<QWidget*>(t);
   };
   QPointer<OverviewView> self(this);
-  // The books' stock holds the expired stock too. Where the check of today's records tells it,
-  // the tiles as at today are followed by what their figures hold, each in a line of its own that
-  // wraps (a tile's note would be cut on a narrow window).
+  // The books' udhaar and payable are the accounts' balances, each the net of what is owed and
+  // what was paid ahead, and their stock holds the expired stock too. Where the check of today's
+  // records tells those parts, the tiles as at today are followed by what their figures net or
+  // hold, each in a line of its own that wraps (a tile's note would be cut on a narrow window).
   const Row checked = asMap(all.value(S("check")));
   const bool today = asStr(s.value(S("as_at"))) == Clock::now().date().toString(S("yyyy-MM-dd"));
   const auto part = [&](const char* key, const char* figure) {
@@ -331,6 +332,8 @@ QWidget* OverviewView::build(const QVariant& data) {
     l->setObjectName(S(name));
     nets << l;
   };
+  say("receivableNets", part("receivable", "advances"), "Customers udhaar is after {amount} of advances.");
+  say("payableNets", part("payable", "advances"), "Suppliers payable is after {amount} of advances.");
   say("stockHolds", part("stock", "expired"), "Stock at cost includes {amount} of expired stock.");
   QList<QWidget*> tiles{
       tile("tileCash", S("cash"), s.value(S("cash")), S("Cash in hand"), asAt, Tone::ok,

@@ -132,6 +132,11 @@ void BooksCheck::party(const QString& title, const Row& part, const QString& par
     _contentLayout->addWidget(loose);
     caption(::tr(note), "unassignedNote");
   }
+  // The figures net what some owe against what others paid ahead: the advances are named.
+  const double advances = asNum(part.value(S("advances")));
+  if (advances > 0.009)
+    caption(::tr(S("These figures are after {amount} of advances."), {{S("amount"), AccountsKit::money(advances)}}),
+            "advancesNote");
 }
 
 void BooksCheck::stock(const Row& part) {
