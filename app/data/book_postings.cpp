@@ -122,16 +122,19 @@ QString numbered(const char* prefix, const QVariant& no) {
 
 const QString dot = QStringLiteral(" \u00b7 ");
 
-// What a stock move changes its batch's worth by: the batch's stock after it and before it (its
-// moves in the order they were made), each at the batch's cost to the paisa, as the batches are
-// added up. The move's units at the cost, rounded once, left a count of a box bought whole a part
-// of a paisa apart from what the batch came to be worth.
-const QString kMoveBefore = QStringLiteral(
+// What a stock move changes its batch's worth by, as the batches are added up: a count, the
+// batch's worth (its stock at its cost, to the paisa) after it less its worth before it, its
+// stock before it being its earlier moves'. The count's units at the cost, rounded once, left a
+// count of a box bought whole a part of a paisa apart from what the batch came to be worth. The
+// other moves are that already: an opening stock is the batch's first move, and a write-off or a
+// return takes all that is left.
+const QString kCountBefore = QStringLiteral(
     "IFNULL((SELECT SUM(x.qty_delta) FROM stock_moves x WHERE x.batch_uid = m.batch_uid AND x.rowid < m.rowid), 0)");
 const QString kMoveWorth =
-    QStringLiteral("((round(round((%1 + IFNULL(m.qty_delta, 0)) * 100) / 100.0 * IFNULL(b.cost, 0) * 100) - "
-                   "round(round(%1 * 100) / 100.0 * IFNULL(b.cost, 0) * 100)) / 100.0)")
-        .arg(kMoveBefore);
+    QStringLiteral("(CASE WHEN m.reason = 'adjust' THEN (round(round((%1 + IFNULL(m.qty_delta, 0)) * 100) / 100.0 * "
+                   "IFNULL(b.cost, 0) * 100) - round(round(%1 * 100) / 100.0 * IFNULL(b.cost, 0) * 100)) / 100.0 "
+                   "ELSE IFNULL(m.qty_delta, 0) * IFNULL(b.cost, 0) END)")
+        .arg(kCountBefore);
 
 const QList<Source>& sources() {
   static const QList<Source> list = [] {

@@ -63,9 +63,6 @@ QStringList Derived::extraIndexes() {
       // The stock's history runs newest first over every move: a page is read from the end of
       // this index.
       "CREATE INDEX IF NOT EXISTS ix_stock_moves_date ON stock_moves(date)",
-      // The books value a count or a write-off by its batch's stock before it: the batch's earlier
-      // moves are read through this.
-      "CREATE INDEX IF NOT EXISTS ix_stock_moves_batch ON stock_moves(batch_uid)",
   };
   QStringList out;
   for (const char* s : indexes) out << QString::fromLatin1(s);
