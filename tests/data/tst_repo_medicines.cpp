@@ -359,6 +359,10 @@ private slots:
     QCOMPARE(reorder.value("sum").toMap().value("out").toLongLong(), 2);
     QCOMPARE(reorder.value("sum").toMap().value("low").toLongLong(), 1);
     QCOMPARE(names(page({.filter = "reorder", .offset = 2})), QStringList({"B low"}));
+    const Row whole = page({.filter = "reorder"});
+    QCOMPARE(names(whole), QStringList({"A out", "Z out", "B low"}));
+    QCOMPARE(whole.value("sum").toMap().value("out").toLongLong(), 2);
+    QCOMPARE(whole.value("sum").toMap().value("low").toLongLong(), 1);
     AppDb::call([&] { return Repo::deleteMedicine(alsoOut); });
     QCOMPARE(names(page({})), QStringList({"A out", "B low", "C fine", "D catalogue"}));
     QCOMPARE(names(page({.catalog = false})), QStringList({"A out", "B low", "C fine"}));

@@ -496,13 +496,20 @@ MedicinePage readMedicines(const Repo::MedicineQuery& a, bool forCounter = false
   out.own = own;
   out.total = own;
   if (reorder && a.count) {
-    // Each kind's count over the whole list, for the heading over its rows.
-    const Row kinds = db.one(QStringLiteral("SELECT IFNULL(SUM(ROUND(stock, 2) <= 0), 0) AS out, "
-                                            "IFNULL(SUM(ROUND(stock, 2) > 0), 0) AS low FROM (%1)")
-                                 .arg(sql),
-                             args);
-    out.sums = Row{{QStringLiteral("out"), asInt(kinds.value(QStringLiteral("out")))},
-                   {QStringLiteral("low"), asInt(kinds.value(QStringLiteral("low")))}};
+    // Each kind's count over the whole list, for the heading over its rows: told from the rows
+    // when the page holds the whole list, else read over it.
+    qint64 outs = 0, lows = 0;
+    if (ended && offset == 0) {
+      for (const QVariant& v : std::as_const(out.rows)) ++(Repo::num(v.toMap().value(QStringLiteral("stock"))) > 0 ? lows : outs);
+    } else {
+      const Row kinds = db.one(QStringLiteral("SELECT IFNULL(SUM(ROUND(stock, 2) <= 0), 0) AS out, "
+                                              "IFNULL(SUM(ROUND(stock, 2) > 0), 0) AS low FROM (%1)")
+                                   .arg(sql),
+                               args);
+      outs = asInt(kinds.value(QStringLiteral("out")));
+      lows = asInt(kinds.value(QStringLiteral("low")));
+    }
+    out.sums = Row{{QStringLiteral("out"), outs}, {QStringLiteral("low"), lows}};
   }
 
   const bool withCatalog = filter.isEmpty() && a.catalog.value_or(true);
