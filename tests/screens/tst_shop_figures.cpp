@@ -151,7 +151,7 @@ class TstShopFigures : public QObject {
   // The Home tab's page once its figures show.
   DashboardScreen* home() {
     DashboardScreen* dash = nullptr;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
           QWidget* page = app->shell() ? app->shell()->tabPage(S("home")) : nullptr;
           dash = qobject_cast<DashboardScreen*>(page);
@@ -278,6 +278,14 @@ private slots:
     const QString allAtCost = batches->valueLabel()->text();
     readsWhole("All batches");
     SAME(allAtCost, Fmt::money(Repo::round2(sellable + expired), S("Rs")) + S(" at cost"));
+    // The expired batches' tab holds what the stock value says it leaves out.
+    inventory->showTab(InventoryScreen::expired);
+    settle(inventory);
+    TotalBar* expiredTotal = nullptr;
+    QTRY_VERIFY((expiredTotal = shown<TotalBar>(inventory->tabs()->currentWidget(), S("batchTotal")).value(0)));
+    SAME(expiredTotal->labelLabel()->text(), S("1 batch"));
+    SAME(expiredTotal->valueLabel()->text(), Fmt::money(expired, S("Rs")) + S(" at cost"));
+    readsWhole("Expired batches");
 
     // --- Customers and suppliers --------------------------------------------------------------
     auto* customers = app->open<CustomersScreen>(PageId::customers);
