@@ -240,7 +240,8 @@ private:
 
 // The accounts overview as one writes it for this file: the sums up to a day (and, with from,
 // the part from that day on) from the file's kept sums by day for the records that keep them
-// and from the records for the rest, then the check's totals of the records themselves.
+// and from the records for the rest, then the check's totals of the records themselves, the
+// parties' owed and advances apart and the batches' worth.
 double rawKeptSums(Raw& raw, const QByteArray& end, const QByteArray& from) {
   const QList<QByteArray> a{end, from.isEmpty() ? QByteArray("0000") : from};
   double x = 0;
@@ -271,6 +272,16 @@ double rawOverview(Raw& raw, const QByteArray& end, const QByteArray& month) {
                 "SUM(amount) FROM supplier_payments), (SELECT SUM(total) FROM purchases WHERE supplier_uid IN (SELECT "
                 "uid FROM suppliers)), (SELECT SUM(amount) FROM supplier_payments WHERE supplier_uid IN (SELECT uid "
                 "FROM suppliers))");
+  // What the parties owe and what they paid ahead, apart, and what the batches are worth.
+  x += raw.fold("SELECT SUM(CASE WHEN b > 0.009 THEN b END), SUM(CASE WHEN b < -0.009 THEN -b END) FROM (SELECT "
+                "c.opening_balance + IFNULL((SELECT SUM(s.total) FROM sales s WHERE s.customer_uid = c.uid), 0) - "
+                "IFNULL((SELECT SUM(p.amount) FROM payments p WHERE p.customer_uid = c.uid), 0) AS b FROM customers c)");
+  x += raw.fold("SELECT SUM(CASE WHEN b > 0.009 THEN b END), SUM(CASE WHEN b < -0.009 THEN -b END) FROM (SELECT "
+                "s.opening_balance + IFNULL((SELECT SUM(p.total) FROM purchases p WHERE p.supplier_uid = s.uid), 0) - "
+                "IFNULL((SELECT SUM(sp.amount) FROM supplier_payments sp WHERE sp.supplier_uid = s.uid), 0) AS b FROM "
+                "suppliers s)");
+  x += raw.fold("SELECT SUM(round(z.q * b.cost * 100)) FROM (SELECT batch_uid, ROUND(SUM(qty), 2) AS q FROM batch_stock "
+                "GROUP BY batch_uid) z JOIN batches b ON b.uid = z.batch_uid WHERE z.q > 0");
   return x;
 }
 

@@ -129,6 +129,20 @@ const QString kDayPattern = S("'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'");
 
 QString wellFormed(const QString& col) { return QStringLiteral("IFNULL(%1 GLOB %2, 0)").arg(col, kDayPattern); }
 
+// What a stock move changes its batch's worth by, as the batches are added up: a count, the
+// batch's worth (its stock at its cost, to the paisa) after it less its worth before it, its
+// stock before it being its earlier moves'. The count's units at the cost, rounded once, left a
+// count of a box bought whole a part of a paisa apart from what the batch came to be worth. The
+// other moves are that already: an opening stock is the batch's first move, and a write-off or a
+// return takes all that is left.
+const QString kCountBefore = QStringLiteral(
+    "IFNULL((SELECT SUM(x.qty_delta) FROM stock_moves x WHERE x.batch_uid = m.batch_uid AND x.rowid < m.rowid), 0)");
+const QString kMoveWorth =
+    QStringLiteral("(CASE WHEN m.reason = 'adjust' THEN (round(round((%1 + IFNULL(m.qty_delta, 0)) * 100) / 100.0 * "
+                   "IFNULL(b.cost, 0) * 100) - round(round(%1 * 100) / 100.0 * IFNULL(b.cost, 0) * 100)) / 100.0 "
+                   "ELSE IFNULL(m.qty_delta, 0) * IFNULL(b.cost, 0) END)")
+        .arg(kCountBefore);
+
 const QList<Source>& sources() {
   static const QList<Source> list = [] {
     QList<Source> l;
@@ -264,7 +278,7 @@ const QList<Source>& sources() {
                   "b.batch_no AS batch_no"),
                 {Posting{S("1004"), {}, acct("1004"),
                          QStringLiteral("(CASE m.reason WHEN 'opening' THEN %1 ELSE %2 END)").arg(acct("9001"), acct("4006")),
-                         S("IFNULL(m.qty_delta, 0) * IFNULL(b.cost, 0)"), {}, false, false, {S("9001"), S("4006")}}},
+                         kMoveWorth, {}, false, false, {S("9001"), S("4006")}}},
                 [](const Row& r, int, const QHash<qint64, QString>&) {
                   static const QHash<QString, QString> labels = {{S("opening"), S("Opening stock")},
                                                                  {S("adjust"), S("Stock count")},

@@ -13,6 +13,7 @@
 #include "data/app_db.h"
 #include "data/db.h"
 #include "data/repo/frame.h"
+#include "data/repo/stock.h"
 
 namespace {
 QString S(const char* latin) { return QString::fromLatin1(latin); }
@@ -494,6 +495,21 @@ Row Books::check() {
       "(SELECT IFNULL(SUM(total), 0) FROM purchases WHERE supplier_uid IN (SELECT uid FROM suppliers)) AS own_bought, "
       "(SELECT IFNULL(SUM(amount), 0) FROM supplier_payments WHERE supplier_uid IN (SELECT uid FROM suppliers)) "
       "AS own_paid"));
+  // The saved parties' figure nets what some of them owe against what others paid ahead; the
+  // two parts are given too, so a screen that shows the net can say what it nets.
+  const Row custParts = db.one(S(
+      "SELECT IFNULL(SUM(CASE WHEN b > 0.009 THEN b ELSE 0 END), 0) AS owed, "
+      "IFNULL(SUM(CASE WHEN b < -0.009 THEN -b ELSE 0 END), 0) AS advances FROM (SELECT c.opening_balance + "
+      "IFNULL((SELECT SUM(s.total) FROM sales s WHERE s.customer_uid = c.uid), 0) - "
+      "IFNULL((SELECT SUM(p.amount) FROM payments p WHERE p.customer_uid = c.uid), 0) AS b FROM customers c)"));
+  const Row supParts = db.one(S(
+      "SELECT IFNULL(SUM(CASE WHEN b > 0.009 THEN b ELSE 0 END), 0) AS owed, "
+      "IFNULL(SUM(CASE WHEN b < -0.009 THEN -b ELSE 0 END), 0) AS advances FROM (SELECT s.opening_balance + "
+      "IFNULL((SELECT SUM(p.total) FROM purchases p WHERE p.supplier_uid = s.uid), 0) - "
+      "IFNULL((SELECT SUM(sp.amount) FROM supplier_payments sp WHERE sp.supplier_uid = s.uid), 0) AS b "
+      "FROM suppliers s)"));
+  // The stock the batches hold at cost, expired stock included, as the books hold it.
+  const Row held = Repo::inventorySummary();
   const auto num = [](const Row& r, const char* k) { return Repo::num(r.value(S(k))); };
   const double recLedger = r2(ledgerOf("1003"));
   const double recRecords = r2(num(rec, "opening") + num(rec, "sales") - num(rec, "paid"));
@@ -501,6 +517,9 @@ Row Books::check() {
   const double payLedger = r2(-ledgerOf("2001"));
   const double payRecords = r2(num(pay, "opening") + num(pay, "bought") - num(pay, "paid"));
   const double paySuppliers = r2(num(pay, "opening") + num(pay, "own_bought") - num(pay, "own_paid"));
+  const double stockLedger = r2(ledgerOf("1004"));
+  const double expired = r2(num(held, "expired_value"));
+  const double stockBatches = r2(num(held, "stock_value") + expired);
   return Row{{S("balanced"), tb.value(S("balanced"))},
              {S("total_debit"), tb.value(S("total_debit"))},
              {S("total_credit"), tb.value(S("total_credit"))},
@@ -508,12 +527,20 @@ Row Books::check() {
                                    {S("records"), recRecords},
                                    {S("customers"), recCustomers},
                                    {S("unassigned"), r2(recRecords - recCustomers)},
+                                   {S("owed"), r2(num(custParts, "owed"))},
+                                   {S("advances"), r2(num(custParts, "advances"))},
                                    {S("matches"), std::fabs(recLedger - recRecords) < 0.01}}},
              {S("payable"), Row{{S("ledger"), payLedger},
                                 {S("records"), payRecords},
                                 {S("suppliers"), paySuppliers},
                                 {S("unassigned"), r2(payRecords - paySuppliers)},
-                                {S("matches"), std::fabs(payLedger - payRecords) < 0.01}}}};
+                                {S("owed"), r2(num(supParts, "owed"))},
+                                {S("advances"), r2(num(supParts, "advances"))},
+                                {S("matches"), std::fabs(payLedger - payRecords) < 0.01}}},
+             {S("stock"), Row{{S("ledger"), stockLedger},
+                              {S("records"), stockBatches},
+                              {S("expired"), expired},
+                              {S("matches"), std::fabs(stockLedger - stockBatches) < 0.01}}}};
 }
 
 // --- upload bookkeeping ---------------------------------------------------------------------------

@@ -64,6 +64,9 @@ public:
   static Row profitLoss(const QVariant& from = {}, const QVariant& to = {});
   static Row balanceSheet(const QVariant& asAt = {});
   static Row trialBalance(const QVariant& asAt = {});
+  // Whether the books balance, and whether their udhaar, payable and stock agree with the records
+  // (the stock with what the batches are worth, the expired ones included); the udhaar and the
+  // payable also give the owed and the advances they net.
   static Row check();
 
   // --- lists ---------------------------------------------------------------------------------

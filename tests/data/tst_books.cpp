@@ -320,6 +320,66 @@ private slots:
     QVERIFY(r.value("matches").toBool());
   }
 
+  // The books' stock is what the batches are worth, to the paisa, after every kind of write that
+  // moves stock: boxes bought whole and sold a tablet or a strip at a time, a purchase that tops
+  // the batch up at another cost, a count, an expired batch sold from before it expired and
+  // written off. A unit's cost rounded to four places and each bill's cost rounded once left the
+  // books' stock paise apart from the batches at each box bought and each tablet sold.
+  void theBooksHoldWhatTheBatchesAreWorth() {
+    const QString boxed = Seed::medicine("Boxed", 5, {{"pack_size", 30}, {"pack_unit", "Box"}, {"strip_size", 10},
+                                                      {"strip_unit", "Strip"}, {"buy_unit", "pack"}});
+    QStringList apart;
+    const auto check = [&](const QString& after) {
+      const double books = num(onWorker([] { return Books::summary(); }).value("stock"));
+      const double batches =
+          num(mapOf(onWorker([] { return Repo::batchesPage(Repo::BatchQuery{}); }).value("sum")).value("value"));
+      const Row held = onWorker([] { return Repo::inventorySummary(); });
+      const double summary = Repo::round2(num(held.value("stock_value")) + num(held.value("expired_value")));
+      const Row checked = mapOf(onWorker([] { return Books::check(); }).value("stock"));
+      if (std::fabs(books - batches) > 0.001 || std::fabs(summary - batches) > 0.001 ||
+          !checked.value("matches").toBool())
+        apart << QStringLiteral("after %1: books %2, batches %3, summary %4").arg(after).arg(books).arg(batches).arg(summary);
+    };
+    const auto buy = [&](double boxes, double perBox, const QVariant& batch = {}) {
+      Row l{{"medicine_uid", boxed}, {"qty", boxes * 30}, {"cost", perBox / 30}, {"pack_size", 30}, {"price", 5},
+            {"expiry", "2030-01-01"}};
+      if (batch.isValid()) l.insert("batch_uid", batch);
+      onWorker([&] { Repo::createPurchase(Row{{"lines", QVariantList{l}}}); });
+    };
+    const auto sell = [&](const QString& med, double qty, int pack = 1) {
+      onWorker([&] { Repo::createSale(Row{{"lines", QVariantList{Seed::line(med, qty, QVariant(), QVariant(), pack)}}},
+                                      SaleRights::all()); });
+    };
+    buy(7, 100);
+    check("7 boxes at Rs 100");
+    const QString batch =
+        onWorker([&] { return AppDb::db().scalar("SELECT uid FROM batches WHERE medicine_uid = ?", {boxed}).toString(); });
+    for (int i = 0; i < 13; ++i) sell(boxed, 1);
+    check("13 tablets sold one at a time");
+    sell(boxed, 20, 10);
+    check("2 strips sold");
+    buy(3, 105, batch);
+    check("3 boxes at Rs 105 topping the batch up");
+    for (int i = 0; i < 4; ++i) sell(boxed, 1);
+    check("4 more tablets");
+    const double left = Seed::stockOf(batch);
+    onWorker([&] { Repo::adjustBatch(batch, left - 2, QString()); });
+    check("a count 2 tablets short");
+    sell(boxed, 1);
+    check("a tablet after the count");
+
+    // A batch valued at an odd cost, sold from while it could be, then left to expire.
+    const QString loose = Seed::medicine("Loose", 3);
+    const QString old = Seed::batch(loose, 45, Seed::day(3), 0, 2.22225, "OLD");
+    for (int i = 0; i < 7; ++i) sell(loose, 1);
+    check("7 tablets of an odd cost");
+    Seed::fixToday(QDate(2024, 6, 20));
+    check("the batch expired");
+    onWorker([&] { Repo::writeOffBatch(old, "expired", QString()); });
+    check("the expired batch written off");
+    QVERIFY2(apart.isEmpty(), qPrintable(apart.join(QStringLiteral("; "))));
+  }
+
   // --- lists ---------------------------------------------------------------------------------
 
   void ledgerPagesAndBounds() {

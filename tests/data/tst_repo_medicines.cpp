@@ -350,6 +350,20 @@ private slots:
     QCOMPARE(names(page({.filter = "low"})), QStringList({"B low"}));
     QCOMPARE(names(page({.filter = "out"})), QStringList({"A out"}));
     QCOMPARE(names(page({.filter = "expired"})), QStringList({"C fine"}));
+    // The medicines to reorder: those out of stock first, then those running low, each kind
+    // counted over the whole list.
+    const QString alsoOut = savedMedicine("Z out", 1, {{"reorder_level", 5}});
+    const Row reorder = page({.filter = "reorder", .limit = 2});
+    QCOMPARE(names(reorder), QStringList({"A out", "Z out"}));
+    QCOMPARE(reorder.value("total").toLongLong(), 3);
+    QCOMPARE(reorder.value("sum").toMap().value("out").toLongLong(), 2);
+    QCOMPARE(reorder.value("sum").toMap().value("low").toLongLong(), 1);
+    QCOMPARE(names(page({.filter = "reorder", .offset = 2})), QStringList({"B low"}));
+    const Row whole = page({.filter = "reorder"});
+    QCOMPARE(names(whole), QStringList({"A out", "Z out", "B low"}));
+    QCOMPARE(whole.value("sum").toMap().value("out").toLongLong(), 2);
+    QCOMPARE(whole.value("sum").toMap().value("low").toLongLong(), 1);
+    AppDb::call([&] { return Repo::deleteMedicine(alsoOut); });
     QCOMPARE(names(page({})), QStringList({"A out", "B low", "C fine", "D catalogue"}));
     QCOMPARE(names(page({.catalog = false})), QStringList({"A out", "B low", "C fine"}));
     AppDb::call([&] { Repo::saveMedicine(Row{{"name", "A out"}, {"active", false}}, out); });

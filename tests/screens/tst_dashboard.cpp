@@ -643,8 +643,8 @@ private slots:
   }
 
   // A medicine out of stock is not running low as well: Home's box and tiles, the bell's panel,
-  // Inventory's tiles and its low-stock list, and Reports count the two kinds apart, the same
-  // medicines under the same words; Home's out-of-stock row opens the list of those.
+  // Inventory's tiles and the headings of its low-stock list, and Reports count the two kinds
+  // apart, the same medicines under the same words; Home's out-of-stock row opens the list of those.
   void outOfStockAndRunningLowAreCountedApart_data() {
     QTest::addColumn<QSize>("size");
     QTest::newRow("wide") << QSize(1366, 820);
@@ -687,10 +687,13 @@ private slots:
     QList<QPair<QString, QString>> cards = strip->cards();
     QVERIFY(cards.contains(qMakePair(S("Low stock"), S("1"))));
     QVERIFY(cards.contains(qMakePair(S("Out of stock"), S("1"))));
+    // Its low-stock tab lists both to reorder, each under its own heading and count.
     QStringList low;
-    QTRY_VERIFY(!shown<AppCard>(inventory, S("lowRow")).isEmpty());
+    QTRY_COMPARE(shown<AppCard>(inventory, S("lowRow")).size(), 2);
     for (AppCard* row : shown<AppCard>(inventory, S("lowRow"))) low << row->findChild<TwoLine*>()->titleLabel()->text();
-    QCOMPARE(low, QStringList{S("Calpol")});
+    QCOMPARE(low, (QStringList{S("Brufen"), S("Calpol")}));
+    QCOMPARE(shown<QLabel>(inventory, S("outHeading")).value(0)->text(), S("Out of stock (1)"));
+    QCOMPARE(shown<QLabel>(inventory, S("lowHeading")).value(0)->text(), S("Low stock (1)"));
 
     ReportsScreen* page = reports();
     QVERIFY2(page, qPrintable(app->lastMiss()));

@@ -995,6 +995,7 @@ private slots:
     QTRY_VERIFY_WITH_TIMEOUT((bar = shown<TotalBar>(screen, "customerTotals").value(0)) != nullptr, kWait);
     QCOMPARE(bar->labelLabel()->text(), S("1,250 customers"));
     QCOMPARE(bar->valueLabel()->text(), S("Udhaar Rs 300"));
+    QCOMPARE(shown<QLabel>(screen, "customerAdvances").value(0)->text(), S("Advances Rs 50"));
     QCOMPARE(listRows(screen, "customerRow").size(), 50);
   }
 

@@ -33,8 +33,10 @@ const QString kCountBase = QStringLiteral(
     "SELECT %1 AS balance FROM customers c WHERE c.active = 1 AND (? = '' OR c.name LIKE ? ESCAPE '\\' OR c.phone "
     "LIKE ? ESCAPE '\\' OR c.address LIKE ? ESCAPE '\\')")
                                 .arg(kBalance);
+// Udhaar is what the customers owe; what some have paid ahead is summed apart, never netted.
 const QString kCount = QStringLiteral(
-    "SELECT COUNT(*) AS n, IFNULL(SUM(CASE WHEN balance > 0.009 THEN balance ELSE 0 END), 0) AS owed FROM (%1)%2");
+    "SELECT COUNT(*) AS n, IFNULL(SUM(CASE WHEN balance > 0.009 THEN balance ELSE 0 END), 0) AS owed, "
+    "IFNULL(SUM(CASE WHEN balance < -0.009 THEN -balance ELSE 0 END), 0) AS advances FROM (%1)%2");
 
 const QString kOne = QStringLiteral("SELECT c.*, %1 AS balance FROM customers c WHERE c.uid = ?").arg(kBalance);
 
@@ -70,6 +72,7 @@ Row Repo::customersPage(const QString& filter, std::optional<qint64> limit, std:
     const Row r = db.one(kCount.arg(kCountBase, owing ? QStringLiteral(" WHERE balance > 0.009") : QString()), args);
     p.total = r.value(QStringLiteral("n")).toLongLong();
     p.sums.insert(QStringLiteral("owed"), round2(num(r.value(QStringLiteral("owed")))));
+    p.sums.insert(QStringLiteral("advances"), round2(num(r.value(QStringLiteral("advances")))));
   }
   QVariantList rows;
   rows.reserve(p.rows.size());

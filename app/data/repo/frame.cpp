@@ -108,6 +108,7 @@ QString Repo::docNo(const QString& prefix, const QVariant& value) {
 }
 
 double Repo::round2(double v) { return Money::round2(v); }
+double Repo::batchWorth(double qty, double cost) { return Money::round2(qty * cost); }
 
 double Repo::num(const QVariant& v) {
   if (isNumber(v)) {

@@ -59,6 +59,10 @@ QString newUid();
 // "S-00042" from a prefix and a stored number; "S-new" while the number is not known yet.
 QString docNo(const QString& prefix, const QVariant& value);
 double round2(double v);
+// What a batch holding `qty` units at `cost` a unit is worth, to the paisa. The books take every
+// batch's stock in and out as changes of this worth, so the batches added up are what the books'
+// stock holds.
+double batchWorth(double qty, double cost);
 // A number from a stored or posted value: numbers as they are, numeric text read, anything
 // else (and what is not finite) 0.
 double num(const QVariant& v);

@@ -120,7 +120,7 @@ SellBatch* addBatch(MedFigures& f, const QVariant& uid, const QString& batchNo, 
     return nullptr;
   }
   f.stock += q;
-  f.value += q * cost;
+  f.value += Repo::batchWorth(Repo::round2(q), cost);  // as its batches are shown, each to the paisa
   if (Repo::round2(q) <= 0) return nullptr;
   f.sellable.push_back(SellBatch{uid, batchNo, _expiryKey(raw), Repo::round2(q), price, cost, 0, 0, QString(), 0});
   return &f.sellable.back();
@@ -390,6 +390,7 @@ struct MedicinePage {
   QVariantList rows;
   qint64 total = 0;
   qint64 own = 0;
+  Row sums;  // the filter "reorder": how many of the list are out of stock and running low
 };
 
 // With forCounter each shop medicine also carries its sellable batches as the counter is shown
@@ -420,16 +421,22 @@ MedicinePage readMedicines(const Repo::MedicineQuery& a, bool forCounter = false
   QString having;
   // Running low is at or below the level with some left: the medicines out of stock are the
   // filter "out"'s alone, as the stock summary counts them.
+  // "reorder" is both, the medicines to buy again: those out of stock first, then those running
+  // low, each kind by name, so that each kind reads together under its own count.
+  const bool reorder = filter == QLatin1String("reorder");
   if (filter == QLatin1String("low"))
     having = QStringLiteral(" WHERE ROUND(z.stock, 2) <= z.reorder_level AND ROUND(z.stock, 2) > 0");
   else if (filter == QLatin1String("out")) having = QStringLiteral(" WHERE ROUND(z.stock, 2) <= 0");
+  else if (reorder) having = QStringLiteral(" WHERE ROUND(z.stock, 2) <= 0 OR ROUND(z.stock, 2) <= z.reorder_level");
   else if (filter == QLatin1String("expired")) having = QStringLiteral(" WHERE ROUND(z.expired, 2) > 0");
   if (having.isEmpty()) {
     // Without a stock filter the page is chosen first and the figures are read for its rows only.
     sql = kMedicineList + where + QStringLiteral(" ORDER BY m.name COLLATE NOCASE");
     args = whereArgs;
   } else {
-    sql = kFigureList + where + QStringLiteral(") z") + having + QStringLiteral(" ORDER BY z.name COLLATE NOCASE");
+    sql = kFigureList + where + QStringLiteral(") z") + having +
+          (reorder ? QStringLiteral(" ORDER BY ROUND(z.stock, 2) > 0, z.name COLLATE NOCASE")
+                   : QStringLiteral(" ORDER BY z.name COLLATE NOCASE"));
     args << today << today << whereArgs;
   }
 
@@ -488,6 +495,22 @@ MedicinePage readMedicines(const Repo::MedicineQuery& a, bool forCounter = false
     own = db.scalar(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(sql), args).toLongLong();
   out.own = own;
   out.total = own;
+  if (reorder && a.count) {
+    // Each kind's count over the whole list, for the heading over its rows: told from the rows
+    // when the page holds the whole list, else read over it.
+    qint64 outs = 0, lows = 0;
+    if (ended && offset == 0) {
+      for (const QVariant& v : std::as_const(out.rows)) ++(Repo::num(v.toMap().value(QStringLiteral("stock"))) > 0 ? lows : outs);
+    } else {
+      const Row kinds = db.one(QStringLiteral("SELECT IFNULL(SUM(ROUND(stock, 2) <= 0), 0) AS out, "
+                                              "IFNULL(SUM(ROUND(stock, 2) > 0), 0) AS low FROM (%1)")
+                                   .arg(sql),
+                               args);
+      outs = asInt(kinds.value(QStringLiteral("out")));
+      lows = asInt(kinds.value(QStringLiteral("low")));
+    }
+    out.sums = Row{{QStringLiteral("out"), outs}, {QStringLiteral("low"), lows}};
+  }
 
   const bool withCatalog = filter.isEmpty() && a.catalog.value_or(true);
   if (!withCatalog) return out;
@@ -590,7 +613,9 @@ Repo::Products readProducts() {
 
 Row Repo::medicinesPage(const MedicineQuery& query) {
   const MedicinePage p = readMedicines(query);
-  return Row{{QStringLiteral("rows"), p.rows}, {QStringLiteral("total"), p.total}, {QStringLiteral("own"), p.own}};
+  Row out{{QStringLiteral("rows"), p.rows}, {QStringLiteral("total"), p.total}, {QStringLiteral("own"), p.own}};
+  if (!p.sums.isEmpty()) out.insert(QStringLiteral("sum"), p.sums);
+  return out;
 }
 
 QVariantList Repo::medicines(MedicineQuery query) {

@@ -165,7 +165,6 @@ Row Repo::createPurchase(const Row& body) {
       const QString& medUid = item.medicine;
       Row& med = medicines[medUid];
       const double qty = item.qty;
-      const double rawCost = num(line.value(QStringLiteral("cost")));
       const double cost = item.cost;
       const double linePrice = num(line.value(QStringLiteral("price")));
       const QString batchUid = item.batch;
@@ -179,6 +178,11 @@ Row Repo::createPurchase(const Row& body) {
       }
       item.price = price;
 
+      // The batch is worth what its line costs, to the paisa: its cost a unit is the line's amount
+      // over its units, not rounded (a box of 30 for Rs 100 is Rs 3.3333... a unit), where a
+      // unit's cost rounded to four places left each box worth a part of a paisa less than the
+      // books took in for it. Topped up, it is worth what it was plus the line.
+      const double amount = lineAmount(qty, cost, item.pack);
       if (batchUid.isEmpty()) {
         item.batch = t.insert(QStringLiteral("batches"),
                               Row{{QStringLiteral("medicine_uid"), medUid},
@@ -186,7 +190,7 @@ Row Repo::createPurchase(const Row& body) {
                                   {QStringLiteral("purchase_uid"), purchaseUid},
                                   {QStringLiteral("batch_no"), lineNo.isEmpty() ? nextBatchNo(medUid, t.db()) : lineNo},
                                   {QStringLiteral("expiry"), lineExpiry},
-                                  {QStringLiteral("cost"), cost},
+                                  {QStringLiteral("cost"), qty > 0 ? amount / qty : cost},
                                   {QStringLiteral("price"), price},
                                   {QStringLiteral("received_at"), date}});
       } else {
@@ -194,8 +198,7 @@ Row Repo::createPurchase(const Row& body) {
         const double oldStock = std::max(0.0, num(b.value(QStringLiteral("qty"))));
         const double newStock = oldStock + qty;
         const double weighted =
-            newStock > 0 ? Money::round4((num(b.value(QStringLiteral("cost"))) * oldStock + rawCost * qty) / newStock)
-                         : cost;
+            newStock > 0 ? (batchWorth(oldStock, num(b.value(QStringLiteral("cost")))) + amount) / newStock : cost;
         const Row changes{{QStringLiteral("cost"), weighted},
                           {QStringLiteral("price"), price},
                           {QStringLiteral("expiry"), lineExpiry.isEmpty() ? asStr(b.value(QStringLiteral("expiry"))) : lineExpiry},

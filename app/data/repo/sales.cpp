@@ -69,9 +69,15 @@ QVariantList allocate(Txn& t, const QString& medicineUid, const QString& name, c
     const QString uid = b.value(QStringLiteral("uid")).toString();
     const double take = round2(std::min(remaining, free.at(i)));
     const double bp = num(b.value(QStringLiteral("price")));
+    // What the part costs is what its batch's worth falls by, to the paisa: a unit's cost taken
+    // times the units and rounded once for the bill left the books' stock a part of a paisa
+    // apart from the batch's worth at every sale of a unit of a box bought whole.
+    const double unitCost = num(b.value(QStringLiteral("cost")));
+    const double worthTaken =
+        batchWorth(free.at(i), unitCost) - batchWorth(round2(free.at(i) - take), unitCost);
     parts << Row{{QStringLiteral("batch_uid"), uid},
                  {QStringLiteral("qty"), take},
-                 {QStringLiteral("cost"), num(b.value(QStringLiteral("cost")))},
+                 {QStringLiteral("cost"), take > 0 ? worthTaken / take : unitCost},
                  {QStringLiteral("price"), bp > 0 ? bp : base}};
     taken[uid] = round2(taken.value(uid) + take);
     remaining = round2(remaining - take);

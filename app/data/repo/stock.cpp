@@ -112,8 +112,8 @@ Row readBatches(const Repo::BatchQuery& a) {
   if (a.count) {
     // Counted apart from the page, over the figures alone and unsorted; LIMIT -1 keeps the
     // stock of each batch from being summed twice (once to filter, once to add up).
-    const Row r = db.one(QStringLiteral("SELECT COUNT(*) AS n, IFNULL(SUM(qty), 0) AS qty, IFNULL(SUM(qty * cost), 0) "
-                                        "AS value FROM (SELECT b.cost AS cost, ROUND(") +
+    const Row r = db.one(QStringLiteral("SELECT COUNT(*) AS n, IFNULL(SUM(qty), 0) AS qty, IFNULL(SUM(round(qty * cost "
+                                        "* 100) / 100.0), 0) AS value FROM (SELECT b.cost AS cost, ROUND(") +
                              kBatchStock +
                              QStringLiteral(", 2) AS qty FROM batches b JOIN medicines m ON m.uid = b.medicine_uid "
                                             "WHERE 1 = 1") +
@@ -137,7 +137,7 @@ Row readBatches(const Repo::BatchQuery& a) {
     r.insert(QStringLiteral("qty"), qty);
     r.insert(QStringLiteral("cost"), cost);
     r.insert(QStringLiteral("price"), Repo::num(r.value(QStringLiteral("price"))));
-    r.insert(QStringLiteral("value"), Repo::round2(qty * cost));
+    r.insert(QStringLiteral("value"), Repo::batchWorth(qty, cost));
     flags.into(r, r.value(QStringLiteral("expiry")));
     rows << std::move(r);
   }
@@ -371,13 +371,15 @@ Row Repo::inventorySummary() {
                                                        : summed.value(several.at(nextSeveral++));
       if (!(q > 0)) continue;
       if (b.expiring) ++s.expiring;
+      // A batch is worth its stock at its cost to the paisa, as the books take its stock in and
+      // out (Repo::batchWorth): the figures add up the batches as each is shown.
       if (b.live) {
-        s.stockValue += q * b.cost;
+        s.stockValue += batchWorth(q, b.cost);
         s.retailValue += q * b.price;
         ++s.batches;
       } else {
         ++s.expiredBatches;
-        s.expiredValue += q * b.cost;
+        s.expiredValue += batchWorth(q, b.cost);
       }
     }
   }

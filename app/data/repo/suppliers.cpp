@@ -30,7 +30,8 @@ Row Repo::suppliersPage(const SupplierQuery& query) {
   const QString pattern = SqlLike::contains(text);
   const Page p =
       readPage(AppDb::db(), kList, {text, pattern, pattern, pattern}, query.count, 50000, query.limit, query.offset,
-               {{QStringLiteral("owed"), QStringLiteral("SUM(CASE WHEN balance > 0.009 THEN balance ELSE 0 END)")}});
+               {{QStringLiteral("owed"), QStringLiteral("SUM(CASE WHEN balance > 0.009 THEN balance ELSE 0 END)")},
+                {QStringLiteral("advances"), QStringLiteral("SUM(CASE WHEN balance < -0.009 THEN -balance ELSE 0 END)")}});
   QVariantList rows;
   rows.reserve(p.rows.size());
   for (const QVariant& v : p.rows) rows << partyOut(v.toMap(), QStringLiteral("purchases"));

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "core/api_exception.h"
+#include "core/clock.h"
 #include "core/fmt.h"
 #include "core/lang.h"
 #include "core/read_scope.h"
@@ -315,6 +316,25 @@ QWidget* OverviewView::build(const QVariant& data) {
     return static_cast<QWidget*>(t);
   };
   QPointer<OverviewView> self(this);
+  // The books' udhaar and payable are the accounts' balances, each the net of what is owed and
+  // what was paid ahead, and their stock holds the expired stock too. Where the check of today's
+  // records tells those parts, the tiles as at today are followed by what their figures net or
+  // hold, each in a line of its own that wraps (a tile's note would be cut on a narrow window).
+  const Row checked = asMap(all.value(S("check")));
+  const bool today = asStr(s.value(S("as_at"))) == Clock::now().date().toString(S("yyyy-MM-dd"));
+  const auto part = [&](const char* key, const char* figure) {
+    return today ? asNum(asMap(checked.value(S(key))).value(S(figure))) : 0.0;
+  };
+  QList<QLabel*> nets;
+  const auto say = [&](const char* name, double amount, const char* words) {
+    if (amount <= 0.009) return;
+    QLabel* l = AccountsParts::label(::tr(S(words), {{S("amount"), AccountsKit::money(amount)}}), "caption", true);
+    l->setObjectName(S(name));
+    nets << l;
+  };
+  say("receivableNets", part("receivable", "advances"), "Customers udhaar is after {amount} of advances.");
+  say("payableNets", part("payable", "advances"), "Suppliers payable is after {amount} of advances.");
+  say("stockHolds", part("stock", "expired"), "Stock at cost includes {amount} of expired stock.");
   QList<QWidget*> tiles{
       tile("tileCash", S("cash"), s.value(S("cash")), S("Cash in hand"), asAt, Tone::ok,
            AccountsKit::redIfNegative(s.value(S("cash"))).value_or(QColor())),
@@ -331,6 +351,15 @@ QWidget* OverviewView::build(const QVariant& data) {
            }),
   };
   column->addWidget(new TileGrid(tiles));
+  if (!nets.isEmpty()) {
+    auto* said = new QWidget();
+    said->setObjectName(S("overviewNets"));
+    auto* lines = new QVBoxLayout(said);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(AppTheme::spaceXs);
+    for (QLabel* l : nets) lines->addWidget(l);
+    column->addWidget(said);
+  }
 
   auto* moneyHead = new SectionHeader(S("Money accounts"), AccountsParts::label(asAt, "muted", false));
   auto* result = new QWidget();

@@ -94,7 +94,7 @@ void BooksCheck::row(bool ok, const QString& title, const QString& text) {
   _contentLayout->addWidget(line);
 }
 
-void BooksCheck::party(const QString& title, const Row& part, const QString& partyLabel, const QString& note) {
+void BooksCheck::partHead(const QString& title, const Row& part) {
   auto* divider = new QFrame(_content);
   divider->setProperty("look", S("divider"));
   divider->setFixedHeight(1);
@@ -112,6 +112,16 @@ void BooksCheck::party(const QString& title, const Row& part, const QString& par
   pill->setObjectName(S("matchPill"));
   headLayout->addWidget(pill, 0, Qt::AlignRight);
   _contentLayout->addWidget(head);
+}
+
+void BooksCheck::caption(const QString& text, const char* name) {
+  auto* small = plain(text, "caption", _content);
+  small->setObjectName(S(name));
+  _contentLayout->addWidget(small);
+}
+
+void BooksCheck::party(const QString& title, const Row& part, const QString& partyLabel, const QString& note) {
+  partHead(title, part);
   const QString partyKey = part.contains(S("customers")) ? S("customers") : S("suppliers");
   _contentLayout->addWidget(new InfoRow(S("In the books"), AccountsKit::money(part.value(S("ledger"))), false, QColor(), _content));
   _contentLayout->addWidget(new InfoRow(S("In the records"), AccountsKit::money(part.value(S("records"))), false, QColor(), _content));
@@ -120,10 +130,23 @@ void BooksCheck::party(const QString& title, const Row& part, const QString& par
     auto* loose = new InfoRow(S("Not linked to anyone"), AccountsKit::money(part.value(S("unassigned"))), false, QColor(), _content);
     loose->setObjectName(S("unassigned"));
     _contentLayout->addWidget(loose);
-    auto* small = plain(::tr(note), "caption", _content);
-    small->setObjectName(S("unassignedNote"));
-    _contentLayout->addWidget(small);
+    caption(::tr(note), "unassignedNote");
   }
+  // The figures net what some owe against what others paid ahead: the advances are named.
+  const double advances = asNum(part.value(S("advances")));
+  if (advances > 0.009)
+    caption(::tr(S("These figures are after {amount} of advances."), {{S("amount"), AccountsKit::money(advances)}}),
+            "advancesNote");
+}
+
+void BooksCheck::stock(const Row& part) {
+  partHead(S("Stock at cost"), part);
+  _contentLayout->addWidget(new InfoRow(S("In the books"), AccountsKit::money(part.value(S("ledger"))), false, QColor(), _content));
+  _contentLayout->addWidget(new InfoRow(S("In the batches"), AccountsKit::money(part.value(S("records"))), false, QColor(), _content));
+  const double expired = asNum(part.value(S("expired")));
+  if (expired > 0.009)
+    caption(::tr(S("Both include {amount} of expired stock."), {{S("amount"), AccountsKit::money(expired)}}),
+            "expiredNote");
 }
 
 void BooksCheck::redraw() {
@@ -153,6 +176,8 @@ void BooksCheck::redraw() {
           S("Udhaar on walk-in bills or on customers that were removed. It is still owed to the shop."));
     party(S("Suppliers payable"), asMap(_check.value(S("payable"))), S("Saved suppliers"),
           S("Payable on purchases with no supplier or a removed supplier. It is still owed."));
+    // A check that does not cover the stock (an older online service's) shows none.
+    if (_check.value(S("stock")).typeId() == QMetaType::QVariantMap) stock(asMap(_check.value(S("stock"))));
     auto* foot = plain(::tr(S("Every sale, payment and purchase posts a debit and an equal credit, so debits always "
                               "equal credits.")),
                        "caption", _content);

@@ -12,8 +12,8 @@ class AppCard;
 class Spinner;
 
 // The card at the foot of the accounts overview: whether the books balance, whether the
-// customers' udhaar and the suppliers' payable in the books agree with the records, and the
-// owner's "Rebuild books from records".
+// customers' udhaar, the suppliers' payable and the stock at cost in the books agree with the
+// records, and the owner's "Rebuild books from records".
 class BooksCheck : public QWidget {
   Q_OBJECT
 public:
@@ -36,6 +36,10 @@ private:
   void redraw();
   void row(bool ok, const QString& title, const QString& text);
   void party(const QString& title, const Row& part, const QString& partyLabel, const QString& note);
+  void stock(const Row& part);
+  // The head of a part: its title and whether the books and the records agree.
+  void partHead(const QString& title, const Row& part);
+  void caption(const QString& text, const char* name);
   void setBusy(bool on);
   void retranslateButton();
 

@@ -663,13 +663,29 @@ QWidget* DashboardBody::_narrow(Arrangement& a) {
     auto* grid = new FigureGrid(tiles, tileColumns);
     grid->setObjectName(S("stockTiles"));
     col->addWidget(grid);
-    fills << [value, low, expiring, expired, r, cur](const Row& reply) {
+    // The stock value is of the stock that can still be sold, where the books hold the expired
+    // stock too: a line under the tiles says what it leaves out, whole at any width.
+    QLabel* leavesOut = nullptr;
+    if (value) {
+      leavesOut = plain(QString(), "muted");
+      leavesOut->setObjectName(S("stockLeavesOut"));
+      leavesOut->setWordWrap(true);
+      col->addWidget(leavesOut);
+    }
+    fills << [value, low, expiring, expired, leavesOut, r, cur](const Row& reply) {
       const Row inv = asMap(reply.value(S("inventory")));
       const qint64 alertDays = inv.contains(S("alert_days")) ? asInt(inv.value(S("alert_days")))
                                                              : Session::instance().expiryAlertDays();
       if (value)
         setKpi(value, Fmt::moneyWhole(inv.value(S("stock_value")), cur),
                ::tr(S("{n} medicines"), {{S("n"), Fmt::number(double(asInt(inv.value(S("medicines")))))}}), std::nullopt);
+      if (leavesOut) {
+        const double expiredWorth = asDouble(inv.value(S("expired_value")));
+        leavesOut->setText(expiredWorth > 0 ? ::tr(S("Stock value leaves out the expired stock: {amount}."),
+                                                   {{S("amount"), Fmt::moneyWhole(expiredWorth, cur)}})
+                                            : QString());
+        leavesOut->setVisible(expiredWorth > 0);
+      }
       const qint64 nLow = asInt(inv.value(S("low"))), nExpiring = asInt(inv.value(S("expiring"))),
                    nExpired = asInt(inv.value(S("expired_batches")));
       setKpi(low, QString::number(nLow), ::tr(S("{n} out of stock"), {{S("n"), asInt(inv.value(S("out")))}}),

@@ -542,17 +542,34 @@ ReportBody::ReportBody(const Row& reply, const DateRangeChoice& range, QWidget* 
     st << retail << low << expired;
     add(new SectionHeader(S("Stock now"), nullptr, QMargins(0, 8, 0, 0)));
     add(tiles(st, "stockNow"));
+    // The stock of both figures is the stock that can still be sold, where the books and the list
+    // of all batches hold the expired stock too: a line under them says what they leave out,
+    // whole at any width.
+    QLabel* leavesOut = plain(QString(), "muted");
+    leavesOut->setObjectName(S("stockLeavesOut"));
+    leavesOut->setWordWrap(true);
+    add(leavesOut);
     fills([=](const Row& reply) {
       const Row stock = asMap(reply.value(S("stock")));
+      const qint64 expiredBatches = asInt(stock.value(S("expired_batches")));
+      const double expiredWorth = asDouble(stock.value(S("expired_value")));
       if (atCost) {
         atCost->setValue(whole(stock.value(S("stock_value"))));
         atCost->setNote(::tr(S("{n} medicines"), {{S("n"), Fmt::number(double(asInt(stock.value(S("medicines")))))}}));
       }
       retail->setValue(whole(stock.value(S("retail_value"))));
       retail->setNote(batches(asInt(stock.value(S("batches")))));
+      const QString expiredCount = ::tr(expiredBatches == 1 ? S("1 batch") : S("{n} batches"),
+                                        {{S("n"), Fmt::number(double(expiredBatches))}});
+      leavesOut->setText(expiredBatches < 1 ? QString()
+                         : cost ? ::tr(S("Stock at cost and at sale price leave out the expired stock: {amount} in {batches}."),
+                                       {{S("amount"), whole(expiredWorth)}, {S("batches"), expiredCount}})
+                                : ::tr(S("Stock at sale price leaves out the expired stock: {batches}."),
+                                       {{S("batches"), expiredCount}}));
+      leavesOut->setVisible(expiredBatches > 0);
       low->setValue(QString::number(asInt(stock.value(S("low")))));
       low->setNote(::tr(S("{n} out of stock"), {{S("n"), asInt(stock.value(S("out")))}}));
-      const qint64 n = asInt(stock.value(S("expired_batches")));
+      const qint64 n = expiredBatches;
       expired->setValue(cost ? whole(stock.value(S("expired_value"))) : QString::number(n));
       expired->setNote(cost ? batches(n) : S("batches"));
       expired->setTone(n > 0 ? Tone::bad : Tone::neutral);

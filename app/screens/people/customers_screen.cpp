@@ -207,6 +207,7 @@ void CustomersScreen::open(const QString& uid) {
 QWidget* CustomersScreen::narrowHeader(const PagedData& d) {
   if (d.rows.isEmpty()) return nullptr;
   const double owedSum = d.result.sum(QStringLiteral("owed")).value_or(0);
+  const double advances = d.result.sum(QStringLiteral("advances")).value_or(0);
   const bool someOwe = owedSum > 0;
   const QString currency = Session::instance().currency();
   const QString count = d.total == 1 ? ::tr(QStringLiteral("1 customer"))
@@ -221,6 +222,8 @@ QWidget* CustomersScreen::narrowHeader(const PagedData& d) {
   auto* column = new QVBoxLayout(holder);
   column->setContentsMargins(0, 0, 0, AppTheme::spaceS);
   column->addWidget(bar);
+  // Udhaar is what is owed: what customers paid ahead is no udhaar, and is said apart under it.
+  if (advances > 0) column->addWidget(advancesLine(advances, currency, QStringLiteral("customerAdvances")));
   return holder;
 }
 

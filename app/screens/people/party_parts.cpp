@@ -88,6 +88,17 @@ void PartyParts::deleteParty(QWidget* page, const QString& path, const QString& 
 
 QWidget* PartyParts::buttonRow(const QList<QPushButton*>& buttons) { return new ButtonRow(buttons); }
 
+QWidget* PartyParts::advancesLine(double advances, const QString& currency, const QString& name) {
+  auto* line = new QLabel(::tr(QStringLiteral("Advances {amount}"), {{QStringLiteral("amount"), Fmt::money(advances, currency)}}));
+  line->setObjectName(name);
+  line->setTextFormat(Qt::PlainText);
+  line->setWordWrap(true);
+  line->setAlignment(Qt::AlignRight);
+  line->setProperty("look", QStringLiteral("muted"));
+  line->setContentsMargins(AppTheme::spaceM, 0, AppTheme::spaceM, 0);
+  return line;
+}
+
 QWidget* PartyParts::summaryCard(const Row& party, const QString& badgeIcon,
                                  const QList<QPair<QString, QString>>& rows, const QString& balanceLabel) {
   const QString currency = Session::instance().currency();

@@ -22,6 +22,10 @@ constexpr double kOwed = 0.009;
 inline bool owed(double balance) { return balance > kOwed; }
 inline bool advance(double balance) { return balance < -kOwed; }
 
+// The line under a list's total that says what the parties on it paid ahead ("Advances Rs 300"):
+// no part of what is owed, said apart from it. Named `name`.
+QWidget* advancesLine(double advances, const QString& currency, const QString& name);
+
 // The record's card: the badge, the name and phone, the given label-value rows (labels English,
 // left out when the value is blank), a line, and the bold balance row.
 QWidget* summaryCard(const Row& party, const QString& badgeIcon, const QList<QPair<QString, QString>>& rows,

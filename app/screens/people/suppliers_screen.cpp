@@ -120,12 +120,13 @@ void SuppliersScreen::rebuildList() {
 QWidget* SuppliersScreen::header(const PagedData& d) {
   if (d.rows.isEmpty()) return nullptr;
   const double owedSum = d.result.sum(QStringLiteral("owed")).value_or(0);
+  const double advances = d.result.sum(QStringLiteral("advances")).value_or(0);
   const bool someOwed = owedSum > 0;
+  const QString currency = Session::instance().currency();
   const QString count = d.total == 1 ? ::tr(QStringLiteral("1 supplier"))
                                       : ::tr(QStringLiteral("{n} suppliers"), {{QStringLiteral("n"), Fmt::number(double(d.total))}});
   auto* bar = new TotalBar(count,
-                           someOwed ? ::tr(QStringLiteral("You owe {amount}"),
-                                           {{QStringLiteral("amount"), Fmt::money(owedSum, Session::instance().currency())}})
+                           someOwed ? ::tr(QStringLiteral("You owe {amount}"), {{QStringLiteral("amount"), Fmt::money(owedSum, currency)}})
                                     : QString(),
                            someOwed ? AppTheme::toneBackground(Tone::warn) : AppTheme::color(AppTheme::totalGreen),
                            AppTheme::toneInk(Tone::warn));
@@ -134,6 +135,8 @@ QWidget* SuppliersScreen::header(const PagedData& d) {
   auto* column = new QVBoxLayout(holder);
   column->setContentsMargins(0, 0, 0, AppTheme::spaceS);
   column->addWidget(bar);
+  // What the shop paid suppliers ahead is no payable: it is said apart under what is owed.
+  if (advances > 0) column->addWidget(advancesLine(advances, currency, QStringLiteral("supplierAdvances")));
   return holder;
 }
 
@@ -148,6 +151,10 @@ QWidget* SuppliersScreen::row(const Row& r) {
   if (owed(balance)) {
     trailing = new Pill(::tr(QStringLiteral("Owe {amount}"), {{QStringLiteral("amount"), Fmt::money(balance, currency)}}),
                         Tone::warn);
+  } else if (advance(balance)) {
+    // Paid ahead: the advance the supplier holds, not what was bought from it.
+    trailing = new Pill(::tr(QStringLiteral("Advance {amount}"), {{QStringLiteral("amount"), Fmt::money(-balance, currency)}}),
+                        Tone::info);
   } else {
     auto* spent = new QLabel(Fmt::moneyWhole(r.value(QStringLiteral("spent")), currency));
     spent->setTextFormat(Qt::PlainText);

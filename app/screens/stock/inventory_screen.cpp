@@ -194,11 +194,25 @@ void LowStockView::rebuildList() {
   }
   const QString q = _q;
   auto fetch = [q](int limit, int offset) {
-    return PageResult::get(QStringLiteral("/medicines"), Query{{"q", q}, {"filter", "low"}}, limit, offset);
+    return PageResult::get(QStringLiteral("/medicines"), Query{{"q", q}, {"filter", "reorder"}}, limit, offset);
   };
-  _list = new PagedList(fetch, [this](const Row& r) { return row(r); }, {},
+  // The list comes out of stock first: the heading of each kind stands over the row of the
+  // slice that is the first of its kind in the whole list. Told before the slice's rows are made.
+  const auto kindsOf = [kinds = _kinds](const PagedData& d) -> QWidget* {
+    *kinds = Kinds{};
+    kinds->out = qint64(d.result.sum(QStringLiteral("out")).value_or(0));
+    kinds->low = qint64(d.result.sum(QStringLiteral("low")).value_or(0));
+    for (qsizetype i = 0; i < d.rows.size(); ++i) {
+      const qint64 at = d.offset + i;
+      const QString uid = asStr(d.rows.at(i).value(QStringLiteral("uid")));
+      if (at == 0 && kinds->out > 0) kinds->outFirst = uid;
+      if (at == kinds->out && kinds->low > 0) kinds->lowFirst = uid;
+    }
+    return nullptr;
+  };
+  _list = new PagedList(fetch, [this](const Row& r) { return row(r); }, kindsOf,
                         PagedList::Empty{QStringLiteral("check_circle"), QStringLiteral("All good"),
-                                         QStringLiteral("No medicine is running low.")},
+                                         QStringLiteral("No medicine is running low or out of stock.")},
                         QMargins(AppTheme::spaceL, AppTheme::spaceS, AppTheme::spaceL, AppTheme::spaceL), 50,
                         QStringLiteral("low"));
   _list->setObjectName(QStringLiteral("lowList"));
@@ -242,7 +256,24 @@ QWidget* LowStockView::row(const Row& m) {
   line->addWidget(text, 1);
   cardWidget->setChild(body);
   cardWidget->setOnTap([this, uid] { Pages::open(this, PageId::medicine, PageArgs::record(uid)); });
-  return cardWidget;
+  const bool outHead = !some && uid == _kinds->outFirst, lowHead = some && uid == _kinds->lowFirst;
+  if (!outHead && !lowHead) return cardWidget;
+  // The first row of a kind carries the kind's heading and its count over the whole list.
+  auto* holder = new QWidget();
+  auto* column = new QVBoxLayout(holder);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(AppTheme::spaceS);
+  const qint64 n = outHead ? _kinds->out : _kinds->low;
+  const QString words = outHead ? QStringLiteral("Out of stock ({n})") : QStringLiteral("Low stock ({n})");
+  auto* head = new QLabel(::tr(words, {{"n", QString::number(n)}}));
+  head->setObjectName(outHead ? QStringLiteral("outHeading") : QStringLiteral("lowHeading"));
+  head->setTextFormat(Qt::PlainText);
+  head->setProperty("look", QStringLiteral("section"));
+  connect(&Lang::instance(), &Lang::changed, head,
+          [head, words, n] { head->setText(::tr(words, {{"n", QString::number(n)}})); });
+  column->addWidget(head);
+  column->addWidget(cardWidget);
+  return holder;
 }
 
 // --- history ------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 #include <QPointer>
 #include <QWidget>
+#include <memory>
 
 #include "core/values.h"
 
@@ -29,7 +30,8 @@ private:
   QScrollArea* _scroll;
 };
 
-// The medicines at or below their reorder level, with a search.
+// The medicines to reorder, with a search: those out of stock under their own heading and
+// count, then those running low (at or below their reorder level with some left) under theirs.
 class LowStockView : public QWidget {
   Q_OBJECT
 public:
@@ -39,12 +41,18 @@ public:
   void setQuery(const QString& q);
 
 private:
+  // Where each kind's rows begin in the list, and how many the whole list holds of each.
+  struct Kinds {
+    QString outFirst, lowFirst;  // the uid of the row its heading stands over; empty: not on screen
+    qint64 out = 0, low = 0;
+  };
   void rebuildList();
   QWidget* row(const Row& medicine);
   QString _q;
   QVBoxLayout* _layout;
   SearchField* _search;
   QPointer<PagedList> _list;
+  std::shared_ptr<Kinds> _kinds = std::make_shared<Kinds>();
 };
 
 // Every stock movement of every medicine, newest first.
