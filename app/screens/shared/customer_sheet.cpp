@@ -325,6 +325,13 @@ NewCustomerDialog::NewCustomerDialog(const QString& name, const QString& phone, 
   field(_name, _nameBox, "newCustomerName", "person");
   _name->setMaxLength(150);
   _name->setText(name);
+  // The words about a blank name go once one is typed.
+  connect(_name, &QLineEdit::textEdited, this, [this](const QString& t) {
+    if (!_nameBox->error().isEmpty() && !t.trimmed().isEmpty()) {
+      _nameBox->setError(QString());
+      _errorText.clear();
+    }
+  });
   field(_phone, _phoneBox, "newCustomerPhone", "phone");
   phoneInput(_phone);
   _phone->setText(phone);
@@ -352,7 +359,10 @@ void NewCustomerDialog::save() {
   if (_busy) return;
   const QString name = _name->text().trimmed();
   if (name.isEmpty()) {
-    showError(S("Enter a name"));
+    // Told under the name, in the room the field keeps for it.
+    showError(QString());
+    _errorText = S("Enter a name");
+    _nameBox->setError(::tr(_errorText));
     _name->setFocus(Qt::OtherFocusReason);
     return;
   }
@@ -410,10 +420,12 @@ void NewCustomerDialog::setBusy(bool busy) {
 
 void NewCustomerDialog::showError(const QString& text) {
   _errorText = text;
+  _nameBox->setError(QString());
   ErrorBox::replace(_errorBox, _errorHolder, text);
 }
 
 void NewCustomerDialog::retranslate() {
+  if (!_nameBox->error().isEmpty()) _nameBox->setError(::tr(_errorText));
   setTitle(::tr("New customer"), S("person"), AppTheme::color(AppTheme::primary));
   _nameBox->setLabel(S("Name"));
   _phoneBox->setLabel(S("Phone (optional)"));
