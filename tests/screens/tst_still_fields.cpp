@@ -210,6 +210,7 @@ private slots:
            }},
       });
     } else if (form == QLatin1String("new customer")) {
+      Seed::customer(S("Bilal"), S("0300 1234567"));
       (void)addCustomerQuick(app->topPage());
       auto* d = waitForDialog<NewCustomerDialog>();
       QVERIFY(d);
@@ -220,6 +221,12 @@ private slots:
            }},
           {S("a name typed"), [&] { typeInto(d->nameEdit(), S("Sana")); }},
           {S("a phone typed"), [&] { typeInto(d->phoneEdit(), S("0300 1234567")); }},
+          {S("a taken phone refused"), [&] {
+             press(d->saveButton());
+             QTRY_VERIFY(!d->busy());
+             QCOMPARE(d->error(), S("A customer with this phone number already exists"));
+           }},
+          {S("the phone mended"), [&] { typeInto(d->phoneEdit(), S("0300 7654321")); }},
       });
     } else if (form == QLatin1String("supplier")) {
       QVERIFY2(app->open(PageId::suppliers), qPrintable(app->lastMiss()));
