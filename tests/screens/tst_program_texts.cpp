@@ -462,7 +462,18 @@ private slots:
     } else if (place.endsWith(QLatin1String("posting"))) {
       QVERIFY2(app.openMenuEntry(place.startsWith(QLatin1String("cash")) ? S("Cash in hand") : S("Journal")),
                qPrintable(app.lastMiss()));
-      shown = drawnIn(S("lineDescription"));
+      // The line's whole text, as for the journal's lines: a narrow card ends a long one in an
+      // ellipsis where the list keeps its scroll bar's room, and what fits is the clip check's
+      // business, not this one's.
+      shown = [&app] {
+        runQueued();
+        QWidget* w = app.find(S("lineDescription"));
+        if (!w) return S("(nothing shows)");
+        for (QWidget* window : shownWindows(w->window()))
+          for (const ShownText& t : shownTexts(window))
+            if (t.widget == w && !t.full.isEmpty()) return t.full;
+        return S("(no text drawn)");
+      };
     }
     QVERIFY(shown);
     QTRY_COMPARE_WITH_TIMEOUT(shown(), expected, 10000);

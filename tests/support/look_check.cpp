@@ -1,6 +1,10 @@
 #include "support/look_check.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QListView>
@@ -537,3 +541,60 @@ QStringList openListFaults(QComboBox* combo) { return settledFaults(combo, openL
 QStringList lookFaults(QWidget* root) { return settledFaults(root, lookFaultsNow); }
 
 QStringList elisionFaults(QWidget* root) { return settledFaults(root, elisionFaultsNow); }
+
+namespace {
+
+bool isControl(const QWidget* w) {
+  return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QLineEdit*>(w) ||
+         qobject_cast<const QComboBox*>(w) || qobject_cast<const QAbstractSpinBox*>(w) ||
+         qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w);
+}
+
+// On the screen, less what the scrolling areas round it are scrolled by.
+QRect placeOf(const QWidget* w) {
+  QPoint at = w->mapToGlobal(QPoint(0, 0));
+  for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+    if (const auto* area = qobject_cast<const QAbstractScrollArea*>(p); area && area->viewport()->isAncestorOf(w))
+      at += QPoint(area->horizontalScrollBar()->value(), area->verticalScrollBar()->value());
+  return QRect(at, w->size());
+}
+
+QString placeText(const QRect& r) {
+  return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+ControlPlaces controlPlacesNow(QWidget* root) {
+  ControlPlaces out;
+  if (!root) return out;
+  QHash<QString, int> seen;
+  for (QWidget* window : shownWindows(root))
+    for (QWidget* w : window->findChildren<QWidget*>())
+      if (isControl(w) && w->window() == window && w->isVisible() && w->width() > 0 && w->height() > 0) {
+        const QString path = widgetPath(w);
+        out.keys << path + QStringLiteral(" #%1").arg(++seen[path]);
+        out.rects << placeOf(w);
+      }
+  return out;
+}
+
+}  // namespace
+
+ControlPlaces controlPlaces(QWidget* root) {
+  settleScreen();
+  return controlPlacesNow(root);
+}
+
+QStringList movedControls(const ControlPlaces& before, QWidget* root) {
+  return settledFaults([&before, held = QPointer<QWidget>(root)] {
+    QStringList out;
+    if (!held) return out;
+    const ControlPlaces now = controlPlacesNow(held);
+    for (qsizetype i = 0; i < before.keys.size(); ++i) {
+      const qsizetype at = now.keys.indexOf(before.keys.at(i));
+      if (at < 0 || now.rects.at(at) == before.rects.at(i)) continue;
+      out << QStringLiteral("%1 stood at %2, now at %3")
+                 .arg(before.keys.at(i), placeText(before.rects.at(i)), placeText(now.rects.at(at)));
+    }
+    return out;
+  });
+}

@@ -1,4 +1,7 @@
 #pragma once
+#include <QList>
+#include <QPointer>
+#include <QRect>
 #include <QStringList>
 
 class QWidget;
@@ -40,3 +43,19 @@ class QComboBox;
 // showing fewer than five rows (or all, when it has fewer) in sight, a row in sight cut by the
 // list's edge, or a row whose text the list is too narrow for and does not wrap. Closes it again.
 QStringList openListFaults(QComboBox* combo);
+
+// Where each control a person points at (a field, a drop-down, a button, a chip) stands in root's
+// window and its open dialogs and sheets: its place on the screen and its size, taken once the
+// windows settled. Scrolling moves nothing in this record: a control inside a scrolling area is
+// placed as if the area stood at its start. Each control is known by its path and its count among
+// those of the same path, so one that a list or bar made anew in its place is compared too.
+struct ControlPlaces {
+  QStringList keys;
+  QList<QRect> rects;
+};
+ControlPlaces controlPlaces(QWidget* root);
+
+// Of the controls in `before` that still show, names each that stands elsewhere now or has
+// another size, with both places: what a message coming or going, a note or a scroll bar moved
+// under the pointer. A window or dialog that moved names each control in it.
+QStringList movedControls(const ControlPlaces& before, QWidget* root);

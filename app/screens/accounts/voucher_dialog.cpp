@@ -32,6 +32,7 @@
 #include "widgets/feedback/toast_host.h"
 #include "widgets/forms/date_field.h"
 #include "widgets/forms/field_box.h"
+#include "widgets/forms/message_room.h"
 #include "widgets/forms/number_input.h"
 #include "widgets/forms/text_lines.h"
 #include "widgets/stock_kit.h"
@@ -181,7 +182,11 @@ VoucherDialog::VoucherDialog(const QString& kind, const std::optional<Row>& vouc
   _effect->setTextFormat(Qt::PlainText);
   _effect->setWordWrap(true);
   journalLayout->addWidget(_journalHelp);
-  journalLayout->addWidget(_effect);
+  // The effect of each account chosen, two lines' room kept from the start, so the note below
+  // stays put as the accounts are chosen.
+  MessageRoom* effectRoom = MessageRoom::around(_effect);
+  effectRoom->setLeastLines(2);
+  journalLayout->addWidget(effectRoom);
   _journalBox->setVisible(kind == QLatin1String("journal"));
   body()->addWidget(_journalBox);
 
@@ -190,7 +195,15 @@ VoucherDialog::VoucherDialog(const QString& kind, const std::optional<Row>& vouc
   _transferLine->setTextFormat(Qt::PlainText);
   _transferLine->setProperty("look", S("muted"));
   _transferLine->setWordWrap(true);
-  body()->addWidget(_transferLine);
+  // A transfer says where the money goes once both accounts are chosen, in two lines' room kept
+  // from the start, so the note below stays put.
+  if (kind == QLatin1String("transfer")) {
+    MessageRoom* transferRoom = MessageRoom::around(_transferLine);
+    transferRoom->setLeastLines(2);
+    body()->addWidget(transferRoom);
+  } else {
+    body()->addWidget(_transferLine);
+  }
 
   _noteBox = new FieldBox(S("Note"), _note, this);
   _noteBox->setCounter(255);

@@ -14,6 +14,7 @@
 #include "screens/purchases/purchase_entry.h"
 #include "services/session.h"
 #include "widgets/forms/field_error.h"
+#include "widgets/forms/message_room.h"
 #include "widgets/buttons/busy_button.h"
 #include "widgets/forms/date_field.h"
 #include "widgets/forms/elide_combo.h"
@@ -115,7 +116,11 @@ PurchaseDetails::PurchaseDetails(const PurchaseDraft* draft, Hooks hooks, QWidge
   _noSuppliers->setTextFormat(Qt::PlainText);
   _noSuppliers->setWordWrap(true);
   _noSuppliers->setProperty("look", S("muted"));
-  fl->addWidget(_noSuppliers);
+  // Once shown, the note keeps its room after the first supplier is added, so the card below
+  // stays under the pointer.
+  MessageRoom* noSuppliersRoom = MessageRoom::around(_noSuppliers);
+  noSuppliersRoom->setLeastLines(0);
+  fl->addWidget(noSuppliersRoom);
 
   _invoiceCap = fieldLabel(first);
   _invoice = new QLineEdit(first);
@@ -174,7 +179,9 @@ PurchaseDetails::PurchaseDetails(const PurchaseDraft* draft, Hooks hooks, QWidge
   // The amount keeps every key; what its rule refuses is told under it.
   auto* paidWords = new FieldError(_paidBox);
   paidWords->setObjectName(S("purchasePaidError"));
-  _paidBox->layout()->addWidget(paidWords);
+  MessageRoom* paidRoom = MessageRoom::around(paidWords);
+  paidRoom->setRoomFor([] { return PurchaseDraft::paidRule().sayings(); });
+  _paidBox->layout()->addWidget(paidRoom);
   NumberInput::attach(_paid, PurchaseDraft::paidRule())->setSay([this, paidWords](const QString& words) {
     paidWords->setMessage(words);
     FieldError::markField(_paid, !words.isEmpty());

@@ -23,6 +23,7 @@
 #include "core/level_words.h"
 #include "widgets/forms/number_input.h"
 #include "widgets/forms/field_error.h"
+#include "widgets/forms/message_room.h"
 #include "widgets/badges/pill.h"
 #include "widgets/layout/layout_kit.h"
 #include "widgets/stock_kit.h"
@@ -267,7 +268,7 @@ PurchaseRow::PurchaseRow(const Row& medicine, PurchaseLines::Line line, Hooks ho
   // is marked.
   _figureWords = new FieldError(this);
   _figureWords->setObjectName(S("purchaseRowError"));
-  col->addWidget(_figureWords);
+  col->addWidget(MessageRoom::around(_figureWords));
   for (QLineEdit* f : {_qty, _cost, _price}) {
     NumberInput* input = NumberInput::attach(f, f == _qty ? _line->qtyRule()
                                                 : f == _cost ? _line->costRule()
@@ -355,24 +356,26 @@ void PurchaseRow::resizeEvent(QResizeEvent* e) {
 }
 
 QList<QPair<QWidget*, int>> PurchaseRow::shownCells() const {
-  const bool custom = _batchStack->currentWidget() == _custom;
-  const int batch = custom ? fieldNeed(_batchNo, {_batchNo->text(), _batchNo->placeholderText()}) +
-                                 _backToNew->sizeHint().width() + 2
-                           : comboNeed(_batch, {_batch->currentText()});
+  // What a cell takes follows its caption and the kind of thing it holds, never what it holds
+  // now: a batch number coming in, a figure typed or a batch chosen moves no cell of the line
+  // under the pointer. A longer choice ends in an ellipsis in its box, and a longer figure
+  // scrolls in its field.
+  const QString number = S("00000");
+  const int batch = std::max(fieldNeed(_batchNo, {_batchNo->placeholderText(), number}) +
+                                 _backToNew->sizeHint().width() + 2,
+                             comboNeed(_batch, {::tr("New batch {no}", {{"no", number}}), ::tr("Type a batch no")}));
   QStringList units;
   for (int i = 0; i < _unit->count(); ++i) units << _unit->itemText(i);
-  const QString number = S("00000");
   QList<QPair<QWidget*, int>> out{
       {_batchCell, std::max(captionNeed(_batchCap), batch)},
-      {_qtyCell, std::max(captionNeed(_qtyCap), fieldNeed(_qty, {_qty->text(), number}))},
+      {_qtyCell, std::max(captionNeed(_qtyCap), fieldNeed(_qty, {number}))},
   };
   if (multi()) out.append({_unitCell, std::max(captionNeed(_unitCap), comboNeed(_unit, units))});
-  out.append({_costCell, std::max(captionNeed(_costCap), fieldNeed(_cost, {_cost->text(), number}))});
-  out.append({_priceCell, std::max(captionNeed(_priceCap), fieldNeed(_price, {_price->text(), number}))});
+  out.append({_costCell, std::max(captionNeed(_costCap), fieldNeed(_cost, {number}))});
+  out.append({_priceCell, std::max(captionNeed(_priceCap), fieldNeed(_price, {number}))});
   // A date of the widest kind, so that picking one never moves the cells.
   const QString date = Fmt::date(S("2030-12-30"));
-  out.append({_expiryCell, std::max(captionNeed(_expiryCap),
-                                    fieldNeed(_expiry, {_expiry->text(), _expiry->placeholderText(), date}))});
+  out.append({_expiryCell, std::max(captionNeed(_expiryCap), fieldNeed(_expiry, {_expiry->placeholderText(), date}))});
   return out;
 }
 

@@ -70,6 +70,17 @@ QString failureText(const std::exception_ptr& e) {
   return S(kFallback);
 }
 
+// A refusal because another customer has the phone typed.
+bool takenPhone(const std::exception_ptr& e) {
+  try {
+    std::rethrow_exception(e);
+  } catch (const ApiException& a) {
+    return a.status() == 409 && a.message().contains(S(" phone "));
+  } catch (...) {
+  }
+  return false;
+}
+
 // The rows of a list answer: a list, or the "items" of a map.
 QVariantList rowsOf(const QVariant& answer) {
   if (answer.typeId() == QMetaType::QVariantMap) return asList(answer.toMap().value(S("items")));
@@ -325,7 +336,19 @@ NewCustomerDialog::NewCustomerDialog(const QString& name, const QString& phone, 
   field(_name, _nameBox, "newCustomerName", "person");
   _name->setMaxLength(150);
   _name->setText(name);
+  // The words about a blank name go once one is typed.
+  connect(_name, &QLineEdit::textEdited, this, [this](const QString& t) {
+    if (!_nameBox->error().isEmpty() && !t.trimmed().isEmpty()) {
+      _nameBox->setError(QString());
+      _errorText.clear();
+    }
+  });
   field(_phone, _phoneBox, "newCustomerPhone", "phone");
+  connect(_phone, &QLineEdit::textEdited, this, [this] {
+    if (_phoneBox->error().isEmpty()) return;
+    _phoneBox->setError(QString());
+    _errorText.clear();
+  });
   phoneInput(_phone);
   _phone->setText(phone);
   _phone->setInputMethodHints(Qt::ImhDialableCharactersOnly);
@@ -372,7 +395,15 @@ void NewCustomerDialog::save() {
       if (f.isCanceled() || f.resultCount() == 0) throw std::runtime_error("no answer");
       uid = asStr(asMap(f.result()).value(S("uid")));
     } catch (...) {
-      showError(failureText(std::current_exception()));
+      const std::exception_ptr e = std::current_exception();
+      showError(failureText(e));
+      // A phone another customer has is the phone's fault: told under it, in the room the field
+      // keeps, so the fields stay where they are.
+      if (takenPhone(e)) {
+        ErrorBox::replace(_errorBox, _errorHolder, QString());
+        _phoneBox->setError(::tr(_errorText));
+        _phone->setFocus(Qt::OtherFocusReason);
+      }
       setBusy(false);
       return;
     }
@@ -412,10 +443,13 @@ void NewCustomerDialog::setBusy(bool busy) {
 
 void NewCustomerDialog::showError(const QString& text) {
   _errorText = text;
+  _nameBox->setError(QString());
+  _phoneBox->setError(QString());
   ErrorBox::replace(_errorBox, _errorHolder, text);
 }
 
 void NewCustomerDialog::retranslate() {
+  if (!_nameBox->error().isEmpty()) _nameBox->setError(::tr(_errorText));
   setTitle(::tr("New customer"), S("person"), AppTheme::color(AppTheme::primary));
   _nameBox->setLabel(S("Name"));
   _phoneBox->setLabel(S("Phone (optional)"));

@@ -141,11 +141,8 @@ void PriceRow::refresh() {
   const PackLevel sell = _packing->sellLevel();
   const PackLevel buy = _packing->buyLevel();
   _priceBox->setLabel(::tr("Sale price per {level} ({currency}) *", {{"level", shownLevelName(sell.name)}, {"currency", currency}}));
-  // With more than one level the other levels' rates come under the fields as they are typed;
-  // their line is kept meanwhile, so the form below does not move.
-  const bool levels = _packing->levels().size() > 1;
-  _priceBox->setHoldFoot(levels);
-  _costBox->setHoldFoot(levels);
+  // With more than one level the other levels' rates come under the fields as they are typed,
+  // in the room each field keeps for its words.
   _priceBox->setHint(otherRates(_price, sell));
   _costBox->setLabel(::tr("Cost per {level} ({currency})", {{"level", shownLevelName(buy.name)}, {"currency", currency}}));
   _costBox->setHint(otherRates(_cost, buy));

@@ -8,7 +8,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "widgets/dialogs/first_touch.h"
 #include "widgets/forms/enter_moves_focus.h"
+#include "widgets/layout/bar_room.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
 
@@ -64,6 +66,7 @@ FormDialog::FormDialog(QWidget* parent) : QDialog(parent) {
   // Enter in a one-line field goes on to the next field, as on every page and sheet.
   new EnterMovesFocus(_content);
   if (QWidget* host = programWindow(parent)) host->installEventFilter(this);
+  _touch = new FirstTouch(this, {});
 }
 
 void FormDialog::setTitle(const QString& text, const QString& icon, const QColor& iconColor) {
@@ -85,6 +88,7 @@ void FormDialog::showEvent(QShowEvent* event) {
 bool FormDialog::eventFilter(QObject* watched, QEvent* event) {
   const bool window = watched == programWindow(parentWidget()) && event->type() == QEvent::Resize;
   const bool content = watched == _content && event->type() == QEvent::LayoutRequest;
+  if (window) _touch->rearm();
   if (window || content) QTimer::singleShot(0, this, &FormDialog::fit);
   return QDialog::eventFilter(watched, event);
 }
@@ -96,9 +100,21 @@ void FormDialog::fit() {
   setFixedWidth(width);
   // The body asks for its whole height; the dialog gives it what the window allows.
   const int chrome = sizeHint().height() - _scroll->sizeHint().height();
-  const int wanted = _content->heightForWidth(width - 2) > 0 ? _content->heightForWidth(width - 2)
-                                                                : _content->sizeHint().height();
-  const int height = qMin(chrome + wanted + 2, room.height() - 2 * AppTheme::spaceM);
+  // At the width the body has with its scroll bar's room kept, shown or not.
+  const int inner = width - 2 - barWidthNow(_scroll);
+  const int wanted = _content->heightForWidth(inner) > 0 ? _content->heightForWidth(inner) : _content->sizeHint().height();
+  const int whole = chrome + wanted + 2;
+  if (host && host->isVisible() && isVisible() && _touch->touched()) {
+    // In use: the top stays, the foot follows the body down to the window's margin.
+    const QPoint at = host->mapFromGlobal(pos());
+    const int foot = room.height() - AppTheme::spaceM;
+    const int height = qMax(qMin(whole, foot - at.y()), qMin(200, room.height() - 2 * AppTheme::spaceM));
+    setFixedHeight(height);
+    // Only a dialog too short to be of use there moves up.
+    if (at.y() + height > foot) move(pos().x(), host->mapToGlobal(QPoint(0, foot - height)).y());
+    return;
+  }
+  const int height = qMin(whole, room.height() - 2 * AppTheme::spaceM);
   setFixedHeight(qMax(height, 200));
   if (host && host->isVisible()) {
     const QPoint centre = host->mapToGlobal(QPoint(host->width() / 2, host->height() / 2));

@@ -1,6 +1,7 @@
 #pragma once
 #include <QDialog>
 
+class FirstTouch;
 class QHBoxLayout;
 class QLabel;
 class QScrollArea;
@@ -9,7 +10,10 @@ class QVBoxLayout;
 // The frame of a form in a dialog: a title row (an optional tinted icon and the title), the
 // fields in a body that scrolls when the dialog is taller than the window, and a row of buttons
 // that stays in view. It is 460 wide, or the window's width less a margin when that is less, so
-// the same form works on a narrow window.
+// the same form works on a narrow window. It opens in the middle of the window; once the person
+// works in it, its top stays where it stands while messages make it taller or shorter (it grows
+// downwards, and its body scrolls once it reaches the window's foot), so nothing in it moves
+// under the pointer. A window of another size places it afresh.
 class FormDialog : public QDialog {
   Q_OBJECT
 public:
@@ -39,4 +43,5 @@ private:
   QVBoxLayout* _body;
   QHBoxLayout* _buttons;
   int _width = kWidth;
+  FirstTouch* _touch;
 };

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "widgets/dialogs/first_touch.h"
 #include "widgets/feedback/program_toasts.h"
 #include "widgets/feedback/toast_host.h"
 #include "widgets/forms/enter_moves_focus.h"
@@ -70,6 +71,8 @@ SheetDialog::SheetDialog(QWidget* content, QWidget* window)
   // Enter in a one-line field goes on to the next field, as on every page and dialog.
   if (!content->findChild<EnterMovesFocus*>(QString(), Qt::FindDirectChildrenOnly)) new EnterMovesFocus(content);
   if (window) window->installEventFilter(this);
+  _touch = new FirstTouch(this, [this] { _panel->setMinimumHeight(_panel->height()); });
+  _panel->installEventFilter(this);
   // Messages of the sheet's content show over the sheet; one still shown when the sheet closes
   // ("Batch written off.") moves to the window below, so closing does not cut it short.
   ToastHost::install(this);
@@ -105,8 +108,13 @@ void SheetDialog::follow() {
       _shade.take(_window);
       update();
     });
-  // Up to the window's full height less a strip that shows what lies below.
+  // Up to the window's full height less a strip that shows what lies below, as tall as its content
+  // asks until the person works in it again.
+  if (r.size() == _shaped) return;
+  _shaped = r.size();
+  _panel->setMinimumHeight(0);
   _panel->setMaximumHeight(qMax(200, r.height() - AppTheme::spaceXl));
+  _touch->rearm();
 }
 
 void SheetDialog::showEvent(QShowEvent* event) {
@@ -132,6 +140,10 @@ void SheetDialog::showEvent(QShowEvent* event) {
 bool SheetDialog::eventFilter(QObject* watched, QEvent* event) {
   if (watched == _window && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
     follow();
+  } else if (watched == _panel) {
+    // In use, the panel only grows: what goes from it leaves room at its foot, so its top stays.
+    if (event->type() == QEvent::Resize && _touch->touched() && _panel->height() > _panel->minimumHeight())
+      _panel->setMinimumHeight(_panel->height());
   } else if (watched != _window) {
     // The grip: a drag down by enough dismisses.
     switch (event->type()) {

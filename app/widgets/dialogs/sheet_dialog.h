@@ -5,11 +5,16 @@
 
 #include "widgets/dialogs/window_shade.h"
 
+class FirstTouch;
 class QFrame;
 class QVBoxLayout;
 
 // A modal panel that rises from the bottom of a window over a dimmed copy of it. It may grow to
-// the window's full height; its content scrolls by itself when it needs to. A tap beside the
+// the window's full height; its content scrolls by itself when it needs to. Once the person
+// works in it, the panel no longer shrinks: what goes from its content leaves room at its foot,
+// so its top and all in it stay where they stand. It still grows upwards for what comes (a
+// notice at its top then lifts only the title over it), up to the window's height, and a window
+// of another size shapes it afresh. The fields' messages come in room they keep (MessageRoom). A tap beside the
 // panel, Escape or dragging the handle down dismisses it; the content closes it with a value.
 // Enter moves from field to field and presses a focused button; it presses nothing else.
 class SheetDialog : public QDialog {
@@ -44,6 +49,9 @@ private:
   QFrame* _handle;
   QVariant _value;
   int _dragFrom = -1;
+  FirstTouch* _touch;
+  // The window's size the panel was shaped for.
+  QSize _shaped;
   WindowShade _shade{QColor(0, 0, 0, 90)};
   // The control that had the keyboard when the sheet opened: it has it back once the sheet is gone.
   QPointer<QWidget> _returnTo;

@@ -1,4 +1,6 @@
 #include "widgets/forms/field_box.h"
+#include "widgets/forms/message_room.h"
+#include "widgets/forms/number_input.h"
 #include "widgets/forms/paste_cut.h"
 
 #include <QCoreApplication>
@@ -38,8 +40,7 @@ FieldBox::FieldBox(const QString& label, QWidget* input, QWidget* parent)
   input->setParent(this);
   row->addWidget(input, 1);
   layout->addLayout(row);
-  auto* foot = new QHBoxLayout();
-  foot->setSpacing(AppTheme::spaceS);
+  _foot = new MessageRoom(this);
   _errorLabel = new QLabel(this);
   _errorLabel->setObjectName(QStringLiteral("fieldError"));
   _errorLabel->setTextFormat(Qt::PlainText);
@@ -58,10 +59,16 @@ FieldBox::FieldBox(const QString& label, QWidget* input, QWidget* parent)
   _counter->setTextFormat(Qt::PlainText);
   _counter->setProperty("look", QStringLiteral("caption"));
   _counter->hide();
-  foot->addWidget(_errorLabel, 1);
-  foot->addWidget(_hintLabel, 1);
-  foot->addWidget(_counter, 0, Qt::AlignRight | Qt::AlignTop);
-  layout->addLayout(foot);
+  _foot->add(_errorLabel, 1);
+  _foot->add(_hintLabel, 1);
+  _foot->add(_counter, 0, Qt::AlignRight | Qt::AlignTop);
+  // A number field's line keeps room for whatever its rule may say.
+  if (auto* line = qobject_cast<QLineEdit*>(input))
+    _foot->setRoomFor([line] {
+      const NumberInput* number = NumberInput::of(line);
+      return number ? number->rule().sayings() : QStringList();
+    });
+  layout->addWidget(_foot);
   if (auto* line = qobject_cast<QLineEdit*>(input)) connect(line, &QLineEdit::textChanged, this, &FieldBox::inputChanged);
   if (auto* text = qobject_cast<QPlainTextEdit*>(input))
     connect(text, &QPlainTextEdit::textChanged, this, [this, text] {
@@ -106,6 +113,9 @@ void FieldBox::setHint(const QString& hint) {
 void FieldBox::setError(const QString& error, FormRule until) {
   _error = error;
   _until = error.isEmpty() ? FormRule() : std::move(until);
+  // Told before it first shows (even nothing), the box is one that may be told something; after
+  // that, only words make its room: a save that clears every box keeps a note's box as it was.
+  if (!error.isEmpty() || !_shownOnce) _told = true;
   AppTheme::setProp(_input, "error", !error.isEmpty());
   // A composite input (a barcode or a day) shows the mark on the field inside it.
   if (QWidget* inner = _input->focusProxy()) AppTheme::setProp(inner, "error", !error.isEmpty());
@@ -119,11 +129,7 @@ void FieldBox::setCounter(int max, bool shown) {
   refreshFoot();
 }
 
-void FieldBox::setHoldFoot(bool hold) {
-  if (hold == _holdFoot) return;
-  _holdFoot = hold;
-  refreshFoot();
-}
+void FieldBox::remeasure() { _foot->remeasure(); }
 
 void FieldBox::inputChanged() {
   if (_until && !_error.isEmpty() && _until(typed()).isEmpty()) {
@@ -148,9 +154,14 @@ int FieldBox::typedLength() const {
 void FieldBox::refreshFoot() {
   _errorLabel->setText(_error);
   _errorLabel->setVisible(!_error.isEmpty());
-  showOrHold(_hintLabel, _error.isEmpty() && !_hintSrc.isEmpty(), _holdFoot);
+  _hintLabel->setVisible(_error.isEmpty() && !_hintSrc.isEmpty());
   _counter->setVisible(_max > 0 && _counterShown);
   if (_max > 0) _counter->setText(QStringLiteral("%1/%2").arg(typedLength()).arg(_max));
+  // The room under the input is kept for a field typed into or given words, never for a choice
+  // or a note that is told nothing.
+  const bool typed = qobject_cast<QLineEdit*>(_input) || qobject_cast<QLineEdit*>(_input->focusProxy());
+  const bool tells = _told || !_hintSrc.isEmpty() || _counter->isVisibleTo(this) || typed;
+  if (tells != !_foot->isHidden()) _foot->setVisible(tells);
 }
 
 void FieldBox::setRequired(bool required) {
@@ -163,6 +174,12 @@ void FieldBox::retranslate() {
   _label->setVisible(!_labelSrc.isEmpty());
   _hintLabel->setText(::tr(_hintSrc));
   refreshFoot();
+  _foot->remeasure();
+}
+
+void FieldBox::showEvent(QShowEvent* event) {
+  _shownOnce = true;
+  QWidget::showEvent(event);
 }
 
 void FieldBox::changeEvent(QEvent* event) {

@@ -5,12 +5,15 @@
 
 class QHBoxLayout;
 class QLabel;
+class MessageRoom;
 class QLineEdit;
 class QPlainTextEdit;
 
 // The frame of one form field: the translated label above the input, an optional prefix before
-// it (a currency), and one line below it for the error (shown as given, in the error colour) or
-// else the translated hint, with a character counter at the right when the input keeps one.
+// it (a currency), and the room below it for the error (shown as given, in the error colour) or
+// else the translated hint, with a character counter at the right when the input keeps one. The
+// room keeps its height while the error and the hint come and go (MessageRoom), so what stands
+// below the field stays where it is.
 class FieldBox : public QWidget {
   Q_OBJECT
 public:
@@ -32,9 +35,8 @@ public:
   void setError(const QString& error, FormRule until = {});
   // Keeps the text within max characters and, when shown, tells "typed/max" under the input.
   void setCounter(int max, bool shown = true);
-  // Keeps the line under the input while it says nothing, for a hint that comes and goes as the
-  // person types: what stands below the field then stays where it is.
-  void setHoldFoot(bool hold);
+  // Measures the room under the input again: what the input's rule may say changed.
+  void remeasure();
   QString error() const { return _error; }
   // How a form refuses a save. Of root's shown fields at fault, the first as read (top to
   // bottom, then left to right) is brought into view with its words in every scrolling area
@@ -50,6 +52,7 @@ public:
 
 protected:
   void changeEvent(QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
 private:
   void retranslate();
@@ -61,12 +64,15 @@ private:
   FormRule _until;
   bool _required = false;
   int _max = 0;
+  // Words were given for the field (even none, before it first showed): it may be told something.
+  bool _told = false;
+  bool _shownOnce = false;
   bool _counterShown = false;
-  bool _holdFoot = false;
   QWidget* _input;
   QLabel* _label;
   QLabel* _prefix;
   QHBoxLayout* _row;
+  MessageRoom* _foot;
   QLabel* _errorLabel;
   QLabel* _hintLabel;
   QLabel* _counter;

@@ -88,6 +88,21 @@ QString NumberRule::judge(const QString& text, bool final) const {
   return more ? more(v) : QString();
 }
 
+QStringList NumberRule::sayings() const {
+  QStringList out;
+  out << (notNumber.isEmpty() && whole ? orUsual(notWhole, QStringLiteral("Enter a whole number"))
+                                       : orUsual(notNumber, QStringLiteral("Enter a number, like 35.50")));
+  if (whole) out << orUsual(notWhole, QStringLiteral("Enter a whole number"));
+  if (!negative) out << orUsual(belowZero, name + QStringLiteral(" cannot be negative"));
+  const double top = largestNow ? largestNow() : largest;
+  out << (tooLarge.isEmpty() ? ::tr(name + QStringLiteral(" cannot be more than {n}"), {{QStringLiteral("n"), Fmt::number(top)}})
+                             : ::tr(tooLarge));
+  if (negative)
+    out << ::tr(name + QStringLiteral(" cannot be less than {n}"), {{QStringLiteral("n"), Fmt::number(-top)}});
+  if (required || aboveZero) out << orUsual(blank, QStringLiteral("Enter an amount"));
+  return out;
+}
+
 std::optional<double> NumberRule::read(const QString& text) const {
   if (!judge(text).isEmpty()) return std::nullopt;
   double v = 0;
@@ -114,6 +129,7 @@ NumberInput* NumberInput::attach(QLineEdit* field, NumberRule rule) {
   }
   auto* input = new NumberInput(field, std::move(rule));
   input->judgeTyped();
+  input->remeasure();
   return input;
 }
 
@@ -137,6 +153,13 @@ void NumberInput::setRule(NumberRule rule) {
   _rule = std::move(rule);
   _checked.reset();
   judgeTyped();
+  remeasure();
+}
+
+void NumberInput::remeasure() {
+  if (!_field) return;
+  for (QWidget* w = _field->parentWidget(); w; w = w->parentWidget())
+    if (auto* box = qobject_cast<FieldBox*>(w)) return box->remeasure();
 }
 
 bool NumberInput::check() {

@@ -46,6 +46,9 @@ struct NumberRule {
   // The translated words for this text, empty when it is taken. While typing (`final` false) a
   // blank field or a lone "-", "." or "-." is a figure not yet typed and gets no words.
   QString judge(const QString& text, bool final = true) const;
+  // Every text judge() can give of its own (not those of `more`), translated: what the room
+  // under the field keeps its height for.
+  QStringList sayings() const;
   // The figure of a taken text: 0 for a blank field; none when the text is refused.
   std::optional<double> read(const QString& text) const;
 };
@@ -86,6 +89,8 @@ public:
 private:
   NumberInput(QLineEdit* field, NumberRule rule);
   void judgeTyped();
+  // The room under the field keeps its height for what the rule says.
+  void remeasure();
   void show(const QString& words, bool over);
   QString shownNow() const;
 

@@ -11,6 +11,7 @@
 #include "widgets/theme/app_theme.h"
 #include "widgets/forms/enter_moves_focus.h"
 #include "widgets/forms/field_error.h"
+#include "widgets/forms/message_room.h"
 #include "widgets/forms/text_field.h"
 #include "widgets/theme/app_icons.h"
 
@@ -45,7 +46,7 @@ PasswordField::PasswordField(const QString& label, FormRule rule, const QString&
     connect(_edit, &QLineEdit::returnPressed, this, [onSubmit = std::move(onSubmit)] { onSubmit(); });
   }
 
-  column->addWidget(_errorText);
+  column->addWidget(MessageRoom::around(_errorText));
 
   setHidden(true);
   retranslate();

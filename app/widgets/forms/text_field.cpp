@@ -8,6 +8,7 @@
 
 #include "core/lang.h"
 #include "widgets/forms/field_error.h"
+#include "widgets/forms/message_room.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
 
@@ -42,7 +43,7 @@ TextField::TextField(const QString& label, const QString& icon, FormRule rule, Q
   column->addWidget(makeHead(icon, _labelText, this));
   _edit->setObjectName(QStringLiteral("fieldEdit"));
   column->addWidget(_edit);
-  column->addWidget(_error);
+  column->addWidget(MessageRoom::around(_error));
   setFocusProxy(_edit);
   // Words the rule gave go once the text is mended, not only at the next check: a corrected
   // address is not still told it is wrong.

@@ -16,8 +16,9 @@
 #include "widgets/feedback/spinner.h"
 
 namespace {
-// "Page x / y", as wide as its widest text for the page count: the buttons on either side keep
-// their places from page to page, so a second click lands where the first did.
+// "Page x / y", as wide as its widest text for any count of pages a list of this program reaches:
+// the buttons on either side keep their places from page to page, and as a search or filter
+// changes the count, so a second click lands where the first did.
 class PageLabel : public QLabel {
 public:
   explicit PageLabel(QWidget* parent) : QLabel(parent) {
@@ -48,6 +49,8 @@ private:
   }
   QString _widest;
 };
+
+constexpr int kMostPages = 99999;
 
 QToolButton* pageButton(const char* name, const char* icon, QWidget* parent) {
   auto* b = new QToolButton(parent);
@@ -148,7 +151,9 @@ void Pager::refresh() {
                 {{QStringLiteral("page"), PageCtrl::number(page)}, {QStringLiteral("pages"), PageCtrl::number(pages)}});
   };
   _pageLabel->setText(pageText(page + 1, count));
-  static_cast<PageLabel*>(_pageLabel)->setWidest(pageText(count, count));
+  // Five figures of pages hold every list a shop keeps; a longer one widens the label.
+  const int most = std::max(count, kMostPages);
+  static_cast<PageLabel*>(_pageLabel)->setWidest(pageText(most, most));
   _spinner->setVisible(_busy);
   _first->setEnabled(!_busy && page >= 1);
   _prev->setEnabled(!_busy && page >= 1);
