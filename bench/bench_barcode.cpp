@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <numeric>
 #include <vector>
 
 #include <ZXing/DecodeHints.h>
@@ -235,6 +236,11 @@ void photoBench(const QList<Photo>& list, bool turn, const ZXing::DecodeHints& h
     }
   const double a = median(ms[Own]), b = median(ms[Zxing]);
   std::printf("median processor time per photo: own %.2f ms, zxing %.2f ms, %.2fx\n", a, b, b > 0 ? a / b : 0);
+  // A photo that reads nothing costs the most, as every way of reading it is tried: the median
+  // hides it, the slowest twentieth and the whole do not.
+  const auto total = [](const std::vector<double>& v) { return std::accumulate(v.begin(), v.end(), 0.0); };
+  std::printf("95th percentile: own %.2f ms, zxing %.2f ms; all photos: own %.0f ms, zxing %.0f ms\n",
+              percentile(ms[Own], 0.95), percentile(ms[Zxing], 0.95), total(ms[Own]), total(ms[Zxing]));
 }
 }  // namespace
 

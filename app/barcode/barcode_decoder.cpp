@@ -354,9 +354,9 @@ std::optional<QString> decodePhoto(const QByteArray& bytes) {
   const QImage picture = reader.read();
   if (picture.isNull()) return std::nullopt;
   if (const auto t = decodeImage(limitWidth(picture))) return t;
-  // At its own size the centre holds no bar the whole picture did not show as wide; only a
-  // picture read shrunk has finer bars to find there.
-  if (picture.width() <= kMaxWidth) return std::nullopt;
+  // A symbol small in the picture: its centre, from the picture as decoded, holds finer bars
+  // than the whole picture shrunk, and at any size is read with rows half as far apart and
+  // thresholds of half the reach.
   const int w = picture.width(), h = picture.height();
   const QImage centre = picture.copy((w - w / 2) / 2, (h - h / 2) / 2, w / 2, h / 2);
   return decodeImage(limitWidth(centre));

@@ -20,7 +20,7 @@ constexpr int kMaxWidth = 1280;
 constexpr int kMaxRowStep = 24;
 
 // A whole picture file in any format the image codec knows, turned upright by its recorded
-// orientation; read at most 1280 wide, then, when that shrank it, its centre quarter.
+// orientation; read at most 1280 wide, then, when that found nothing, its centre quarter.
 std::optional<QString> decodePhoto(const QByteArray& bytes);
 // A decoded picture, as it is.
 std::optional<QString> decodeImage(const QImage& picture);

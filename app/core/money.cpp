@@ -12,5 +12,4 @@ double round4(double v) {
   return std::round(v * 10000.0) / 10000.0;
 }
 bool sameAmount(double a, double b) { return std::fabs(a - b) <= 0.009 + 1e-12; }
-bool sameQty(double a, double b) { return std::fabs(a - b) <= 0.0001 + 1e-12; }
 }  // namespace Money

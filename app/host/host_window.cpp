@@ -50,5 +50,3 @@ bool HostWindow::event(QEvent* e) {
     WinFrame::applySystemTheme(this);
   return QWidget::event(e);
 }
-
-void HostWindow::changeEvent(QEvent* e) { QWidget::changeEvent(e); }

@@ -24,7 +24,6 @@ public:
 
 protected:
   bool event(QEvent* e) override;
-  void changeEvent(QEvent* e) override;
 
 private:
   void reveal();

@@ -20,7 +20,6 @@
 namespace {
 
 RemoteApi::Timeouts gTimeouts;
-qint64 gMaxReplyBytes = RemoteApi::defaultMaxReplyBytes;
 
 const QString kTooSlow = QStringLiteral("The server is taking too long to answer. Please try again.");
 const QString kNoNetwork = QStringLiteral("No internet connection. Check your network and try again.");
@@ -83,8 +82,6 @@ QNetworkAccessManager* RemoteApi::network() {
 
 RemoteApi::Timeouts RemoteApi::timeouts() { return gTimeouts; }
 void RemoteApi::setTimeouts(const Timeouts& t) { gTimeouts = t; }
-qint64 RemoteApi::maxReplyBytes() { return gMaxReplyBytes; }
-void RemoteApi::setMaxReplyBytes(qint64 bytes) { gMaxReplyBytes = bytes > 0 ? bytes : defaultMaxReplyBytes; }
 
 // --- paths -----------------------------------------------------------------------------------
 
@@ -173,7 +170,7 @@ static QNetworkRequest bareRequest(const QUrl& url) {
   r.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
   // Qt's own check of a compressed reply's ratio starts where the reply limit ends; below it the
   // bytes are counted as they are read.
-  r.setDecompressedSafetyCheckThreshold(gMaxReplyBytes);
+  r.setDecompressedSafetyCheckThreshold(RemoteApi::maxReplyBytes);
   return r;
 }
 
@@ -336,7 +333,7 @@ void RemoteApi::_attempt(Promise promise, std::shared_ptr<const Plan> plan, int 
     QByteArray body;
   };
   auto read = std::make_shared<Read>();
-  const qint64 limit = gMaxReplyBytes;
+  const qint64 limit = maxReplyBytes;
   auto* timer = new QTimer(reply);
   timer->setSingleShot(true);
   connect(timer, &QTimer::timeout, reply, [reply, read] {

@@ -70,10 +70,8 @@ public:
   static void setTimeouts(const Timeouts& t);
 
   // The most bytes one reply may hold once decompressed; a longer reply fails while it is being
-  // read and its bytes are freed. Far above any real page; tests lower it.
-  static constexpr qint64 defaultMaxReplyBytes = 64LL * 1024 * 1024;
-  static qint64 maxReplyBytes();
-  static void setMaxReplyBytes(qint64 bytes);
+  // read and its bytes are freed. Far above any real page.
+  static constexpr qint64 maxReplyBytes = 64LL * 1024 * 1024;
   // Replies at least this long are decoded on a worker thread, so the window keeps answering.
   static constexpr qsizetype offThreadDecodeBytes = 64 * 1024;
 

@@ -27,8 +27,6 @@ public:
 class Notify {
 public:
   static constexpr const char* appName = "Calvora";
-  static constexpr const char* appUserModelId = "Brenmoor.Calvora";
-  static constexpr const char* activatorGuid = "{6f1d4f8e-3b5a-4c1e-9a7d-2c8e5b0f4a31}";
 
   // False under the test runner, unless a test installed its own backend.
   static bool supported();

@@ -64,10 +64,6 @@ public:
   static constexpr int periodMs = 900 * 1000;
 
   void _resetForTest();
-  void _setSummaryForTest(const Row& summary) {
-    _summary = summary;
-    emit changed();
-  }
 
 signals:
   // The counts changed (or were read again).

@@ -15,6 +15,7 @@
 #include <ZXing/ReadBarcode.h>
 
 #include "barcode/barcode_decoder.h"
+#include "barcode/barcode_drawing.h"
 #include "barcode/find_barcode.h"
 
 using namespace BarcodeDecoder;
@@ -401,6 +402,36 @@ private slots:
     b.open(QIODevice::WriteOnly);
     img.save(&b, "PNG");
     QCOMPARE(orNothing(decodePhoto(png)), QString("5901234123457"));
+  }
+
+  // An ordinary camera's 1280 x 720 picture of a small label in its middle, under a lamp's
+  // reflection: the symbol, 20 pixels tall, is crossed by one of the whole picture's rows only,
+  // 24 pixels apart, and the reflection hides it from the platform's reader too. Its centre,
+  // read at its own size, has rows 12 pixels apart and finds it.
+  void smallSymbolIsReadInTheCentreOfAnyPicture() {
+    const QString code = "5901234123457";
+    const int top = 366, rows = 20;
+    const QImage symbol = *drawBarcode(code, QSize(2 * barcodeModules(code) + 48, rows), QColor(30, 30, 30));
+    QImage img(1280, 720, QImage::Format_RGB32);
+    img.fill(QColor(110, 110, 110));
+    QPainter p(&img);
+    p.fillRect(640 - symbol.width() / 2 - 10, top - 10, symbol.width() + 20, rows + 20, QColor(245, 245, 245));
+    p.drawImage(640 - symbol.width() / 2, top, symbol);
+    p.end();
+    img = img.convertToFormat(QImage::Format_Grayscale8);
+    for (int y = 0; y < img.height(); ++y) {
+      uchar* px = img.scanLine(y);
+      for (int x = 0; x < img.width(); ++x) {
+        const double r2 = double((x - 640) * (x - 640) + (y - top - rows / 2) * (y - top - rows / 2)) / (70 * 70);
+        px[x] = uchar(std::lround(255 - (255 - px[x]) * (1 - 0.85 * std::exp(-r2))));
+      }
+    }
+    QCOMPARE(orNothing(decodeImage(img)), QString("-"));
+    QByteArray png;
+    QBuffer b(&png);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "PNG");
+    QCOMPARE(orNothing(decodePhoto(png)), code);
   }
 
   void exifOrientationIsApplied() {

@@ -5,6 +5,7 @@
 #include "barcode/find_barcode.h"
 #include "barcode/scan_burst.h"
 #include "services/native_services.h"
+#include "support/recording_sounds.h"
 
 namespace {
 QVariantMap med(const QString& name, const QString& unitCode, const QString& stripCode = {},
@@ -13,14 +14,6 @@ QVariantMap med(const QString& name, const QString& unitCode, const QString& str
           {"pack_unit", "Box"}, {"pack_size", pack}, {"sku", unitCode},
           {"strip_barcode", stripCode}, {"pack_barcode", packCode}};
 }
-
-struct RecordingSounds : SoundPlayer {
-  QStringList* played;
-  QStringList* loaded;
-  RecordingSounds(QStringList* p, QStringList* l) : played(p), loaded(l) {}
-  void play(const QString& asset) override { played->append(asset); }
-  void preload(const QString& asset) override { loaded->append(asset); }
-};
 }  // namespace
 
 class TstScanMatching : public QObject {

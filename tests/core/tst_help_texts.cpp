@@ -143,6 +143,29 @@ private slots:
     // The team screen's button, which the answer sends the owner to.
     QVERIFY(topics[5].answer.contains("Team > Add person"));
   }
+
+  // An answer sends the reader to the program's own pages and buttons, by the words they show:
+  // each named here is a text of the program, so it is in the dictionary.
+  void theQuickAnswersNameWhatTheProgramShows_data() {
+    QTest::addColumn<int>("topic");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("a sale") << 0 << QStringList{"New Sale", "Paid in full", "Save sale", "Share"};
+    QTest::newRow("udhaar") << 1 << QStringList{"Udhaar & payments", "Receive payment", "Cash in Hand", "Save payment"};
+    QTest::newRow("the phone app") << 3 << QStringList{"Working mode", "Online", "Settings"};
+    QTest::newRow("the printer") << 4 << QStringList{"Print", "Share", "Print on A4"};
+    QTest::newRow("a forgotten password: the emailed code") << 6 << QStringList{"Forgot password?", "Team"};
+    QTest::newRow("a copy of the data") << 7 << QStringList{"Data & sync", "Save backup file", "Open folder"};
+  }
+  void theQuickAnswersNameWhatTheProgramShows() {
+    QFETCH(int, topic);
+    QFETCH(QStringList, names);
+    const HelpTopic& t = helpTopics().at(topic);
+    for (const QString& name : names) {
+      QVERIFY2(Lang::dictionary().contains(name), qPrintable(name));
+      QVERIFY2(t.answer.contains(name), qPrintable(t.question + ": " + name));
+      QVERIFY2(t.answerUr.contains(name), qPrintable(t.questionUr + ": " + name));
+    }
+  }
 };
 
 QTEST_GUILESS_MAIN(TstHelpTexts)

@@ -638,7 +638,10 @@ private slots:
     });
     const Settings s = onDb([](Db&) { return Repo::getSettings(); });
     QCOMPARE(s, (Settings{{"a", ""}, {"b", "x"}, {"c", ""}}));
-    QVERIFY(!s.value("a").isNull() || s.value("a").isEmpty());
+    // A null value reads as empty text, as a stored empty value does: a null text is what a
+    // missing key gives, and the two compare equal.
+    QVERIFY(!s.value("a").isNull());
+    QVERIFY(!s.value("c").isNull());
   }
 
   void settingsSave() {

@@ -33,6 +33,7 @@
 #include "support/seed.h"
 #include "support/app_window.h"
 #include "support/look_check.h"
+#include "support/recording_sounds.h"
 #include "support/screen_checks.h"
 #include "support/shown_texts.h"
 #include "widgets/badges/pill.h"
@@ -55,13 +56,6 @@
 #include "widgets/theme/app_theme.h"
 
 namespace {
-
-struct RecordingSounds : SoundPlayer {
-  QStringList* played;
-  explicit RecordingSounds(QStringList* p) : played(p) {}
-  void play(const QString& asset) override { played->append(asset); }
-  void preload(const QString&) override {}
-};
 
 void type(QLineEdit* e, const QString& text) {
   e->clear();

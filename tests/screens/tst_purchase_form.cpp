@@ -10,10 +10,12 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTest>
 #include <QToolButton>
 
+#include "barcode/beep.h"
 #include "core/futures.h"
 #include "core/lang.h"
 #include "data/repo/purchases.h"
@@ -31,6 +33,7 @@
 #include "support/future_wait.h"
 #include "support/app_window.h"
 #include "widgets/forms/field_error.h"
+#include "support/recording_sounds.h"
 #include "support/seed.h"
 #include "widgets/buttons/busy_button.h"
 #include "widgets/dialogs/confirm_dialog.h"
@@ -515,23 +518,25 @@ private slots:
     QCOMPARE(sent(S("GET"), S("/batches")).size(), 1);
   }
 
+  // A code that matches no barcode: the search box's text, then a scanner's code or Enter in the
+  // box. While the list shows medicines (unfiltered, or found by name) nothing sounds or shows.
   void unmatchedCodes_data() {
-    QTest::addColumn<bool>("scanner");
-    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("scanned");  // empty: Enter in the search box
     QTest::addColumn<bool>("mayAdd");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("action");
-    QTest::newRow("scanner, list unfiltered") << true << "8961234" << true << "No medicine with barcode 8961234" << "Add";
-    QTest::newRow("scanner, may not add medicines") << true << "8961234" << false << "No medicine with barcode 8961234"
-                                                    << "";
-    QTest::newRow("Enter on a barcode that matches nothing")
-        << false << "8961234" << true << "No medicine with barcode 8961234" << "Add";
-    QTest::newRow("Enter on a name that lists medicines") << false << "pana" << true << "" << "";
-    QTest::newRow("Enter on words that are no barcode") << false << "zz q" << true << "" << "";
+    const QString none = S("No medicine with barcode 8961234");
+    QTest::newRow("scanner, list unfiltered") << "" << "8961234" << true << "" << "";
+    QTest::newRow("scanner, list filtered to nothing") << "zzzz" << "8961234" << true << none << "Add";
+    QTest::newRow("scanner, may not add medicines") << "zzzz" << "8961234" << false << none << "";
+    QTest::newRow("Enter on a barcode that matches nothing") << "8961234" << "" << true << none << "Add";
+    QTest::newRow("Enter on a name that lists medicines") << "pana" << "" << true << "" << "";
+    QTest::newRow("Enter on words that are no barcode") << "zz q" << "" << true << "" << "";
   }
   void unmatchedCodes() {
-    QFETCH(bool, scanner);
-    QFETCH(QString, text);
+    QFETCH(QString, typed);
+    QFETCH(QString, scanned);
     QFETCH(bool, mayAdd);
     QFETCH(QString, message);
     QFETCH(QString, action);
@@ -539,17 +544,24 @@ private slots:
       app.reset();
       start(QStringList{"purchases", "purchases.add", "inventory", "suppliers"});
     }
+    QStringList played;
+    NativeServices::setSounds(std::make_unique<RecordingSounds>(&played));
+    Beep::setEnabled(true);
+    const auto quiet = qScopeGuard([] { Beep::setEnabled(false); });
     PurchaseFormScreen* form = open();
-    if (scanner) {
+    if (!typed.isEmpty()) typeInto(form->searchField()->edit(), typed);
+    if (!scanned.isEmpty()) {
+      // The scanner's rows type only what finds nothing.
+      QTRY_COMPARE(form->listed().isEmpty(), !typed.isEmpty());
       form->setFocus(Qt::OtherFocusReason);
-      burst(text);
+      burst(scanned);
     } else {
-      typeInto(form->searchField()->edit(), text);
       QTest::keyClick(form->searchField()->edit(), Qt::Key_Return);
     }
     runQueued();
     QCOMPARE(toast(), message);
     QCOMPARE(toastAction(), action);
+    QCOMPARE(played, message.isEmpty() ? QStringList() : QStringList{Beep::badSound});
     QVERIFY(sent(S("POST")).isEmpty());
   }
 
@@ -997,8 +1009,8 @@ private slots:
 
   void addingAnUnknownCodeMakesTheMedicine() {
     PurchaseFormScreen* form = open();
-    form->setFocus(Qt::OtherFocusReason);
-    burst(S("8965555"));
+    typeInto(form->searchField()->edit(), S("8965555"));
+    QTest::keyClick(form->searchField()->edit(), Qt::Key_Return);
     QCOMPARE(toastAction(), S("Add"));
     QTest::mouseClick(toastButton(), Qt::LeftButton);
     MedicineFormScreen* medicine = nullptr;

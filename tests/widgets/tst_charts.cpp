@@ -134,10 +134,18 @@ private slots:
     QCOMPARE(chart.picked().value_or(-1), 0);
   }
 
+  // Nothing above 0 (a day without sales, or only returns): the axis reads up to 1 in thirds.
+  void allZeroValuesLabelTheAxisUpToOne_data() {
+    QTest::addColumn<QList<double>>("values");
+    QTest::newRow("all 0") << QList<double>{0, 0, 0};
+    QTest::newRow("returns only") << QList<double>{-50, 0, -10};
+  }
   void allZeroValuesLabelTheAxisUpToOne() {
-    const SalesChart::Layout l = SalesChart::layoutFor({0, 0, 0}, 3, std::nullopt, 400, 190);
-    QCOMPARE(l.axisMax, 1.5);
-    QCOMPARE(l.valueLabels, (QStringList{S("0"), S("0.5"), S("1"), S("1.5")}));
+    QFETCH(QList<double>, values);
+    const SalesChart::Layout l = SalesChart::layoutFor(values, 3, std::nullopt, 400, 190);
+    QCOMPARE(l.axisMax, 1.0);
+    QCOMPARE(l.valueLabels, (QStringList{S("0"), S("0.3"), S("0.7"), S("1")}));
+    QCOMPARE(l.bars.size(), 3);
     for (const SalesChart::Bar& b : l.bars) QCOMPARE(b.rect.height(), 0.0);
   }
 

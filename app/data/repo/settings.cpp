@@ -11,7 +11,10 @@ Settings Repo::getSettings() {
   Settings s;
   for (const QVariant& v : AppDb::db().query(QStringLiteral("SELECT key, value FROM settings"))) {
     const Row r = v.toMap();
-    s.insert(r.value(QStringLiteral("key")).toString(), r.value(QStringLiteral("value")).toString());
+    // A null value reads as empty text, never as the null text of a key that is not there.
+    QString value = r.value(QStringLiteral("value")).toString();
+    if (value.isNull()) value = QStringLiteral("");
+    s.insert(r.value(QStringLiteral("key")).toString(), value);
   }
   return s;
 }

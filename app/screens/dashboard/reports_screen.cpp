@@ -217,11 +217,7 @@ void ReportBody::makeSome() {
   QElapsedTimer spent;
   spent.start();
   while (!_pending.isEmpty() && spent.elapsed() < 16) _pending.takeFirst()();
-  if (_pending.isEmpty()) {
-    emit completed();
-    return;
-  }
-  makeLater();
+  if (!_pending.isEmpty()) makeLater();
 }
 
 void ReportBody::makeLater() {

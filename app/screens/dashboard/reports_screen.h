@@ -64,9 +64,6 @@ public:
   void setPeriod(const DateRangeChoice& range);
   bool complete() const { return _pending.isEmpty(); }
 
-signals:
-  void completed();
-
 private:
   struct Line;
   void makeSome();

@@ -154,7 +154,6 @@ void SupportScreen::loadConfig() {
       // The built-in contact stays.
     }
     _configAnswered = true;
-    emit configLoaded();
   });
 }
 

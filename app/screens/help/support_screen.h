@@ -33,9 +33,6 @@ public:
   // Whether the online service's answer about the contact came (a failure included).
   bool configAnswered() const { return _configAnswered; }
 
-signals:
-  void configLoaded();
-
 protected:
   void changeEvent(QEvent* e) override;
 

@@ -871,9 +871,10 @@ void PurchaseFormScreen::handleCode(const QString& raw, bool fromBox) {
     Beep::ok();
     return;
   }
-  // Enter in the search box stays quiet while the text found something by name; a scanner's
-  // code that matched nothing always says so, or it would look like a success.
-  if (fromBox && !listed().isEmpty()) {
+  // A code that matched nothing says nothing while the list shows medicines: the text found
+  // them by name, or the list was not filtered at all.
+  if (!listed().isEmpty()) {
+    if (!fromBox) return;
     // The person goes on at the quantity of the first line found, once Enter has done its turn.
     QPointer<PurchaseRow> first = _rows.value(asStr(asMap(listed().first()).value(S("uid"))));
     QTimer::singleShot(0, this, [first] {
@@ -881,7 +882,7 @@ void PurchaseFormScreen::handleCode(const QString& raw, bool fromBox) {
     });
     return;
   }
-  if (fromBox && !looksLikeBarcode(code)) return;
+  if (!looksLikeBarcode(code)) return;
   _unknownCode = code;
   Beep::bad();
   QPointer<PurchaseFormScreen> self(this);

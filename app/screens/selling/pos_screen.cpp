@@ -204,11 +204,7 @@ PosScreen::PosScreen(QWidget* parent, bool readNow) : QWidget(parent), _book(&Bi
   // held the window about 30 ms longer.
   _tabsLater = readNow;
   setWide(_wide);
-  QPointer<PosScreen> self(this);
   _book->load().then(this, [this] {
-    if (!shown() && !isVisible()) {
-      // Still set up when shown later: the book is what every bill operation reads.
-    }
     _book->checkShop();
     refresh();
     // A bill whose sale was stored just before the program ended is closed, and said so: the

@@ -173,7 +173,6 @@ void PaymentSheet::save() {
     }
     _busy = false;
     _save->setBusy(false);
-    emit saveEnded();
     if (!stored || !isVisible()) return;
     showToast(this, ::tr("Payment {no} saved.", {{"no", no}}));
     closeSheet(this, true);

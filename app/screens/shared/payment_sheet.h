@@ -43,10 +43,6 @@ public:
   PayAccountChips* chips() const { return _chips; }
   BusyButton* saveButton() const { return _save; }
 
-signals:
-  // A save ended, stored or not (for whoever waits on it).
-  void saveEnded();
-
 protected:
   void changeEvent(QEvent* e) override;
 

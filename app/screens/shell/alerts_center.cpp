@@ -11,23 +11,9 @@
 #include "widgets/feedback/toast.h"
 #include "widgets/feedback/toast_host.h"
 
-namespace {
-QString S(const char* s) { return QString::fromLatin1(s); }
-}  // namespace
-
 std::function<void(const QString&)> AlertsCenter::openKind;
 
-QPointer<QWidget>& AlertsCenter::_messenger() {
-  static QPointer<QWidget> area;
-  return area;
-}
-
-void AlertsCenter::setMessenger(QWidget* area) { _messenger() = area; }
-
-QWidget* AlertsCenter::messenger() {
-  if (_messenger()) return _messenger();
-  return rootNavigator();
-}
+QWidget* AlertsCenter::messenger() { return rootNavigator(); }
 
 namespace {
 // The alert waiting for the message the person is reading; a newer alert takes its place.

@@ -1,5 +1,4 @@
 #pragma once
-#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -10,8 +9,7 @@
 // that belongs to an alert kind ("out", "low", "expiry"), and the shell's hook that opens it.
 class AlertsCenter {
 public:
-  // The root message area: the root window unless one was set (tests set their own).
-  static void setMessenger(QWidget* area);
+  // The root message area: the root window.
   static QWidget* messenger();
   // The red message of a stock alert over whatever screen is open; nothing without a message
   // area. It follows a message still telling the outcome of the person's own action.
@@ -28,7 +26,4 @@ public:
 
   // Opens the page of an alert kind; installed by the signed-in shell while it exists.
   static std::function<void(const QString& kind)> openKind;
-
-private:
-  static QPointer<QWidget>& _messenger();
 };

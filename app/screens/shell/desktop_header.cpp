@@ -141,7 +141,6 @@ void DesktopHeader::setBell(QWidget* bell) {
 }
 
 QString DesktopHeader::shopText() const { return _shop->text(); }
-QString DesktopHeader::whoText() const { return _who->text(); }
 
 QSize DesktopHeader::sizeHint() const { return QSize(QWidget::sizeHint().width(), 56); }
 

@@ -16,7 +16,6 @@ public:
   explicit DesktopHeader(QWidget* parent = nullptr);
 
   QString shopText() const;
-  QString whoText() const;
   SyncChip* syncChip() const { return _sync; }
   UserMenuButton* userMenu() const { return _user; }
   QPushButton* fullScreenButton() const { return _fullScreen; }

@@ -58,10 +58,11 @@ QFont labelFont(QFont f) {
   return f;
 }
 
+// The largest value, 0 when none is above 0.
 double topOf(const QList<double>& values) {
   double top = 0;
   for (double v : values) top = std::max(top, std::isfinite(v) ? v : 0.0);
-  return top > 0 ? top : 1;
+  return top;
 }
 }  // namespace
 
@@ -69,14 +70,19 @@ SalesChart::Layout SalesChart::layoutFor(const QList<double>& values, int labelC
                                          double w, double h, const QFont& font) {
   Layout out;
   const int n = int(values.size());
-  const double step = Chart::_step(topOf(values));
-  out.axisMax = step * (Chart::gridLines - 1);
+  const double top = topOf(values);
   const QFontMetricsF fm(labelFont(font));
   double widest = 0;
-  for (int i = 0; i < Chart::gridLines; ++i) {
-    out.valueLabels << Chart::_tickLabel(i * step);
-    widest = std::max(widest, fm.horizontalAdvance(out.valueLabels.last()));
+  if (top > 0) {
+    const double step = Chart::_step(top);
+    out.axisMax = step * (Chart::gridLines - 1);
+    for (int i = 0; i < Chart::gridLines; ++i) out.valueLabels << Chart::_tickLabel(i * step);
+  } else {
+    // A chart with nothing sold has no figure to round to: its axis reads up to 1 in thirds.
+    out.axisMax = 1;
+    for (int i = 0; i < Chart::gridLines; ++i) out.valueLabels << Fmt::compact(double(i) / (Chart::gridLines - 1));
   }
+  for (const QString& label : out.valueLabels) widest = std::max(widest, fm.horizontalAdvance(label));
   // The gutter is measured for the widest label, so a busy shop's "1.5M" or "250k" stands whole.
   out.gutter = std::max<double>(Chart::gutter, std::ceil(widest) + Chart::labelGap);
   if (n == 0 || !(w - out.gutter > 0) || !(h - Chart::dayBand > 0)) {
