@@ -289,9 +289,9 @@ private slots:
     QTest::newRow("whole boxes") << true << 300.0 << 100 << "B12" << "2026-03-05"
                                  << "3 Box x Rs 250 · sell Rs 320 per Box · Batch B12 · Exp 05 Mar 2026";
     QTest::newRow("split over levels") << true << 250.0 << 100 << "" << ""
-                                       << "2 Box + 5 Strip x Rs 2.50 per Tablet · sell Rs 3.20 per Tablet · Batch - · No expiry";
+                                       << "2 Box + 5 Strip, 250 Tablet x Rs 2.50 · sell Rs 3.20 per Tablet · Batch - · No expiry";
     QTest::newRow("split into one level") << true << 20.0 << 100 << "B3" << ""
-                                          << "2 Strip x Rs 2.50 · sell Rs 3.20 per Tablet · Batch B3 · No expiry";
+                                          << "2 Strip, 20 Tablet x Rs 2.50 · sell Rs 3.20 per Tablet · Batch B3 · No expiry";
   }
   void lineTexts() {
     QFETCH(bool, box);
