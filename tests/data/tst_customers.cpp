@@ -61,7 +61,7 @@ private slots:
     }
     const Row sale = e.at(1).toMap();
     QCOMPARE(sale.value("ref").toString(), QString("S-00001"));
-    QCOMPARE(sale.value("detail").toString(), QString("120 x Panadol"));
+    QCOMPARE(sale.value("detail").toString(), QString("120 Tablet x Panadol"));
     const Row withSale = e.at(2).toMap();
     QCOMPARE(withSale.value("detail").toString(), QString("cash \u00B7 S-00001"));
     QCOMPARE(withSale.value("ref").toString(), QString("R-00001"));

@@ -155,7 +155,7 @@ private slots:
     QCOMPARE(purchase.value("kind").toString(), QString("purchase"));
     QCOMPARE(purchase.value("debit").toDouble(), 1000.0);
     QCOMPARE(purchase.value("ref").toString(), QString("P-00001"));
-    QCOMPARE(purchase.value("detail").toString(), QString("INV-9 \u00B7 100 x Stock 0"));
+    QCOMPARE(purchase.value("detail").toString(), QString("INV-9 \u00B7 100 Tablet x Stock 0"));
     QCOMPARE(purchase.value("balance").toDouble(), 500.0);
     // Both payments share the purchase's date and follow it.
     QList<Row> pays{e.at(2).toMap(), e.at(3).toMap()};

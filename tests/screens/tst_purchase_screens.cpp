@@ -237,16 +237,16 @@ private slots:
       for (TwoLine* t : shown<TwoLine>(screen, S("purchaseText")))
         rows << t->titleLabel()->text() + S(" | ") + t->descriptionLabel()->text() + S(" | ") +
                     t->findChild<Pill*>(S("purchaseDue"))->shownText();
-      QCOMPARE(rows, (QStringList{S("P-00002 · No supplier | 15 Jun 2025 · Inv P-00002 · 10 x Panadol | Paid"),
-                                  S("P-00001 · Karachi Traders | 15 Jun 2025 · Inv INV-7 · 1 x Panadol | Due Rs 0.01")}));
+      QCOMPARE(rows, (QStringList{S("P-00002 · No supplier | 15 Jun 2025 · Inv P-00002 · 10 Tablet x Panadol | Paid"),
+                                  S("P-00001 · Karachi Traders | 15 Jun 2025 · Inv INV-7 · 1 Tablet x Panadol | Due Rs 0.01")}));
     } else {
       QTRY_COMPARE(shown<WebListRow>(screen, S("purchaseRow")).size(), 2);
       for (WebListRow* r : shown<WebListRow>(screen, S("purchaseRow")))
         rows << r->titleLabel()->text() + S(" | ") + r->subtitleLabel()->text() + S(" | ") +
                     r->findChild<WebTag*>(S("purchaseDue"))->shownText();
       // Its own number is not said twice on the wide row.
-      QCOMPARE(rows, (QStringList{S("No supplier | P-00002 · 15 Jun · 10 x Panadol | Paid"),
-                                  S("Karachi Traders | P-00001 · 15 Jun · Bill INV-7 · 1 x Panadol | Rs 0.01")}));
+      QCOMPARE(rows, (QStringList{S("No supplier | P-00002 · 15 Jun · 10 Tablet x Panadol | Paid"),
+                                  S("Karachi Traders | P-00001 · 15 Jun · Bill INV-7 · 1 Tablet x Panadol | Rs 0.01")}));
       QCOMPARE(screen->findChild<WebTotal*>(S("tilePayable"))->valueLabel()->text(), S("Rs 0.01"));
     }
   }
