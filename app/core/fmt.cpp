@@ -46,6 +46,12 @@ QString Fmt::money(const QVariant& value, const QString& currency) {
   return currency + QLatin1Char(' ') + number(asDouble(value));
 }
 
+QString Fmt::rate(double value) {
+  const double v = std::isfinite(value) ? std::round(value * 1e6) / 1e6 : 0.0;
+  if (std::fabs(v * 100.0 - std::round(v * 100.0)) < 1e-6) return number(v);
+  return _trim(number(v, 6));
+}
+
 QString Fmt::moneyWhole(const QVariant& value, const QString& currency) {
   return currency + QLatin1Char(' ') + number(asDouble(value), 0);
 }

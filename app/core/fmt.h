@@ -18,6 +18,10 @@ public:
   // reaches 0.005.
   static QString number(double value, std::optional<int> decimals = std::nullopt);
   static QString money(const QVariant& value, const QString& currency);
+  // A rate beside a quantity: as number() writes it, but with the decimals the rate has beyond
+  // the paisa (a price per tablet of 1.7444; at most 6), so that the quantity times the rate
+  // shown is the amount.
+  static QString rate(double value);
   static QString moneyWhole(const QVariant& value, const QString& currency);
   // A whole number when within 0.0001 of one, else up to 2 decimals.
   static QString qty(const QVariant& value);
@@ -66,8 +70,14 @@ public:
   static double switchCount(int size, double quantity);
   static QString levelsQty(const QVariant& quantity, const PackLevels& levels);
   static QString stockOf(const Row& medicine, const QString& key = QStringLiteral("stock"));
+  // A line of that quantity and price per smallest unit, entered in the level of enteredSize.
+  // Given the line's amount, the line reads in its level only when that level's rate gives the
+  // amount; and when the price per smallest unit does not give it either (lines of several
+  // batches folded into one), the rate is the amount shared over the units.
   static LevelLine levelLine(const QVariant& quantity, const QVariant& unitPrice, const PackLevels& levels,
-                             int enteredSize);
+                             int enteredSize, std::optional<double> amount = std::nullopt);
+  // The same of a stored line's "qty", price and "pack_size", checked against its "amount"
+  // when it has one.
   static LevelLine itemLine(const Row& line, const QString& priceKey = QStringLiteral("price"));
   static QString packingText(const PackLevels& levels);
   static QString packLabel(const Row& medicine);

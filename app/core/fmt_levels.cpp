@@ -118,21 +118,45 @@ QString Fmt::stockOf(const Row& medicine, const QString& key) {
 }
 
 LevelLine Fmt::levelLine(const QVariant& quantity, const QVariant& unitPrice, const PackLevels& levels,
-                         int enteredSize) {
+                         int enteredSize, std::optional<double> amount) {
   const double q = asDouble(quantity);
   const double r = asDouble(unitPrice);
   if (enteredSize > 1 && q > 0) {
     const double exact = q / enteredSize;
     const double k = std::round(exact);
     const PackLevel level = levelOfSize(levels, enteredSize);
-    if (std::fabs(exact - k) < 1e-4 && level.size == enteredSize)
-      return {level.name, whole(k) + QLatin1Char(' ') + level.name, Money::round2(r * enteredSize)};
+    const double rate = Money::round2(r * enteredSize);
+    // Folded lines of one price may have been charged partly by the unit: then the level's rate
+    // would not give what was charged.
+    if (std::fabs(exact - k) < 1e-4 && level.size == enteredSize && (!amount || std::fabs(k * rate - *amount) < 0.005))
+      return {level.name, level.size, whole(k) + QLatin1Char(' ') + level.name, rate, {}};
   }
-  return {lastName(levels), levelsQty(q, levels), r};
+  const QString unit = lastName(levels);
+  LevelLine out{unit, 1, levelsQty(q, levels), r, {}};
+  const QString units = qty(q) + QLatin1Char(' ') + unit;
+  if (out.qty != units) out.counted = units;
+  // Each folded part was rounded to the paisa on its own: past a paisa in all, the rate shown is
+  // the one that was charged on the whole, with as many decimals as it needs to give the amount.
+  if (amount && q != 0 && std::fabs(q * r - *amount) > 0.01 + 1e-9) {
+    const double shared = *amount / q;
+    for (int places = 4; places <= 6; ++places) {
+      const double scale = std::pow(10.0, places);
+      out.rate = std::round(shared * scale) / scale;
+      if (std::fabs(q * out.rate - *amount) <= 0.005) break;
+    }
+  }
+  return out;
 }
 
 LevelLine Fmt::itemLine(const Row& line, const QString& priceKey) {
-  return levelLine(line.value("qty"), line.value(priceKey), itemLevels(line), packSize(line.value("pack_size")));
+  const std::optional<double> amount =
+      has(line, QStringLiteral("amount")) ? std::optional<double>(asDouble(line.value("amount"))) : std::nullopt;
+  return levelLine(line.value("qty"), line.value(priceKey), itemLevels(line), packSize(line.value("pack_size")), amount);
+}
+
+QString LevelLine::text(const QString& currency) const {
+  const QString r = currency.isEmpty() ? Fmt::rate(rate) : currency + QLatin1Char(' ') + Fmt::rate(rate);
+  return (counted.isEmpty() ? qty : qty + QStringLiteral(", ") + counted) + QStringLiteral(" x ") + r;
 }
 
 QString Fmt::packingText(const PackLevels& levels) {

@@ -27,10 +27,11 @@ QString shownLevelName(const QString& name) {
 }
 
 QString shownItemsText(const QString& summary) {
-  // "2 Box + 3 Strip x Panadol, 5 x Brufen": a word of the program's own that follows a quantity
-  // at the start of an item, or after " + ", and comes before " x " or " + ".
+  // "2 Box + 3 Strip x Panadol, 5 Tablet x Brufen": a word of the program's own that follows a
+  // quantity at the start of an item (also after a purchase's bill number and " · "), or after
+  // " + ", and comes before " x " or " + ".
   static const QRegularExpression quantity(
-      QStringLiteral("(^|, | \\+ )([0-9][0-9,]*(?:\\.[0-9]+)?) (%1)(?= x | \\+ )").arg(ownWords().join(QLatin1Char('|'))));
+      QStringLiteral("(^|, | \\+ | \u00B7 )([0-9][0-9,]*(?:\\.[0-9]+)?) (%1)(?= x | \\+ )").arg(ownWords().join(QLatin1Char('|'))));
   QString out;
   qsizetype from = 0;
   for (QRegularExpressionMatchIterator it = quantity.globalMatch(summary); it.hasNext();) {

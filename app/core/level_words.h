@@ -8,7 +8,8 @@
 #include "core/values.h"
 
 QString shownLevelName(const QString& name);
-// A sale's items summary ("2 Box + 3 Strip x Panadol, 5 x Brufen") with the packing words of its
+// A sale's items summary ("2 Box + 3 Strip x Panadol, 5 Tablet x Brufen"), or a ledger line's
+// ("INV-7 · 2 Box x Arinac"), with the packing words of its
 // quantities as shown; the medicines' names stay as they are.
 QString shownItemsText(const QString& summary);
 // The same levels with their names as shown.

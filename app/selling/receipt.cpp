@@ -99,6 +99,16 @@ Block gap(double points) {
   return b;
 }
 
+// On paper a long quantity wraps after its levels, never between the count, " x " and the rate
+// that the customer multiplies: those are held together by spaces that do not break.
+QString unbroken(const QString& qtyRate) {
+  const qsizetype comma = qtyRate.lastIndexOf(S(", "));
+  QString out = qtyRate;
+  for (qsizetype i = comma < 0 ? 0 : comma + 2; i < out.size(); ++i)
+    if (out.at(i) == QLatin1Char(' ')) out[i] = QChar(0x00A0);
+  return out;
+}
+
 std::vector<Block> blocksOf(const Row& map, double B) {
   std::vector<Block> out;
   const Row shop = Receipt::shop(map);
@@ -132,7 +142,7 @@ std::vector<Block> blocksOf(const Row& map, double B) {
         out.push_back(b);
       }
     }
-    out.push_back(row(S("  ") + Receipt::qtyRate(item), Fmt::number(Receipt::lineAmount(item)), B));
+    out.push_back(row(S("  ") + unbroken(Receipt::qtyRate(item)), Fmt::number(Receipt::lineAmount(item)), B));
   }
   out.push_back(rule());
   out.push_back(row(S("Subtotal"), Receipt::money(map, map.value(S("subtotal"))), B));
@@ -457,17 +467,11 @@ QString Receipt::batchText(const Row& item) {
   return parts.join(S(", "));
 }
 
-QString Receipt::qtyRate(const Row& item, const std::function<QString(double)>& rate, bool shownNames) {
+QString Receipt::qtyRate(const Row& item, const QString& currency, bool shownNames) {
   const PackLevels levels = shownNames ? shownLevels(Fmt::itemLevels(item)) : Fmt::itemLevels(item);
-  const LevelLine line =
-      Fmt::levelLine(item.value(S("qty")), item.value(S("price")), levels, Fmt::packSize(item.value(S("pack_size"))));
-  const QString r = rate ? rate(line.rate) : Fmt::number(line.rate);
-  if (levels.size() > 1) {
-    if (line.qty.contains(QLatin1Char('+')))
-      return line.qty + S(", ") + Fmt::qty(item.value(S("qty"))) + S(" x ") + r;
-    return line.qty + S(" x ") + r;
-  }
-  return Fmt::qty(item.value(S("qty"))) + S(" x ") + r;
+  return Fmt::levelLine(item.value(S("qty")), item.value(S("price")), levels, Fmt::packSize(item.value(S("pack_size"))),
+                        lineAmount(item))
+      .text(currency);
 }
 
 double Receipt::lineAmount(const Row& item) {

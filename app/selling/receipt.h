@@ -34,10 +34,11 @@ public:
   static QString footer(const Row& map);
   static QVariantList items(const Row& map);
   static QString batchText(const Row& item);
-  // "1 Box + 2 Strip, 120 x 5.50", "2 Strip x 55", "12 x 10"; rate formats the rate (bare
-  // number when not given). The printed documents keep the level words; the on-screen receipt
-  // asks for them as a screen shows them.
-  static QString qtyRate(const Row& item, const std::function<QString(double)>& rate = {}, bool shownNames = false);
+  // "2 Strip x 40", "1 Box + 2 Strip, 120 Tablet x 5.50", "12 Bottle x 10" (Fmt::levelLine):
+  // the count before " x " times the rate is the line's amount. The rate is a bare number, or
+  // follows the currency when one is given. The printed documents keep the level words; the
+  // on-screen receipt asks for them as a screen shows them.
+  static QString qtyRate(const Row& item, const QString& currency = {}, bool shownNames = false);
   static double lineAmount(const Row& item);
   static QString methodLabel(const QVariant& method);
   // The paid label: "Paid", or "Paid (Cash)" when something was paid by a known method.

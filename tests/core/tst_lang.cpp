@@ -196,6 +196,9 @@ private slots:
     QCOMPARE((shownLabel(PackLevel{"strip", "Strip", 10})), QStringLiteral("10 wala Patta"));
     QCOMPARE(shownPackPrice(m, QStringLiteral("Rs")), QStringLiteral("Rs 120 fi Dabba, Rs 1.20 fi Goli"));
     QCOMPARE(Fmt::stockOf(m), QStringLiteral("2 Box + 3 Strip + 5 Tablet"));
+    // A supplier's ledger line starts with the bill's number; a medicine's name stays as typed.
+    QCOMPARE(shownItemsText(QStringLiteral("INV-7 \u00B7 1 Box + 2 Strip x Arinac, 20 Tablet x Box Tablet")),
+             QStringLiteral("INV-7 \u00B7 1 Dabba + 2 Patta x Arinac, 20 Goli x Box Tablet"));
     QCOMPARE(Fmt::itemLine(Row{{"qty", 30}, {"price", 1.2}, {"pack_size", 10}, {"med_pack_size", 100},
                                {"unit", "Tablet"}, {"pack_unit", "Box"}, {"strip_size", 10}, {"strip_unit", "Strip"}})
                  .qty,

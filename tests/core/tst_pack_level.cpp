@@ -172,36 +172,63 @@ private slots:
     QCOMPARE(Fmt::stockOf(medicine(100, 10)), QString("0 Tablet"));
   }
 
+  // The count just before " x " is of the level the rate is for: a line charged at a level's
+  // rate reads in that level, any other as the units its unit price multiplies.
   void levelLine_data() {
     QTest::addColumn<QVariant>("qty");
     QTest::addColumn<QVariant>("price");
     QTest::addColumn<PackLevels>("levels");
     QTest::addColumn<int>("size");
+    QTest::addColumn<QVariant>("amount");  // none: not checked against one
     QTest::addColumn<QString>("per");
     QTest::addColumn<QString>("qtyText");
-    QTest::addColumn<double>("rate");
+    QTest::addColumn<QString>("text");
     const PackLevels bst = boxStripTablet();
-    QTest::newRow("whole strips") << QVariant(30) << QVariant(1.2) << bst << 10 << "Strip" << "3 Strip" << 12.0;
-    QTest::newRow("mixed") << QVariant(35) << QVariant(1.2) << bst << 10 << "Tablet" << "3 Strip + 5 Tablet" << 1.2;
-    QTest::newRow("no such level") << QVariant(36) << QVariant(1.2) << bst << 12 << "Tablet" << "3 Strip + 6 Tablet"
-                                   << 1.2;
-    QTest::newRow("rate rounded") << QVariant(200) << QVariant(0.12345) << bst << 100 << "Box" << "2 Box" << 12.35;
-    QTest::newRow("entered in units") << QVariant(30) << QVariant(1.2) << bst << 1 << "Tablet" << "3 Strip" << 1.2;
-    QTest::newRow("nothing") << QVariant(0) << QVariant(1.2) << bst << 10 << "Tablet" << "0 Tablet" << 1.2;
-    QTest::newRow("near whole") << QVariant(29.99999) << QVariant("2") << bst << 10 << "Strip" << "3 Strip" << 20.0;
+    const PackLevels one{{"unit", "Bottle", 1}};
+    const QVariant none;
+    QTest::newRow("whole strips") << QVariant(30) << QVariant(1.2) << bst << 10 << none << "Strip" << "3 Strip"
+                                  << "3 Strip x 12";
+    QTest::newRow("mixed") << QVariant(35) << QVariant(1.2) << bst << 10 << none << "Tablet" << "3 Strip + 5 Tablet"
+                           << "3 Strip + 5 Tablet, 35 Tablet x 1.20";
+    QTest::newRow("no such level") << QVariant(36) << QVariant(1.2) << bst << 12 << none << "Tablet"
+                                   << "3 Strip + 6 Tablet" << "3 Strip + 6 Tablet, 36 Tablet x 1.20";
+    QTest::newRow("rate rounded") << QVariant(200) << QVariant(0.12345) << bst << 100 << QVariant(24.70) << "Box"
+                                  << "2 Box" << "2 Box x 12.35";
+    QTest::newRow("entered in units") << QVariant(30) << QVariant(1.2) << bst << 1 << none << "Tablet" << "3 Strip"
+                                      << "3 Strip, 30 Tablet x 1.20";
+    QTest::newRow("below a strip") << QVariant(7) << QVariant(1.2) << bst << 1 << none << "Tablet" << "7 Tablet"
+                                   << "7 Tablet x 1.20";
+    QTest::newRow("one level") << QVariant(2.5) << QVariant(120) << one << 1 << none << "Bottle" << "2.5 Bottle"
+                               << "2.5 Bottle x 120";
+    QTest::newRow("nothing") << QVariant(0) << QVariant(1.2) << bst << 10 << none << "Tablet" << "0 Tablet"
+                             << "0 Tablet x 1.20";
+    QTest::newRow("near whole") << QVariant(29.99999) << QVariant("2") << bst << 10 << none << "Strip" << "3 Strip"
+                                << "3 Strip x 20";
+    QTest::newRow("paise beyond the paisa") << QVariant(20) << QVariant(1.7444) << bst << 1 << QVariant(34.89)
+                                            << "Tablet" << "2 Strip" << "2 Strip, 20 Tablet x 1.7444";
+    // Two batches of one strip line, 15 and 35 tablets, each charged by the unit: the strip's
+    // rate would make 87.20 of the 87.22 charged.
+    QTest::newRow("strips charged by the unit") << QVariant(50) << QVariant(1.7444) << bst << 10 << QVariant(87.22)
+                                                << "Tablet" << "5 Strip" << "5 Strip, 50 Tablet x 1.7444";
+    // Lines folded into one whose paise add up past a paisa: the rate that was charged.
+    QTest::newRow("folded past a paisa") << QVariant(15) << QVariant(1.7444) << bst << 1 << QVariant(26.13)
+                                         << "Tablet" << "1 Strip + 5 Tablet" << "1 Strip + 5 Tablet, 15 Tablet x 1.742";
   }
   void levelLine() {
     QFETCH(QVariant, qty);
     QFETCH(QVariant, price);
     QFETCH(PackLevels, levels);
     QFETCH(int, size);
+    QFETCH(QVariant, amount);
     QFETCH(QString, per);
     QFETCH(QString, qtyText);
-    QFETCH(double, rate);
-    const LevelLine l = Fmt::levelLine(qty, price, levels, size);
+    QFETCH(QString, text);
+    const LevelLine l = Fmt::levelLine(qty, price, levels, size,
+                                       amount.isValid() ? std::optional<double>(amount.toDouble()) : std::nullopt);
     QCOMPARE(l.per, per);
     QCOMPARE(l.qty, qtyText);
-    QCOMPARE(l.rate, rate);
+    QCOMPARE(l.text(), text);
+    QCOMPARE(l.text("Rs"), text.section(" x ", 0, 0) + " x Rs " + text.section(" x ", 1));
   }
 
   void itemLine() {
@@ -221,12 +248,31 @@ private slots:
     l = Fmt::itemLine(line);
     QCOMPARE(l.qty, QString("3 Strip"));
     QCOMPARE(l.rate, 8.0);
+    // Its amount is what the strips were charged: it reads in strips.
+    line["amount"] = 24.0;
+    QCOMPARE(Fmt::itemLine(line).text(), QString("3 Strip x 8"));
     // No entered level.
     line.remove("pack_size");
     l = Fmt::itemLine(line);
     QCOMPARE(l.per, QString("Tablet"));
-    QCOMPARE(l.qty, QString("3 Strip"));
-    QCOMPARE(l.rate, 0.8);
+    QCOMPARE(l.text(), QString("3 Strip, 30 Tablet x 0.80"));
+  }
+
+  void rate_data() {
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("whole") << 40.0 << "40";
+    QTest::newRow("paise") << 5.5 << "5.50";
+    QTest::newRow("beyond the paisa") << 1.7444 << "1.7444";
+    QTest::newRow("a tenth of a paisa") << 0.001 << "0.001";
+    QTest::newRow("grouped") << 12345.125 << "12,345.125";
+    QTest::newRow("float noise") << 0.1 + 0.2 << "0.30";
+    QTest::newRow("six places") << 1.7420001 << "1.742";
+  }
+  void rate() {
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    QCOMPARE(Fmt::rate(value), expected);
   }
 
   void packingText_data() {

@@ -71,6 +71,13 @@ QString differs(const QVariant& a, const QVariant& b, const QString& at = QStrin
 double num(const QVariant& v) { return v.toDouble(); }
 Row mapOf(const QVariant& v) { return v.toMap(); }
 
+// A payment body with the money account its method goes by, unless it names one.
+Row paidFrom(Row body) {
+  if (!body.contains("account_code"))
+    body.insert("account_code", QStringList{"", "cash"}.contains(body.value("method").toString()) ? "1001" : "1002");
+  return body;
+}
+
 qint64 accountId(const QString& code) {
   return onWorker([&] {
     Books::ensureChart();
@@ -256,7 +263,12 @@ private slots:
     // Archived once empty, the wallet still takes its payments; a payment without an account goes by method.
     QCOMPARE(onWorker([&] { return Books::deleteAccount(wallet); }).value("archived").toBool(), true);
     QCOMPARE(linesOf(pay.value("uid").toString()), (QStringList{"Dr 1100 50", "Cr 1003 50"}));
-    const Row bank = onWorker([&] { return Repo::addPayment(Row{{"customer_uid", cust}, {"amount", 5}, {"method", "cheque"}}); });
+    // A receipt from a device of before payments named their account.
+    const Row bank = onWorker([&] {
+      const Row r = Repo::addPayment(paidFrom(Row{{"customer_uid", cust}, {"amount", 5}, {"method", "cheque"}}));
+      AppDb::db().run("UPDATE payments SET account_code = '' WHERE uid = ?", {r.value("uid")});
+      return r;
+    });
     QCOMPARE(linesOf(bank.value("uid").toString()), (QStringList{"Dr 1002 5", "Cr 1003 5"}));
     const QList<BookLine> all = onWorker([] { return Books::_build(); });
     QStringList texts;
@@ -385,7 +397,7 @@ private slots:
   void ledgerPagesAndBounds() {
     const QString cust = Seed::customer("Hina", "0304");
     for (int d = 1; d <= 9; ++d)
-      onWorker([&] { Repo::addPayment(Row{{"customer_uid", cust}, {"amount", d}, {"date", QString("2024-06-0%1").arg(d)}}); });
+      onWorker([&] { Repo::addPayment(paidFrom(Row{{"customer_uid", cust}, {"amount", d}, {"date", QString("2024-06-0%1").arg(d)}})); });
     const qint64 cash = accountId("1001");
     for (const auto& [limit, offset] : QList<QPair<int, int>>{{0, 0}, {3, 2}, {4, 7}, {5, 40}, {100000, 0}}) {
       const Books::Paging p{limit, offset, true};
@@ -415,7 +427,7 @@ private slots:
                                "2024-06-14 23:59:59", "2024-06-14", "2024-06-16 10:00:00", "2024-06-01 12:00:00",
                                "2024-06-15 07:00:00", "2024-06-14 10:00:00"};
     for (int i = 0; i < dates.size(); ++i)
-      onWorker([&] { Repo::addPayment(Row{{"customer_uid", cust}, {"amount", i + 1}, {"date", "2024-06-10"}}); });
+      onWorker([&] { Repo::addPayment(paidFrom(Row{{"customer_uid", cust}, {"amount", i + 1}, {"date", "2024-06-10"}})); });
     onWorker([&] {
       const QVariantList uids = AppDb::db().query("SELECT uid FROM payments ORDER BY rowid");
       for (int i = 0; i < dates.size(); ++i)
@@ -469,7 +481,7 @@ private slots:
       for (int i = 0; i < 3; ++i)
         Seed::sale(i == 1 ? QString() : cust, date, 40 + i, i == 2 ? 0 : 10, {{med, 2.0 + i, 20, 4, batch}}, i, i == 0 ? 1 : 0);
       onWorker([&] {
-        Repo::addPayment(Row{{"customer_uid", cust}, {"amount", day}, {"date", date}});
+        Repo::addPayment(paidFrom(Row{{"customer_uid", cust}, {"amount", day}, {"date", date}}));
         Books::saveVoucher(Row{{"kind", "expense"}, {"amount", 7 + day}, {"date", date.left(10)},
                                {"debit_account_id", accountId("4003")}, {"credit_account_id", accountId("1001")}});
       });
@@ -645,7 +657,7 @@ private slots:
         Repo::createSale(Row{{"lines", QVariantList{Seed::line(med, 2)}}, {"discount", 3},
                              {"customer_uid", day % 2 ? cust : QString()}, {"paid", day % 2 ? QVariant(0.0) : QVariant()}},
                          SaleRights::all());
-        Repo::addPayment(Row{{"customer_uid", cust}, {"amount", day}, {"method", day % 2 ? "cash" : "bank"}});
+        Repo::addPayment(paidFrom(Row{{"customer_uid", cust}, {"amount", day}, {"method", day % 2 ? "cash" : "bank"}}));
         Books::saveVoucher(Row{{"kind", "expense"}, {"amount", day}, {"debit_account_id", accountId("4003")},
                                {"credit_account_id", accountId("1001")}, {"note", day % 2 ? "Shop rent" : "Tea"}});
       });
@@ -750,14 +762,14 @@ private slots:
           Repo::createSale(Row{{"lines", QVariantList{Seed::line(meds.at(i % meds.size()), 1 + i)}},
                                {"customer_uid", i == 1 ? cust : QString()}, {"paid", i == 1 ? 0.0 : QVariant()}},
                            SaleRights::all());
-        Repo::addPayment(Row{{"customer_uid", cust}, {"amount", day}, {"date", date}});
+        Repo::addPayment(paidFrom(Row{{"customer_uid", cust}, {"amount", day}, {"date", date}}));
         Books::saveVoucher(Row{{"kind", "expense"}, {"amount", 7 + day}, {"date", date},
                                {"debit_account_id", accountId("4003")}, {"credit_account_id", accountId("1001")}});
         if (day % 2) {
           Repo::createPurchase(Row{{"supplier_uid", supplier}, {"date", date}, {"paid", 5.0},
                                    {"lines", QVariantList{Row{{"medicine_uid", meds.first()}, {"qty", 10}, {"cost", 2.5},
                                                               {"price", 12}, {"expiry", "2031-01-01"}}}}});
-          Repo::addSupplierPayment(Row{{"supplier_uid", supplier}, {"amount", 3}, {"date", date}});
+          Repo::addSupplierPayment(paidFrom(Row{{"supplier_uid", supplier}, {"amount", 3}, {"date", date}}));
         }
         const QString batch =
             AppDb::db().scalar("SELECT uid FROM batches WHERE medicine_uid = ? ORDER BY rowid LIMIT 1", {meds.last()}).toString();
@@ -1006,7 +1018,7 @@ private slots:
         sales << onWorker([&] { return Repo::createSale(body, SaleRights::all()).value("uid").toString(); });
       } else if (step == "payment") {
         payments << onWorker([&] {
-          return Repo::addPayment(Row{{"customer_uid", cust}, {"amount", 7.35 + i}, {"date", date}}).value("uid").toString();
+          return Repo::addPayment(paidFrom(Row{{"customer_uid", cust}, {"amount", 7.35 + i}, {"date", date}})).value("uid").toString();
         });
       } else if (step == "purchase") {
         purchases << onWorker([&] {
@@ -1018,7 +1030,7 @@ private slots:
         });
       } else if (step == "supplier payment") {
         supPayments << onWorker([&] {
-          return Repo::addSupplierPayment(Row{{"supplier_uid", sup}, {"amount", 6.25}, {"date", date}, {"method", "bank"}})
+          return Repo::addSupplierPayment(paidFrom(Row{{"supplier_uid", sup}, {"amount", 6.25}, {"date", date}, {"method", "bank"}}))
               .value("uid")
               .toString();
         });
@@ -1072,7 +1084,7 @@ private slots:
     for (int i = 0; i < 3; ++i) {
       onWorker([&] {
         Repo::createSale(Row{{"lines", QVariantList{Seed::line(med, 1 + i)}}, {"date", Seed::day(-i)}}, SaleRights::all());
-        payments << Repo::addPayment(Row{{"customer_uid", cust}, {"amount", 5 + i}}).value("uid").toString();
+        payments << Repo::addPayment(paidFrom(Row{{"customer_uid", cust}, {"amount", 5 + i}})).value("uid").toString();
       });
     }
     onWorker([&] {
@@ -1185,8 +1197,8 @@ void TestBooks::randomHistoriesKeepTheBooksWhole() {
         case 3:
           if (!customers.isEmpty())
             tryIt([&] {
-              payments << Repo::addPayment(Row{{"customer_uid", pick(customers)}, {"amount", amount(50)}, {"date", date},
-                                               {"method", r.bounded(2) ? "cash" : "bank"}})
+              payments << Repo::addPayment(paidFrom(Row{{"customer_uid", pick(customers)}, {"amount", amount(50)}, {"date", date},
+                                               {"method", r.bounded(2) ? "cash" : "bank"}}))
                               .value("uid")
                               .toString();
             });
@@ -1220,7 +1232,7 @@ void TestBooks::randomHistoriesKeepTheBooksWhole() {
         case 7:
           if (!suppliers.isEmpty())
             tryIt([&] {
-              supPayments << Repo::addSupplierPayment(Row{{"supplier_uid", pick(suppliers)}, {"amount", amount(40)}, {"date", date}})
+              supPayments << Repo::addSupplierPayment(paidFrom(Row{{"supplier_uid", pick(suppliers)}, {"amount", amount(40)}, {"date", date}}))
                                  .value("uid")
                                  .toString();
             });

@@ -18,10 +18,12 @@ QString newCustomer(const QString& name, const QString& phone, const QVariant& o
   });
 }
 
+// A receipt into cash in hand unless `extra` names another account.
 Row pay(const QString& customer, const QVariant& amount, const Row& extra = {}) {
   Row body = extra;
   body.insert("customer_uid", customer);
   body.insert("amount", amount);
+  if (!body.contains("account_code")) body.insert("account_code", "1001");
   return AppDb::call([=] { return Repo::addPayment(body); });
 }
 
@@ -61,7 +63,7 @@ private slots:
     }
     const Row sale = e.at(1).toMap();
     QCOMPARE(sale.value("ref").toString(), QString("S-00001"));
-    QCOMPARE(sale.value("detail").toString(), QString("120 x Panadol"));
+    QCOMPARE(sale.value("detail").toString(), QString("120 Tablet x Panadol"));
     const Row withSale = e.at(2).toMap();
     QCOMPARE(withSale.value("detail").toString(), QString("cash \u00B7 S-00001"));
     QCOMPARE(withSale.value("ref").toString(), QString("R-00001"));
@@ -274,6 +276,47 @@ private slots:
     const Row online = pay(c, 5);
     Repo::onlineNumbering = false;
     QCOMPARE(online.value("no").toString(), QString("R-new"));
+  }
+
+  // A payment on its own always moves money in or out of an account: one that names none, or one
+  // that is no active money account, is refused and writes nothing, for customers and suppliers.
+  void aPaymentNamesItsAccount_data() {
+    QTest::addColumn<bool>("supplier");
+    QTest::addColumn<QVariant>("code");  // an invalid QVariant: the key is left out
+    QTest::addColumn<QString>("stored");  // empty: refused
+    for (const bool supplier : {false, true}) {
+      const QString who = supplier ? "supplier, " : "customer, ";
+      QTest::newRow(qPrintable(who + "no key")) << supplier << QVariant() << "";
+      QTest::newRow(qPrintable(who + "empty")) << supplier << QVariant("") << "";
+      QTest::newRow(qPrintable(who + "blank")) << supplier << QVariant("  ") << "";
+      QTest::newRow(qPrintable(who + "null")) << supplier << QVariant(QMetaType::fromType<QString>()) << "";
+      QTest::newRow(qPrintable(who + "unknown")) << supplier << QVariant("9999") << "";
+      QTest::newRow(qPrintable(who + "not money")) << supplier << QVariant("1003") << "";
+      QTest::newRow(qPrintable(who + "cash")) << supplier << QVariant("1001") << "1001";
+      QTest::newRow(qPrintable(who + "bank")) << supplier << QVariant(" 1002 ") << "1002";
+    }
+  }
+  void aPaymentNamesItsAccount() {
+    QFETCH(bool, supplier);
+    QFETCH(QVariant, code);
+    QFETCH(QString, stored);
+    TempDb db;
+    const QString party = supplier ? Seed::supplier("Owed", "", 500) : newCustomer("Owing", "", 500);
+    Row body{{supplier ? "supplier_uid" : "customer_uid", party}, {"amount", 50}, {"method", "cash"}};
+    if (code.isValid()) body.insert("account_code", code);
+    const QString table = supplier ? "supplier_payments" : "payments";
+    const qint64 before = Repo::changeCount();
+    const auto write = [&] { return AppDb::call([&] { return supplier ? Repo::addSupplierPayment(body) : Repo::addPayment(body); }); };
+    if (stored.isEmpty()) {
+      EXPECT_REFUSAL(write(), "Choose a cash, bank or wallet account from the chart of accounts", "bad_request");
+      QCOMPARE(Seed::count("SELECT COUNT(*) FROM " + table), 0);
+      QCOMPARE(Repo::changeCount(), before);
+      // The refused receipt took no number: the next one is the first.
+      if (!supplier) QCOMPARE(pay(party, 5).value("no").toString(), QString("R-00001"));
+    } else {
+      write();
+      QCOMPARE(Seed::count("SELECT COUNT(*) FROM " + table + " WHERE account_code = '" + stored + "'"), 1);
+    }
   }
 
   void paymentList() {

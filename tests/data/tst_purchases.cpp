@@ -400,7 +400,7 @@ private slots:
     QCOMPARE(rows.at(0).toMap().value("supplier_name").toString(), QString("Beta 100%"));
     const Row older = rows.at(1).toMap();
     QCOMPARE(older.value("items").toLongLong(), 3);
-    QCOMPARE(older.value("items_text").toString(), QString("3 x alpha-lipoic, 2.5 x Zinc, 1 x Zinc"));
+    QCOMPARE(older.value("items_text").toString(), QString("3 Tablet x alpha-lipoic, 2.5 Tablet x Zinc, 1 Tablet x Zinc"));
     QCOMPARE(older.value("ref").toString(), QString("P-00001"));
     QCOMPARE(older.value("due").toDouble(), 10.0);
 

@@ -507,13 +507,61 @@ private slots:
     QCOMPARE(rows.at(1).toMap().value("due").toDouble(), 1.0);
     QCOMPARE(rows.at(2).toMap().value("customer").toString(), "Walk-in");
     QCOMPARE(rows.at(2).toMap().value("items").toInt(), 2);
-    QCOMPARE(rows.at(2).toMap().value("items_text").toString(), "1.5 x cough syrup, 12 x Paracetamol 500mg");
+    QCOMPARE(rows.at(2).toMap().value("items_text").toString(),
+             "1.5 Tablet x cough syrup, 12 Tablet x Paracetamol 500mg");
     QVERIFY(!rows.at(2).toMap().contains("dirty"));
     QVERIFY(rows.at(2).toMap().value("staff").isNull());
     QCOMPARE(AppDb::call([] { return Repo::sales(1); }).size(), 1);
     QCOMPARE(AppDb::call([&] { return Repo::detail::_itemsText({a.value("uid").toString(), b.value("uid").toString()}); })
                  .value(b.value("uid").toString()),
-             "2 x Paracetamol 500mg");
+             "2 Tablet x Paracetamol 500mg");
+  }
+
+  // A sale's and a purchase's item summaries name the level of every quantity, so that "20" sold
+  // by the tablet never stands beside "1 Strip" as if it were 20 strips.
+  void itemSummariesNameTheLevel_data() {
+    QTest::addColumn<QString>("packing");
+    QTest::addColumn<QVariantList>("lines");  // {qty, size} of one medicine
+    QTest::addColumn<QString>("sold");
+    QTest::addColumn<QString>("bought");
+    auto l = [](double qty, int size) { return QVariant(QVariantList{qty, size}); };
+    QTest::newRow("strips by the tablet") << "10x10" << QVariantList{l(20, 1)} << "2 Strip x M" << "2 Strip x M";
+    QTest::newRow("whole strips") << "10x10" << QVariantList{l(20, 10)} << "2 Strip x M" << "2 Strip x M";
+    QTest::newRow("boxes by the tablet") << "10x10" << QVariantList{l(200, 1)} << "2 Box x M" << "2 Box x M";
+    QTest::newRow("few tablets") << "10x10" << QVariantList{l(7, 1)} << "7 Tablet x M" << "7 Tablet x M";
+    QTest::newRow("every level") << "10x10" << QVariantList{l(125, 1)} << "1 Box + 2 Strip + 5 Tablet x M"
+                                 << "1 Box + 2 Strip + 5 Tablet x M";
+    QTest::newRow("a box and tablets") << "10x10" << QVariantList{l(100, 100), l(5, 1)} << "1 Box + 5 Tablet x M"
+                                       << "1 Box x M, 5 Tablet x M";
+    QTest::newRow("3x10 boxes") << "3x10" << QVariantList{l(60, 30)} << "2 Box x M" << "2 Box x M";
+    QTest::newRow("1x30 tablets") << "1x30" << QVariantList{l(45, 1)} << "1 Box + 15 Tablet x M"
+                                  << "1 Box + 15 Tablet x M";
+    QTest::newRow("unit only") << "unit" << QVariantList{l(3, 1)} << "3 Bottle x M" << "3 Bottle x M";
+    QTest::newRow("unit only, part") << "unit" << QVariantList{l(1.5, 1)} << "1.5 Bottle x M" << "1.5 Bottle x M";
+  }
+  void itemSummariesNameTheLevel() {
+    QFETCH(QString, packing);
+    QFETCH(QVariantList, lines);
+    QFETCH(QString, sold);
+    QFETCH(QString, bought);
+    const QHash<QString, Row> packings{
+        {"10x10", Row{{"pack_size", 100}, {"pack_unit", "Box"}, {"strip_size", 10}, {"strip_unit", "Strip"}}},
+        {"1x30", Row{{"pack_size", 30}, {"pack_unit", "Box"}, {"strip_size", 30}, {"strip_unit", "Strip"}}},
+        {"3x10", Row{{"pack_size", 30}, {"pack_unit", "Box"}, {"strip_size", 10}, {"strip_unit", "Strip"}}},
+        {"unit", Row{{"unit", "Bottle"}}}};
+    const QString m = medicine("M", 2, packings.value(packing));
+    batch(m, 10000, day(100));
+    QVariantList body;
+    QList<PurchaseLine> received;
+    for (const QVariant& v : lines) {
+      const QVariantList l = v.toList();
+      body << line(m, l.at(0), QVariant(), QVariant(), l.at(1));
+      received << PurchaseLine{m, l.at(0).toDouble(), 1, 2, l.at(1).toInt()};
+    }
+    const QString sale = sell(bill(body)).value("uid").toString();
+    QCOMPARE(AppDb::call([&] { return Repo::detail::_itemsText({sale}); }).value(sale), sold);
+    const QString purchase = Seed::purchase({}, day(0) + " 09:00:00", 0, received);
+    QCOMPARE(AppDb::call([&] { return Repo::detail::_purItemsText({purchase}, AppDb::db()); }).value(purchase), bought);
   }
 
   void saleDetail() {

@@ -18,6 +18,11 @@ QString at(int offset, const QString& time = "10:00:00") { return day(offset) + 
 Row dashboard(int days) {
   return AppDb::call([=] { return Repo::dashboard(days); });
 }
+// A payment body with the money account its method goes by.
+Row paidFrom(Row body) {
+  body.insert("account_code", QStringList{"", "cash"}.contains(body.value("method").toString()) ? "1001" : "1002");
+  return body;
+}
 Row report(const QVariant& from, const QVariant& to) {
   return AppDb::call([=] { return Repo::report(from, to); });
 }
@@ -163,7 +168,7 @@ private slots:
     AppDb::call([&] { AppDb::db().run("DELETE FROM medicines WHERE uid = ?", {gone}); });
 
     const QString customer = AppDb::call([] { return Repo::saveCustomer(Row{{"name", "Payer"}}).value("uid").toString(); });
-    AppDb::call([&] { return Repo::addPayment(Row{{"customer_uid", customer}, {"amount", 25}, {"method", "jazzcash"}, {"date", "2025-05-02"}}); });
+    AppDb::call([&] { return Repo::addPayment(paidFrom(Row{{"customer_uid", customer}, {"amount", 25}, {"method", "jazzcash"}, {"date", "2025-05-02"}})); });
     AppDb::call([] { AppDb::db().run("INSERT INTO payments (uid, amount, date, method) VALUES ('p-null', 7, '2025-05-02 10:00:00', NULL)"); });
 
     const QString sup = AppDb::call([] { return Repo::saveSupplier(Row{{"name", "Sup"}}).value("uid").toString(); });
@@ -171,7 +176,7 @@ private slots:
       return Repo::createPurchase(Row{{"supplier_uid", sup}, {"date", "2025-05-02"}, {"paid", 40},
                                       {"lines", QVariantList{Row{{"medicine_uid", a}, {"qty", 10}, {"cost", 10}}}}});
     });
-    AppDb::call([&] { return Repo::addSupplierPayment(Row{{"supplier_uid", sup}, {"amount", 15}, {"date", "2025-05-04"}}); });
+    AppDb::call([&] { return Repo::addSupplierPayment(paidFrom(Row{{"supplier_uid", sup}, {"amount", 15}, {"date", "2025-05-04"}})); });
 
     const Row r = report("2025-05-01", "2025-05-31");
     const Row totals = r.value("totals").toMap();

@@ -25,10 +25,12 @@ Row buy(const QString& supplier, double qty, double cost, double paid, const QSt
   });
 }
 
+// A payment out of cash in hand unless `extra` names another account.
 Row payTo(const QString& supplier, const QVariant& amount, const Row& extra = {}) {
   Row body = extra;
   body.insert("supplier_uid", supplier);
   body.insert("amount", amount);
+  if (!body.contains("account_code")) body.insert("account_code", "1001");
   return AppDb::call([=] { return Repo::addSupplierPayment(body); });
 }
 
@@ -121,7 +123,7 @@ private slots:
       if (history == "owing") Seed::sale(uid, "2025-01-01 10:00:00", 300, 25);
       if (history == "settled") Seed::sale(uid, "2025-01-01 10:00:00", 300, 300);
       if (history == "paid")
-        AppDb::call([&] { return Repo::addPayment(Row{{"customer_uid", uid}, {"amount", 40}}); });
+        AppDb::call([&] { return Repo::addPayment(Row{{"customer_uid", uid}, {"amount", 40}, {"account_code", "1001"}}); });
     }
     auto remove = [&] { return supplier ? Repo::deleteSupplier(uid) : Repo::deleteCustomer(uid); };
     const QString active = "SELECT COUNT(*) FROM " + table + " WHERE active = 1";
@@ -155,7 +157,7 @@ private slots:
     QCOMPARE(purchase.value("kind").toString(), QString("purchase"));
     QCOMPARE(purchase.value("debit").toDouble(), 1000.0);
     QCOMPARE(purchase.value("ref").toString(), QString("P-00001"));
-    QCOMPARE(purchase.value("detail").toString(), QString("INV-9 \u00B7 100 x Stock 0"));
+    QCOMPARE(purchase.value("detail").toString(), QString("INV-9 \u00B7 100 Tablet x Stock 0"));
     QCOMPARE(purchase.value("balance").toDouble(), 500.0);
     // Both payments share the purchase's date and follow it.
     QList<Row> pays{e.at(2).toMap(), e.at(3).toMap()};

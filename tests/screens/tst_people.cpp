@@ -12,7 +12,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScopeGuard>
 #include <QScrollBar>
+#include <QSemaphore>
 #include <QTest>
 
 #include "core/lang.h"
@@ -25,6 +27,8 @@
 #include "screens/people/supplier_detail_screen.h"
 #include "screens/people/suppliers_screen.h"
 #include "screens/shared/no_access_page.h"
+#include "screens/shared/money_account_field.h"
+#include "screens/shared/pay_account_chips.h"
 #include "screens/shared/pay_sheet.h"
 #include "screens/shared/record_sheet.h"
 #include "services/api_client.h"
@@ -570,6 +574,70 @@ private slots:
     QTRY_COMPARE(pay->accountCode(), S("1002"));
   }
 
+  // A payment pressed before the sheet's money accounts are in is never sent against no account:
+  // the press waits, words under the accounts tell of the wait, and once the list is in the
+  // payment goes into the account shown, a supplier's after the question about a short cash
+  // account.
+  void aPaymentWaitsForItsAccounts_data() {
+    QTest::addColumn<bool>("supplier");
+    QTest::addColumn<bool>("byKeys");  // Save reached by Tab and pressed with Space
+    QTest::newRow("customer") << false << false;
+    QTest::newRow("supplier") << true << false;
+    QTest::newRow("supplier, by keys") << true << true;
+  }
+  void aPaymentWaitsForItsAccounts() {
+    QFETCH(bool, supplier);
+    QFETCH(bool, byKeys);
+    start();
+    if (supplier) {
+      Seed::supplier("Medi Traders", "042 35761234", 700);
+      QVERIFY2(openSupplier("Medi Traders"), qPrintable(app->lastMiss()));
+    } else {
+      Seed::customer("Bilal", "0300 1234567", 700);
+      QVERIFY2(openCustomer("Bilal"), qPrintable(app->lastMiss()));
+    }
+    // The database's worker, which answers the accounts' list, is held while the sheet opens.
+    MoneyAccountField::_drop();
+    auto held = std::make_shared<QSemaphore>();
+    const auto release = qScopeGuard([held] { held->release(); });
+    AppDb::run([held] { held->acquire(); });
+    QVERIFY2(app->click(supplier ? "paySupplier" : "receivePayment"), qPrintable(app->lastMiss()));
+    PaySheet* pay = paySheet();
+    QVERIFY(pay);
+    QCOMPARE(pay->amountField()->text(), S("700"));
+    QVERIFY(!pay->accountChips()->settled());
+    QCOMPARE(pay->accountCode(), QString());
+    if (byKeys) {
+      pay->amountField()->setFocus();
+      QTRY_VERIFY(pay->amountField()->hasFocus());
+      for (int i = 0; i < 12 && QApplication::focusWidget() != pay->saveButton(); ++i)
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+      QCOMPARE(QApplication::focusWidget(), pay->saveButton());
+      QTest::keyClick(pay->saveButton(), Qt::Key_Space);
+    } else {
+      QTest::mouseClick(pay->saveButton(), Qt::LeftButton);
+    }
+    QVERIFY(pay->busy());
+    QTRY_VERIFY(pay->accountChips()->waitLabel()->isVisible());
+    QCOMPARE(pay->accountChips()->waitLabel()->text(), S("Loading accounts..."));
+
+    const QString table = supplier ? "supplier_payments" : "payments";
+    held->release();
+    if (supplier) {
+      // Cash in hand holds nothing: paying 700 from it is asked about first, and nothing is
+      // written while the question is open.
+      ConfirmDialog* confirm = openConfirm();
+      QVERIFY(confirm);
+      QCOMPARE(confirm->findChild<QLabel*>("confirmTitle")->text(), S("Not enough in Cash in Hand"));
+      QCOMPARE(pay->accountCode(), S("1001"));
+      QCOMPARE(Seed::count("SELECT COUNT(*) FROM " + table), 0);
+      QTest::mouseClick(confirm->confirmButton(), Qt::LeftButton);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!sheetOpen(), kWait);
+    QCOMPARE(Seed::count("SELECT COUNT(*) FROM " + table), 1);
+    QCOMPARE(Seed::count("SELECT COUNT(*) FROM " + table + " WHERE account_code = '1001' AND amount = 700"), 1);
+  }
+
   // The amount is read as it was typed: a minus or a letter is never dropped to leave another
   // amount, and the sheet says under the amount what is wrong with it, as the vouchers do, never
   // in a toast over the save button.
@@ -716,7 +784,7 @@ private slots:
     if (supplier) {
       const QString uid = Seed::supplier("Medi Traders", "042 35761234", opening);
       if (history == "settled")
-        QVERIFY(finish(ApiClient::instance().post("/supplier-payments", Row{{"supplier_uid", uid}, {"amount", 300}})));
+        QVERIFY(finish(ApiClient::instance().post("/supplier-payments", Row{{"supplier_uid", uid}, {"amount", 300}, {"account_code", "1001"}})));
     } else {
       const QString uid = Seed::customer("Medi Traders", "0300 1234567", opening);
       if (history == "settled") Seed::sale(uid, Repo::toDb(), 100, 100);
@@ -761,7 +829,7 @@ private slots:
     QFETCH(bool, reacts);
     start(kWide, rights);
     const QString s = Seed::supplier("Medi Traders", "042 35761234", 1000);
-    QVERIFY(finish(ApiClient::instance().post("/supplier-payments", Row{{"supplier_uid", s}, {"amount", 400}})));
+    QVERIFY(finish(ApiClient::instance().post("/supplier-payments", Row{{"supplier_uid", s}, {"amount", 400}, {"account_code", "1001"}})));
     SupplierDetailScreen* page = openSupplier("Medi Traders");
     QVERIFY2(page, qPrintable(app->lastMiss()));
     QTRY_COMPARE(tiles(page).size(), 2);

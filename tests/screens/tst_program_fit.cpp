@@ -350,11 +350,11 @@ void TstProgramFit::salesListReadsWhatWasSold_data() {
       const QString tail = QStringLiteral(", %1px, %2").arg(size.width()).arg(S(lang));
       QTest::newRow(qPrintable(S("a box") + tail)) << size << S(lang) << S("box") << S("1 Box x Brufen 400mg");
       QTest::newRow(qPrintable(S("a strip and tablets") + tail))
-          << size << S(lang) << S("strip") << S("2 Strip x Brufen 400mg, 7 x Panadol 500mg");
+          << size << S(lang) << S("strip") << S("2 Strip x Brufen 400mg, 7 Tablet x Panadol 500mg");
       QTest::newRow(qPrintable(S("six medicines") + tail))
           << size << S(lang) << S("six")
-          << S("24 x Augmentin 625mg, 2 Box x Brufen 400mg, 1 Strip x Flagyl 400mg, 7 x Panadol 500mg, "
-               "1 Box + 3 Strip x Ponstan 500mg, 30 x Risek 20mg");
+          << S("2 Strip + 4 Tablet x Augmentin 625mg, 2 Box x Brufen 400mg, 1 Strip x Flagyl 400mg, "
+               "7 Tablet x Panadol 500mg, 1 Box + 3 Strip x Ponstan 500mg, 30 Tablet x Risek 20mg");
     }
 }
 
@@ -400,7 +400,8 @@ void TstProgramFit::salesListReadsWhatWasSold() {
   auto* label = app.find<QLabel>(place);
   QVERIFY2(label, qPrintable(app.lastMiss()));
   // In Roman Urdu the program's own level words read as the counter reads them.
-  if (lang == QLatin1String("ur")) items.replace(S("Box"), S("Dabba")).replace(S("Strip"), S("Patta"));
+  if (lang == QLatin1String("ur"))
+    items.replace(S("Box"), S("Dabba")).replace(S("Strip"), S("Patta")).replace(S("Tablet"), S("Goli"));
   QVERIFY2(label->text().endsWith(items), qPrintable(label->text()));
   const QStringList faults = faultsAt(app, place);
   QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));

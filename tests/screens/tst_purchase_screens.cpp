@@ -237,16 +237,16 @@ private slots:
       for (TwoLine* t : shown<TwoLine>(screen, S("purchaseText")))
         rows << t->titleLabel()->text() + S(" | ") + t->descriptionLabel()->text() + S(" | ") +
                     t->findChild<Pill*>(S("purchaseDue"))->shownText();
-      QCOMPARE(rows, (QStringList{S("P-00002 · No supplier | 15 Jun 2025 · Inv P-00002 · 10 x Panadol | Paid"),
-                                  S("P-00001 · Karachi Traders | 15 Jun 2025 · Inv INV-7 · 1 x Panadol | Due Rs 0.01")}));
+      QCOMPARE(rows, (QStringList{S("P-00002 · No supplier | 15 Jun 2025 · Inv P-00002 · 10 Tablet x Panadol | Paid"),
+                                  S("P-00001 · Karachi Traders | 15 Jun 2025 · Inv INV-7 · 1 Tablet x Panadol | Due Rs 0.01")}));
     } else {
       QTRY_COMPARE(shown<WebListRow>(screen, S("purchaseRow")).size(), 2);
       for (WebListRow* r : shown<WebListRow>(screen, S("purchaseRow")))
         rows << r->titleLabel()->text() + S(" | ") + r->subtitleLabel()->text() + S(" | ") +
                     r->findChild<WebTag*>(S("purchaseDue"))->shownText();
       // Its own number is not said twice on the wide row.
-      QCOMPARE(rows, (QStringList{S("No supplier | P-00002 · 15 Jun · 10 x Panadol | Paid"),
-                                  S("Karachi Traders | P-00001 · 15 Jun · Bill INV-7 · 1 x Panadol | Rs 0.01")}));
+      QCOMPARE(rows, (QStringList{S("No supplier | P-00002 · 15 Jun · 10 Tablet x Panadol | Paid"),
+                                  S("Karachi Traders | P-00001 · 15 Jun · Bill INV-7 · 1 Tablet x Panadol | Rs 0.01")}));
       QCOMPARE(screen->findChild<WebTotal*>(S("tilePayable"))->valueLabel()->text(), S("Rs 0.01"));
     }
   }
@@ -289,9 +289,9 @@ private slots:
     QTest::newRow("whole boxes") << true << 300.0 << 100 << "B12" << "2026-03-05"
                                  << "3 Box x Rs 250 · sell Rs 320 per Box · Batch B12 · Exp 05 Mar 2026";
     QTest::newRow("split over levels") << true << 250.0 << 100 << "" << ""
-                                       << "2 Box + 5 Strip x Rs 2.50 per Tablet · sell Rs 3.20 per Tablet · Batch - · No expiry";
+                                       << "2 Box + 5 Strip, 250 Tablet x Rs 2.50 · sell Rs 3.20 per Tablet · Batch - · No expiry";
     QTest::newRow("split into one level") << true << 20.0 << 100 << "B3" << ""
-                                          << "2 Strip x Rs 2.50 · sell Rs 3.20 per Tablet · Batch B3 · No expiry";
+                                          << "2 Strip, 20 Tablet x Rs 2.50 · sell Rs 3.20 per Tablet · Batch B3 · No expiry";
   }
   void lineTexts() {
     QFETCH(bool, box);

@@ -3,6 +3,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -126,6 +127,29 @@ QString postQuotation(const QString& customerUid, const QVariantList& lines) {
   if (!customerUid.isEmpty()) body.insert(S("customer_uid"), customerUid);
   const Outcome o = settle(ApiClient::instance().post(S("/quotations"), body));
   return asMap(o.value).value(S("uid")).toString();
+}
+
+// Each item row of a receipt card as "<quantity x rate> = <amount>", the break chances taken out.
+QStringList cardLines(QWidget* card) {
+  QStringList out;
+  for (int i = 0;; ++i) {
+    QWidget* row = card->findChild<QWidget*>(S("receiptItem%1").arg(i));
+    if (!row) return out;
+    const QLabel* rate = row->findChild<QLabel*>(S("itemQtyRate"));
+    const QLabel* amount = row->findChild<QLabel*>(S("itemAmount"));
+    out << QString(rate ? rate->text() : QString()).remove(QChar(0x200B)) + S(" = ") +
+               QString(amount ? amount->text() : QString()).remove(QChar(0x200B));
+  }
+}
+
+// Whether a line "<... count Level x Rs rate> = Rs amount" multiplies out within a paisa, its
+// count's level named.
+bool multipliesOut(const QString& line) {
+  static const QRegularExpression re(
+      S("(?:^|, | \\+ )([0-9][0-9,]*(?:\\.[0-9]+)?) [A-Za-z]+ x Rs ([0-9][0-9,]*(?:\\.[0-9]+)?) = Rs ([0-9][0-9,]*(?:\\.[0-9]+)?)$"));
+  const QRegularExpressionMatch m = re.match(line);
+  const auto n = [&m](int i) { return QString(m.captured(i)).remove(QLatin1Char(',')).toDouble(); };
+  return m.hasMatch() && std::fabs(n(1) * n(2) - n(3)) <= 0.01 + 1e-9;
 }
 }  // namespace
 
@@ -430,8 +454,8 @@ private slots:
     QFETCH(QString, lang);
     start(QSize(420, 600));
     Lang::instance().set(lang).waitForFinished();
-    const QString items = S("2 Box x Panadol Extra 500mg, 1 Strip x Augmentin 625mg, 3 x Brufen 400mg, "
-                            "1 x Ventolin Inhaler, 2 x Calpol Syrup 120ml, 1 x Risek 20mg");
+    const QString items = S("2 Box x Panadol Extra 500mg, 1 Strip x Augmentin 625mg, 3 Tablet x Brufen 400mg, "
+                            "1 Piece x Ventolin Inhaler, 2 Bottle x Calpol Syrup 120ml, 1 Capsule x Risek 20mg");
     Row sale = saleRow(S("S-00012"), 12450, 6000, 6450, S("Kamran Ahmed"));
     sale.insert(S("items_text"), items);
     fake.answer = pageOf({sale}, 1);
@@ -618,6 +642,43 @@ private slots:
     QTRY_COMPARE(shown<EmptyState>(list).size(), 1);
     runQueued();
     QCOMPARE(app->toastText(), S("Sale deleted. Stock is back."));
+  }
+
+  // A bill of strips, loose tablets and bottles reads as it was charged wherever its lines show: on
+  // the sales list every quantity names its level, and on the sale's page and a quotation of the
+  // same lines every line's count times its rate is its amount.
+  void linesReadAsTheyWereCharged() {
+    start();
+    const Row strips{{"strip_size", 10}, {"strip_unit", S("Strip")}, {"pack_size", 100}, {"pack_unit", S("Box")}};
+    const QString brufen = Seed::medicine(S("Brufen"), 4, strips);
+    const QString ponstan = Seed::medicine(S("Ponstan"), 1.7444, strips);
+    const QString calpol = Seed::medicine(S("Calpol"), 95.5, {{"unit", S("Bottle")}});
+    for (const QString& m : {brufen, ponstan, calpol}) Seed::batch(m, 1000, S("2027-01-31"));
+    const QVariantList lines{Seed::line(brufen, 10, -1, QVariant(), 10), Seed::line(ponstan, 20, -1, QVariant(), 1),
+                             Seed::line(calpol, 2, -1, QVariant(), 1)};
+    const Outcome sold = settle(ApiClient::instance().post(S("/sales"), Row{{"lines", lines}}));
+    QVERIFY2(sold.ok, qPrintable(sold.message));
+
+    SalesScreen* list = salesTab();
+    QVERIFY2(list, qPrintable(app->lastMiss()));
+    QTRY_COMPARE(shown<AppCard>(list, S("saleCard")).size(), 1);
+    QCOMPARE(qobject_cast<ClampLabel*>(shown<QLabel>(list, S("saleItems")).value(0))->text(),
+             S("1 Strip x Brufen, 2 Bottle x Calpol, 2 Strip x Ponstan"));
+    QTest::mouseClick(shown<AppCard>(list, S("saleCard")).first(), Qt::LeftButton);
+    QTRY_VERIFY(qobject_cast<SaleDetailScreen*>(app->pageOverShell()));
+    auto* detail = qobject_cast<SaleDetailScreen*>(app->pageOverShell());
+    QTRY_VERIFY(detail->findChild<QWidget*>(S("receiptCard")));
+    const QStringList expected{S("1 Strip x Rs 40 = Rs 40"), S("2 Strip, 20 Tablet x Rs 1.7444 = Rs 34.89"),
+                               S("2 Bottle x Rs 95.50 = Rs 191")};
+    QCOMPARE(cardLines(detail->findChild<QWidget*>(S("receiptCard"))), expected);
+    for (const QString& line : expected) QVERIFY2(multipliesOut(line), qPrintable(line));
+
+    app->key(Qt::Key_Escape);
+    QTRY_COMPARE(app->pageOverShell(), nullptr);
+    QuotationDetailScreen* quote = openQuotation(postQuotation({}, lines));
+    QVERIFY2(quote, qPrintable(app->lastMiss()));
+    QTRY_VERIFY(quote->findChild<QWidget*>(S("receiptCard")));
+    QCOMPARE(cardLines(quote->findChild<QWidget*>(S("receiptCard"))), expected);
   }
 
   // --- quotations -------------------------------------------------------------------------------

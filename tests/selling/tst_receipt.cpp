@@ -17,12 +17,14 @@
 #include <memory>
 
 #include "core/fmt.h"
+#include "data/repo/sales.h"
 #include "selling/receipt.h"
 #include "services/links.h"
 #include "services/native_services.h"
 #include "services/session.h"
 #include "services/token_store.h"
 #include "support/future_wait.h"
+#include "support/seed.h"
 #include "support/temp_db.h"
 #include "sync/sync_service.h"
 
@@ -198,6 +200,22 @@ Row walkInCashSale() {
   m["paid"] = 1050.0;
   m["due"] = 0.0;
   return m;
+}
+
+// The count and rate on either side of " x " in a receipt line ("1 Box + 2 Strip, 120 Tablet x
+// Rs 5.50"), the word naming the count's level, and whether the line read as one.
+struct QtyRate {
+  double count = 0, rate = 0;
+  QString level;
+  bool read = false;
+};
+QtyRate qtyRateOf(const QString& line) {
+  static const QRegularExpression re(
+      QStringLiteral("(?:^|, | \\+ )(-?[0-9][0-9,]*(?:\\.[0-9]+)?) ([A-Za-z]+) x (?:Rs )?([0-9][0-9,]*(?:\\.[0-9]+)?)$"));
+  const QRegularExpressionMatch m = re.match(line);
+  if (!m.hasMatch()) return {};
+  return {QString(m.captured(1)).remove(QLatin1Char(',')).toDouble(), QString(m.captured(3)).remove(QLatin1Char(',')).toDouble(),
+          m.captured(2), true};
 }
 
 // A printing service that paints on a PDF page of a chosen size, as a printer would after its
@@ -462,7 +480,7 @@ private slots:
     QVERIFY(r.hasLine(QStringLiteral("Customer Ahmed Khan")));
     QVERIFY(r.hasLine(QStringLiteral("Phone 0300-1234567")));
     QVERIFY(r.hasLine(QStringLiteral("Phone: 042-1234567")));
-    QVERIFY(r.hasLine(QStringLiteral("1 Box + 2 Strip, 120 x 5.50 660")));
+    QVERIFY(r.hasLine(QStringLiteral("1 Box + 2 Strip, 120 Tablet x 5.50 660")));
     QVERIFY(r.hasLine(QStringLiteral("Discount - Rs 10")));
     QVERIFY(r.hasLine(QStringLiteral("TOTAL Rs 1,050")));
     QVERIFY(r.hasLine(QStringLiteral("Due Rs 550")));
@@ -538,11 +556,11 @@ private slots:
         "Customer: Ahmed Khan\n"
         "------------------------------\n"
         "Panadol 500mg\n"
-        "  1 Box + 2 Strip, 120 x 5.50 = 660\n"
+        "  1 Box + 2 Strip, 120 Tablet x 5.50 = 660\n"
         "Brufen 400mg\n"
         "  2 Strip x 55 = 110\n"
         "Cough Syrup\n"
-        "  2 x 120 = 240\n"
+        "  2 Bottle x 120 = 240\n"
         "------------------------------\n"
         "Subtotal: Rs 1,010\n"
         "Discount: -Rs 10\n"
@@ -564,7 +582,7 @@ private slots:
     Row skip = saleMap();
     skip["items"] = QVariantList{5, "x", item("Only", 1, 3, QVariant())};
     QCOMPARE(Receipt::items(skip).size(), 1);
-    QVERIFY(Receipt::text(skip).contains(QStringLiteral("\nOnly\n  1 x 3 = 3\n")));
+    QVERIFY(Receipt::text(skip).contains(QStringLiteral("\nOnly\n  1 Tablet x 3 = 3\n")));
     QCOMPARE(pdfOf(m).pages.size(), 1);
   }
 
@@ -803,6 +821,115 @@ private slots:
     QCOMPARE(toasts.value(0).first, QStringLiteral("Quotation copied. Paste it in WhatsApp or SMS."));
   }
 
+  // Every line of a stored sale, across packings, levels and prices with paise, reads so that the
+  // count before " x " times the rate gives the line's amount within a paisa, the count's level
+  // named: in the copied text and on both papers.
+  void everyLineMultipliesToItsAmount_data() {
+    QTest::addColumn<QVariantList>("lines");  // {packing, qty, size, price}, one medicine each
+    QTest::addColumn<bool>("splits");         // the first batch holds 15 units only
+    QTest::addColumn<QStringList>("expected");
+    auto l = [](const char* packing, double qty, int size, double price) {
+      return QVariant(Row{{"packing", packing}, {"qty", qty}, {"size", size}, {"price", price}});
+    };
+    QTest::newRow("10x10 whole boxes") << QVariantList{l("10x10", 200, 100, 1.7444)} << false
+                                       << QStringList{"2 Box x 174.44"};
+    QTest::newRow("10x10 whole strips") << QVariantList{l("10x10", 20, 10, 1.7444)} << false
+                                        << QStringList{"2 Strip x 17.44"};
+    QTest::newRow("10x10 strips of tablets") << QVariantList{l("10x10", 20, 1, 4)} << false
+                                             << QStringList{"2 Strip, 20 Tablet x 4"};
+    QTest::newRow("10x10 boxes of tablets") << QVariantList{l("10x10", 200, 1, 3)} << false
+                                            << QStringList{"2 Box, 200 Tablet x 3"};
+    QTest::newRow("10x10 tablets with paise") << QVariantList{l("10x10", 20, 1, 1.7444)} << false
+                                              << QStringList{"2 Strip, 20 Tablet x 1.7444"};
+    QTest::newRow("10x10 over every level") << QVariantList{l("10x10", 125, 1, 1.7444)} << false
+                                            << QStringList{"1 Box + 2 Strip + 5 Tablet, 125 Tablet x 1.7444"};
+    QTest::newRow("10x10 few tablets") << QVariantList{l("10x10", 7, 1, 17.5)} << false
+                                       << QStringList{"7 Tablet x 17.50"};
+    QTest::newRow("10x10 strips over two batches") << QVariantList{l("10x10", 50, 10, 1.7444)} << true
+                                                   << QStringList{"5 Strip, 50 Tablet x 1.7444"};
+    QTest::newRow("10x10 boxes over two batches") << QVariantList{l("10x10", 200, 100, 2)} << true
+                                                  << QStringList{"2 Box x 200"};
+    QTest::newRow("1x30 whole boxes") << QVariantList{l("1x30", 60, 30, 2.5)} << false << QStringList{"2 Box x 75"};
+    QTest::newRow("1x30 tablets") << QVariantList{l("1x30", 45, 1, 2.5)} << false
+                                  << QStringList{"1 Box + 15 Tablet, 45 Tablet x 2.50"};
+    QTest::newRow("3x10 whole strips") << QVariantList{l("3x10", 20, 10, 12.3456)} << false
+                                       << QStringList{"2 Strip x 123.46"};
+    QTest::newRow("3x10 a box of tablets") << QVariantList{l("3x10", 30, 1, 12.3456)} << false
+                                           << QStringList{"1 Box, 30 Tablet x 12.3456"};
+    QTest::newRow("3x10 boxes, rate rounded") << QVariantList{l("3x10", 60, 30, 0.1235)} << false
+                                              << QStringList{"2 Box x 3.71"};
+    QTest::newRow("unit only") << QVariantList{l("unit", 3, 1, 120.5)} << false << QStringList{"3 Bottle x 120.50"};
+    QTest::newRow("unit only, part") << QVariantList{l("unit", 2.5, 1, 0.3333)} << false
+                                     << QStringList{"2.5 Bottle x 0.3333"};
+    // One medicine at one price sold by the box and by the tablet folds into one line.
+    QTest::newRow("a box and tablets folded") << QVariantList{l("10x10", 100, 100, 1.7444), l("10x10", 5, 1, 1.7444)}
+                                              << false << QStringList{"1 Box + 5 Tablet, 105 Tablet x 1.7444"};
+    QTest::newRow("a bill of several")
+        << QVariantList{l("10x10", 20, 10, 4), l("3x10", 20, 1, 4), l("unit", 2, 1, 95)} << false
+        << QStringList{"2 Strip x 40", "2 Strip, 20 Tablet x 4", "2 Bottle x 95"};
+  }
+  void everyLineMultipliesToItsAmount() {
+    QFETCH(QVariantList, lines);
+    QFETCH(bool, splits);
+    QFETCH(QStringList, expected);
+    TempDb db;
+    const QHash<QString, Row> packings{
+        {"10x10", Row{{"pack_size", 100}, {"pack_unit", "Box"}, {"strip_size", 10}, {"strip_unit", "Strip"}}},
+        {"1x30", Row{{"pack_size", 30}, {"pack_unit", "Box"}, {"strip_size", 30}, {"strip_unit", "Strip"}}},
+        {"3x10", Row{{"pack_size", 30}, {"pack_unit", "Box"}, {"strip_size", 10}, {"strip_unit", "Strip"}}},
+        {"unit", Row{{"unit", "Bottle"}}}};
+    QVariantList body;
+    QHash<QString, QString> made;
+    for (const QVariant& v : lines) {
+      const Row l = v.toMap();
+      const QString packing = l.value("packing").toString();
+      const double price = l.value("price").toDouble();
+      const QString key = packing + QString::number(price);
+      if (!made.contains(key)) {
+        const QString m = Seed::medicine(QStringLiteral("Med %1").arg(made.size()), price, packings.value(packing));
+        if (splits) Seed::batch(m, 15, Seed::day(100), 0, 0, "A");
+        Seed::batch(m, 10000, Seed::day(400), 0, 0, "B");
+        made.insert(key, m);
+      }
+      body << Row{{"medicine_uid", made.value(key)}, {"qty", l.value("qty")}, {"price", price},
+                  {"pack_size", l.value("size")}};
+    }
+    // The bill's discount stays off the lines.
+    const Row written = AppDb::call([&] {
+      return Repo::createSale(Row{{"lines", body}, {"discount", 1}}, SaleRights::all());
+    });
+    const Row sale = AppDb::call([&] { return Repo::sale(written.value("uid").toString()); });
+    const QVariantList items = Receipt::items(sale);
+    QCOMPARE(items.size(), expected.size());
+    const QString text = Receipt::text(sale);
+    const ReadBack roll = pdfOf(sale), a4 = pdfOf(sale, true);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+      const Row item = items.at(i).toMap();
+      const QString words = Receipt::qtyRate(item);
+      QCOMPARE(words, expected.at(i));
+      const QtyRate qr = qtyRateOf(words);
+      QVERIFY2(qr.read, qPrintable(words));
+      QVERIFY2(QStringList({"Box", "Strip", "Tablet", "Bottle"}).contains(qr.level), qPrintable(words));
+      const double amount = Receipt::lineAmount(item);
+      QVERIFY2(std::fabs(qr.count * qr.rate - amount) <= 0.01 + 1e-9,
+               qPrintable(QStringLiteral("%1 = %2").arg(words, Fmt::number(amount))));
+      // The rate on screen carries the currency and multiplies the same.
+      const QtyRate shown = qtyRateOf(Receipt::qtyRate(item, QStringLiteral("Rs"), true));
+      QCOMPARE(shown.count * shown.rate, qr.count * qr.rate);
+      const QString row = words + QStringLiteral(" = ") + Fmt::number(amount);
+      QVERIFY2(text.contains(QStringLiteral("\n  ") + row + QLatin1Char('\n')), qPrintable(text));
+      QVERIFY2(a4.hasLine(words + QLatin1Char(' ') + Fmt::number(amount)), qPrintable(a4.text));
+      // The roll's narrow column may wrap the words around the amount beside them.
+      const auto without = [&amount](QStringList tokens) {
+        tokens.removeAll(Fmt::number(amount));
+        return tokens.join(QString());
+      };
+      QStringList printed;
+      for (const Word& w : roll.words) printed << w.text;
+      QVERIFY2(without(printed).contains(without(words.split(QLatin1Char(' ')))), qPrintable(roll.text));
+    }
+  }
+
   void qtyRateAndBatchText_data() {
     QTest::addColumn<Row>("line");
     QTest::addColumn<QString>("qtyRate");
@@ -810,7 +937,7 @@ private slots:
     const Row levels{{"pack_unit", "Box"}, {"strip_unit", "Strip"}, {"strip_size", 10}, {"med_pack_size", 100}};
     Row a = item("A", 120, 5.5, QVariant(), levels);
     a["pack_size"] = 1;
-    QTest::newRow("mixed levels") << a << "1 Box + 2 Strip, 120 x 5.50" << "";
+    QTest::newRow("mixed levels") << a << "1 Box + 2 Strip, 120 Tablet x 5.50" << "";
     Row b = item("B", 20, 5.5, QVariant(), levels);
     b["pack_size"] = 10;
     b["batch_no"] = "X1, X2";
@@ -818,7 +945,7 @@ private slots:
     Row c = item("C", 7, 5.5, QVariant(), levels);
     c["expiry"] = "2026-01-09";
     QTest::newRow("tablets") << c << "7 Tablet x 5.50" << "Exp 09 Jan 2026";
-    QTest::newRow("single level") << item("D", 2.5, 120, QVariant()) << "2.5 x 120" << "";
+    QTest::newRow("single level") << item("D", 2.5, 120, QVariant()) << "2.5 Tablet x 120" << "";
   }
   void qtyRateAndBatchText() {
     QFETCH(Row, line);
@@ -826,9 +953,7 @@ private slots:
     QFETCH(QString, batch);
     QCOMPARE(Receipt::qtyRate(line), qtyRate);
     QCOMPARE(Receipt::batchText(line), batch);
-    QCOMPARE(Receipt::qtyRate(line, [](double r) { return QStringLiteral("Rs ") + QString::number(r); }).section(
-                 QStringLiteral(" x "), 1),
-             QStringLiteral("Rs ") + QString::number(Fmt::itemLine(line).rate));
+    QCOMPARE(Receipt::qtyRate(line, QStringLiteral("Rs")), QString(qtyRate).replace(" x ", " x Rs "));
   }
 };
 

@@ -336,7 +336,7 @@ private slots:
   void postRecordsASupplierPayment() {
     const QString s = request("POST", "/suppliers", QVariantMap{{"name", "Medi Traders"}}).value.toMap().value("uid").toString();
     QVERIFY(!s.isEmpty());
-    const Answer a = request("POST", "/supplier-payments", QVariantMap{{"supplier_uid", s}, {"amount", 500}});
+    const Answer a = request("POST", "/supplier-payments", QVariantMap{{"supplier_uid", s}, {"amount", 500}, {"account_code", "1001"}});
     QCOMPARE(a.code(), QStringLiteral("ok"));
     QCOMPARE(Seed::count("SELECT COUNT(*) FROM supplier_payments"), 1);
     QCOMPARE(request("GET", "/supplier-payments").code(), QStringLiteral("not_found"));

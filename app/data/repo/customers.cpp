@@ -183,6 +183,7 @@ Row Repo::addPayment(const Row& body) {
     const double amount = round2(_numberOr0(body, QStringLiteral("amount"), QStringLiteral("Amount"), Sign::Any));
     if (!(amount > 0)) throw badRequest(QStringLiteral("Enter an amount"));
     const QVariant date = _dateIn(body, QStringLiteral("date"));
+    const QString account = paymentAccount(t, body.value(QStringLiteral("account_code")));
     const std::optional<qint64> no = t.nextNo(QStringLiteral("payments"));
     const QString now = toDb();
     Row row{{QStringLiteral("no"), no ? QVariant(*no) : QVariant()},
@@ -193,7 +194,7 @@ Row Repo::addPayment(const Row& body) {
             {QStringLiteral("method"), asStr(body.value(QStringLiteral("method")), QStringLiteral("cash"))},
             {QStringLiteral("note"), asStr(body.value(QStringLiteral("note")))},
             {QStringLiteral("created_at"), now},
-            {QStringLiteral("account_code"), moneyAccount(t, body.value(QStringLiteral("account_code")))}};
+            {QStringLiteral("account_code"), account}};
     const QString uid = t.insert(QStringLiteral("payments"), row);
     return Row{{QStringLiteral("uid"), uid},
                {QStringLiteral("no"), docNo(QStringLiteral("R"), no ? QVariant(*no) : QVariant())}};

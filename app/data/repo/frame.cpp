@@ -309,3 +309,9 @@ QString Repo::moneyAccount(Txn& txn, const QVariant& code) {
   if (!found.isValid()) throw badRequest(QStringLiteral("Choose a cash, bank or wallet account from the chart of accounts"));
   return found.toString();
 }
+
+QString Repo::paymentAccount(Txn& txn, const QVariant& code) {
+  const QString found = moneyAccount(txn, code);
+  if (found.isEmpty()) throw badRequest(QStringLiteral("Choose a cash, bank or wallet account from the chart of accounts"));
+  return found;
+}

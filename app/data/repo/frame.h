@@ -112,5 +112,8 @@ ApiException noRight(const QString& action);
 QVariantList moneyAccounts();
 // The money account code a form names, checked; empty when it names none.
 QString moneyAccount(Txn& txn, const QVariant& code);
+// The same for a payment on its own, which always moves money in or out of an account: naming
+// none is refused as naming an unknown one is.
+QString paymentAccount(Txn& txn, const QVariant& code);
 
 }  // namespace Repo

@@ -1,6 +1,7 @@
 #include <QLocale>
 #include <cmath>
 
+#include "core/fmt.h"
 #include "core/money.h"
 #include "data/repo/detail.h"
 #include "data/repo/document.h"
@@ -41,15 +42,20 @@ QHash<QString, QString> Repo::detail::_purItemsText(const QStringList& purchaseU
   // The uids travel as one bound JSON array, so the statement text never varies.
   for (qsizetype at = 0; at < purchaseUids.size(); at += 500) {
     const QVariantList rows = db.query(
-        QStringLiteral("SELECT pi.purchase_uid AS purchase_uid, m.name AS name, pi.qty AS qty FROM purchase_items pi "
+        QStringLiteral("SELECT pi.purchase_uid AS purchase_uid, m.name AS name, pi.qty AS qty, pi.pack_size AS entered, "
+                       "m.unit AS unit, m.pack_size AS pack_size, m.pack_unit AS pack_unit, m.strip_size AS strip_size, "
+                       "m.strip_unit AS strip_unit FROM purchase_items pi "
                        "JOIN medicines m ON m.uid = pi.medicine_uid "
                        "WHERE pi.purchase_uid IN (SELECT value FROM json_each(?)) "
                        "ORDER BY m.name COLLATE NOCASE, pi.rowid"),
         {jsonList(purchaseUids.mid(at, 500))});
     for (const QVariant& v : rows) {
       const Row r = v.toMap();
-      const QString piece = _qtyText(num(r.value(QStringLiteral("qty")))) + QStringLiteral(" x ") +
-                            r.value(QStringLiteral("name")).toString();
+      // The quantity as the purchase's own page reads it, its level always named.
+      const QString qty = Fmt::levelLine(round2(num(r.value(QStringLiteral("qty")))), 0, Fmt::levelsOf(r),
+                                         packOf(r.value(QStringLiteral("entered"))))
+                              .qty;
+      const QString piece = qty + QStringLiteral(" x ") + r.value(QStringLiteral("name")).toString();
       QString& text = out[r.value(QStringLiteral("purchase_uid")).toString()];
       text = text.isEmpty() ? piece : text + QStringLiteral(", ") + piece;
     }

@@ -21,10 +21,10 @@ struct ItemsSummary {
   QHash<QString, qint64> count;  // different medicines per sale
 };
 
-// One query per 500 sales; pieces come in medicine-name order. A medicine's quantity reads in the
-// level it was sold in ("1 Box", "2 Strip"), as the receipt shows it, when all its lines of the
-// sale were sold in that level; else over its levels ("1 Box + 3 Strip"). Sold by the smallest
-// unit, or with one level only, it is the bare count ("24").
+// One query per 500 sales; pieces come in medicine-name order. A medicine's quantity reads as the
+// receipt reads it (Fmt::levelLine): in the level it was sold in ("1 Box", "2 Strip") when all its
+// lines of the sale were sold in that level, else over its levels ("1 Box + 3 Strip", "24 Tablet");
+// its level is always named, so "24" never stands beside "1 Strip" as if both were strips.
 ItemsSummary summarise(const QStringList& uids, Db& db) {
   ItemsSummary out;
   struct Piece {
@@ -35,13 +35,7 @@ ItemsSummary summarise(const QStringList& uids, Db& db) {
   };
   const auto flush = [&out](const QString& sale, const Piece& p) {
     if (p.name.isEmpty()) return;
-    QString qty;
-    const double count = p.size > 0 ? p.qty / p.size : 0;
-    const PackLevel level = Fmt::levelOfSize(p.levels, p.size);
-    if (p.levels.size() < 2 || p.size == 1) qty = _qtyText(Repo::num(p.qty));
-    else if (p.size > 1 && level.size == p.size && std::fabs(count - std::round(count)) < 1e-6)
-      qty = Fmt::qty(count) + QLatin1Char(' ') + level.name;
-    else qty = Fmt::levelsQty(p.qty, p.levels);
+    const QString qty = Fmt::levelLine(Repo::num(p.qty), 0, p.levels, std::max(p.size, 1)).qty;
     QString& text = out.text[sale];
     if (!text.isEmpty()) text += QStringLiteral(", ");
     text += qty + QStringLiteral(" x ") + p.name;

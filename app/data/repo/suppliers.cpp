@@ -132,7 +132,7 @@ Row Repo::addSupplierPayment(const Row& body) {
     const double amount = round2(_numberOr0(body, QStringLiteral("amount"), QStringLiteral("Amount"), Sign::Any));
     if (!(amount > 0)) throw badRequest(QStringLiteral("Enter an amount"));
     const QVariant date = _dateIn(body, QStringLiteral("date"));
-    const QString account = moneyAccount(t, body.value(QStringLiteral("account_code")));
+    const QString account = paymentAccount(t, body.value(QStringLiteral("account_code")));
     const QString now = toDb();
     const QString uid = t.insert(
         QStringLiteral("supplier_payments"),

@@ -13,6 +13,7 @@
 #include "core/futures.h"
 #include "core/lang.h"
 #include "core/level_words.h"
+#include "core/money.h"
 #include "screens/nav/pages.h"
 #include "screens/shared/sales_common.h"
 #include "services/api_client.h"
@@ -38,28 +39,28 @@ const Pages::Registration page(PageId::purchase, "Purchase", Pages::over,
     [](const PageArgs& a, QWidget*) { return new PurchaseDetailScreen(a.uid); });
 
 QString textOf(const Row& row, const char* key) { return asStr(row.value(QLatin1String(key))).trimmed(); }
+
+// The line at its cost, checked against its amount; the level names as a screen shows them.
+LevelLine costLine(const Row& line) {
+  const QVariant amount = line.value(S("amount"));
+  return Fmt::levelLine(line.value(S("qty")), line.value(S("cost")), shownLevels(Fmt::itemLevels(line)),
+                        Fmt::packSize(line.value(S("pack_size"))),
+                        amount.isValid() && !amount.isNull() ? std::optional<double>(asDouble(amount)) : std::nullopt);
+}
 }  // namespace
 
 QString PurchaseDetailScreen::itemCostText(const Row& line, const QString& currency) {
-  const PackLevels levels = shownLevels(Fmt::itemLevels(line));
-  if (levels.size() < 2)
-    return Fmt::qty(line.value(S("qty"))) + QLatin1Char(' ') + shownLevelName(asStr(line.value(S("unit")))) + S(" x ") +
-           Fmt::money(line.value(S("cost")), currency);
-  const LevelLine l =
-      Fmt::levelLine(line.value(S("qty")), line.value(S("cost")), levels, Fmt::packSize(line.value(S("pack_size"))));
-  const QString text = l.qty + S(" x ") + Fmt::money(l.rate, currency);
-  // A quantity split over levels needs to say which level the rate is for.
-  if (!l.qty.contains(QLatin1Char('+'))) return text;
-  return ::tr(S("{rate} per {unit}"), {{"rate", text}, {"unit", l.per}});
+  return costLine(line).text(currency);
 }
 
 QString PurchaseDetailScreen::itemSellText(const Row& line, const QString& currency) {
-  const PackLevels levels = shownLevels(Fmt::itemLevels(line));
-  const LevelLine l = Fmt::levelLine(line.value(S("qty")), line.value(S("price")), levels,
-                                     Fmt::packSize(line.value(S("pack_size"))));
-  const QString text = ::tr(S("sell {price}"), {{"price", currency + QLatin1Char(' ') + Fmt::number(l.rate)}});
-  if (levels.size() < 2) return text;
-  return ::tr(S("{rate} per {unit}"), {{"rate", text}, {"unit", l.per}});
+  // The selling price of the level the cost is given for.
+  const LevelLine cost = costLine(line);
+  const double unitPrice = asDouble(line.value(S("price")));
+  const double rate = cost.size > 1 ? Money::round2(unitPrice * cost.size) : unitPrice;
+  const QString text = ::tr(S("sell {price}"), {{"price", currency + QLatin1Char(' ') + Fmt::rate(rate)}});
+  if (Fmt::itemLevels(line).size() < 2) return text;
+  return ::tr(S("{rate} per {unit}"), {{"rate", text}, {"unit", cost.per}});
 }
 
 QString PurchaseDetailScreen::itemText(const Row& line, const QString& currency) {

@@ -37,8 +37,8 @@ public:
   // Asks, then deletes the purchase; completes when that is over (answered, refused or called off).
   QFuture<void> remove();
 
-  // The cost part of a line's description: "100 Tablet x Rs 2.50", "3 Box x Rs 250",
-  // "2 Box + 5 Strip x Rs 2.50 per Tablet".
+  // The cost part of a line's description (Fmt::levelLine): "100 Tablet x Rs 2.50",
+  // "3 Box x Rs 250", "2 Box + 5 Strip, 250 Tablet x Rs 2.50".
   static QString itemCostText(const Row& line, const QString& currency);
   // The selling part: "sell Rs 3.20", "sell Rs 300 per Box".
   static QString itemSellText(const Row& line, const QString& currency);

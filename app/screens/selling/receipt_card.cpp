@@ -46,7 +46,7 @@ QWidget* itemRow(const Row& map, const Row& item, bool quote, int index) {
   f.setWeight(QFont::DemiBold);
   name->setFont(f);
   left->addWidget(name);
-  const QString rate = Receipt::qtyRate(item, [&map](double r) { return Receipt::money(map, r); }, true);
+  const QString rate = Receipt::qtyRate(item, Receipt::currency(map), true);
   QLabel* qty = textLabel(rate, "muted");
   qty->setObjectName(S("itemQtyRate"));
   left->addWidget(qty);

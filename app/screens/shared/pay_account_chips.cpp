@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/data_bus.h"
+#include "core/delays.h"
 #include "core/fmt.h"
 #include "core/futures.h"
 #include "core/lang.h"
@@ -40,6 +41,17 @@ PayAccountChips::PayAccountChips(const QString& selectedCode, OnPick onPick, con
   _chipBox->setObjectName(S("payAccountChipBox"));
   _flow = new FlowLayout(_chipBox, 6, 6);
   layout->addWidget(_chipBox);
+  _wait = new QLabel(this);
+  _wait->setObjectName(S("payAccountWait"));
+  _wait->setTextFormat(Qt::PlainText);
+  _wait->setWordWrap(true);
+  _wait->setProperty("look", S("muted"));
+  _wait->hide();
+  layout->addWidget(_wait);
+  // The list is mostly in before the sheet has painted: only a wait that lasts is told.
+  QTimer::singleShot(Delays::scaled(300), this, [this] {
+    if (!_settled) _wait->show();
+  });
   rebuild();
   retranslate();
   load();
@@ -77,6 +89,7 @@ void PayAccountChips::take(const QVariantList& accounts) {
   // The same accounts with new balances keep their chips, and with them the focus and the mark.
   const bool same = !accounts.isEmpty() && codes(accounts) == codes(_accounts);
   _accounts = accounts;
+  _loaded = true;
   if (!same) rebuild();
   retranslate();
   ensure();
@@ -136,6 +149,9 @@ void PayAccountChips::rebuild() {
       _selected = code;
       mark();  // a tap on the chosen chip would otherwise clear its mark
       if (_onPick) _onPick(code, methodFor(account));
+      _asking = false;
+      _wait->hide();
+      settle();
     });
     _flow->addWidget(chip);
     _chips.append(chip);
@@ -155,6 +171,7 @@ void PayAccountChips::mark() {
 
 void PayAccountChips::retranslate() {
   _label->setText(::tr(_labelText));
+  _wait->setText(::tr(_asking ? S("Choose an account") : S("Loading accounts...")));
   const QVariantList accounts = shownAccounts();
   const QString cur = Session::instance().currency();
   for (int i = 0; i < _chips.size() && i < accounts.size(); ++i) {
@@ -167,22 +184,48 @@ void PayAccountChips::retranslate() {
 }
 
 void PayAccountChips::ensure() {
-  if (_accounts.isEmpty()) return;
+  // Before the first load ends the chips are stand-ins: nothing is chosen from them.
+  if (!_loaded) return;
+  // A list that could not be had leaves the stand-ins, of which none is told.
+  if (_accounts.isEmpty()) {
+    settle();
+    return;
+  }
   for (const QVariant& v : _accounts)
-    if (asStr(asMap(v).value(S("code"))) == _selected) return;
+    if (asStr(asMap(v).value(S("code"))) == _selected) {
+      settle();
+      return;
+    }
   Row chosen = asMap(_accounts.first());
   for (const QVariant& v : _accounts)
     if (asStr(asMap(v).value(S("code"))) == kCash) {
       chosen = asMap(v);
       break;
     }
-  // The owner hears of it once the current frame is done, never from inside its own rebuild.
-  QTimer::singleShot(0, this, [this, chosen] {
-    const QString code = asStr(chosen.value(S("code")));
-    _selected = code;
-    mark();
-    if (_onPick) _onPick(code, methodFor(chosen));
+  // The owner hears of it once the current frame is done, never from inside its own rebuild; a
+  // chip taken in between stands.
+  QTimer::singleShot(0, this, [this, chosen, was = _selected] {
+    if (_selected == was) {
+      const QString code = asStr(chosen.value(S("code")));
+      _selected = code;
+      mark();
+      if (_onPick) _onPick(code, methodFor(chosen));
+    }
+    settle();
   });
+}
+
+void PayAccountChips::settle() {
+  if (_settled) return;
+  _settled = true;
+  if (!_asking) _wait->hide();
+  emit choiceSettled();
+}
+
+void PayAccountChips::askForChoice() {
+  _asking = true;
+  retranslate();
+  _wait->show();
 }
 
 void PayAccountChips::changeEvent(QEvent* event) {

@@ -98,6 +98,13 @@ PaySheet::PaySheet(const Row& party, bool isSupplier, QWidget* parent)
   _save = new BusyButton(QStringLiteral("Save payment"), [this] { save(); }, QStringLiteral("check"));
   _save->setObjectName(QStringLiteral("savePayment"));
   _body->addWidget(_save);
+  // A press made before the money accounts were in goes on once they are.
+  connect(_chips, &PayAccountChips::choiceSettled, this, [this] {
+    if (!_waiting) return;
+    _waiting = false;
+    setBusy(false);
+    save();
+  });
 }
 
 void PaySheet::showEvent(QShowEvent* e) {
@@ -120,6 +127,17 @@ void PaySheet::save() {
   // A blank amount, 0, a minus, a letter or a figure above the limit is told under the amount,
   // kept as typed: a payment the other way is no payment here.
   if (!NumberInput::of(_amount)->check()) return;
+  // No payment goes without its account: until the accounts are in, the account shown is a
+  // stand-in and none is chosen, and a short account could not be asked about.
+  if (!_chips->settled()) {
+    _waiting = true;
+    setBusy(true);
+    return;
+  }
+  if (_account.isEmpty()) {
+    _chips->askForChoice();
+    return;
+  }
   const double amount = numOf(_amount);
   if (!_supplier) {
     send(amount);

@@ -49,6 +49,7 @@ private:
   QString _method = QStringLiteral("cash");
   QString _account;
   bool _busy = false;
+  bool _waiting = false;  // a press waits for the money accounts
   SheetBody* _body;
   QLabel* _owes = nullptr;
   FieldBox* _amountBox;

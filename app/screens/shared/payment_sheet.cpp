@@ -117,6 +117,14 @@ PaymentSheet::PaymentSheet(const std::optional<Row>& customer, QWidget* parent) 
   _save->setFixedHeight(50);
   // Out of the scrolling part: one press saves, at any window height.
   _body->setFooter(_save);
+  // A press made before the money accounts were in goes on once they are.
+  connect(_chips, &PayAccountChips::choiceSettled, this, [this] {
+    if (!_waiting) return;
+    _waiting = false;
+    _busy = false;
+    _save->setBusy(false);
+    save();
+  });
 
   setCustomer(customer);
   retranslate();
@@ -150,6 +158,18 @@ void PaymentSheet::save() {
   // What is wrong with the figure typed is told under it, and the figure stays as typed.
   if (!NumberInput::of(_amount)->check()) {
     showError(NumberInput::of(_amount)->said());
+    return;
+  }
+  // No payment goes without its account: until the accounts are in, the account shown is a
+  // stand-in and none is chosen.
+  if (!_chips->settled()) {
+    _waiting = true;
+    _busy = true;
+    _save->setBusy(true);
+    return;
+  }
+  if (_account.isEmpty()) {
+    _chips->askForChoice();
     return;
   }
   _busy = true;

@@ -56,6 +56,7 @@ private:
   QString _method = QStringLiteral("cash");
   QString _account;
   bool _busy = false;
+  bool _waiting = false;  // a press waits for the money accounts
   QString _errorText;
   SheetBody* _body;
   QVBoxLayout* _errorHolder;
