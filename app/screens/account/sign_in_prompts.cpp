@@ -22,11 +22,11 @@ QString replaceShopMessage() {
                         "they are removed from this device.");
 }
 
-QFuture<bool> confirmReplaceShop(QWidget* context, const QString& title) {
+QFuture<bool> confirmReplaceShop(QWidget* context, const QString& title, const TrArgs& titleArgs) {
   if (!context || !context->isVisible()) return QtFuture::makeReadyFuture(false);
   QPointer<QWidget> ctx(context);
   Session* session = &Session::instance();
-  return confirmDialog(context, title, replaceShopMessage(), QStringLiteral("Continue"), true)
+  return confirmDialog(context, title, titleArgs, replaceShopMessage(), {}, QStringLiteral("Continue"), true)
       .then(session,
             [ctx, session](bool yes) -> QFuture<bool> {
               if (!yes || !ctx) return QtFuture::makeReadyFuture(false);
@@ -56,7 +56,7 @@ QFuture<bool> confirmReplaceShop(QWidget* context, const QString& title) {
 }
 
 QFuture<bool> confirmSwitch(QWidget* context, const QString& shopName) {
-  return confirmReplaceShop(context, QStringLiteral("Use ") + shopName + QStringLiteral(" on this device?"));
+  return confirmReplaceShop(context, QStringLiteral("Use {shop} on this device?"), {{QStringLiteral("shop"), shopName}});
 }
 
 QFuture<void> signInWithPrompts(QWidget* context, const QString& login, const QString& password) {

@@ -2,6 +2,8 @@
 #include <QFuture>
 #include <QString>
 
+#include "core/lang.h"
+
 class QWidget;
 
 // Signs in and asks what a sign-in may need to ask on this device: whether another shop's
@@ -15,7 +17,8 @@ QFuture<bool> confirmSwitch(QWidget* context, const QString& shopName);
 // removed for another shop. The message follows how that shop works (setting "shop_mode"; empty
 // counts as offline, whose records exist only here). On "Continue" every record is first saved
 // in a backup file; when that fails the error is shown and the answer is no, so nothing is wiped.
-QFuture<bool> confirmReplaceShop(QWidget* context, const QString& title);
+// A title with "{name}" places is filled with titleArgs.
+QFuture<bool> confirmReplaceShop(QWidget* context, const QString& title, const TrArgs& titleArgs = {});
 
 // The question's message for the shop held now, in English (the dialog translates it).
 QString replaceShopMessage();

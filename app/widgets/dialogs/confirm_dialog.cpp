@@ -64,10 +64,17 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& message, const
   fitButtons();
 }
 
+void ConfirmDialog::setArgs(const TrArgs& titleArgs, const TrArgs& messageArgs) {
+  _titleArgs = titleArgs;
+  _messageArgs = messageArgs;
+  retranslate();
+  fitButtons();
+}
+
 void ConfirmDialog::retranslate() {
-  setWindowTitle(::tr(_title));
-  _titleLabel->setText(::tr(_title));
-  _messageLabel->setText(::tr(_message));
+  setWindowTitle(::tr(_title, _titleArgs));
+  _titleLabel->setText(::tr(_title, _titleArgs));
+  _messageLabel->setText(::tr(_message, _messageArgs));
   _cancel->setText(::tr("Cancel"));
   _confirm->setText(::tr(_confirmLabel));
 }
@@ -94,10 +101,16 @@ void ConfirmDialog::changeEvent(QEvent* event) {
 
 QFuture<bool> confirmDialog(QWidget* context, const QString& title, const QString& message,
                             const QString& confirmLabel, bool danger) {
+  return confirmDialog(context, title, {}, message, {}, confirmLabel, danger);
+}
+
+QFuture<bool> confirmDialog(QWidget* context, const QString& title, const TrArgs& titleArgs, const QString& message,
+                            const TrArgs& messageArgs, const QString& confirmLabel, bool danger) {
   auto promise = std::make_shared<QPromise<bool>>();
   QFuture<bool> future = promise->future();
   promise->start();
   auto* dialog = new ConfirmDialog(title, message, confirmLabel, danger, context ? context->window() : nullptr);
+  if (!titleArgs.isEmpty() || !messageArgs.isEmpty()) dialog->setArgs(titleArgs, messageArgs);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   // finished() comes for every way out: Cancel, confirm, Escape, the window closed, or the
   // parent going away (then the dialog is destroyed and the answer is false).

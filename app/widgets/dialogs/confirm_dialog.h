@@ -2,6 +2,8 @@
 #include <QDialog>
 #include <QFuture>
 
+#include "core/lang.h"
+
 class QBoxLayout;
 class QLabel;
 class QPushButton;
@@ -15,6 +17,9 @@ public:
   ConfirmDialog(const QString& title, const QString& message, const QString& confirmLabel, bool danger,
                 QWidget* parent);
 
+  // A title or message with "{name}" places reads whole in the user's language, filled with these.
+  void setArgs(const TrArgs& titleArgs, const TrArgs& messageArgs);
+
   QPushButton* confirmButton() const { return _confirm; }
   QPushButton* cancelButton() const { return _cancel; }
 
@@ -25,6 +30,7 @@ private:
   void retranslate();
   void fitButtons();
   QString _title, _message, _confirmLabel;
+  TrArgs _titleArgs, _messageArgs;
   QLabel* _titleLabel;
   QLabel* _messageLabel;
   QPushButton* _cancel;
@@ -36,3 +42,6 @@ private:
 // only on true; actions that delete, remove, discard or cannot be undone pass `danger`.
 QFuture<bool> confirmDialog(QWidget* context, const QString& title, const QString& message,
                             const QString& confirmLabel, bool danger = false);
+// The same with a title or message that has "{name}" places, filled with these.
+QFuture<bool> confirmDialog(QWidget* context, const QString& title, const TrArgs& titleArgs, const QString& message,
+                            const TrArgs& messageArgs, const QString& confirmLabel, bool danger = false);
