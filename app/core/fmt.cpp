@@ -115,6 +115,10 @@ QString Fmt::weekday(int dayOfWeek) {
   return dayOfWeek >= 1 && dayOfWeek <= 7 ? QString::fromLatin1(kDays[dayOfWeek - 1]) : QString();
 }
 
+QString Fmt::month(int month) {
+  return month >= 1 && month <= 12 ? QString::fromLatin1(kMonths[month - 1]) : QString();
+}
+
 QString Fmt::ymd(const QDate& date) {
   return pad(date.year(), 4) + QLatin1Char('-') + pad(date.month(), 2) + QLatin1Char('-') + pad(date.day(), 2);
 }

@@ -39,6 +39,7 @@ public:
   static QString shortDate(const QVariant& text);  // "05 Mar" or "-"
   static QString weekday(const QVariant& text);    // "Mon" … "Sun", or empty
   static QString weekday(int dayOfWeek);           // 1 "Mon" … 7 "Sun", or empty
+  static QString month(int month);                 // 1 "Jan" … 12 "Dec", or empty
   static QString ymd(const QDate& date);
   static QString ymd(const QDateTime& time);  // the local day of the time
   // An ISO 8601 date and time in local time; invalid when empty or unreadable.

@@ -205,7 +205,7 @@ const QList<ManualSection>& manualSections() {
          "hai.",
          "**Poora ada**, **Kuch ada** (**Ada shuda raqam** likhein) ya **Udhaar** chunein, aur adaigi ka tareeqa bhi.",
          "**Kul** dekhein, phir **Sale save karein** dabayein. Raseed khul jati hai."},
-        {"Udhaar ke liye save shuda gahak zaroori hai. Walk-in sale poori ada hoti hai.",
+        {"Udhaar ke liye save shuda gahak zaroori hai. Aam gahak ki sale poori ada hoti hai.",
          "Jo stock expire nahin hua us se zyada nahin bech sakte. Line laal ho jati hai aur **Stock mein sirf n** dikhati "
          "hai. Pehle khareedari darj karein, ya stock ka hisaab durust karein.",
          "Stock us batch se nikalta hai jo pehle expire ho, aur raseed par batch aur expiry likhi hoti hai."}}},
@@ -285,11 +285,11 @@ const QList<ManualSection>& manualSections() {
          "Keep loans given or taken under **Loans**.",
          "Read the **Journal**, the **Chart of accounts** and the **Statements**, such as profit and loss."},
         {"Sales and purchases post themselves; do not enter them again as expenses."}},
-       {"Accounts",
-        "Dukaan ke khaate sale, khareedari aur adaigiyon se khud bante hain; aap akhrajaat aur deegar entries daalte hain.",
-        {"**ACCOUNTS** ke neeche **Khulasa** kholein ya **F9** dabayein.",
+       {"Hisaab kitaab",
+        "Dukaan ke khaate sale, khareedari aur adaigiyon se khud bante hain; aap akhrajaat aur deegar indraajaat daalte hain.",
+        {"**HISAAB KITAAB** ke neeche **Khulasa** kholein ya **F9** dabayein.",
          "Haath ki raqam ke liye **Haath mein cash** aur **Bank aur wallets** dekhein.",
-         "Kiraya, tankhwah aur bill **Akhrajaat aur entries** mein darj karein.",
+         "Kiraya, tankhwah aur bill **Akhrajaat aur indraajaat** mein darj karein.",
          "Diye ya liye gaye qarz **Qarze** mein rakhein.",
          "**Roznamcha**, **Chart of accounts** aur **Statements**, jaise munafa aur nuqsan, parhein."},
         {"Sale aur khareedari khud darj hoti hain; unhein dobara akhrajaat mein na daalein."}}},
@@ -327,7 +327,7 @@ const QList<ManualSection>& manualSections() {
         "Chunein ke manager aur cashier kya khol aur kar sakte hain.",
         {"**Roles & permissions** kholein. **Manager kar sakta hai** aur **Cashier kar sakta hai** ke neeche modules ko **Kholein**, **Shamil karein**, "
          "**Edit** aur **Delete karein** ke neeche tick karein: Sales aur nayi sale, Quotations, Gahak aur payments, "
-         "Dawaiyan aur categories, Inventory aur stock, Khareedari, Suppliers, Reports aur munafa, Accounts.",
+         "Dawaiyan aur categories, Inventory aur stock, Khareedari, Suppliers, Reports aur munafa, Hisaab kitaab.",
          "Counter ke izafi ikhtiyarat tick karein, jaise sale ki qeemat badalna ya udhaar par bechna.",
          "**Save karein** dabayein. Staff ko tabdeeli agli dafa nazar aati hai jab unki app rabta karti hai."},
         {"Agar cashier ko laagat aur munafa nahin dikhana to **Reports aur munafa** band rakhein."}}},

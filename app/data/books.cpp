@@ -151,6 +151,12 @@ QString Books::builtInName(const QString& code) {
   return {};
 }
 
+QString Books::builtInCode(const QString& name) {
+  for (const BuiltIn& b : chartRows)
+    if (name == QLatin1String(b.name)) return S(b.code);
+  return {};
+}
+
 bool Books::isDebitNature(const QString& type) {
   return type == QLatin1String("asset") || type == QLatin1String("expense");
 }

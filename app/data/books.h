@@ -32,6 +32,8 @@ public:
   static bool isDebitNature(const QString& type);
   // The name the books gave the built-in account of that code; empty for any other code.
   static QString builtInName(const QString& code);
+  // The code of the built-in account that the books gave this name; empty for any other name.
+  static QString builtInCode(const QString& name);
   static QString vno(const QString& kind, const QVariant& no);
   static bool isLoan(const QString& kind);
   static bool isKind(const QString& kind);

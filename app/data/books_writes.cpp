@@ -141,8 +141,9 @@ Row Books::saveVoucher(const Row& body, std::optional<qint64> id, const QString&
     if (kind == QLatin1String("loan_repay") || kind == QLatin1String("loan_back")) {
       const double left = _loanLeft(db, side, party, id);
       if (amount > left + 0.009)
-        throw Repo::badRequest(left > 0 ? S("Only ") + Fmt::number(left) + S(" is left on loans with ") + party
-                                        : S("There is no open loan with ") + party);
+        throw left > 0 ? Repo::badRequest(S("Only {amount} is left on loans with {party}"),
+                                          {{S("amount"), Fmt::number(left)}, {S("party"), party}})
+                       : Repo::badRequest(S("There is no open loan with {party}"), {{S("party"), party}});
     } else if (id) {
       // Lowering or moving a loan must not leave more paid back than was borrowed with the
       // party it was with, nor with the party it moves to.

@@ -135,11 +135,16 @@ std::optional<int> daysLeftOf(const QVariant& value) {
   return int(asInt(value));
 }
 
+ExpiryWords expiryWords(std::optional<int> days) {
+  if (!days) return {QStringLiteral("No expiry"), {}};
+  if (*days < 0) return {QStringLiteral("Expired"), {}};
+  if (*days == 0) return {QStringLiteral("Expires today"), {}};
+  return {QStringLiteral("{n}d left"), {{QStringLiteral("n"), QString::number(*days)}}};
+}
+
 QString expiryLabel(std::optional<int> days) {
-  if (!days) return QStringLiteral("No expiry");
-  if (*days < 0) return QStringLiteral("Expired");
-  if (*days == 0) return QStringLiteral("Expires today");
-  return QString::number(*days) + QStringLiteral("d left");
+  const ExpiryWords w = expiryWords(days);
+  return filled(w.text, w.args);
 }
 
 Tone expiryTone(std::optional<int> days) {

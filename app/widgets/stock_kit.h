@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/lang.h"
 #include "widgets/theme/tone.h"
 
 class QLineEdit;
@@ -50,8 +51,15 @@ QString rateText(double rate);
 
 // Whole days to a batch's expiry ("days_left"): none for a batch without an expiry.
 std::optional<int> daysLeftOf(const QVariant& value);
-// "No expiry", "Expired", "Expires today" or "12d left" (English; the pill translates it).
+// "No expiry", "Expired", "Expires today" or "12d left", in English.
 QString expiryLabel(std::optional<int> days);
+// The same as a text with a place for the days ("{n}d left") and what fills it, for a pill that
+// words it whole in the user's language.
+struct ExpiryWords {
+  QString text;
+  TrArgs args;
+};
+ExpiryWords expiryWords(std::optional<int> days);
 // Bad once expired, warn within the shop's expiry alert days (read at each call), else ok.
 Tone expiryTone(std::optional<int> days);
 

@@ -457,8 +457,8 @@ private slots:
     QTest::addColumn<QString>("loan");
     QTest::newRow("English") << "en" << "EXP-0001 · Shop Rent · from Cash in Hand"
                              << "EXP-0002 · Generator fuel · from Cash in Hand" << "Cash in Hand";
-    QTest::newRow("Roman Urdu") << "ur" << "EXP-0001 · Dukaan ka kiraya · from Haath mein cash"
-                                << "EXP-0002 · Generator fuel · from Haath mein cash" << "Haath mein cash";
+    QTest::newRow("Roman Urdu") << "ur" << "EXP-0001 · Dukaan ka kiraya · Haath mein cash se"
+                                << "EXP-0002 · Generator fuel · Haath mein cash se" << "Haath mein cash";
   }
   void builtInAccountsReadInTheUsersLanguage() {
     QFETCH(QString, lang);

@@ -364,12 +364,12 @@ private slots:
     // A journal line names its account and its source as the chart and the source filter do,
     // and an account's opening the account as the chart names it.
     QTest::newRow("customer opening's account in the journal")
-        << narrow << S("journal meta") << S("1003 Gahakon ka udhaar (lena hai) · Gahak ka opening balance");
+        << narrow << S("journal meta") << S("1003 Gahakon ka udhaar (lena hai) · Gahak ka shuruati baqaya");
     QTest::newRow("equity of an opening in the journal")
-        << wide << S("journal meta") << S("9001 Opening balance ka sarmaya · Gahak ka opening balance");
-    QTest::newRow("account opening in the journal") << wide << S("journal opening") << S("Haath mein cash ka opening balance");
+        << wide << S("journal meta") << S("9001 Shuruati baqaye ka sarmaya · Gahak ka shuruati baqaya");
+    QTest::newRow("account opening in the journal") << wide << S("journal opening") << S("Haath mein cash ka shuruati baqaya");
     QTest::newRow("account opening's source in the journal")
-        << narrow << S("journal opening meta") << S("1001 Haath mein cash · Account ka opening balance");
+        << narrow << S("journal opening meta") << S("1001 Haath mein cash · Account ka shuruati baqaya");
   }
   void builtInAccountsReadInRomanUrdu() {
     QFETCH(QSize, size);

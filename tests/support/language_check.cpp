@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QHash>
+#include <QLocale>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QSet>
@@ -21,75 +22,16 @@ const QList<StayEnglish>& stayEnglish() {
       {QStringLiteral("Last seen"), QStringLiteral("the words \"Last seen \" and \" device(s)\" are not translated")},
       {QStringLiteral("device(s)"), QStringLiteral("the words \"Last seen \" and \" device(s)\" are not translated")},
       {QString(), QStringLiteral("a shortcut's key text is shown as it is in every language"), QStringLiteral("keyCap")},
-      {QStringLiteral("ASSETS"), QStringLiteral("the type heading of an account list is in capitals and untranslated")},
-      {QStringLiteral("LIABILITIES"), QStringLiteral("the type heading of an account list is in capitals and untranslated")},
-      {QStringLiteral("EQUITY"), QStringLiteral("the type heading of an account list is in capitals and untranslated")},
-      {QStringLiteral("INCOME"), QStringLiteral("the type heading of an account list is in capitals and untranslated")},
-      {QStringLiteral("EXPENSES"), QStringLiteral("the type heading of an account list is in capitals and untranslated")},
-      {QStringLiteral("{n}d left"), QStringLiteral("an expiry label is English: the days left followed by \"d left\""),
-       QStringLiteral("expiryPill")},
       {QStringLiteral("Data & sync, backup"), QStringLiteral("the manual's section titles are given in both languages, this one as it stands")},
       {QStringLiteral("Lists CSV ya Excel mein download karein"),
        QStringLiteral("the manual's section titles are given in both languages, this one as it stands")},
       {QString(), QStringLiteral("the error text of the sign-in screen is shown as stored, not passed through tr"),
        QStringLiteral("loginErrorText")},
-      {QString(), QStringLiteral("the trial balance shows the account names as written, without tr"),
-       QStringLiteral("tbName")},
-      {QString(), QStringLiteral("the account dialog shows the type labels as they stand, without translation"),
-       QStringLiteral("accountType")},
-      {QStringLiteral("What the shop owns: cash, bank, udhaar, stock"),
-       QStringLiteral("the account dialog shows the type help texts as they stand, without translation"), QStringLiteral("typeHelp")},
-      {QStringLiteral("What the shop owes: suppliers, tax, loans"),
-       QStringLiteral("the account dialog shows the type help texts as they stand, without translation"), QStringLiteral("typeHelp")},
-      {QStringLiteral("The owner's money in the business"),
-       QStringLiteral("the account dialog shows the type help texts as they stand, without translation"), QStringLiteral("typeHelp")},
-      {QStringLiteral("Money earned: sales and other income"),
-       QStringLiteral("the account dialog shows the type help texts as they stand, without translation"), QStringLiteral("typeHelp")},
-      {QStringLiteral("Money spent: cost of medicines, rent, salaries, bills"),
-       QStringLiteral("the account dialog shows the type help texts as they stand, without translation"), QStringLiteral("typeHelp")},
-      {QStringLiteral("Add expense"), QStringLiteral("the voucher dialog's title is shown without translation"),
-       QStringLiteral("voucherTitle")},
-      {QStringLiteral("Add expense"), QStringLiteral("the voucher dialog's title is shown without translation"),
-       QStringLiteral("voucherDialog")},
-      {QStringLiteral("Add income"), QStringLiteral("the voucher dialog's title is shown without translation"),
-       QStringLiteral("voucherTitle")},
-      {QStringLiteral("Add income"), QStringLiteral("the voucher dialog's title is shown without translation"),
-       QStringLiteral("voucherDialog")},
-      {QStringLiteral("Transfer money"), QStringLiteral("the voucher dialog's title is shown without translation"),
-       QStringLiteral("voucherTitle")},
-      {QStringLiteral("Transfer money"), QStringLiteral("the voucher dialog's title is shown without translation"),
-       QStringLiteral("voucherDialog")},
-      {QStringLiteral("Journal entry"), QStringLiteral("the voucher dialog's title is shown without translation"),
-       QStringLiteral("voucherTitle")},
-      {QStringLiteral("Journal entry"), QStringLiteral("the voucher dialog's title is shown without translation"),
-       QStringLiteral("voucherDialog")},
-      {QStringLiteral("Expense {no}"), QStringLiteral("the voucher dialog's title is shown without translation"),
-       QStringLiteral("voucherTitle")},
-      {QStringLiteral("Expense {no}"), QStringLiteral("the voucher dialog's title is shown without translation"),
-       QStringLiteral("voucherDialog")},
-      {QStringLiteral("Income {no}"), QStringLiteral("the voucher dialog's title is shown without translation"),
-       QStringLiteral("voucherTitle")},
-      {QStringLiteral("Income {no}"), QStringLiteral("the voucher dialog's title is shown without translation"),
-       QStringLiteral("voucherDialog")},
-      {QStringLiteral("Transfer {no}"), QStringLiteral("the voucher dialog's title is shown without translation"),
-       QStringLiteral("voucherTitle")},
-      {QStringLiteral("Transfer {no}"), QStringLiteral("the voucher dialog's title is shown without translation"),
-       QStringLiteral("voucherDialog")},
-      {QStringLiteral("Journal entry {no}"), QStringLiteral("the voucher dialog's title is shown without translation"),
-       QStringLiteral("voucherTitle")},
-      {QStringLiteral("Journal entry {no}"), QStringLiteral("the voucher dialog's title is shown without translation"),
-       QStringLiteral("voucherDialog")},
-      {QStringLiteral("Money leaves {from} and goes into {to}."),
-       QStringLiteral("the voucher dialog's transfer line is composed in English"), QStringLiteral("transferLine")},
       {QString(), QStringLiteral("the load-more footer's count is \"shown\" of \"total\" \" shown\", not through tr"),
        QStringLiteral("shownCount")},
       {QString(), QStringLiteral("the receipt card shows the receipt's footer as it is, as the printed receipt does"),
        QStringLiteral("receiptFooter")},
-      {QStringLiteral("Walk-in"), QStringLiteral("the receipt card shows its values as they are; a walk-in sale's customer is \"Walk-in\""),
-       QStringLiteral("infoValue")},
       // Kept in English by the dictionary although no Roman Urdu sentence of it uses their words.
-      {QStringLiteral("Checkout"), QStringLiteral("the counter's step that finishes a bill, a word cashiers use as it is, as bill and stock")},
-      {QStringLiteral("Closing balance"), QStringLiteral("the books' term, kept as \"Opening balance\" beside it is")},
       {QStringLiteral("Menu"), QStringLiteral("the menu button's name, as the program's Roman Urdu says \"menu\" for it")},
       {QStringLiteral("IBAN"), QStringLiteral("the bank's own abbreviation, printed so on every bank document")},
       {QStringLiteral("Account title"), QStringLiteral("the bank's name for the account holder's name, used so by every bank")},
@@ -199,6 +141,12 @@ const Index& index() {
       if (count >= 2 && count <= kMostPhraseWords) x.phrases.insert(n, ur);
     }
     for (const QString& w : x.stayWords) x.words.remove(w);
+    // The toolkit's own widgets (a calendar's bar and its list of months) write the months' and
+    // days' names from the system's locale, for which the dictionary has no rows: English words
+    // all the same.
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    for (int m = 1; m <= 12; ++m) x.words.insert(english.standaloneMonthName(m, QLocale::LongFormat).toLower());
+    for (int d = 1; d <= 7; ++d) x.words.insert(english.standaloneDayName(d, QLocale::LongFormat).toLower());
     // Only templates whose own words are English that Roman Urdu never uses: "{a} {b}" would
     // match any text, and "{n} sales" a Roman Urdu sentence that ends in the loanword.
     for (const auto& [en, ur] : templates) {

@@ -11,7 +11,8 @@ class QWidget;
 //   filled in;
 // - a phrase of two or more words that the dictionary translates, inside a longer text (a
 //   sentence built from untranslated pieces);
-// - an English word of the dictionary that no Roman Urdu text uses.
+// - an English word of the dictionary that no Roman Urdu text uses, or the English name of a month
+//   or a day as the system's locale writes it.
 // Texts that stay English on purpose are listed in stayEnglish().
 QStringList languageFaults(QWidget* root);
 

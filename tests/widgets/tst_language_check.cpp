@@ -63,11 +63,11 @@ private slots:
     auto* signInError = new QLabel(QStringLiteral("Wrong email or password."));
     signInError->setObjectName(QStringLiteral("loginErrorText"));
     col->addWidget(signInError);
-    // The voucher dialog's transfer line is composed in English; the same words in another place
-    // are English left over.
-    auto* transfer = new QLabel(QStringLiteral("Money leaves Cash in hand and goes into Bank."));
-    transfer->setObjectName(QStringLiteral("transferLine"));
-    col->addWidget(transfer);
+    // The receipt card shows the receipt's footer as the shop wrote it; the same words in another
+    // place are English left over.
+    auto* footer = new QLabel(QStringLiteral("Money leaves Cash in hand and goes into Bank."));
+    footer->setObjectName(QStringLiteral("receiptFooter"));
+    col->addWidget(footer);
     auto* otherLine = new QLabel(QStringLiteral("Money leaves Cash in hand and goes into Bank."));
     otherLine->setObjectName(QStringLiteral("noteLine"));
     col->addWidget(otherLine);

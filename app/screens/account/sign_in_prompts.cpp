@@ -38,7 +38,7 @@ QString replaceShopMessage(const Backup::Leaving& leaving, TrArgs* args) {
                         "device.");
 }
 
-QFuture<bool> confirmReplaceShop(QWidget* context, const QString& title) {
+QFuture<bool> confirmReplaceShop(QWidget* context, const QString& title, const TrArgs& titleArgs) {
   if (!context || !context->isVisible()) return QtFuture::makeReadyFuture(false);
   QPointer<QWidget> ctx(context);
   Session* session = &Session::instance();
@@ -50,7 +50,7 @@ QFuture<bool> confirmReplaceShop(QWidget* context, const QString& title) {
     asked->addResult(yes);
     asked->finish();
   };
-  Futures::whenDone(counted, session, [ctx, title, session, answer](QFuture<Backup::Leaving> f) {
+  Futures::whenDone(counted, session, [ctx, title, titleArgs, session, answer](QFuture<Backup::Leaving> f) {
     Backup::Leaving leaving;
     try {
       Futures::rethrow(f);
@@ -65,7 +65,8 @@ QFuture<bool> confirmReplaceShop(QWidget* context, const QString& title) {
     if (!ctx || !ctx->isVisible()) return answer(false);
     TrArgs args;
     const QString message = replaceShopMessage(leaving, &args);
-    Futures::valueOr(confirmDialog(ctx, title, message, QStringLiteral("Continue"), ConfirmKind::danger, args), session, false)
+    Futures::valueOr(confirmDialog(ctx, title, titleArgs, message, args, QStringLiteral("Continue"),
+                                   ConfirmKind::danger), session, false)
         .then(session, answer);
   });
   return asked->future()
@@ -98,7 +99,7 @@ QFuture<bool> confirmReplaceShop(QWidget* context, const QString& title) {
 }
 
 QFuture<bool> confirmSwitch(QWidget* context, const QString& shopName) {
-  return confirmReplaceShop(context, QStringLiteral("Use ") + shopName + QStringLiteral(" on this device?"));
+  return confirmReplaceShop(context, QStringLiteral("Use {shop} on this device?"), {{QStringLiteral("shop"), shopName}});
 }
 
 QFuture<void> signInWithPrompts(QWidget* context, const QString& login, const QString& password) {

@@ -19,8 +19,8 @@ QFuture<bool> confirmSwitch(QWidget* context, const QString& shopName);
 // counts as offline, whose records exist only here) and what it leaves: whether the shop has
 // records on this device at all, and the changes of an online shop not sent yet. On "Continue" every record is
 // first saved in a backup file; when that fails the error is shown and the answer is no, so
-// nothing is wiped.
-QFuture<bool> confirmReplaceShop(QWidget* context, const QString& title);
+// nothing is wiped. A title with "{name}" places is filled with titleArgs.
+QFuture<bool> confirmReplaceShop(QWidget* context, const QString& title, const TrArgs& titleArgs = {});
 
 // The question's message for the shop held now and what it leaves, in English (the dialog
 // translates it); the values of its placeholders go to `args`.

@@ -295,7 +295,8 @@ void AccountDialog::retranslate() {
   setTitle(_account ? tr("Edit account") : tr("Add account"), S("account_tree"), AppTheme::color(AppTheme::primary));
   if (_account)
     _meta->setText(asStr(_account->value(S("code"))) + QStringLiteral(" · ") + ::tr(typeLabel(_type)));
-  _help->setText(_builtIn ? tr("A built-in account keeps its type.") : typeHelp(_type));
+  _help->setText(_builtIn ? tr("A built-in account keeps its type.") : ::tr(typeHelp(_type)));
+  for (int i = 0; i < _typeBox->count(); ++i) _typeBox->setItemText(i, ::tr(typeLabel(_typeBox->itemData(i).toString())));
   _moneySwitch->setText(tr("Holds money (cash, bank or wallet)"));
   _moneyLine->setText(tr("Expenses can be paid from it and money transferred to it"));
   if (_openingBox)

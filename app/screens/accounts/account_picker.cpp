@@ -76,7 +76,7 @@ void AccountPicker::fill() {
   for (const QString& type : kTypes) {
     if (!present.contains(type)) continue;
     if (grouped) {
-      _combo->addItem(typeLabel(type).toUpper(), headingValue(type));
+      _combo->addItem(::tr(typeLabel(type)).toUpper(), headingValue(type));
       if (model) {
         QStandardItem* item = model->item(_combo->count() - 1);
         item->setFlags(item->flags() & ~(Qt::ItemIsEnabled | Qt::ItemIsSelectable));
@@ -102,6 +102,7 @@ void AccountPicker::fill() {
 }
 
 void AccountPicker::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::LanguageChange) _combo->setPlaceholderText(tr("Choose an account"));
+  // The headings and the built-in accounts' names are made again in the new language.
+  if (event->type() == QEvent::LanguageChange) fill();
   QWidget::changeEvent(event);
 }

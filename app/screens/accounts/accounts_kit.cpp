@@ -17,6 +17,7 @@
 #include "core/values.h"
 #include "screens/root/navigator.h"
 #include "screens/shared/account_names.h"
+#include "data/books.h"
 #include "services/api_client.h"
 #include "services/session.h"
 #include "widgets/dialogs/form_dialog.h"
@@ -191,6 +192,26 @@ QString AccountsKit::postingText(const Row& line) {
       args << qMakePair(pattern.pieces[i], QVariant(piece));
     }
     return ::tr(QString::fromUtf8(pattern.text), args);
+  }
+  // An entry made by hand: its number, then the account it was paid into or from (an expense's,
+  // an income's), the two accounts of a transfer or the words of a journal entry, then its note.
+  // The accounts there are known by the names the books gave them, as the entry was posted.
+  static const QRegularExpression entry(S("^((?:EXP|INC|TRF|JV)-\\d+)") + QString::fromUtf8(" \u00B7 ") +
+                                        S("(.*?)(: .*)?$"));
+  static const QRegularExpression transfer(S("^Transfer (.*) to (.*)$"));
+  if (const QRegularExpressionMatch m = entry.match(description); m.hasMatch()) {
+    const auto named = [](const QString& name) { return accountName(Books::builtInCode(name), name); };
+    const QString no = m.captured(1), body = m.captured(2);
+    QString shown = body;
+    if (no.startsWith(QLatin1String("TRF"))) {
+      if (const QRegularExpressionMatch t = transfer.match(body); t.hasMatch())
+        shown = ::tr(S("Transfer {from} to {to}"), {{S("from"), named(t.captured(1))}, {S("to"), named(t.captured(2))}});
+    } else if (no.startsWith(QLatin1String("JV"))) {
+      shown = ::tr(body);
+    } else {
+      shown = named(body);
+    }
+    return no + QString::fromUtf8(" \u00B7 ") + shown + m.captured(3);
   }
   return description;
 }

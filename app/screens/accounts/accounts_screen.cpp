@@ -375,7 +375,7 @@ QWidget* OverviewView::build(const QVariant& data) {
   auto* netRow = new InfoRow(netLabel, AccountsKit::money(net), true, netColour);
   netRow->setObjectName(S("periodNet"));
   resultRows->addWidget(netRow);
-  auto* periodHead = new SectionHeader(::tr(S("Period: ")) + _range.shownLabel(), nullptr, deskHeadPad(this));
+  auto* periodHead = new SectionHeader(::tr(S("Period: {x}"), {{S("x"), _range.shownLabel()}}), nullptr, deskHeadPad(this));
   periodHead->setObjectName(S("periodHead"));
   auto* periodCard = new AppCard(result);
   periodCard->setObjectName(S("periodCard"));

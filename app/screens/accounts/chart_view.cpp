@@ -358,13 +358,12 @@ void ChartView::remove(const Row& row) {
   }
   const QString name = asStr(row.value(S("name")));
   const QString title = used ? S("Archive this account?") : S("Delete this account?");
-  const QString message =
-      used ? name + ::tr(S(" has entries, so it will be archived: its history stays, and it cannot be used for new "
-                           "entries until you restore it."))
-           : name + ::tr(S(" has no entries and will be deleted."));
+  const QString message = used ? S("{name} has entries, so it will be archived: its history stays, and it cannot be used "
+                                  "for new entries until you restore it.")
+                               : S("{name} has no entries and will be deleted.");
   const QString path = S("/accounts/chart/") + QString::number(asInt(row.value(S("id"))));
   QPointer<ChartView> self(this);
-  confirmDialog(this, title, message, used ? S("Archive") : S("Delete"), ConfirmKind::danger).then(this, [self, path](bool yes) {
+  confirmDialog(this, title, {}, message, {{S("name"), name}}, used ? S("Archive") : S("Delete"), ConfirmKind::danger).then(this, [self, path](bool yes) {
     if (!yes || !self || !AccountsKit::stillShown(self)) return;
     apiCall(self, [path] { return ApiClient::instance().del(path); })
         .then(self, [self](const std::optional<QVariant>& reply) {

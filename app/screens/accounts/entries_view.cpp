@@ -55,16 +55,16 @@ QLabel* kindBadge(const VoucherKind& k) {
 QString VoucherTile::titleOf(const Row& v) {
   const QString kind = asStr(v.value(S("kind")));
   const QString debit = AccountsKit::sideName(v, S("debit")), credit = AccountsKit::sideName(v, S("credit"));
-  QString rest;
+  QString text;
   if (kind == QLatin1String("expense"))
-    rest = debit + S(" · from ") + credit;
+    text = S("{no} · {debit} · from {credit}");
   else if (kind == QLatin1String("income"))
-    rest = credit + S(" · into ") + debit;
+    text = S("{no} · {credit} · into {debit}");
   else if (kind == QLatin1String("transfer"))
-    rest = credit + S(" to ") + debit;
+    text = S("{no} · {credit} to {debit}");
   else
-    rest = ::tr(S("Debit")) + QLatin1Char(' ') + debit + S(" · ") + ::tr(S("Credit")) + QLatin1Char(' ') + credit;
-  return asStr(v.value(S("no"))) + S(" · ") + rest;
+    text = S("{no} · Debit {debit} · Credit {credit}");
+  return ::tr(text, {{S("no"), asStr(v.value(S("no")))}, {S("debit"), debit}, {S("credit"), credit}});
 }
 
 VoucherTile::VoucherTile(const Row& voucher, QWidget* parent) : QWidget(parent) {
@@ -216,7 +216,7 @@ void EntriesView::showList() {
     const VoucherKind& k = styleOf(_kind);
     std::function<QString()> empty;
     if (Session::instance().can(S("accounts.add")))
-      empty = [label = k.addLabel] { return ::tr(S("Add one with ")) + QLatin1Char('"') + ::tr(label) + S("\"."); };
+      empty = [label = k.addLabel] { return ::tr(S("Add one with \"{label}\"."), {{S("label"), ::tr(label)}}); };
     auto* list = new PagedList(
         [query](int limit, int offset) {
           return AccountsKit::withAccountCodes(PageResult::get(S("/accounts/vouchers"), query, limit, offset));
@@ -231,8 +231,8 @@ void EntriesView::showList() {
           } else {
             for (const Row& r : d.rows) total += asNum(r.value(S("amount")));
           }
-          const QString label = ::tr(S("Total")) + QLatin1Char(' ') + ::tr(k.plural).toLower() + S(" (") +
-                                QString::number(d.total) + QLatin1Char(')');
+          const QString label = ::tr(S("Total {kind} ({n})"),
+                                     {{S("kind"), ::tr(k.plural).toLower()}, {S("n"), QString::number(d.total)}});
           auto* bar = new TotalBar(label, AccountsKit::money(total));
           bar->setObjectName(S("entriesTotal"));
           auto* box = new QWidget();

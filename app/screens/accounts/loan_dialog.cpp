@@ -296,8 +296,8 @@ void LoanDialog::send() {
                       if (!AccountsKit::stillShown(self)) return;
                       self->setSaving(false);
                       if (f.resultCount() == 0 || !f.result()) return;
-                      showToast(self->parentWidget() ? self->parentWidget() : self.data(),
-                                ::tr(S("Saved")) + QLatin1Char(' ') + asStr(asMap(*f.result()).value(S("no"))));
+                      showToast(self->parentWidget() ? self->parentWidget() : self.data(), S("Saved {no}"),
+                                {{S("no"), asStr(asMap(*f.result()).value(S("no")))}});
                       self->accept();
                     });
 }
@@ -324,7 +324,12 @@ void LoanDialog::retranslate() {
 }
 
 void LoanDialog::changeEvent(QEvent* event) {
-  if (event->type() == QEvent::LanguageChange) retranslate();
+  if (event->type() == QEvent::LanguageChange) {
+    retranslate();
+    // The built-in accounts' names and the old loan's entry in the new language.
+    _filledFor.clear();
+    fillAccounts();
+  }
   FormDialog::changeEvent(event);
 }
 

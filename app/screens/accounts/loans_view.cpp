@@ -155,7 +155,7 @@ void LoanEntryTile::remove() {
   const QString no = asStr(_voucher.value(S("no")));
   const QString path = S("/accounts/vouchers/") + QString::number(asInt(_voucher.value(S("id"))));
   QPointer<LoanEntryTile> self(this);
-  confirmDialog(this, S("Delete this entry?"), ::tr(S("{no} will be removed from your books."), {{S("no"), no}}),
+  confirmDialog(this, S("Delete this entry?"), {}, S("{no} will be removed from your books."), {{S("no"), no}},
                 S("Delete"), ConfirmKind::danger)
       .then(this, [self, path](bool yes) {
         if (!yes || !self || !AccountsKit::stillShown(self)) return;
@@ -318,8 +318,8 @@ QWidget* LoansView::build(const QVariant& data) {
   }
   QPointer<LoansView> self(this);
   auto* chips = new FilterChipsRow(
-      {{S("open"), ::tr(S("Not settled")) + S(" (") + QString::number(openPeople.size()) + S(")")},
-       {S("all"), ::tr(S("All")) + S(" (") + QString::number(all.size()) + S(")")}},
+      {{S("open"), ::tr(S("Not settled ({n})"), {{S("n"), QString::number(openPeople.size())}})},
+       {S("all"), ::tr(S("All ({n})"), {{S("n"), QString::number(all.size())}})}},
       _openOnly ? S("open") : S("all"), [self](const QString& key) {
         if (self) self->setOpenOnly(key == QLatin1String("open"));
       });

@@ -16,6 +16,7 @@
 #include "screens/accounts/ledger_screen.h"
 #include "screens/accounts/screen_parts.h"
 #include "screens/accounts/section_list.h"
+#include "screens/shared/account_names.h"
 #include "services/api_client.h"
 #include "widgets/dialogs/day_picker_dialog.h"
 #include "widgets/feedback/live_view.h"
@@ -83,7 +84,8 @@ QWidget* amountRow(QWidget* context, const QString& label, const QVariant& value
     c->setFixedWidth(kCodeW);
     line->addWidget(c);
   }
-  auto* l = AccountsParts::label(::tr(label), nullptr);
+  // An account's row names it as the chart does; the other rows are the statement's own words.
+  auto* l = AccountsParts::label(isAccount ? accountName(code, label) : ::tr(label), nullptr);
   l->setObjectName(S("rowLabel"));
   if (total) AccountsParts::paint(l, QColor(), true);
   line->addWidget(l, 1);
@@ -429,7 +431,7 @@ QWidget* StatementsView::trialBalance(const QVariantMap& r) {
     cell(credit, kFigureW, Qt::AlignRight, "tbCredit");
   };
   auto* head = new QWidget();
-  line(head, S("Code"), S("Account"), S("Debit"), S("Credit"), true);
+  line(head, ::tr(S("Code")), ::tr(S("Account")), ::tr(S("Debit")), ::tr(S("Credit")), true);
   rows->addWidget(head);
   rows->addWidget(AccountsParts::divider());
   for (const QVariant& v : asList(r.value(S("lines")))) {
@@ -440,14 +442,14 @@ QWidget* StatementsView::trialBalance(const QVariantMap& r) {
       if (self) LedgerScreen::open(self, id);
     });
     tap->setObjectName(S("tbRow_") + asStr(row.value(S("code"))));
-    line(tap, asStr(row.value(S("code"))), asStr(row.value(S("name"))), figure(row.value(S("debit"))),
+    line(tap, asStr(row.value(S("code"))), accountName(row), figure(row.value(S("debit"))),
          figure(row.value(S("credit"))), false);
     rows->addWidget(tap);
   }
   rows->addWidget(AccountsParts::divider());
   auto* total = new QWidget();
   total->setObjectName(S("tbTotal"));
-  line(total, QString(), S("Total"), money(asNum(r.value(S("total_debit")))), money(asNum(r.value(S("total_credit")))),
+  line(total, QString(), ::tr(S("Total")), money(asNum(r.value(S("total_debit")))), money(asNum(r.value(S("total_credit")))),
        true);
   rows->addWidget(total);
   column->addWidget(new AppCard(new TableBox(table)));

@@ -53,6 +53,15 @@ QPair<QString, QString> sideLabels(const QString& kind) {
   return {S("Debit account"), S("Credit account")};
 }
 
+// The title of a saved entry of each kind, with a place for its number.
+QString numberedTitle(const QString& kind) {
+  if (kind == QLatin1String("expense")) return S("Expense {no}");
+  if (kind == QLatin1String("income")) return S("Income {no}");
+  if (kind == QLatin1String("transfer")) return S("Transfer {no}");
+  if (kind == QLatin1String("journal")) return S("Journal entry {no}");
+  return kind + S(" {no}");
+}
+
 // Income and transfers show the credit side first (where the money comes from).
 bool creditFirst(const QString& kind) { return kind == QLatin1String("income") || kind == QLatin1String("transfer"); }
 
@@ -85,7 +94,6 @@ VoucherDialog::VoucherDialog(const QString& kind, const std::optional<Row>& vouc
                              QWidget* parent)
     : FormDialog(parent), _kind(kind), _voucher(voucher), _chart(chart) {
   setObjectName(S("voucherDialog"));
-  // The title names the kind in the books' own words in either language.
   titleLabel()->setObjectName(S("voucherTitle"));
   Session& session = Session::instance();
   _canEdit = session.can(voucher ? S("accounts.edit") : S("accounts.add"));
@@ -336,8 +344,8 @@ void VoucherDialog::redraw() {
   }
   const bool transferShown = _kind == QLatin1String("transfer") && debitRow && creditRow && *_debit != *_credit;
   if (transferShown)
-    _transferLine->setText(S("Money leaves ") + accountName(*creditRow) + S(" and goes into ") + accountName(*debitRow) +
-                           S("."));
+    _transferLine->setText(::tr(S("Money leaves {from} and goes into {to}."),
+                               {{S("from"), accountName(*creditRow)}, {S("to"), accountName(*debitRow)}}));
   _transferLine->setVisible(transferShown);
 }
 
@@ -394,10 +402,11 @@ void VoucherDialog::send() {
                       if (!AccountsKit::stillShown(self)) return;
                       self->setBusy(false);
                       if (f.resultCount() == 0 || !f.result()) return;
-                      const QString text = editing ? ::tr(S("Saved"))
-                                                   : ::tr(S("Saved")) + QLatin1Char(' ') +
-                                                         asStr(asMap(*f.result()).value(S("no")));
-                      showToast(self->parentWidget() ? self->parentWidget() : self.data(), text);
+                      QWidget* below = self->parentWidget() ? self->parentWidget() : self.data();
+                      if (editing)
+                        showToast(below, S("Saved"));
+                      else
+                        showToast(below, S("Saved {no}"), {{S("no"), asStr(asMap(*f.result()).value(S("no")))}});
                       self->accept();
                     });
 }
@@ -408,7 +417,8 @@ void VoucherDialog::remove() {
   const QString id = asStr(_voucher->value(S("id")));
   QPointer<VoucherDialog> self(this);
   Futures::whenDone(
-      confirmDialog(this, S("Delete this entry?"), no + ::tr(S(" will be removed from your books.")), S("Delete"), ConfirmKind::danger),
+      confirmDialog(this, S("Delete this entry?"), {}, S("{no} will be removed from your books."), {{S("no"), no}},
+                    S("Delete"), ConfirmKind::danger),
       this, [self, id](QFuture<bool> answer) {
         bool yes = false;
         try {
@@ -456,8 +466,8 @@ void VoucherDialog::setBusy(bool on) {
 
 void VoucherDialog::retranslate() {
   const VoucherKind* k = AccountsKit::kind(_kind);
-  const QString title = !_voucher ? (k ? k->addLabel : _kind)
-                                  : (k ? k->singular : _kind) + QLatin1Char(' ') + asStr(_voucher->value(S("no")));
+  const QString title = !_voucher ? ::tr(k ? k->addLabel : _kind)
+                                  : ::tr(numberedTitle(_kind), {{S("no"), asStr(_voucher->value(S("no")))}});
   setTitle(title, k ? k->icon : QString(), k ? QColor::fromRgba(k->colour) : QColor());
   if (_voucher) _staff->setText(::tr(S("Added by {name}"), {{S("name"), asStr(_voucher->value(S("staff")))}}));
   _newAccount->setText(_kind == QLatin1String("income") ? tr("New income account") : tr("New expense account"));

@@ -21,6 +21,7 @@
 #include "screens/dashboard/figure_grid.h"
 #include "screens/shared/click_row.h"
 #include "screens/root/navigator.h"
+#include "screens/shared/sales_common.h"
 #include "screens/shared/seg_buttons.h"
 #include "screens/nav/pages.h"
 #include "screens/shell/menu_pages.h"
@@ -438,7 +439,10 @@ void series(const Row& reply, bool dayNumbers, QStringList* labels, QList<double
       const QDate d = Fmt::parse(e.value(S("day")));
       *labels << (d.isValid() ? QString::number(d.day()) : QString());
     } else {
-      *labels << Fmt::shortDate(e.value(S("day")));
+      // The day and its month's name in the user's language, as the calendars name the month.
+      const QDate d = Fmt::parse(e.value(S("day")));
+      *labels << (d.isValid() ? QStringLiteral("%1 %2").arg(d.day(), 2, 10, QLatin1Char('0')).arg(::tr(Fmt::month(d.month())))
+                              : QString());
     }
     *values << asDouble(e.value(S("total")));
   }
@@ -744,9 +748,7 @@ QWidget* DashboardBody::_narrow(Arrangement& a) {
       const QVariantList rows = asList(reply.value(S("recent")));
       for (int i = 0; i < lines.size(); ++i) {
         const Row e = asMap(rows.value(i));
-        QString customer = asStr(e.value(S("customer")));
-        if (customer.isEmpty()) customer = S("Walk-in");
-        lines[i].first->setText(asStr(e.value(S("ref"))) + S("  ") + customer);
+        lines[i].first->setText(asStr(e.value(S("ref"))) + S("  ") + customerOf(e));
         lines[i].second->setText(shownItemsText(asStr(e.value(S("items_text")))));
         lines[i].total->setText(cur + S(" ") + Fmt::number(asDouble(e.value(S("total")))));
       }
@@ -1017,10 +1019,8 @@ QWidget* DashboardBody::_desktop(Arrangement& a) {
       const QVariantList recent = asList(reply.value(S("recent")));
       for (int i = 0; i < cells.size(); ++i) {
         const Row e = asMap(recent.value(i));
-        QString customer = asStr(e.value(S("customer")));
-        if (customer.isEmpty()) customer = S("Walk-in");
         cells[i][0]->setText(asStr(e.value(S("ref"))));
-        cells[i][1]->setText(customer);
+        cells[i][1]->setText(customerOf(e));
         cells[i][2]->setText(shownItemsText(asStr(e.value(S("items_text")))));
         cells[i][3]->setText(cur + S(" ") + Fmt::number(asDouble(e.value(S("total")))));
       }

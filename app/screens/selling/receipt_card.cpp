@@ -1,11 +1,13 @@
 #include "screens/selling/receipt_card.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
 #include "core/fmt.h"
+#include "core/lang.h"
 #include "selling/receipt.h"
 #include "widgets/theme/app_theme.h"
 #include "widgets/tiles/info_row.h"
@@ -115,7 +117,9 @@ ReceiptCard::ReceiptCard(const Row& map, QWidget* parent) : AppCard(nullptr, par
   col->addWidget(info(S("ref"), Receipt::label(map), Receipt::ref(map)));
   col->addWidget(info(S("date"), S("Date"), Receipt::date(map) + S("  ") + Receipt::time(map)));
   const QString customer = Receipt::customer(map);
-  col->addWidget(info(S("customer"), S("Customer"), customer.isEmpty() ? S("Walk-in") : customer));
+  InfoRow* customerRow = info(S("customer"), S("Customer"), customer.isEmpty() ? ::tr(S("Walk-in")) : customer);
+  if (customer.isEmpty()) _walkIn = customerRow;
+  col->addWidget(customerRow);
   if (const QString phone = Receipt::customerPhone(map); !phone.isEmpty())
     col->addWidget(info(S("phone"), S("Phone"), phone));
   if (const QString staff = asStr(map.value(S("staff"))).trimmed(); !staff.isEmpty())
@@ -155,4 +159,9 @@ ReceiptCard::ReceiptCard(const Row& map, QWidget* parent) : AppCard(nullptr, par
   f.setItalic(true);
   credit->setFont(f);
   col->addWidget(credit);
+}
+
+void ReceiptCard::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange && _walkIn) _walkIn->setValue(::tr(S("Walk-in")));
+  AppCard::changeEvent(e);
 }

@@ -39,10 +39,9 @@ PaySheet::PaySheet(const Row& party, bool isSupplier, QWidget* parent)
     : QWidget(parent), _party(party), _supplier(isSupplier) {
   setObjectName(QStringLiteral("paySheet"));
   const QString name = asStr(party.value(QStringLiteral("name")));
-  // Made in the language of the moment: the sheet is over the window, so no switch comes while it
-  // is open.
-  _body = new SheetBody(::tr(isSupplier ? QStringLiteral("Pay {name}") : QStringLiteral("Receive from {name}"),
-                             {{QStringLiteral("name"), name}}));
+  _body = new SheetBody(QString());
+  _body->setTitle(isSupplier ? QStringLiteral("Pay {name}") : QStringLiteral("Receive from {name}"),
+                  {{QStringLiteral("name"), name}});
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->addWidget(_body);
@@ -50,8 +49,7 @@ PaySheet::PaySheet(const Row& party, bool isSupplier, QWidget* parent)
   const double balance = asDouble(party.value(QStringLiteral("balance")));
   const QString currency = Session::instance().currency();
   if (balance > kOwed) {
-    _owes = new QLabel(::tr(isSupplier ? QStringLiteral("You owe {amount}") : QStringLiteral("Owes you {amount}"),
-                            {{QStringLiteral("amount"), Fmt::money(balance, currency)}}));
+    _owes = new QLabel();
     _owes->setObjectName(QStringLiteral("owesLine"));
     _owes->setTextFormat(Qt::PlainText);
     _owes->setWordWrap(true);
@@ -66,7 +64,7 @@ PaySheet::PaySheet(const Row& party, bool isSupplier, QWidget* parent)
   // Nothing typed, or 0, is no payment: told under the amount, as the vouchers tell it.
   NumberInput::attach(_amount, NumberRule::payment());
   if (balance > 0) _amount->setText(numText(balance));
-  _amountBox = new FieldBox(::tr(QStringLiteral("Amount ({currency}) *"), {{QStringLiteral("currency"), currency}}), _amount);
+  _amountBox = new FieldBox(QString(), _amount);
   _amountBox->setPrefixPixmap(AppIcons::pixmap(QStringLiteral("cash"), iconInk, 20));
   _body->addWidget(_amountBox);
   // More than is owed is taken, and the rest stays with the other side as an advance: said under
@@ -105,6 +103,20 @@ PaySheet::PaySheet(const Row& party, bool isSupplier, QWidget* parent)
     setBusy(false);
     save();
   });
+  retranslate();
+}
+
+void PaySheet::retranslate() {
+  const QString currency = Session::instance().currency();
+  if (_owes)
+    _owes->setText(::tr(_supplier ? QStringLiteral("You owe {amount}") : QStringLiteral("Owes you {amount}"),
+                        {{QStringLiteral("amount"), Fmt::money(asDouble(_party.value(QStringLiteral("balance"))), currency)}}));
+  _amountBox->setLabel(::tr(QStringLiteral("Amount ({currency}) *"), {{QStringLiteral("currency"), currency}}));
+}
+
+void PaySheet::changeEvent(QEvent* e) {
+  if (e->type() == QEvent::LanguageChange) retranslate();
+  QWidget::changeEvent(e);
 }
 
 void PaySheet::showEvent(QShowEvent* e) {
@@ -171,8 +183,10 @@ void PaySheet::send(double amount) {
         self->setBusy(false);
         if (!reply) return;
         const QString no = asStr(asMap(*reply).value(QStringLiteral("no"))).trimmed();
-        showToast(self, no.isEmpty() ? QStringLiteral("Payment saved.")
-                                     : QStringLiteral("Payment saved (") + no + QStringLiteral(")."));
+        if (no.isEmpty())
+          showToast(self, QStringLiteral("Payment saved."));
+        else
+          showToast(self, QStringLiteral("Payment saved ({no})."), {{QStringLiteral("no"), no}});
         closeSheet(self, QVariant(true));
       });
 }

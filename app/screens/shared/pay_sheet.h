@@ -38,8 +38,10 @@ public:
 
 protected:
   void showEvent(QShowEvent* e) override;
+  void changeEvent(QEvent* e) override;
 
 private:
+  void retranslate();
   void send(double amount);
   bool shown() const;
   void setBusy(bool busy);

@@ -92,7 +92,8 @@ void BatchTile::refresh() {
   }
   _text->setTexts(title, parts.join(kDot));
   const std::optional<int> days = daysLeftOf(_batch.value(QStringLiteral("days_left")));
-  _pill->setText(expiryLabel(days));
+  const ExpiryWords words = expiryWords(days);
+  _pill->setText(words.text, words.args);
   const QString expiry = asStr(_batch.value(QStringLiteral("expiry"))).trimmed();
   _day->setText(expiry.isEmpty() ? QString() : dayText(expiry));
   _day->setVisible(!expiry.isEmpty());

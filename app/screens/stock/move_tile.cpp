@@ -48,8 +48,9 @@ void MoveTile::refresh() {
   const QString batchNo = asStr(_move.value(QStringLiteral("batch_no"))).trimmed();
   if (!batchNo.isEmpty()) parts << ::tr("Batch {no}", {{"no", batchNo}});
   const QString ref = asStr(_move.value(QStringLiteral("ref"))).trimmed();
-  // A write-off without a note keeps its reason as its note; it is not said twice.
-  if (!ref.isEmpty() && ref != reason) parts << ref;
+  // A write-off without a note keeps its reason as its note, an opening or a count without one
+  // the reason's English label: either is the label above, not said twice (nor in English).
+  if (!ref.isEmpty() && ref != reason && ref != reasonLabel(reason)) parts << ref;
   _text->setTexts(_withName ? asStr(_move.value(QStringLiteral("name"))) : label, parts.join(QStringLiteral(" · ")));
 }
 

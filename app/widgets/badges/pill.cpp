@@ -31,8 +31,11 @@ Pill::Pill(const QString& text, Tone tone, const QString& icon, QWidget* parent)
   retranslate();
 }
 
-void Pill::setText(const QString& text) {
+void Pill::setText(const QString& text) { setText(text, {}); }
+
+void Pill::setText(const QString& text, const TrArgs& args) {
   _text = text;
+  _args = args;
   retranslate();
 }
 
@@ -56,7 +59,7 @@ void Pill::setMostWidth(int width) {
 }
 
 void Pill::retranslate() {
-  const QString text = ::tr(_text);
+  const QString text = ::tr(_text, _args);
   if (_most <= 0) {
     _label->setText(text);
     return;

@@ -1,6 +1,8 @@
 #pragma once
 #include <QWidget>
 
+#include "core/lang.h"
+
 #include "widgets/theme/tone.h"
 
 class QLabel;
@@ -11,6 +13,8 @@ class Pill : public QWidget {
 public:
   Pill(const QString& text, Tone tone, const QString& icon = QString(), QWidget* parent = nullptr);
   void setText(const QString& text);
+  // A text with "{name}" places, filled with args in the user's language.
+  void setText(const QString& text, const TrArgs& args);
   void setTone(Tone tone);
   // A pill at most this wide: a figure of parts longer than that goes on more lines, broken only
   // between its parts (0: one line however long).
@@ -26,6 +30,7 @@ private:
   void retranslate();
   void restyle();
   QString _text;
+  TrArgs _args;
   QString _icon;
   Tone _tone;
   int _most = 0;

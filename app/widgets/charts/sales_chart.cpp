@@ -67,7 +67,7 @@ double topOf(const QList<double>& values) {
 }  // namespace
 
 SalesChart::Layout SalesChart::layoutFor(const QList<double>& values, int labelCount, std::optional<int> picked,
-                                         double w, double h, const QFont& font) {
+                                         double w, double h, const QFont& font, double dayWidth) {
   Layout out;
   const int n = int(values.size());
   const double top = topOf(values);
@@ -100,7 +100,10 @@ SalesChart::Layout SalesChart::layoutFor(const QList<double>& values, int labelC
     const double left = out.gutter + i * slot + (slot - bw) / 2;
     out.bars << Bar{QRectF(left, plot - bh, bw, bh), picked && *picked == i};
   }
-  const int dayStep = std::max(1, int(std::ceil(n / double(Chart::maxDayLabels))));
+  // A longer day label (a month's name in Roman Urdu) leaves out more bars between two labels.
+  const double box = std::max<double>(Chart::dayBoxWidth, dayWidth);
+  const int dayStep = std::max({1, int(std::ceil(n / double(Chart::maxDayLabels))),
+                                box > Chart::dayBoxWidth ? int(std::ceil((box + Chart::labelGap) / slot)) : 1});
   for (int i = 0; i < n && i < labelCount; i += dayStep) out.labelledBars << i;
   return out;
 }
@@ -119,8 +122,12 @@ public:
 protected:
   void paintEvent(QPaintEvent*) override {
     ++paints;
+    // Each day label whole: its box as wide as the widest label needs.
+    const QFontMetrics labels(labelFont(font()));
+    int widestDay = Chart::dayBoxWidth;
+    for (const QString& day : _chart->_labels) widestDay = std::max(widestDay, labels.horizontalAdvance(day));
     const SalesChart::Layout l = SalesChart::layoutFor(_chart->_values, int(_chart->_labels.size()), _chart->_picked,
-                                                       width(), height(), font());
+                                                       width(), height(), font(), widestDay);
     if (l.bars.isEmpty()) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -159,19 +166,19 @@ protected:
     for (int i : l.labelledBars) {
       // A day's box is wider than a narrow chart's slot: at either end it stays inside the chart,
       // its text held to the side of its bar.
-      double left = l.gutter + i * slot + slot / 2 - Chart::dayBoxWidth / 2.0;
+      double left = l.gutter + i * slot + slot / 2 - widestDay / 2.0;
       Qt::Alignment side = Qt::AlignHCenter;
-      if (left + Chart::dayBoxWidth > width()) {
-        left = width() - Chart::dayBoxWidth;
+      if (left + widestDay > width()) {
+        left = width() - widestDay;
         side = Qt::AlignRight;
       }
       if (left < 0) {
         left = 0;
         side = Qt::AlignLeft;
       }
-      const QRectF box(left, plot + 5, Chart::dayBoxWidth, 14);
+      const QRectF box(left, plot + 5, widestDay, 14);
       const QString label = _chart->_labels.value(i);
-      const QString shown = p.fontMetrics().elidedText(label, Qt::ElideRight, Chart::dayBoxWidth);
+      const QString shown = p.fontMetrics().elidedText(label, Qt::ElideRight, widestDay);
       p.drawText(box, side | Qt::AlignTop | Qt::TextSingleLine, shown);
       DrawnText::report(this, f, box.toRect(), side | Qt::AlignTop | Qt::TextSingleLine, label, shown);
     }

@@ -68,9 +68,10 @@ public:
     QList<Bar> bars;
     QList<int> labelledBars;   // the bars with a day label under them
   };
-  // The labels are measured in `font` at the labels' size.
+  // The labels are measured in `font` at the labels' size. A day label's box is dayWidth wide (at
+  // least Chart::dayBoxWidth): the labelled bars stand far enough apart for the boxes not to meet.
   static Layout layoutFor(const QList<double>& values, int labelCount, std::optional<int> picked, double w,
-                          double h, const QFont& font = QFont());
+                          double h, const QFont& font = QFont(), double dayWidth = Chart::dayBoxWidth);
   // The value gutter for these values in this widget's font.
   double gutterFor(const QList<double>& values) const;
 

@@ -72,9 +72,16 @@ ConfirmDialog::ConfirmDialog(const QString& title, const QString& message, const
   fitButtons();
 }
 
+void ConfirmDialog::setArgs(const TrArgs& titleArgs, const TrArgs& messageArgs) {
+  _titleArgs = titleArgs;
+  _messageArgs = messageArgs;
+  retranslate();
+  fitButtons();
+}
+
 void ConfirmDialog::retranslate() {
-  setWindowTitle(::tr(_title));
-  _titleLabel->setText(::tr(_title));
+  setWindowTitle(::tr(_title, _titleArgs));
+  _titleLabel->setText(::tr(_title, _titleArgs));
   _messageLabel->setText(::tr(_message, _messageArgs));
   _cancel->setText(::tr("Cancel"));
   _confirm->setText(::tr(_confirmLabel));
@@ -102,11 +109,16 @@ void ConfirmDialog::changeEvent(QEvent* event) {
 
 QFuture<bool> confirmDialog(QWidget* context, const QString& title, const QString& message,
                             const QString& confirmLabel, ConfirmKind kind, const TrArgs& messageArgs) {
+  return confirmDialog(context, title, {}, message, messageArgs, confirmLabel, kind);
+}
+
+QFuture<bool> confirmDialog(QWidget* context, const QString& title, const TrArgs& titleArgs, const QString& message,
+                            const TrArgs& messageArgs, const QString& confirmLabel, ConfirmKind kind) {
   auto promise = std::make_shared<QPromise<bool>>();
   QFuture<bool> future = promise->future();
   promise->start();
-  auto* dialog =
-      new ConfirmDialog(title, message, confirmLabel, kind, context ? context->window() : nullptr, messageArgs);
+  auto* dialog = new ConfirmDialog(title, message, confirmLabel, kind, context ? context->window() : nullptr);
+  if (!titleArgs.isEmpty() || !messageArgs.isEmpty()) dialog->setArgs(titleArgs, messageArgs);
   dialog->setAttribute(Qt::WA_DeleteOnClose);
   // finished() comes for every way out: Cancel, confirm, Escape, the window closed, or the
   // parent going away (then the dialog is destroyed and the answer is false).

@@ -26,6 +26,9 @@ public:
   ConfirmDialog(const QString& title, const QString& message, const QString& confirmLabel, ConfirmKind kind,
                 QWidget* parent, const TrArgs& messageArgs = {});
 
+  // A title or message with "{name}" places reads whole in the user's language, filled with these.
+  void setArgs(const TrArgs& titleArgs, const TrArgs& messageArgs);
+
   QPushButton* confirmButton() const { return _confirm; }
   QPushButton* cancelButton() const { return _cancel; }
   ConfirmKind kind() const { return _kind; }
@@ -38,7 +41,7 @@ private:
   void fitButtons();
   QString _title, _message, _confirmLabel;
   ConfirmKind _kind;
-  TrArgs _messageArgs;
+  TrArgs _titleArgs, _messageArgs;
   QLabel* _titleLabel;
   QLabel* _messageLabel;
   QPushButton* _cancel;
@@ -52,3 +55,7 @@ private:
 QFuture<bool> confirmDialog(QWidget* context, const QString& title, const QString& message,
                             const QString& confirmLabel, ConfirmKind kind = ConfirmKind::ordinary,
                             const TrArgs& messageArgs = {});
+// The same with a title or message that has "{name}" places, filled with these.
+QFuture<bool> confirmDialog(QWidget* context, const QString& title, const TrArgs& titleArgs, const QString& message,
+                            const TrArgs& messageArgs, const QString& confirmLabel,
+                            ConfirmKind kind = ConfirmKind::ordinary);

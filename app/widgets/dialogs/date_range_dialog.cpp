@@ -38,7 +38,7 @@ DateRangeDialog::DateRangeDialog(const QDate& first, const QDate& last, const QD
   _calendar->setObjectName(QStringLiteral("rangeCalendar"));
   _calendar->setDateRange(first, last);
   _calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-  dayNamesInTheUsersLanguage(_calendar);
+  namesInTheUsersLanguage(_calendar);
   if (from.isValid() && to.isValid()) {
     _fromDate = qMax(first, qMin(from, to));
     _toDate = qMin(last, qMax(from, to));

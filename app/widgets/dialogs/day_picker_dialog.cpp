@@ -30,7 +30,7 @@ DayPickerDialog::DayPickerDialog(const QDate& first, const QDate& last, const QD
   _calendar->setDateRange(first, last);
   _calendar->setGridVisible(false);
   _calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-  dayNamesInTheUsersLanguage(_calendar);
+  namesInTheUsersLanguage(_calendar);
   QDate open = start.isValid() ? start : last;
   if (open < first) open = first;
   if (open > last) open = last;

@@ -26,7 +26,7 @@ ExpiryDateDialog::ExpiryDateDialog(const QDate& first, const QDate& last, const 
   _calendar->setObjectName(QStringLiteral("expiryCalendar"));
   _calendar->setDateRange(first, last);
   _calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-  dayNamesInTheUsersLanguage(_calendar);
+  namesInTheUsersLanguage(_calendar);
   _calendar->setSelectedDate(start);
   greyDaysOutOfRange(_calendar);
   layout->addWidget(_calendar, 1);

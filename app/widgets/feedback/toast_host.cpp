@@ -108,6 +108,12 @@ void showToast(QWidget* context, const QString& text, bool error, const QString&
   if (!actionLabel.isEmpty() && context && context->isVisible()) toast->setOwner(context);
 }
 
+void showToast(QWidget* context, const QString& text, const TrArgs& args, bool error) {
+  ToastHost* host = ToastHost::of(context);
+  if (!host) return;
+  host->show(filled(text, args), error, {}, {})->setTextMaker([text, args] { return ::tr(text, args); });
+}
+
 void showToast(QWidget* context, const ApiException& refusal) {
   ToastHost* host = ToastHost::of(context);
   if (!host) return;

@@ -41,5 +41,7 @@ private:
 // toasts never queue. Nothing happens where no host is installed above `context`.
 void showToast(QWidget* context, const QString& text, bool error = false, const QString& actionLabel = {},
                std::function<void()> onAction = {});
+// Shows a text with "{name}" places, filled with args, worded whole in the language of the moment.
+void showToast(QWidget* context, const QString& text, const TrArgs& args, bool error = false);
 // Shows a refusal as an error toast, worded as it reads in the language of the moment.
 void showToast(QWidget* context, const ApiException& refusal);

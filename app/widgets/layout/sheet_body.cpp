@@ -80,7 +80,13 @@ void SheetBody::keepInView(QWidget* now) {
   });
 }
 
-void SheetBody::retranslate() { _title->setText(::tr(_titleSrc)); }
+void SheetBody::setTitle(const QString& title, const TrArgs& args) {
+  _titleSrc = title;
+  _titleArgs = args;
+  retranslate();
+}
+
+void SheetBody::retranslate() { _title->setText(::tr(_titleSrc, _titleArgs)); }
 
 void SheetBody::changeEvent(QEvent* e) {
   if (e->type() == QEvent::LanguageChange) retranslate();

@@ -2,6 +2,8 @@
 #include <QList>
 #include <QWidget>
 
+#include "core/lang.h"
+
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
@@ -13,6 +15,8 @@ class SheetBody : public QWidget {
   Q_OBJECT
 public:
   SheetBody(const QString& title, const QList<QWidget*>& children = {}, QWidget* parent = nullptr);
+  // A title with "{name}" places, filled with args in the user's language.
+  void setTitle(const QString& title, const TrArgs& args = {});
   void addWidget(QWidget* w);
   // Places w under the scrolling part, always in view: the sheet's main action.
   void setFooter(QWidget* w);
@@ -29,6 +33,7 @@ private:
   void retranslate();
   void keepInView(QWidget* now);
   QString _titleSrc;
+  TrArgs _titleArgs;
   QScrollArea* _scroll;
   QVBoxLayout* _outer;
   QVBoxLayout* _content;
