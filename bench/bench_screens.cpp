@@ -5,14 +5,16 @@
 // screen shows in place, nothing painted for a quarter of a second), the longest lateness of a
 // 10 ms timer on the window's event loop meanwhile, and the peak memory after it; the save of a
 // sale while a report of all history and the medicine list are loading; the searches of Add
-// stock, Customers and Medicines typed a letter at a time (each letter's time from the end of
-// the box's pause); and a saved sale's receipt shared as the 80 mm roll and as an A4 PDF.
+// stock, Customers, Medicines and Sales typed a letter at a time (each letter's time from the end
+// of the box's pause, until the new rows are in); and a saved sale's receipt shared as the 80 mm
+// roll and as an A4 PDF.
 //
 // Targets: complete within 0.3 s (a report over a year or all history within 1.5 times the time
 // of its reads alone against SQLite's C API, printed beside it); the event loop never late by
 // more than 50 ms; a sale saved within 0.3 s while the long reads load; peak memory no more than
-// 200 MB; a page whose period changes (Home, Reports) never replaced by a loading view meanwhile,
-// and a report over a year showing that it loads (its busy sign) until its figures are in.
+// 200 MB; a page whose period changes (Home, Reports) or whose list is searched never replaced by
+// a loading view meanwhile, and a report over a year showing that it loads (its busy sign) until
+// its figures are in.
 //
 // Build in Release (scripts/build.sh) and run build/bench/bench_screens [kept folder] [only]: the
 // folder is bench_repo's (its 100000/ file is seeded there when missing and never changed: each
@@ -151,6 +153,18 @@ QWidget* shownNamed(const QString& name) {
 }
 
 bool loading() {
+  for (QWidget* top : shownTops()) {
+    for (LoadingView* l : top->findChildren<LoadingView*>())
+      if (l->isVisible()) return true;
+    // A page standing while its new figures or rows are on their way shows a busy sign.
+    for (QWidget* sign : top->findChildren<QWidget*>(QStringLiteral("busySign")))
+      if (sign->isVisible()) return true;
+  }
+  return false;
+}
+
+// A list page replaced whole by a loading view.
+bool replacedByLoading() {
   for (QWidget* top : shownTops())
     for (LoadingView* l : top->findChildren<LoadingView*>())
       if (l->isVisible()) return true;
@@ -360,10 +374,15 @@ struct CountingSharing : ShareService {
 // letter is then searched for. A letter's time runs from the end of the box's pause (when it
 // reports its text) to the list complete and still; the figure is the slowest letter's, the
 // lateness the worst over every key, the pauses included.
-Measured typeSearch(Bench& b, Watch& watch, const QString& boxName, const QString& text) {
+Measured typeSearch(Bench& b, Watch& watch, const QString& boxName, const QString& text, bool* stood) {
   Measured worst;
   auto* box = qobject_cast<SearchField*>(shownNamed(boxName));
   if (!box) return worst;
+  // The rows of the letter before stand until the new ones come: looked at every 5 ms.
+  QTimer look;
+  look.setInterval(5);
+  QObject::connect(&look, &QTimer::timeout, [stood] { *stood = *stood && !replacedByLoading(); });
+  look.start();
   box->edit()->setFocus();
   qint64 reportedAt = -1;
   const QMetaObject::Connection reports =
@@ -701,15 +720,20 @@ int measureSize(const QString& kept, QSize size, const QString& only, const QStr
         {QStringLiteral("Customers search typed \"Customer 77\", each key"), QStringLiteral("customers"),
          QStringLiteral("customerSearch"), QStringLiteral("Customer 77")},
         {QStringLiteral("Medicines search typed \"Paramol T\", each key"), QStringLiteral("medicines"),
-         QStringLiteral("medicineSearch"), QStringLiteral("Paramol T")}};
+         QStringLiteral("medicineSearch"), QStringLiteral("Paramol T")},
+        {QStringLiteral("Sales search typed \"Customer 12\", each key"), QStringLiteral("sales"),
+         QStringLiteral("salesSearch"), QStringLiteral("Customer 12")}};
     for (const Typed& t : typed) {
       if (!wanted(t.name)) continue;
       b.home();
       if (t.open == QLatin1String("add stock")) b.key(Qt::Key_F4);
       else if (t.open == QLatin1String("medicines")) b.key(Qt::Key_F5);
+      else if (t.open == QLatin1String("sales")) b.key(Qt::Key_F3);
       else b.click(b.menuTile(QStringLiteral("Customers")));
       b.settle();
-      record(t.name, typeSearch(b, watch, t.box, t.text), kTargetMs);
+      bool stood = true;
+      const Measured m = typeSearch(b, watch, t.box, t.text, &stood);
+      record(t.name, m, kTargetMs, stood);
     }
     auto counting = std::make_unique<CountingSharing>();
     CountingSharing* sharing = counting.get();

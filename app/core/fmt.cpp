@@ -103,6 +103,9 @@ QString Fmt::date(const QVariant& text) {
 QString Fmt::shortDate(const QVariant& text) {
   const QDate d = parse(text);
   if (!d.isValid()) return QStringLiteral("-");
+  // "05 Mar" in the year of today, "05 Mar 2024" in any other: without its year a day of another
+  // year reads as this year's (last December's sales as this month's).
+  if (d.year() != Clock::now().date().year()) return date(text);
   return pad(d.day(), 2) + QLatin1Char(' ') + QLatin1String(kMonths[d.month() - 1]);
 }
 

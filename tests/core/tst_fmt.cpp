@@ -133,6 +133,8 @@ private slots:
     QCOMPARE(Fmt::_trim(text), expected);
   }
 
+  // Today is 17 December 2024: a short date of that year leaves the year out, one of any other
+  // year (the year before, the one after) names it.
   void dates_data() {
     QTest::addColumn<QVariant>("text");
     QTest::addColumn<QString>("date");
@@ -142,6 +144,11 @@ private slots:
     QTest::newRow("local time") << QVariant("2024-03-05 14:22:10") << "05 Mar 2024" << "05 Mar" << "Tue";
     QTest::newRow("sunday") << QVariant("2024-12-29") << "29 Dec 2024" << "29 Dec" << "Sun";
     QTest::newRow("monday") << QVariant("2024-01-01T00:00:00Z") << "01 Jan 2024" << "01 Jan" << "Mon";
+    QTest::newRow("a year ago, same day") << QVariant("2023-12-17") << "17 Dec 2023" << "17 Dec 2023" << "Sun";
+    QTest::newRow("last year's last day") << QVariant("2023-12-31 23:59:00") << "31 Dec 2023" << "31 Dec 2023"
+                                          << "Sun";
+    QTest::newRow("next year") << QVariant("2025-01-02") << "02 Jan 2025" << "02 Jan 2025" << "Thu";
+    QTest::newRow("long ago") << QVariant("1999-07-04") << "04 Jul 1999" << "04 Jul 1999" << "Sun";
     QTest::newRow("short text") << QVariant("2024-3-5") << "-" << "-" << "";
     QTest::newRow("empty") << QVariant("") << "-" << "-" << "";
     QTest::newRow("null") << QVariant() << "-" << "-" << "";
@@ -151,6 +158,7 @@ private slots:
     QTest::newRow("leap day") << QVariant("2024-02-29") << "29 Feb 2024" << "29 Feb" << "Thu";
   }
   void dates() {
+    Clock::setNow(QDateTime(QDate(2024, 12, 17), QTime(9, 0)));
     QFETCH(QVariant, text);
     QFETCH(QString, date);
     QFETCH(QString, shortDate);

@@ -1040,6 +1040,8 @@ private slots:
     // With a search the extra line goes.
     QTest::keyClicks(screen->searchField()->edit(), "zz");
     QTest::keyClick(screen->searchField()->edit(), Qt::Key_Return);
+    // The list of before stands until the search's answer is in.
+    QTRY_VERIFY(screen->list() && !screen->list()->loading());
     QTRY_COMPARE(emptyTexts(screen).value(0), S("No udhaar"));
     QCOMPARE(emptyTexts(screen).value(1), QString());
   }

@@ -168,7 +168,8 @@ private slots:
     picker->pick(QDate(2025, 1, 5));
     QTest::mouseClick(picker->okButton(), Qt::LeftButton);
     QCOMPARE(seen.size(), 1);
-    QCOMPARE(seen.last().label(), S("20 Dec to 05 Jan"));
+    // Last year's day with its year, this year's without.
+    QCOMPARE(seen.last().label(), S("20 Dec 2024 to 05 Jan"));
     QCOMPARE(seen.last().fromYmd(), S("2024-12-20"));
     // The sales chips keep their five years.
     RangeChips sales(DateRangeChoice::allTime(), DateRangeChoice::standard(), {});

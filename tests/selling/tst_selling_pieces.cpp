@@ -74,9 +74,13 @@ private slots:
     QVERIFY(list.contains(DateRangeChoice::thisMonth()));
   }
 
-  void customRangesReadWithoutYears() {
+  // A day of this year reads without its year, one of another year with it.
+  void customRangesNameOnlyOtherYears() {
+    Clock::setNow(QDateTime(QDate(2025, 6, 15), QTime(10, 0)));
     const DateRangeChoice c = DateRangeChoice::custom(QDate(2025, 1, 5), QDate(2024, 12, 20));
-    QCOMPARE(c.label(), QString("20 Dec to 05 Jan"));
+    const QString label = c.label();
+    Clock::setNow(QDateTime());
+    QCOMPARE(label, QString("20 Dec 2024 to 05 Jan"));
     QCOMPARE(c.fromYmd(), QString("2024-12-20"));
     QCOMPARE(c.toYmd(), QString("2025-01-05"));
     QVERIFY(!c.all());

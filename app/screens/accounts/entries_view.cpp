@@ -211,6 +211,17 @@ void EntriesView::showList() {
                       from + QLatin1Char('|') + to;
   // Room at the foot for the floating button of the narrow layout.
   const int foot = Session::instance().can(S("accounts.add")) ? FloatingButton::listEnd() : AppTheme::spaceL;
+  // Another search or period of the same kind: the list on screen asks again, its entries in
+  // sight until the new ones come.
+  auto* shown = qobject_cast<PagedList*>(_box->current());
+  if (shown && _box->key() != key && _box->key().startsWith(S("v|") + _kind + QLatin1Char('|'))) {
+    const Query query{{S("kind"), _kind}, {S("from"), from}, {S("to"), to}, {S("q"), _q}};
+    _box->rekey(key);
+    shown->refilter([query](int limit, int offset) {
+      return AccountsKit::withAccountCodes(PageResult::get(S("/accounts/vouchers"), query, limit, offset));
+    });
+    return;
+  }
   _box->place(key, [this, from, to, foot] {
     const Query query{{S("kind"), _kind}, {S("from"), from}, {S("to"), to}, {S("q"), _q}};
     const VoucherKind& k = styleOf(_kind);

@@ -191,15 +191,23 @@ void JournalView::showList() {
   const QString account = _accountId > 0 ? QString::number(_accountId) : QString();
   const QString key = S("j|") + _q + QLatin1Char('|') + account + QLatin1Char('|') + _refType + QLatin1Char('|') +
                       _range.label() + QLatin1Char('|') + from + QLatin1Char('|') + to;
-  const bool narrow = narrowing();
+  const Query query{{S("from"), from}, {S("to"), to}, {S("q"), _q}, {S("account"), account}, {S("ref_type"), _refType}};
+  const PagedView::Fetch fetch = [query](int limit, int offset) {
+    return AccountsKit::withAccountCodes(PageResult::get(S("/accounts/journal"), query, limit, offset));
+  };
+  // Other filters: the list on screen asks again, its lines in sight until the new ones come.
+  if (PagedList* shown = list(); shown && _box->key() != key) {
+    _box->rekey(key);
+    shown->refilter(fetch);
+    return;
+  }
   _box->place(key, [=, this](QWidget* under) {
-    const Query query{{S("from"), from}, {S("to"), to}, {S("q"), _q}, {S("account"), account}, {S("ref_type"), _refType}};
     return new PagedList(
-        [query](int limit, int offset) {
-          return AccountsKit::withAccountCodes(PageResult::get(S("/accounts/journal"), query, limit, offset));
-        },
+        fetch,
         [](const Row& line) { return new LineTile(line, false, true); },
-        [narrow](const PagedData& d) -> QWidget* {
+        [this](const PagedData& d) -> QWidget* {
+          // Read as it is built: an answer built is always of the filters in force.
+          const bool narrow = narrowing();
           const Row totals = asMap(d.result.raw.value(S("totals")));
           const double debit = asNum(totals.value(S("debit"))), credit = asNum(totals.value(S("credit")));
           auto* body = new QWidget();

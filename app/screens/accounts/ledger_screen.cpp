@@ -221,6 +221,15 @@ void LedgerScreen::showList() {
   const QString from = _range.fromYmd(), to = _range.toYmd();
   const QString key = S("led|") + QString::number(_id) + QLatin1Char('|') + _range.label() + QLatin1Char('|') + from +
                       QLatin1Char('|') + to;
+  // Another period: the list on screen asks again, its lines in sight until the new ones come.
+  if (PagedList* shown = list(); shown && _box->key() != key) {
+    const QString path = S("/accounts/ledger/") + QString::number(_id);
+    _box->rekey(key);
+    shown->refilter([path, from, to](int limit, int offset) {
+      return AccountsKit::withAccountCodes(PageResult::get(path, Query{{S("from"), from}, {S("to"), to}}, limit, offset));
+    });
+    return;
+  }
   _box->place(key, [this, from, to](QWidget* under) {
     const QString path = S("/accounts/ledger/") + QString::number(_id);
     auto* list = new PagedList(

@@ -23,8 +23,8 @@ void onLanguage(QWidget* w, std::function<void()> fn);
 }  // namespace AccountsParts
 
 // A place that holds one widget made for a key: a new key puts a fresh widget in its place (the
-// old one goes at once, so nothing of an old choice shows while the new one loads); the same key
-// keeps the widget.
+// old one goes at once, so nothing of an old choice shows while the new one loads), unless the
+// widget takes the new key itself (rekey); the same key keeps the widget.
 class KeyedBox : public QWidget {
   Q_OBJECT
 public:
@@ -34,6 +34,11 @@ public:
   // As above, with `make` given the box to make the widget under: made in its place, it is styled
   // and laid out once, for the window's width, where one made apart takes a phone's first.
   void place(const QString& key, const std::function<QWidget*(QWidget* under)>& make);
+  // The shown widget now stands for `key` (it took the new choice itself).
+  void rekey(const QString& key) {
+    _has = true;
+    _key = key;
+  }
   QString key() const { return _key; }
   QWidget* current() const { return _current; }
 

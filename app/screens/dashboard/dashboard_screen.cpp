@@ -571,11 +571,15 @@ QWidget* DashboardBody::_narrow(Arrangement& a) {
     title->setObjectName(S("periodTitle"));
     head->addWidget(title, 1);
     QPointer<DashboardScreen> screen = _screen;
+    // The chosen period alone looks chosen from the press on, while its figures load.
+    auto made = std::make_shared<QPointer<SegButtons>>();
     auto* picker = new SegButtons({{7, S("7 days")}, {30, S("30 days")}}, days,
-                                  [screen](const QVariant& v) {
+                                  [screen, made](const QVariant& v) {
+                                    if (*made) (*made)->setSelected(v);
                                     if (screen && v.toInt() != screen->days()) screen->_setDays(v.toInt());
                                   },
                                   false, 34);
+    *made = picker;
     picker->setObjectName(S("daysPicker"));
     head->addWidget(picker);
     col->addLayout(head);
@@ -894,13 +898,15 @@ QWidget* DashboardBody::_desktop(Arrangement& a) {
         chip->setProperty("kind", S("chip"));
         chip->setCheckable(true);
         chip->setChecked(n == days);
-        QObject::connect(chip, &QPushButton::clicked, chip, [screen, n, chip] {
-          chip->setChecked(true);
-          if (screen) screen->_setDays(n);
-        });
         ch->addWidget(chip);
         chips.append({n, chip});
       }
+      for (const auto& [n, chip] : chips)
+        // The chosen chip alone looks chosen from the press on, while its period loads.
+        QObject::connect(chip, &QPushButton::clicked, chip, [screen, n = n, chips] {
+          for (const auto& [m, other] : chips) other->setChecked(m == n);
+          if (screen) screen->_setDays(n);
+        });
       fills << [chips, screen](const Row&) {
         const int days = screen ? screen->days() : 7;
         for (const auto& [n, chip] : chips) chip->setChecked(n == days);

@@ -146,13 +146,13 @@ void CustomersScreen::setFilter(const QString& filter) {
   _chips->setSelected(filter);
   if (filter == _filter) return;
   _filter = filter;
-  rebuildList();
+  refilterList();
 }
 
 void CustomersScreen::setQuery(const QString& q) {
   if (q.trimmed() == _q) return;
   _q = q.trimmed();
-  rebuildList();
+  refilterList();
 }
 
 QString CustomersScreen::emptyTitle() const {
@@ -162,6 +162,17 @@ QString CustomersScreen::emptyTitle() const {
 
 QString CustomersScreen::emptyText() const {
   return _filter == QLatin1String("udhaar") && _q.isEmpty() ? QStringLiteral("No customer owes you money.") : QString();
+}
+
+void CustomersScreen::refilterList() {
+  if (!_list) return rebuildList();
+  const Query query{{"q", _q}, {"filter", _filter}};
+  if (auto* narrow = qobject_cast<PagedList*>(_list))
+    narrow->setEmpty(PagedList::Empty{QStringLiteral("person"), emptyTitle(), emptyText()});
+  // The list on screen asks again; its rows stay in sight until the new ones come.
+  _list->refilter([query](int limit, int offset) {
+    return PageResult::get(QStringLiteral("/customers"), query, limit, offset);
+  });
 }
 
 void CustomersScreen::rebuildList() {

@@ -41,6 +41,8 @@ protected:
 private:
   void build();
   void rebuildList();
+  // New filters for the list on screen.
+  void refilterList();
   void add();
   void open(const QString& uid);
   QWidget* narrowRow(const Row& r);

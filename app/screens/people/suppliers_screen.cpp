@@ -96,19 +96,20 @@ void SuppliersScreen::setQuery(const QString& q) {
 }
 
 void SuppliersScreen::rebuildList() {
-  if (_list) {
-    _layout->removeWidget(_list);
-    _list->hide();
-    _list->deleteLater();
-  }
   const Query query{{"q", _q}};
   auto fetch = [query](int limit, int offset) {
     return PageResult::get(QStringLiteral("/suppliers"), query, limit, offset);
   };
+  const PagedList::Empty empty{QStringLiteral("truck"),
+                               _q.isEmpty() ? QStringLiteral("No suppliers yet") : QStringLiteral("No match"), QString()};
+  // Another search: the list on screen asks again, its rows in sight until the new ones come.
+  if (_list) {
+    _list->setEmpty(empty);
+    _list->refilter(fetch);
+    return;
+  }
   _list = new PagedList(fetch, [this](const Row& r) { return row(r); }, [this](const PagedData& d) { return header(d); },
-                        PagedList::Empty{QStringLiteral("truck"),
-                                         _q.isEmpty() ? QStringLiteral("No suppliers yet") : QStringLiteral("No match"),
-                                         QString()},
+                        empty,
                         QMargins(AppTheme::spaceL, AppTheme::spaceS, AppTheme::spaceL,
                                  _floating ? FloatingButton::listEnd() : AppTheme::spaceL),
                         50,

@@ -114,16 +114,16 @@ void QuotationsScreen::changeEvent(QEvent* e) {
 }
 
 void QuotationsScreen::remakeList() {
-  if (_list) {
-    _page->removeWidget(_list);
-    _list->hide();
-    _list->deleteLater();
-  }
   const QString q = _q;
   const QString status = _status;
   auto fetch = [q, status](int limit, int offset) {
     return PageResult::get(S("/quotations"), Query{{S("q"), q}, {S("status"), status}}, limit, offset);
   };
+  // Another search or status: the list on screen asks again, its rows in sight until the new ones.
+  if (_list) {
+    _list->refilter(fetch);
+    return;
+  }
   QPointer<QuotationsScreen> self(this);
   auto row = [self](const Row& r) -> QWidget* { return self ? self->card(r) : new QWidget(); };
   // Room under the last card for the floating button.

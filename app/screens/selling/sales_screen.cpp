@@ -44,7 +44,8 @@ namespace {
 
 QString money(double value) { return Fmt::money(value, Session::instance().currency()); }
 
-// "05 Mar 14:05" of a sale: the short date and, when the text holds one, the time.
+// "05 Mar 14:05" of a sale ("05 Mar 2024 14:05" in another year than today's): the short date and,
+// when the text holds one, the time.
 QString whenOf(const Row& row) {
   const QVariant date = row.value(S("date"));
   const QString time = timeOf(date);

@@ -185,10 +185,11 @@ void remakePeriodList(QBoxLayout* page, QPointer<PagedView>& list, QWidget* owne
                       std::function<Query()> query,
                       std::function<QFuture<PageResult>(const Query& query, int limit, int offset)> source,
                       std::function<QWidget*(const PagedData&)> build, const QString& objectName) {
+  // Its fetch reads the period and search at each request: the list on screen asks again, and
+  // its rows stay in sight until the new ones come.
   if (list) {
-    page->removeWidget(list);
-    list->hide();
-    list->deleteLater();
+    list->refilter();
+    return;
   }
   QPointer<QWidget> alive(owner);
   auto fetch = [alive, path, query, source](int limit, int offset) -> QFuture<PageResult> {

@@ -59,8 +59,9 @@ QString periodListKey(const QString& name, const DateRangeChoice& range, const Q
 // first in a wide window, the search over the chips in a narrow one, each with its hint.
 void arrangePeriodControls(QBoxLayout* controls, SearchField* search, QWidget* chips, bool wide,
                            const QString& wideHint, const QString& narrowHint);
-// Puts a new paged list of `path` ("/sales") in `page` in place of `list`: pages of 50, each from
-// `source` when given, with the period's dates and the search as they read at each request.
+// Puts a paged list of `path` ("/sales") in `page`: pages of 50, each from `source` when given,
+// with the period's dates and the search as they read at each request. A list already there asks
+// again from its first page, keeping its rows in sight until the new ones come.
 void remakePeriodList(QBoxLayout* page, QPointer<PagedView>& list, QWidget* owner, const QString& path,
                       std::function<Query()> query,
                       std::function<QFuture<PageResult>(const Query& query, int limit, int offset)> source,

@@ -117,20 +117,16 @@ void BatchesView::setQuery(const QString& q) {
 }
 
 void BatchesView::rebuildList() {
-  if (_list) {
-    _layout->removeWidget(_list);
-    _list->hide();
-    _list->deleteLater();
-  }
   const QString filter = _filter;
   const QString q = _q;
   auto fetch = [filter, q](int limit, int offset) {
     return PageResult::get(QStringLiteral("/inventory/batches"), Query{{"filter", filter}, {"q", q}}, limit, offset);
   };
   auto row = [this](const Row& r) -> QWidget* { return new BatchTile(r, true, [this, r] { openBatch(r); }); };
-  auto header = [filter](const PagedData& d) -> QWidget* {
+  // The filter read as the answer is built: an answer built is always of the filter in force.
+  auto header = [this](const PagedData& d) -> QWidget* {
     if (d.rows.isEmpty()) return nullptr;
-    return new BatchTotal(filter, d.result);
+    return new BatchTotal(_filter, d.result);
   };
   // Batches the search leaves out are still in stock: only an unsearched list may say there are none.
   const QString emptyTitle = !q.isEmpty()                          ? QStringLiteral("No match")
@@ -138,6 +134,12 @@ void BatchesView::rebuildList() {
                              : filter == QLatin1String("expiring") ? QStringLiteral("Nothing expires soon")
                                                                    : QStringLiteral("No stock yet");
   const QString emptyIcon = q.isEmpty() ? QStringLiteral("layers") : QStringLiteral("search_off");
+  // Another search or filter: the list on screen asks again, its rows in sight until the new ones.
+  if (_list) {
+    _list->setEmpty(PagedList::Empty{emptyIcon, emptyTitle, QString()});
+    _list->refilter(fetch);
+    return;
+  }
   _list = new PagedList(fetch, row, header, PagedList::Empty{emptyIcon, emptyTitle, QString()},
                         QMargins(AppTheme::spaceL, AppTheme::spaceS, AppTheme::spaceL, AppTheme::spaceL), 50,
                         QStringLiteral("batches"));

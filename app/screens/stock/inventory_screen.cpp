@@ -187,11 +187,6 @@ void LowStockView::setQuery(const QString& q) {
 }
 
 void LowStockView::rebuildList() {
-  if (_list) {
-    _layout->removeWidget(_list);
-    _list->hide();
-    _list->deleteLater();
-  }
   const QString q = _q;
   auto fetch = [q](int limit, int offset) {
     return PageResult::get(QStringLiteral("/medicines"), Query{{"q", q}, {"filter", "reorder"}}, limit, offset);
@@ -210,6 +205,11 @@ void LowStockView::rebuildList() {
     }
     return nullptr;
   };
+  // Another search: the list on screen asks again, its rows in sight until the new ones come.
+  if (_list) {
+    _list->refilter(fetch);
+    return;
+  }
   _list = new PagedList(fetch, [this](const Row& r) { return row(r); }, kindsOf,
                         PagedList::Empty{QStringLiteral("check_circle"), QStringLiteral("All good"),
                                          QStringLiteral("No medicine is running low or out of stock.")},

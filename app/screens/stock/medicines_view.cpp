@@ -195,21 +195,21 @@ void MedicinesView::setFilter(const QString& filter) {
   _chips->setSelected(filter);
   if (filter == _filter) return;
   _filter = filter;
-  rebuildList();
+  refilterList();
 }
 
 void MedicinesView::setQuery(const QString& q) {
   const QString t = q.trimmed();
   if (t == _q) return;
   _q = t;
-  rebuildList();
+  refilterList();
 }
 
 void MedicinesView::setCategory(const QString& uid) {
   if (uid == _category) return;
   _category = uid;
   refreshCategories();
-  rebuildList();
+  refilterList();
 }
 
 void MedicinesView::loadCategories() {
@@ -275,6 +275,24 @@ QString MedicinesView::countText(const PageResult& page) {
   return text;
 }
 
+// The narrow list's empty state for the filters in force.
+PagedList::Empty MedicinesView::emptyState() const {
+  const bool narrowed = !_q.isEmpty() || !_filter.isEmpty() || !_category.isEmpty();
+  const bool mayAdd = Session::instance().can(QStringLiteral("medicines.add"));
+  const QString hint = !narrowed && mayAdd ? QStringLiteral("Tap \"+ Medicine\" to add your first one.") : QString();
+  return PagedList::Empty{QStringLiteral("medicine"),
+                          narrowed ? QStringLiteral("Nothing found") : QStringLiteral("No medicines yet"), hint};
+}
+
+void MedicinesView::refilterList() {
+  if (!_list) return rebuildList();
+  const Query query{{"q", _q}, {"filter", _filter}, {"category", _category}};
+  if (auto* narrow = qobject_cast<PagedList*>(_list.data())) narrow->setEmpty(emptyState());
+  // The list on screen asks again; its rows stay in sight until the new ones come.
+  _list->refilter(
+      [query](int limit, int offset) { return PageResult::get(QStringLiteral("/medicines"), query, limit, offset); });
+}
+
 void MedicinesView::rebuildList() {
   if (_list) {
     _column->removeWidget(_list);
@@ -283,7 +301,6 @@ void MedicinesView::rebuildList() {
   }
   const Query query{{"q", _q}, {"filter", _filter}, {"category", _category}};
   auto fetch = [query](int limit, int offset) { return PageResult::get(QStringLiteral("/medicines"), query, limit, offset); };
-  const bool narrowed = !_q.isEmpty() || !_filter.isEmpty() || !_category.isEmpty();
   const bool mayAdd = Session::instance().can(QStringLiteral("medicines.add"));
   if (_wide) {
     _list = new PagedView(fetch, [this](const PagedData& d) { return buildTable(d); }, 100, QStringLiteral("medicines"),
@@ -300,11 +317,7 @@ void MedicinesView::rebuildList() {
       l->setProperty("look", QStringLiteral("caption"));
       return l;
     };
-    const QString hint = !narrowed && mayAdd ? QStringLiteral("Tap \"+ Medicine\" to add your first one.") : QString();
-    _list = new PagedList(fetch, row, header,
-                          PagedList::Empty{QStringLiteral("medicine"),
-                                           narrowed ? QStringLiteral("Nothing found") : QStringLiteral("No medicines yet"),
-                                           hint},
+    _list = new PagedList(fetch, row, header, emptyState(),
                           QMargins(AppTheme::spaceL, AppTheme::spaceS, AppTheme::spaceL,
                                    mayAdd ? FloatingButton::listEnd() : AppTheme::spaceL),
                           100,

@@ -7,6 +7,7 @@
 #include "barcode/scan_result.h"
 #include "core/values.h"
 #include "widgets/buttons/floating_button.h"
+#include "widgets/paging/paged_list.h"
 
 class FilterChipsRow;
 class KeyboardScanListener;
@@ -65,6 +66,9 @@ private:
   void arrange(bool wide);
   void placeWideBar();
   void rebuildList();
+  // New filters for the list on screen.
+  void refilterList();
+  PagedList::Empty emptyState() const;
   void loadCategories();
   void refreshCategories();
   void open(const Row& medicine);

@@ -1,9 +1,6 @@
 #include "widgets/feedback/async_view.h"
 
 #include <QAbstractItemView>
-#include <QFrame>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -11,10 +8,10 @@
 
 #include "core/lang.h"
 #include "core/read_scope.h"
+#include "widgets/feedback/busy_line.h"
 #include "widgets/feedback/error_view.h"
 #include "widgets/feedback/loading_view.h"
 #include "widgets/feedback/pull_refresh.h"
-#include "widgets/feedback/spinner.h"
 #include "widgets/theme/app_theme.h"
 
 namespace {
@@ -118,31 +115,15 @@ void AsyncView::showBusy(bool on) {
     if (_busy) _busy->hide();
     return;
   }
-  if (!_busy) {
-    auto* pill = new QFrame(this);
-    pill->setObjectName(QStringLiteral("busySign"));
-    pill->setProperty("look", QStringLiteral("card"));
-    auto* row = new QHBoxLayout(pill);
-    row->setContentsMargins(AppTheme::spaceM, AppTheme::spaceXs, AppTheme::spaceM, AppTheme::spaceXs);
-    row->setSpacing(AppTheme::spaceS);
-    row->addWidget(new Spinner(16, pill));
-    auto* text = new QLabel(pill);
-    text->setObjectName(QStringLiteral("busyText"));
-    text->setTextFormat(Qt::PlainText);
-    text->setProperty("look", QStringLiteral("muted"));
-    row->addWidget(text);
-    _busy = pill;
-  }
-  if (auto* text = _busy->findChild<QLabel*>(QStringLiteral("busyText"))) text->setText(::tr(QStringLiteral("Loading...")));
-  placeBusy();
+  // A thin running line along the top edge: the content stays usable under it, and no control
+  // of a page (its first button, its period chips) is hidden while the new answer comes.
+  if (!_busy) _busy = new BusyLine(this);
   _busy->show();
   _busy->raise();
 }
 
 void AsyncView::placeBusy() {
-  if (!_busy) return;
-  _busy->adjustSize();
-  _busy->move((width() - _busy->width()) / 2, AppTheme::spaceS);
+  if (auto* line = qobject_cast<BusyLine*>(_busy)) line->place();
 }
 
 void AsyncView::resizeEvent(QResizeEvent* event) {

@@ -23,6 +23,9 @@ public:
   PagedList(Fetch fetch, RowBuilder rowBuilder, HeaderBuilder header, const Empty& empty, const QMargins& padding,
             int pageSize, const QString& listKey, QWidget* parent = nullptr);
 
+  // The empty state of the filters of the next answer.
+  void setEmpty(const Empty& empty) { _empty = empty; }
+
   static constexpr int kRowGap = 8;
 
 private:

@@ -7,9 +7,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <utility>
 
 #include "core/data_bus.h"
 #include "core/read_scope.h"
+#include "core/futures.h"
+#include "widgets/feedback/busy_line.h"
 #include "widgets/feedback/error_view.h"
 #include "widgets/paging/lazy_rows.h"
 #include "widgets/paging/load_more_button.h"
@@ -137,6 +140,25 @@ void PagedView::dataChanged() {
 
 QFuture<void> PagedView::reload() { return _load(); }
 
+QFuture<void> PagedView::refilter(Fetch fetch) {
+  if (fetch) _fetch = std::move(fetch);
+  _silenced = true;
+  _ctrl->reset();
+  _silenced = false;
+  // The narrow list reads one page of the new filters, not as many rows as the old one showed.
+  _rows.clear();
+  if (_result) _refiltering = true;
+  // Not yet shown, or out of sight: the new filters are read once it is shown.
+  if (!_wide.has_value()) return Futures::done();
+  if (!isVisible()) {
+    _stale = true;
+    return Futures::done();
+  }
+  return _load(true);
+}
+
+QWidget* PagedView::busySign() const { return _busy; }
+
 void PagedView::attachScroll(QAbstractScrollArea* area) {
   _scroll = area;
   // The list's own area: a pull down (or the wheel past the top) reloads what is shown.
@@ -180,13 +202,20 @@ QFuture<void> PagedView::_load(bool top) {
               _result = r;
               _ctrl->setTotal(r.total);
               _rows = r.items;
-              _loading = false;
-              rebuild(top);
+              // The rows of new filters open at their top.
+              const bool fresh = std::exchange(_refiltering, false);
+              setLoading(false);
+              rebuild(top || fresh);
             })
       .onFailed(this, [this, generation] {
         if (generation != _generation) return;
-        // A failed reload leaves the slice on screen; only a first load shows the error.
+        // A failed reload leaves the slice on screen; only a first load shows the error, and a
+        // load for new filters, whose old rows would pass for an answer to them.
         _error = asApiException(std::current_exception());
+        if (std::exchange(_refiltering, false)) {
+          _result.reset();
+          _rows.clear();
+        }
         setLoading(false);
         if (!_result) showState();
       });
@@ -225,6 +254,14 @@ void PagedView::setLoading(bool loading) {
   _loading = loading;
   if (auto* p = pager()) p->setBusy(loading);
   if (auto* m = loadMoreButton()) m->setBusy(loading);
+  const bool rowsStand = _content && !qobject_cast<LoadingView*>(_content) && !qobject_cast<ErrorView*>(_content);
+  if (loading && _refiltering && rowsStand) {
+    if (!_busy) _busy = new BusyLine(this);
+    _busy->show();
+    _busy->raise();
+  } else if (_busy) {
+    _busy->hide();
+  }
 }
 
 void PagedView::showState() {

@@ -9,6 +9,7 @@
 #include "core/api_exception.h"
 #include "widgets/paging/paged_data.h"
 
+class BusyLine;
 class LoadMoreButton;
 class PageCtrl;
 class Pager;
@@ -38,6 +39,13 @@ public:
 
   // Loads the same page again (or the same number of rows on the narrow layout).
   QFuture<void> reload();
+  // The same list asked for again with other filters (a search typed, a chip chosen), through
+  // `fetch` when one is given: from its first page, while the rows on screen stay, under a busy
+  // line along their top, until the new ones replace them. A failure takes them away, as they
+  // are not of the filters asked for, and shows the error.
+  QFuture<void> refilter(Fetch fetch = {});
+  // The busy line of a refilter, while one loads.
+  QWidget* busySign() const;
   // The shop's data changed: reload while shown.
   void dataChanged();
   // The scrolling area that the builder's content uses, so the view can keep its position
@@ -102,8 +110,11 @@ private:
   bool _silenced = false;
   bool _switchPending = false;
   bool _stale = false;
+  // The rows on screen are of other filters than the load under way.
+  bool _refiltering = false;
   int _generation = 0;
   QVBoxLayout* _layout;
   QPointer<QWidget> _content;
   QPointer<QWidget> _footer;
+  QPointer<BusyLine> _busy;
 };
