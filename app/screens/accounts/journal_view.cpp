@@ -135,9 +135,11 @@ void JournalView::arrange(bool wide) {
       w->setMinimumWidth(0);
       w->setMaximumWidth(QWIDGETSIZE_MAX);
     }
-    grid->addWidget(_search, 0, 0, 1, 2);
-    grid->addWidget(accountCell, 1, 0);
-    grid->addWidget(sourceCell, 1, 1);
+    // The account (a code and a long name) has a line of its own; the source, a word or two,
+    // shares the next with the search.
+    grid->addWidget(accountCell, 0, 0, 1, 2);
+    grid->addWidget(sourceCell, 1, 0);
+    grid->addWidget(_search, 1, 1, Qt::AlignBottom);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
   }
