@@ -135,11 +135,9 @@ void JournalView::arrange(bool wide) {
       w->setMinimumWidth(0);
       w->setMaximumWidth(QWIDGETSIZE_MAX);
     }
-    // The account (a code and a long name) has a line of its own; the source, a word or two,
-    // shares the next with the search.
-    grid->addWidget(accountCell, 0, 0, 1, 2);
-    grid->addWidget(sourceCell, 1, 0);
-    grid->addWidget(_search, 1, 1, Qt::AlignBottom);
+    grid->addWidget(_search, 0, 0, 1, 2);
+    grid->addWidget(accountCell, 1, 0);
+    grid->addWidget(sourceCell, 1, 1);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
   }
