@@ -215,14 +215,9 @@ private slots:
       if (flow.startsWith(QLatin1String("checkout"))) QVERIFY2(app.click(S("checkout")), qPrintable(app.lastMiss()));
       QVERIFY2(app.find(places.first()), qPrintable(app.lastMiss()));
     } else if (flow == QLatin1String("overview of a shop in the billions")) {
-      // Cash in hand and the period's profit in the billions, from one income.
-      QVERIFY(finish(ApiClient::instance().get(S("/accounts/chart"))));
-      const qint64 cash = Seed::count(S("SELECT id FROM acc_accounts WHERE code = '1001'"));
-      const qint64 income = Seed::count(S("SELECT id FROM acc_accounts WHERE code = '3002'"));
-      QVERIFY(finish(ApiClient::instance().post(S("/accounts/vouchers"), Row{{"kind", "income"},
-                                                                             {"amount", 15183641756.07},
-                                                                             {"debit_account_id", cash},
-                                                                             {"credit_account_id", income}})));
+      // What customers owe and what the shop owes its suppliers, in the billions.
+      Seed::customer(S("Ahmed Khan"), S("03001234567"), 15183641756.07);
+      Seed::supplier(S("Hilal Traders"), S("03007654321"), 9876543210.55);
       QVERIFY2(app.openMenuEntry(S("Overview")), qPrintable(app.lastMiss()));
       QTRY_VERIFY_WITH_TIMEOUT(app.find(S("tileReceivable")), 10000);
     } else if (flow == QLatin1String("a walk-in bill of six lines")) {
