@@ -42,6 +42,7 @@
 #include "widgets/dialogs/form_dialog.h"
 #include "widgets/forms/filter_chips_row.h"
 #include "widgets/forms/range_chips.h"
+#include "widgets/text/clamp_label.h"
 #include "widgets/theme/app_theme.h"
 #include "widgets/feedback/notice_box.h"
 
@@ -157,6 +158,12 @@ private slots:
         // The list as the cashier sees it once the last line is in, before anything else changes.
         {"a walk-in bill of six lines", narrow, {S("billTab"), S("cartBar"), S("productList")}},
         {"checkout", narrow, {S("billLineTile"), S("savedCustomerLine")}},
+        // Figures in the hundreds of millions and the billions: drawn smaller where the room is
+        // short, never to tiny type, and never cut.
+        {"a bill in the hundreds of millions", narrow, {S("cartBar")}},
+        {"checkout of a bill in the hundreds of millions", narrow, {S("billLineTile")}},
+        {"overview of a shop in the billions", wide, {S("overviewContent")}},
+        {"overview of a shop in the billions", narrow, {S("overviewContent")}},
         {"settings", wide, {S("saveShopButton"), S("changePasswordButton"), S("lowStockLevel")}},
         {"settings", narrow, {S("saveShopButton"), S("changePasswordButton"), S("lowStockLevel")}},
         // Busy buttons, pressed while the database has not answered yet.
@@ -201,7 +208,19 @@ private slots:
     HomeShell* shell = app.shell();
     QVERIFY(shell);
 
-    if (flow == QLatin1String("a walk-in bill of six lines")) {
+    if (flow.contains(QLatin1String("hundreds of millions"))) {
+      const QString costly = packedMedicine(S("Costly 5mg"), 999999999, 3);
+      Q_UNUSED(costly);
+      QVERIFY2(sell(app, {S("Costly 5mg")}), qPrintable(app.lastMiss()));
+      if (flow.startsWith(QLatin1String("checkout"))) QVERIFY2(app.click(S("checkout")), qPrintable(app.lastMiss()));
+      QVERIFY2(app.find(places.first()), qPrintable(app.lastMiss()));
+    } else if (flow == QLatin1String("overview of a shop in the billions")) {
+      // What customers owe and what the shop owes its suppliers, in the billions.
+      Seed::customer(S("Ahmed Khan"), S("03001234567"), 15183641756.07);
+      Seed::supplier(S("Hilal Traders"), S("03007654321"), 9876543210.55);
+      QVERIFY2(app.openMenuEntry(S("Overview")), qPrintable(app.lastMiss()));
+      QTRY_VERIFY_WITH_TIMEOUT(app.find(S("tileReceivable")), 10000);
+    } else if (flow == QLatin1String("a walk-in bill of six lines")) {
       QVERIFY2(sell(app, names), qPrintable(app.lastMiss()));
     } else if (flow == QLatin1String("a customer's bill of six lines")) {
       QVERIFY2(sell(app, names), qPrintable(app.lastMiss()));
@@ -273,8 +292,9 @@ private slots:
   }
 
   // On a computer with no password store a banner over every page says the sign-in is not kept.
-  // In a wide window it takes two lines, its title and its text, with its OK beside them; in a
-  // narrow one it may wrap, and its OK goes below. Either way every word of it shows.
+  // It keeps to two lines, its title and its text, with its buttons beside them, so the page under
+  // it keeps its room at any width: the narrow counter's search and list stay usable under it.
+  // Where a line does not fit it ends in an ellipsis, and More opens the whole text.
   void signInNotKeptBannerIsShort_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QString>("lang");
@@ -286,35 +306,55 @@ private slots:
     QFETCH(QSize, size);
     QFETCH(QString, lang);
     AppWindow app(size);
+    for (int i = 0; i < 8; ++i) packedMedicine(S("Medicine %1").arg(QChar(QLatin1Char('A' + i))), 4 + i, 3);
     auto store = std::make_unique<MemoryTokenStore>();
     store->unavailable = true;
     Session::instance().setTokenStore(std::move(store));
     QVERIFY(app.signIn());
     Lang::instance().set(lang).waitForFinished();
+    app.key(Qt::Key_F2);
+    QVERIFY2(app.find(S("productList")), qPrintable(app.lastMiss()));
     auto* banner = app.find<NoticeBox>(S("signInNotKeptNotice"));
     QVERIFY2(banner, qPrintable(app.lastMiss()));
     QAbstractButton* ok = app.button(S("signInNoticeOk"));
     QVERIFY2(ok, qPrintable(app.lastMiss()));
     runQueued();
     const auto inWindow = [&app](const QWidget* w) { return QRect(w->mapTo(app.window(), QPoint(0, 0)), w->size()); };
-    if (size.width() > 1000) {
-      // Where OK stands, the title and the text each take one line.
-      const auto placed = [&] {
-        const QRect title = inWindow(banner->titleLabel()), text = inWindow(banner->textLabel()), button = inWindow(ok);
-        QString out;
-        for (const QLabel* l : {banner->titleLabel(), banner->textLabel()})
-          if (l->height() >= 2 * QFontMetrics(l->font()).lineSpacing())
-            out += S("\"%1\" takes %2 px; ").arg(l->text()).arg(l->height());
-        if (button.left() <= qMax(title.right(), text.right()) || button.top() >= text.bottom() ||
-            button.bottom() <= title.top())
-          out += S("OK at %1,%2, the text ends at %3,%4").arg(button.left()).arg(button.top()).arg(text.right()).arg(text.bottom());
-        return out;
-      };
+    QWidget* buttons = ok->parentWidget();
+    // Two lines of text, or its buttons where they are higher, with the banner's padding and border.
+    const auto lineSpacing = [](const QLabel* l) { return QFontMetrics(l->font()).lineSpacing(); };
+    const int most =
+        qMax(lineSpacing(banner->titleLabel()) + lineSpacing(banner->textLabel()), buttons->height()) + 40;
+    const auto placed = [&] {
+      const QRect title = inWindow(banner->titleLabel()), text = inWindow(banner->textLabel()), button = inWindow(ok);
+      QString out;
+      if (banner->height() > most) out += S("the banner takes %1 px, more than %2; ").arg(banner->height()).arg(most);
+      if (button.left() <= qMax(title.right(), text.right()) || button.top() >= text.bottom() ||
+          button.bottom() <= title.top())
+        out += S("OK at %1,%2, the text ends at %3,%4").arg(button.left()).arg(button.top()).arg(text.right()).arg(text.bottom());
+      return out;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(placed(), QString(), 10000);
+    QVERIFY(app.window()->rect().contains(inWindow(ok)));
+    // The page under it: the counter's search and its list keep their room, and every text of
+    // the banner and the counter reads whole or ends in an ellipsis where it may.
+    QStringList faults = faultsAt(app, S("signInNotKeptNotice")) + faultsAt(app, S("posScreen"));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    QWidget* search = app.find(S("posSearch"));
+    QVERIFY(search);
+    QVERIFY2(search->height() >= search->sizeHint().height() - 2,
+             qPrintable(S("the search is %1 px high of its %2").arg(search->height()).arg(search->sizeHint().height())));
+    // Whatever a line leaves out, More shows: the title and the text then read whole, and the
+    // banner closes to its two lines again.
+    if (!banner->showsWhole()) {
+      QVERIFY(banner->moreButton()->isVisible());
+      QTest::mouseClick(banner->moreButton(), Qt::LeftButton);
+      QTRY_VERIFY_WITH_TIMEOUT(banner->showsWhole(), 10000);
+      faults = faultsAt(app, S("signInNotKeptNotice"));
+      QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+      QTest::mouseClick(banner->moreButton(), Qt::LeftButton);
       QTRY_COMPARE_WITH_TIMEOUT(placed(), QString(), 10000);
     }
-    QVERIFY(app.window()->rect().contains(inWindow(ok)));
-    const QStringList faults = faultsAt(app, S("signInNotKeptNotice"));
-    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
   }
 
   void salesListReadsWhatWasSold_data();
@@ -327,6 +367,10 @@ private slots:
   void chipRowsShowWhatHoldsThem();
   void theCurrentBillTabReads_data();
   void theCurrentBillTabReads();
+  void journalRowsNameTheirAccount_data();
+  void journalRowsNameTheirAccount();
+  void newBillStaysWhole_data();
+  void newBillStaysWhole();
   void topSellersLineUpWithTheSearch_data();
   void topSellersLineUpWithTheSearch();
   void floatingButtonsLeaveTheListsEnd_data();
@@ -558,6 +602,76 @@ void TstProgramFit::theCurrentBillTabReads() {
   }
 }
 
+// Each line of the narrow journal names its account whole beside its amount: the code and the
+// name, in both languages, where one line left "9001 O…".
+void TstProgramFit::journalRowsNameTheirAccount_data() {
+  QTest::addColumn<QString>("lang");
+  for (const char* lang : {"en", "ur"}) QTest::addRow("%s", lang) << S(lang);
+}
+
+void TstProgramFit::journalRowsNameTheirAccount() {
+  QFETCH(QString, lang);
+  AppWindow app(QSize(420, 600));
+  // Opening balances post against the longest names of the chart.
+  Seed::customer(S("Ahmed Khan"), S("03001234567"), 500);
+  Seed::supplier(S("Hilal Traders"), S("03007654321"), 750);
+  QVERIFY(app.signIn());
+  Lang::instance().set(lang).waitForFinished();
+  QVERIFY2(app.openMenuEntry(S("Journal")), qPrintable(app.lastMiss()));
+  QTRY_VERIFY_WITH_TIMEOUT(shown<ClampLabel>(app.window(), S("lineMeta")).size() >= 4, 10000);
+  runQueued();
+  QStringList faults;
+  int lines = 0;
+  for (ClampLabel* meta : shown<ClampLabel>(app.window(), S("lineMeta"))) {
+    ++lines;
+    // The date, the account, then the source.
+    const QString account = meta->text().section(S(" · "), 1, 1);
+    const QString seen = meta->shownLines().join(QLatin1Char(' ')).simplified();
+    if (account.isEmpty() || !seen.contains(account.simplified()))
+      faults << S("\"%1\" shows as \"%2\" in %3 px").arg(meta->text(), meta->shownLines().join(S(" | "))).arg(meta->width());
+  }
+  QVERIFY(lines >= 4);
+  QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+// The new-bill button of the bill tabs reads whole and stands wholly in sight however many bills
+// are open, at both sizes in both languages: the tabs scroll sideways, the button does not.
+void TstProgramFit::newBillStaysWhole_data() {
+  QTest::addColumn<QSize>("size");
+  QTest::addColumn<int>("bills");
+  QTest::addColumn<QString>("lang");
+  for (const QSize& size : {QSize(1366, 820), QSize(420, 600)})
+    for (int bills : {1, 3, 8, 9})
+      for (const char* lang : {"en", "ur"})
+        QTest::addRow("%dpx, %d bills, %s", size.width(), bills, lang) << size << bills << S(lang);
+}
+
+void TstProgramFit::newBillStaysWhole() {
+  QFETCH(QSize, size);
+  QFETCH(int, bills);
+  QFETCH(QString, lang);
+  AppWindow app(size);
+  QFuture<void> fresh = BillBook::instance().load();
+  QTRY_VERIFY_WITH_TIMEOUT(fresh.isFinished(), 10000);
+  QVERIFY(app.signIn());
+  Lang::instance().set(lang).waitForFinished();
+  app.key(Qt::Key_F2);
+  QVERIFY2(app.find(S("billTab")), qPrintable(app.lastMiss()));
+  while (int(BillBook::instance().bills().size()) < bills) {
+    const int before = int(BillBook::instance().bills().size());
+    QVERIFY2(app.clickOn(S("newBill")), qPrintable(app.lastMiss()));
+    QTRY_COMPARE_WITH_TIMEOUT(int(BillBook::instance().bills().size()), before + 1, 10000);
+  }
+  runQueued();
+  auto* button = qobject_cast<QAbstractButton*>(app.find(S("newBill")));
+  QVERIFY2(button, qPrintable(app.lastMiss()));
+  // Wholly in sight: nothing of it scrolled away or beyond the window.
+  QCOMPARE(button->visibleRegion(), QRegion(button->rect()));
+  QVERIFY(app.window()->rect().contains(QRect(button->mapTo(app.window(), QPoint(0, 0)), button->size())));
+  const QStringList faults = faultsAt(app, S("newBill"));
+  QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
 // The counter's row of top sellers starts where the search field starts, not on the window's edge.
 void TstProgramFit::topSellersLineUpWithTheSearch_data() {
   QTest::addColumn<QSize>("size");
@@ -590,9 +704,9 @@ void TstProgramFit::topSellersLineUpWithTheSearch() {
   }
 }
 
-// Every narrow page with a floating add button keeps room at the end of its list: scrolled to
-// its end, the last row's texts (a stock or "Due" pill, a count, an amount) read whole above the
-// button, in both languages.
+// Every narrow page with a floating add button keeps the button off the rows in sight: as the page
+// opens, at its list's top, no row's text (a stock or "Due" pill, a count, an amount) lies under
+// the button, and scrolled to its end the last row reads whole above it, in both languages.
 void TstProgramFit::floatingButtonsLeaveTheListsEnd_data() {
   QTest::addColumn<QString>("entry");
   QTest::addColumn<QString>("mode");

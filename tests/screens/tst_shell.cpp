@@ -326,8 +326,11 @@ private slots:
     auto* pos = shell()->findChild<PosScreen*>();
     QVERIFY(pos);
     QTRY_VERIFY(!pos->loadingFlag());
-    // The docked Sell button stands over the bottom of the empty counter: the list keeps room.
-    QCOMPARE(pos->findChild<QWidget*>(S("listRoom"))->height(), 44);
+    // The docked Sell button has a strip of its own: the counter ends above it, so the button
+    // covers none of its list wherever the list is scrolled.
+    const int sellTop = shell()->sellButton()->mapTo(shell(), QPoint(0, 0)).y();
+    const int posEnd = pos->mapTo(shell(), QPoint(0, pos->height())).y();
+    QVERIFY2(posEnd <= sellTop + 1, qPrintable(S("the counter ends at %1, the Sell button starts at %2").arg(posEnd).arg(sellTop)));
     press(Qt::Key_F1);
     QSignalSpy loads(pos, &PosScreen::loadEnded);
     DataBus::instance().bump();

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QtMath>
 #include <cmath>
 #include <QFontInfo>
@@ -28,6 +29,7 @@
 #include <QTest>
 #include <QWidget>
 
+#include "services/session.h"
 #include "support/shown_texts.h"
 #include "support/screen_checks.h"
 #include "widgets/paging/lazy_rows.h"
@@ -56,6 +58,44 @@ int widthOf(const ShownText& t, const QString& text) {
   return most;
 }
 
+// The money figures of a text ("Rs 125,430.00", "Rs -1,250"), where each starts and ends.
+QList<QPair<int, int>> moneyIn(const QString& text) {
+  // The shop's currency as the figures are written with it, and "Rs" before any shop is known.
+  QString currency = Session::instance().currency().trimmed();
+  if (currency.isEmpty()) currency = QStringLiteral("Rs");
+  const QRegularExpression money(QStringLiteral("(?<![\\w])(?:%1|Rs)\\.?\\s?-?\\d[\\d,]*(?:\\.\\d+)?")
+                                     .arg(QRegularExpression::escape(currency)));
+  QList<QPair<int, int>> out;
+  for (auto it = money.globalMatch(text); it.hasNext();) {
+    const QRegularExpressionMatch m = it.next();
+    out << qMakePair(int(m.capturedStart()), int(m.capturedEnd()));
+  }
+  return out;
+}
+
+// A money figure is never cut, even in a text that may end in an ellipsis: a part of an amount
+// reads as another amount. Names the first figure that shows only in part.
+QString cutMoney(const ShownText& t) {
+  if (t.shown == t.full || t.shown.isEmpty()) return {};
+  const QString ellipsis(QChar(0x2026));
+  QString head = t.shown;
+  if (head.endsWith(ellipsis)) head.chop(1);
+  QString tail;
+  if (const int at = t.shown.indexOf(ellipsis); at >= 0 && at < t.shown.size() - 1) {
+    head = t.shown.left(at);
+    tail = t.shown.mid(at + 1);
+  }
+  // What of the whole text shows: its first `head` and its last `tail` characters.
+  const int shownTo = t.full.startsWith(head) ? int(head.size()) : 0;
+  const int shownFrom = t.full.endsWith(tail) ? int(t.full.size() - tail.size()) : int(t.full.size());
+  for (const auto& [from, to] : moneyIn(t.full)) {
+    const bool whole = to <= shownTo || from >= shownFrom;
+    const bool none = from >= shownTo && to <= shownFrom;
+    if (!whole && !none) return t.full.mid(from, to - from);
+  }
+  return {};
+}
+
 // The faults of one text on its own.
 void judge(const ShownText& t, QStringList& out) {
   const QString path = widgetPath(t.widget);
@@ -67,6 +107,9 @@ void judge(const ShownText& t, QStringList& out) {
   if (elided && oneLine && widthOf(t, t.full) <= t.box.width()) {
     out << QStringLiteral("%1: %2 shows %3 though the whole text fits (%4 px of %5)")
                .arg(path, t.kind, quoted(t.shown), QString::number(widthOf(t, t.full)), QString::number(t.box.width()));
+  } else if (const QString money = elided ? cutMoney(t) : QString(); !money.isEmpty()) {
+    out << QStringLiteral("%1: %2 %3 is cut to %4, which shows the money figure %5 in part")
+               .arg(path, t.kind, quoted(t.full), quoted(t.shown), quoted(money));
   } else if (elided && !t.mayElide) {
     out << QStringLiteral("%1: %2 %3 is cut to %4 (needs %5 px of width, has %6)")
                .arg(path, t.kind, quoted(t.full), quoted(t.shown), QString::number(widthOf(t, t.full)),
@@ -400,6 +443,17 @@ static QStringList underFloatingButtonsNow(QWidget* root) {
     for (const QPointer<QAbstractButton> button : window->findChildren<QAbstractButton*>()) {
       if (!button || !floats(button)) continue;
       const QRect over = inWindow(button, window);
+      // As the page stands (a list at its top, as it opens): nothing the person reads lies under
+      // the button, in a list or not.
+      for (const ShownText& t : shownTexts(window)) {
+        if (!t.widget || t.full.trimmed().isEmpty() || t.overlay) continue;
+        const QRect both = t.rect & t.visible & over;
+        if (both.width() > kSlack && both.height() > kSlack)
+          out << QStringLiteral("%1: %2 %3 lies under the floating %4 as the page stands (%5 x %6 px)")
+                     .arg(widgetPath(t.widget), t.kind, quoted(t.full), widgetPath(button))
+                     .arg(both.width())
+                     .arg(both.height());
+      }
       // The scrolling areas of the page that reach under the button, each scrolled to its end
       // (rows made as they come into sight make it longer) till none moves any more.
       QList<QPointer<QAbstractScrollArea>> areas;
@@ -437,6 +491,64 @@ static QStringList underFloatingButtonsNow(QWidget* root) {
       letWork();
     }
   out.removeDuplicates();
+  return out;
+}
+
+namespace {
+
+// The least height of a row a list shows, where nothing else tells it: two lines of text and
+// their padding.
+constexpr int kLeastRow = 48;
+
+// The height of a list's first row, or 0 when it shows none: an item view's first item, the first
+// row made of a list of rows made as they come into sight, else the least row.
+int firstRowHeight(const QAbstractScrollArea* area, int* rows) {
+  *rows = 0;
+  if (const auto* view = qobject_cast<const QAbstractItemView*>(area)) {
+    const QAbstractItemModel* model = view->model();
+    if (!model) return 0;
+    *rows = model->rowCount(view->rootIndex());
+    if (*rows == 0) return 0;
+    const QModelIndex first = model->index(0, 0, view->rootIndex());
+    return qMax(view->visualRect(first).height(), view->sizeHintForIndex(first).height());
+  }
+  const auto* scroll = qobject_cast<const QScrollArea*>(area);
+  if (!scroll || !scroll->widget()) return 0;
+  for (const LazyRows* lazy : scroll->widget()->findChildren<LazyRows*>()) {
+    if (!lazy->holder() || !lazy->holder()->isVisibleTo(scroll->widget()) || lazy->count() == 0) continue;
+    *rows = lazy->count();
+    const QWidget* row = lazy->made() > 0 ? lazy->row(0) : nullptr;
+    return row && row->height() > 0 ? row->height() : kLeastRow;
+  }
+  // Any other area that scrolls holds more than it shows.
+  if (scroll->verticalScrollBar()->maximum() <= 0) return 0;
+  *rows = 2;
+  return kLeastRow;
+}
+
+}  // namespace
+
+static QStringList squeezedListsNow(QWidget* root) {
+  QStringList out;
+  if (!root) return out;
+  for (QWidget* window : shownWindows(root))
+    for (QAbstractScrollArea* area : window->findChildren<QAbstractScrollArea*>()) {
+      // A strip that scrolls sideways only, and a field of several lines, are no lists.
+      if (!area->isVisible() || area->inherits("QTextEdit") || area->inherits("QPlainTextEdit")) continue;
+      if (area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) continue;
+      int rows = 0;
+      const int row = firstRowHeight(area, &rows);
+      if (row <= 0 || rows <= 0) continue;
+      const int need = qMin(rows, 2) * row;
+      const int have = area->viewport()->height();
+      if (have + kSlack < need)
+        out << QStringLiteral("%1: the list shows %2 px of its rows, less than %3 (%4 of %5 px)")
+                   .arg(widgetPath(area))
+                   .arg(have)
+                   .arg(rows >= 2 ? QStringLiteral("two rows") : QStringLiteral("its row"))
+                   .arg(need)
+                   .arg(row);
+    }
   return out;
 }
 
@@ -503,6 +615,7 @@ static QStringList lookFaultsNow(QWidget* root) {
     covered(texts, window, out);
     contrastOfButtons(texts, window, out);
   }
+  out << squeezedListsNow(root);
   out.removeDuplicates();
   return out;
 }

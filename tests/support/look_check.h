@@ -15,7 +15,10 @@ class QWidget;
 // - two texts drawn over each other, or a text under another widget (a widget with "mayOverlap"
 //   may lie over others: toasts, floating buttons, the side menu's overlay);
 // - a text drawn outside the visible part of its parents (beyond a scroll area's edge it is
-//   scrolled away, which is no fault).
+//   scrolled away, which is no fault);
+// - a money figure shown in part, even where its text may end in an ellipsis;
+// - a list squeezed lower than two of its rows (or its one row), or an area that scrolls lower
+//   than two rows of two lines.
 // Widgets that elide or paint their own text report what they drew (widgets/text/drawn_text.h).
 // It lets the layout settle first, and a fault must still be there at a second look.
 QStringList lookFaults(QWidget* root);
@@ -31,10 +34,10 @@ QStringList elisionFaults(QWidget* root);
 // end as a person scrolls, a page at a time, the window working between, and put back after.
 QStringList unreachableRows(QWidget* root);
 
-// Of the lists in root's window that a floating button lies over (a button that "mayOverlap" and
-// stands outside its page's layout), names each text that still lies under the button with the
-// list scrolled to its end: a list keeps room at its end, so its last row reads whole above the
-// button. Each list is put back where it stood after.
+// Of the floating buttons in root's window (a button that "mayOverlap" and stands outside its
+// page's layout), names each text in sight that lies under one: as the page stands (its lists at
+// the top, as it opens) and with the lists that reach under the button scrolled to their end.
+// Each list is put back where it stood after.
 QStringList underFloatingButtons(QWidget* root);
 
 class QComboBox;

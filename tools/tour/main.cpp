@@ -100,8 +100,11 @@ int main(int argc, char** argv) {
     service.addUser(u);
   }
   qputenv("CALVORA_API_BASE", service.base().toUtf8());
-  // No keychain offscreen: the sign-in is kept in memory for the tour's run.
-  Session::instance().setTokenStore(std::make_unique<MemoryTokenStore>());
+  // No keychain offscreen: the sign-in is kept in memory for the tour's run, as on a computer
+  // with no password store, and the program says so after each sign-in.
+  auto store = std::make_unique<MemoryTokenStore>();
+  store->unavailable = true;
+  Session::instance().setTokenStore(std::move(store));
 
   CalvoraApp* root = startApplication(app);
   HostWindow window(root);

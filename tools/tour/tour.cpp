@@ -205,9 +205,33 @@ bool Tour::signIn(const QString& email, const QString& password) {
         if (wanted(s.name)) visit(s, size, QString::fromLatin1(lang));
   }
   Lang::instance().set(QStringLiteral("en")).waitForFinished();
-  _window->resize(1366, 820);
+  // Signed in on a narrow window of a computer with no password store: the banner that says the
+  // sign-in is not kept stays over the pages till its OK, which run() pictures first.
+  _window->resize(420, 600);
   home();
   return enter(email, password);
+}
+
+void Tour::underTheSignInBanner() {
+  const Step banner{QStringLiteral("Sell, under the sign-in not kept banner"), [](Tour& t) {
+                      HomeShell* s = t.shell();
+                      if (!s) return false;
+                      s->goTo(QStringLiteral("sell"));
+                      return t.waitFor(QStringLiteral("posSearch"), 4000) &&
+                             t.waitFor(QStringLiteral("signInNotKeptNotice"), 4000);
+                    }};
+  if (wanted(banner.name))
+    for (const char* lang : {"en", "ur"}) {
+      Lang::instance().set(QString::fromLatin1(lang)).waitForFinished();
+      settle(50);
+      visit(banner, QSize(420, 600), QString::fromLatin1(lang));
+    }
+  Lang::instance().set(QStringLiteral("en")).waitForFinished();
+  dismissSignInNotice();
+}
+
+void Tour::dismissSignInNotice() {
+  if (waitFor(QStringLiteral("signInNotKeptNotice"), 2000)) click(QStringLiteral("signInNoticeOk"));
 }
 
 bool Tour::enter(const QString& email, const QString& password) {
@@ -264,7 +288,9 @@ bool Tour::switchToOnlineShop() {
     _error = QStringLiteral("the sign-in page did not show after the sign-out");
     return false;
   }
-  return enter(_onlineEmail, _onlinePassword);
+  if (!enter(_onlineEmail, _onlinePassword)) return false;
+  dismissSignInNotice();
+  return true;
 }
 
 bool Tour::seed(const QString& program, const QString& folder) {
@@ -394,6 +420,7 @@ void Tour::visitAll(const QList<Step>& all) {
 }
 
 bool Tour::run() {
+  underTheSignInBanner();
   visitAll(steps());
   // The online shop comes last: signing in to it takes the first shop's records off this device.
   if (!_onlineEmail.isEmpty()) {

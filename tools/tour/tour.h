@@ -82,6 +82,11 @@ private:
   // another shop's records is let go to this shop, as the person answers the question. True once
   // the signed-in frame shows.
   bool enter(const QString& email, const QString& password);
+  // The counter at 420 x 600 under the banner that says the sign-in is not kept, in both
+  // languages; then the banner's OK.
+  void underTheSignInBanner();
+  // Presses the OK of the banner that says the sign-in is not kept, once it shows.
+  void dismissSignInNotice();
   // Signs out from the settings page and in again as the online shop's owner.
   bool switchToOnlineShop();
   void picture(const QString& name, QSize size, const QString& lang);

@@ -153,9 +153,12 @@ LineTile::LineTile(const Row& line, bool showBalance, bool showAccount, QWidget*
     meta << asStr(line.value(S("code"))) + QLatin1Char(' ') +
                 accountName(asStr(line.value(S("code"))), asStr(line.value(S("account"))));
   meta << ::tr(sourceLabel(asStr(line.value(S("ref_type")))));
-  auto* sub = new ElideLabel(meta.join(S(" · ")));
+  auto* sub = new ClampLabel(3);
+  sub->setText(meta.join(S(" · ")));
   sub->setObjectName(S("lineMeta"));
-  // The date, account and source keep to one line, which may end in an ellipsis.
+  // The date, account and source go on to more lines where the amount leaves them too little
+  // room on one (a narrow window, a long name in Roman Urdu): the account, which tells the line
+  // apart, reads whole. Only what a third line cannot hold ends in an ellipsis.
   sub->setProperty("mayElide", true);
   sub->setProperty("look", S("muted"));
   left->addWidget(sub);

@@ -134,13 +134,29 @@ TileGrid::TileGrid(const QList<QWidget*>& tiles, QWidget* parent) : QWidget(pare
   grid->setContentsMargins(0, 0, 0, 0);
   grid->setSpacing(AppTheme::spaceM);
   for (QWidget* t : _tiles) t->setParent(this);
-  auto* watch = new WideWatch(this, [this](bool wide) { arrange(wide); });
-  arrange(false);
+  auto* watch = new WideWatch(this, [this](bool wide) {
+    _most = wide ? 3 : 2;
+    arrange(fitting(width()));
+  });
+  arrange(_most);
   watch->check();
 }
 
-void TileGrid::arrange(bool wide) {
-  const int columns = wide ? 3 : 2;
+int TileGrid::fitting(int width) const {
+  int need = 0;
+  for (const QWidget* t : _tiles) need = qMax(need, t->minimumSizeHint().width());
+  const int spacing = static_cast<QGridLayout*>(layout())->horizontalSpacing();
+  int columns = _most;
+  while (columns > 1 && columns * need + (columns - 1) * spacing > width) --columns;
+  return columns;
+}
+
+void TileGrid::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  arrange(fitting(width()));
+}
+
+void TileGrid::arrange(int columns) {
   if (columns == _columns) return;
   _columns = columns;
   auto* grid = static_cast<QGridLayout*>(layout());

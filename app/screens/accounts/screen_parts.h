@@ -66,15 +66,23 @@ private:
 };
 
 // Tiles in rows of three on the wide layout and of two on the narrow one, all of equal width,
-// rearranged live as the window crosses the threshold; a short last row keeps empty slots.
+// rearranged live as the window crosses the threshold; a short last row keeps empty slots. Where a
+// tile's figure would not read whole at its least size in that many columns (a shop's figures in
+// the billions), the rows hold fewer tiles, down to one: a figure is never cut.
 class TileGrid : public QWidget {
   Q_OBJECT
 public:
   explicit TileGrid(const QList<QWidget*>& tiles, QWidget* parent = nullptr);
   int columns() const { return _columns; }
 
+protected:
+  void resizeEvent(QResizeEvent* e) override;
+
 private:
-  void arrange(bool wide);
+  void arrange(int columns);
+  // The most columns of the layout's count whose tiles each get the least width they ask for.
+  int fitting(int width) const;
   QList<QWidget*> _tiles;
   int _columns = 0;
+  int _most = 2;
 };

@@ -126,8 +126,7 @@ void CalvoraApp::_showSignInNotKept() {
                      "time you open Calvora you must sign in again, with the internet on."),
       Tone::warn, QStringLiteral("This device cannot keep your sign-in"), QString(), ok, QMargins(12, 8, 12, 8));
   _signInNotice->setObjectName(QStringLiteral("signInNotKeptNotice"));
-  // A banner over every page: the less of the window it takes, the better.
-  _signInNotice->setActionBeside(true);
+  _signInNotice->setBanner(true);
   const auto label = [ok] { ok->setText(::tr(QStringLiteral("OK"))); };
   label();
   connect(&Lang::instance(), &Lang::changed, ok, label);
@@ -146,6 +145,7 @@ void CalvoraApp::_showDiskFailed(const QString& file) {
   _diskFailedNotice =
       new NoticeBox(text(), Tone::bad, QStringLiteral("The disk failed"), QString(), nullptr, QMargins(12, 8, 12, 8));
   _diskFailedNotice->setObjectName(QStringLiteral("diskFailedNotice"));
+  _diskFailedNotice->setBanner(true);
   _diskFailedNotice->setTranslated(false);  // text() is in the language shown
   static_cast<QVBoxLayout*>(layout())->insertWidget(0, _diskFailedNotice);
   // Up the moment the failure is met, as the damage notice is.
@@ -173,7 +173,7 @@ void CalvoraApp::_showUnsureSwitch() {
                                       QString(), ok, QMargins(12, 8, 12, 8));
   _unsureSwitchNotice->setObjectName(QStringLiteral("unsureSwitchNotice"));
   _unsureSwitchNotice->setTranslated(false);  // the session's text is in the language shown
-  _unsureSwitchNotice->setActionBeside(true);
+  _unsureSwitchNotice->setBanner(true);
   const auto label = [ok] { ok->setText(::tr(QStringLiteral("OK"))); };
   label();
   connect(&Lang::instance(), &Lang::changed, ok, label);
@@ -215,6 +215,7 @@ void CalvoraApp::_showDamaged(const QString& file, const QString& backup, const 
     _damagedNotice = new NoticeBox(text, Tone::bad, QStringLiteral("Your data file is damaged"), QString(), nullptr,
                                    QMargins(12, 8, 12, 8));
     _damagedNotice->setObjectName(QStringLiteral("damagedFileNotice"));
+    _damagedNotice->setBanner(true);
     static_cast<QVBoxLayout*>(layout())->insertWidget(0, _damagedNotice);
     // A layout only queues the show of a child added to a visible window; the notice must be up
     // the moment the check reports, not one event later.

@@ -124,6 +124,7 @@ BillLineTile::BillLineTile(CartModel* bill, const CartLine& line, QWidget* paren
   // with the count and the remove button at the right, then the level and batch choosers side
   // by side (one under the other when the width runs out) and what the batch cannot cover.
   auto* column = new QVBoxLayout(this);
+  _column = column;
   column->setContentsMargins(0, AppTheme::spaceS, 0, AppTheme::spaceS);
   column->setSpacing(4);
   auto* top = new QHBoxLayout();
@@ -143,6 +144,7 @@ BillLineTile::BillLineTile(CartModel* bill, const CartLine& line, QWidget* paren
   column->addLayout(top);
 
   auto* middle = new QHBoxLayout();
+  _middle = middle;
   middle->setSpacing(AppTheme::spaceS);
   _price = new QPushButton(this);
   _price->setObjectName(QStringLiteral("linePrice"));
@@ -150,6 +152,9 @@ BillLineTile::BillLineTile(CartModel* bill, const CartLine& line, QWidget* paren
   _price->setAutoDefault(false);
   _price->setStyleSheet(QStringLiteral("QPushButton { border: none; background: transparent; padding: 0; text-align: left; }"));
   connect(_price, &QPushButton::clicked, this, [this] { editPrice(this, _bill, _line); });
+  // Its width asks nothing of the row: where the row is too narrow for it beside the count, it
+  // moves to a line of its own (placePrice) rather than widening the row past the page.
+  _price->setMinimumWidth(1);
   middle->addWidget(_price, 0, Qt::AlignVCenter);
   middle->addStretch(1);
   _stepper = new QtyStepper(
@@ -246,7 +251,26 @@ void BillLineTile::refresh() {
   _overflow->setText(::tr("{qty} more will come from the next batch", {{"qty", CartModel::unitsText(l, over)}}));
   _total->setText(_bill ? billMoney(_bill->lineTotal(l)) : QString());
   _stepper->setValue(l.qty / l.lineSize);
+  placePrice();
   _remove->setToolTip(::tr("Remove"));
+}
+
+void BillLineTile::resizeEvent(QResizeEvent* e) {
+  QWidget::resizeEvent(e);
+  placePrice();
+}
+
+void BillLineTile::placePrice() {
+  const int spacing = _middle->spacing();
+  const int beside = _price->sizeHint().width() + spacing + _stepper->sizeHint().width() + spacing +
+                     _remove->sizeHint().width();
+  const bool alone = beside > width();
+  if (alone == _priceAlone) return;
+  _priceAlone = alone;
+  _column->removeWidget(_price);
+  _middle->removeWidget(_price);
+  if (alone) _column->insertWidget(1, _price, 0, Qt::AlignLeft);
+  else _middle->insertWidget(0, _price, 0, Qt::AlignVCenter);
 }
 
 void BillLineTile::changeEvent(QEvent* e) {

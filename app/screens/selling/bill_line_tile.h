@@ -6,6 +6,7 @@
 
 class CartModel;
 class ElideLabel;
+class QBoxLayout;
 class QLabel;
 class QPushButton;
 class QToolButton;
@@ -38,9 +39,16 @@ public:
 
 protected:
   void changeEvent(QEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
 
 private:
   void refresh();
+  // The price stands beside the count while both fit, else on a line of its own above it: a
+  // price is never cut.
+  void placePrice();
+  QBoxLayout* _column;
+  QBoxLayout* _middle;
+  bool _priceAlone = false;
   QPointer<CartModel> _bill;
   CartLine _line;
   QLabel* _name;

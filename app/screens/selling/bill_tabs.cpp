@@ -174,7 +174,7 @@ BillTabs::BillTabs(BillBook* book, std::function<void()> onNew, std::function<vo
   _rowLayout = new QHBoxLayout(_row);
   _rowLayout->setContentsMargins(0, 0, 0, 0);
   _rowLayout->setSpacing(6);
-  _new = new QPushButton(_row);
+  _new = new QPushButton(this);
   _new->setObjectName(QStringLiteral("newBill"));
   _new->setAutoDefault(false);
   if (desk) {
@@ -193,7 +193,6 @@ BillTabs::BillTabs(BillBook* book, std::function<void()> onNew, std::function<vo
   connect(_new, &QPushButton::clicked, this, [this] {
     if (_onNew) _onNew();
   });
-  _rowLayout->addWidget(_new);
   _rowLayout->addStretch(1);
   _scroll->setWidget(_row);
   // The strip itself is no stop of Tab: it draws nothing of its own to show the focus.
@@ -202,7 +201,11 @@ BillTabs::BillTabs(BillBook* book, std::function<void()> onNew, std::function<vo
   // window narrowed or widened, the strip shown again after a page over it, tabs that grew.
   _scroll->viewport()->installEventFilter(this);
   _row->installEventFilter(this);
+  // The new-bill button follows the tabs outside their scrolling row, so it stays whole in sight
+  // however many bills are open: the row is only as wide as its tabs, up to the room left.
   _outer->addWidget(_scroll, 1);
+  _outer->addWidget(_new);
+  _outer->addStretch(0);
   if (book) connect(book, &BillBook::changed, this, &BillTabs::rebuild);
   setTrailing(trailing);
   rebuild();
@@ -273,6 +276,7 @@ void BillTabs::rebuild() {
   }
   const int count = int(bills.size());
   _new->setEnabled(count < BillBook::maxBills);
+  fitRow();
   retranslate();
   if (index != _lastIndex || count != _lastCount) {
     _lastIndex = index;
@@ -333,7 +337,14 @@ bool BillTabs::eventFilter(QObject* watched, QEvent* e) {
     QTimer::singleShot(0, this, &BillTabs::fitNew);
   if ((watched == _scroll->viewport() || watched == _row) && (e->type() == QEvent::Resize || e->type() == QEvent::Show))
     revealSoon();
+  if (watched == _row && e->type() == QEvent::LayoutRequest) fitRow();
   return QWidget::eventFilter(watched, e);
+}
+
+void BillTabs::fitRow() {
+  // As wide as its tabs: the button after it then stands right after the last tab.
+  const int need = _rowLayout->minimumSize().width() + 2 * _scroll->frameWidth();
+  if (_scroll->maximumWidth() != need) _scroll->setMaximumWidth(need);
 }
 
 void BillTabs::changeEvent(QEvent* e) {

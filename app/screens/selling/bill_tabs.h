@@ -47,8 +47,9 @@ private:
   QToolButton* _close;
 };
 
-// The strip of open bills: a tab per bill in the book's order, then the new-bill button, all
-// scrolling sideways, with an optional fixed button at the right end. The current bill's tab is
+// The strip of open bills: a tab per bill in the book's order, scrolling sideways once they
+// outgrow the strip, then the new-bill button (always in sight), with an optional fixed button at
+// the right end. The current bill's tab is
 // kept in view: scrolled to when the current bill or the number of bills changes, and again
 // whenever the strip's room or its row changes size. The desk form is
 // the wide layout's 44-high row with a "New bill" button; the other the 56-high strip with a
@@ -71,6 +72,7 @@ protected:
 
 private:
   void fitNew();
+  void fitRow();
   void rebuild();
   void retranslate();
   // Scrolls the current bill's tab into sight, when it is not wholly there.

@@ -68,6 +68,7 @@
 #include "widgets/layout/reading_order.h"
 #include "widgets/layout/wide_watch.h"
 #include "widgets/text/elide_label.h"
+#include "widgets/text/one_line.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
 
@@ -662,7 +663,8 @@ void PosScreen::buildCartBar() {
   _cartItems = new ElideLabel(left);
   _cartItems->setObjectName(S("cartItems"));
   _cartItems->setProperty("look", S("muted"));
-  _cartTotal = new ElideLabel(left);
+  // The bill's total is never cut: it is drawn smaller where the bar is narrow.
+  _cartTotal = new OneLine(QString(), left);
   _cartTotal->setObjectName(S("cartTotal"));
   _cartTotal->setProperty("look", S("headline"));
   lc->addWidget(_cartItems);
@@ -1720,17 +1722,16 @@ void PosScreen::refreshCartBar() {
     _navHooked = true;
     connect(nav, &ShellNav::changed, this, &PosScreen::refresh);
   }
-  const bool docked = nav && nav->dockedSell();
-  // The docked Sell button stands over the bottom of the screen: without a cart bar the list
-  // keeps room for it, with one the bar does.
+  // The shell keeps the docked Sell button a strip of its own below the screen: the list and the
+  // bar keep no more room than they do without it.
   _listRoom->setVisible(!_wide);
-  _listRoom->setFixedHeight(docked && !show ? 44 : 16);
+  _listRoom->setFixedHeight(16);
   // Made with the narrow arrangement, which alone shows it.
   if (!_cartBar) {
     _barGuard.reset();
     return;
   }
-  _cartRoom->setFixedHeight(docked ? 36 : 8);
+  _cartRoom->setFixedHeight(8);
   _cartRoom->setVisible(show);
   // A bar that comes with a card's press stands where the pointer is: the next press there is the
   // person's next press on the card, not a way into checkout.

@@ -300,7 +300,7 @@ private:
   qint64 _cardPressAt = -1;
   std::optional<QPoint> _barGuard;
   bool _barSwallowing = false;
-  // Room below the narrow list, so the shell's docked Sell button covers no card.
+  // Room below the narrow list.
   QWidget* _listRoom;
   bool _navHooked = false;
   QLabel* _cartItems = nullptr;

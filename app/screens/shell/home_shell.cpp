@@ -73,6 +73,9 @@ std::function<QFuture<void>(QWidget* context, const UpdateInfo& info)> HomeShell
 
 // --- the narrow layout's pieces -------------------------------------------------------------
 
+// How far the docked Sell button rises above the bottom bar.
+constexpr int kSellRise = 26;
+
 // The round Sell button docked in the centre of the bottom bar.
 class SellButton : public QAbstractButton {
 public:
@@ -457,6 +460,9 @@ void HomeShell::build() {
   _bottom->setVisible(allowed.size() >= 2);
   _bottom->refresh(_tab, sells);
   _sell->setVisible(sells && allowed.size() >= 2);
+  // The part of the Sell button above the bar has a strip of its own: the tab's page ends above
+  // it, so the button covers nothing of the page wherever the page is scrolled.
+  _narrowTabHost->layout()->setContentsMargins(0, 0, 0, _sell->isVisibleTo(_narrowFrame) ? kSellRise : 0);
   _sell->setCurrent(_tab == kSell);
   _sell->setAccessibleName(tr("Sell"));
   resizeEvent(nullptr);
@@ -746,7 +752,7 @@ void HomeShell::resizeEvent(QResizeEvent* e) {
   if (e && isWideLayout(this) != _wide) build();
   // The Sell button sits over the bar's notch, half above it.
   const QRect bar = _bottom->geometry();
-  _sell->move(bar.center().x() - _sell->width() / 2 + 1, bar.top() - 26);
+  _sell->move(bar.center().x() - _sell->width() / 2 + 1, bar.top() - kSellRise);
   _sell->raise();
   if (_overlay && _overlay->isVisible()) _overlay->place();
 }

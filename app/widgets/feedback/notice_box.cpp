@@ -6,9 +6,12 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "core/lang.h"
+#include "core/shown_text.h"
+#include "widgets/text/clamp_label.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
 
@@ -26,7 +29,7 @@ QString NoticeBox::defaultIcon(Tone tone) {
 NoticeBox::NoticeBox(const QString& text, Tone tone, const QString& title, const QString& icon,
                      QAbstractButton* action, const QMargins& margin, QWidget* parent)
     : QWidget(parent), _textSrc(text), _titleSrc(title), _icon(icon.isEmpty() ? defaultIcon(tone) : icon), _tone(tone),
-      _action(action) {
+      _inner(AppTheme::spaceM), _action(action) {
   auto* outer = _outer = new QVBoxLayout(this);
   // The margin sits outside the painted panel; the panel's own inner space is added to it.
   outer->setContentsMargins(margin + QMargins(AppTheme::spaceM, AppTheme::spaceM, AppTheme::spaceM, AppTheme::spaceM));
@@ -37,7 +40,7 @@ NoticeBox::NoticeBox(const QString& text, Tone tone, const QString& title, const
   _iconLabel->setObjectName(QStringLiteral("noticeIcon"));
   _iconLabel->setPixmap(AppIcons::pixmap(_icon, AppTheme::toneInk(tone), 20));
   row->addWidget(_iconLabel, 0, Qt::AlignTop);
-  auto* col = new QVBoxLayout;
+  auto* col = _column = new QVBoxLayout;
   col->setSpacing(2);
   _title = new QLabel(this);
   _title->setObjectName(QStringLiteral("noticeTitle"));
@@ -80,9 +83,59 @@ void NoticeBox::setEdge(const QColor& edge) {
   update();
 }
 
-void NoticeBox::setActionBeside(bool on) {
-  _besideAllowed = on;
+void NoticeBox::setBanner(bool on) {
+  if (on == _banner) return;
+  _banner = on;
+  if (on) makeBannerParts();
   placeAction();
+}
+
+void NoticeBox::makeBannerParts() {
+  if (_more) return;
+  // Over every page, it keeps little room around its lines: no margin below the panel (the page
+  // has its own) and less inner space.
+  const QMargins margin = _outer->contentsMargins() - QMargins(_inner, _inner, _inner, _inner);
+  _inner = AppTheme::spaceS;
+  _outer->setContentsMargins(QMargins(margin.left(), margin.top(), margin.right(), 0) +
+                             QMargins(_inner, _inner, _inner, _inner));
+  // The title and the text become lines that end in an ellipsis where they do not fit.
+  const auto lineFor = [this](QLabel* old) {
+    auto* line = new ClampLabel(1, this);
+    line->setObjectName(old->objectName());
+    line->setFont(old->font());
+    line->setText(old->text());
+    line->setHidden(old->isHidden());
+    AppTheme::setProp(line, "tone", old->property("tone"));
+    delete _column->replaceWidget(old, line);
+    delete old;
+    return line;
+  };
+  _title = _bannerTitle = lineFor(_title);
+  _text = _bannerText = lineFor(_text);
+  _more = new QPushButton(this);
+  _more->setObjectName(QStringLiteral("noticeMore"));
+  _more->setProperty("kind", QStringLiteral("text"));
+  _more->setAutoDefault(false);
+  _more->setProperty("compact", true);
+  if (_action) AppTheme::setProp(_action, "compact", true);
+  connect(_more, &QPushButton::clicked, this, [this] {
+    _open = !_open;
+    placeAction();
+  });
+  _buttons = new QWidget(this);
+  _buttons->setObjectName(QStringLiteral("noticeButtons"));
+  auto* row = new QHBoxLayout(_buttons);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(AppTheme::spaceS);
+  row->addWidget(_more);
+  if (_action) {
+    _outer->removeWidget(_action);
+    row->addWidget(_action);
+  }
+}
+
+bool NoticeBox::showsWhole() const {
+  return !_banner || !((_bannerTitle->isVisibleTo(this) && _bannerTitle->isCut()) || _bannerText->isCut());
 }
 
 void NoticeBox::retranslate() {
@@ -97,20 +150,33 @@ void NoticeBox::resizeEvent(QResizeEvent* e) {
 }
 
 void NoticeBox::placeAction() {
-  if (!_action) return;
+  if (!_more) return;
+  // Whether the title and the text each fit on one line beside the action alone: then the
+  // banner has nothing more to show.
   const QMargins m = _outer->contentsMargins();
   const int room = width() - m.left() - m.right() - _iconLabel->sizeHint().width() - 2 * _row->spacing() -
-                   _action->sizeHint().width();
+                   (_action ? _action->sizeHint().width() : 0);
   const auto oneLine = [](const QLabel* l) {
-    return l->isHidden() || l->text().isEmpty() ? 0 : QFontMetrics(l->font()).horizontalAdvance(l->text());
+    l->ensurePolished();
+    return l->isHidden() || l->text().isEmpty()
+               ? 0
+               : QFontMetrics(l->font()).horizontalAdvance(ShownText::neutral(l->text()).simplified());
   };
-  const bool beside = _besideAllowed && qMax(oneLine(_title), oneLine(_text)) <= room;
-  if (beside == _actionBeside) return;
-  _actionBeside = beside;
-  _outer->removeWidget(_action);
-  _row->removeWidget(_action);
-  if (beside) _row->addWidget(_action, 0, Qt::AlignVCenter);
-  else _outer->addWidget(_action, 0, Qt::AlignRight);
+  const bool fits = qMax(oneLine(_title), oneLine(_text)) <= room;
+  const bool open = _banner && _open && !fits;
+  _more->setVisible(_banner && !fits);
+  _more->setText(open ? ::tr("Show less") : ::tr("More"));
+  const int lines = open || !_banner ? 1000 : 1;
+  _bannerTitle->setMaxLines(lines);
+  _bannerText->setMaxLines(lines);
+  // Opened, the lines take the banner's whole width and the buttons stand below them.
+  const int at = open || !_banner ? 1 : 0;
+  if (at == _buttonsAt) return;
+  _buttonsAt = at;
+  _outer->removeWidget(_buttons);
+  _row->removeWidget(_buttons);
+  if (at == 0) _row->addWidget(_buttons, 0, Qt::AlignVCenter);
+  else _outer->addWidget(_buttons, 0, Qt::AlignRight);
 }
 
 void NoticeBox::changeEvent(QEvent* e) {
@@ -119,8 +185,7 @@ void NoticeBox::changeEvent(QEvent* e) {
 }
 
 void NoticeBox::paintEvent(QPaintEvent*) {
-  const QMargins m = layout()->contentsMargins() -
-                     QMargins(AppTheme::spaceM, AppTheme::spaceM, AppTheme::spaceM, AppTheme::spaceM);
+  const QMargins m = layout()->contentsMargins() - QMargins(_inner, _inner, _inner, _inner);
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   QPainterPath path;

@@ -5,9 +5,11 @@
 
 #include "widgets/theme/tone.h"
 
+class ClampLabel;
 class QAbstractButton;
 class QHBoxLayout;
 class QLabel;
+class QPushButton;
 class QVBoxLayout;
 
 // A notice panel in a tone with a faint border: the icon, then the translated title (bold) and
@@ -26,9 +28,15 @@ public:
   Tone tone() const { return _tone; }
   QLabel* titleLabel() const { return _title; }
   QLabel* textLabel() const { return _text; }
-  // Lets the action stand beside the title and text, at the end of their row, while each of them
-  // fits on one line there; where they would wrap, it stays below them.
-  void setActionBeside(bool on);
+  // A banner over every page: it keeps to two lines, the title's and the text's, with the action
+  // beside them, so the page under it keeps its room at any width. A line that does not fit ends
+  // in an ellipsis (the pointer resting on it shows it whole), and a "More" button beside them
+  // opens the whole title and text, the buttons then below them; "Show less" closes it again.
+  void setBanner(bool on);
+  bool isBanner() const { return _banner; }
+  // Whether the banner shows its whole text now (opened with More, or short enough to fit).
+  bool showsWhole() const;
+  QPushButton* moreButton() const { return _more; }
 
 protected:
   // The panel's border; by default the tone's ink, faint.
@@ -40,10 +48,16 @@ protected:
 private:
   void retranslate();
   void placeAction();
+  // The banner's lines: its two labels made to end in an ellipsis, and More, once.
+  void makeBannerParts();
   QString _textSrc, _titleSrc, _icon;
   bool _translated = true;
-  bool _besideAllowed = false;
-  bool _actionBeside = false;
+  bool _banner = false;
+  // The panel's inner space around its parts; a banner keeps less.
+  int _inner;
+  bool _open = false;
+  // Where the buttons stand now: beside the lines (0), below them (1), or not placed yet (-1).
+  int _buttonsAt = -1;
   Tone _tone;
   QColor _edge;
   QLabel* _iconLabel;
@@ -51,5 +65,10 @@ private:
   QLabel* _text;
   QVBoxLayout* _outer;
   QHBoxLayout* _row;
+  QVBoxLayout* _column;
   QAbstractButton* _action;
+  ClampLabel* _bannerTitle = nullptr;
+  ClampLabel* _bannerText = nullptr;
+  QPushButton* _more = nullptr;
+  QWidget* _buttons = nullptr;
 };

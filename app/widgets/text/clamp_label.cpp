@@ -17,6 +17,15 @@ ClampLabel::ClampLabel(int maxLines, QWidget* parent) : QLabel(parent), _maxLine
   setSizePolicy(p);
 }
 
+void ClampLabel::setMaxLines(int maxLines) {
+  maxLines = qMax(1, maxLines);
+  if (maxLines == _maxLines) return;
+  _maxLines = maxLines;
+  for (Broken& b : _broken) b.width = -1;
+  updateGeometry();
+  update();
+}
+
 QStringList ClampLabel::linesFor(int width, bool* cut) const {
   // A new text or font breaks every width again.
   if (text() != _brokenText || font() != _brokenFont) {

@@ -11,6 +11,8 @@ class ClampLabel : public QLabel {
 public:
   explicit ClampLabel(int maxLines, QWidget* parent = nullptr);
   int maxLines() const { return _maxLines; }
+  // A new bound on the lines (a text opened whole, or closed again to its summary).
+  void setMaxLines(int maxLines);
   // The lines as drawn at the current width.
   QStringList shownLines() const;
   // Whether the lines drawn leave part of the text out.

@@ -11,13 +11,31 @@ OneLine::OneLine(const QString& text, QWidget* parent) : QLabel(text, parent) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
+namespace {
+// Smaller than this a figure is hard to read at a glance.
+constexpr qreal kFloorShare = 0.75;
+constexpr qreal kFloorPixels = 10;
+}  // namespace
+
+qreal OneLine::floorPixelSize() const {
+  const qreal base = QFontInfo(font()).pixelSize();
+  return qMin(base, qMax(base * kFloorShare, kFloorPixels));
+}
+
+int OneLine::floorWidth() const {
+  QFont f = font();
+  f.setPixelSize(qMax(1, int(floorPixelSize())));
+  const QMargins m = contentsMargins();
+  return QFontMetrics(f).horizontalAdvance(ShownText::neutral(text())) + m.left() + m.right() + 2 * margin() + 1;
+}
+
 qreal OneLine::shownPixelSize() const {
   const QFontInfo info(font());
   const qreal base = info.pixelSize();
   const int need = fontMetrics().horizontalAdvance(text());
   const int have = contentsRect().width();
   if (need <= have || need <= 0) return base;
-  return qMax<qreal>(1.0, base * have / need);
+  return qMax(floorPixelSize(), base * have / need);
 }
 
 void OneLine::setAskWholeWidth(bool on) {
@@ -27,7 +45,7 @@ void OneLine::setAskWholeWidth(bool on) {
 
 QSize OneLine::minimumSizeHint() const {
   const QSize whole = QLabel::minimumSizeHint();
-  return _askWhole ? whole : QSize(0, whole.height());
+  return _askWhole ? whole : QSize(qMin(whole.width(), floorWidth()), whole.height());
 }
 
 void OneLine::paintEvent(QPaintEvent*) {
