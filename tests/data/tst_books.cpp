@@ -14,6 +14,7 @@
 #include "data/repo/sales.h"
 #include "data/repo/settings.h"
 #include "data/repo/stock.h"
+#include "support/api_failure.h"
 #include "support/seed.h"
 #include "support/temp_db.h"
 
@@ -390,6 +391,80 @@ private slots:
     onWorker([&] { Repo::writeOffBatch(old, "expired", QString()); });
     check("the expired batch written off");
     QVERIFY2(apart.isEmpty(), qPrintable(apart.join(QStringLiteral("; "))));
+  }
+
+  // Deleting a purchase that topped a batch up puts the batch back as it stood before the
+  // purchase, and where anything has moved the batch since, refuses and changes nothing.
+  void deletingATopUpPutsTheBatchBack_data() {
+    QTest::addColumn<QString>("since");
+    QTest::addColumn<double>("perBox");
+    QTest::newRow("nothing since") << QString() << 90.0;
+    QTest::newRow("nothing since, at a cost of a part of a paisa a tablet") << QString() << 100.0;
+    QTest::newRow("a sale since") << QStringLiteral("sale") << 90.0;
+    QTest::newRow("a count since") << QStringLiteral("count") << 90.0;
+    QTest::newRow("a write-off since") << QStringLiteral("write-off") << 90.0;
+    QTest::newRow("topped up again since") << QStringLiteral("top-up") << 90.0;
+  }
+  void deletingATopUpPutsTheBatchBack() {
+    QFETCH(QString, since);
+    QFETCH(double, perBox);
+    const QString boxed = Seed::medicine("Boxed", 5, {{"pack_size", 30}, {"pack_unit", "Box"}, {"buy_unit", "pack"}});
+    const auto buy = [&](double boxes, double perBox, const QVariant& batch = {}) {
+      Row l{{"medicine_uid", boxed}, {"qty", boxes * 30}, {"cost", perBox / 30}, {"pack_size", 30}, {"price", 5},
+            {"expiry", "2030-01-01"}};
+      if (batch.isValid()) l.insert("batch_uid", batch);
+      return onWorker([&] { return Repo::createPurchase(Row{{"lines", QVariantList{l}}}); }).value("uid").toString();
+    };
+    const auto batchRow = [&](const QString& uid) {
+      return onWorker([&] { return AppDb::db().one("SELECT cost FROM batches WHERE uid = ?", {uid}); });
+    };
+    const auto stockMatches = [] { return mapOf(onWorker([] { return Books::check(); }).value("stock")).value("matches").toBool(); };
+
+    buy(7, perBox);  // Rs 90 a box is Rs 3 a tablet
+    const QString batch =
+        onWorker([&] { return AppDb::db().scalar("SELECT uid FROM batches WHERE medicine_uid = ?", {boxed}).toString(); });
+    onWorker([&] { Repo::createSale(Row{{"lines", QVariantList{Seed::line(boxed, 13)}}}, SaleRights::all()); });
+    const double costBefore = num(batchRow(batch).value("cost"));
+    const double worthBefore = Repo::batchWorth(197, costBefore);
+    QCOMPARE(costBefore, perBox / 30);
+    QCOMPARE(Seed::stockOf(batch), 197.0);
+
+    const QString topUp = buy(3, 105, batch);  // Rs 3.50 a tablet, blended into the batch
+    QVERIFY(num(batchRow(batch).value("cost")) > costBefore);
+    if (since == "sale")
+      onWorker([&] { Repo::createSale(Row{{"lines", QVariantList{Seed::line(boxed, 1)}}}, SaleRights::all()); });
+    else if (since == "count")
+      onWorker([&] { Repo::adjustBatch(batch, Seed::stockOf(batch) - 2, QString()); });
+    else if (since == "write-off")
+      onWorker([&] { Repo::writeOffBatch(batch, "damaged", QString()); });
+    else if (since == "top-up")
+      buy(1, 120, batch);
+    QVERIFY(stockMatches());
+
+    if (since.isEmpty()) {
+      onWorker([&] { Repo::deletePurchase(topUp); });
+      QCOMPARE(Seed::stockOf(batch), 197.0);
+      // Worth what it was to the paisa; its cost the same, or within the part of a paisa the
+      // batch's worth was rounded by.
+      const double cost = num(batchRow(batch).value("cost"));
+      QCOMPARE(Repo::batchWorth(197, cost), worthBefore);
+      QVERIFY2(std::fabs(cost - costBefore) * 197 <= 0.005, qPrintable(QString::number(cost, 'g', 17)));
+      if (perBox == 90) QCOMPARE(cost, costBefore);
+      QVERIFY(stockMatches());
+      return;
+    }
+    const double stock = Seed::stockOf(batch);
+    const double cost = num(batchRow(batch).value("cost"));
+    const double books = num(onWorker([] { return Books::summary(); }).value("stock"));
+    EXPECT_REFUSAL(Repo::deletePurchase(topUp),
+                   "A batch this purchase topped up has been sold from, counted, written off or topped up again "
+                   "since, so the purchase cannot be deleted",
+                   "bad_request");
+    QCOMPARE(Seed::stockOf(batch), stock);
+    QCOMPARE(num(batchRow(batch).value("cost")), cost);
+    QCOMPARE(num(onWorker([] { return Books::summary(); }).value("stock")), books);
+    QCOMPARE(Seed::count("SELECT COUNT(*) FROM purchases WHERE uid = ?", {topUp}), 1);
+    QVERIFY(stockMatches());
   }
 
   // --- lists ---------------------------------------------------------------------------------

@@ -369,14 +369,18 @@ private slots:
     const QString topUp = buy(Row{{"lines", QVariantList{line(m, 4, 1, 0, {{"batch_uid", baseBatch}})}}}).value("uid").toString();
     EXPECT_REFUSAL(Repo::deletePurchase(base), moved, "bad_request");
 
-    // The top-up itself can go while the batch still holds what it added, not after.
-    Seed::move(m, baseBatch, -11, "sale", "s2");
-    EXPECT_REFUSAL(Repo::deletePurchase(topUp), moved, "bad_request");
-    Seed::move(m, baseBatch, 1, "adjust", baseBatch);
+    // The top-up itself can go while nothing has moved the batch since, taking only its own move.
     const qint64 before = Seed::count("SELECT COUNT(*) FROM stock_moves WHERE batch_uid = ?", {baseBatch});
     AppDb::call([&] { return Repo::deletePurchase(topUp); });
     QCOMPARE(Seed::count("SELECT COUNT(*) FROM batches WHERE uid = ?", {baseBatch}), 1);
     QCOMPARE(Seed::count("SELECT COUNT(*) FROM stock_moves WHERE batch_uid = ?", {baseBatch}), before - 1);
+    // Once a sale has taken stock of the batch since, it cannot, even where the batch still holds what it added.
+    const QString again = buy(Row{{"lines", QVariantList{line(m, 4, 1, 0, {{"batch_uid", baseBatch}})}}}).value("uid").toString();
+    Seed::move(m, baseBatch, -1, "sale", "s2");
+    EXPECT_REFUSAL(Repo::deletePurchase(again),
+                   "A batch this purchase topped up has been sold from, counted, written off or topped up again "
+                   "since, so the purchase cannot be deleted",
+                   "bad_request");
   }
 
   void listAndSearch() {

@@ -308,16 +308,40 @@ Row Repo::deletePurchase(const QString& uid) {
                  {uid})
             .isValid())
       throw badRequest(moved);
-    // Batches it topped up must still hold what it added.
+    // A batch it topped up goes back to the stock and worth it had before, which only holds while
+    // nothing else has moved that batch since: a sale, count or write-off since took the blended
+    // cost, and a later top-up blended this purchase's cost into its own.
     if (t.scalar(QStringLiteral(
-                     "SELECT 1 FROM (SELECT i.batch_uid AS batch_uid, SUM(i.qty) AS added FROM purchase_items i "
-                     "JOIN batches b ON b.uid = i.batch_uid WHERE i.purchase_uid = ?1 "
-                     "AND (b.purchase_uid IS NULL OR b.purchase_uid <> ?1) GROUP BY i.batch_uid) x "
-                     "WHERE IFNULL(") +
-                     _batchStock(QStringLiteral("x.batch_uid")) + QStringLiteral(", 0) < x.added - 0.0001 LIMIT 1"),
+                     "SELECT 1 FROM stock_moves m JOIN (SELECT batch_uid, MIN(rowid) AS first FROM stock_moves "
+                     "WHERE src_uid = ?1 AND reason = 'purchase' GROUP BY batch_uid) own ON own.batch_uid = m.batch_uid "
+                     "JOIN batches b ON b.uid = m.batch_uid "
+                     "WHERE (b.purchase_uid IS NULL OR b.purchase_uid <> ?1) AND m.rowid > own.first "
+                     "AND IFNULL(m.src_uid, '') <> ?1 LIMIT 1"),
                  {uid})
             .isValid())
-      throw badRequest(moved);
+      throw badRequest(QStringLiteral("A batch this purchase topped up has been sold from, counted, written off or "
+                                      "topped up again since, so the purchase cannot be deleted"));
+    // Its worth before was its worth now less what the lines added, to the paisa the books took in;
+    // its cost a unit is that over the stock it held. An empty batch was worth nothing either way,
+    // so it keeps the cost it has.
+    for (const QVariant& v : t.query(
+             QStringLiteral("SELECT i.batch_uid AS batch_uid, SUM(i.qty) AS added, SUM(i.amount) AS amount, b.cost AS cost, "
+                            "IFNULL(") +
+                 _batchStock(QStringLiteral("i.batch_uid")) +
+                 QStringLiteral(", 0) AS qty FROM purchase_items i JOIN batches b ON b.uid = i.batch_uid "
+                                "WHERE i.purchase_uid = ?1 AND (b.purchase_uid IS NULL OR b.purchase_uid <> ?1) "
+                                "GROUP BY i.batch_uid"),
+             {uid})) {
+      const Row b = v.toMap();
+      const double stockNow = num(b.value(QStringLiteral("qty")));
+      const double stockBefore = round2(stockNow - num(b.value(QStringLiteral("added"))));
+      if (stockBefore < -0.0001) throw badRequest(moved);
+      if (!(stockBefore > 0)) continue;
+      const double worthBefore =
+          round2(batchWorth(stockNow, num(b.value(QStringLiteral("cost")))) - num(b.value(QStringLiteral("amount"))));
+      t.update(QStringLiteral("batches"), asStr(b.value(QStringLiteral("batch_uid"))),
+               Row{{QStringLiteral("cost"), worthBefore / stockBefore}});
+    }
     t.run(QStringLiteral("DELETE FROM stock_moves WHERE src_uid = ?"), {uid});
     t.run(QStringLiteral("DELETE FROM batches WHERE purchase_uid = ?"), {uid});
     t.run(QStringLiteral("DELETE FROM purchase_items WHERE purchase_uid = ?"), {uid});
