@@ -42,7 +42,7 @@ const char* const kTabs[] = {"Low stock", "Expiring soon", "Expired", "All batch
 
 qint64 count(const Row& s, const char* key) { return asInt(s.value(QLatin1String(key))); }
 
-// One figure of the strip: 150 wide, the label, the value in its tone's ink, an optional line.
+// One figure of the strip: 150 wide (wider for a figure too long to shrink into it), the label, the value in its tone's ink, an optional line.
 // A card whose line must read whole (it says what its figure leaves out) grows to hold it.
 QWidget* card(const QString& key, const QString& label, const QString& value, Tone tone, const QString& line,
               bool wholeLine = false) {
@@ -53,8 +53,6 @@ QWidget* card(const QString& key, const QString& label, const QString& value, To
     // Held at its own width: a minimum set on the card would let the strip squeeze it to that.
     c->setSizePolicy(QSizePolicy::Fixed, c->sizePolicy().verticalPolicy());
     body->setMinimumWidth(150 - c->padding().left() - c->padding().right());
-  } else {
-    c->setFixedWidth(150);
   }
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
@@ -70,6 +68,12 @@ QWidget* card(const QString& key, const QString& label, const QString& value, To
                        .arg(AppTheme::fontHeadline)
                        .arg(AppTheme::toneInk(tone).name()));
   column->addWidget(v);
+  // A figure that would have to be drawn below its floor widens its tile instead: the strip
+  // scrolls sideways, and a figure is never cut.
+  if (!wholeLine) {
+    v->ensurePolished();
+    c->setFixedWidth(qMax(150, v->floorWidth() + c->padding().left() + c->padding().right()));
+  }
   if (!line.isEmpty()) {
     auto* n = new ElideLabel(line);
     n->setObjectName(QStringLiteral("figureLine"));
