@@ -376,7 +376,9 @@ void NewCustomerDialog::save() {
   const QString name = _name->text().trimmed();
   if (name.isEmpty()) {
     // Said under the name, which takes the keys; the words go once a name is typed.
-    _nameBox->setError(::tr("Enter a name"),
+    showError(QString());
+    _errorText = S("Enter a name");
+    _nameBox->setError(::tr(_errorText),
                        [](const QString& text) { return text.trimmed().isEmpty() ? S("Enter a name") : QString(); });
     FieldBox::revealFirstError(this);
     return;

@@ -25,7 +25,6 @@
 #include "widgets/layout/app_card.h"
 #include "widgets/layout/layout_kit.h"
 #include "widgets/stock_kit.h"
-#include "widgets/text/elide_label.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
 
@@ -303,8 +302,12 @@ void AlertsPanel::rebuild() {
     title->setWordWrap(true);
     title->setProperty("look", S("strong"));
     texts->addWidget(title);
-    auto* sub = new ElideLabel(::tr(item.subtitle));
+    // Wraps as the title does: the panel keeps a scroll bar's room, and a longer Roman Urdu line
+    // must read whole.
+    auto* sub = new QLabel(::tr(item.subtitle));
     sub->setObjectName(S("alertItemSubtitle"));
+    sub->setTextFormat(Qt::PlainText);
+    sub->setWordWrap(true);
     sub->setProperty("look", S("muted"));
     texts->addWidget(sub);
     lay->addLayout(texts, 1);
