@@ -634,7 +634,7 @@ private slots:
     at(10, 0);
     write([&] { Repo::createSale(Row{{"lines", QVariantList{Seed::line(med, 4)}}}, SaleRights::all()); });
     at(11, 0);
-    write([&] { Repo::addPayment(Row{{"customer_uid", ali}, {"amount", 600}, {"method", "cash"}}); });
+    write([&] { Repo::addPayment(Row{{"customer_uid", ali}, {"amount", 600}, {"method", "cash"}, {"account_code", "1001"}}); });
     at(12, 0);
     write([&] {
       Books::saveVoucher(Row{{"kind", "expense"}, {"amount", 1000}, {"debit_account_id", accountId("4003")},

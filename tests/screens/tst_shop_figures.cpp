@@ -129,13 +129,13 @@ class TstShopFigures : public QObject {
       Repo::createPurchase(Row{{"supplier_uid", shifa}, {"paid", 0},
                                {"lines", QVariantList{Row{{"medicine_uid", panadol}, {"qty", 900}, {"cost", 100.0 / 30},
                                                           {"pack_size", 30}, {"price", 40}, {"expiry", "2027-06-30"}}}}});
-      Repo::addSupplierPayment(Row{{"supplier_uid", medico}, {"amount", 300}, {"method", "cash"}});
+      Repo::addSupplierPayment(Row{{"supplier_uid", medico}, {"amount", 300}, {"method", "cash"}, {"account_code", "1001"}});
       Repo::createSale(Row{{"customer_uid", bilal}, {"paid", 0},
                            {"lines", QVariantList{Seed::line(panadol, 20, 37.4, QVariant(), 10)}}},
                        SaleRights::all());
       for (int i = 0; i < 7; ++i)
         Repo::createSale(Row{{"lines", QVariantList{Seed::line(panadol, 1)}}}, SaleRights::all());
-      Repo::addPayment(Row{{"customer_uid", chand}, {"amount", 355}, {"method", "cash"}});
+      Repo::addPayment(Row{{"customer_uid", chand}, {"amount", 355}, {"method", "cash"}, {"account_code", "1001"}});
       return ali;
     });
   }

@@ -145,7 +145,10 @@ const Index& index() {
     // days' names from the system's locale, for which the dictionary has no rows: English words
     // all the same.
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    for (int m = 1; m <= 12; ++m) x.words.insert(english.standaloneMonthName(m, QLocale::LongFormat).toLower());
+    // "May" is also the short form of the month a day is written with in lists ("01 May 2028"),
+    // which keeps the short English months in both languages as "18 Dec" does.
+    for (int m = 1; m <= 12; ++m)
+      if (m != 5) x.words.insert(english.standaloneMonthName(m, QLocale::LongFormat).toLower());
     for (int d = 1; d <= 7; ++d) x.words.insert(english.standaloneDayName(d, QLocale::LongFormat).toLower());
     // Only templates whose own words are English that Roman Urdu never uses: "{a} {b}" would
     // match any text, and "{n} sales" a Roman Urdu sentence that ends in the loanword.
