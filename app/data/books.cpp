@@ -503,17 +503,13 @@ Row Books::check() {
       "AS own_paid"));
   // The saved parties' figure nets what some of them owe against what others paid ahead; the
   // two parts are given too, so a screen that shows the net can say what it nets.
-  const Row custParts = db.one(S(
-      "SELECT IFNULL(SUM(CASE WHEN b > 0.009 THEN b ELSE 0 END), 0) AS owed, "
-      "IFNULL(SUM(CASE WHEN b < -0.009 THEN -b ELSE 0 END), 0) AS advances FROM (SELECT c.opening_balance + "
-      "IFNULL((SELECT SUM(s.total) FROM sales s WHERE s.customer_uid = c.uid), 0) - "
-      "IFNULL((SELECT SUM(p.amount) FROM payments p WHERE p.customer_uid = c.uid), 0) AS b FROM customers c)"));
-  const Row supParts = db.one(S(
-      "SELECT IFNULL(SUM(CASE WHEN b > 0.009 THEN b ELSE 0 END), 0) AS owed, "
-      "IFNULL(SUM(CASE WHEN b < -0.009 THEN -b ELSE 0 END), 0) AS advances FROM (SELECT s.opening_balance + "
-      "IFNULL((SELECT SUM(p.total) FROM purchases p WHERE p.supplier_uid = s.uid), 0) - "
-      "IFNULL((SELECT SUM(sp.amount) FROM supplier_payments sp WHERE sp.supplier_uid = s.uid), 0) AS b "
-      "FROM suppliers s)"));
+  // Every party the books hold, archived ones too, where the lists show the active ones.
+  const auto partsOf = [&db](const QString& balance, const char* parties) {
+    return db.one(S("SELECT IFNULL(%1, 0) AS owed, IFNULL(%2, 0) AS advances FROM (SELECT %3 AS balance FROM %4)")
+                      .arg(Repo::owedSumSql(), Repo::advancesSumSql(), balance, S(parties)));
+  };
+  const Row custParts = partsOf(Repo::customerBalanceSql(), "customers c");
+  const Row supParts = partsOf(Repo::supplierBalanceSql(), "suppliers s");
   // The stock the batches hold at cost, expired stock included, as the books hold it.
   const Row held = Repo::inventorySummary();
   const auto num = [](const Row& r, const char* k) { return Repo::num(r.value(S(k))); };

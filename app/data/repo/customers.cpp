@@ -7,9 +7,7 @@
 using namespace Repo::detail;
 
 namespace {
-const QString kBalance = QStringLiteral(
-    "c.opening_balance + IFNULL((SELECT SUM(s.total) FROM sales s WHERE s.customer_uid = c.uid), 0) - "
-    "IFNULL((SELECT SUM(p.amount) FROM payments p WHERE p.customer_uid = c.uid), 0)");
+const QString kBalance = Repo::customerBalanceSql();
 
 // The customer list before paging; "?" is the search pattern (twice).
 const QString kListBase = QStringLiteral(
@@ -34,9 +32,8 @@ const QString kCountBase = QStringLiteral(
     "LIKE ? ESCAPE '\\' OR c.address LIKE ? ESCAPE '\\')")
                                 .arg(kBalance);
 // Udhaar is what the customers owe; what some have paid ahead is summed apart, never netted.
-const QString kCount = QStringLiteral(
-    "SELECT COUNT(*) AS n, IFNULL(SUM(CASE WHEN balance > 0.009 THEN balance ELSE 0 END), 0) AS owed, "
-    "IFNULL(SUM(CASE WHEN balance < -0.009 THEN -balance ELSE 0 END), 0) AS advances FROM (%1)%2");
+const QString kCount = QStringLiteral("SELECT COUNT(*) AS n, IFNULL(%1, 0) AS owed, IFNULL(%2, 0) AS advances FROM (%3)%4")
+                           .arg(Repo::owedSumSql(), Repo::advancesSumSql(), QStringLiteral("%1"), QStringLiteral("%2"));
 
 const QString kOne = QStringLiteral("SELECT c.*, %1 AS balance FROM customers c WHERE c.uid = ?").arg(kBalance);
 

@@ -280,6 +280,26 @@ ApiException Repo::noRight(const QString& action) {
                                     QStringLiteral(". Ask them to turn it on under Roles & permissions."));
 }
 
+QString Repo::customerBalanceSql() {
+  return QStringLiteral(
+      "c.opening_balance + IFNULL((SELECT SUM(s.total) FROM sales s WHERE s.customer_uid = c.uid), 0) - "
+      "IFNULL((SELECT SUM(p.amount) FROM payments p WHERE p.customer_uid = c.uid), 0)");
+}
+
+QString Repo::supplierBalanceSql() {
+  return QStringLiteral(
+      "s.opening_balance + IFNULL((SELECT SUM(p.total) FROM purchases p WHERE p.supplier_uid = s.uid), 0) - "
+      "IFNULL((SELECT SUM(sp.amount) FROM supplier_payments sp WHERE sp.supplier_uid = s.uid), 0)");
+}
+
+QString Repo::owedSumSql(const QString& balance) {
+  return QStringLiteral("SUM(CASE WHEN %1 > 0.009 THEN %1 ELSE 0 END)").arg(balance);
+}
+
+QString Repo::advancesSumSql(const QString& balance) {
+  return QStringLiteral("SUM(CASE WHEN %1 < -0.009 THEN -%1 ELSE 0 END)").arg(balance);
+}
+
 QVariantList Repo::moneyAccounts() {
   Db& db = AppDb::db();
   Books::ensureChart(db);

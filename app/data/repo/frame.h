@@ -98,6 +98,16 @@ Page readPage(Db& db, const QString& sql, const QVariantList& args, bool count, 
 Row paged(const QVariantList& rows, qint64 total, const Row& sums = {});
 QVariantList rowsOf(const Row& paged);
 
+// --- parties' balances --------------------------------------------------------------------
+// What a customer (a row of customers named c) or a supplier (of suppliers named s) owes: its
+// opening balance and bills less its payments, as SQL.
+QString customerBalanceSql();
+QString supplierBalanceSql();
+// Sums over rows with a balance column: what is owed, and apart what was paid ahead. Never netted:
+// udhaar and the payable are what is owed.
+QString owedSumSql(const QString& balance = QStringLiteral("balance"));
+QString advancesSumSql(const QString& balance = QStringLiteral("balance"));
+
 // --- refusals -------------------------------------------------------------------------------
 ApiException badRequest(const QString& message);
 // A refusal with names or figures in it, as one text with "{name}" places (ApiException).

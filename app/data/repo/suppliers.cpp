@@ -7,9 +7,7 @@
 using namespace Repo::detail;
 
 namespace {
-const QString kBalance = QStringLiteral(
-    "s.opening_balance + IFNULL((SELECT SUM(p.total) FROM purchases p WHERE p.supplier_uid = s.uid), 0) - "
-    "IFNULL((SELECT SUM(sp.amount) FROM supplier_payments sp WHERE sp.supplier_uid = s.uid), 0)");
+const QString kBalance = Repo::supplierBalanceSql();
 
 const QString kList =
     QStringLiteral(
@@ -30,8 +28,7 @@ Row Repo::suppliersPage(const SupplierQuery& query) {
   const QString pattern = SqlLike::contains(text);
   const Page p =
       readPage(AppDb::db(), kList, {text, pattern, pattern, pattern}, query.count, 50000, query.limit, query.offset,
-               {{QStringLiteral("owed"), QStringLiteral("SUM(CASE WHEN balance > 0.009 THEN balance ELSE 0 END)")},
-                {QStringLiteral("advances"), QStringLiteral("SUM(CASE WHEN balance < -0.009 THEN -balance ELSE 0 END)")}});
+               {{QStringLiteral("owed"), owedSumSql()}, {QStringLiteral("advances"), advancesSumSql()}});
   QVariantList rows;
   rows.reserve(p.rows.size());
   for (const QVariant& v : p.rows) rows << partyOut(v.toMap(), QStringLiteral("purchases"));
