@@ -480,15 +480,7 @@ private slots:
       }
       QTRY_VERIFY_WITH_TIMEOUT(!app.sheetContent<PaySheet>(), 10000);
       QTRY_VERIFY(app.toast());
-      const QStringList saved = toastFaults(QString::fromLatin1(who) + QStringLiteral("'s payment saved"));
-      if (customer) {
-        // Known: shown in Roman Urdu when the language already was, but this message keeps its
-        // English words through a switch made while it shows (the supplier's takes the switch).
-        QEXPECT_FAIL("", "the customer's payment message does not take a switch made while it shows", Continue);
-        QVERIFY2(saved.isEmpty(), qPrintable(saved.join(QLatin1Char('\n'))));
-      } else {
-        faults << saved;
-      }
+      faults << toastFaults(QString::fromLatin1(who) + QStringLiteral("'s payment saved"));
     }
 
     // A walk-in sale's receipt.

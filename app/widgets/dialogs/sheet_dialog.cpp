@@ -80,8 +80,11 @@ SheetDialog::SheetDialog(QWidget* content, QWidget* window)
     ToastHost* own = ProgramToasts::on(this);
     Toast* shown = own ? own->current() : nullptr;
     if (shown && !shown->isHidden()) {
-      if (ToastHost* below = ToastHost::of(_window); below && below != own)
-        below->show(shown->text(), shown->isError(), {}, {});
+      if (ToastHost* below = ToastHost::of(_window); below && below != own) {
+        // It goes on taking a language switch as it did over the sheet.
+        Toast* moved = below->show(shown->text(), shown->isError(), {}, {});
+        if (auto make = shown->textMaker()) moved->setTextMaker(std::move(make));
+      }
     }
   });
   follow();

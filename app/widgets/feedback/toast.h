@@ -25,6 +25,8 @@ public:
   // dictionary could only look up the whole text.
   void setTextMaker(std::function<QString()> make);
   bool isError() const { return _error; }
+  // How a message filled from its parts is made again; empty for a plain text.
+  std::function<QString()> textMaker() const { return _make; }
   // Milliseconds until the toast hides itself; 0 while it waits for its action.
   int duration() const;
   // The page or control the toast speaks for: once it is hidden or gone, so is the toast.
