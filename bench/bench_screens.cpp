@@ -610,7 +610,7 @@ int measureSize(const QString& kept, QSize size, const QString& only, const QStr
                       b.key(Qt::Key_F2);
                       if (!b.wide()) {
                         b.key(Qt::Key_Return, Qt::ControlModifier);
-                        QTest::qWaitFor([] { return shownNamed(QStringLiteral("checkoutScreen")) != nullptr; }, 3000);
+                        (void)QTest::qWaitFor([] { return shownNamed(QStringLiteral("checkoutScreen")) != nullptr; }, 3000);
                       }
                     },
                     [&] { b.key(Qt::Key_Return, Qt::ControlModifier); }, shownAny({"saleDoneBar"})};

@@ -109,7 +109,7 @@ class TstDashboard : public QObject {
   // The Home tab's page once its first figures show.
   DashboardScreen* home() {
     DashboardScreen* dash = nullptr;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
           QWidget* page = app->shell() ? app->shell()->tabPage(S("home")) : nullptr;
           dash = qobject_cast<DashboardScreen*>(page);

@@ -201,7 +201,7 @@ class TstReceiptScreens : public QObject {
       app->resize(size);
     }
     auto* screen = app->showOver(new SaleReceiptScreen(map, number));
-    QTest::qWaitFor([screen] { return screen->isVisible() && !screen->rect().isEmpty(); }, 15000);
+    (void)QTest::qWaitFor([screen] { return screen->isVisible() && !screen->rect().isEmpty(); }, 15000);
     return screen;
   }
   QString toast() const { return app->toastText(); }

@@ -81,7 +81,7 @@ void AppWindow::start(QSize size) {
   _app = startApplication(*qApp);
   _window = std::make_unique<HostWindow>(_app);
   _window->open(QStringLiteral("Calvora"), HostWindow::defaultOrigin, _size);
-  QTest::qWaitFor([this] { return _window->isVisible(); }, kWaitMs);
+  (void)QTest::qWaitFor([this] { return _window->isVisible(); }, kWaitMs);
   (void)QTest::qWaitForWindowExposed(_window.get());
   // A desktop makes the window it opens the active one, where the keys go.
   _window->activateWindow();
@@ -105,7 +105,7 @@ AppWindow::~AppWindow() {
   (void)AppDb::call([] { return 0; });
   runQueued();
   Lang::instance().set(QStringLiteral("en")).waitForFinished();
-  QTest::qWaitFor(
+  (void)QTest::qWaitFor(
       [] { return !SyncService::instance().running() && !SyncService::instance().catalogRunning() &&
                   !Session::instance().refreshing(); },
       10000);
@@ -251,9 +251,9 @@ QString AppWindow::answerQuestion(bool confirm) {
 void AppWindow::resize(QSize size) {
   _size = size;
   _window->resize(size);
-  QTest::qWaitFor([this, size] { return _window->size() == size; }, kWaitMs);
+  (void)QTest::qWaitFor([this, size] { return _window->size() == size; }, kWaitMs);
   if (HomeShell* s = shell())
-    QTest::qWaitFor([s, size] { return s->wide() == (size.width() >= kWideFrom); }, kWaitMs);
+    (void)QTest::qWaitFor([s, size] { return s->wide() == (size.width() >= kWideFrom); }, kWaitMs);
   runQueued();
 }
 
@@ -324,7 +324,7 @@ QWidget* AppWindow::openMenuEntry(const QString& label) {
     _miss = QStringLiteral("the side menu's \"%1\" cannot be pressed").arg(label);
     return nullptr;
   }
-  QTest::qWaitFor([this, before] { return topPage() != before; }, kWaitMs);
+  (void)QTest::qWaitFor([this, before] { return topPage() != before; }, kWaitMs);
   runQueued();
   return topPage();
 }
@@ -352,7 +352,7 @@ QWidget* AppWindow::open(PageId id, const PageArgs& args) {
   const QWidget* before = pageOverShell();
   Pages::open(from, id, args);
   QWidget* shown = nullptr;
-  QTest::qWaitFor(
+  (void)QTest::qWaitFor(
       [&] {
         shown = pageOverShell();
         PageId at{};
@@ -379,13 +379,13 @@ void AppWindow::showPage(QWidget* page, std::optional<PageId> id, bool over) {
   } else {
     Pages::push(from, page);
   }
-  QTest::qWaitFor([page] { return page->isVisible(); }, kWaitMs);
+  (void)QTest::qWaitFor([page] { return page->isVisible(); }, kWaitMs);
   runQueued();
 }
 
 QWidget* AppWindow::find(const QString& name) const {
   QWidget* found = nullptr;
-  QTest::qWaitFor(
+  (void)QTest::qWaitFor(
       [&found, &name] {
         // The last shown window is the one on top: a sheet or dialog over the program's window.
         for (QWidget* top : shownWindows()) {
@@ -448,7 +448,7 @@ QAbstractButton* AppWindow::button(const QString& name) const {
 
 bool AppWindow::click(const QString& name) {
   QAbstractButton* b = nullptr;
-  QTest::qWaitFor([&] { return (b = button(name)) && b->isEnabled(); }, kWaitMs);
+  (void)QTest::qWaitFor([&] { return (b = button(name)) && b->isEnabled(); }, kWaitMs);
   if (!b || !b->isEnabled()) {
     _miss = (b ? QStringLiteral("the button \"%1\" stays disabled") : QStringLiteral("no button named \"%1\" shows"))
                 .arg(name);
