@@ -260,6 +260,8 @@ private slots:
       }
     }
     faults.removeDuplicates();
+    // The failure message is cut at a length; each finding is written whole on its own line.
+    for (const QString& f : faults) qWarning().noquote() << "finding:" << f;
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
   }
 
@@ -515,6 +517,8 @@ private slots:
     QVERIFY(closed(other));
 
     faults.removeDuplicates();
+    // The failure message is cut at a length; each finding is written whole on its own line.
+    for (const QString& f : faults) qWarning().noquote() << "finding:" << f;
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
   }
 };
