@@ -1124,8 +1124,8 @@ private slots:
     QTRY_VERIFY2(app->find(S("batchSheet")), qPrintable(app->lastMiss()));
   }
 
-  // The arrow keys walk a row of chips, and Space chooses: the money goes into the bank with the
-  // keys alone.
+  // The arrow keys walk a row of chips and choose as they go, as in a group of radio buttons: the
+  // money goes into the bank with the keys alone, and back into the cash.
   void arrowsWalkTheChipsOfTheBill() {
     open(QSize(1366, 768));
     pos->add(medicine(syrup));
@@ -1135,20 +1135,32 @@ private slots:
     cash->setFocus(Qt::TabFocusReason);
     QTest::keyClick(cash, Qt::Key_Right);
     QCOMPARE(nameOf(focused()), S("payAccount_1002"));
-    QTest::keyClick(focused(), Qt::Key_Space);
     QTRY_COMPARE(bill()->account(), S("1002"));
     QCOMPARE(bill()->method(), S("bank"));
+    QVERIFY(!cash->isChecked());
     QTest::keyClick(focused(), Qt::Key_Left);
     QCOMPARE(focused(), static_cast<QWidget*>(cash));
-    // At the row's end the key stays in the row.
+    QTRY_COMPARE(bill()->account(), S("1001"));
+    QCOMPARE(bill()->method(), S("cash"));
+    // At the row's end the key stays in the row, on the chip chosen.
     QTest::keyClick(focused(), Qt::Key_Left);
     QCOMPARE(focused(), static_cast<QWidget*>(cash));
+    QVERIFY(cash->isChecked());
     auto* kind = pos->findChild<BillDiscountCard*>()->segments();
     kind->buttonFor(false)->setFocus(Qt::TabFocusReason);
     QTest::keyClick(focused(), Qt::Key_Right);
     QCOMPARE(focused(), static_cast<QWidget*>(kind->buttonFor(true)));
+    QTRY_VERIFY(bill()->discountPercent());
+    // Enter on the chip chosen keeps it.
     QTest::keyClick(focused(), Qt::Key_Return);
     QTRY_VERIFY(bill()->discountPercent());
+    // Ctrl+Enter on the account chips saves the bill, into the account the arrow chose.
+    cash->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(cash, Qt::Key_Right);
+    QTRY_COMPARE(bill()->account(), S("1002"));
+    QTest::keyClick(focused(), Qt::Key_Return, Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(Seed::count("SELECT COUNT(*) FROM payments WHERE account_code = '1002' AND method = 'bank'"),
+                              1, 15000);
   }
 
   // A line added by a scan or by Enter in the search comes into view on a bill longer than the

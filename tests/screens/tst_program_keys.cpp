@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/data_bus.h"
 #include "data/app_db.h"
 #include "data/db.h"
 #include "data/repo/quotations.h"
@@ -24,6 +26,7 @@
 #include "screens/shell/desktop_header.h"
 #include "screens/shell/user_menu.h"
 #include "services/session.h"
+#include "services/token_store.h"
 #include "widgets/forms/field_box.h"
 #include "widgets/forms/field_error.h"
 #include "widgets/forms/password_field.h"
@@ -44,6 +47,7 @@
 #include "support/seed.h"
 #include "widgets/buttons/menu_button.h"
 #include "widgets/dialogs/confirm_dialog.h"
+#include "widgets/dialogs/sheet_dialog.h"
 #include "widgets/dialogs/shortcuts_dialog.h"
 #include "widgets/forms/search_field.h"
 
@@ -552,22 +556,32 @@ private slots:
     if (question == QLatin1String("Continue on a shop wipe")) QVERIFY(!p->shell());
   }
 
-  // Every sheet that takes money takes it with the keys alone, into the bank: Tab from the amount
-  // comes to the account chips (one stop, at the chosen account), the arrows walk them, Space
-  // chooses, Tab goes on to the note and Shift+Tab comes back to the chips, Enter on Save saves.
+  // Every sheet that takes money takes it with the keys alone, into the bank: the sheet opens from
+  // its button, Tab from the amount comes to the account chips (one stop, at the chosen account),
+  // an arrow walks them and chooses as it goes, Tab goes on to the note and Shift+Tab comes back
+  // to the account chosen. The sheet saves with Enter on Save, or with Ctrl+Enter (either Enter
+  // key) from the chips. Once it is gone the keys are back on the button that opened it, on a
+  // machine whose sign-in banner offers its own button first, even when the page built its
+  // buttons anew for the payment.
   void aPaymentSheetByTheKeysAlone_data() {
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("a customer's payment") << "customer" << "SELECT COUNT(*) FROM payments WHERE account_code = '1002'";
-    QTest::newRow("a supplier's payment")
-        << "supplier" << "SELECT COUNT(*) FROM supplier_payments WHERE account_code = '1002'";
-    QTest::newRow("receive payment") << "receive" << "SELECT COUNT(*) FROM payments WHERE account_code = '1002'";
-    QTest::newRow("a quotation made a sale")
-        << "convert" << "SELECT COUNT(*) FROM payments WHERE account_code = '1002' AND method = 'bank'";
+    QTest::addColumn<int>("saveKey");  // Enter on Save, or Ctrl and this key on the chips
+    const QList<std::pair<const char*, const char*>> sheets{
+        {"customer", "SELECT COUNT(*) FROM payments WHERE account_code = '1002'"},
+        {"supplier", "SELECT COUNT(*) FROM supplier_payments WHERE account_code = '1002'"},
+        {"receive", "SELECT COUNT(*) FROM payments WHERE account_code = '1002'"},
+        {"convert", "SELECT COUNT(*) FROM payments WHERE account_code = '1002' AND method = 'bank'"}};
+    for (const auto& [sheet, stored] : sheets) {
+      QTest::addRow("%s, Enter on Save", sheet) << S(sheet) << S(stored) << 0;
+      QTest::addRow("%s, Ctrl+Return on the chips", sheet) << S(sheet) << S(stored) << int(Qt::Key_Return);
+      QTest::addRow("%s, Ctrl+Enter on the chips", sheet) << S(sheet) << S(stored) << int(Qt::Key_Enter);
+    }
   }
   void aPaymentSheetByTheKeysAlone() {
     QFETCH(QString, sheet);
     QFETCH(QString, stored);
+    QFETCH(int, saveKey);
     Seed::batch(medicineUid, 100, Seed::day(300));
     const QString customerUid = Seed::customer(S("Bilal Ahmed"), S("0300-1234567"), 200);
     const QString supplierUid = Seed::supplier(S("Karachi Traders"), {}, 200);
@@ -577,24 +591,47 @@ private slots:
                                          SaleRights::all())
                        .value(S("uid")));
     });
+    // No password store: the banner that says so stands over every page with its OK first.
+    auto store = std::make_unique<MemoryTokenStore>();
+    store->unavailable = true;
+    Session::instance().setTokenStore(std::move(store));
     open(1366);
-    QString amount = S("payAmount"), note = S("payNote"), save = S("savePayment");
-    if (sheet == QLatin1String("customer")) {
-      (void)receivePaymentSheet(p->shell(), customer);
-    } else if (sheet == QLatin1String("supplier")) {
-      (void)paySupplierSheet(p->shell(), Row{{"uid", supplierUid}, {"name", S("Karachi Traders")}, {"balance", 200}});
+    QTRY_VERIFY(p->find(S("signInNotKeptNotice")));
+    const auto focusName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    // The button that opens the sheet, given the keys and pressed with Enter.
+    const auto openFrom = [&](const QString& name) {
+      QAbstractButton* opener = nullptr;
+      if (!QTest::qWaitFor([&] { return (opener = p->button(name)) != nullptr; }, 10000)) return false;
+      opener->setFocus(Qt::TabFocusReason);
+      press(Qt::Key_Return);
+      return true;
+    };
+    QString amount = S("payAmount"), note = S("payNote"), save = S("savePayment"), opener;
+    if (sheet == QLatin1String("customer") || sheet == QLatin1String("supplier")) {
+      const bool ofCustomer = sheet == QLatin1String("customer");
+      Pages::open(p->shell(), ofCustomer ? PageId::customers : PageId::suppliers);
+      runQueued();
+      QVERIFY2(p->clickOn(ofCustomer ? S("customerRow") : S("supplierRow")), qPrintable(p->lastMiss()));
+      opener = ofCustomer ? S("receivePayment") : S("paySupplier");
+      QVERIFY(openFrom(opener));
     } else if (sheet == QLatin1String("receive")) {
-      (void)receivePayment(p->shell(), customer);
+      // Home's own button asks for the customer first; the sale's page gives it.
+      opener = S("actionReceivePayment");
+      QAbstractButton* from = nullptr;
+      QTRY_VERIFY((from = p->button(opener)));
+      from->setFocus(Qt::TabFocusReason);
+      QTRY_COMPARE(focusName(), opener);
+      (void)receivePayment(from, customer);
       amount = S("paymentAmount");
       note = S("paymentNote");
     } else {
       Pages::open(p->shell(), PageId::quotation, PageArgs::record(quote));
-      QVERIFY2(p->click(S("convertButton")), qPrintable(p->lastMiss()));
+      opener = S("convertButton");
+      QVERIFY(openFrom(opener));
       amount = S("amountField");
       note.clear();
       save = S("convertSave");
     }
-    const auto focusName = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
     const auto tab = [&](bool back = false) {
       press(back ? Qt::Key_Backtab : Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
       return focusName();
@@ -604,12 +641,15 @@ private slots:
                              10000);
     runQueued();
     if (sheet == QLatin1String("convert")) {
-      // The pay modes are one stop, at "Paid in full"; Part paid takes the amount.
+      // The pay modes are one stop, at "Paid in full"; the arrow takes Part paid, which shows the
+      // amount, and stays on the modes.
       for (int i = 0; i < 10 && focusName() != QLatin1String("mode_full"); ++i) tab();
       QCOMPARE(focusName(), S("mode_full"));
       press(Qt::Key_Right);
       QCOMPARE(focusName(), S("mode_partial"));
-      press(Qt::Key_Space);
+      QVERIFY(p->button(S("mode_partial"))->isChecked());
+      QTRY_VERIFY(p->find(amount));
+      tab();
     }
     QLineEdit* typed = nullptr;
     QTRY_VERIFY((typed = qobject_cast<QLineEdit*>(QApplication::focusWidget())) &&
@@ -619,7 +659,8 @@ private slots:
     QCOMPARE(tab(), S("payAccount_1001"));
     press(Qt::Key_Right);
     QCOMPARE(focusName(), S("payAccount_1002"));
-    press(Qt::Key_Space);
+    QVERIFY(p->button(S("payAccount_1002"))->isChecked());
+    QVERIFY(!p->button(S("payAccount_1001"))->isChecked());
     if (!note.isEmpty()) {
       QCOMPARE(tab(), note);
       // Back from the note to the account chosen, and on again.
@@ -627,9 +668,15 @@ private slots:
       QCOMPARE(tab(), note);
       p->type(S("by card"));
     }
-    for (int i = 0; i < 3 && focusName() != save; ++i) tab();
-    QCOMPARE(focusName(), save);
-    press(Qt::Key_Return);
+    if (saveKey) {
+      if (!note.isEmpty()) QCOMPARE(tab(true), S("payAccount_1002"));
+      QCOMPARE(focusName(), S("payAccount_1002"));
+      press(Qt::Key(saveKey), Qt::ControlModifier);
+    } else {
+      for (int i = 0; i < 3 && focusName() != save; ++i) tab();
+      QCOMPARE(focusName(), save);
+      press(Qt::Key_Return);
+    }
     // The bank may hold too little for the supplier: "Save anyway" takes Tab, then Enter.
     QTRY_VERIFY_WITH_TIMEOUT(openConfirm() || Seed::count(stored) == 1, 15000);
     if (openConfirm()) {
@@ -639,6 +686,36 @@ private slots:
       press(Qt::Key_Return);
     }
     QTRY_COMPARE_WITH_TIMEOUT(Seed::count(stored), 1, 15000);
+    // The keys are back where the sheet was opened from (a sale made of the quotation opens its
+    // own page), never on the banner, and stay there once the page has its new figures.
+    const auto inBanner = [] {
+      for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (w->objectName() == QLatin1String("signInNotKeptNotice")) return true;
+      return false;
+    };
+    if (sheet == QLatin1String("convert")) {
+      QTRY_VERIFY_WITH_TIMEOUT(p->find(S("saleDetailScreen")), 15000);
+      QTRY_VERIFY(QApplication::focusWidget() && !inBanner());
+    } else {
+      QTRY_COMPARE(focusName(), opener);
+    }
+    QTest::qWait(300);
+    runQueued();
+    QVERIFY2(!inBanner(), qPrintable(focusName()));
+    if (sheet != QLatin1String("convert")) QCOMPARE(focusName(), opener);
+    if (saveKey || (sheet != QLatin1String("customer") && sheet != QLatin1String("supplier"))) return;
+    // The page is built anew while the sheet is open (the shop's data changed): once the sheet is
+    // gone the keys are on the new button in the old one's place.
+    QPointer<QWidget> was = QApplication::focusWidget();
+    press(Qt::Key_Return);
+    QTRY_VERIFY(p->dialog<SheetDialog>());
+    DataBus::instance().bump();
+    QTRY_VERIFY_WITH_TIMEOUT(!was, 10000);
+    press(Qt::Key_Escape);
+    QTRY_VERIFY(!p->dialog<SheetDialog>());
+    runQueued();
+    QVERIFY2(!inBanner(), qPrintable(focusName()));
+    QCOMPARE(focusName(), opener);
   }
 
   // A refused save says why under the field at fault, brings it into view with its words and gives

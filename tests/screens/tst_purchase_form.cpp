@@ -672,6 +672,32 @@ private slots:
     QVERIFY(!form->draft().saving);
   }
 
+  // On a narrow window the details are saved from a sheet: the arrow along its account chips
+  // chooses the bank, and Ctrl+Enter there saves the stock, paid from the bank.
+  void theNarrowSaveSheetByTheKeys() {
+    PurchaseFormScreen* form = open(QString(), _supplier);
+    fillSyrup(form, S("2"), S("100"));
+    app->resize(QSize(420, 800));
+    QVERIFY2(app->click(S("purchaseBarSave")), qPrintable(app->lastMiss()));
+    PurchaseDetails* sheet = nullptr;
+    QTRY_VERIFY((sheet = app->sheetContent<PurchaseDetails>()));
+    QPushButton* cash = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(sheet->accountChips()->settled() &&
+                                 (cash = sheet->accountChips()->findChild<QPushButton*>(S("payAccount_1001"))) &&
+                                 cash->isVisible(),
+                             10000);
+    cash->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(cash, Qt::Key_Right);
+    QCOMPARE(QApplication::focusWidget()->objectName(), S("payAccount_1002"));
+    QTRY_COMPARE(form->draft().accountCode, S("1002"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::ControlModifier);
+    // The bank holds too little: the question comes first.
+    QTRY_VERIFY_WITH_TIMEOUT(openConfirm() || purchases() == 1, 10000);
+    if (openConfirm()) QTest::mouseClick(openConfirm()->confirmButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(purchases(), 1, 10000);
+    QCOMPARE(asStr(asMap(sent(S("POST")).first().value).value("account_code")), S("1002"));
+  }
+
   void partPaymentAboveTheTotalCountsAsTheTotal() {
     PurchaseFormScreen* form = open();
     fillSyrup(form, S("5"), S("50"));

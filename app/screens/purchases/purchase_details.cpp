@@ -13,6 +13,7 @@
 #include "screens/shared/pay_account_chips.h"
 #include "screens/purchases/purchase_entry.h"
 #include "services/session.h"
+#include "widgets/dialogs/sheet_dialog.h"
 #include "widgets/forms/field_error.h"
 #include "widgets/forms/message_room.h"
 #include "widgets/buttons/busy_button.h"
@@ -244,6 +245,7 @@ PurchaseDetails::PurchaseDetails(const PurchaseDraft* draft, Hooks hooks, QWidge
     if (_hooks.save) _hooks.save();
   }, S("check"), second);
   _save->setObjectName(S("purchaseSave"));
+  SheetDialog::setSaveButton(_save);
   sl->addWidget(_save);
   col->addWidget(second);
   col->addStretch(1);

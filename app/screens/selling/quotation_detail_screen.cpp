@@ -21,6 +21,7 @@
 #include "screens/shared/sales_common.h"
 #include "services/api_client.h"
 #include "services/session.h"
+#include "widgets/dialogs/sheet_dialog.h"
 #include "widgets/forms/number_input.h"
 #include "widgets/badges/icon_badge.h"
 #include "widgets/buttons/busy_button.h"
@@ -138,6 +139,7 @@ ConvertSheet::ConvertSheet(const Row& quotation, QWidget* parent)
 
   _save = new QPushButton();
   _save->setObjectName(S("convertSave"));
+  SheetDialog::setSaveButton(_save);
   _save->setProperty("kind", S("primary"));
   _save->setIcon(AppIcons::icon(S("check"), AppTheme::color(AppTheme::white), AppTheme::color(AppTheme::hint), 18));
   _save->setMinimumHeight(48);

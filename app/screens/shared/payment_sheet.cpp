@@ -20,6 +20,7 @@
 #include "services/session.h"
 #include "widgets/badges/icon_badge.h"
 #include "widgets/buttons/busy_button.h"
+#include "widgets/dialogs/sheet_dialog.h"
 #include "widgets/feedback/error_box.h"
 #include "widgets/feedback/toast_host.h"
 #include "widgets/forms/field_box.h"
@@ -114,6 +115,7 @@ PaymentSheet::PaymentSheet(const std::optional<Row>& customer, QWidget* parent) 
 
   _save = new BusyButton(S("Save payment"), [this] { save(); }, S("check"));
   _save->setObjectName(S("savePayment"));
+  SheetDialog::setSaveButton(_save);
   _save->setFixedHeight(50);
   // Out of the scrolling part: one press saves, at any window height.
   _body->setFooter(_save);

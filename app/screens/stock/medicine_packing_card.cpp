@@ -16,6 +16,7 @@
 #include "core/level_words.h"
 #include "widgets/forms/number_input.h"
 #include "widgets/badges/pill.h"
+#include "widgets/buttons/button_keys.h"
 #include "widgets/forms/barcode_box.h"
 #include "widgets/forms/field_box.h"
 #include "widgets/forms/filter_chips_row.h"
@@ -323,6 +324,9 @@ QWidget* PackingCard::nameField(QLineEdit* edit, FieldBox** box, const QStringLi
     chip->setCheckable(true);
     chip->setAutoDefault(false);
     chip->setFocusPolicy(Qt::TabFocus);
+    // A suggestion is put into the field only when it is pressed: an arrow passing over it
+    // leaves the word typed there.
+    ButtonKeys::chooseByPressOnly(chip);
     connect(chip, &QPushButton::clicked, this, [edit, w, chip] {
       chip->setChecked(edit->text().trimmed() == w);
       edit->setText(w);

@@ -13,6 +13,8 @@ namespace {
 const char* const kOwnPolicy = "chipOwnPolicy";
 // Set on a row's parent while its chips wait to be put in their place of the Tab order.
 const char* const kPlacing = "chipRowPlacing";
+// Set on a chip that an arrow walks over without choosing it.
+const char* const kPressOnly = "chipChosenByPressOnly";
 
 bool isChip(const QObject* o) {
   const auto* b = qobject_cast<const QAbstractButton*>(o);
@@ -156,8 +158,20 @@ protected:
         const qsizetype to = back ? at - 1 : at + 1;
         // At either end the key stays with the row: it never wanders off into the window.
         if (to >= 0 && to < row.size()) {
-          row[to]->setFocus(back ? Qt::BacktabFocusReason : Qt::TabFocusReason);
-          settle(button->parentWidget());
+          QPointer<QWidget> parent = button->parentWidget();
+          QPointer<QAbstractButton> next = row[to];
+          const Qt::FocusReason reason = back ? Qt::BacktabFocusReason : Qt::TabFocusReason;
+          next->setFocus(reason);
+          qsizetype chosen = 0;
+          for (QAbstractButton* b : row)
+            if (b->isChecked()) ++chosen;
+          if (chosen <= 1 && !next->isChecked() && !next->property(kPressOnly).toBool()) {
+            next->click();
+            // The owner may have sent the focus on to what the choice shows, or built its row
+            // anew: the arrows stay in the row, on the chip chosen.
+            if (next && next->isVisible() && next->isEnabled() && !next->hasFocus()) next->setFocus(reason);
+          }
+          if (parent) settle(parent);
         }
         key->accept();
         return true;
@@ -170,6 +184,8 @@ protected:
 
 bool installed = false;
 }  // namespace
+
+void ButtonKeys::chooseByPressOnly(QAbstractButton* chip) { chip->setProperty(kPressOnly, true); }
 
 void ButtonKeys::install() {
   if (installed || !qApp) return;

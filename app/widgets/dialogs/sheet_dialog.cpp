@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QLineEdit>
@@ -11,6 +12,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -27,12 +30,16 @@ SheetDialog::SheetDialog(QWidget* content, QWidget* window)
   setObjectName(QStringLiteral("sheet"));
   setModal(true);
   _returnTo = QApplication::focusWidget();
-  connect(this, &QDialog::finished, this, [this] {
-    QWidget* back = _returnTo.data();
-    if (!back || !back->isVisible() || back->window() == this) return;
-    back->window()->activateWindow();
-    back->setFocus(Qt::PopupFocusReason);
-  });
+  if (_returnTo) {
+    _returnName = _returnTo->objectName();
+    for (QWidget* w = _returnTo->parentWidget(); w; w = w->parentWidget()) _returnHolders << w;
+  }
+  connect(this, &QDialog::finished, this, &SheetDialog::giveBackKeys);
+  for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+    auto* save = new QShortcut(keys, this);
+    save->setAutoRepeat(false);
+    connect(save, &QShortcut::activated, this, &SheetDialog::pressSave);
+  }
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
@@ -88,6 +95,45 @@ SheetDialog::SheetDialog(QWidget* content, QWidget* window)
     }
   });
   follow();
+}
+
+namespace {
+const char* const kSaves = "sheetSaveButton";
+}  // namespace
+
+void SheetDialog::setSaveButton(QAbstractButton* save) { save->setProperty(kSaves, true); }
+
+void SheetDialog::pressSave() {
+  for (QAbstractButton* b : _content->findChildren<QAbstractButton*>())
+    if (b->property(kSaves).toBool() && b->isVisibleTo(this) && b->isEnabled()) {
+      b->click();
+      return;
+    }
+}
+
+void SheetDialog::giveBackKeys() {
+  const auto takes = [this](const QWidget* w) {
+    return w->window() != this && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
+  };
+  QWidget* to = _returnTo && takes(_returnTo) ? _returnTo.data() : nullptr;
+  // The control is gone (its page was built anew while the sheet was open) or hidden: the shown
+  // one of its name takes its place, else the nearest of what held it that still shows.
+  QWidget* shownHolder = nullptr;
+  for (const QPointer<QWidget>& h : _returnHolders) {
+    if (to) break;
+    if (!h || !h->isVisible() || h->window() == this) continue;
+    if (!_returnName.isEmpty())
+      for (QWidget* w : h->findChildren<QWidget*>(_returnName))
+        if (takes(w)) {
+          to = w;
+          break;
+        }
+    if (!shownHolder) shownHolder = h;
+  }
+  if (!to) to = shownHolder;
+  if (!to) return;
+  to->window()->activateWindow();
+  to->setFocus(Qt::PopupFocusReason);
 }
 
 SheetDialog* SheetDialog::of(const QWidget* w) {

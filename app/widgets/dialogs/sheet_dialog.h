@@ -6,6 +6,7 @@
 #include "widgets/dialogs/window_shade.h"
 
 class FirstTouch;
+class QAbstractButton;
 class QFrame;
 class QVBoxLayout;
 
@@ -17,10 +18,18 @@ class QVBoxLayout;
 // of another size shapes it afresh. The fields' messages come in room they keep (MessageRoom). A tap beside the
 // panel, Escape or dragging the handle down dismisses it; the content closes it with a value.
 // Enter moves from field to field and presses a focused button; it presses nothing else.
+// Ctrl+Enter (either Enter key) presses the sheet's save button, from any field or chip in it.
+// Once the sheet is gone the keyboard goes back where it was when the sheet opened; where that
+// control went meanwhile (its page built anew), to the one of its name that took its place, or
+// else to the nearest of what held it that is still shown, never to the first control of the
+// window (a banner's button).
 class SheetDialog : public QDialog {
   Q_OBJECT
 public:
   SheetDialog(QWidget* content, QWidget* window);
+
+  // Marks the button that Ctrl+Enter presses in the sheet that will hold it.
+  static void setSaveButton(QAbstractButton* save);
 
   // Closes with `value` (the sheet's answer).
   void closeWith(const QVariant& value);
@@ -43,6 +52,8 @@ protected:
 
 private:
   void follow();
+  void pressSave();
+  void giveBackKeys();
   QPointer<QWidget> _window;
   QWidget* _content;
   QFrame* _panel;
@@ -55,4 +66,7 @@ private:
   WindowShade _shade{QColor(0, 0, 0, 90)};
   // The control that had the keyboard when the sheet opened: it has it back once the sheet is gone.
   QPointer<QWidget> _returnTo;
+  QString _returnName;
+  // What held that control, nearest first: where the keys go when it is gone.
+  QList<QPointer<QWidget>> _returnHolders;
 };

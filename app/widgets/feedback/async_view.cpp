@@ -193,7 +193,16 @@ void AsyncView::place(QWidget* w) {
     if (_kept != w) _kept->deleteLater();
     _kept = nullptr;
   }
+  // The keys in the old view stay with the view: hidden with them, it would pass them on to the
+  // window's next control (a banner's button over the page).
+  QString keysOn;
+  bool hadKeys = false;
   if (_shown) {
+    if (QWidget* had = _shown->window() ? _shown->window()->focusWidget() : nullptr; had && _shown->isAncestorOf(had)) {
+      hadKeys = true;
+      keysOn = had->objectName();
+      had->clearFocus();
+    }
     _layout->removeWidget(_shown);
     // Deleted later: the old view may be running the handler that replaced it (a "Try again"
     // press). It stays under this view until then, hidden: moving a built tree out would
@@ -206,6 +215,18 @@ void AsyncView::place(QWidget* w) {
   if (w->parentWidget() != this) w->setParent(this);
   _layout->addWidget(w);
   w->show();
+  // They go to the control of the same name in the new view (the same button, built anew), else
+  // to the view.
+  if (hadKeys) {
+    QWidget* to = nullptr;
+    if (!keysOn.isEmpty())
+      for (QWidget* c : w->findChildren<QWidget*>(keysOn))
+        if (c->isVisibleTo(this) && c->isEnabled() && c->focusPolicy() != Qt::NoFocus) {
+          to = c;
+          break;
+        }
+    (to ? to : this)->setFocus(Qt::OtherFocusReason);
+  }
   // The busy sign floats over whatever content is shown.
   if (_busy && _busy->isVisible()) _busy->raise();
 }

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "core/lang.h"
+#include "widgets/buttons/button_keys.h"
 #include "widgets/forms/chip_row_fit.h"
 #include "widgets/dialogs/date_range_dialog.h"
 #include "widgets/theme/app_icons.h"
@@ -44,6 +45,8 @@ RangeChips::RangeChips(const DateRangeChoice& selected, const QList<DateRangeCho
   _customChip->setAutoDefault(false);
   _customChip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   _customChip->setCursor(Qt::PointingHandCursor);
+  // It opens the dates to pick: an arrow walking the periods passes it by.
+  ButtonKeys::chooseByPressOnly(_customChip);
   connect(_customChip, &QPushButton::clicked, this, [this] {
     refresh();  // the chip's own toggle: it is marked only once a range is picked
     _custom();
