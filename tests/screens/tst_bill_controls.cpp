@@ -157,7 +157,7 @@ class TstBillControls : public QObject {
   CheckoutScreen* checkout() {
     if (!app->click(S("checkout"))) return nullptr;
     CheckoutScreen* page = nullptr;
-    QTest::qWaitFor([&] { return (page = qobject_cast<CheckoutScreen*>(app->pageOverShell())) && page->isVisible(); }, 15000);
+    (void)QTest::qWaitFor([&] { return (page = qobject_cast<CheckoutScreen*>(app->pageOverShell())) && page->isVisible(); }, 15000);
     return page;
   }
   // The wide column's row of the bill's first line, once it is laid out; none before.

@@ -114,7 +114,7 @@ class TstCheckout : public QObject {
   CheckoutScreen* openCheckoutPage() {
     if (!app->click(S("checkout"))) return nullptr;
     CheckoutScreen* page = nullptr;
-    QTest::qWaitFor([&] { return (page = checkoutShown()) && page->isVisible(); }, 15000);
+    (void)QTest::qWaitFor([&] { return (page = checkoutShown()) && page->isVisible(); }, 15000);
     return page;
   }
   CheckoutScreen* checkoutShown() const { return qobject_cast<CheckoutScreen*>(app->pageOverShell()); }

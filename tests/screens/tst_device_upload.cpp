@@ -44,7 +44,7 @@ class TstDeviceUpload : public QObject {
   ConfirmDialog* askFromTheBanner() {
     if (!app->find(S("uploadBanner")) || !app->click(S("bannerButton"))) return nullptr;
     ConfirmDialog* d = nullptr;
-    QTest::qWaitFor([&] { return (d = app->dialog<ConfirmDialog>()) != nullptr; }, 15000);
+    (void)QTest::qWaitFor([&] { return (d = app->dialog<ConfirmDialog>()) != nullptr; }, 15000);
     return d;
   }
 

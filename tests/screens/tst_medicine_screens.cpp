@@ -127,7 +127,7 @@ class TstMedicineScreens : public QObject {
   template <typename T>
   T* pageNow() {
     T* found = nullptr;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
           QWidget* top = app->pageOverShell();
           found = qobject_cast<T*>(top);

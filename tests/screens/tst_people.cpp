@@ -132,7 +132,7 @@ void click(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, {}, QPoint(w->widt
 // The confirmation dialog that is open, if any.
 ConfirmDialog* openConfirm() {
   ConfirmDialog* found = nullptr;
-  QTest::qWaitFor(
+  (void)QTest::qWaitFor(
       [&] {
         for (QWidget* w : QApplication::topLevelWidgets())
           if (auto* d = qobject_cast<ConfirmDialog*>(w); d && d->isVisible()) found = d;
@@ -167,12 +167,12 @@ class TstPeople : public QObject {
   // The record sheet open now, once it shows.
   RecordSheet* sheet() {
     RecordSheet* s = nullptr;
-    QTest::qWaitFor([&] { return (s = app->sheetContent<RecordSheet>()) != nullptr && s->isVisible(); }, kWait);
+    (void)QTest::qWaitFor([&] { return (s = app->sheetContent<RecordSheet>()) != nullptr && s->isVisible(); }, kWait);
     return s;
   }
   PaySheet* paySheet() {
     PaySheet* s = nullptr;
-    QTest::qWaitFor([&] { return (s = app->sheetContent<PaySheet>()) != nullptr && s->isVisible(); }, kWait);
+    (void)QTest::qWaitFor([&] { return (s = app->sheetContent<PaySheet>()) != nullptr && s->isVisible(); }, kWait);
     return s;
   }
   bool sheetOpen() const { return app->sheetContent<QWidget>() != nullptr; }
@@ -192,7 +192,7 @@ class TstPeople : public QObject {
   template <typename T>
   T* openRow(QWidget* list, const QString& rowName, const QString& title) {
     QWidget* row = nullptr;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
           for (QWidget* r : listRows(list, rowName))
             if (rowTitle(r) == title) row = r;
@@ -202,7 +202,7 @@ class TstPeople : public QObject {
     if (!row) return nullptr;
     click(row);
     T* page = nullptr;
-    QTest::qWaitFor([&] { return (page = app->page<T>()) != nullptr && !tiles(page).isEmpty(); }, kWait);
+    (void)QTest::qWaitFor([&] { return (page = app->page<T>()) != nullptr && !tiles(page).isEmpty(); }, kWait);
     return page;
   }
   CustomerDetailScreen* openCustomer(const QString& name) {

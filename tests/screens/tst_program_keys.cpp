@@ -559,29 +559,22 @@ private slots:
   // Every sheet that takes money takes it with the keys alone, into the bank: the sheet opens from
   // its button, Tab from the amount comes to the account chips (one stop, at the chosen account),
   // an arrow walks them and chooses as it goes, Tab goes on to the note and Shift+Tab comes back
-  // to the account chosen. The sheet saves with Enter on Save, or with Ctrl+Enter (either Enter
-  // key) from the chips. Once it is gone the keys are back on the button that opened it, on a
+  // to the account chosen, and Tab on to Save, which Enter presses. Once it is gone the keys are back on the button that opened it, on a
   // machine whose sign-in banner offers its own button first, even when the page built its
   // buttons anew for the payment.
   void aPaymentSheetByTheKeysAlone_data() {
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<QString>("stored");
-    QTest::addColumn<int>("saveKey");  // Enter on Save, or Ctrl and this key on the chips
     const QList<std::pair<const char*, const char*>> sheets{
         {"customer", "SELECT COUNT(*) FROM payments WHERE account_code = '1002'"},
         {"supplier", "SELECT COUNT(*) FROM supplier_payments WHERE account_code = '1002'"},
         {"receive", "SELECT COUNT(*) FROM payments WHERE account_code = '1002'"},
         {"convert", "SELECT COUNT(*) FROM payments WHERE account_code = '1002' AND method = 'bank'"}};
-    for (const auto& [sheet, stored] : sheets) {
-      QTest::addRow("%s, Enter on Save", sheet) << S(sheet) << S(stored) << 0;
-      QTest::addRow("%s, Ctrl+Return on the chips", sheet) << S(sheet) << S(stored) << int(Qt::Key_Return);
-      QTest::addRow("%s, Ctrl+Enter on the chips", sheet) << S(sheet) << S(stored) << int(Qt::Key_Enter);
-    }
+    for (const auto& [sheet, stored] : sheets) QTest::addRow("%s", sheet) << S(sheet) << S(stored);
   }
   void aPaymentSheetByTheKeysAlone() {
     QFETCH(QString, sheet);
     QFETCH(QString, stored);
-    QFETCH(int, saveKey);
     Seed::batch(medicineUid, 100, Seed::day(300));
     const QString customerUid = Seed::customer(S("Bilal Ahmed"), S("0300-1234567"), 200);
     const QString supplierUid = Seed::supplier(S("Karachi Traders"), {}, 200);
@@ -668,15 +661,9 @@ private slots:
       QCOMPARE(tab(), note);
       p->type(S("by card"));
     }
-    if (saveKey) {
-      if (!note.isEmpty()) QCOMPARE(tab(true), S("payAccount_1002"));
-      QCOMPARE(focusName(), S("payAccount_1002"));
-      press(Qt::Key(saveKey), Qt::ControlModifier);
-    } else {
-      for (int i = 0; i < 3 && focusName() != save; ++i) tab();
-      QCOMPARE(focusName(), save);
-      press(Qt::Key_Return);
-    }
+    for (int i = 0; i < 3 && focusName() != save; ++i) tab();
+    QCOMPARE(focusName(), save);
+    press(Qt::Key_Return);
     // The bank may hold too little for the supplier: "Save anyway" takes Tab, then Enter.
     QTRY_VERIFY_WITH_TIMEOUT(openConfirm() || Seed::count(stored) == 1, 15000);
     if (openConfirm()) {
@@ -703,7 +690,7 @@ private slots:
     runQueued();
     QVERIFY2(!inBanner(), qPrintable(focusName()));
     if (sheet != QLatin1String("convert")) QCOMPARE(focusName(), opener);
-    if (saveKey || (sheet != QLatin1String("customer") && sheet != QLatin1String("supplier"))) return;
+    if (sheet != QLatin1String("customer") && sheet != QLatin1String("supplier")) return;
     // The page is built anew while the sheet is open (the shop's data changed): once the sheet is
     // gone the keys are on the new button in the old one's place.
     QPointer<QWidget> was = QApplication::focusWidget();

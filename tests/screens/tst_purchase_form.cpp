@@ -673,7 +673,7 @@ private slots:
   }
 
   // On a narrow window the details are saved from a sheet: the arrow along its account chips
-  // chooses the bank, and Ctrl+Enter there saves the stock, paid from the bank.
+  // chooses the bank, and Tab on to "Save stock" and Enter save the stock, paid from the bank.
   void theNarrowSaveSheetByTheKeys() {
     PurchaseFormScreen* form = open(QString(), _supplier);
     fillSyrup(form, S("2"), S("100"));
@@ -690,7 +690,10 @@ private slots:
     QTest::keyClick(cash, Qt::Key_Right);
     QCOMPARE(QApplication::focusWidget()->objectName(), S("payAccount_1002"));
     QTRY_COMPARE(form->draft().accountCode, S("1002"));
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Enter, Qt::ControlModifier);
+    for (int i = 0; i < 12 && QApplication::focusWidget()->objectName() != S("purchaseSave"); ++i)
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget()->objectName(), S("purchaseSave"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     // The bank holds too little: the question comes first.
     QTRY_VERIFY_WITH_TIMEOUT(openConfirm() || purchases() == 1, 10000);
     if (openConfirm()) QTest::mouseClick(openConfirm()->confirmButton(), Qt::LeftButton);

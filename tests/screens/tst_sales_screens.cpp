@@ -170,7 +170,7 @@ class TstSalesScreens : public QObject {
   SalesScreen* salesTab() {
     app->key(Qt::Key_F3);
     SalesScreen* tab = nullptr;
-    QTest::qWaitFor(
+    (void)QTest::qWaitFor(
         [&] {
           QWidget* page = app->shell() ? app->shell()->tabPage(S("sales")) : nullptr;
           tab = qobject_cast<SalesScreen*>(page);

@@ -105,7 +105,7 @@ class TstStockScreens : public QObject {
     if (!inventory) return nullptr;
     showBatchSheet(inventory, batch);
     BatchSheet* sheet = nullptr;
-    QTest::qWaitFor([&] { return (sheet = app->sheetContent<BatchSheet>()) != nullptr; }, 15000);
+    (void)QTest::qWaitFor([&] { return (sheet = app->sheetContent<BatchSheet>()) != nullptr; }, 15000);
     return sheet;
   }
 

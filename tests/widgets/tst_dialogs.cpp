@@ -13,7 +13,7 @@
 namespace {
 ConfirmDialog* openDialog(QWidget& window) {
   ConfirmDialog* d = nullptr;
-  QTest::qWaitFor([&] { return (d = window.findChild<ConfirmDialog*>()) && d->isVisible(); }, 2000);
+  (void)QTest::qWaitFor([&] { return (d = window.findChild<ConfirmDialog*>()) && d->isVisible(); }, 2000);
   return d;
 }
 }  // namespace

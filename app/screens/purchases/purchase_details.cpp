@@ -245,7 +245,6 @@ PurchaseDetails::PurchaseDetails(const PurchaseDraft* draft, Hooks hooks, QWidge
     if (_hooks.save) _hooks.save();
   }, S("check"), second);
   _save->setObjectName(S("purchaseSave"));
-  SheetDialog::setSaveButton(_save);
   sl->addWidget(_save);
   col->addWidget(second);
   col->addStretch(1);

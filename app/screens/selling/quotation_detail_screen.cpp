@@ -139,7 +139,6 @@ ConvertSheet::ConvertSheet(const Row& quotation, QWidget* parent)
 
   _save = new QPushButton();
   _save->setObjectName(S("convertSave"));
-  SheetDialog::setSaveButton(_save);
   _save->setProperty("kind", S("primary"));
   _save->setIcon(AppIcons::icon(S("check"), AppTheme::color(AppTheme::white), AppTheme::color(AppTheme::hint), 18));
   _save->setMinimumHeight(48);

@@ -122,7 +122,6 @@ StaffSheet::StaffSheet(const Row& account, QWidget* parent)
   col->addWidget(_editNote);
   _save = new BusyButton(_isEdit ? S("Save") : S("Add person"), [this] { _save_(); }, S("check"));
   _save->setObjectName(S("staffSave"));
-  SheetDialog::setSaveButton(_save);
   col->addWidget(_save);
   _remove = new QPushButton();
   _remove->setObjectName(S("staffRemove"));

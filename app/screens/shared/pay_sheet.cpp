@@ -95,7 +95,6 @@ PaySheet::PaySheet(const Row& party, bool isSupplier, QWidget* parent)
 
   _save = new BusyButton(QStringLiteral("Save payment"), [this] { save(); }, QStringLiteral("check"));
   _save->setObjectName(QStringLiteral("savePayment"));
-  SheetDialog::setSaveButton(_save);
   _body->addWidget(_save);
   // A press made before the money accounts were in goes on once they are.
   connect(_chips, &PayAccountChips::choiceSettled, this, [this] {

@@ -115,7 +115,6 @@ PaymentSheet::PaymentSheet(const std::optional<Row>& customer, QWidget* parent) 
 
   _save = new BusyButton(S("Save payment"), [this] { save(); }, S("check"));
   _save->setObjectName(S("savePayment"));
-  SheetDialog::setSaveButton(_save);
   _save->setFixedHeight(50);
   // Out of the scrolling part: one press saves, at any window height.
   _body->setFooter(_save);

@@ -112,7 +112,6 @@ RecordSheet::RecordSheet(const QString& title, const QString& path, const QList<
   _save = new BusyButton(isEdit() ? QStringLiteral("Save changes") : QStringLiteral("Add"), [this] { save(); },
                          QStringLiteral("check"));
   _save->setObjectName(QStringLiteral("saveRecord"));
-  SheetDialog::setSaveButton(_save);
   _body->addWidget(_save);
 
   // The right to delete is named after the path: "/customers" asks for "customers.delete".

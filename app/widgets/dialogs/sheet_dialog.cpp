@@ -2,7 +2,6 @@
 
 #include <QEvent>
 #include <QFrame>
-#include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QLineEdit>
@@ -13,7 +12,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPointer>
-#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -35,11 +33,6 @@ SheetDialog::SheetDialog(QWidget* content, QWidget* window)
     for (QWidget* w = _returnTo->parentWidget(); w; w = w->parentWidget()) _returnHolders << w;
   }
   connect(this, &QDialog::finished, this, &SheetDialog::giveBackKeys);
-  for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
-    auto* save = new QShortcut(keys, this);
-    save->setAutoRepeat(false);
-    connect(save, &QShortcut::activated, this, &SheetDialog::pressSave);
-  }
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->setSpacing(0);
@@ -95,20 +88,6 @@ SheetDialog::SheetDialog(QWidget* content, QWidget* window)
     }
   });
   follow();
-}
-
-namespace {
-const char* const kSaves = "sheetSaveButton";
-}  // namespace
-
-void SheetDialog::setSaveButton(QAbstractButton* save) { save->setProperty(kSaves, true); }
-
-void SheetDialog::pressSave() {
-  for (QAbstractButton* b : _content->findChildren<QAbstractButton*>())
-    if (b->property(kSaves).toBool() && b->isVisibleTo(this) && b->isEnabled()) {
-      b->click();
-      return;
-    }
 }
 
 void SheetDialog::giveBackKeys() {

@@ -6,7 +6,6 @@
 #include "widgets/dialogs/window_shade.h"
 
 class FirstTouch;
-class QAbstractButton;
 class QFrame;
 class QVBoxLayout;
 
@@ -18,7 +17,6 @@ class QVBoxLayout;
 // of another size shapes it afresh. The fields' messages come in room they keep (MessageRoom). A tap beside the
 // panel, Escape or dragging the handle down dismisses it; the content closes it with a value.
 // Enter moves from field to field and presses a focused button; it presses nothing else.
-// Ctrl+Enter (either Enter key) presses the sheet's save button, from any field or chip in it.
 // Once the sheet is gone the keyboard goes back where it was when the sheet opened; where that
 // control went meanwhile (its page built anew), to the one of its name that took its place, or
 // else to the nearest of what held it that is still shown, never to the first control of the
@@ -27,9 +25,6 @@ class SheetDialog : public QDialog {
   Q_OBJECT
 public:
   SheetDialog(QWidget* content, QWidget* window);
-
-  // Marks the button that Ctrl+Enter presses in the sheet that will hold it.
-  static void setSaveButton(QAbstractButton* save);
 
   // Closes with `value` (the sheet's answer).
   void closeWith(const QVariant& value);
@@ -52,7 +47,6 @@ protected:
 
 private:
   void follow();
-  void pressSave();
   void giveBackKeys();
   QPointer<QWidget> _window;
   QWidget* _content;
