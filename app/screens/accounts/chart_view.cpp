@@ -92,20 +92,20 @@ QStringList ChartView::menuEntries(const Row& row) {
 
 ChartView::ChartView(QWidget* parent) : QWidget(parent) {
   setObjectName(S("chartView"));
+  // One holder for every filter, whose grid is laid out again for the width: its controls never
+  // change parents, so none waits for a later turn to show again.
   _filterRow = new QWidget();
   _filterRow->setObjectName(S("chartFilters"));
-  auto* filterLine = new QHBoxLayout(_filterRow);
-  filterLine->setContentsMargins(0, 0, 0, 0);
-  filterLine->setSpacing(AppTheme::spaceM);
-  _chips = new FilterChipsRow(filterOptions(), _filter, [this](const QString& key) { setFilter(key); });
+  auto* grid = new QGridLayout(_filterRow);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(AppTheme::spaceM);
+  _chips = new FilterChipsRow(filterOptions(), _filter, [this](const QString& key) { setFilter(key); }, _filterRow);
   _chips->setObjectName(S("chartChips"));
-  filterLine->addWidget(_chips, 1);
-  _search = new SearchField(S("Search account name or code"));
+  _search = new SearchField(S("Search account name or code"), 350, _filterRow);
   _search->setObjectName(S("chartSearch"));
   connect(_search, &SearchField::changed, this, [this](const QString& q) { setQuery(q); });
-  filterLine->addWidget(_search);
   if (Session::instance().can(S("accounts.add"))) {
-    _add = new QPushButton();
+    _add = new QPushButton(_filterRow);
     _add->setObjectName(S("addAccount"));
     _add->setProperty("kind", S("primary"));
     _add->setAutoDefault(false);
@@ -116,35 +116,28 @@ ChartView::ChartView(QWidget* parent) : QWidget(parent) {
     connect(_add, &QPushButton::clicked, this, [self] {
       if (self) showAccountForm(self);
     });
-    filterLine->addWidget(_add);
   }
-  _searchLine = new QWidget();
-  _searchLine->setObjectName(S("chartNarrowFilters"));
-  auto* searchLayout = new QGridLayout(_searchLine);
-  searchLayout->setContentsMargins(0, 0, 0, 0);
-  searchLayout->setSpacing(AppTheme::spaceM);
-  searchLayout->setColumnStretch(0, 1);
-  _typeBox = new QComboBox();
+  // Made after the search and the add button, so Tab reaches it after them as it stands under them.
+  _typeBox = new QComboBox(_filterRow);
   _typeBox->setObjectName(S("chartType"));
   for (const auto& option : filterOptions()) _typeBox->addItem(QString(), option.first);
   connect(_typeBox, &QComboBox::activated, this, [this](int at) { setFilter(_typeBox->itemData(at).toString()); });
-  searchLayout->addWidget(_typeBox, 1, 0, 1, 2);
   _hint = AccountsParts::label(QString(), "muted");
   _hint->setObjectName(S("chartHint"));
   _live = new LiveView([] { return AccountsKit::loadChart().then([](const QVariantList& l) { return QVariant(l); }); },
                        [this](const QVariant& rows, AsyncView*) { return build(rows); });
-  auto* list = new SectionList({_filterRow, _searchLine, _hint, _live}, [this] { return _live->reload(); });
+  auto* list = new SectionList({_filterRow, _hint, _live}, [this] { return _live->reload(); });
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(list);
   _filterRow->hide();
-  _searchLine->hide();
   _hint->hide();
   _watch = new WideWatch(this, [this](bool wide) {
     arrange(wide);
     redrawGroups();
   });
-  retranslate();
+  // Arranged for the window it is made in at once, and again as the window crosses the line.
+  _watch->check();
   AccountsParts::onLanguage(this, [this] {
     retranslate();
     redrawGroups();
@@ -152,24 +145,30 @@ ChartView::ChartView(QWidget* parent) : QWidget(parent) {
 }
 
 void ChartView::arrange(bool wide) {
-  auto* line = static_cast<QHBoxLayout*>(_filterRow->layout());
-  auto* narrowGrid = static_cast<QGridLayout*>(_searchLine->layout());
+  auto* grid = static_cast<QGridLayout*>(_filterRow->layout());
+  for (QWidget* w : {static_cast<QWidget*>(_chips), static_cast<QWidget*>(_typeBox), static_cast<QWidget*>(_search),
+                     static_cast<QWidget*>(_add)})
+    if (w) grid->removeWidget(w);
+  for (int c = 0; c < 3; ++c) grid->setColumnStretch(c, 0);
+  grid->setColumnStretch(0, 1);
   if (wide) {
-    line->insertWidget(1, _search);
-    if (_add) line->addWidget(_add);
-    _chips->show();
+    grid->addWidget(_chips, 0, 0);
+    grid->addWidget(_search, 0, 1);
+    if (_add) grid->addWidget(_add, 0, 2);
     // Room for the whole hint beside the search mark, in either language.
     _search->setFixedWidth(300);
   } else {
     // The list is what a narrow window is for: the search and a round add button share the
     // first line, the type is a drop-down on the second (the chips took two or three lines),
     // and the hint waits under the accounts.
-    narrowGrid->addWidget(_search, 0, 0);
-    if (_add) narrowGrid->addWidget(_add, 0, 1);
-    _chips->hide();
+    grid->addWidget(_search, 0, 0);
+    if (_add) grid->addWidget(_add, 0, 1);
+    grid->addWidget(_typeBox, 1, 0, 1, _add ? 2 : 1);
     _search->setMinimumWidth(0);
     _search->setMaximumWidth(QWIDGETSIZE_MAX);
   }
+  _chips->setVisible(wide);
+  _typeBox->setVisible(!wide);
   if (_add) {
     _add->setProperty("web", wide);
     if (wide) {
@@ -181,21 +180,12 @@ void ChartView::arrange(bool wide) {
     _add->style()->unpolish(_add);
     _add->style()->polish(_add);
   }
-  // Above the accounts on a wide window, under them on a narrow one.
+  // Above the accounts on a wide window, under them on a narrow one; the hint keeps its parent.
   if (auto* parts = qobject_cast<QBoxLayout*>(_live->parentWidget() ? _live->parentWidget()->layout() : nullptr)) {
     parts->removeWidget(_hint);
     parts->insertWidget(parts->indexOf(_live) + (wide ? 0 : 1), _hint);
   }
-  showFilters();
   retranslate();
-}
-
-void ChartView::showFilters() {
-  // Once the chart came; the row of chips on a wide window, the search and drop-down on a
-  // narrow one.
-  const bool wide = _watch && _watch->wide();
-  _filterRow->setVisible(_loaded && wide);
-  _searchLine->setVisible(_loaded && !wide);
 }
 
 void ChartView::retranslate() {
@@ -230,9 +220,8 @@ void ChartView::setQuery(const QString& q) {
 
 QWidget* ChartView::build(const QVariant& rows) {
   _rows = asList(rows);
-  _loaded = true;
+  _filterRow->show();
   _hint->show();
-  showFilters();
   auto* holder = new QWidget();
   holder->setObjectName(S("chartGroups"));
   auto* layout = new QVBoxLayout(holder);

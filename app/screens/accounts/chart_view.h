@@ -43,16 +43,13 @@ private:
   QToolButton* menuButton(const Row& row, bool wide);
   void arrange(bool wide);
   void retranslate();
-  void showFilters();
   QString _filter = QStringLiteral("all");
   QString _q;
-  bool _loaded = false;
   QVariantList _rows;
   FilterChipsRow* _chips;
   QComboBox* _typeBox;
   SearchField* _search;
   QWidget* _filterRow;
-  QWidget* _searchLine;
   QLabel* _hint;
   LiveView* _live;
   QPointer<QWidget> _groups;
