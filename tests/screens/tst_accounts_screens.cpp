@@ -540,6 +540,45 @@ private slots:
     QTRY_VERIFY(chart->findChild<EmptyState*>(S("noArchived")));
   }
 
+  // On a phone-high window the chart is mostly its accounts: with the built-in chart at least
+  // eight rows stand wholly in sight as it opens, in both languages, where the chips, the
+  // search, "Add account" and the hint left room for three. The type is still chosen there, and
+  // the hint still reads whole under the accounts.
+  void aNarrowChartShowsItsAccounts_data() {
+    QTest::addColumn<QString>("lang");
+    for (const char* lang : {"en", "ur"}) QTest::newRow(lang) << S(lang);
+  }
+  void aNarrowChartShowsItsAccounts() {
+    QFETCH(QString, lang);
+    signInAs(S("owner"));
+    Lang::instance().set(lang).waitForFinished();
+    app->resize(QSize(420, 600));
+    AccountsScreen* s = section(S("chart"));
+    QVERIFY(s);
+    auto* chart = qobject_cast<ChartView*>(s->body());
+    QVERIFY(chart);
+    runQueued();
+    const auto rowsInSight = [&] {
+      QStringList codes;
+      for (QWidget* w : shown<QWidget>(chart))
+        if (w->objectName().startsWith(S("account_")) && wholeInSight(w)) codes << w->objectName().mid(8);
+      return codes;
+    };
+    QVERIFY2(rowsInSight().size() >= 8, qPrintable(rowsInSight().join(QLatin1Char(' '))));
+    for (const char* name : {"chartSearch", "chartType", "addAccount"})
+      QVERIFY2(wholeInSight(chart->findChild<QWidget*>(S(name))), name);
+    QVERIFY(chart->findChild<QLabel*>(S("chartHint"))->isVisible());
+    QVERIFY2(lookFaults(app->window()).isEmpty(), qPrintable(lookFaults(app->window()).join(QLatin1Char('\n'))));
+    // The type, chosen with the keyboard from the drop-down, narrows the chart.
+    auto* type = chart->findChild<QComboBox*>(S("chartType"));
+    QVERIFY(type);
+    type->setFocus();
+    QTest::keyClick(type, Qt::Key_Down);
+    QTest::keyClick(type, Qt::Key_Down);
+    QTRY_COMPARE(chart->filter(), S("liability"));
+    QTRY_VERIFY(rowsInSight().contains(S("2001")) && !rowsInSight().contains(S("1001")));
+  }
+
   // An account that holds money, or any other balance, is not archived: archived, it would drop
   // out of the money and chart totals while the statements kept it. The row's menu says why and
   // what to do, asks nothing, and the account stays.

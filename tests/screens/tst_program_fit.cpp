@@ -602,8 +602,9 @@ void TstProgramFit::theCurrentBillTabReads() {
   }
 }
 
-// Each line of the narrow journal names its account whole beside its amount: the code and the
-// name, in both languages, where one line left "9001 O…".
+// Each line of the narrow journal names its account whole: the code and the
+// name, in both languages, where one line left "9001 O…"; its date, account and source read whole
+// under the description and amount, where the amount squeezed them to "Customer ope…".
 void TstProgramFit::journalRowsNameTheirAccount_data() {
   QTest::addColumn<QString>("lang");
   for (const char* lang : {"en", "ur"}) QTest::addRow("%s", lang) << S(lang);
@@ -627,7 +628,7 @@ void TstProgramFit::journalRowsNameTheirAccount() {
     // The date, the account, then the source.
     const QString account = meta->text().section(S(" · "), 1, 1);
     const QString seen = meta->shownLines().join(QLatin1Char(' ')).simplified();
-    if (account.isEmpty() || !seen.contains(account.simplified()))
+    if (account.isEmpty() || !seen.contains(account.simplified()) || meta->isCut())
       faults << S("\"%1\" shows as \"%2\" in %3 px").arg(meta->text(), meta->shownLines().join(S(" | "))).arg(meta->width());
   }
   QVERIFY(lines >= 4);

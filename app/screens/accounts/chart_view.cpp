@@ -1,7 +1,10 @@
 #include "screens/accounts/chart_view.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -41,6 +44,13 @@ const QStringList kTypes{S("asset"), S("liability"), S("equity"), S("income"), S
 constexpr int kCodeW = 56;
 constexpr int kBalanceW = 140;
 constexpr int kTagsW = 220;
+
+FilterChipsRow::Options filterOptions() {
+  FilterChipsRow::Options options{{S("all"), S("All")}};
+  for (const QString& t : kTypes) options << qMakePair(t, typeLabel(t));
+  options << qMakePair(S("archived"), S("Archived"));
+  return options;
+}
 
 QStringList tagsOf(const Row& row) {
   QStringList tags;
@@ -82,75 +92,124 @@ QStringList ChartView::menuEntries(const Row& row) {
 
 ChartView::ChartView(QWidget* parent) : QWidget(parent) {
   setObjectName(S("chartView"));
+  // One holder for every filter, whose grid is laid out again for the width: its controls never
+  // change parents, so none waits for a later turn to show again.
   _filterRow = new QWidget();
   _filterRow->setObjectName(S("chartFilters"));
-  auto* filterLine = new QHBoxLayout(_filterRow);
-  filterLine->setContentsMargins(0, 0, 0, 0);
-  filterLine->setSpacing(AppTheme::spaceM);
-  FilterChipsRow::Options options{{S("all"), S("All")}};
-  for (const QString& t : kTypes) options << qMakePair(t, typeLabel(t));
-  options << qMakePair(S("archived"), S("Archived"));
-  _chips = new FilterChipsRow(options, _filter, [this](const QString& key) { setFilter(key); });
+  auto* grid = new QGridLayout(_filterRow);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setSpacing(AppTheme::spaceM);
+  _chips = new FilterChipsRow(filterOptions(), _filter, [this](const QString& key) { setFilter(key); }, _filterRow);
   _chips->setObjectName(S("chartChips"));
-  filterLine->addWidget(_chips, 1);
-  _search = new SearchField(S("Search account name or code"));
+  _search = new SearchField(S("Search account name or code"), 350, _filterRow);
   _search->setObjectName(S("chartSearch"));
   connect(_search, &SearchField::changed, this, [this](const QString& q) { setQuery(q); });
-  filterLine->addWidget(_search);
   if (Session::instance().can(S("accounts.add"))) {
+    _add = new QPushButton(_filterRow);
+    _add->setObjectName(S("addAccount"));
+    _add->setProperty("kind", S("primary"));
+    _add->setAutoDefault(false);
+    _add->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    _add->setIcon(AppIcons::icon(S("plus"), AppTheme::color(AppTheme::white), AppTheme::color(AppTheme::white), 18));
+    _add->setIconSize(QSize(18, 18));
     QPointer<ChartView> self(this);
-    _add = new WebButton(S("Add account"), S("plus"), WebButtonKind::primary, [self] {
+    connect(_add, &QPushButton::clicked, this, [self] {
       if (self) showAccountForm(self);
     });
-    _add->setObjectName(S("addAccount"));
-    filterLine->addWidget(_add);
   }
-  _searchLine = new QWidget();
-  auto* searchLayout = new QVBoxLayout(_searchLine);
-  searchLayout->setContentsMargins(0, 0, 0, 0);
-  searchLayout->setSpacing(AppTheme::spaceM);
+  // Made after the search and the add button, so Tab reaches it after them as it stands under them.
+  _typeBox = new QComboBox(_filterRow);
+  _typeBox->setObjectName(S("chartType"));
+  for (const auto& option : filterOptions()) _typeBox->addItem(QString(), option.first);
+  connect(_typeBox, &QComboBox::activated, this, [this](int at) { setFilter(_typeBox->itemData(at).toString()); });
   _hint = AccountsParts::label(QString(), "muted");
   _hint->setObjectName(S("chartHint"));
   _live = new LiveView([] { return AccountsKit::loadChart().then([](const QVariantList& l) { return QVariant(l); }); },
                        [this](const QVariant& rows, AsyncView*) { return build(rows); });
-  auto* list = new SectionList({_filterRow, _searchLine, _hint, _live}, [this] { return _live->reload(); });
+  auto* list = new SectionList({_filterRow, _hint, _live}, [this] { return _live->reload(); });
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->addWidget(list);
   _filterRow->hide();
-  _searchLine->hide();
   _hint->hide();
   _watch = new WideWatch(this, [this](bool wide) {
-    auto* line = static_cast<QHBoxLayout*>(_filterRow->layout());
-    if (wide) {
-      line->insertWidget(1, _search);
-      if (_add) line->addWidget(_add);
-      // Room for the whole hint beside the search mark, in either language.
-      _search->setFixedWidth(300);
-    } else {
-      // The chips and the search each keep the whole width of their line; "Add account" stands
-      // under the search, at the right.
-      auto* searchLine = static_cast<QVBoxLayout*>(_searchLine->layout());
-      searchLine->addWidget(_search);
-      if (_add) searchLine->addWidget(_add, 0, Qt::AlignRight);
-      _search->setMinimumWidth(0);
-      _search->setMaximumWidth(QWIDGETSIZE_MAX);
-    }
-    _searchLine->setVisible(!wide && !_filterRow->isHidden());
+    arrange(wide);
     redrawGroups();
   });
-  auto retranslate = [this] {
-    _hint->setText(::tr(S("Tap an account to see its ledger. Built-in accounts can be renamed but keep their type. "
-                          "Accounts kept by the records (udhaar, stock, payable, sales) take no opening balance.")));
+  // Arranged for the window it is made in at once, and again as the window crosses the line.
+  _watch->check();
+  AccountsParts::onLanguage(this, [this] {
+    retranslate();
     redrawGroups();
-  };
+  });
+}
+
+void ChartView::arrange(bool wide) {
+  auto* grid = static_cast<QGridLayout*>(_filterRow->layout());
+  for (QWidget* w : {static_cast<QWidget*>(_chips), static_cast<QWidget*>(_typeBox), static_cast<QWidget*>(_search),
+                     static_cast<QWidget*>(_add)})
+    if (w) grid->removeWidget(w);
+  for (int c = 0; c < 3; ++c) grid->setColumnStretch(c, 0);
+  grid->setColumnStretch(0, 1);
+  if (wide) {
+    grid->addWidget(_chips, 0, 0);
+    grid->addWidget(_search, 0, 1);
+    if (_add) grid->addWidget(_add, 0, 2);
+    // Room for the whole hint beside the search mark, in either language.
+    _search->setFixedWidth(300);
+  } else {
+    // The list is what a narrow window is for: the search and a round add button share the
+    // first line, the type is a drop-down on the second (the chips took two or three lines),
+    // and the hint waits under the accounts.
+    grid->addWidget(_search, 0, 0);
+    if (_add) grid->addWidget(_add, 0, 1);
+    grid->addWidget(_typeBox, 1, 0, 1, _add ? 2 : 1);
+    _search->setMinimumWidth(0);
+    _search->setMaximumWidth(QWIDGETSIZE_MAX);
+  }
+  _chips->setVisible(wide);
+  _typeBox->setVisible(!wide);
+  if (_add) {
+    _add->setProperty("web", wide);
+    if (wide) {
+      _add->setMinimumSize(0, 0);
+      _add->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    } else {
+      _add->setFixedSize(AppTheme::buttonHeight, AppTheme::buttonHeight);
+    }
+    _add->style()->unpolish(_add);
+    _add->style()->polish(_add);
+  }
+  // Above the accounts on a wide window, under them on a narrow one; the hint keeps its parent.
+  if (auto* parts = qobject_cast<QBoxLayout*>(_live->parentWidget() ? _live->parentWidget()->layout() : nullptr)) {
+    parts->removeWidget(_hint);
+    parts->insertWidget(parts->indexOf(_live) + (wide ? 0 : 1), _hint);
+  }
   retranslate();
-  AccountsParts::onLanguage(this, retranslate);
+}
+
+void ChartView::retranslate() {
+  _hint->setText(::tr(S("Tap an account to see its ledger. Built-in accounts can be renamed but keep their type. "
+                        "Accounts kept by the records (udhaar, stock, payable, sales) take no opening balance.")));
+  const FilterChipsRow::Options options = filterOptions();
+  for (int i = 0; i < options.size() && i < _typeBox->count(); ++i) _typeBox->setItemText(i, ::tr(options.at(i).second));
+  // Alone on its line, a bare "All" would not say what it is all of.
+  _typeBox->setItemText(0, ::tr(S("All accounts")));
+  _typeBox->setToolTip(::tr(S("Type")));
+  _typeBox->setAccessibleName(::tr(S("Type")));
+  if (!_add) return;
+  // Wide, the button says what it does; narrow, it is the round add button and says it when
+  // pointed at.
+  const bool wide = _watch && _watch->wide();
+  _add->setText(wide ? ::tr(S("Add account")) : QString());
+  _add->setToolTip(wide ? QString() : ::tr(S("Add account")));
+  _add->setAccessibleName(::tr(S("Add account")));
 }
 
 void ChartView::setFilter(const QString& filter) {
   _filter = filter;
   _chips->setSelected(filter);
+  _typeBox->setCurrentIndex(std::max(0, _typeBox->findData(filter)));
   redrawGroups();
 }
 
@@ -163,12 +222,10 @@ QWidget* ChartView::build(const QVariant& rows) {
   _rows = asList(rows);
   _filterRow->show();
   _hint->show();
-  _searchLine->setVisible(!_watch->wide());
   auto* holder = new QWidget();
   holder->setObjectName(S("chartGroups"));
   auto* layout = new QVBoxLayout(holder);
   layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(AppTheme::spaceM);
   _groups = holder;
   redrawGroups();
   return holder;
@@ -177,6 +234,7 @@ QWidget* ChartView::build(const QVariant& rows) {
 void ChartView::redrawGroups() {
   if (!_groups) return;
   QLayout* layout = _groups->layout();
+  layout->setSpacing(_watch->wide() ? AppTheme::spaceM : AppTheme::spaceS);
   while (QLayoutItem* item = layout->takeAt(0)) {
     if (QWidget* w = item->widget()) {
       w->hide();
@@ -218,7 +276,8 @@ QWidget* ChartView::group(const QString& title, const QList<Row>& rows, bool wit
   box->setProperty("groupTitle", title);
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(AppTheme::spaceS);
+  const bool wide = _watch && _watch->wide();
+  column->setSpacing(wide ? AppTheme::spaceS : AppTheme::spaceXs);
   QLabel* total = nullptr;
   if (withTotal) {
     double sum = 0;
@@ -228,11 +287,12 @@ QWidget* ChartView::group(const QString& title, const QList<Row>& rows, bool wit
     AccountsParts::paint(total, QColor(), true);
   }
   column->addWidget(new SectionHeader(title, total));
-  const bool wide = _watch && _watch->wide();
   auto* body = new QWidget();
   auto* rowsLayout = new QVBoxLayout(body);
   rowsLayout->setContentsMargins(0, 0, 0, 0);
-  rowsLayout->setSpacing(AppTheme::spaceS);
+  // Narrow, the rows stand close, their dividers between them, so a phone-high window shows
+  // more than a handful of accounts.
+  rowsLayout->setSpacing(wide ? AppTheme::spaceS : 0);
   if (wide) {
     auto* head = new QWidget();
     auto* line = new QHBoxLayout(head);
@@ -256,7 +316,9 @@ QWidget* ChartView::group(const QString& title, const QList<Row>& rows, bool wit
     if (i > 0) rowsLayout->addWidget(AccountsParts::divider());
     rowsLayout->addWidget(accountRow(rows.at(i), wide));
   }
-  column->addWidget(new AppCard(body));
+  auto* card = new AppCard(body);
+  if (!wide) card->setPadding(QMargins(AppTheme::spaceM, AppTheme::spaceXs, AppTheme::spaceM, AppTheme::spaceXs));
+  column->addWidget(card);
   return box;
 }
 
@@ -271,7 +333,7 @@ QWidget* ChartView::accountRow(const Row& row, bool wide) {
   tap->setObjectName(S("account_") + asStr(row.value(S("code"))));
   tap->setProperty("accountId", id);
   auto* line = new QHBoxLayout(tap);
-  line->setContentsMargins(0, 2, 0, 2);
+  line->setContentsMargins(0, wide ? 2 : 3, 0, wide ? 2 : 3);
   line->setSpacing(AppTheme::spaceM);
   const QStringList tags = tagsOf(row);
   if (wide) {
@@ -316,18 +378,24 @@ QWidget* ChartView::accountRow(const Row& row, bool wide) {
     line->addLayout(names, 1);
     line->addWidget(balanceLabel(row));
   }
-  line->addWidget(menuButton(row));
+  line->addWidget(menuButton(row, wide));
   return tap;
 }
 
-QToolButton* ChartView::menuButton(const Row& row) {
+QToolButton* ChartView::menuButton(const Row& row, bool wide) {
   auto* button = new QToolButton();
+  QString css = S("QToolButton::menu-indicator { image: none; width: 0; }");
+  // As high as the row's two lines on a narrow window, so the button sets no height of its own.
+  if (!wide) {
+    css += S(" QToolButton { min-height: 0; min-width: 0; border-radius: 16px; }");
+    button->setFixedSize(32, 32);
+  }
   button->setObjectName(S("accountMenu"));
   button->setToolTip(::tr(S("More")));
   button->setAutoRaise(true);
   button->setIcon(AppIcons::icon(S("more_vert"), AppTheme::color(AppTheme::muted), AppTheme::color(AppTheme::hint), 20));
   button->setPopupMode(QToolButton::InstantPopup);
-  button->setStyleSheet(S("QToolButton::menu-indicator { image: none; width: 0; }"));
+  button->setStyleSheet(css);
   auto* menu = new QMenu(button);
   QPointer<ChartView> self(this);
   for (const QString& entry : menuEntries(row)) {

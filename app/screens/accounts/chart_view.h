@@ -7,7 +7,9 @@
 
 class FilterChipsRow;
 class LiveView;
+class QComboBox;
 class QLabel;
+class QPushButton;
 class QToolButton;
 class SearchField;
 class WideWatch;
@@ -38,17 +40,19 @@ private:
   void redrawGroups();
   QWidget* group(const QString& title, const QList<Row>& rows, bool withTotal);
   QWidget* accountRow(const Row& row, bool wide);
-  QToolButton* menuButton(const Row& row);
+  QToolButton* menuButton(const Row& row, bool wide);
+  void arrange(bool wide);
+  void retranslate();
   QString _filter = QStringLiteral("all");
   QString _q;
   QVariantList _rows;
   FilterChipsRow* _chips;
+  QComboBox* _typeBox;
   SearchField* _search;
   QWidget* _filterRow;
-  QWidget* _searchLine;
   QLabel* _hint;
   LiveView* _live;
   QPointer<QWidget> _groups;
   WideWatch* _watch;
-  QWidget* _add = nullptr;
+  QPushButton* _add = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "screens/accounts/ledger_screen.h"
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -136,18 +137,20 @@ LineTile::LineTile(const Row& line, bool showBalance, bool showAccount, QWidget*
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(_card);
   auto* body = new QWidget();
-  auto* row = new QHBoxLayout(body);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(AppTheme::spaceM);
-  auto* left = new QVBoxLayout();
-  left->setSpacing(2);
-  auto* description = new ClampLabel(2);
+  // The amount stands beside the description; the date, account and source run under both, the
+  // whole width of the card, so a narrow window's amount does not squeeze them into a column.
+  auto* grid = new QGridLayout(body);
+  grid->setContentsMargins(0, 0, 0, 0);
+  grid->setHorizontalSpacing(AppTheme::spaceM);
+  grid->setVerticalSpacing(2);
+  grid->setColumnStretch(0, 1);
+  auto* description = new ClampLabel(3);
   description->setObjectName(S("lineDescription"));
   description->setText(AccountsKit::postingText(line));
   // Weights, colours and sizes come from the window's sheet through properties: a sheet of each
   // row's own would make a style for every label of a list of hundreds.
   description->setProperty("weight", S("semibold"));
-  left->addWidget(description);
+  grid->addWidget(description, 0, 0, Qt::AlignTop);
   QStringList meta{dayText(line.value(S("date")))};
   if (showAccount)
     meta << asStr(line.value(S("code"))) + QLatin1Char(' ') +
@@ -156,13 +159,12 @@ LineTile::LineTile(const Row& line, bool showBalance, bool showAccount, QWidget*
   auto* sub = new ClampLabel(3);
   sub->setText(meta.join(S(" · ")));
   sub->setObjectName(S("lineMeta"));
-  // The date, account and source go on to more lines where the amount leaves them too little
-  // room on one (a narrow window, a long name in Roman Urdu): the account, which tells the line
-  // apart, reads whole. Only what a third line cannot hold ends in an ellipsis.
+  // The date, account and source go on to more lines where one is too short (a narrow window, a
+  // long name in Roman Urdu): the account, which tells the line apart, reads whole. Only what a
+  // third line cannot hold ends in an ellipsis.
   sub->setProperty("mayElide", true);
   sub->setProperty("look", S("muted"));
-  left->addWidget(sub);
-  row->addLayout(left, 1);
+  grid->addWidget(sub, 1, 0, 1, 2);
   auto* right = new QVBoxLayout();
   right->setSpacing(2);
   const double debit = asNum(line.value(S("debit")));
@@ -183,7 +185,7 @@ LineTile::LineTile(const Row& line, bool showBalance, bool showAccount, QWidget*
     if (AccountsKit::redIfNegative(balance)) _balance->setProperty("tone", AppTheme::toneName(Tone::bad));
     right->addWidget(_balance, 0, Qt::AlignRight);
   }
-  row->addLayout(right);
+  grid->addLayout(right, 0, 1, Qt::AlignTop);
   _card->setChild(body);
   if (canOpenSource(line)) {
     QPointer<LineTile> self(this);
