@@ -66,12 +66,6 @@
 namespace {
 QString S(const char* s) { return QString::fromUtf8(s); }
 
-QVariant request(QFuture<QVariant> f) {
-  const Outcome o = settle(f);
-  if (!o.ok) qWarning() << "request failed:" << o.message;
-  return o.value;
-}
-
 Row chartRow(const QString& code) {
   for (const QVariant& v : onDb([](Db&) { return Books::chart(); }))
     if (asStr(asMap(v).value("code")) == code) return asMap(v);
