@@ -187,9 +187,12 @@ private slots:
     Seed::batch(medicine, 40, Seed::day(10));
     const QString customer = Seed::customer(QStringLiteral("Bilal Ahmed"), QStringLiteral("0300-1234567"), 800);
     Seed::sale(customer, Seed::day(-2), 500, 200);
+    // Today's sale and purchase: the lists' rows show their day with its month.
+    Seed::sale(QString(), Seed::day(0), 300, 300);
     // Two, so a count reads in its plural.
     Seed::customer(QStringLiteral("Sana Javed"), QStringLiteral("0300-2345678"), 0);
-    Seed::supplier(QStringLiteral("Ali Traders"), QStringLiteral("0300-7654321"), 1500);
+    const QString supplier = Seed::supplier(QStringLiteral("Ali Traders"), QStringLiteral("0300-7654321"), 1500);
+    Seed::purchase(supplier, Seed::day(0), 0, {{medicine, 20, 6, 10, 1, QStringLiteral("B7"), Seed::day(300)}});
     // A category of the shared list, marked so on the categories' page.
     Seed::catalogCategory(QStringLiteral("catPain"), QStringLiteral("Pain relief"));
     HomeShell* shell = app.shell();
