@@ -465,7 +465,8 @@ private slots:
     // Two entries with the person.
     judge(QStringLiteral("the loans"));
 
-    // The customer's and the supplier's payment sheets, and their message once saved.
+    // The customer's and the supplier's payment sheets, their message once saved, and the
+    // questions before the supplier's payment or the person is deleted.
     for (const char* who : {"customer", "supplier"}) {
       const bool customer = QLatin1String(who) == QLatin1String("customer");
       QVERIFY2(app.open(customer ? PageId::customers : PageId::suppliers), qPrintable(app.lastMiss()));
@@ -491,7 +492,33 @@ private slots:
         QVERIFY2(saved.isEmpty(), qPrintable(saved.join(QLatin1Char('\n'))));
       } else {
         faults << saved;
+        // The payment, asked about before it is deleted: its amount and its day in the question.
+        bool asked = false;
+        for (QWidget* tile : app.window()->findChildren<QWidget*>(QStringLiteral("ledgerTile"))) {
+          if (!tile->isVisible() || !app.clickOn(tile->findChild<AppCard*>())) continue;
+          if (!QTest::qWaitFor([&] { return app.dialog<ConfirmDialog>() != nullptr; }, 1000)) continue;
+          asked = true;
+          judge(QStringLiteral("deleting the supplier's payment"));
+          QVERIFY(closed(app.dialog<ConfirmDialog>()));
+          break;
+        }
+        QVERIFY2(asked, "no payment of the supplier asks before it is deleted");
       }
+      // The question before the person is deleted, which names them.
+      QVERIFY2(app.click(customer ? QStringLiteral("deleteCustomer") : QStringLiteral("deleteSupplier")),
+               qPrintable(app.lastMiss()));
+      ConfirmDialog* askDelete = dialogOf(static_cast<ConfirmDialog*>(nullptr));
+      QVERIFY(askDelete);
+      judge(QStringLiteral("deleting the ") + QString::fromLatin1(who));
+      // Roman Urdu puts the name first: the question is the dictionary's whole sentence.
+      Lang::instance().set(QStringLiteral("ur")).waitForFinished();
+      runQueued();
+      auto* title = askDelete->findChild<QLabel*>(QStringLiteral("confirmTitle"));
+      const QString name = customer ? QStringLiteral("Bilal Ahmed") : QStringLiteral("Ali Traders");
+      if (!title || title->text() != ::tr(QStringLiteral("Delete {name}?"), {{QStringLiteral("name"), name}}))
+        faults << QStringLiteral("deleting the %1 asks \"%2\"").arg(QString::fromLatin1(who), title ? title->text() : QString());
+      Lang::instance().set(QStringLiteral("en")).waitForFinished();
+      QVERIFY(closed(askDelete));
     }
 
     // A walk-in sale's receipt.
