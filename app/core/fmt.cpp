@@ -93,11 +93,26 @@ QDate Fmt::parse(const QVariant& text) {
   return QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
 }
 
+namespace {
+// The month as a person reads it in the language in force: Roman Urdu has no customary short
+// names for the months, so its dates name them whole ("05 Maarch 2024").
+QString shownMonth(int month) { return ::tr(QString::fromLatin1(kMonths[month - 1])); }
+
+QString dayMonthYear(const QDate& d, const QString& month) {
+  return pad(d.day(), 2) + QLatin1Char(' ') + month + QLatin1Char(' ') + QString::number(d.year());
+}
+}  // namespace
+
 QString Fmt::date(const QVariant& text) {
   const QDate d = parse(text);
   if (!d.isValid()) return QStringLiteral("-");
-  return pad(d.day(), 2) + QLatin1Char(' ') + QLatin1String(kMonths[d.month() - 1]) + QLatin1Char(' ') +
-         QString::number(d.year());
+  return dayMonthYear(d, shownMonth(d.month()));
+}
+
+QString Fmt::englishDate(const QVariant& text) {
+  const QDate d = parse(text);
+  if (!d.isValid()) return QStringLiteral("-");
+  return dayMonthYear(d, QString::fromLatin1(kMonths[d.month() - 1]));
 }
 
 QString Fmt::shortDate(const QVariant& text) {
@@ -106,7 +121,7 @@ QString Fmt::shortDate(const QVariant& text) {
   // "05 Mar" in the year of today, "05 Mar 2024" in any other: without its year a day of another
   // year reads as this year's (last December's sales as this month's).
   if (d.year() != Clock::now().date().year()) return date(text);
-  return pad(d.day(), 2) + QLatin1Char(' ') + QLatin1String(kMonths[d.month() - 1]);
+  return pad(d.day(), 2) + QLatin1Char(' ') + shownMonth(d.month());
 }
 
 QString Fmt::weekday(const QVariant& text) {
@@ -166,7 +181,7 @@ std::optional<Ago> agoPattern(const QDateTime& time) {
 
 QString Fmt::ago(const QDateTime& time) {
   const std::optional<Ago> a = agoPattern(time);
-  if (!a) return date(ymd(time));
+  if (!a) return englishDate(ymd(time));
   return QString(a->pattern).replace(QStringLiteral("{n}"), QString::number(a->n));
 }
 

@@ -10,7 +10,8 @@
 
 // The short texts for numbers, amounts, quantities and dates that screens, receipts and
 // reports show, and the packing-level views of quantities. The texts are English in both
-// languages; nothing here keeps state.
+// languages, but for the months of the dates a person reads, which follow the language in force;
+// nothing here keeps state.
 class Fmt {
 public:
   // --- numbers and money ----------------------------------------------------------------
@@ -35,11 +36,15 @@ public:
   // --- dates ----------------------------------------------------------------------------
   // The day of a "YYYY-MM-DD..." text; invalid when the text is not one.
   static QDate parse(const QVariant& text);
+  // The month in the language in force ("05 Maarch 2024" in Roman Urdu): a text shown is made
+  // again at a switch of language, as its other words are.
   static QString date(const QVariant& text);       // "05 Mar 2024" or "-"
   static QString shortDate(const QVariant& text);  // "05 Mar" or "-"
+  // date() in English whatever the language: the printed receipt and quotation, which are English.
+  static QString englishDate(const QVariant& text);
   static QString weekday(const QVariant& text);    // "Mon" … "Sun", or empty
   static QString weekday(int dayOfWeek);           // 1 "Mon" … 7 "Sun", or empty
-  static QString month(int month);                 // 1 "Jan" … 12 "Dec", or empty
+  static QString month(int month);                 // 1 "Jan" … 12 "Dec", or empty; English, the dictionary's key
   static QString ymd(const QDate& date);
   static QString ymd(const QDateTime& time);  // the local day of the time
   // An ISO 8601 date and time in local time; invalid when empty or unreadable.

@@ -7,6 +7,7 @@
 #include <QTranslator>
 #include <cmath>
 
+#include "core/fmt.h"
 #include "core/text_sense.h"
 #include "core/values.h"
 
@@ -91,6 +92,9 @@ QFuture<void> Lang::set(const QString& code) {
 
 namespace {
 QString valueText(const QVariant& v) {
+  // A day given as a date is written when the text is, so that a text made again at a switch of
+  // language names its month in the new one; no day reads "-" as Fmt::date writes it.
+  if (v.typeId() == QMetaType::QDate) return v.toDate().isValid() ? Fmt::date(Fmt::ymd(v.toDate())) : QStringLiteral("-");
   if (!v.isValid() || v.isNull()) return QString();
   if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
     const double d = v.toDouble();

@@ -51,7 +51,7 @@ private:
 };
 
 // The text to show: the Roman Urdu row while the language is "ur", then the placeholders
-// "{name}" filled in order in both languages.
+// "{name}" filled in order in both languages (a QDate as Fmt::date writes it).
 QString tr(const QString& text, const TrArgs& args = {});
 // The text with its placeholders filled as tr fills them, in no language but its own.
 QString filled(QString text, const TrArgs& args);

@@ -15,10 +15,19 @@ QList<DateRangeChoice> DateRangeChoice::standard(AllDays days) {
   return {today(), thisWeek(), thisMonth(), allTime(days)};
 }
 
+namespace {
+// A day of the label, which tells choices apart whatever the language: English, and as
+// Fmt::shortDate leaves out the year of this year.
+QString labelDay(const QDate& day) {
+  const QString full = Fmt::englishDate(Fmt::ymd(day));
+  return day.year() == DateRangeChoice::_today().year() ? full.left(full.lastIndexOf(QLatin1Char(' '))) : full;
+}
+}  // namespace
+
 DateRangeChoice DateRangeChoice::custom(const QDate& from, const QDate& to) {
   const QDate first = std::min(from, to);
   const QDate last = std::max(from, to);
-  const QString label = Fmt::shortDate(Fmt::ymd(first)) + QStringLiteral(" to ") + Fmt::shortDate(Fmt::ymd(last));
+  const QString label = labelDay(first) + QStringLiteral(" to ") + labelDay(last);
   return {Kind::custom, label, first, last};
 }
 

@@ -26,8 +26,8 @@ public:
 
   // The chip's text: "Today", "This week", "This month", "All", or the custom range's text.
   QString label() const { return _label; }
-  // The label as the chip shows it in the language on now; a custom range's days stay as they
-  // are, the words between them are translated.
+  // The label as the chip shows it in the language on now; a custom range's days name their
+  // months in it too.
   QString shownLabel() const;
   QDate from() const;
   QDate to() const;

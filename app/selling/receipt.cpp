@@ -437,7 +437,7 @@ QString Receipt::ref(const Row& map) {
   return r.isEmpty() ? S("-") : r;
 }
 
-QString Receipt::date(const Row& map) { return Fmt::date(map.value(S("date"))); }
+QString Receipt::date(const Row& map) { return Fmt::englishDate(map.value(S("date"))); }
 
 QString Receipt::time(const Row& map) {
   const QString d = asStr(map.value(S("date")));
@@ -463,7 +463,7 @@ QVariantList Receipt::items(const Row& map) { return asList(map.value(S("items")
 QString Receipt::batchText(const Row& item) {
   QStringList parts;
   if (const QString b = present(item.value(S("batch_no"))); !b.isEmpty()) parts << S("Batch ") + b;
-  if (!present(item.value(S("expiry"))).isEmpty()) parts << S("Exp ") + Fmt::date(item.value(S("expiry")));
+  if (!present(item.value(S("expiry"))).isEmpty()) parts << S("Exp ") + Fmt::englishDate(item.value(S("expiry")));
   return parts.join(S(", "));
 }
 

@@ -26,14 +26,14 @@ public:
   static bool isQuote(const Row& map);
   static QString label(const Row& map);  // "Quotation" or "Invoice"
   static QString ref(const Row& map);    // S-00042, the invoice number, or "-"
-  static QString date(const Row& map);   // "05 Mar 2024" or "-"
+  static QString date(const Row& map);   // "05 Mar 2024" or "-", in English as the documents are
   static QString time(const Row& map);   // "14:05" or empty
   // The named customer; empty for a walk-in.
   static QString customer(const Row& map);
   static QString customerPhone(const Row& map);
   static QString footer(const Row& map);
   static QVariantList items(const Row& map);
-  static QString batchText(const Row& item);
+  static QString batchText(const Row& item);  // "Batch B1, Exp 05 Mar 2024", in English
   // "2 Strip x 40", "1 Box + 2 Strip, 120 Tablet x 5.50", "12 Bottle x 10" (Fmt::levelLine):
   // the count before " x " times the rate is the line's amount. The rate is a bare number, or
   // follows the currency when one is given. The printed documents keep the level words; the

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "core/clock.h"
 #include "core/fmt.h"
 #include "core/lang.h"
 #include "core/level_words.h"
@@ -136,6 +137,36 @@ private slots:
     QCOMPARE(::tr(QStringLiteral("Hello, {name}")), QStringLiteral("Hello, {name}"));
     QCOMPARE(::tr(QStringLiteral("{a} and {b}"), {{"a", "x{b}"}, {"b", "y"}}), QStringLiteral("xy and y"));
     QCOMPARE(::tr(QStringLiteral("{n} sold"), {{"n", 2.0}}), QStringLiteral("2 sold"));
+  }
+
+  // The dates a person reads name their month in the language in force, a date given to a text
+  // as a QDate too, each time the text is made; the printed documents' dates stay English.
+  void datesNameTheMonthInTheLanguage_data() {
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("shortDate");
+    QTest::addColumn<QString>("english");
+    QTest::newRow("en") << "en" << "2024-05-01" << "01 May 2024" << "01 May" << "01 May 2024";
+    QTest::newRow("ur, May") << "ur" << "2024-05-01" << "01 Mayi 2024" << "01 Mayi" << "01 May 2024";
+    QTest::newRow("ur, December") << "ur" << "2024-12-17 09:30:00" << "17 Disambar 2024" << "17 Disambar"
+                                  << "17 Dec 2024";
+    QTest::newRow("ur, another year") << "ur" << "2023-03-05" << "05 Maarch 2023" << "05 Maarch 2023" << "05 Mar 2023";
+    QTest::newRow("ur, not a date") << "ur" << "2024-13-01" << "-" << "-" << "-";
+  }
+  void datesNameTheMonthInTheLanguage() {
+    QFETCH(QString, lang);
+    QFETCH(QString, day);
+    QFETCH(QString, date);
+    QFETCH(QString, shortDate);
+    QFETCH(QString, english);
+    Clock::setNow(QDateTime(QDate(2024, 12, 17), QTime(9, 0)));
+    setLang(lang);
+    QCOMPARE(Fmt::date(day), date);
+    QCOMPARE(Fmt::shortDate(day), shortDate);
+    QCOMPARE(::tr(QStringLiteral("Exp {date}"), {{"date", Fmt::parse(day)}}), ::tr(QStringLiteral("Exp {date}"), {{"date", date}}));
+    QCOMPARE(Fmt::englishDate(day), english);
+    Clock::setNow(QDateTime());
   }
 
   void qtTranslatorFollowsLanguage() {

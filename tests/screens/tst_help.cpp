@@ -389,7 +389,7 @@ private slots:
     QCOMPARE(labelText(mine, "bubbleFiles"), S("2 picture(s) attached"));
     QVERIFY(!child<QLabel>(mine, "bubbleBody"));
     Lang::instance().set("ur").waitForFinished();
-    QTRY_COMPARE(labelText(child<QWidget>(t, "bubbleMine"), "bubbleWriter"), S("Aap · 06 Mar 2024"));
+    QTRY_COMPARE(labelText(child<QWidget>(t, "bubbleMine"), "bubbleWriter"), S("Aap · 06 Maarch 2024"));
     fake().off("GET", "/support/requests/9");
   }
 

@@ -187,9 +187,12 @@ private slots:
     Seed::batch(medicine, 40, Seed::day(10));
     const QString customer = Seed::customer(QStringLiteral("Bilal Ahmed"), QStringLiteral("0300-1234567"), 800);
     Seed::sale(customer, Seed::day(-2), 500, 200);
+    // Today's sale and purchase: the lists' rows show their day with its month.
+    Seed::sale(QString(), Seed::day(0), 300, 300);
     // Two, so a count reads in its plural.
     Seed::customer(QStringLiteral("Sana Javed"), QStringLiteral("0300-2345678"), 0);
-    Seed::supplier(QStringLiteral("Ali Traders"), QStringLiteral("0300-7654321"), 1500);
+    const QString supplier = Seed::supplier(QStringLiteral("Ali Traders"), QStringLiteral("0300-7654321"), 1500);
+    Seed::purchase(supplier, Seed::day(0), 0, {{medicine, 20, 6, 10, 1, QStringLiteral("B7"), Seed::day(300)}});
     // A category of the shared list, marked so on the categories' page.
     Seed::catalogCategory(QStringLiteral("catPain"), QStringLiteral("Pain relief"));
     HomeShell* shell = app.shell();
@@ -464,7 +467,8 @@ private slots:
     // Two entries with the person.
     judge(QStringLiteral("the loans"));
 
-    // The customer's and the supplier's payment sheets, and their message once saved.
+    // The customer's and the supplier's payment sheets, their message once saved, and the
+    // questions before the supplier's payment or the person is deleted.
     for (const char* who : {"customer", "supplier"}) {
       const bool customer = QLatin1String(who) == QLatin1String("customer");
       QVERIFY2(app.open(customer ? PageId::customers : PageId::suppliers), qPrintable(app.lastMiss()));
@@ -483,6 +487,34 @@ private slots:
       QTRY_VERIFY_WITH_TIMEOUT(!app.sheetContent<PaySheet>(), 10000);
       QTRY_VERIFY(app.toast());
       faults << toastFaults(QString::fromLatin1(who) + QStringLiteral("'s payment saved"));
+      if (!customer) {
+        // The payment, asked about before it is deleted: its amount and its day in the question.
+        bool asked = false;
+        for (QWidget* tile : app.window()->findChildren<QWidget*>(QStringLiteral("ledgerTile"))) {
+          if (!tile->isVisible() || !app.clickOn(tile->findChild<AppCard*>())) continue;
+          if (!QTest::qWaitFor([&] { return app.dialog<ConfirmDialog>() != nullptr; }, 1000)) continue;
+          asked = true;
+          judge(QStringLiteral("deleting the supplier's payment"));
+          QVERIFY(closed(app.dialog<ConfirmDialog>()));
+          break;
+        }
+        QVERIFY2(asked, "no payment of the supplier asks before it is deleted");
+      }
+      // The question before the person is deleted, which names them.
+      QVERIFY2(app.click(customer ? QStringLiteral("deleteCustomer") : QStringLiteral("deleteSupplier")),
+               qPrintable(app.lastMiss()));
+      ConfirmDialog* askDelete = dialogOf(static_cast<ConfirmDialog*>(nullptr));
+      QVERIFY(askDelete);
+      judge(QStringLiteral("deleting the ") + QString::fromLatin1(who));
+      // Roman Urdu puts the name first: the question is the dictionary's whole sentence.
+      Lang::instance().set(QStringLiteral("ur")).waitForFinished();
+      runQueued();
+      auto* title = askDelete->findChild<QLabel*>(QStringLiteral("confirmTitle"));
+      const QString name = customer ? QStringLiteral("Bilal Ahmed") : QStringLiteral("Ali Traders");
+      if (!title || title->text() != ::tr(QStringLiteral("Delete {name}?"), {{QStringLiteral("name"), name}}))
+        faults << QStringLiteral("deleting the %1 asks \"%2\"").arg(QString::fromLatin1(who), title ? title->text() : QString());
+      Lang::instance().set(QStringLiteral("en")).waitForFinished();
+      QVERIFY(closed(askDelete));
     }
 
     // A walk-in sale's receipt.

@@ -93,9 +93,9 @@ private slots:
     QTest::newRow("full screen button") << wide << S("full screen") << S("Poori screen");
     QTest::newRow("sales list walk-in, wide") << wide << S("sales list walk-in") << S("Aam gahak");
     QTest::newRow("sales list walk-in, narrow") << narrow << S("sales list walk-in") << S("S-00001  Aam gahak");
-    // The days read as they are; the words between them are the dictionary's.
-    QTest::newRow("picked date range, wide") << wide << S("picked date range") << S("12 Jun se 15 Jun tak");
-    QTest::newRow("picked date range, narrow") << narrow << S("picked date range") << S("12 Jun se 15 Jun tak");
+    // The days name their month in Roman Urdu; the words between them are the dictionary's.
+    QTest::newRow("picked date range, wide") << wide << S("picked date range") << S("12 Joon se 15 Joon tak");
+    QTest::newRow("picked date range, narrow") << narrow << S("picked date range") << S("12 Joon se 15 Joon tak");
     // The medicine form's expiry reads as Add stock's does.
     QTest::newRow("medicine expiry hint") << wide << S("medicine expiry hint") << S("Chunein");
     QTest::newRow("reports cash") << wide << S("reports cash") << S("Naqd");
@@ -119,8 +119,8 @@ private slots:
                                                    << S("Ab tak ka munafa (jama shuda)");
     QTest::newRow("reports margin") << wide << S("margin in reports") << S("100.0% munafa ki sharah");
     QTest::newRow("alerts chip") << wide << S("alerts chip") << S("Intebah");
-    // The day's name in the header and the calendar's day names read in Roman Urdu too.
-    QTest::newRow("header day") << wide << S("header day") << S("Itwar, 15 Jun 2025");
+    // The day's name and month in the header and the calendar's day names read in Roman Urdu too.
+    QTest::newRow("header day") << wide << S("header day") << S("Itwar, 15 Joon 2025");
     QTest::newRow("calendar day names") << narrow << S("calendar day names") << S("Pir Mangal Budh Jumeraat Juma Hafta Itwar");
     // The suppliers' total, a supplier's purchases and what is owed to one.
     QTest::newRow("suppliers total") << wide << S("suppliers totalValue") << S("Aap ne Rs 1,500 dene hain");

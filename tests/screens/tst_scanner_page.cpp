@@ -103,6 +103,7 @@ private slots:
     QVERIFY(QTest::qWaitForWindowExposed(_window));
   }
   void cleanup() {
+    Lang::instance().set(QStringLiteral("en")).waitForFinished();
     delete _window;
     Clock::setNow(QDateTime());
   }
@@ -177,6 +178,10 @@ private slots:
     QTRY_VERIFY(page()->findChild<QLabel*>("cameraError")->isVisible());
     typeCode("777");
     QCOMPARE(page()->findChild<QLabel*>("scanResult")->text(), QString("Could not add 777. Try again."));
+    // One sentence of the dictionary, the code in its place, that takes a switch of language.
+    Lang::instance().set(QStringLiteral("ur")).waitForFinished();
+    QTRY_COMPARE(page()->findChild<QLabel*>("scanResult")->text(), QString("777 shamil nahin ho saka. Dobara koshish karein."));
+    Lang::instance().set(QStringLiteral("en")).waitForFinished();
     QVERIFY(page());
   }
 

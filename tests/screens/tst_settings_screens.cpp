@@ -760,6 +760,18 @@ private slots:
     QVERIFY(sheet->managerCard()->chosen());
     QCOMPARE(sheet->nameEdit()->text(), S("Bilal"));
     QVERIFY(sheet->activeSwitch()->isChecked());
+    // The question before the person is removed is one sentence with the name in its place, in
+    // the word order of each language.
+    QTest::mouseClick(sheet->findChild<QPushButton*>(S("staffRemove")), Qt::LeftButton);
+    ConfirmDialog* ask = nullptr;
+    QTRY_VERIFY((ask = app->dialog<ConfirmDialog>()));
+    const auto asked = [&ask] { return ask->findChild<QLabel*>(S("confirmTitle"))->text(); };
+    QCOMPARE(asked(), S("Remove Bilal?"));
+    Lang::instance().set(S("ur")).waitForFinished();
+    QTRY_COMPARE(asked(), S("Bilal hatayein?"));
+    Lang::instance().set(S("en")).waitForFinished();
+    ask->reject();
+    QTRY_VERIFY(!app->dialog<ConfirmDialog>());
     app->key(Qt::Key_Escape);
     QTRY_VERIFY(!app->sheetContent<StaffSheet>());
 

@@ -145,10 +145,7 @@ const Index& index() {
     // days' names from the system's locale, for which the dictionary has no rows: English words
     // all the same.
     const QLocale english(QLocale::English, QLocale::UnitedStates);
-    // "May" is also the short form of the month a day is written with in lists ("01 May 2028"),
-    // which keeps the short English months in both languages as "18 Dec" does.
-    for (int m = 1; m <= 12; ++m)
-      if (m != 5) x.words.insert(english.standaloneMonthName(m, QLocale::LongFormat).toLower());
+    for (int m = 1; m <= 12; ++m) x.words.insert(english.standaloneMonthName(m, QLocale::LongFormat).toLower());
     for (int d = 1; d <= 7; ++d) x.words.insert(english.standaloneDayName(d, QLocale::LongFormat).toLower());
     // Only templates whose own words are English that Roman Urdu never uses: "{a} {b}" would
     // match any text, and "{n} sales" a Roman Urdu sentence that ends in the loanword.
@@ -219,6 +216,15 @@ QStringList languageFaultsOf(const QString& text) {
     if (x.words.contains(l) && !english.contains(l)) english << l;
   if (!english.isEmpty())
     out << QStringLiteral("%1 has English words: %2").arg(quoted(text), english.join(QStringLiteral(", ")));
+  // A day written with the short English month ("18 Dec", "01 May 2028"): words too short for the
+  // check above, and "Mar" or "Jun" may be a syllable of Roman Urdu elsewhere.
+  static const QRegularExpression shortMonth(
+      QStringLiteral("\\b\\d{1,2}\\s+(Jan|Feb|Mar|Apr|May|Jun|Jul|Aug|Sep|Oct|Nov|Dec)\\b"));
+  QStringList months;
+  for (auto it = shortMonth.globalMatch(rest); it.hasNext();)
+    if (const QString m = it.next().captured(1); !months.contains(m)) months << m;
+  if (!months.isEmpty())
+    out << QStringLiteral("%1 names the month in English: %2").arg(quoted(text), months.join(QStringLiteral(", ")));
   return out;
 }
 

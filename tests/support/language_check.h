@@ -12,7 +12,8 @@ class QWidget;
 // - a phrase of two or more words that the dictionary translates, inside a longer text (a
 //   sentence built from untranslated pieces);
 // - an English word of the dictionary that no Roman Urdu text uses, or the English name of a month
-//   or a day as the system's locale writes it.
+//   or a day as the system's locale writes it;
+// - a day written with the short English month ("18 Dec").
 // Texts that stay English on purpose are listed in stayEnglish().
 QStringList languageFaults(QWidget* root);
 

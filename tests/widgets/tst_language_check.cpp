@@ -40,6 +40,10 @@ private slots:
     QTest::newRow("English beside what stays English")
         << QStringLiteral("Last seen 2 ghante pehle · Rows 20") << QStringLiteral("English words: rows");
     QTest::newRow("trailing colon") << QStringLiteral("Close bill:") << QStringLiteral("is English");
+    QTest::newRow("short English month") << QStringLiteral("B-12 · 18 Dec 08:12") << QStringLiteral("month in English: Dec");
+    QTest::newRow("May in a date") << QStringLiteral("Exp 01 May 2028") << QStringLiteral("month in English: May");
+    QTest::newRow("the whole English month") << QStringLiteral("Mayi ya May") << QStringLiteral("English words: may");
+    QTest::newRow("Roman Urdu month") << QStringLiteral("B-12 · 18 Disambar 08:12") << QString();
   }
   void textIsJudged() {
     QFETCH(QString, text);

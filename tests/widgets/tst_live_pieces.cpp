@@ -180,7 +180,7 @@ private slots:
 
     switchTo(QStringLiteral("ur"));
     QCOMPARE(chips.chips()[0]->text(), Lang::dictionary().value(QStringLiteral("Today")));
-    QCOMPARE(chips.customChip()->text(), QStringLiteral("20 Mar se 20 Mar tak"));
+    QCOMPARE(chips.customChip()->text(), QStringLiteral("20 Maarch se 20 Maarch tak"));
   }
 
   // The picker spans 1 January five years back to today and starts at the selected range;

@@ -280,7 +280,7 @@ void RegisterScreen::_refresh() {
   _codeBtn->setEnabled(!_sending && _secondsLeft == 0);
   _codeLine->setVisible(_codeError.isEmpty());
   _codeLine->setText(!_sentTo.isEmpty()
-                         ? ::tr(S("Code sent to ")) + _sentTo + ::tr(S(". It works for 15 minutes."))
+                         ? ::tr(S("Code sent to {email}. It works for 15 minutes."), {{S("email"), _sentTo}})
                          : ::tr(S("Click Get code, then enter the 6 digits from the email")));
   _createBtn->setBusy(_busy);
   _createBtn->setEnabled(!_busy && _codeStep != CodeStep::undecided && (!_codeApplies() || _codeReady()));

@@ -9,6 +9,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "core/fmt.h"
 #include "core/lang.h"
 #include "core/manual_data.h"
 #include "screens/shared/click_row.h"
@@ -183,8 +184,10 @@ QList<const ManualSection*> ManualScreen::sections() const {
 }
 
 QString ManualScreen::subtitle() const {
-  // The date is the manual's own and is not translated.
-  return tr("How to use Calvora, step by step") + S(" · ") + tr("Updated") + S(" 9 Nov 2026");
+  // The date is the manual's own; its month reads in the language as every date does.
+  QString day = Fmt::date(S("2026-11-09"));
+  if (day.startsWith(QLatin1Char('0'))) day.remove(0, 1);
+  return tr("How to use Calvora, step by step") + S(" · ") + ::tr(S("Updated {date}"), {{S("date"), day}});
 }
 
 void ManualScreen::retranslate() {

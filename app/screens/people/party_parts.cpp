@@ -71,8 +71,8 @@ private:
 void PartyParts::deleteParty(QWidget* page, const QString& path, const QString& name, const QString& message,
                              const QString& deletedToast) {
   QPointer<QWidget> self(page);
-  // Joined from a fixed part and a name, so it reads the same in both languages.
-  confirmDialog(page, QStringLiteral("Delete ") + name + QStringLiteral("?"), ::tr(message), ::tr("Delete"), ConfirmKind::danger)
+  confirmDialog(page, QStringLiteral("Delete {name}?"), {{QStringLiteral("name"), name}}, message, {}, QStringLiteral("Delete"),
+                ConfirmKind::danger)
       .then(page, [self, path, deletedToast](bool yes) {
         if (!yes || !self || !self->isVisible()) return;
         apiCall(self, [path] { return ApiClient::instance().del(path); })

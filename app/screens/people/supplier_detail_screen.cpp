@@ -107,11 +107,11 @@ void SupplierDetailScreen::deletePayment(const Row& entry) {
   const QString currency = Session::instance().currency();
   const QString uid = asStr(entry.value(QStringLiteral("uid")));
   QPointer<SupplierDetailScreen> self(this);
-  // Joined from an amount, fixed parts and a day, so it reads the same in both languages.
-  confirmDialog(this, ::tr("Delete this payment?"),
-                Fmt::money(entry.value(QStringLiteral("credit")), currency) + QStringLiteral(" paid on ") +
-                    dayText(entry.value(QStringLiteral("date"))) + QStringLiteral(" will be removed."),
-                ::tr("Delete"), ConfirmKind::danger)
+  // The day as a date, so that the question names its month in a language switched to meanwhile.
+  confirmDialog(this, QStringLiteral("Delete this payment?"), {}, QStringLiteral("{amount} paid on {date} will be removed."),
+                {{QStringLiteral("amount"), Fmt::money(entry.value(QStringLiteral("credit")), currency)},
+                 {QStringLiteral("date"), Fmt::parse(entry.value(QStringLiteral("date")))}},
+                QStringLiteral("Delete"), ConfirmKind::danger)
       .then(this, [self, uid](bool yes) {
         if (!yes || !self || !self->isVisible()) return;
         apiCall(self, [uid] { return ApiClient::instance().del(QStringLiteral("/supplier-payments/") + uid); })

@@ -9,6 +9,7 @@
 
 #include "core/fmt.h"
 #include "core/lang.h"
+#include "core/level_words.h"
 #include "screens/shared/no_access_page.h"
 #include "screens/shared/sales_common.h"
 #include "screens/nav/pages.h"
@@ -215,7 +216,7 @@ QWidget* PurchasesScreen::tile(const Row& row) {
   const QString title = asStr(row.value(S("ref"))) + S(" · ") + supplierOf(row);
   const QString description =
       joined({dayText(row.value(S("date"))), invoice.isEmpty() ? QString() : ::tr(S("Inv {no}"), {{"no", invoice}}),
-              asStr(row.value(S("items_text")))});
+              shownItemsText(asStr(row.value(S("items_text"))))});
 
   auto* right = new QWidget();
   auto* rightCol = new QVBoxLayout(right);
@@ -284,7 +285,7 @@ QWidget* PurchasesScreen::wideRow(const Row& row, int serial, qreal serialW) {
   const QString invoice = asStr(row.value(S("invoice_no"))).trimmed();
   // A purchase saved without an invoice number carries its own number there: said once is enough.
   const QString bill = invoice.isEmpty() || invoice == ref ? QString() : ::tr(S("Bill {n}"), {{"n", invoice}});
-  const QString subtitle = joined({ref, Fmt::shortDate(row.value(S("date"))), bill, asStr(row.value(S("items_text")))});
+  const QString subtitle = joined({ref, Fmt::shortDate(row.value(S("date"))), bill, shownItemsText(asStr(row.value(S("items_text"))))});
   const QString supplier = supplierOf(row);
 
   auto* number = new SerialText(serial, serialW);

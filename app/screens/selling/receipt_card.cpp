@@ -34,6 +34,18 @@ QLabel* textLabel(const QString& text, const char* look, Qt::Alignment align = Q
 QColor errorRed() { return QColor(0xA1, 0x27, 0x1D); }
 QColor brandGreen() { return AppTheme::color(AppTheme::darkGreen); }
 
+// The line's batch and expiry as the screen shows them: the expiry's month in the language in
+// force, where the printed receipt keeps it English.
+QString shownBatch(const Row& item) {
+  QStringList parts;
+  if (const QString b = asStr(item.value(S("batch_no"))).trimmed(); !b.isEmpty()) parts << ::tr(S("Batch {no}"), {{S("no"), b}});
+  if (!asStr(item.value(S("expiry"))).trimmed().isEmpty())
+    parts << ::tr(S("Exp {date}"), {{S("date"), Fmt::date(item.value(S("expiry")))}});
+  return parts.join(S(", "));
+}
+
+QString shownDate(const Row& map) { return Fmt::date(map.value(S("date"))) + S("  ") + Receipt::time(map); }
+
 QWidget* itemRow(const Row& map, const Row& item, bool quote, int index) {
   auto* row = new QWidget();
   row->setObjectName(S("receiptItem%1").arg(index));
@@ -53,7 +65,7 @@ QWidget* itemRow(const Row& map, const Row& item, bool quote, int index) {
   qty->setObjectName(S("itemQtyRate"));
   left->addWidget(qty);
   if (!quote) {
-    if (const QString batch = Receipt::batchText(item); !batch.isEmpty()) {
+    if (const QString batch = shownBatch(item); !batch.isEmpty()) {
       QLabel* b = textLabel(batch, "caption");
       b->setObjectName(S("itemBatch"));
       left->addWidget(b);
@@ -115,7 +127,8 @@ ReceiptCard::ReceiptCard(const Row& map, QWidget* parent) : AppCard(nullptr, par
   col->addSpacing(AppTheme::spaceXs);
 
   col->addWidget(info(S("ref"), Receipt::label(map), Receipt::ref(map)));
-  col->addWidget(info(S("date"), S("Date"), Receipt::date(map) + S("  ") + Receipt::time(map)));
+  _date = info(S("date"), S("Date"), shownDate(map));
+  col->addWidget(_date);
   const QString customer = Receipt::customer(map);
   InfoRow* customerRow = info(S("customer"), S("Customer"), customer.isEmpty() ? ::tr(S("Walk-in")) : customer);
   if (customer.isEmpty()) _walkIn = customerRow;
@@ -162,6 +175,16 @@ ReceiptCard::ReceiptCard(const Row& map, QWidget* parent) : AppCard(nullptr, par
 }
 
 void ReceiptCard::changeEvent(QEvent* e) {
-  if (e->type() == QEvent::LanguageChange && _walkIn) _walkIn->setValue(::tr(S("Walk-in")));
+  if (e->type() == QEvent::LanguageChange) {
+    if (_walkIn) _walkIn->setValue(::tr(S("Walk-in")));
+    // The dates name their month in the new language.
+    _date->setValue(breakable(shownDate(_map)));
+    const QVariantList items = Receipt::items(_map);
+    for (int i = 0; i < items.size(); ++i) {
+      auto* line = findChild<QWidget*>(S("receiptItem%1").arg(i));
+      if (auto* batch = line ? line->findChild<QLabel*>(S("itemBatch")) : nullptr)
+        batch->setText(breakable(shownBatch(asMap(items.at(i)))));
+    }
+  }
   AppCard::changeEvent(e);
 }

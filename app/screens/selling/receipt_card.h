@@ -25,4 +25,5 @@ protected:
 private:
   Row _map;
   InfoRow* _walkIn = nullptr;
+  InfoRow* _date = nullptr;
 };

@@ -236,7 +236,8 @@ void StaffSheet::_save_() {
         _busy = false;
         // The toast outlives the sheet: it goes to the window below.
         QWidget* below = window()->parentWidget() ? window()->parentWidget() : window();
-        showToast(below, adding ? name + ::tr(S(" can now sign in with ")) + email + S(".") : ::tr(S("Saved.")));
+        if (adding) showToast(below, S("{name} can now sign in with {email}."), {{S("name"), name}, {S("email"), email}});
+        else showToast(below, S("Saved."));
         close(true);
       },
       [this](const QString& error) { _fail(error); });
@@ -246,8 +247,8 @@ void StaffSheet::_remove_() {
   if (_busy) return;
   QPointer<StaffSheet> self(this);
   const QString id = QString::number(asInt(_u.value(S("id"))));
-  confirmDialog(this, S("Remove ") + asStr(_u.value(S("name"))) + S("?"),
-                S("This person can no longer sign in, and is signed out on every device. Their past sales stay."),
+  confirmDialog(this, S("Remove {name}?"), {{S("name"), asStr(_u.value(S("name")))}},
+                S("This person can no longer sign in, and is signed out on every device. Their past sales stay."), {},
                 S("Remove"), ConfirmKind::danger)
       .then(this, [self, id](bool yes) {
         if (!yes || !self) return;

@@ -46,7 +46,7 @@ DeleteAccountDialog::DeleteAccountDialog(QWidget* parent) : FormDialog(parent) {
   _owner = session.role() == QLatin1String("owner");
   setTitle(_owner ? ::tr(S("Delete shop account?")) : ::tr(S("Delete my login?")), S("delete"),
            AppTheme::color(AppTheme::error));
-  _message = new QLabel(_owner ? ::tr(S("Every record of ")) + session.shopName() + ::tr(S(" is deleted for good."))
+  _message = new QLabel(_owner ? ::tr(S("Every record of {shop} is deleted for good."), {{S("shop"), session.shopName()}})
                                : ::tr(S("You will not be able to sign in again.")));
   _message->setObjectName(S("deleteMessage"));
   _message->setTextFormat(Qt::PlainText);

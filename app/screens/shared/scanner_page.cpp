@@ -461,7 +461,8 @@ void ScannerPage::handle(const QString& raw, bool typed) {
     answer = QtFuture::makeExceptionalFuture<ScanResult>(std::current_exception());
   }
   Futures::whenDone(answer, this, [this, code](QFuture<ScanResult> f) {
-    ScanResult result{false, QStringLiteral("Could not add ") + code + QStringLiteral(". Try again.")};
+    ScanResult result{false, filled(QStringLiteral("Could not add {code}. Try again."), {{QStringLiteral("code"), code}}),
+                      [code] { return ::tr(QStringLiteral("Could not add {code}. Try again."), {{QStringLiteral("code"), code}}); }};
     try {
       Futures::rethrow(f);
       if (!f.isCanceled() && f.resultCount() > 0) result = f.result();

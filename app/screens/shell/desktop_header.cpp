@@ -69,7 +69,7 @@ private:
 QString headerDate(const QDate& day) {
   QString date = Fmt::date(Fmt::ymd(day));
   if (date.startsWith(QLatin1Char('0'))) date.remove(0, 1);
-  // The day's name reads in the user's language; the date's month, as every date, in English.
+  // The day's name and the date's month read in the user's language.
   return ::tr(Fmt::weekday(day.dayOfWeek())) + S(", ") + date;
 }
 
