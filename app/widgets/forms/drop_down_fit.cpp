@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QPointer>
 #include <QListView>
 #include <QScrollBar>
 
@@ -32,6 +33,32 @@ protected:
     if (auto* combo = qobject_cast<QComboBox*>(static_cast<QWidget*>(watched)->parentWidget())) DropDownFit::fit(combo);
     return false;
   }
+};
+
+// The list's rows are drawn by the drop-down's own painter; this one asks it again for a row that
+// would stand wider than the list, with less room to wrap in, because the style's padding around
+// a row is added after its text was wrapped to the row's full width.
+class WrapWithin : public QAbstractItemDelegate {
+public:
+  WrapWithin(QAbstractItemDelegate* inner, QAbstractItemView* view) : QAbstractItemDelegate(view), _inner(inner), _view(view) {}
+  QAbstractItemDelegate* inner() const { return _inner; }
+  void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (_inner) _inner->paint(painter, option, index);
+  }
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    if (!_inner) return {};
+    QSize size = _inner->sizeHint(option, index);
+    const int room = _view->viewport()->width();
+    if (size.width() <= room || !option.rect.isValid()) return size;
+    QStyleOptionViewItem narrower(option);
+    narrower.rect.setWidth(qMax(1, option.rect.width() - (size.width() - room)));
+    size = _inner->sizeHint(narrower, index);
+    return QSize(qMin(size.width(), room), size.height());
+  }
+
+private:
+  QPointer<QAbstractItemDelegate> _inner;
+  QAbstractItemView* _view;
 };
 
 bool installed = false;
@@ -64,6 +91,7 @@ void DropDownFit::fit(QComboBox* combo) {
   // window or end cut short; nothing scrolls sideways.
   view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   if (auto* rows = qobject_cast<QListView*>(view)) rows->setWordWrap(true);
+  if (!dynamic_cast<WrapWithin*>(view->itemDelegate())) view->setItemDelegate(new WrapWithin(view->itemDelegate(), view));
   const int oneLine = view->sizeHintForColumn(combo->modelColumn());
   const int width = qBound(qMin(field.width(), bounds.width()), oneLine + chromeW + bar, bounds.width());
   list->resize(width, list->height());
