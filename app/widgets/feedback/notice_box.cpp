@@ -28,8 +28,8 @@ QString NoticeBox::defaultIcon(Tone tone) {
 
 NoticeBox::NoticeBox(const QString& text, Tone tone, const QString& title, const QString& icon,
                      QAbstractButton* action, const QMargins& margin, QWidget* parent)
-    : QWidget(parent), _textSrc(text), _titleSrc(title), _icon(icon.isEmpty() ? defaultIcon(tone) : icon), _tone(tone),
-      _inner(AppTheme::spaceM), _action(action) {
+    : QWidget(parent), _textSrc(text), _titleSrc(title), _icon(icon.isEmpty() ? defaultIcon(tone) : icon),
+      _inner(AppTheme::spaceM), _tone(tone), _action(action) {
   auto* outer = _outer = new QVBoxLayout(this);
   // The margin sits outside the painted panel; the panel's own inner space is added to it.
   outer->setContentsMargins(margin + QMargins(AppTheme::spaceM, AppTheme::spaceM, AppTheme::spaceM, AppTheme::spaceM));
