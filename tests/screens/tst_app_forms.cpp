@@ -73,6 +73,19 @@ QString heldShopMessage(const QString& mode, bool records) {
                      "file of its shop profile is saved in %1 first, then the shop is removed from this device.")
                        .arg(place);
 }
+// A customer's quotation of five Panadol, opened to be made a sale, part paid chosen.
+ConvertSheet* partPaidConversion(AppWindow& app) {
+  const QString med = Seed::medicine(S("Panadol"));
+  Seed::batch(med, 50, S("2027-01-31"));
+  const QString ali = Seed::customer(S("Ali Raza"), S("0300-1111111"));
+  if (postQuotation(ali, {Seed::line(med, 5)}).isEmpty()) return nullptr;
+  if (!app.openMenuEntry(S("Quotations")) || !app.clickOn(S("quoteCard")) || !app.click(S("convertButton")) ||
+      !app.click(S("mode_partial"))) {
+    qWarning().noquote() << app.lastMiss();
+    return nullptr;
+  }
+  return app.sheetContent<ConvertSheet>();
+}
 }  // namespace
 
 class TstAppForms : public QObject {
@@ -94,14 +107,7 @@ private slots:
     QFETCH(bool, byEnter);
     AppWindow app(size);
     QVERIFY(app.signIn());
-    const QString med = Seed::medicine(S("Panadol"));
-    Seed::batch(med, 50, S("2027-01-31"));
-    const QString ali = Seed::customer(S("Ali Raza"), S("0300-1111111"));
-    QVERIFY(!postQuotation(ali, {Seed::line(med, 5)}).isEmpty());
-    QVERIFY2(app.openMenuEntry(S("Quotations")) && app.clickOn(S("quoteCard")) && app.click(S("convertButton")),
-             qPrintable(app.lastMiss()));
-    QVERIFY2(app.click(S("mode_partial")), qPrintable(app.lastMiss()));
-    auto* sheet = app.sheetContent<ConvertSheet>();
+    ConvertSheet* sheet = partPaidConversion(app);
     QVERIFY(sheet);
     QCOMPARE(sheet->mode(), S("partial"));
     if (byEnter) {
@@ -139,14 +145,7 @@ private slots:
   void convertSheetSaysWhatIsKeptOfAnAmountAboveTheTotal() {
     AppWindow app(QSize(1366, 820));
     QVERIFY(app.signIn());
-    const QString med = Seed::medicine(S("Panadol"));
-    Seed::batch(med, 50, S("2027-01-31"));
-    const QString ali = Seed::customer(S("Ali Raza"), S("0300-1111111"));
-    QVERIFY(!postQuotation(ali, {Seed::line(med, 5)}).isEmpty());
-    QVERIFY2(app.openMenuEntry(S("Quotations")) && app.clickOn(S("quoteCard")) && app.click(S("convertButton")),
-             qPrintable(app.lastMiss()));
-    QVERIFY2(app.click(S("mode_partial")), qPrintable(app.lastMiss()));
-    auto* sheet = app.sheetContent<ConvertSheet>();
+    ConvertSheet* sheet = partPaidConversion(app);
     QVERIFY(sheet);
     QVERIFY(!sheet->keptLabel()->isVisible());
     QVERIFY(app.fill(S("amountField"), S("1000")));

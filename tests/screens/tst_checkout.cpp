@@ -81,6 +81,19 @@ void press(QWidget* w) { QTest::mouseClick(w, Qt::LeftButton, Qt::NoModifier, w-
 bool laidOut(const QWidget* w) { return w && w->isVisible() && !w->rect().isEmpty(); }
 
 qint64 count(const char* sql) { return Seed::count(S(sql)); }
+
+// The payment sheet's customer changed to the first of the chooser's list.
+bool chooseFirstCustomer(PaymentSheet* sheet) {
+  press(sheet->customerCard());
+  CustomerSheet* chooser = nullptr;
+  if (!QTest::qWaitFor([&] {
+        return (chooser = inSheet<CustomerSheet>()) && chooser->state() == QLatin1String("list") &&
+               laidOut(chooser->rowCard(0));
+      }, 10000))
+    return false;
+  press(chooser->rowCard(0));
+  return true;
+}
 }  // namespace
 
 // The checkout page, the bill's cards, the customer chooser, the quick new customer and the
@@ -404,12 +417,7 @@ private slots:
     Lang::instance().set(S("ur")).waitForFinished();
     QTRY_COMPARE(box->hintLabel()->text(), S("Rs 355 peshgi ke taur par rakha jayega"));
     Lang::instance().set(S("en")).waitForFinished();
-    press(sheet->customerCard());
-    CustomerSheet* chooser = nullptr;
-    QTRY_VERIFY((chooser = inSheet<CustomerSheet>()));
-    QTRY_COMPARE(chooser->state(), S("list"));
-    QTRY_VERIFY(laidOut(chooser->rowCard(0)));
-    press(chooser->rowCard(0));
+    QVERIFY(chooseFirstCustomer(sheet));
     QTRY_COMPARE(sheet->customerName()->text(), S("Hina"));
     QCOMPARE(sheet->amountEdit()->text(), S("800"));
     QVERIFY(!box->hintLabel()->isVisible());
@@ -477,12 +485,7 @@ private slots:
     PaymentSheet* sheet = nullptr;
     QTRY_VERIFY((sheet = inSheet<PaymentSheet>()));
     sheet->amountEdit()->setText(S("200"));
-    press(sheet->customerCard());
-    CustomerSheet* chooser = nullptr;
-    QTRY_VERIFY((chooser = inSheet<CustomerSheet>()));
-    QTRY_COMPARE(chooser->state(), S("list"));
-    QTRY_VERIFY(laidOut(chooser->rowCard(0)));
-    press(chooser->rowCard(0));
+    QVERIFY(chooseFirstCustomer(sheet));
     QTRY_COMPARE(sheet->customerName()->text(), S("Hina"));
     QCOMPARE(sheet->amountEdit()->text(), S("800"));
   }

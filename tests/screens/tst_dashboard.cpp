@@ -106,20 +106,7 @@ class TstDashboard : public QObject {
     QVERIFY(app->waitForSync());
   }
 
-  // The Home tab's page once its first figures show.
-  DashboardScreen* home() {
-    DashboardScreen* dash = nullptr;
-    (void)QTest::qWaitFor(
-        [&] {
-          QWidget* page = app->shell() ? app->shell()->tabPage(S("home")) : nullptr;
-          dash = qobject_cast<DashboardScreen*>(page);
-          if (!dash && page) dash = page->findChild<DashboardScreen*>();
-          return dash && dash->isVisible() && dash->body() && !dash->view()->loading();
-        },
-        15000);
-    runQueued();
-    return dash && dash->body() ? dash : nullptr;
-  }
+  DashboardScreen* home() { return app->home(); }
 
   // The Reports page, opened as its menu entry opens it, once its figures show with every row of
   // its lists (or, without the right to see them, once it shows).

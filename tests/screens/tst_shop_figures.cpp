@@ -148,20 +148,7 @@ class TstShopFigures : public QObject {
     QVERIFY(app->waitForSync());
   }
 
-  // The Home tab's page once its figures show.
-  DashboardScreen* home() {
-    DashboardScreen* dash = nullptr;
-    (void)QTest::qWaitFor(
-        [&] {
-          QWidget* page = app->shell() ? app->shell()->tabPage(S("home")) : nullptr;
-          dash = qobject_cast<DashboardScreen*>(page);
-          if (!dash && page) dash = page->findChild<DashboardScreen*>();
-          return dash && dash->isVisible() && dash->body() && !dash->view()->loading();
-        },
-        15000);
-    runQueued();
-    return dash && dash->body() ? dash : nullptr;
-  }
+  DashboardScreen* home() { return app->home(); }
 
 private slots:
   void cleanup() {

@@ -21,6 +21,8 @@
 #include "data/repo/frame.h"
 #include "host/host_window.h"
 #include "screens/root/calvora_app.h"
+#include "screens/dashboard/dashboard_screen.h"
+#include "widgets/feedback/async_view.h"
 #include "screens/account/login_screen.h"
 #include "screens/nav/pages.h"
 #include "screens/root/navigator.h"
@@ -337,6 +339,20 @@ QWidget* AppWindow::topPage() const {
   Navigator* inner = s->pageNavigator();
   if (s->wide() && inner && inner->depth() > 1) return inner->top();
   return s->tabPage(s->currentTab());
+}
+
+DashboardScreen* AppWindow::home() {
+  DashboardScreen* dash = nullptr;
+  (void)QTest::qWaitFor(
+      [&] {
+        QWidget* page = shell() ? shell()->tabPage(QStringLiteral("home")) : nullptr;
+        dash = qobject_cast<DashboardScreen*>(page);
+        if (!dash && page) dash = page->findChild<DashboardScreen*>();
+        return dash && dash->isVisible() && dash->body() && !dash->view()->loading();
+      },
+      kWaitMs);
+  runQueued();
+  return dash && dash->body() ? dash : nullptr;
 }
 
 QWidget* AppWindow::pageOverShell() const {

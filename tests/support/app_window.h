@@ -19,6 +19,8 @@
 #include "support/fake_service.h"
 #include "support/temp_db.h"
 
+class DashboardScreen;
+
 class CalvoraApp;
 class HomeShell;
 class Navigator;
@@ -119,6 +121,8 @@ public:
   PosScreen* openCounter(int medicines);
   // The page on top of the page area (the wide layout's inner stack, else the root stack).
   QWidget* topPage() const;
+  // The Home tab's page once its figures show; none when they do not come.
+  DashboardScreen* home();
   template <typename T>
   T* page() const {
     return qobject_cast<T*>(topPage());
