@@ -91,22 +91,14 @@ SheetDialog::SheetDialog(QWidget* content, QWidget* window)
 }
 
 void SheetDialog::giveBackKeys() {
-  const auto takes = [this](const QWidget* w) {
-    return w->window() != this && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus;
-  };
-  QWidget* to = _returnTo && takes(_returnTo) ? _returnTo.data() : nullptr;
+  QWidget* to = _returnTo && _returnTo->window() != this && takesKeys(_returnTo) ? _returnTo.data() : nullptr;
   // The control is gone (its page was built anew while the sheet was open) or hidden: the shown
   // one of its name takes its place, else the nearest of what held it that still shows.
   QWidget* shownHolder = nullptr;
   for (const QPointer<QWidget>& h : _returnHolders) {
     if (to) break;
     if (!h || !h->isVisible() || h->window() == this) continue;
-    if (!_returnName.isEmpty())
-      for (QWidget* w : h->findChildren<QWidget*>(_returnName))
-        if (takes(w)) {
-          to = w;
-          break;
-        }
+    to = keyTakerNamed(h, _returnName);
     if (!shownHolder) shownHolder = h;
   }
   if (!to) to = shownHolder;

@@ -12,6 +12,7 @@
 #include "widgets/feedback/error_view.h"
 #include "widgets/feedback/loading_view.h"
 #include "widgets/feedback/pull_refresh.h"
+#include "widgets/layout/layout_kit.h"
 #include "widgets/theme/app_theme.h"
 
 namespace {
@@ -218,13 +219,7 @@ void AsyncView::place(QWidget* w) {
   // They go to the control of the same name in the new view (the same button, built anew), else
   // to the view.
   if (hadKeys) {
-    QWidget* to = nullptr;
-    if (!keysOn.isEmpty())
-      for (QWidget* c : w->findChildren<QWidget*>(keysOn))
-        if (c->isVisibleTo(this) && c->isEnabled() && c->focusPolicy() != Qt::NoFocus) {
-          to = c;
-          break;
-        }
+    QWidget* to = keyTakerNamed(w, keysOn);
     (to ? to : this)->setFocus(Qt::OtherFocusReason);
   }
   // The busy sign floats over whatever content is shown.

@@ -57,3 +57,12 @@ void showOrHold(QWidget* w, bool shown, bool hold) {
   }
   w->setVisible(shown);
 }
+
+bool takesKeys(const QWidget* w) { return w && w->isVisible() && w->isEnabled() && w->focusPolicy() != Qt::NoFocus; }
+
+QWidget* keyTakerNamed(const QWidget* holder, const QString& name) {
+  if (!holder || name.isEmpty()) return nullptr;
+  for (QWidget* w : holder->findChildren<QWidget*>(name))
+    if (takesKeys(w)) return w;
+  return nullptr;
+}

@@ -3,6 +3,7 @@
 #include <QSize>
 
 class QPushButton;
+class QString;
 class QWidget;
 
 // The one rule that tells the two window shapes apart: a window 900 logical pixels wide or more
@@ -27,3 +28,9 @@ void amberButtonStyle(QPushButton* b, QSize minimumSize = QSize(0, 40));
 // Shows `w`, or hides it. A hidden widget whose place is held keeps its room in its layout, so a
 // line that comes and goes as a person types does not move the buttons below it under the pointer.
 void showOrHold(QWidget* w, bool shown, bool hold);
+
+// Whether `w` can have the keys now: shown, enabled and taking focus.
+bool takesKeys(const QWidget* w);
+// The first control named `name` under `holder` that takes the keys, or none: where the keys go
+// back to once the control that had them was built anew under the same name.
+QWidget* keyTakerNamed(const QWidget* holder, const QString& name);
