@@ -539,6 +539,12 @@ int measureSize(const QString& kept, QSize size, const QString& only, const QStr
                       b.settle();
                     },
                     [&] { Bench::click(shownNamed(QStringLiteral("customerRow"))); }, shownAny({"customerDetail"})};
+  screens << Screen{QStringLiteral("Chart of accounts open"),
+                    [&] {
+                      b.home();
+                      tile = b.menuTile(QStringLiteral("Chart of accounts"));
+                    },
+                    [&] { Bench::click(tile); }, shownAny({"account_1001"})};
   screens << Screen{QStringLiteral("Cash in hand ledger"),
                     [&] {
                       b.home();
