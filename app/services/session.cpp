@@ -18,6 +18,7 @@
 #include "data/repo/frame.h"
 #include "data/repo/settings.h"
 #include "sync/books_upload.h"
+#include "sync/sync_rows.h"
 #include "sync/sync_service.h"
 #include "data/books.h"
 
@@ -268,6 +269,8 @@ QFuture<void> Session::restore() {
                          // A backup cut off by a kill left a hidden copy of every record; the
                          // one copy of the program that runs has none under way.
                          Backup::removeLeftovers();
+                         // So did an upload cut off while it was written or sent.
+                         SyncRows::removeUploadLeftovers(AppDb::folder());
                          return Repo::getSettings();
                        })
                            .then(this,

@@ -1,9 +1,17 @@
 #include "sync/sync_rows.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 #include "core/api_exception.h"
 #include "core/private_file.h"
+#include "data/app_db.h"
 #include "data/data_snapshot.h"
 #include "data/db.h"
 #include "data/sync_tables.h"
@@ -189,6 +197,29 @@ void applyRow(Db& db, const SyncTable& t, const Row& row, bool force, qint64 clo
 }
 
 // --- device upload -------------------------------------------------------------------------------
+
+QString uploadPath() {
+  return QDir(AppDb::folder())
+      .filePath(QStringLiteral("calvora-upload-%1.json").arg(QUuid::createUuid().toString(QUuid::Id128)));
+}
+
+void removeUploadLeftovers(const QString& folder) {
+  // The written file and the hidden one it is written as before it is whole.
+  const QStringList names{QStringLiteral("calvora-upload-*.json"), QStringLiteral(".calvora-upload-*.json.*")};
+  const QDir own(folder);
+  for (const QString& name : own.entryList(names, QDir::Files | QDir::Hidden | QDir::System))
+    QFile::remove(own.filePath(name));
+  // Another copy of the program, on another data folder, may be sending one of these now: only
+  // those long left are taken.
+  const QDir shared(QDir::tempPath());
+  const QDateTime dayAgo = QDateTime::currentDateTimeUtc().addDays(-1);
+  for (const QFileInfo& f : shared.entryInfoList(names, QDir::Files | QDir::Hidden | QDir::System)) {
+#ifdef Q_OS_UNIX
+    if (f.ownerId() != ::geteuid()) continue;
+#endif
+    if (f.isFile() && f.lastModified().toUTC() < dayAgo) QFile::remove(f.filePath());
+  }
+}
 
 qint64 writeUpload(Db& db, const QString& path, qint64 profileUpdatedAt) {
   // The marks live in this connection's temporary tables: they need no file of their own and are

@@ -50,6 +50,13 @@ void applyRow(Db& db, const SyncTable& table, const Row& row, bool force, qint64
 // rows waiting to be sent and the tombstones as they were at that moment, for clearUploaded.
 // Returns the size of the file.
 qint64 writeUpload(Db& db, const QString& path, qint64 profileUpdatedAt);
+// Where the next whole-device upload is written: a new name in the program's own data folder,
+// this user's alone, never the shared temporary folder.
+QString uploadPath();
+// Removes the upload files a kill or a power cut left in the data folder `folder` while one was
+// being written or sent, each holding every record of the shop; and any an earlier version left
+// in the shared temporary folder a day or more ago. Run at the start, while no upload is under way.
+void removeUploadLeftovers(const QString& folder);
 // After the service took the upload: the noted rows and tombstones that did not change since
 // are marked sent, and "sync_cursor" goes back to "0" so that the next pull fetches everything.
 void clearUploaded(Db& db);

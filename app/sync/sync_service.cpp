@@ -508,8 +508,9 @@ QFuture<void> SyncService::_catalogPage(qint64 since, int page, std::shared_ptr<
 // --- device upload -----------------------------------------------------------------------------
 
 QFuture<void> SyncService::uploadAll() {
-  const QString path = QDir(QDir::tempPath())
-                           .filePath(S("calvora-upload-%1.json").arg(QUuid::createUuid().toString(QUuid::Id128)));
+  // It holds every record of the shop: in the program's own folder, and removed at the next
+  // start when a kill leaves it.
+  const QString path = SyncRows::uploadPath();
   const qint64 now = Clock::nowMs();
   QFuture<void> work =
       AppDb::ask([path, now] { return SyncRows::writeUpload(AppDb::db(), path, now); })

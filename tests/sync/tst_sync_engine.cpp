@@ -1,14 +1,19 @@
 #include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
 
 #include "core/clock.h"
 #include "core/data_bus.h"
+#include "data/app_db.h"
 #include "data/db.h"
 #include "data/repo/frame.h"
 #include "data/repo/sales.h"
 #include "data/sync_tables.h"
+#include "net/remote_api.h"
 #include "support/fake_service.h"
 #include "support/future_wait.h"
 #include "support/seed.h"
@@ -33,6 +38,21 @@ void dirtyRows(const QString& table, int n, const QString& prefix) {
     tx.commit();
     return 0;
   });
+}
+
+const char* kUploaderFlag = "--uploader";
+
+// The child: signed in by the token argv[3], it sends the whole device in the data folder argv[2]
+// to the service the parent runs, and waits there until it is killed.
+int runUploader(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  if (argc < 4) return 2;
+  AppDb::setFolder(QString::fromLocal8Bit(argv[2]));
+  RemoteApi::instance().setToken(QString::fromLocal8Bit(argv[3]));
+  AppDb::call([] { return AppDb::db().run(S("INSERT INTO customers (uid, name) VALUES ('k1', 'Sent Customer')")); });
+  SyncService::instance().uploadAll();
+  QTimer::singleShot(60000, &app, &QCoreApplication::quit);  // never outlives a parent that failed to kill it
+  return app.exec();
 }
 
 QVariantMap changesOf(const FakeService::Request& r) { return r.jsonMap().value(S("changes")).toMap(); }
@@ -721,8 +741,9 @@ private slots:
     QList<QFileDevice::Permissions> modes;
     auto arrived = connect(&service, &FakeService::requestArrived, this, [&](const QString&, const QString& path) {
       if (path != QLatin1String("/api/sync/import")) return;
-      for (const QFileInfo& f : QDir(QDir::tempPath()).entryInfoList({S("calvora-upload-*.json")}, QDir::Files))
+      for (const QFileInfo& f : QDir(AppDb::folder()).entryInfoList({S("calvora-upload-*.json")}, QDir::Files))
         modes << f.permissions();
+      QCOMPARE(QDir(QDir::tempPath()).entryList({S("calvora-upload-*.json")}, QDir::Files), QStringList());
     });
     QFuture<void> f = s.uploadAll();
     QVERIFY(finish(f));
@@ -758,6 +779,33 @@ private slots:
     run();
     QCOMPARE(service.requestsTo(S("/sync/pull")).first().queryItems().value(S("since")), S("0"));
     QCOMPARE(service.requestsTo(S("/sync/push")).size(), 0);
+  }
+
+  // The body holds every record: a kill while it is sent leaves it in the program's own data
+  // folder alone, never in the shared temporary one, and the next start removes it there.
+  void aKilledUploadLeavesItsBodyForTheStartToRemove() {
+    QTemporaryDir data, temp;
+    service.queueReply(S("/sync/import"), FakeService::Reply::slow(60000));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(S("TMPDIR"), temp.path());
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {S(kUploaderFlag), data.path(), service.issueToken(device->email)});
+    QVERIFY(child.waitForStarted());
+    // Killed once the whole body is on its way.
+    QTRY_VERIFY_WITH_TIMEOUT(!service.requestsTo(S("/sync/import")).isEmpty() || child.state() == QProcess::NotRunning,
+                             30000);
+    QCOMPARE(child.state(), QProcess::Running);
+    child.kill();
+    QVERIFY(child.waitForFinished());
+    QVERIFY(service.requestsTo(S("/sync/import")).first().body.contains("Sent Customer"));
+    QCOMPARE(QDir(temp.path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+    const QStringList left{S("calvora-upload-*.json"), S(".calvora-upload-*")};
+    QCOMPARE(QDir(data.path()).entryList(left, QDir::Files | QDir::Hidden).size(), 1);
+    SyncRows::removeUploadLeftovers(data.path());
+    QCOMPARE(QDir(data.path()).entryList(left, QDir::Files | QDir::Hidden), QStringList());
+    QVERIFY(QFileInfo::exists(QDir(data.path()).filePath(S("calvora.db"))));
   }
 
   void aRowChangedDuringTheUploadStaysDirty() {
@@ -823,5 +871,11 @@ private slots:
   }
 };
 
-QTEST_GUILESS_MAIN(TstSyncEngine)
+int main(int argc, char** argv) {
+  if (argc > 1 && qstrcmp(argv[1], kUploaderFlag) == 0) return runUploader(argc, argv);
+  QCoreApplication app(argc, argv);
+  TstSyncEngine test;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&test, argc, argv);
+}
 #include "tst_sync_engine.moc"
