@@ -124,11 +124,18 @@ void PrivateFile::save(const QString& path, const QByteArray& bytes) {
   });
 }
 
-#ifdef Q_OS_UNIX
 void PrivateFile::save(const QString& path, const Fill& fill, const Check& check) {
-  const QFileInfo final(path);
-  const QByteArray dir = QFile::encodeName(final.absolutePath());
-  QByteArray pattern = QFile::encodeName(QDir(final.absolutePath()).filePath(QLatin1Char('.') + final.fileName())) +
+  saveBeside(path, fill, [&](const QString& written) {
+    if (check) check(written);
+    return path;
+  });
+}
+
+#ifdef Q_OS_UNIX
+QString PrivateFile::saveBeside(const QString& beside, const Fill& fill, const Place& place) {
+  const QFileInfo near(beside);
+  const QByteArray dir = QFile::encodeName(near.absolutePath());
+  QByteArray pattern = QFile::encodeName(QDir(near.absolutePath()).filePath(QLatin1Char('.') + near.fileName())) +
                        ".XXXXXX";
   Unfinished tmp;
   tmp.fd = ::mkstemp(pattern.data());  // 0600
@@ -154,7 +161,8 @@ void PrivateFile::save(const QString& path, const Fill& fill, const Check& check
   tmp.fd = -1;
   if (::close(fd) != 0 && errno != EINTR) throw failure(reason(errno));
 
-  if (check) check(QFile::decodeName(tmp.path));
+  const QString finalPath = place(QFile::decodeName(tmp.path));
+  const QFileInfo final(finalPath);
   if (::rename(tmp.path.constData(), QFile::encodeName(final.absoluteFilePath()).constData()) != 0)
     throw failure(reason(errno));
   tmp.path.clear();
@@ -164,11 +172,12 @@ void PrivateFile::save(const QString& path, const Fill& fill, const Check& check
     ::fsync(dirFd);
     ::close(dirFd);
   }
+  return finalPath;
 }
 #else
-void PrivateFile::save(const QString& path, const Fill& fill, const Check& check) {
-  const QFileInfo final(path);
-  const QString tmpPath = QDir(final.absolutePath()).filePath(QLatin1Char('.') + final.fileName() + QStringLiteral(".part"));
+QString PrivateFile::saveBeside(const QString& beside, const Fill& fill, const Place& place) {
+  const QFileInfo near(beside);
+  const QString tmpPath = QDir(near.absolutePath()).filePath(QLatin1Char('.') + near.fileName() + QStringLiteral(".part"));
   struct Remove {
     QString path;
     ~Remove() {
@@ -182,11 +191,13 @@ void PrivateFile::save(const QString& path, const Fill& fill, const Check& check
   fill(file);
   if (!file.flush() || file.error() != QFileDevice::NoError) throw failure(file.errorString());
   file.close();
-  if (check) check(tmpPath);
+  const QString finalPath = place(tmpPath);
+  const QFileInfo final(finalPath);
   std::error_code ec;
   std::filesystem::rename(std::filesystem::path(tmpPath.toStdWString()),
                           std::filesystem::path(final.absoluteFilePath().toStdWString()), ec);
   if (ec) throw failure(QString::fromLocal8Bit(ec.message()));
   tmp.path.clear();
+  return finalPath;
 }
 #endif

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QMutex>
 #include <QStandardPaths>
+#include <algorithm>
 
 #include "core/api_exception.h"
 #include "core/private_file.h"
@@ -24,6 +25,7 @@ struct Held {
   QString database;
   QStringList marks;
   QString file;
+  bool records = false;
 };
 Held& held() {
   static Held h;
@@ -59,43 +61,59 @@ QString Backup::_fileName() {
 
 Row Backup::snapshot() { return DataSnapshot::toMap(AppDb::db()); }
 
-QString Backup::save() {
+QString Backup::save(bool* replaced, const Progress& progress) {
   const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
   if (documents.isEmpty()) throw failure(QStringLiteral("The documents folder could not be found"));
-  return _saveIn(documents);
+  return _saveIn(documents, replaced, false, QString(), progress);
 }
 
-bool Backup::savedToday() {
+QString Backup::saveApart(const QString& wanted) {
+  const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+  if (documents.isEmpty()) throw failure(QStringLiteral("The documents folder could not be found"));
+  return _saveIn(documents, nullptr, true, wanted);
+}
+
+QString Backup::freeName() {
   const QString dir = folder();
-  if (dir.isEmpty()) return false;
-  Db& db = AppDb::db();
-  Transaction reading(db, Transaction::Deferred, Transaction::JoinOpen);
-  const bool replaces = QFileInfo::exists(_target(dir, DataSnapshot::shopId(db), _records(_count(db))));
-  reading.commit();
-  return replaces;
+  return dir.isEmpty() ? QString() : QDir::toNativeSeparators(_freeIn(dir));
 }
 
-qint64 Backup::_records(const DataSnapshot::Counts& counts) {
-  qint64 n = 0;
-  // A new database already holds the seed categories: they alone are no shop's records.
-  for (auto it = counts.begin(); it != counts.end(); ++it)
-    if (it.key() != QLatin1String("tables/categories")) n += it.value();
-  return n;
+namespace {
+// The file names of the day in `folder`: _fileName() first, then its numbered names, without end.
+QString nthName(const QDir& dir, const QString& first, int n) {
+  return dir.filePath(n == 1 ? first : first.chopped(5) + QLatin1Char('-') + QString::number(n) + QStringLiteral(".json"));
 }
 
-QString Backup::_target(const QString& folder, const QString& shopId, qint64 records) {
+// Saves of one program are placed one at a time: a name found free stays free until it is taken.
+QMutex& placing() {
+  static QMutex m;
+  return m;
+}
+}  // namespace
+
+QString Backup::_freeIn(const QString& folder) {
   const QDir dir(folder);
   const QString first = _fileName();
-  const QString stem = first.chopped(5);  // without ".json"
   for (int n = 1;; ++n) {
-    const QString path = dir.filePath(n == 1 ? first : stem + QLatin1Char('-') + QString::number(n) + QStringLiteral(".json"));
-    if (!QFileInfo::exists(path)) return path;
-    // A file of this shop may be replaced by a newer one, unless the newer one holds no record
-    // and it does; a file of another shop, or one that names no shop, never is.
-    if (DataSnapshot::shopIdOf(path) != shopId) continue;
-    if (records > 0) return path;
+    const QString path = nthName(dir, first, n);
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return path;
+  }
+}
+
+QString Backup::_place(const QString& folder, const QString& shopId, const std::vector<quint64>& marks,
+                       bool mayReplace) {
+  const QDir dir(folder);
+  const QString first = _fileName();
+  for (int n = 1;; ++n) {
+    const QString path = nthName(dir, first, n);
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink()) return path;
+    // A file of another shop, or one that names no shop, is never replaced; nor one of this
+    // shop that holds a record the new file does not (a record deleted since, or a shop that
+    // left this device and came back without its records).
+    if (!mayReplace || DataSnapshot::shopIdOf(path) != shopId) continue;
     try {
-      if (_records(DataSnapshot::countRows(path)) == 0) return path;
+      const std::vector<quint64> held = DataSnapshot::readBack(path, true).marks;
+      if (std::includes(marks.begin(), marks.end(), held.begin(), held.end())) return path;
     } catch (const ApiException&) {
       // A file that does not read back whole is kept as it is, beside the new one.
     }
@@ -186,8 +204,10 @@ Backup::Leaving Backup::leaving() {
   Transaction reading(db, Transaction::Deferred, Transaction::JoinOpen);
   Leaving out;
   out.unsent = Repo::unsentChanges(db);
+  out.openBills = DataSnapshot::openBills(db).size();
+  out.file = freeName();
   const auto any = [&db](const QString& sql) { return db.scalar(sql).isValid(); };
-  bool records = out.unsent > 0 || !DataSnapshot::openBills(db).isEmpty() ||
+  bool records = out.unsent > 0 || out.openBills > 0 ||
                  any(QStringLiteral("SELECT 1 FROM sync_tombstones LIMIT 1")) ||
                  any(QStringLiteral("SELECT 1 FROM catalog_hidden LIMIT 1"));
   // A new database holds the seed categories as they came; a shop's own or changed one counts.
@@ -223,37 +243,72 @@ QString Backup::heldFile() {
   return h.database == AppDb::filePath() ? h.file : QString();
 }
 
-QString Backup::_saveIn(const QString& documents) {
+bool Backup::heldRecords() {
+  Held& h = held();
+  QMutexLocker locked(&h.lock);
+  return h.database == AppDb::filePath() && h.records;
+}
+
+QString Backup::_saveIn(const QString& documents, bool* replaced, bool apart, const QString& wanted,
+                        const Progress& progress) {
   const QString folder = QDir(documents).filePath(QStringLiteral("Calvora Backups"));
   PrivateFile::makeFolder(folder);
+  QMutexLocker one(&placing());
   _removeLeftoversIn(folder);
   Db& db = AppDb::db();
   DataSnapshot::Counts counted;
   QStringList marks;
   QString path;
-  // The new file takes the old one's place only once it is on the disk and reads back with every
-  // row counted here: a full disk or a failure half-way leaves an earlier backup of the day as
-  // it was. The name, the counts and the file are of one moment of the shop.
+  bool replacing = false;
+  // The new file takes a place only once it is on the disk and reads back with every row counted
+  // here: a full disk or a failure half-way leaves an earlier backup of the day as it was. The
+  // counts and the file are of one moment of the shop.
   try {
     Transaction reading(db, Transaction::Deferred, Transaction::JoinOpen);
     counted = _count(db);
     marks = _marks(db);
-    path = _target(folder, DataSnapshot::shopId(db), _records(counted));
-    PrivateFile::save(
-        path,
-        [&](QIODevice& out) { DataSnapshot::writeBackup(db, out); },
+    const QString shop = DataSnapshot::shopId(db);
+    const QString beside = QDir(folder).filePath(_fileName());
+    path = PrivateFile::saveBeside(
+        beside,
+        [&](QIODevice& out) {
+          // Writing is most of the work; reading it back and placing it, the rest.
+          qint64 total = 0;
+          for (const qint64 n : counted) total += n;
+          int told = -1;
+          DataSnapshot::writeBackup(db, out, [&](qint64 rows) {
+            const int percent = int(rows * 80 / std::max<qint64>(total, 1));
+            if (progress && percent != told) progress(told = percent);
+          });
+          if (progress) progress(80);
+        },
         [&](const QString& written) {
-          if (DataSnapshot::countRows(written) != counted)
+          DataSnapshot::Contents back = DataSnapshot::readBack(written, !apart);
+          if (back.counts != counted)
             throw failure(QStringLiteral("The file read back from the disk does not hold every record"));
+          if (apart) {
+            const QString named = QDir::fromNativeSeparators(wanted);
+            const bool free = !named.isEmpty() && QFileInfo(named).absolutePath() == QFileInfo(beside).absolutePath() &&
+                              !QFileInfo::exists(named) && !QFileInfo(named).isSymLink();
+            return free ? named : _freeIn(folder);
+          }
+          const QString at = _place(folder, shop, back.marks, true);
+          replacing = QFileInfo::exists(at);
+          return at;
         });
     reading.commit();
   } catch (const DbError& e) {
     throw failure(e.message());
   }
+  if (replaced) *replaced = replacing;
   Held& h = held();
   QMutexLocker locked(&h.lock);
   h.database = AppDb::filePath();
   h.marks = marks;
   h.file = QDir::toNativeSeparators(path);
+  // A new database already holds the seed categories: they alone are no shop's records.
+  h.records = false;
+  for (auto it = counted.begin(); it != counted.end(); ++it)
+    h.records = h.records || (it.key() != QLatin1String("tables/categories") && it.value() > 0);
   return path;
 }

@@ -1,5 +1,6 @@
 #include "data/data_snapshot.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QIODevice>
 #include <QJsonArray>
@@ -42,27 +43,32 @@ public:
   void string(const QString& s) {
     _buf.append('"');
     const QByteArray utf8 = s.toUtf8();
-    for (const char ch : utf8) {
-      const auto c = static_cast<unsigned char>(ch);
-      switch (c) {
-        case '"': _buf.append("\\\""); break;
-        case '\\': _buf.append("\\\\"); break;
-        case '\b': _buf.append("\\b"); break;
-        case '\f': _buf.append("\\f"); break;
-        case '\n': _buf.append("\\n"); break;
-        case '\r': _buf.append("\\r"); break;
-        case '\t': _buf.append("\\t"); break;
-        default:
-          if (c < 0x20) {
-            static const char hex[] = "0123456789abcdef";
-            const char esc[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15], 0};
-            _buf.append(esc);
-          } else {
-            _buf.append(ch);
-          }
-      }
-    }
+    escapedRun(utf8.constData(), utf8.size());
     _buf.append('"');
+    spill();
+  }
+  // Text already in UTF-8, escaped as string() escapes; text that is not valid UTF-8 goes
+  // through QString, which writes each bad byte as U+FFFD, as a read through QVariant would.
+  void utf8(QByteArrayView bytes) {
+    if (!bytes.isValidUtf8()) return string(QString::fromUtf8(bytes));
+    _buf.append('"');
+    escapedRun(bytes.data(), bytes.size());
+    _buf.append('"');
+    spill();
+  }
+  // A column of the row a reader stands on, as value() writes the QVariant Db::query gives.
+  void cell(const DbRows& row, int i) {
+    switch (row.type(i)) {
+      case DbRows::Integer: _buf.append(QByteArray::number(row.integer(i))); break;
+      case DbRows::Real: {
+        const double d = row.real(i);
+        _buf.append(std::isfinite(d) ? QByteArray::number(d, 'g', QLocale::FloatingPointShortest) : "null");
+        break;
+      }
+      case DbRows::Text: utf8(row.bytes(i)); return;
+      case DbRows::Blob: value(row.value(i)); return;
+      default: _buf.append("null");
+    }
     spill();
   }
   void value(const QVariant& v) {
@@ -91,6 +97,38 @@ public:
   }
 
 private:
+  // Runs of characters that need no escape go in whole.
+  void escapedRun(const char* p, qsizetype n) {
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+      const auto c = static_cast<unsigned char>(p[i]);
+      if (c >= 0x20 && c != '"' && c != '\\') continue;
+      _buf.append(p + start, i - start);
+      escaped(p[i]);
+      start = i + 1;
+    }
+    _buf.append(p + start, n - start);
+  }
+  void escaped(char ch) {
+    const auto c = static_cast<unsigned char>(ch);
+    switch (c) {
+      case '"': _buf.append("\\\""); break;
+      case '\\': _buf.append("\\\\"); break;
+      case '\b': _buf.append("\\b"); break;
+      case '\f': _buf.append("\\f"); break;
+      case '\n': _buf.append("\\n"); break;
+      case '\r': _buf.append("\\r"); break;
+      case '\t': _buf.append("\\t"); break;
+      default:
+        if (c < 0x20) {
+          static const char hex[] = "0123456789abcdef";
+          const char esc[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 15], 0};
+          _buf.append(esc);
+        } else {
+          _buf.append(ch);
+        }
+    }
+  }
   void spill() {
     if (_buf.size() >= (1 << 20)) write();
   }
@@ -203,44 +241,29 @@ void DataSnapshot::_reading(Db& db, const std::function<void()>& fn) {
   tx.commit();
 }
 
-namespace {
-// Every row of a table, 2,000 at a time in rowid order, as the values of `columns`. The names come
-// from the fixed table lists or from SQLite itself, never from outside.
-void pagedRows(Db& db, const QString& table, const QStringList& selected, const QStringList& columns,
-               const std::function<void(const QVariantList&)>& fn) {
-  const QString sql = QStringLiteral("SELECT rowid AS _rowid, %1 FROM %2 WHERE rowid > ? ORDER BY rowid LIMIT 2000")
-                          .arg(selected.join(QStringLiteral(", ")), table);
-  qint64 after = std::numeric_limits<qint64>::min();
-  for (;;) {
-    const QVariantList rows = db.query(sql, {after});
-    for (const QVariant& v : rows) {
-      const Row r = v.toMap();
-      QVariantList values;
-      values.reserve(columns.size());
-      for (const QString& k : columns) values << r.value(k);
-      fn(values);
-    }
-    if (rows.size() < 2000) break;
-    after = rows.last().toMap().value(QStringLiteral("_rowid")).toLongLong();
-  }
-}
-}  // namespace
-
-void DataSnapshot::_eachRow(Db& db, const SyncTable& table, const std::function<void(const QVariantList&)>& fn) {
-  const QStringList keys = rowKeys(table);
-  pagedRows(db, table.name, keys, keys, fn);
+void DataSnapshot::_eachRow(Db& db, const QString& table, const QStringList& selected,
+                            const std::function<void(const DbRows&)>& fn) {
+  // One statement over the table inside the document's read transaction: rows stream from
+  // SQLite to the file without a copy of the table in memory. The names come from the fixed
+  // table lists or from SQLite itself, never from outside.
+  DbRows rows = db.rows(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(selected.join(QStringLiteral(", ")), table));
+  while (rows.next()) fn(rows);
 }
 
-void DataSnapshot::_eachLocalRow(Db& db, const QString& table, QStringList& columns,
-                                 const std::function<void(const QVariantList&)>& fn) {
-  columns.clear();
+QStringList DataSnapshot::_localColumns(Db& db, const QString& table) {
+  QStringList columns;
   for (const QVariant& v : db.query(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
     columns << v.toMap().value(QStringLiteral("name")).toString();
-  if (columns.isEmpty()) return;
-  QStringList quoted;
-  for (const QString& c : columns) quoted << QLatin1Char('"') + c + QLatin1Char('"');
-  pagedRows(db, table, quoted, columns, fn);
+  return columns;
 }
+
+namespace {
+QStringList quoted(const QStringList& columns) {
+  QStringList out;
+  for (const QString& c : columns) out << QLatin1Char('"') + c + QLatin1Char('"');
+  return out;
+}
+}  // namespace
 
 Row DataSnapshot::toMap(Db& db) {
   Row doc{{QStringLiteral("format"), format}, {QStringLiteral("schema"), schema}};
@@ -249,9 +272,9 @@ Row DataSnapshot::toMap(Db& db) {
     for (const SyncTable& t : syncTables()) {
       const QStringList keys = rowKeys(t);
       QVariantList rows;
-      _eachRow(db, t, [&](const QVariantList& values) {
+      _eachRow(db, t.name, keys, [&](const DbRows& row) {
         Row r;
-        for (int i = 0; i < keys.size(); ++i) r.insert(keys.at(i), values.at(i));
+        for (int i = 0; i < keys.size(); ++i) r.insert(keys.at(i), row.value(i));
         rows << r;
       });
       tables.insert(t.name, rows);
@@ -264,13 +287,15 @@ Row DataSnapshot::toMap(Db& db) {
                                          std::pair{QStringLiteral("device"), &deviceTables()}}) {
       Row part;
       for (const QString& name : *names) {
-        QStringList columns;
+        const QStringList columns = _localColumns(db, name);
         QVariantList rows;
-        _eachLocalRow(db, name, columns, [&](const QVariantList& values) {
-          Row r;
-          for (int i = 0; i < columns.size(); ++i) r.insert(columns.at(i), values.at(i));
-          rows << r;
-        });
+        // A table the books make at first use may not be there yet: it holds nothing.
+        if (!columns.isEmpty())
+          _eachRow(db, name, quoted(columns), [&](const DbRows& row) {
+            Row r;
+            for (int i = 0; i < columns.size(); ++i) r.insert(columns.at(i), row.value(i));
+            rows << r;
+          });
         part.insert(name, rows);
       }
       if (section == QLatin1String("device")) part.insert(QStringLiteral("open_bills"), openBills(db));
@@ -285,10 +310,14 @@ DataSnapshot::Counts DataSnapshot::writeJson(Db& db, QIODevice& out, const Row& 
   return _write(db, out, shopExtra, false);
 }
 
-DataSnapshot::Counts DataSnapshot::writeBackup(Db& db, QIODevice& out) { return _write(db, out, {}, true); }
+DataSnapshot::Counts DataSnapshot::writeBackup(Db& db, QIODevice& out, const std::function<void(qint64)>& written) {
+  return _write(db, out, {}, true, written);
+}
 
-DataSnapshot::Counts DataSnapshot::_write(Db& db, QIODevice& out, const Row& shopExtra, bool backup) {
+DataSnapshot::Counts DataSnapshot::_write(Db& db, QIODevice& out, const Row& shopExtra, bool backup,
+                                         const std::function<void(qint64)>& written) {
   Counts counts;
+  qint64 rows = 0;
   JsonOut json(out);
   _reading(db, [&] {
     json.raw("{");
@@ -327,16 +356,31 @@ DataSnapshot::Counts DataSnapshot::_write(Db& db, QIODevice& out, const Row& sho
     json.key(QStringLiteral("tables"));
     json.raw("{");
     // One stored row as an object of its columns, counted as it is written.
-    const auto writeRow = [&json](const QStringList& keys, const QVariantList& values, bool& firstRow, qint64& n) {
+    const auto writeRow = [&json, &rows, &written](const QList<QByteArray>& keys, const DbRows& row, bool& firstRow,
+                                                   qint64& n) {
       ++n;
+      if (written && ++rows % 4096 == 0) written(rows);
       json.raw(firstRow ? "{" : ",{");
       firstRow = false;
       for (int i = 0; i < keys.size(); ++i) {
-        if (i) json.raw(",");
-        json.key(keys.at(i));
-        json.value(values.at(i));
+        json.raw(keys.at(i).constData());
+        json.cell(row, i);
       }
       json.raw("}");
+    };
+    // Each column's name as written before its value: `"name":`, after a comma but the first.
+    const auto keyTexts = [](const QStringList& names) {
+      QList<QByteArray> out;
+      for (const QString& name : names) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        JsonOut k(buffer);
+        if (!out.isEmpty()) k.raw(",");
+        k.key(name);
+        k.finish();
+        out << buffer.data();
+      }
+      return out;
     };
     bool firstTable = true;
     for (const SyncTable& t : syncTables()) {
@@ -344,10 +388,11 @@ DataSnapshot::Counts DataSnapshot::_write(Db& db, QIODevice& out, const Row& sho
       firstTable = false;
       json.key(t.name);
       json.raw("[");
-      const QStringList keys = rowKeys(t);
+      const QStringList names = rowKeys(t);
+      const QList<QByteArray> keys = keyTexts(names);
       bool firstRow = true;
       qint64& n = counts[QStringLiteral("tables/") + t.name];
-      _eachRow(db, t, [&](const QVariantList& values) { writeRow(keys, values, firstRow, n); });
+      _eachRow(db, t.name, names, [&](const DbRows& row) { writeRow(keys, row, firstRow, n); });
       json.raw("]");
     }
     json.raw("}");
@@ -362,10 +407,12 @@ DataSnapshot::Counts DataSnapshot::_write(Db& db, QIODevice& out, const Row& sho
           firstName = false;
           json.key(name);
           json.raw("[");
-          QStringList columns;
+          const QStringList columns = _localColumns(db, name);
+          const QList<QByteArray> keys = keyTexts(columns);
           bool firstRow = true;
           qint64& n = counts[QLatin1String(section) + QLatin1Char('/') + name];
-          _eachLocalRow(db, name, columns, [&](const QVariantList& values) { writeRow(columns, values, firstRow, n); });
+          if (!columns.isEmpty())
+            _eachRow(db, name, quoted(columns), [&](const DbRows& row) { writeRow(keys, row, firstRow, n); });
           json.raw("]");
         }
         if (qstrcmp(section, "device") == 0) {
@@ -392,152 +439,201 @@ DataSnapshot::Counts DataSnapshot::_write(Db& db, QIODevice& out, const Row& sho
 }
 
 namespace {
-// A strict reader of one JSON text that keeps nothing but the number of elements of each array
-// two levels down ({"section": {"table": [...]}}).
+// A strict reader of one JSON text, read from its file a slice at a time, that keeps nothing but
+// the number of elements of each array two levels down ({"section": {"table": [...]}}) and, when
+// asked, one mark for each of those elements: a hash of its table and of what names it (a synced
+// row's "uid", any other row whole, as its bytes stand in the file).
 class JsonCheck {
 public:
-  JsonCheck(const char* begin, const char* end) : _p(begin), _end(end) {}
+  JsonCheck(QFile& file, bool marks) : _file(file), _marking(marks), _buf(1 << 16, Qt::Uninitialized) {}
 
-  DataSnapshot::Counts run() {
+  DataSnapshot::Contents run() {
     space();
     value(0, {}, {});
     space();
-    if (_p != _end) fail();
-    return _counts;
+    if (more()) fail();
+    std::sort(_out.marks.begin(), _out.marks.end());
+    return std::move(_out);
   }
 
 private:
   [[noreturn]] void fail() { throw ApiException(QStringLiteral("The file read back from the disk is not whole"), QStringLiteral("error"), 0); }
+  bool more() {
+    if (_p != _end) return true;
+    const qint64 n = _file.read(_buf.data(), _buf.size());
+    if (n < 0)
+      throw ApiException(QStringLiteral("The file could not be read back: ") + _file.errorString(), QStringLiteral("error"), 0);
+    _p = _buf.constData();
+    _end = _p + n;
+    return n > 0;
+  }
+  char peek() { return more() ? *_p : '\0'; }
+  void take() {
+    if (_hashing) _hash = (_hash ^ static_cast<unsigned char>(*_p)) * 0x100000001b3ULL;
+    ++_p;
+  }
+  void startMark() {
+    _hash = 0xcbf29ce484222325ULL;
+    _hashing = true;
+    for (const char c : _table) _hash = (_hash ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    _hash = (_hash ^ 0xffULL) * 0x100000001b3ULL;
+  }
+  void endMark() {
+    _hashing = false;
+    // A final mix spreads the last bytes over the whole word.
+    quint64 h = _hash;
+    h ^= h >> 33;
+    h *= 0xff51afd7ed558ccdULL;
+    h ^= h >> 33;
+    _out.marks.push_back(h);
+  }
   void space() {
-    while (_p != _end && (*_p == ' ' || *_p == '\t' || *_p == '\n' || *_p == '\r')) ++_p;
+    while (more() && (*_p == ' ' || *_p == '\t' || *_p == '\n' || *_p == '\r')) take();
   }
   void expect(char c) {
-    if (_p == _end || *_p != c) fail();
-    ++_p;
+    if (peek() != c || !more()) fail();
+    take();
   }
   void word(const char* w) {
     for (; *w; ++w) expect(*w);
   }
-  // Depth 0 is the document, 1 a section's members, 2 a table's array.
+  // Depth 0 is the document, 1 a section's members, 2 a table's array, 3 a row.
   void value(int depth, const QByteArray& section, const QByteArray& name) {
-    if (depth > 64 || _p == _end) fail();
+    if (depth > 64 || !more()) fail();
+    const bool wholeRow = _marking && depth == 3 && section != "tables";
+    if (_marking && depth == 3 && (_table.isEmpty() || _section != section || _name != name)) {
+      _section = section;
+      _name = name;
+      _table = section + '/' + name;
+    }
+    if (wholeRow) startMark();
     switch (*_p) {
       case '{': {
-        ++_p;
+        take();
         space();
-        if (_p != _end && *_p == '}') {
-          ++_p;
-          return;
+        if (peek() == '}') {
+          take();
+          break;
         }
+        QByteArray key;
         for (;;) {
           space();
-          const QByteArray key = string();
+          string(&key);
           space();
           expect(':');
           space();
+          // A synced row is named by its uid alone: an edit of it is the same record.
+          const bool uid = _marking && depth == 3 && section == "tables" && key == "uid";
+          if (uid) startMark();
           value(depth + 1, depth == 1 ? name : section, key);
+          if (uid) endMark();
           space();
-          if (_p != _end && *_p == ',') {
-            ++_p;
+          if (peek() == ',') {
+            take();
             continue;
           }
           expect('}');
-          return;
+          break;
         }
+        break;
       }
       case '[': {
-        ++_p;
+        take();
         space();
         qint64 n = 0;
-        if (_p != _end && *_p == ']') {
-          ++_p;
+        if (peek() == ']') {
+          take();
         } else {
           for (;;) {
             space();
-            value(depth + 1, {}, {});
+            value(depth + 1, section, name);
             ++n;
             space();
-            if (_p != _end && *_p == ',') {
-              ++_p;
+            if (peek() == ',') {
+              take();
               continue;
             }
             expect(']');
             break;
           }
         }
-        if (depth == 2) _counts.insert(QString::fromUtf8(section + '/' + name), n);
-        return;
+        if (depth == 2) _out.counts.insert(QString::fromUtf8(section + '/' + name), n);
+        break;
       }
-      case '"': string(); return;
-      case 't': word("true"); return;
-      case 'f': word("false"); return;
-      case 'n': word("null"); return;
+      case '"': string(nullptr); break;
+      case 't': word("true"); break;
+      case 'f': word("false"); break;
+      case 'n': word("null"); break;
       default: number();
     }
+    if (wholeRow) endMark();
   }
-  QByteArray string() {
+  // A string, kept in `out` when one is given.
+  void string(QByteArray* out) {
     expect('"');
-    const char* start = _p;
-    while (_p != _end && *_p != '"') {
+    if (out) out->resize(0);
+    for (;;) {
+      if (!more()) fail();
       const auto c = static_cast<unsigned char>(*_p);
+      if (c == '"') break;
       if (c < 0x20) fail();
+      if (out) out->append(char(c));
+      take();
       if (c == '\\') {
-        ++_p;
-        if (_p == _end) fail();
-        if (*_p == 'u') {
+        if (!more()) fail();
+        const char e = *_p;
+        if (out) out->append(e);
+        take();
+        if (e == 'u') {
           for (int i = 0; i < 4; ++i) {
-            ++_p;
-            if (_p == _end || !std::isxdigit(static_cast<unsigned char>(*_p))) fail();
+            if (!more() || !std::isxdigit(static_cast<unsigned char>(*_p))) fail();
+            if (out) out->append(*_p);
+            take();
           }
-        } else if (*_p == 0 || !std::strchr("\"\\/bfnrt", *_p)) {
+        } else if (e == 0 || !std::strchr("\"\\/bfnrt", e)) {
           fail();
         }
       }
-      ++_p;
     }
-    const QByteArray out(start, _p - start);
-    expect('"');
-    return out;
+    take();
   }
   void digits() {
-    if (_p == _end || !std::isdigit(static_cast<unsigned char>(*_p))) fail();
-    while (_p != _end && std::isdigit(static_cast<unsigned char>(*_p))) ++_p;
+    if (!more() || !std::isdigit(static_cast<unsigned char>(*_p))) fail();
+    while (more() && std::isdigit(static_cast<unsigned char>(*_p))) take();
   }
   void number() {
-    if (*_p == '-') ++_p;
-    if (_p != _end && *_p == '0') ++_p;
+    if (peek() == '-') take();
+    if (peek() == '0') take();
     else digits();
-    if (_p != _end && *_p == '.') {
-      ++_p;
+    if (peek() == '.') {
+      take();
       digits();
     }
-    if (_p != _end && (*_p == 'e' || *_p == 'E')) {
-      ++_p;
-      if (_p != _end && (*_p == '+' || *_p == '-')) ++_p;
+    if (peek() == 'e' || peek() == 'E') {
+      take();
+      if (peek() == '+' || peek() == '-') take();
       digits();
     }
   }
 
-  const char* _p;
-  const char* _end;
-  DataSnapshot::Counts _counts;
+  QFile& _file;
+  const bool _marking;
+  QByteArray _buf;
+  const char* _p = nullptr;
+  const char* _end = nullptr;
+  bool _hashing = false;
+  quint64 _hash = 0;
+  QByteArray _section, _name, _table;
+  DataSnapshot::Contents _out;
 };
 }  // namespace
 
-DataSnapshot::Counts DataSnapshot::countRows(const QString& path) {
+DataSnapshot::Contents DataSnapshot::readBack(const QString& path, bool marks) {
   QFile file(path);
-  if (!file.open(QIODevice::ReadOnly))
+  if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
     throw ApiException(QStringLiteral("The file could not be read back: ") + file.errorString(), QStringLiteral("error"), 0);
-  const qint64 size = file.size();
-  // Mapped rather than read: a large shop's file never sits in memory whole.
-  const uchar* mapped = size > 0 ? file.map(0, size) : nullptr;
-  QByteArray read;
-  if (!mapped) {
-    read = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-      throw ApiException(QStringLiteral("The file could not be read back: ") + file.errorString(), QStringLiteral("error"), 0);
-  }
-  const char* begin = mapped ? reinterpret_cast<const char*>(mapped) : read.constData();
-  const char* end = begin + (mapped ? size : read.size());
-  return JsonCheck(begin, end).run();
+  // Read a slice at a time: a large shop's file never sits in memory whole.
+  return JsonCheck(file, marks).run();
 }
+
+DataSnapshot::Counts DataSnapshot::countRows(const QString& path) { return readBack(path, false).counts; }

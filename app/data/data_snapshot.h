@@ -5,10 +5,12 @@
 #include <QVariantList>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "core/values.h"
 
 class Db;
+class DbRows;
 class QIODevice;
 struct SyncTable;
 
@@ -70,21 +72,30 @@ public:
   // device is thrown; what was written by then is incomplete. `shopExtra` adds keys to the shop's
   // profile (the upload's "profile_updated_at"). Answers the rows written.
   static Counts writeJson(Db& db, QIODevice& out, const Row& shopExtra = {});
-  // The backup's document, written as writeJson writes.
-  static Counts writeBackup(Db& db, QIODevice& out);
+  // The backup's document, written as writeJson writes; `written` hears the rows written so
+  // far now and then.
+  static Counts writeBackup(Db& db, QIODevice& out, const std::function<void(qint64 rows)>& written = {});
   // Reads a written document back without building it in memory: it must be whole JSON, and
   // the answer is its rows by section and table. A file that is not is thrown as an
   // ApiException.
   static Counts countRows(const QString& path);
+  // What a written document holds: its rows by section and table, and one mark for each row
+  // (sorted), the same for the same record in any two files: a synced row's marks its table and
+  // uid, so a later edit of it is the same record; any other row is marked whole.
+  struct Contents {
+    Counts counts;
+    std::vector<quint64> marks;
+  };
+  static Contents readBack(const QString& path, bool marks);
 
 private:
   // Runs fn inside one read transaction (or the caller's open one).
   static void _reading(Db& db, const std::function<void()>& fn);
-  static Counts _write(Db& db, QIODevice& out, const Row& shopExtra, bool backup);
-  // Calls fn with each row's values in rowKeys order, in storage order, a slice at a time.
-  static void _eachRow(Db& db, const SyncTable& table, const std::function<void(const QVariantList&)>& fn);
-  // The same over every stored column of a table outside the synced list; its column names
-  // first go to `columns`. A table not made yet has no rows.
-  static void _eachLocalRow(Db& db, const QString& table, QStringList& columns,
-                            const std::function<void(const QVariantList&)>& fn);
+  static Counts _write(Db& db, QIODevice& out, const Row& shopExtra, bool backup,
+                       const std::function<void(qint64 rows)>& written = {});
+  // Steps fn over every row of a table in storage order, the reader's columns being `selected`.
+  static void _eachRow(Db& db, const QString& table, const QStringList& selected,
+                       const std::function<void(const DbRows&)>& fn);
+  // The stored columns of a table outside the synced list; none for a table not made yet.
+  static QStringList _localColumns(Db& db, const QString& table);
 };

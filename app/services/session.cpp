@@ -1,5 +1,7 @@
 #include "services/session.h"
 
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -24,6 +26,8 @@
 
 namespace {
 const QString kAccountJson = QStringLiteral("account_json");
+// By shop id, the backup files that hold an offline shop's records this device gave up at a switch.
+const QString kLeftBackups = QStringLiteral("left_backups");
 
 QString S(const char* latin) { return QString::fromLatin1(latin); }
 
@@ -332,6 +336,16 @@ void Session::dropUnsureSwitch() {
   emit changed();
 }
 
+QString Session::returnedShopText() const {
+  return _returnedShop ? ::tr(_returnedShop->first, _returnedShop->second) : QString();
+}
+
+void Session::dropReturnedShop() {
+  if (!_returnedShop) return;
+  _returnedShop.reset();
+  emit changed();
+}
+
 QFuture<void> Session::retryStartup() {
   _startupError.clear();
   _ready = false;
@@ -487,6 +501,34 @@ QFuture<void> Session::_takeOver(const AuthReply& reply, const QString& token, c
       switching ? UnsureSwitch{setting(S("shop_id")), shopName(), shopId,
                                asStr(asMap(reply.value(S("shop"))).value(S("name")), S("this shop")), QString()}
                 : UnsureSwitch{};
+  // The backup files that took an offline shop's records off this device at a switch, kept by
+  // shop, so that a return of that shop says where its records are. Kept in the switch's own
+  // write: a switch that was not kept names no file.
+  QStringList returnedFiles;
+  if (switching) {
+    QJsonObject left = QJsonDocument::fromJson(setting(kLeftBackups).toUtf8()).object();
+    const QString fromId = setting(S("shop_id"));
+    const QString file = Backup::heldFile();
+    if (!fromId.isEmpty() && !file.isEmpty() && Backup::heldRecords() &&
+        setting(S("shop_mode")) != QLatin1String("online")) {
+      QJsonArray files = left.value(fromId).toArray();
+      if (!files.contains(file)) files.append(file);
+      left.insert(fromId, files);
+    }
+    // Files removed since by the user hold nothing to point to.
+    for (const QString& id : left.keys()) {
+      QJsonArray kept;
+      for (const QJsonValue& f : left.value(id).toArray())
+        if (QFileInfo::exists(f.toString())) kept.append(f);
+      if (kept.isEmpty()) left.remove(id);
+      else left.insert(id, kept);
+    }
+    for (const QJsonValue& f : left.value(shopId).toArray()) returnedFiles << f.toString();
+    along.insert(kLeftBackups, left.isEmpty() ? QString()
+                                              : QString::fromUtf8(QJsonDocument(left).toJson(QJsonDocument::Compact)));
+  }
+  const TrArgs returned{{S("shop"), asStr(asMap(reply.value(S("shop"))).value(S("name")), S("this shop"))},
+                        {S("files"), returnedFiles.join(S(", "))}};
   QFuture<void> written;
   if (!switching) {
     written = _keepAccount(reply, false, along);
@@ -544,8 +586,15 @@ QFuture<void> Session::_takeOver(const AuthReply& reply, const QString& token, c
               return sync.stop(false).then(this, [] { SyncService::instance().syncCatalog(); });
             })
       .unwrap()
-      .then(this, [this] {
+      .then(this, [this, returnedFiles, returned] {
         _signedOutNote.clear();
+        _returnedShop.reset();
+        if (!returnedFiles.isEmpty())
+          _returnedShop = std::pair{S("This device held records of {shop} before another shop took its place, and "
+                                      "saved them in the backup file(s) {files}. {shop} starts on this device "
+                                      "without them. The web app can bring this file back in (Data and sync, "
+                                      "Import)."),
+                                    returned};
         emit changed();
         if (_signInNotKept) emit signInNotKeptHere();
       });
@@ -578,6 +627,7 @@ QFuture<void> Session::_clear() {
   _profile.reset();
   _startupError.clear();
   _signInNotKept = false;
+  _returnedShop.reset();
   QFuture<void> saved =
       tokenStore().remove().then(this, [this] { return saveSettings({{kAccountJson, QString()}}); }).unwrap();
   return Futures::whenDone(saved, this, [this](QFuture<void> f) {

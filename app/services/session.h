@@ -53,6 +53,12 @@ public:
   QString unsureSwitchText() const;
   // The person has read it: no later start tells it again.
   void dropUnsureSwitch();
+  // After a switch to a shop whose records this device saved to backup files when another shop
+  // took its place: which files hold them and how they are brought back, in the user's
+  // language; empty when there is nothing to tell.
+  QString returnedShopText() const;
+  // The person has read it (or signed out): it is not shown again until the next such switch.
+  void dropReturnedShop();
 
   // --- getters (none waits, none touches the database) ----------------------------------------
   QString setting(const QString& key) const { return _settings.value(key); }
@@ -145,5 +151,7 @@ private:
   QString _signedOutNote;
   // What unsureSwitchText() says, as a text with places and what fills them.
   std::optional<std::pair<QString, TrArgs>> _unsureSwitch;
+  // What returnedShopText() says, as a text with places and what fills them.
+  std::optional<std::pair<QString, TrArgs>> _returnedShop;
   std::unique_ptr<TokenStore> _store;
 };

@@ -37,8 +37,8 @@ QJsonObject parse(const QByteArray& bytes) {
   return doc.object();
 }
 
-QString saveIn(const QString& docs) {
-  return AppDb::call([=] { return Backup::_saveIn(docs); });
+QString saveIn(const QString& docs, bool* replaced = nullptr) {
+  return AppDb::call([=] { return Backup::_saveIn(docs, replaced); });
 }
 
 // The message of a save that must fail; empty when it went through.
@@ -234,28 +234,32 @@ private slots:
   }
 
   // A file of the day is replaced only by a later save of the same shop (its id at the file's
-  // start), and never one that holds records by one that holds none; any other save gets a
-  // numbered name of its own.
+  // start) that holds every record of it, an edited one counting as held; any other save gets a
+  // numbered name of its own, and the earlier file stays byte for byte.
   void whatASaveOfTheDayReplaces_data() {
     QTest::addColumn<QString>("earlierShop");  // "-" for a file of an earlier version: no id
-    QTest::addColumn<bool>("earlierHeldRecords");
-    QTest::addColumn<bool>("laterHoldsRecords");
+    QTest::addColumn<int>("earlierRecords");    // customers bulk-1 .. bulk-n
+    QTest::addColumn<int>("laterRecords");
+    QTest::addColumn<bool>("edited");  // the later save's customers changed since
     QTest::addColumn<bool>("replaced");
-    QTest::newRow("the same shop") << "shop-a" << true << true << true;
-    QTest::newRow("the same shop, both without records") << "shop-a" << false << false << true;
-    QTest::newRow("the same shop, emptied since") << "shop-a" << true << false << false;
-    QTest::newRow("another shop of the same name") << "shop-b" << false << true << false;
-    QTest::newRow("another shop, neither with records") << "shop-b" << false << false << false;
-    QTest::newRow("a file naming no shop") << "-" << true << true << false;
+    QTest::newRow("the same shop, more records") << "shop-a" << 3 << 5 << false << true;
+    QTest::newRow("the same shop, its records edited") << "shop-a" << 3 << 3 << true << true;
+    QTest::newRow("the same shop, both without records") << "shop-a" << 0 << 0 << false << true;
+    QTest::newRow("the same shop, emptied since") << "shop-a" << 3 << 0 << false << false;
+    QTest::newRow("the same shop, a record gone since") << "shop-a" << 5 << 3 << false << false;
+    QTest::newRow("another shop of the same name") << "shop-b" << 0 << 5 << false << false;
+    QTest::newRow("another shop, neither with records") << "shop-b" << 0 << 0 << false << false;
+    QTest::newRow("a file naming no shop") << "-" << 3 << 5 << false << false;
   }
   void whatASaveOfTheDayReplaces() {
     QFETCH(QString, earlierShop);
-    QFETCH(bool, earlierHeldRecords);
-    QFETCH(bool, laterHoldsRecords);
+    QFETCH(int, earlierRecords);
+    QFETCH(int, laterRecords);
+    QFETCH(bool, edited);
     QFETCH(bool, replaced);
     TempDb db;
     QTemporaryDir home;
-    // The data screen asks savedToday() of the platform's documents folder: this test's.
+    // The data screen saves into the platform's documents folder: this test's.
     const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
     qputenv("HOME", home.path().toUtf8());
     qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(".config").toUtf8());
@@ -268,8 +272,10 @@ private slots:
     Clock::setNow(QDateTime(QDate(2025, 7, 1), QTime(10, 0)));
     Seed::setting("shop_name", "My Pharmacy");
     Seed::setting("shop_id", earlierShop == "-" ? QString() : earlierShop);
-    if (earlierHeldRecords) addCustomers(3);
-    const QString first = saveIn(docs);
+    if (earlierRecords) addCustomers(earlierRecords);
+    bool replacedNow = true;
+    const QString first = saveIn(docs, &replacedNow);
+    QVERIFY(!replacedNow);
     QCOMPARE(QFileInfo(first).fileName(), QString("calvora-my-pharmacy-2025-07-01.json"));
     QCOMPARE(QFileInfo(first).path(), AppDb::call([] { return Backup::folder(); }));
     if (earlierShop == "-") {  // as an earlier version wrote it
@@ -287,19 +293,41 @@ private slots:
       AppDb::db().run("DELETE FROM customers");
       AppDb::db().run("DELETE FROM sync_tombstones");
     });
-    if (laterHoldsRecords) addCustomers(5);
-    const bool replaces = AppDb::call([] { return Backup::savedToday(); });
-    const QString later = saveIn(docs);
-    QCOMPARE(replaces, replaced);
+    if (laterRecords) addCustomers(laterRecords);
+    if (edited)
+      AppDb::call([] { AppDb::db().run("UPDATE customers SET name = name || ' (moved)', updated_at = updated_at + 1"); });
+    const QString later = AppDb::call([&] { return Backup::save(&replacedNow); });
+    QCOMPARE(replacedNow, replaced);
     QCOMPARE(later == first, replaced);
     if (!replaced) {
       QCOMPARE(QFileInfo(later).fileName(), QString("calvora-my-pharmacy-2025-07-01-2.json"));
       QCOMPARE(readAll(first), before);
     }
     QCOMPARE(DataSnapshot::shopIdOf(later).value_or("none"), QString("shop-a"));
-    QCOMPARE(DataSnapshot::countRows(later).value("tables/customers"), laterHoldsRecords ? 5 : 0);
-    // A third save of the same shop takes the place of its own file of the day.
-    QCOMPARE(saveIn(docs), later);
+    QCOMPARE(DataSnapshot::countRows(later).value("tables/customers"), qint64(laterRecords));
+    // A third save of the same shop, holding all the second did, takes the place of its file.
+    QCOMPARE(saveIn(docs, &replacedNow), later);
+    QVERIFY(replacedNow);
+  }
+
+  // The save before a switch never takes a file's place: it goes to the free name asked for, the
+  // one the question named, or to the next free one when that was taken since.
+  void aSwitchsSaveTakesANameOfItsOwn() {
+    TempDb db;
+    QTemporaryDir docs;
+    Clock::setNow(QDateTime(QDate(2025, 7, 1), QTime(10, 0)));
+    addCustomers(2);
+    const QString folder = QDir(docs.path()).filePath("Calvora Backups");
+    const QString first = saveIn(docs.path());
+    const QByteArray before = readAll(first);
+    const QString wanted = QDir(folder).filePath("calvora-my-pharmacy-2025-07-01-2.json");
+    QCOMPARE(AppDb::call([&] { return Backup::_freeIn(folder); }), wanted);
+    QCOMPARE(AppDb::call([&] { return Backup::_saveIn(docs.path(), nullptr, true, wanted); }), wanted);
+    // Asked for a name taken since, it takes the next free one.
+    QCOMPARE(AppDb::call([&] { return Backup::_saveIn(docs.path(), nullptr, true, wanted); }),
+             QDir(folder).filePath("calvora-my-pharmacy-2025-07-01-3.json"));
+    QCOMPARE(readAll(first), before);
+    QCOMPARE(AppDb::call([] { return Backup::heldFile(); }), QDir(folder).filePath("calvora-my-pharmacy-2025-07-01-3.json"));
   }
 
   // A save killed half-way leaves its hidden unfinished copy, holding the shop's records; the
@@ -363,8 +391,11 @@ private slots:
     QCOMPARE(refusal(disk), QString("There is no space left on the disk"));
     QCOMPARE(readAll(path), before);
     QVERIFY(QFile::remove(QDir(disk).filePath("filler")));
-    QCOMPARE(refusal(disk), QString());
-    QCOMPARE(parse(readAll(path)).value("tables").toObject().value("customers").toArray().size(), 20);
+    // Holding fewer records than the earlier file, it goes beside it.
+    const QString later = saveIn(disk);
+    QVERIFY(later != path);
+    QCOMPARE(readAll(path), before);
+    QCOMPARE(parse(readAll(later)).value("tables").toObject().value("customers").toArray().size(), 20);
   }
 
   // A backup names every customer with a phone: it is this user's alone, in folders made for it

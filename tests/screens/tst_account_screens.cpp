@@ -18,6 +18,8 @@
 #include "core/lang.h"
 #include "data/app_db.h"
 #include "data/backup.h"
+#include "data/data_snapshot.h"
+#include "data/repo/frame.h"
 #include "data/db.h"
 #include "data/repo/settings.h"
 #include "net/remote_api.h"
@@ -38,6 +40,7 @@
 #include "support/temp_db.h"
 #include "screens/root/calvora_app.h"
 #include "screens/root/root_gate.h"
+#include "screens/settings/data_sync_screen.h"
 #include "screens/shell/home_shell.h"
 #include "sync/sync_service.h"
 #include "widgets/buttons/busy_button.h"
@@ -62,21 +65,25 @@ qint64 customers() {
   return onDb([](Db& db) { return db.scalar("SELECT COUNT(*) FROM customers").toLongLong(); });
 }
 
-// The folder the backups go to, as the question names it.
-QString backupPlace() { return QDir::toNativeSeparators(Backup::folder()); }
-
-// The question about an online shop with `n` changes not sent yet.
-QString unsentMessage(int n) {
-  return S("This device has records of another shop. They will be removed from this device. Records already sent "
-           "online are safe. %1 change(s) are not sent yet. A backup file of them is saved in %2 first.")
-      .arg(n)
-      .arg(backupPlace());
+// The file a shop's backup goes to, as the question names it: the day's first name of the shop
+// (the held shop is "Old Shop" unless named).
+QString backupFile(const QString& shop = S("Old Shop")) {
+  return QDir::toNativeSeparators(QDir(Backup::folder()).filePath(S("calvora-") + Backup::_slug(shop) + S("-") +
+                                                                  Repo::todayKey() + S(".json")));
 }
 
-QString offlineMessage() {
+// The question about an online shop with `n` changes not sent yet.
+QString unsentMessage(int n, const QString& file = backupFile()) {
+  return S("This device has records of another shop. They will be removed from this device. Records already sent "
+           "online are safe. %1 change(s) are not sent yet: they are saved first in the backup file %2.")
+      .arg(n)
+      .arg(file);
+}
+
+QString offlineMessage(const QString& file = backupFile()) {
   return S("This device has records of another shop that works offline. They were never sent online and exist only "
-           "here. A backup file of them is saved in %1 first, then they are removed from this device.")
-      .arg(backupPlace());
+           "here. They are saved first in the backup file %1, then they are removed from this device.")
+      .arg(file);
 }
 
 // The backup files in the folder, read back.
@@ -301,8 +308,8 @@ private slots:
   void newShopHereFollowsTheMode() {
     QFETCH(QString, mode);
     QFETCH(QString, message);
-    message = message == QLatin1String("unsent") ? unsentMessage(1) : offlineMessage();
     start(mode);
+    message = message == QLatin1String("unsent") ? unsentMessage(1) : offlineMessage();
     RegisterScreen* page = openRegister(false);
     QVERIFY(page);
     fill(page, S("new@shop.pk"));
@@ -361,15 +368,16 @@ private slots:
     }
     ConfirmDialog* ask = question();
     QVERIFY(ask);
-    QCOMPARE(backupPlace(), QDir::toNativeSeparators(backupFolder()));
-    QVERIFY2(labelTexts(ask).contains(unsentMessage(2)), qPrintable(labelTexts(ask).join(S(" | "))));
+    const QString file = backupFile(session.shopName());
+    QCOMPARE(QFileInfo(file).absolutePath(), QFileInfo(backupFolder()).absoluteFilePath());
+    QVERIFY2(labelTexts(ask).contains(unsentMessage(2, file)), qPrintable(labelTexts(ask).join(S(" | "))));
     // It follows a switch of the language while it is open, with its count and place.
     Lang::instance().set(S("ur")).waitForFinished();
     QTRY_VERIFY2(labelTexts(ask).contains(
                      S("Is device par kisi aur dukaan ke records hain. Woh is device se hata diye jayenge. Jo records "
-                       "pehle online ja chuke hain woh mehfooz hain. 2 tabdeeli(yan) abhi nahin bheji gayin. Pehle in "
-                       "ki backup file %1 mein save hoti hai.")
-                         .arg(backupPlace())),
+                       "pehle online ja chuke hain woh mehfooz hain. 2 tabdeeli(yan) abhi nahin bheji gayin: pehle woh "
+                       "backup file %1 mein save hoti hain.")
+                         .arg(file)),
                  qPrintable(labelTexts(ask).join(S(" | "))));
     Lang::instance().set(S("en")).waitForFinished();
     QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
@@ -377,8 +385,106 @@ private slots:
     QCOMPARE(customers(), 0);
     const QList<QJsonObject> files = backupsIn(backupFolder());
     QCOMPARE(files.size(), 1);
+    QVERIFY(QFileInfo::exists(file));
     QCOMPARE(files.first().value(S("shop")).toObject().value(S("id")).toString(), app->shopId());
     QCOMPARE(customersIn(files.first()), (QStringList{S("Unsent Customer"), S("Second Unsent")}));
+  }
+
+  // An offline shop's records leave this device at a switch in a file of their own, which the
+  // question names. However often the shop comes back and is left again that day, and however
+  // many backups are saved meanwhile, that file stays whole: a later file of the shop that
+  // lacks its records gets a name of its own. Each return says which files hold the records.
+  void aSwitchsBackupStaysWholeThroughTheDay() {
+    app = std::make_unique<AppWindow>(QSize(1366, 820), S("offline"), QDate(2025, 6, 15));
+    QVERIFY2(app->signIn(), qPrintable(app->lastMiss()));
+    const QString shopA = session.shopName();
+    // The shop's history: customers, sales with their stock, purchases.
+    const QString med = Seed::medicine(S("Panadol"), 20);
+    const QString batch = Seed::batch(med, 500, S("2027-01-31"));
+    QStringList customersA;
+    for (int i = 0; i < 4; ++i) customersA << Seed::customer(S("Customer %1").arg(i), S("0300-100000%1").arg(i));
+    for (int i = 0; i < 29; ++i)
+      Seed::sale(i % 2 ? customersA.at(i % 4) : QString(), Seed::day(0) + S(" 10:00:00"), 40, 40,
+                 {{med, 2, 20, 8, batch}});
+    const QString supplier = Seed::supplier(S("Ali Traders"));
+    for (int i = 0; i < 5; ++i) Seed::purchase(supplier, Seed::day(0), 0, {{med, 100, 8}});
+    fake().addOwner(S("c@shop.pk"), S("secret1"), S("Sara"), S("Shop C"), S("offline"));
+
+    // Signs in by the sign-in page and answers the question to go on; answers what it said.
+    const auto switchTo = [&](const QString& email, const QString& password) {
+      QString said;
+      [&] {
+        QVERIFY(finish(session.signOut()));
+        QTRY_VERIFY_WITH_TIMEOUT(login() && login()->isVisible(), 15000);
+        QVERIFY(app->fill(S("emailField"), email));
+        QVERIFY(app->fill(S("passwordField"), password));
+        app->key(Qt::Key_Return);
+        ConfirmDialog* ask = question();
+        QVERIFY(ask);
+        said = labelTexts(ask).join(S(" | "));
+        QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(app->shell() && app->shell()->isVisible(), 15000);
+      }();
+      return said;
+    };
+    const QString first = backupFile(shopA);
+    const QString said = switchTo(S("c@shop.pk"), S("secret1"));
+    QVERIFY2(said.contains(offlineMessage(first)), qPrintable(said));
+    const DataSnapshot::Counts held = DataSnapshot::countRows(first);
+    QCOMPARE(held.value(S("tables/sales")), qint64(29));
+    QCOMPARE(held.value(S("tables/customers")), qint64(4));
+    QCOMPARE(held.value(S("tables/purchases")), qint64(5));
+    QFile file(first);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const auto stillWhole = [&] {
+      QFile again(first);
+      return again.open(QIODevice::ReadOnly) && again.readAll() == bytes && DataSnapshot::countRows(first) == held;
+    };
+
+    // Back to A: the device holds nothing of it, and says where its records are.
+    switchTo(AppWindow::kOwnerEmail, AppWindow::kPassword);
+    QCOMPARE(session.shopName(), shopA);
+    QCOMPARE(customers(), 0);
+    QTRY_VERIFY(app->app()->returnedShopNotice() && app->app()->returnedShopNotice()->isVisible());
+    QCOMPARE(app->app()->returnedShopNotice()->textLabel()->text(),
+             S("This device held records of %1 before another shop took its place, and saved them in the backup "
+               "file(s) %2. %1 starts on this device without them. The web app can bring this file back in (Data and "
+               "sync, Import).")
+                 .arg(shopA, first));
+
+    // A customer added, then two backups saved from the data page: the first gets a name of its
+    // own, the second takes its place, since it holds every record of it.
+    Seed::customer(S("Later Customer"), S("0300-2000000"));
+    auto* page = qobject_cast<DataSyncScreen*>(app->openMenuEntry(S("Data & sync")));
+    QVERIFY2(page, qPrintable(app->lastMiss()));
+    QVERIFY2(app->click(S("saveBackupButton")), qPrintable(app->lastMiss()));
+    QTRY_COMPARE_WITH_TIMEOUT(app->toastText(), S("Backup file saved"), 15000);
+    const QString second = page->backupPath();
+    QCOMPARE(QFileInfo(second).fileName(), QFileInfo(first).completeBaseName() + S("-2.json"));
+    QCOMPARE(DataSnapshot::countRows(second).value(S("tables/customers")), qint64(1));
+    QVERIFY(stillWhole());
+    QVERIFY2(app->click(S("saveBackupButton")), qPrintable(app->lastMiss()));
+    QTRY_COMPARE_WITH_TIMEOUT(app->toastText(), S("Backup file saved. It replaced the file saved earlier today."), 15000);
+    QCOMPARE(page->backupPath(), second);
+    QVERIFY(stillWhole());
+
+    // A is left and comes back once more: this switch's file is one more of its own, and the
+    // return names both that hold A's records.
+    const QString third = QFileInfo(first).absolutePath() + QLatin1Char('/') + QFileInfo(first).completeBaseName() +
+                          S("-3.json");
+    QVERIFY2(switchTo(S("c@shop.pk"), S("secret1")).contains(offlineMessage(QDir::toNativeSeparators(third))),
+             "the question names the next free file");
+    QCOMPARE(DataSnapshot::countRows(third).value(S("tables/customers")), qint64(1));
+    switchTo(AppWindow::kOwnerEmail, AppWindow::kPassword);
+    QTRY_VERIFY(app->app()->returnedShopNotice() && app->app()->returnedShopNotice()->isVisible());
+    QVERIFY2(app->app()->returnedShopNotice()->textLabel()->text().contains(first + S(", ") + QDir::toNativeSeparators(third)),
+             qPrintable(app->app()->returnedShopNotice()->textLabel()->text()));
+    QVERIFY(stillWhole());
+    // Read, it goes.
+    QVERIFY2(app->click(S("returnedShopOk")), qPrintable(app->lastMiss()));
+    QTRY_VERIFY(!app->app()->returnedShopNotice());
   }
 
   // Signing in to another shop on a device that holds an offline shop asks first; a backup that
@@ -501,11 +607,17 @@ private slots:
     signIn();
     ask = question();
     QVERIFY(ask);
+    // A file the refused attempt saved whole stays: this one takes a name of its own.
+    const QString file = backupsFull ? backupFile() : backupFile().chopped(5) + S("-2.json");
+    QVERIFY2(labelTexts(ask).contains(mode == QLatin1String("online") ? unsentMessage(1, file) : offlineMessage(file)),
+             qPrintable(labelTexts(ask).join(S(" | "))));
     QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(app->shell() && app->shell()->isVisible(), 15000);
     QCOMPARE(customers(), 0);
     QCOMPARE(session.shopName(), newShopName);
-    QCOMPARE(backups(), QStringList{S("Kept Customer")});
+    const QStringList kept = backupsFull ? QStringList{S("Kept Customer")} : QStringList{S("Kept Customer"), S("Kept Customer")};
+    QCOMPARE(backups(), kept);
+    QVERIFY(QFileInfo::exists(file));
   }
 
   // With a code step the service has checked the address before the question; without one, only

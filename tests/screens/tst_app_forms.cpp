@@ -4,16 +4,21 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 
 #include "screens/account/register_screen.h"
 #include "screens/root/calvora_app.h"
 #include "screens/account/login_screen.h"
+#include "screens/shell/home_shell.h"
 #include "screens/root/root_gate.h"
 #include "screens/selling/quotation_detail_screen.h"
 #include "screens/settings/staff_sheet.h"
 #include "data/backup.h"
+#include "data/data_snapshot.h"
+#include "data/repo/frame.h"
 #include "services/api_client.h"
 #include "support/app_window.h"
 #include "support/future_wait.h"
@@ -57,21 +62,31 @@ bool roomFor(QPlainTextEdit* box, int lines) {
 qint64 customers() { return Seed::count(QStringLiteral("SELECT COUNT(*) FROM customers")); }
 
 // The question about the shop this device holds, as it works and with records on this device or
-// none; an offline shop's names where its backup goes.
-QString heldShopMessage(const QString& mode, bool records) {
-  const QString place = QDir::toNativeSeparators(Backup::folder());
+// none; an offline shop's names the file its backup goes to: the day's first name of the shop.
+QString heldShopFile() {
+  return QDir::toNativeSeparators(QDir(Backup::folder()).filePath(
+      S("calvora-") + Backup::_slug(Session::instance().shopName()) + S("-") + Repo::todayKey() + S(".json")));
+}
+
+QString heldShopMessage(const QString& mode, bool records, bool openBill) {
+  const QString file = heldShopFile();
+  // An open bill is never sent online: it leaves in the file alone.
+  if (mode == QLatin1String("online") && openBill)
+    return S("This device has records of another shop. They will be removed from this device. Records already sent "
+             "online are safe. Its 1 open bill(s) were never sent online: they are saved first in the backup file %1.")
+        .arg(file);
   if (mode == QLatin1String("online"))
     return records ? S("This device has records of another shop. They will be removed from this device. Records "
                        "already sent online are safe.")
                    : S("This device holds another shop, with no records on this device. The shop will be removed "
                        "from this device.");
   return records ? S("This device has records of another shop that works offline. They were never sent online and "
-                     "exist only here. A backup file of them is saved in %1 first, then they are removed from this "
+                     "exist only here. They are saved first in the backup file %1, then they are removed from this "
                      "device.")
-                       .arg(place)
-                 : S("This device holds another shop that works offline, with no records on this device. A backup "
-                     "file of its shop profile is saved in %1 first, then the shop is removed from this device.")
-                       .arg(place);
+                       .arg(file)
+                 : S("This device holds another shop that works offline, with no records on this device. Its shop "
+                     "profile is saved first in the backup file %1, then the shop is removed from this device.")
+                       .arg(file);
 }
 // A customer's quotation of five Panadol, opened to be made a sale, part paid chosen.
 ConvertSheet* partPaidConversion(AppWindow& app) {
@@ -169,20 +184,33 @@ private slots:
     QTest::addColumn<bool>("records");
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("openBill");
     const QString useNoor = S("Use Noor Medicos on this device?");
-    QTest::newRow("offline, sign-in") << "offline" << true << "sign in" << useNoor;
-    QTest::newRow("offline, new shop") << "offline" << true << "register" << "Start a new shop here?";
-    QTest::newRow("offline without records, sign-in") << "offline" << false << "sign in" << useNoor;
-    QTest::newRow("offline without records, new shop") << "offline" << false << "register" << "Start a new shop here?";
-    QTest::newRow("online, sign-in") << "online" << true << "sign in" << useNoor;
-    QTest::newRow("online without records, sign-in") << "online" << false << "sign in" << useNoor;
-    QTest::newRow("offline, taken address") << "offline" << true << "register taken" << QString();
+    QTest::newRow("offline, sign-in") << "offline" << true << "sign in" << useNoor << false;
+    QTest::newRow("offline, new shop") << "offline" << true << "register" << "Start a new shop here?" << false;
+    QTest::newRow("offline without records, sign-in") << "offline" << false << "sign in" << useNoor << false;
+    QTest::newRow("offline without records, new shop") << "offline" << false << "register" << "Start a new shop here?" << false;
+    QTest::newRow("online, sign-in") << "online" << true << "sign in" << useNoor << false;
+    QTest::newRow("online without records, sign-in") << "online" << false << "sign in" << useNoor << false;
+    QTest::newRow("online, all sent but an open bill") << "online" << true << "sign in" << useNoor << true;
+    QTest::newRow("offline, taken address") << "offline" << true << "register taken" << QString() << false;
   }
   void anotherShopAsksInTheHeldShopsWords() {
     QFETCH(QString, mode);
     QFETCH(bool, records);
     QFETCH(QString, how);
     QFETCH(QString, title);
+    QFETCH(bool, openBill);
+    // A backup saved at the switch goes to this test's own documents folder.
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", home.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(S(".config")).toUtf8());
+    const auto restore = qScopeGuard([&] {
+      qputenv("HOME", oldHome);
+      if (oldConfig.isNull()) qunsetenv("XDG_CONFIG_HOME");
+      else qputenv("XDG_CONFIG_HOME", oldConfig);
+    });
     AppWindow app(QSize(1366, 820), mode);
     QVERIFY(app.signIn());
     // The owner looked round the shop's pages; only the customer is a record of its own.
@@ -190,9 +218,15 @@ private slots:
     QVERIFY2(app.openCounter(0), qPrintable(app.lastMiss()));
     if (records) Seed::customer(S("Kept Customer"), S("0300-2222222"));
     // The online shop's customer went online before the sign-out ended.
-    const QString message = heldShopMessage(mode, records);
+    const QString message = heldShopMessage(mode, records, openBill);
+    const QString file = heldShopFile();
     QVERIFY(finish(Session::instance().signOut()));
     QTRY_VERIFY_WITH_TIMEOUT(app.app()->gate()->screen() == RootGate::Screen::login, 10000);
+    // A bill left open at the counter, kept for this shop as the counter keeps it.
+    if (openBill)
+      Seed::setting(S("pos_bills"), S("{\"shop\":\"%1\",\"index\":0,\"bills\":[{\"lines\":[],\"note\":\"Ali's "
+                                      "order\"}]}")
+                                        .arg(app.shopId()));
     auto* login = qobject_cast<LoginScreen*>(app.app()->gate()->current());
     QVERIFY(login);
     if (how == QLatin1String("sign in")) {
@@ -223,6 +257,13 @@ private slots:
       const QStringList shown = labelTexts(app.dialog<ConfirmDialog>());
       QVERIFY2(shown.contains(title), qPrintable(shown.join(S(" | "))));
       QVERIFY2(shown.contains(message), qPrintable(shown.join(S(" | "))));
+      if (openBill) {
+        // The file the question named holds the open bill.
+        QTest::mouseClick(app.dialog<ConfirmDialog>()->confirmButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(app.shell() && app.shell()->isVisible(), 15000);
+        QCOMPARE(DataSnapshot::countRows(file).value(S("device/open_bills")), qint64(1));
+        return;
+      }
       QTest::mouseClick(app.dialog<ConfirmDialog>()->cancelButton(), Qt::LeftButton);
       QTRY_VERIFY(!app.dialog<ConfirmDialog>());
     }

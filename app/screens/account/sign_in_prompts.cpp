@@ -14,27 +14,38 @@
 #include "widgets/feedback/toast_host.h"
 
 QString replaceShopMessage(const Backup::Leaving& leaving, TrArgs* args) {
-  *args = {{QStringLiteral("folder"), QDir::toNativeSeparators(Backup::folder())}};
+  // The file is named as it will be saved: what only it will hold is found there by its name.
+  *args = {{QStringLiteral("file"), leaving.file}};
   if (Session::instance().setting(QStringLiteral("shop_mode")) == QLatin1String("online")) {
     if (!leaving.records)
       return QStringLiteral("This device holds another shop, with no records on this device. The shop will be "
                             "removed from this device.");
-    if (leaving.unsent < 1)
+    // What the sync could not send yet, and the open bills, which no sync sends, are nowhere
+    // else: the file is where they stay.
+    args->prepend({QStringLiteral("bills"), QString::number(leaving.openBills)});
+    args->prepend({QStringLiteral("count"), QString::number(leaving.unsent)});
+    if (leaving.unsent < 1 && leaving.openBills < 1)
       return QStringLiteral("This device has records of another shop. They will be removed from this device. "
                             "Records already sent online are safe.");
-    // What the sync could not send yet is nowhere else: the file is where it stays.
-    args->prepend({QStringLiteral("count"), QString::number(leaving.unsent)});
+    if (leaving.unsent < 1)
+      return QStringLiteral("This device has records of another shop. They will be removed from this device. Records "
+                            "already sent online are safe. Its {bills} open bill(s) were never sent online: they are "
+                            "saved first in the backup file {file}.");
+    if (leaving.openBills < 1)
+      return QStringLiteral("This device has records of another shop. They will be removed from this device. Records "
+                            "already sent online are safe. {count} change(s) are not sent yet: they are saved first "
+                            "in the backup file {file}.");
     return QStringLiteral("This device has records of another shop. They will be removed from this device. Records "
-                          "already sent online are safe. {count} change(s) are not sent yet. A backup file of them is "
-                          "saved in {folder} first.");
+                          "already sent online are safe. {count} change(s) are not sent yet, nor its {bills} open "
+                          "bill(s): they are saved first in the backup file {file}.");
   }
   // Its records were never sent anywhere: the backup file is the only copy that will be left.
   if (leaving.records)
     return QStringLiteral("This device has records of another shop that works offline. They were never sent online and "
-                          "exist only here. A backup file of them is saved in {folder} first, then they are removed "
+                          "exist only here. They are saved first in the backup file {file}, then they are removed "
                           "from this device.");
-  return QStringLiteral("This device holds another shop that works offline, with no records on this device. A backup "
-                        "file of its shop profile is saved in {folder} first, then the shop is removed from this "
+  return QStringLiteral("This device holds another shop that works offline, with no records on this device. Its shop "
+                        "profile is saved first in the backup file {file}, then the shop is removed from this "
                         "device.");
 }
 
@@ -46,11 +57,13 @@ QFuture<bool> confirmReplaceShop(QWidget* context, const QString& title, const T
   QFuture<Backup::Leaving> counted = AppDb::ask([] { return Backup::leaving(); });
   auto asked = std::make_shared<QPromise<bool>>();
   asked->start();
+  // The file the question names is the one the save goes to.
+  auto named = std::make_shared<QString>();
   const auto answer = [asked](bool yes) {
     asked->addResult(yes);
     asked->finish();
   };
-  Futures::whenDone(counted, session, [ctx, title, titleArgs, session, answer](QFuture<Backup::Leaving> f) {
+  Futures::whenDone(counted, session, [ctx, title, titleArgs, session, answer, named](QFuture<Backup::Leaving> f) {
     Backup::Leaving leaving;
     try {
       Futures::rethrow(f);
@@ -65,16 +78,18 @@ QFuture<bool> confirmReplaceShop(QWidget* context, const QString& title, const T
     if (!ctx || !ctx->isVisible()) return answer(false);
     TrArgs args;
     const QString message = replaceShopMessage(leaving, &args);
+    *named = leaving.file;
     Futures::valueOr(confirmDialog(ctx, title, titleArgs, message, args, QStringLiteral("Continue"),
                                    ConfirmKind::danger), session, false)
         .then(session, answer);
   });
   return asked->future()
       .then(session,
-            [ctx, session](bool yes) -> QFuture<bool> {
+            [ctx, session, named](bool yes) -> QFuture<bool> {
               if (!yes || !ctx) return QtFuture::makeReadyFuture(false);
-              // Whatever the mode, the records leave this device only after they are in a file.
-              QFuture<QString> saved = AppDb::run([] { return Backup::save(); });
+              // Whatever the mode, the records leave this device only after they are in a file,
+              // one of their own that no later save of the day replaces.
+              QFuture<QString> saved = AppDb::run([file = *named] { return Backup::saveApart(file); });
               auto answer = std::make_shared<QPromise<bool>>();
               answer->start();
               Futures::whenDone(saved, session, [ctx, answer](QFuture<QString> f) {

@@ -84,6 +84,7 @@ CalvoraApp::CalvoraApp(QWidget* parent) : QWidget(parent) {
   connect(&Session::instance(), &Session::changed, this, [this] {
     if (!Session::instance().signedIn()) _dropSignInNotice();
     _showUnsureSwitch();
+    _showReturnedShop();
   });
 
   // The file was checked when it was opened, before anything was written to it; the notice
@@ -183,6 +184,38 @@ void CalvoraApp::_showUnsureSwitch() {
   connect(ok, &QPushButton::clicked, this, [] { Session::instance().dropUnsureSwitch(); });
   static_cast<QVBoxLayout*>(layout())->insertWidget(0, _unsureSwitchNotice);
   _unsureSwitchNotice->setVisible(isVisible());
+}
+
+void CalvoraApp::_showReturnedShop() {
+  const QString text = Session::instance().returnedShopText();
+  if (text.isEmpty()) {
+    if (!_returnedShopNotice) return;
+    _returnedShopNotice->hide();
+    _returnedShopNotice->deleteLater();
+    _returnedShopNotice = nullptr;
+    return;
+  }
+  if (_returnedShopNotice) {
+    _returnedShopNotice->setText(text);
+    return;
+  }
+  auto* ok = new QPushButton();
+  ok->setObjectName(QStringLiteral("returnedShopOk"));
+  ok->setProperty("kind", QStringLiteral("text"));
+  _returnedShopNotice = new NoticeBox(text, Tone::warn, QStringLiteral("This shop's earlier records are in a backup file"),
+                                      QString(), ok, QMargins(12, 8, 12, 8));
+  _returnedShopNotice->setObjectName(QStringLiteral("returnedShopNotice"));
+  _returnedShopNotice->setTranslated(false);  // the session's text is in the language shown
+  _returnedShopNotice->setBanner(true);
+  const auto label = [ok] { ok->setText(::tr(QStringLiteral("OK"))); };
+  label();
+  connect(&Lang::instance(), &Lang::changed, ok, label);
+  // The text carries the shop's name and the files, so the notice cannot translate it itself.
+  connect(&Lang::instance(), &Lang::changed, _returnedShopNotice,
+          [this] { _returnedShopNotice->setText(Session::instance().returnedShopText()); });
+  connect(ok, &QPushButton::clicked, this, [] { Session::instance().dropReturnedShop(); });
+  static_cast<QVBoxLayout*>(layout())->insertWidget(0, _returnedShopNotice);
+  _returnedShopNotice->setVisible(isVisible());
 }
 
 void CalvoraApp::_dropSignInNotice() {

@@ -26,6 +26,9 @@ public:
   // The notice of which shop the device holds after a switch that met a disk that failed; none
   // while there is nothing to tell.
   NoticeBox* unsureSwitchNotice() const { return _unsureSwitchNotice; }
+  // The notice, after a switch to a shop whose records went to backup files here, naming those
+  // files; none while there is nothing to tell.
+  NoticeBox* returnedShopNotice() const { return _returnedShopNotice; }
   // Shows the damaged-file notice for file, with the latest backup file (empty: none found) and
   // the folder backups go to.
   void _showDamaged(const QString& file, const QString& backup, const QString& backupFolder);
@@ -38,10 +41,13 @@ private:
   NoticeBox* _signInNotice = nullptr;
   NoticeBox* _diskFailedNotice = nullptr;
   NoticeBox* _unsureSwitchNotice = nullptr;
+  NoticeBox* _returnedShopNotice = nullptr;
   void _showSignInNotKept();
   void _showDiskFailed(const QString& file);
   // Shows, updates or takes down the unsure switch's notice as the session has it.
   void _showUnsureSwitch();
+  // The same for the returned shop's notice.
+  void _showReturnedShop();
   void _dropSignInNotice();
   QString _damagedFile, _latestBackup, _backupFolder;
   bool _checkAsked = false;

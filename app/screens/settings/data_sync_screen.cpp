@@ -1,5 +1,6 @@
 #include "screens/settings/data_sync_screen.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
 #include <QLabel>
@@ -367,14 +368,28 @@ void DataSyncScreen::_saveBackup() {
   refresh();
   QPointer<DataSyncScreen> self(this);
   using Saved = QPair<QString, bool>;
-  const auto save = [] {
-    // One file per shop and day: a second save that day takes the first one's place, and says so.
-    const bool replaces = Backup::savedToday();
-    return Saved(Backup::save(), replaces);
+  // The share done shows on the button while a large shop's file is written.
+  const auto shown = [self](int percent) {
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [self, percent] {
+          if (self && self->_saving)
+            self->_saveBackupBtn->setBusyLabel(::tr(S("Saving... {percent}%"), {{S("percent"), QString::number(percent)}}));
+        },
+        Qt::QueuedConnection);
   };
-  Futures::whenDone(AppDb::run(save), &SyncService::instance(), [self](QFuture<Saved> f) {
+  const auto save = [shown] {
+    // A file of the day is replaced only by one that holds every record it holds, and says so.
+    bool replaced = false;
+    const QString path = Backup::save(&replaced, shown);
+    return Saved(path, replaced);
+  };
+  // On a reader beside the worker: a large shop's file takes seconds, and the counter's sales
+  // are not to wait behind it.
+  Futures::whenDone(AppDb::readUnless(save, {}), &SyncService::instance(), [self](QFuture<Saved> f) {
     if (!self) return;
     self->_saving = false;
+    self->_saveBackupBtn->setBusyLabel(S("Saving..."));
     try {
       Futures::rethrow(f);
       if (f.isCanceled() || f.resultCount() == 0) throw ApiException(S("The file could not be written."));

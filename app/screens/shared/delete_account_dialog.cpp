@@ -30,7 +30,7 @@ QString S(const char* latin) { return QString::fromLatin1(latin); }
 const QString kBackupCode = S("backup");
 
 // Saves the backup file of the device's records and answers its path; its failure carries the
-// backup code.
+// backup code. It takes the place of a file of the day only when it holds every record of it.
 QString saveBackup() {
   try {
     return Backup::save();
