@@ -91,6 +91,14 @@ QMutex& placing() {
 }
 }  // namespace
 
+qint64 Backup::_records(const DataSnapshot::Counts& counts) {
+  qint64 n = 0;
+  // A new database already holds the seed categories: they alone are no shop's records.
+  for (auto it = counts.begin(); it != counts.end(); ++it)
+    if (it.key() != QLatin1String("tables/categories")) n += it.value();
+  return n;
+}
+
 QString Backup::_freeIn(const QString& folder) {
   const QDir dir(folder);
   const QString first = _fileName();
@@ -306,9 +314,6 @@ QString Backup::_saveIn(const QString& documents, bool* replaced, bool apart, co
   h.database = AppDb::filePath();
   h.marks = marks;
   h.file = QDir::toNativeSeparators(path);
-  // A new database already holds the seed categories: they alone are no shop's records.
-  h.records = false;
-  for (auto it = counted.begin(); it != counted.end(); ++it)
-    h.records = h.records || (it.key() != QLatin1String("tables/categories") && it.value() > 0);
+  h.records = _records(counted) > 0;
   return path;
 }

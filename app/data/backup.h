@@ -54,6 +54,8 @@ public:
   // shop `shopId` all of whose rows are among `marks`.
   static QString _place(const QString& folder, const QString& shopId, const std::vector<quint64>& marks,
                         bool mayReplace);
+  // The records counted, without the categories that a new database already holds.
+  static qint64 _records(const DataSnapshot::Counts& counts);
   // The shop name in lower case, each run of characters other than a-z and 0-9 made one "-",
   // without leading or trailing "-"; "shop" when nothing is left.
   static QString _slug(const QString& shopName);
