@@ -49,10 +49,9 @@ private slots:
     auto* lay = new QVBoxLayout(&list);
     QList<AppCard*> cards;
     for (int j = 0; j < shown; ++j) {
-      const RowSerial s = RowSerial::inSlice(offset, j, shown);
       auto* card = cardWith(QStringLiteral("row %1").arg(j));
       cards << card;
-      lay->addWidget(new SerialRow(s.number, s.width, card));
+      lay->addWidget(new SerialRow(int(offset + j + 1), serialWidth(offset + shown), card));
     }
     list.show();
     QCOMPARE(cards.first()->serialNumber(), 51);

@@ -42,7 +42,6 @@ ErrorView::ErrorView(const QString& message, std::function<void()> onRetry, bool
                                  AppTheme::color(AppTheme::hint)));
   _retry->setIconSize(QSize(18, 18));
   connect(_retry, &QPushButton::clicked, this, [this] {
-    emit retry();
     if (_onRetry) _onRetry();
   });
   col->addWidget(_retry, 0, Qt::AlignHCenter);

@@ -20,9 +20,6 @@ public:
   QLabel* messageLabel() const { return _message; }
   QPushButton* retryButton() const { return _retry; }
 
-signals:
-  void retry();
-
 protected:
   void changeEvent(QEvent* e) override;
 

@@ -80,7 +80,6 @@ bool AppCard::event(QEvent* e) {
 
 void AppCard::tap() {
   if (!_onTap) return;
-  emit tapped();
   _onTap();
 }
 

@@ -35,9 +35,6 @@ public:
   int serialNumber() const { return _serial; }
   QLabel* serialLabel() const { return _serialLabel; }
 
-signals:
-  void tapped();
-
 protected:
   bool event(QEvent* e) override;
   void paintEvent(QPaintEvent*) override;

@@ -49,7 +49,3 @@ void RowSerial::clear(QWidget* holder) {
   holder->setProperty(kProp, QVariant());
   tellBelow(holder);
 }
-
-RowSerial RowSerial::inSlice(qint64 offset, int index, int shown) {
-  return RowSerial{int(offset + index + 1), serialWidth(offset + shown)};
-}

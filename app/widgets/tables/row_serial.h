@@ -19,10 +19,6 @@ struct RowSerial {
   static void clear(QWidget* holder);
   static QEvent::Type changeEventType();
 
-  // Row `index` (from 0) of a slice that starts after `offset` rows and shows `shown` rows:
-  // numbered across the whole list, the column as wide as the largest number on screen needs.
-  static RowSerial inSlice(qint64 offset, int index, int shown);
-
   bool operator==(const RowSerial& o) const { return number == o.number && width == o.width; }
 };
 Q_DECLARE_METATYPE(RowSerial)
