@@ -14,6 +14,8 @@
 #include <functional>
 #include <memory>
 
+#include "screens/account/register_screen.h"
+#include "screens/account/reset_password_screen.h"
 #include "screens/accounts/account_dialog.h"
 #include "screens/accounts/account_picker.h"
 #include "screens/accounts/loan_dialog.h"
@@ -21,7 +23,10 @@
 #include "screens/purchases/purchase_details.h"
 #include "screens/purchases/purchase_form_screen.h"
 #include "screens/purchases/purchase_row.h"
+#include "screens/settings/settings_screen.h"
 #include "screens/settings/staff_screen.h"
+#include "screens/shared/password_form.h"
+#include "screens/stock/batch_actions.h"
 #include "screens/settings/staff_sheet.h"
 #include "screens/shared/customer_sheet.h"
 #include "screens/shared/record_sheet.h"
@@ -33,6 +38,7 @@
 #include "support/seed.h"
 #include "widgets/buttons/busy_button.h"
 #include "widgets/feedback/live_view.h"
+#include "widgets/forms/code_field.h"
 #include "widgets/forms/field_box.h"
 #include "widgets/forms/field_error.h"
 #include "widgets/forms/password_field.h"
@@ -112,7 +118,7 @@ private slots:
     QTest::addColumn<QString>("form");
     QTest::addColumn<QSize>("size");
     for (const char* form : {"add stock", "medicine", "staff", "expense", "transfer", "journal", "new customer",
-                             "supplier", "account", "loan"})
+                             "supplier", "account", "loan", "loan pay back", "count", "password"})
       for (const QSize size : {QSize(1366, 820), QSize(420, 600)})
         QTest::addRow("%s, %dpx", form, size.width()) << S(form) << size;
   }
@@ -121,7 +127,8 @@ private slots:
     QFETCH(QSize, size);
     const bool online = form == QLatin1String("staff") || form == QLatin1String("expense") ||
                         form == QLatin1String("transfer") || form == QLatin1String("journal") ||
-                        form == QLatin1String("account") || form == QLatin1String("loan");
+                        form == QLatin1String("account") || form == QLatin1String("loan") ||
+                        form == QLatin1String("loan pay back") || form == QLatin1String("password");
     app = std::make_unique<AppWindow>(size, online ? S("online") : S("offline"), QDate(2026, 3, 2));
     if (online) app->service().seedBooks();
     QVERIFY2(app->signIn(), qPrintable(app->lastMiss()));
@@ -257,6 +264,93 @@ private slots:
              QTRY_VERIFY(!d->nameBox()->error().isEmpty());
            }},
           {S("a name typed"), [&] { typeInto(d->nameEdit(), S("Shop rent")); }},
+          {S("an opening balance refused"), [&] {
+             typeInto(d->openingEdit(), S("12x"));
+             press(d->saveButton());
+             QTRY_VERIFY(!d->openingBox()->error().isEmpty());
+           }},
+          {S("the balance mended"), [&] {
+             typeInto(d->openingEdit(), S("1200"));
+             QTRY_VERIFY(d->openingBox()->error().isEmpty());
+           }},
+      });
+    } else if (form == QLatin1String("loan pay back")) {
+      // A loan taken as a person takes one, to be paid back.
+      QWidget* loans = app->open(PageId::loans);
+      QVERIFY2(loans, qPrintable(app->lastMiss()));
+      settle(loans);
+      QVERIFY2(app->click(S("loanTaken")), qPrintable(app->lastMiss()));
+      auto* taken = waitForDialog<LoanDialog>();
+      QVERIFY(taken);
+      QTest::keyClicks(taken->partyEdit(), S("Haji Rashid"));
+      typeInto(taken->amountEdit(), S("1000"));
+      press(taken->saveButton());
+      QTRY_VERIFY_WITH_TIMEOUT(!app->dialog<LoanDialog>(), 10000);
+      QVERIFY2(app->click(S("payBack")), qPrintable(app->lastMiss()));
+      auto* d = waitForDialog<LoanDialog>();
+      QVERIFY(d);
+      stayStill({
+          {S("more than is left refused"), [&] {
+             typeInto(d->amountEdit(), S("250000"));
+             press(d->saveButton());
+             QTRY_VERIFY(!d->amountBox()->error().isEmpty());
+           }},
+          {S("the amount mended"), [&] {
+             typeInto(d->amountEdit(), S("400"));
+             QTRY_VERIFY(d->amountBox()->error().isEmpty());
+           }},
+          {S("an amount refused"), [&] { typeInto(d->amountEdit(), S("-5")); }},
+          {S("the amount mended again"), [&] { typeInto(d->amountEdit(), S("400")); }},
+      });
+    } else if (form == QLatin1String("count")) {
+      const QString med = Seed::medicine(S("Brufen 400mg"), 4);
+      Seed::batch(med, 50, Seed::day(200), 4, 2, S("B7"));
+      QWidget* inventory = app->open(PageId::inventory, PageArgs::at(S("batches")));
+      QVERIFY2(inventory, qPrintable(app->lastMiss()));
+      QVERIFY2(app->clickOn(S("batchTile")), qPrintable(app->lastMiss()));
+      QVERIFY2(app->click(S("countBatch")), qPrintable(app->lastMiss()));
+      auto* d = waitForDialog<CountDialog>();
+      QVERIFY(d);
+      stayStill({
+          {S("a count refused"), [&] {
+             typeInto(d->qtyField(), S("2,5"));
+             QTRY_VERIFY(d->errorLabel()->isVisible());
+           }},
+          {S("the count mended"), [&] {
+             typeInto(d->qtyField(), S("25"));
+             QTRY_VERIFY(!d->errorLabel()->isVisible());
+           }},
+          {S("no count"), [&] { typeInto(d->qtyField(), QString()); }},
+          {S("a note typed"), [&] { typeInto(d->noteField(), S("Shelf counted")); }},
+      });
+    } else if (form == QLatin1String("password")) {
+      auto* page = app->open<SettingsScreen>(PageId::settings);
+      QVERIFY2(page, qPrintable(app->lastMiss()));
+      PasswordForm* f = page->passwordForm();
+      QVERIFY(f);
+      stayStill({
+          {S("a change refused"), [&] {
+             press(f->saveButton());
+             QTRY_VERIFY(!f->currentField()->error().isEmpty() && !f->newField()->error().isEmpty());
+           }},
+          {S("the current password typed"), [&] {
+             typeInto(f->currentField()->edit(), AppWindow::kPassword);
+             QCOMPARE(f->currentField()->error(), QString());
+           }},
+          {S("the new one mended"), [&] {
+             typeInto(f->newField()->edit(), S("better12"));
+             QCOMPARE(f->newField()->error(), QString());
+           }},
+          {S("another typed again"), [&] {
+             typeInto(f->confirmField()->edit(), S("other12"));
+             press(f->saveButton());
+             QTRY_COMPARE(f->confirmField()->error(), S("Passwords do not match"));
+           }},
+          {S("both cleared"), [&] {
+             typeInto(f->newField()->edit(), QString());
+             typeInto(f->confirmField()->edit(), QString());
+             QCOMPARE(f->confirmField()->error(), QString());
+           }},
       });
     } else if (form == QLatin1String("loan")) {
       QWidget* loans = app->open(PageId::loans);
@@ -301,6 +395,90 @@ private slots:
           {S("a note typed"), [&] {
              d->noteEdit()->setFocus();
              QTest::keyClicks(d->noteEdit(), S("For the shop's rent"));
+           }},
+      });
+    }
+  }
+
+  // The forms before anyone signs in: a new shop's and a new password's. Each refused field's words
+  // go as soon as what is typed passes, and no message moves what stands below it.
+  void signedOutFormsKeepTheirFields_data() {
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<QSize>("size");
+    for (const char* form : {"register", "reset"})
+      for (const QSize size : {QSize(1366, 820), QSize(420, 600)})
+        QTest::addRow("%s, %dpx", form, size.width()) << S(form) << size;
+  }
+  void signedOutFormsKeepTheirFields() {
+    QFETCH(QString, form);
+    QFETCH(QSize, size);
+    app = std::make_unique<AppWindow>(size, S("offline"), QDate(2026, 3, 2), AppWindow::Start::later);
+    app->start();
+    app->service().setPublicConfig({{"email_verify", false}});
+    QTRY_VERIFY_WITH_TIMEOUT(app->find(S("createShopButton")), 15000);
+    if (form == QLatin1String("register")) {
+      QVERIFY2(app->click(S("createShopButton")), qPrintable(app->lastMiss()));
+      RegisterScreen* page = nullptr;
+      QTRY_VERIFY((page = app->find<RegisterScreen>(S("registerScreen"))) && page->isVisible());
+      QTRY_VERIFY_WITH_TIMEOUT(page->codeStep() != RegisterScreen::CodeStep::undecided, 10000);
+      const auto boxOf = [page](QWidget* input) -> FieldBox* {
+        for (FieldBox* b : page->findChildren<FieldBox*>())
+          if (b->input() == input) return b;
+        return nullptr;
+      };
+      FieldBox* phone = boxOf(page->phoneEdit());
+      QVERIFY(phone);
+      stayStill({
+          {S("a save refused"), [&] {
+             press(page->submitButton());
+             QTRY_VERIFY(!phone->error().isEmpty() && !page->passwordField()->error().isEmpty());
+           }},
+          {S("the shop named"), [&] { typeInto(page->shopNameEdit(), S("Al Shifa Pharmacy")); }},
+          {S("the owner named"), [&] { typeInto(page->ownerEdit(), S("Sara Khan")); }},
+          {S("the phone filled"), [&] {
+             typeInto(page->phoneEdit(), S("0300 1234567"));
+             QCOMPARE(phone->error(), QString());
+           }},
+          {S("a short password"), [&] {
+             typeInto(page->passwordField()->edit(), S("abc"));
+             QCOMPARE(page->passwordField()->error(), S("At least 6 characters"));
+           }},
+          {S("the password made longer"), [&] {
+             typeInto(page->passwordField()->edit(), S("secret123"));
+             QCOMPARE(page->passwordField()->error(), QString());
+           }},
+          {S("the password typed again"), [&] {
+             typeInto(page->againField()->edit(), S("secret123"));
+             QCOMPARE(page->againField()->error(), QString());
+           }},
+      });
+    } else {
+      QVERIFY2(app->fill(S("emailField"), S("sara@shop.pk")), qPrintable(app->lastMiss()));
+      QVERIFY2(app->click(S("forgotPasswordButton")), qPrintable(app->lastMiss()));
+      QVERIFY2(app->click(S("sendCodeButton")), qPrintable(app->lastMiss()));
+      ResetPasswordScreen* page = nullptr;
+      QTRY_VERIFY((page = app->find<ResetPasswordScreen>(S("resetPasswordScreen"))) && page->isVisible());
+      stayStill({
+          {S("a save without the code"), [&] {
+             press(page->saveButton());
+             QTRY_VERIFY(!page->errorText().isEmpty());
+           }},
+          {S("the code typed"), [&] {
+             typeInto(page->codeEdit(), S("123456"));
+             QTRY_VERIFY(page->errorText().isEmpty());
+           }},
+          {S("a short password refused"), [&] {
+             typeInto(page->passwordField()->edit(), S("abc"));
+             press(page->saveButton());
+             QTRY_COMPARE(page->passwordField()->error(), S("At least 6 characters"));
+           }},
+          {S("the password mended"), [&] {
+             typeInto(page->passwordField()->edit(), S("secret123"));
+             QCOMPARE(page->passwordField()->error(), QString());
+           }},
+          {S("a new code asked for"), [&] {
+             press(page->resendButton());
+             QTRY_COMPARE(page->infoText(), S("A new code is on its way."));
            }},
       });
     }

@@ -172,6 +172,7 @@ RegisterScreen::RegisterScreen(QWidget* parent) : QWidget(parent) {
       },
       true);
   _again->setObjectName(S("registerPasswordAgain"));
+  connect(_password->edit(), &QLineEdit::textChanged, _again, &PasswordField::recheck);
   auto* passwords = _pair(_password, _again);
 
   _createBtn = new BusyButton(S("Create my shop"), [this] { _submit(); }, S("rocket"));
@@ -359,15 +360,16 @@ void RegisterScreen::_submit() {
   _formMessage.clear();
   _codeError.clear();
   _emailError.clear();
-  // Every field shows its own message at once.
+  // Every field shows its own message at once, which goes as soon as what is typed passes its rule.
   bool ok = true;
-  const auto check = [&ok](FieldBox* box, const QString& message) {
-    box->setError(message.isEmpty() ? QString() : ::tr(message));
+  const auto check = [&ok](FieldBox* box, FormRule rule, const QLineEdit* edit) {
+    const QString message = rule(edit->text());
+    box->setError(message.isEmpty() ? QString() : ::tr(message), rule);
     if (!message.isEmpty()) ok = false;
   };
-  check(_shopBox, shopNameRule(_shopName->text()));
-  check(_ownerBox, personNameRule(_owner->text()));
-  check(_phoneBox, phoneRule(_phone->text()));
+  check(_shopBox, shopNameRule, _shopName);
+  check(_ownerBox, personNameRule, _owner);
+  check(_phoneBox, phoneRule, _phone);
   _emailError = emailRule(_email->text());
   if (!_emailError.isEmpty()) ok = false;
   if (!_password->validate()) ok = false;

@@ -1,7 +1,9 @@
 #include "screens/account/reset_password_screen.h"
 
 #include <QEvent>
+#include <QResizeEvent>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/answered.h"
 #include "core/lang.h"
@@ -30,6 +32,8 @@ ResetPasswordScreen::ResetPasswordScreen(const QString& email, QWidget* parent) 
   _noticeHost = new QWidget();
   auto* nh = new QVBoxLayout(_noticeHost);
   nh->setContentsMargins(0, 0, 0, 0);
+  nh->addStretch(1);
+  _noticeHost->installEventFilter(this);
   _notice = nullptr;
   _code = new CodeField();
   _code->setObjectName(S("resetCodeField"));
@@ -88,14 +92,41 @@ void ResetPasswordScreen::refresh() {
     delete _notice;
     _notice = new NoticeBox(text, error ? Tone::bad : Tone::ok, QString(), error ? QString() : S("inbox"));
     _notice->setObjectName(S("resetNotice"));
-    _noticeHost->layout()->addWidget(_notice);
+    static_cast<QVBoxLayout*>(_noticeHost->layout())->insertWidget(0, _notice);
   } else {
     _notice->setText(text);
   }
   _notice->setVisible(!text.isEmpty());
+  holdNoticeRoom();
   _save->setBusy(_busy);
   _resendBtn->setBusy(_resending);
   _resendBtn->setEnabled(!_resending);
+}
+
+void ResetPasswordScreen::holdNoticeRoom() {
+  const int width = _noticeHost->width();
+  if (!_notice || width <= 0) return;
+  // As tall as the tallest of what the notice may say at this width (what it says now, that the
+  // code was sent or is on its way, that it is short), so the form under it never moves as the
+  // words change; a longer refusal of the service makes it taller once.
+  const QString shown = _error.isEmpty() ? infoText() : _error;
+  int room = 0;
+  for (const QString& text : {shown, ::tr(S("If {email} has an account, we sent a 6-digit code to it."), {{S("email"), _email}}),
+                              ::tr(S("A new code is on its way.")), ::tr(S(kShortCode))}) {
+    _notice->setText(text);
+    room = std::max(room, _notice->hasHeightForWidth() ? _notice->heightForWidth(width) : _notice->sizeHint().height());
+  }
+  _notice->setText(shown);
+  _noticeHost->setMinimumHeight(std::max(_noticeHost->minimumHeight(), room));
+}
+
+bool ResetPasswordScreen::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == _noticeHost && e->type() == QEvent::Resize &&
+      static_cast<QResizeEvent*>(e)->size().width() != static_cast<QResizeEvent*>(e)->oldSize().width()) {
+    _noticeHost->setMinimumHeight(0);
+    holdNoticeRoom();
+  }
+  return QWidget::eventFilter(watched, e);
 }
 
 void ResetPasswordScreen::changeEvent(QEvent* e) {

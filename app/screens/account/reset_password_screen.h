@@ -31,8 +31,11 @@ protected:
   void changeEvent(QEvent* e) override;
 
 private:
+  bool eventFilter(QObject* watched, QEvent* e) override;
   void retranslate();
   void refresh();
+  // Keeps the notice's room at the height of the tallest words it may show.
+  void holdNoticeRoom();
   void _submit();
   void _resend();
   QString _email;

@@ -108,6 +108,10 @@ LoanDialog::LoanDialog(const QString& kind, const std::optional<QString>& party,
   _amountBox = new FieldBox(S("Amount"), _amountEdit, row);
   connect(_amountEdit, &QLineEdit::textChanged, this, &LoanDialog::showComplaints);
   _amountBox->setPrefix(AccountsKit::cur());
+  // What is left on a loan being paid back may be said under the amount, in as many lines as it takes.
+  if (max)
+    _amountBox->setRoomAlsoFor(
+        [max] { return QStringList{::tr(S("Only {amount} is left on this loan"), {{S("amount"), AccountsKit::money(*max)}})}; });
   _dayField = new DateField(S("Date"), _day, [this] { pickDay(); }, {}, S("Choose"), S("calendar"), row);
   _dayField->setObjectName(S("loanDay"));
   rowLayout->addWidget(_amountBox, 1, Qt::AlignTop);

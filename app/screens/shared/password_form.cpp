@@ -39,6 +39,7 @@ PasswordForm::PasswordForm(QWidget* parent) : AppCard(nullptr, parent) {
       [this](const QString& t) { return t == _next->text() ? QString() : S("Passwords do not match"); }, S("done"),
       [this] { _save_(); }, true);
   _confirm->setObjectName(S("confirmPassword"));
+  connect(_next->edit(), &QLineEdit::textChanged, _confirm, &PasswordField::recheck);
   _note = new QLabel();
   _note->setObjectName(S("passwordNote"));
   _note->setProperty("look", S("muted"));

@@ -18,6 +18,7 @@
 #include "widgets/forms/number_input.h"
 #include "widgets/forms/enter_moves_focus.h"
 #include "widgets/forms/field_error.h"
+#include "widgets/forms/message_room.h"
 #include "widgets/feedback/toast_host.h"
 #include "widgets/layout/app_card.h"
 #include "widgets/layout/sheet_body.h"
@@ -234,7 +235,11 @@ CountDialog::CountDialog(const Row& batch, QWidget* parent) : QDialog(parent), _
   _error->setTextFormat(Qt::PlainText);
   _error->setWordWrap(true);
   _error->hide();
-  column->addWidget(_error);
+  // The words under the count keep a room as tall as the longest the rule may say, so the note
+  // and the buttons stay where they are while they come and go.
+  MessageRoom* errorRoom = MessageRoom::around(_error);
+  errorRoom->setRoomFor([] { return CountDialog::countRule().sayings(); });
+  column->addWidget(errorRoom);
   NumberInput::attach(_qty, countRule())->setSay([this](const QString& words) {
     _error->setText(words);
     _error->setVisible(!words.isEmpty());

@@ -62,12 +62,15 @@ FieldBox::FieldBox(const QString& label, QWidget* input, QWidget* parent)
   _foot->add(_errorLabel, 1);
   _foot->add(_hintLabel, 1);
   _foot->add(_counter, 0, Qt::AlignRight | Qt::AlignTop);
-  // A number field's line keeps room for whatever its rule may say.
-  if (auto* line = qobject_cast<QLineEdit*>(input))
-    _foot->setRoomFor([line] {
-      const NumberInput* number = NumberInput::of(line);
-      return number ? number->rule().sayings() : QStringList();
-    });
+  // A number field's line keeps room for whatever its rule may say, and for what the form says
+  // of it beside its rule.
+  _foot->setRoomFor([this] {
+    const auto* line = qobject_cast<QLineEdit*>(_input);
+    const NumberInput* number = line ? NumberInput::of(line) : nullptr;
+    QStringList texts = number ? number->rule().sayings() : QStringList();
+    if (_moreRoom) texts << _moreRoom();
+    return texts;
+  });
   layout->addWidget(_foot);
   if (auto* line = qobject_cast<QLineEdit*>(input)) connect(line, &QLineEdit::textChanged, this, &FieldBox::inputChanged);
   if (auto* text = qobject_cast<QPlainTextEdit*>(input))
@@ -131,6 +134,11 @@ void FieldBox::setCounter(int max, bool shown) {
 
 void FieldBox::remeasure() { _foot->remeasure(); }
 
+void FieldBox::setRoomAlsoFor(std::function<QStringList()> texts) {
+  _moreRoom = std::move(texts);
+  _foot->remeasure();
+}
+
 void FieldBox::inputChanged() {
   if (_until && !_error.isEmpty() && _until(typed()).isEmpty()) {
     setError(QString());
@@ -153,8 +161,13 @@ int FieldBox::typedLength() const {
 
 void FieldBox::refreshFoot() {
   _errorLabel->setText(_error);
-  _errorLabel->setVisible(!_error.isEmpty());
-  _hintLabel->setVisible(_error.isEmpty() && !_hintSrc.isEmpty());
+  // What goes is hidden before what comes shows: the room measures its line as it stands, and the
+  // two side by side for a moment would be measured half as wide, taller than either.
+  const bool error = !_error.isEmpty(), hint = _error.isEmpty() && !_hintSrc.isEmpty();
+  if (!error) _errorLabel->setVisible(false);
+  if (!hint) _hintLabel->setVisible(false);
+  _errorLabel->setVisible(error);
+  _hintLabel->setVisible(hint);
   _counter->setVisible(_max > 0 && _counterShown);
   if (_max > 0) _counter->setText(QStringLiteral("%1/%2").arg(typedLength()).arg(_max));
   // The room under the input is kept for a field typed into or given words, never for a choice

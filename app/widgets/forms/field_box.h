@@ -37,6 +37,9 @@ public:
   void setCounter(int max, bool shown = true);
   // Measures the room under the input again: what the input's rule may say changed.
   void remeasure();
+  // Keeps room under the input for these words too (translated, asked at each measure): what the
+  // form itself may say of the field beside its rule.
+  void setRoomAlsoFor(std::function<QStringList()> texts);
   QString error() const { return _error; }
   // How a form refuses a save. Of root's shown fields at fault, the first as read (top to
   // bottom, then left to right) is brought into view with its words in every scrolling area
@@ -60,6 +63,7 @@ private:
   void inputChanged();
   int typedLength() const;
   QString typed() const;
+  std::function<QStringList()> _moreRoom;
   QString _labelSrc, _hintSrc, _error;
   FormRule _until;
   bool _required = false;

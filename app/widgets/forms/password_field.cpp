@@ -47,6 +47,7 @@ PasswordField::PasswordField(const QString& label, FormRule rule, const QString&
   }
 
   column->addWidget(MessageRoom::around(_errorText));
+  connect(_edit, &QLineEdit::textChanged, this, &PasswordField::recheck);
 
   setHidden(true);
   retranslate();
@@ -59,6 +60,13 @@ bool PasswordField::validate() {
   FieldError::markField(_edit, !_error.isEmpty());
   retranslate();
   return _error.isEmpty();
+}
+
+void PasswordField::recheck() {
+  if (_error.isEmpty() || (_rule && !_rule(_edit->text()).isEmpty())) return;
+  _error.clear();
+  FieldError::markField(_edit, false);
+  retranslate();
 }
 
 void PasswordField::setHidden(bool hidden) {

@@ -23,6 +23,9 @@ public:
   bool isNewPassword() const { return _newPassword; }
   // Runs the rule, shows its message (or clears it) and returns whether the text passed.
   bool validate();
+  // Takes the message away once the text passes the rule, as each change of the text does; a rule
+  // that reads another field is asked again when that one changes.
+  void recheck();
   QString error() const { return _error; }
 
 protected:
