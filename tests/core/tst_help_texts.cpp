@@ -145,12 +145,15 @@ private slots:
   }
 
   // An answer sends the reader to the program's own pages and buttons, by the words they show:
-  // each named here is a text of the program, so it is in the dictionary.
+  // each named here is a text of the program, so it is in the dictionary, and the Roman Urdu
+  // answer names it as the Roman Urdu screen shows it.
   void theQuickAnswersNameWhatTheProgramShows_data() {
     QTest::addColumn<int>("topic");
     QTest::addColumn<QStringList>("names");
     QTest::newRow("a sale") << 0 << QStringList{"New Sale", "Paid in full", "Save sale", "Share"};
     QTest::newRow("udhaar") << 1 << QStringList{"Udhaar & payments", "Receive payment", "Cash in Hand", "Save payment"};
+    QTest::newRow("stock and a new medicine")
+        << 2 << QStringList{"Medicines", "Add medicine", "Purchases", "Add stock", "Save stock"};
     QTest::newRow("the phone app") << 3 << QStringList{"Working mode", "Online", "Settings"};
     QTest::newRow("the printer") << 4 << QStringList{"Print", "Share", "Print on A4"};
     QTest::newRow("a forgotten password: the emailed code") << 6 << QStringList{"Forgot password?", "Team"};
@@ -163,7 +166,7 @@ private slots:
     for (const QString& name : names) {
       QVERIFY2(Lang::dictionary().contains(name), qPrintable(name));
       QVERIFY2(t.answer.contains(name), qPrintable(t.question + ": " + name));
-      QVERIFY2(t.answerUr.contains(name), qPrintable(t.questionUr + ": " + name));
+      QVERIFY2(t.answerUr.contains(Lang::dictionary().value(name)), qPrintable(t.questionUr + ": " + name));
     }
   }
 };

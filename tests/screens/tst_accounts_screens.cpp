@@ -22,6 +22,7 @@
 #include "data/repo/parties.h"
 #include "data/repo/purchases.h"
 #include "screens/accounts/account_picker.h"
+#include "screens/accounts/accounts_kit.h"
 #include "screens/accounts/accounts_screen.h"
 #include "screens/accounts/chart_view.h"
 #include "screens/accounts/entries_view.h"
@@ -705,6 +706,33 @@ private slots:
     QCOMPARE(ink(in->balanceLabel()), AppTheme::toneInk(Tone::bad));
   }
 
+  // A loan's line in a ledger is the books' sentence in the user's language with the person in its
+  // place, and the note after the whole sentence, never inside it.
+  void loanLinesKeepTheirNoteAfterTheSentence_data() {
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("urdu");
+    QTest::newRow("given, with a note")
+        << "LG-00001 · Loan given to Rashid (counter Staff): Salary advance, cut from January pay"
+        << "LG-00001 · Loan given to Rashid (counter Staff): Salary advance, cut from January pay"
+        << "LG-00001 · Rashid (counter Staff) ko diya gaya qarz: Salary advance, cut from January pay";
+    QTest::newRow("taken, without a note") << "LT-00002 · Loan taken from Bank Alfalah"
+                                           << "LT-00002 · Loan taken from Bank Alfalah"
+                                           << "LT-00002 · Bank Alfalah se liya gaya qarz";
+    QTest::newRow("paid back, a note with a colon")
+        << "LR-00003 · Loan paid back to Ali: part 2: March" << "LR-00003 · Loan paid back to Ali: part 2: March"
+        << "LR-00003 · Ali ko qarz wapas kiya: part 2: March";
+  }
+  void loanLinesKeepTheirNoteAfterTheSentence() {
+    QFETCH(QString, description);
+    QFETCH(QString, english);
+    QFETCH(QString, urdu);
+    const Row line{{"description", description}, {"ref_type", "voucher"}};
+    QCOMPARE(AccountsKit::postingText(line), english);
+    Lang::instance().set(S("ur")).waitForFinished();
+    QCOMPARE(AccountsKit::postingText(line), urdu);
+  }
+
   // --- journal ----------------------------------------------------------------------------------
 
   void journalPillOnlyWithoutNarrowing() {
@@ -737,6 +765,47 @@ private slots:
   }
 
   // --- statements -------------------------------------------------------------------------------
+
+  // No word of the books stands over a figure below nothing: a loss is a "Net loss" of what was
+  // lost, udhaar below nothing is what customers paid ahead, named so and put with what the shop
+  // owes, and the balance sheet's totals still agree.
+  void noWordStandsOverItsNegative() {
+    signInAs(S("owner"));
+    seedShop();
+    Seed::customer(S("Chand"), S("0311"), -2500);
+    voucher({{"kind", "expense"}, {"amount", 50000}, {"debit_account_id", idOf(S("4003"))},
+             {"credit_account_id", idOf(S("1001"))}});
+    const auto noMinus = [](const QStringList& texts) {
+      for (const QString& t : texts)
+        if (t.contains(S("-"))) return t;
+      return QString();
+    };
+    AccountsScreen* o = section(S("overview"));
+    QVERIFY(o);
+    QTRY_VERIFY(o->findChild<StatTile*>(S("tileNet")));
+    auto* net = o->findChild<StatTile*>(S("tileNet"));
+    auto* owed = o->findChild<StatTile*>(S("tileReceivable"));
+    QCOMPARE(net->labelLabel()->text(), S("Net loss"));
+    QCOMPARE(owed->labelLabel()->text(), S("Customer advances, net"));
+    QCOMPARE(noMinus({net->valueLabel()->text(), owed->valueLabel()->text(),
+                      o->findChild<InfoRow*>(S("periodNet"))->valueLabel()->text()}),
+             QString());
+    AccountsScreen* s = section(S("statements"));
+    auto* st = qobject_cast<StatementsView*>(s->body());
+    QTRY_VERIFY(settled(st->live()) && st->findChild<QWidget*>(S("netRow")));
+    QCOMPARE(noMinus(labelsOf(st->findChild<QWidget*>(S("netRow")), {})), QString());
+    pickChip(st->chips()->chips(), S("Balance sheet"));
+    QTRY_VERIFY(settled(st->live()) && !shown<QWidget>(st, S("balanceSheet")).isEmpty());
+    QWidget* sheet = shown<QWidget>(st, S("balanceSheet")).first();
+    const QStringList owes = labelsOf(sheet->findChild<QWidget*>(S("liabilitiesCard")), {});
+    QVERIFY2(owes.contains(S("Customer advances, net")), qPrintable(owes.join(S(" | "))));
+    for (const char* code : {"1003", "2001"})
+      for (QWidget* row : shown<QWidget>(sheet, S("statementAccount_") + S(code)))
+        QCOMPARE(noMinus(labelsOf(row, S("rowAmount"))), QString());
+    const QStringList check = labelsOf(sheet->findChild<QWidget*>(S("checkCard")), S("rowAmount"));
+    QCOMPARE(check.size(), 2);
+    QCOMPARE(check.first(), check.last());
+  }
 
   void statementsTrialBalanceAndAsAt() {
     signInAs(S("owner"));

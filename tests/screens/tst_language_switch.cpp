@@ -23,6 +23,7 @@
 #include "screens/selling/checkout_screen.h"
 #include "screens/selling/pos_screen.h"
 #include "screens/shared/pay_sheet.h"
+#include "screens/shared/record_sheet.h"
 #include "services/api_client.h"
 #include "widgets/charts/sales_chart.h"
 #include "widgets/dialogs/confirm_dialog.h"
@@ -38,6 +39,7 @@
 #include "screens/shell/home_shell.h"
 #include "services/session.h"
 #include "support/app_window.h"
+#include "widgets/forms/field_box.h"
 #include "support/language_check.h"
 #include "support/future_wait.h"
 #include "support/seed.h"
@@ -285,8 +287,9 @@ private slots:
     const QString medicine = Seed::medicine(QStringLiteral("Panadol 500mg"), 30);
     Seed::batch(medicine, 40, Seed::day(200));
     Seed::customer(QStringLiteral("Bilal Ahmed"), QStringLiteral("0300-1234567"), 800);
-    Seed::supplier(QStringLiteral("Ali Traders"), QStringLiteral("0300-7654321"), 1500);
+    const QString aliTraders = Seed::supplier(QStringLiteral("Ali Traders"), QStringLiteral("0300-7654321"), 1500);
     const QString walkIn = Seed::sale(QString(), Seed::day(-1), 500, 500);
+    const QString bought = Seed::purchase(aliTraders, Seed::day(-2), 0, {{medicine, 10, 20, 30}});
     QStringList faults;
     const auto judge = [&app, &faults](const QString& where) {
       for (const char* lang : {"ur", "en"}) {
@@ -477,10 +480,15 @@ private slots:
       PaySheet* pay = nullptr;
       QTRY_VERIFY_WITH_TIMEOUT((pay = app.sheetContent<PaySheet>()) && pay->isVisible(), 10000);
       judge(QString::fromLatin1(who) + QStringLiteral("'s payment"));
-      pay->amountField()->setText(QStringLiteral("100"));
+      // More than is owed: the rest kept as an advance, said under the amount.
+      pay->amountField()->setText(customer ? QStringLiteral("900") : QStringLiteral("100000"));
+      QTRY_VERIFY(!pay->amountBox()->hintLabel()->text().isEmpty());
+      judge(QString::fromLatin1(who) + QStringLiteral("'s payment with an advance"));
       QTest::mouseClick(pay->saveButton(), Qt::LeftButton);
-      // The supplier's payment asks first when the account holds too little.
-      if (ConfirmDialog* short_ = app.dialog<ConfirmDialog>()) {
+      // The supplier's payment asks first, as the account holds too little.
+      if (!customer) {
+        ConfirmDialog* short_ = dialogOf(static_cast<ConfirmDialog*>(nullptr));
+        QVERIFY(short_);
         judge(QStringLiteral("too little in the account"));
         QTest::mouseClick(short_->confirmButton(), Qt::LeftButton);
       }
@@ -515,7 +523,46 @@ private slots:
         faults << QStringLiteral("deleting the %1 asks \"%2\"").arg(QString::fromLatin1(who), title ? title->text() : QString());
       Lang::instance().set(QStringLiteral("en")).waitForFinished();
       QVERIFY(closed(askDelete));
+      // The question of the edit sheet's delete.
+      QVERIFY2(app.click(customer ? QStringLiteral("editCustomer") : QStringLiteral("editSupplier")), qPrintable(app.lastMiss()));
+      QTRY_VERIFY_WITH_TIMEOUT(app.sheetContent<RecordSheet>(), 10000);
+      QVERIFY2(app.click(QStringLiteral("deleteRecord")), qPrintable(app.lastMiss()));
+      ConfirmDialog* askSheet = dialogOf(static_cast<ConfirmDialog*>(nullptr));
+      QVERIFY(askSheet);
+      judge(QStringLiteral("deleting from the ") + QString::fromLatin1(who) + QStringLiteral("'s sheet"));
+      QVERIFY(closed(askSheet));
+      app.key(Qt::Key_Escape);
+      QTRY_VERIFY_WITH_TIMEOUT(!app.sheetContent<RecordSheet>(), 10000);
+      if (customer) {
+        // The payment's own page, and the question before it is deleted.
+        bool opened = false;
+        for (QWidget* tile : app.window()->findChildren<QWidget*>(QStringLiteral("ledgerTile")))
+          if (tile->isVisible() && tile->findChild<AppCard*>()->tappable() && app.clickOn(tile->findChild<AppCard*>())) {
+            opened = true;
+            break;
+          }
+        QVERIFY2(opened, "no payment of the customer opens its page");
+        QVERIFY2(app.click(QStringLiteral("deletePayment")), qPrintable(app.lastMiss()));
+        ConfirmDialog* askPayment = dialogOf(static_cast<ConfirmDialog*>(nullptr));
+        QVERIFY(askPayment);
+        judge(QStringLiteral("deleting a payment from its page"));
+        QVERIFY(closed(askPayment));
+      }
     }
+
+    // The questions before a medicine and a purchase are deleted, asked from their pages.
+    QVERIFY2(app.open(PageId::medicine, PageArgs::record(medicine)), qPrintable(app.lastMiss()));
+    QVERIFY2(app.click(QStringLiteral("delete")), qPrintable(app.lastMiss()));
+    ConfirmDialog* askMedicine = dialogOf(static_cast<ConfirmDialog*>(nullptr));
+    QVERIFY(askMedicine);
+    judge(QStringLiteral("deleting a medicine from its page"));
+    QVERIFY(closed(askMedicine));
+    QVERIFY2(app.open(PageId::purchase, PageArgs::record(bought)), qPrintable(app.lastMiss()));
+    QVERIFY2(app.click(QStringLiteral("deletePurchaseButton")), qPrintable(app.lastMiss()));
+    ConfirmDialog* askPurchase = dialogOf(static_cast<ConfirmDialog*>(nullptr));
+    QVERIFY(askPurchase);
+    judge(QStringLiteral("deleting a purchase from its page"));
+    QVERIFY(closed(askPurchase));
 
     // A walk-in sale's receipt.
     QVERIFY2(app.open(PageId::sale, PageArgs{walkIn, {}, {}}), qPrintable(app.lastMiss()));

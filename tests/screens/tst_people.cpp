@@ -20,6 +20,7 @@
 #include "core/lang.h"
 #include "data/app_db.h"
 #include "data/repo/frame.h"
+#include "data/repo/parties.h"
 #include "screens/people/customer_detail_screen.h"
 #include "screens/people/customers_screen.h"
 #include "screens/people/ledger_tile.h"
@@ -1112,6 +1113,100 @@ private slots:
     QVERIFY(screen);
     QVERIFY(!screen->list());
     QCOMPARE(screen->findChild<NoAccessPage*>()->textLabel()->text(), S("Ask the owner for Suppliers access."));
+  }
+
+  // Who owes whom reads the same in both languages, on the payment sheet, on the person's page and
+  // on the newest line of the ledger, for a balance owed, a balance paid ahead and none: the
+  // Roman Urdu says the customer owes the shop where the English does, never the other way.
+  void whoOwesWhomReadsAlikeInBothLanguages_data() {
+    QTest::addColumn<bool>("supplier");
+    QTest::addColumn<double>("opening");
+    QTest::addColumn<QStringList>("english");  // the sheet's line, the page's balance, the ledger's
+    QTest::addColumn<QStringList>("urdu");
+    QTest::newRow("a customer who owes")
+        << false << 1200.0 << QStringList{"Owes you Rs 1,200", "Udhaar (owes you) Rs 1,200", "Balance Rs 1,200"}
+        << QStringList{"Aap ko Rs 1,200 lene hain", "Udhaar (aap ko lena hai) Rs 1,200", "Baqaya Rs 1,200"};
+    QTest::newRow("a customer paid ahead")
+        << false << -2500.0 << QStringList{"", "Advance paid Rs 2,500", "Advance Rs 2,500"}
+        << QStringList{"", "Gahak ne peshgi di Rs 2,500", "Peshgi Rs 2,500"};
+    QTest::newRow("a customer settled") << false << 0.0 << QStringList{"", "Udhaar (owes you) Rs 0", "Balance Rs 0"}
+                                        << QStringList{"", "Udhaar (aap ko lena hai) Rs 0", "Baqaya Rs 0"};
+    QTest::newRow("a supplier owed") << true << 1200.0
+                                     << QStringList{"You owe Rs 1,200", "You owe Rs 1,200", "Balance Rs 1,200"}
+                                     << QStringList{"Aap ne Rs 1,200 dene hain", "Aap ne dena hai Rs 1,200", "Baqaya Rs 1,200"};
+    QTest::newRow("a supplier paid ahead")
+        << true << -2500.0 << QStringList{"", "Paid in advance Rs 2,500", "Advance Rs 2,500"}
+        << QStringList{"", "Aap ne peshgi di Rs 2,500", "Peshgi Rs 2,500"};
+    QTest::newRow("a supplier settled") << true << 0.0 << QStringList{"", "You owe Rs 0", "Balance Rs 0"}
+                                        << QStringList{"", "Aap ne dena hai Rs 0", "Baqaya Rs 0"};
+  }
+  void whoOwesWhomReadsAlikeInBothLanguages() {
+    QFETCH(bool, supplier);
+    QFETCH(double, opening);
+    QFETCH(QStringList, english);
+    QFETCH(QStringList, urdu);
+    start();
+    const auto back = qScopeGuard([] { Lang::instance().set(S("en")).waitForFinished(); });
+    QWidget* page = nullptr;
+    if (supplier) {
+      Seed::supplier(S("Ali Traders"), S("0300 7654321"), opening);
+      page = openSupplier(S("Ali Traders"));
+    } else {
+      Seed::customer(S("Bilal"), S("0300 1234567"), opening);
+      page = openCustomer(S("Bilal"));
+    }
+    QVERIFY2(page, qPrintable(app->lastMiss()));
+    const auto pageTexts = [page]() -> QStringList {
+      const QList<InfoRow*> rows = shown<InfoRow>(page, S("balanceRow"));
+      if (rows.isEmpty()) return {};
+      return {rows.first()->labelLabel()->text() + S(" ") + rows.first()->valueLabel()->text(), tileTexts(page, 0).value(2)};
+    };
+    QVERIFY2(app->click(supplier ? S("paySupplier") : S("receivePayment")), qPrintable(app->lastMiss()));
+    PaySheet* pay = paySheet();
+    QVERIFY(pay);
+    const auto sheetText = [pay] { return pay->owesLabel() ? pay->owesLabel()->text() : QString(); };
+    QCOMPARE(QStringList{sheetText()} + pageTexts(), english);
+    // The sheet stays open through the switch, as a person may switch with it open.
+    Lang::instance().set(S("ur")).waitForFinished();
+    QTRY_COMPARE(sheetText(), urdu.value(0));
+    QVERIFY(dismissSheet());
+    QTRY_COMPARE(pageTexts(), urdu.mid(1));
+  }
+
+  // A payment's page tells what the customer owes after it, or what they have paid ahead, each by
+  // its own name and above nothing, in both languages.
+  void aPaymentSaysWhatIsLeft_data() {
+    QTest::addColumn<double>("opening");
+    QTest::addColumn<double>("paid");
+    QTest::addColumn<QString>("english");
+    QTest::addColumn<QString>("urdu");
+    QTest::newRow("some still owed") << 1500.0 << 1000.0 << "Udhaar now Rs 500" << "Ab udhaar Rs 500";
+    QTest::newRow("paid ahead") << 0.0 << 2500.0 << "Advance now Rs 2,500" << "Ab peshgi Rs 2,500";
+    QTest::newRow("settled") << 1000.0 << 1000.0 << "Balance now Rs 0" << "Ab baqaya Rs 0";
+  }
+  void aPaymentSaysWhatIsLeft() {
+    QFETCH(double, opening);
+    QFETCH(double, paid);
+    QFETCH(QString, english);
+    QFETCH(QString, urdu);
+    start();
+    const auto back = qScopeGuard([] { Lang::instance().set(S("en")).waitForFinished(); });
+    const QString bilal = Seed::customer(S("Bilal"), S("0300 1234567"), opening);
+    AppDb::call([&] {
+      return Repo::addPayment(Row{{"customer_uid", bilal}, {"amount", paid}, {"method", "cash"}, {"account_code", "1001"}});
+    });
+    CustomerDetailScreen* page = openCustomer(S("Bilal"));
+    QVERIFY2(page, qPrintable(app->lastMiss()));
+    click(tiles(page).first()->findChild<AppCard*>());
+    PaymentDetailScreen* payment = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((payment = app->page<PaymentDetailScreen>()) != nullptr, kWait);
+    const auto now = [&payment] {
+      const QList<InfoRow*> rows = shown<InfoRow>(payment, S("pay_balance"));
+      return rows.isEmpty() ? QString() : rows.first()->labelLabel()->text() + S(" ") + rows.first()->valueLabel()->text();
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(now(), english, kWait);
+    Lang::instance().set(S("ur")).waitForFinished();
+    QTRY_COMPARE(now(), urdu);
   }
 
   void aLanguageSwitchRewritesTheCustomerPage() {

@@ -124,7 +124,7 @@ private slots:
     QTest::newRow("calendar day names") << narrow << S("calendar day names") << S("Pir Mangal Budh Jumeraat Juma Hafta Itwar");
     // The suppliers' total, a supplier's purchases and what is owed to one.
     QTest::newRow("suppliers total") << wide << S("suppliers totalValue") << S("Aap ne Rs 1,500 dene hain");
-    QTest::newRow("supplier purchases") << narrow << S("suppliers twoLineText") << S("0300-7654321 · 0 khareedari");
+    QTest::newRow("supplier purchases") << narrow << S("suppliers twoLineText") << S("0300-7654321 · 0 khareedariyan");
     QTest::newRow("supplier owed") << wide << S("suppliers balance") << S("Rs 1,500 dene hain");
   }
   void romanUrduReadsInTheDictionarysWords() {

@@ -309,14 +309,17 @@ private slots:
     settle(books);
     QTRY_VERIFY(books->findChild<StatTile*>(S("tileStock")));
     const auto stat = [&](const char* name) { return books->findChild<StatTile*>(S(name)); };
+    // The books' figures net the advances, and are named as nets: the udhaar is Home's, less them.
+    SAME(stat("tileReceivable")->labelLabel()->text(), S("Customers udhaar, net"));
     SAME(stat("tileReceivable")->valueLabel()->text(), S("Rs 1,893"));
+    SAME(stat("tilePayable")->labelLabel()->text(), S("Suppliers payable, net"));
     SAME(stat("tileReceivable")->noteLabel()->text(), S("As at ") + Fmt::date(S("2026-03-20")));
     SAME(stat("tilePayable")->valueLabel()->text(), S("Rs 11,760"));
     SAME(stat("tilePayable")->noteLabel()->text(), S("As at ") + Fmt::date(S("2026-03-20")));
     SAME(stat("tileStock")->valueLabel()->text() + S(" at cost"), allAtCost);
     // Each figure of the books says what it nets or holds.
-    SAME(texts(books, S("receivableNets")), QStringList{S("Customers udhaar is after Rs 355 of advances.")});
-    SAME(texts(books, S("payableNets")), QStringList{S("Suppliers payable is after Rs 300 of advances.")});
+    SAME(texts(books, S("receivableNets")), QStringList{S("Customers: udhaar Rs 2,248 less advances Rs 355.")});
+    SAME(texts(books, S("payableNets")), QStringList{S("Suppliers: payable Rs 12,060 less advances Rs 300.")});
     SAME(texts(books, S("stockHolds")), QStringList{S("Stock at cost includes Rs 840 of expired stock.")});
     SAME(stat("tileStock")->noteLabel()->text(), S("As at ") + Fmt::date(S("2026-03-20")));
     readsWhole("the books");

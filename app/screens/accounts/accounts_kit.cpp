@@ -129,6 +129,13 @@ QFuture<QVariant> AccountsKit::withAccountCodes(QFuture<QVariant> vouchers) {
       .unwrap();
 }
 
+AccountsKit::NetFigure AccountsKit::netFigure(bool customers, double figure, double advances) {
+  if (figure < -0.004)
+    return {customers ? S("Customer advances, net") : S("Supplier advances, net"), -figure, -1};
+  if (advances > 0.009) return {customers ? S("Customers udhaar, net") : S("Suppliers payable, net"), figure, 1};
+  return {customers ? S("Customers udhaar") : S("Suppliers payable"), figure, 1};
+}
+
 QString AccountsKit::sideName(const Row& voucher, const QString& side) {
   return accountName(asStr(voucher.value(side + S("_code"))), asStr(voucher.value(side + S("_name"))));
 }
@@ -183,15 +190,25 @@ QString AccountsKit::postingText(const Row& line) {
     const QRegularExpressionMatch m = pattern.english.match(description);
     if (!m.hasMatch()) continue;
     TrArgs args;
+    QString note;
     for (int i = 0; i < pattern.pieces.size(); ++i) {
       QString piece = m.captured(i + 1);
+      // A loan's note follows its person after ": "; it goes after the sentence, which in Roman
+      // Urdu ends after the person.
+      if (pattern.pieces[i] == QLatin1String("party")) {
+        const qsizetype cut = piece.indexOf(QLatin1String(": "));
+        if (cut >= 0) {
+          note = piece.mid(cut);
+          piece.truncate(cut);
+        }
+      }
       // The books' own word for a sale or payment without a customer.
       if (piece == QLatin1String("Walk-in")) piece = ::tr(piece);
       // An account's opening names the account as it is stored.
       if (pattern.pieces[i] == QLatin1String("account")) piece = accountName(asStr(line.value(S("ref_code"))), piece);
       args << qMakePair(pattern.pieces[i], QVariant(piece));
     }
-    return ::tr(QString::fromUtf8(pattern.text), args);
+    return ::tr(QString::fromUtf8(pattern.text), args) + note;
   }
   // An entry made by hand: its number, then the account it was paid into or from (an expense's,
   // an income's), the two accounts of a transfer or the words of a journal entry, then its note.

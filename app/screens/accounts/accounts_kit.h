@@ -39,6 +39,16 @@ QString cur();
 QString money(const QVariant& value);
 // The red of negative amounts below -0.004; none leaves the caller's colour.
 std::optional<QColor> redIfNegative(const QVariant& value);
+// The books' udhaar (customers) or payable (suppliers) as a figure under its name. The books hold
+// one balance, what is owed less what was paid ahead: it is shown as udhaar or payable while it is
+// owed, named a net when advances (known, above 0.009) went into it, and below nothing it is the
+// advances that are left, a net too, shown above nothing. `sign` is -1 where the figure was turned.
+struct NetFigure {
+  QString label;
+  double value;
+  double sign;
+};
+NetFigure netFigure(bool customers, double figure, double advances);
 // Shows `screen` as a full page on the nearest navigator; completes when the page has gone.
 QFuture<void> push(QWidget* context, QWidget* screen);
 // The chart of accounts ("/accounts/chart"): its account maps; fails with ApiException.

@@ -1,5 +1,6 @@
 #include "screens/accounts/accounts_screen.h"
 
+#include <cmath>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -301,6 +302,8 @@ QWidget* OverviewView::build(const QVariant& data) {
     if (asStr(asMap(v).value(S("code"))) != QLatin1String("1001")) bank += asNum(asMap(v).value(S("balance")));
   const double net = asNum(period.value(S("net_profit")));
   const bool profit = net >= 0;
+  // A loss is called one and shown as what was lost, never as a loss below nothing.
+  const double netShown = std::fabs(net);
   const QColor netColour = QColor::fromRgba(profit ? kGreen : kRed);
   const QString netLabel = profit ? S("Net profit") : S("Net loss");
 
@@ -318,32 +321,42 @@ QWidget* OverviewView::build(const QVariant& data) {
   QPointer<OverviewView> self(this);
   // The books' udhaar and payable are the accounts' balances, each the net of what is owed and
   // what was paid ahead, and their stock holds the expired stock too. Where the check of today's
-  // records tells those parts, the tiles as at today are followed by what their figures net or
-  // hold, each in a line of its own that wraps (a tile's note would be cut on a narrow window).
+  // records tells those parts, the tiles as at today are named as nets and followed by what they
+  // net or hold, each in a line of its own that wraps (a tile's note would be cut on a narrow window).
   const Row checked = asMap(all.value(S("check")));
   const bool today = asStr(s.value(S("as_at"))) == Clock::now().date().toString(S("yyyy-MM-dd"));
   const auto part = [&](const char* key, const char* figure) {
     return today ? asNum(asMap(checked.value(S(key))).value(S(figure))) : 0.0;
   };
   QList<QLabel*> nets;
-  const auto say = [&](const char* name, double amount, const char* words) {
+  const auto say = [&](const char* name, double amount, const char* words, TrArgs args) {
     if (amount <= 0.009) return;
-    QLabel* l = AccountsParts::label(::tr(S(words), {{S("amount"), AccountsKit::money(amount)}}), "caption", true);
+    QLabel* l = AccountsParts::label(::tr(S(words), args), "caption", true);
     l->setObjectName(S(name));
     nets << l;
   };
-  say("receivableNets", part("receivable", "advances"), "Customers udhaar is after {amount} of advances.");
-  say("payableNets", part("payable", "advances"), "Suppliers payable is after {amount} of advances.");
-  say("stockHolds", part("stock", "expired"), "Stock at cost includes {amount} of expired stock.");
+  const double receivable = asNum(s.value(S("receivable"))), payable = asNum(s.value(S("payable")));
+  const double customerAdvances = part("receivable", "advances"), supplierAdvances = part("payable", "advances");
+  const AccountsKit::NetFigure owedToShop = AccountsKit::netFigure(true, receivable, customerAdvances);
+  const AccountsKit::NetFigure owedByShop = AccountsKit::netFigure(false, payable, supplierAdvances);
+  const auto parts = [](double figure, double advances) {
+    return TrArgs{{S("owed"), AccountsKit::money(figure + advances)}, {S("advances"), AccountsKit::money(advances)}};
+  };
+  say("receivableNets", customerAdvances, "Customers: udhaar {owed} less advances {advances}.",
+      parts(receivable, customerAdvances));
+  say("payableNets", supplierAdvances, "Suppliers: payable {owed} less advances {advances}.",
+      parts(payable, supplierAdvances));
+  say("stockHolds", part("stock", "expired"), "Stock at cost includes {amount} of expired stock.",
+      {{S("amount"), AccountsKit::money(part("stock", "expired"))}});
   QList<QWidget*> tiles{
       tile("tileCash", S("cash"), s.value(S("cash")), S("Cash in hand"), asAt, Tone::ok,
            AccountsKit::redIfNegative(s.value(S("cash"))).value_or(QColor())),
       tile("tileBank", S("bank"), bank, S("Bank and wallets"), asAt, Tone::info,
            AccountsKit::redIfNegative(bank).value_or(QColor())),
-      tile("tileReceivable", S("people"), s.value(S("receivable")), S("Customers udhaar"), asAt, Tone::bad, QColor()),
-      tile("tilePayable", S("truck"), s.value(S("payable")), S("Suppliers payable"), asAt, Tone::warn, QColor()),
+      tile("tileReceivable", S("people"), owedToShop.value, owedToShop.label, asAt, Tone::bad, QColor()),
+      tile("tilePayable", S("truck"), owedByShop.value, owedByShop.label, asAt, Tone::warn, QColor()),
       tile("tileStock", S("box"), s.value(S("stock")), S("Stock at cost"), asAt, Tone::ok, QColor()),
-      tile("tileNet", S("trend_up"), net, netLabel,
+      tile("tileNet", S("trend_up"), netShown, netLabel,
            // The tile translates a preset's name itself; a custom range comes with its days.
            _range.isCustom() ? _range.shownLabel() : _range.label(), profit ? Tone::ok : Tone::bad, netColour,
            [self] {
@@ -372,7 +385,7 @@ QWidget* OverviewView::build(const QVariant& data) {
                                     AccountsKit::redIfNegative(gross).value_or(QColor())));
   resultRows->addWidget(new InfoRow(S("Total income"), AccountsKit::money(period.value(S("income")))));
   resultRows->addWidget(new InfoRow(S("Total expenses"), AccountsKit::money(period.value(S("expense")))));
-  auto* netRow = new InfoRow(netLabel, AccountsKit::money(net), true, netColour);
+  auto* netRow = new InfoRow(netLabel, AccountsKit::money(netShown), true, netColour);
   netRow->setObjectName(S("periodNet"));
   resultRows->addWidget(netRow);
   auto* periodHead = new SectionHeader(::tr(S("Period: {x}"), {{S("x"), _range.shownLabel()}}), nullptr, deskHeadPad(this));

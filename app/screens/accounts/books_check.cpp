@@ -120,14 +120,20 @@ void BooksCheck::caption(const QString& text, const char* name) {
   _contentLayout->addWidget(small);
 }
 
-void BooksCheck::party(const QString& title, const Row& part, const QString& partyLabel, const QString& note) {
-  partHead(title, part);
+void BooksCheck::party(bool customers, const Row& part, const QString& partyLabel, const QString& note) {
+  // Named as the overview names the figure: udhaar or payable, a net of the advances, or the
+  // advances left; the figures are read the way the name says.
+  const AccountsKit::NetFigure named =
+      AccountsKit::netFigure(customers, asNum(part.value(S("ledger"))), asNum(part.value(S("advances"))));
+  const auto figure = [&](const char* key) { return AccountsKit::money(named.sign * asNum(part.value(S(key)))); };
+  partHead(named.label, part);
   const QString partyKey = part.contains(S("customers")) ? S("customers") : S("suppliers");
-  _contentLayout->addWidget(new InfoRow(S("In the books"), AccountsKit::money(part.value(S("ledger"))), false, QColor(), _content));
-  _contentLayout->addWidget(new InfoRow(S("In the records"), AccountsKit::money(part.value(S("records"))), false, QColor(), _content));
-  _contentLayout->addWidget(new InfoRow(partyLabel, AccountsKit::money(part.value(partyKey)), false, QColor(), _content));
+  _contentLayout->addWidget(new InfoRow(S("In the books"), figure("ledger"), false, QColor(), _content));
+  _contentLayout->addWidget(new InfoRow(S("In the records"), figure("records"), false, QColor(), _content));
+  _contentLayout->addWidget(new InfoRow(partyLabel, AccountsKit::money(named.sign * asNum(part.value(partyKey))), false,
+                                        QColor(), _content));
   if (std::fabs(asNum(part.value(S("unassigned")))) > 0.009) {
-    auto* loose = new InfoRow(S("Not linked to anyone"), AccountsKit::money(part.value(S("unassigned"))), false, QColor(), _content);
+    auto* loose = new InfoRow(S("Not linked to anyone"), figure("unassigned"), false, QColor(), _content);
     loose->setObjectName(S("unassigned"));
     _contentLayout->addWidget(loose);
     caption(::tr(note), "unassignedNote");
@@ -172,9 +178,9 @@ void BooksCheck::redraw() {
     row(balanced, balanced ? S("Balanced") : S("Not balanced"),
         ::tr(S("Debits {dr}, credits {cr}"), {{S("dr"), AccountsKit::money(_check.value(S("total_debit")))},
                                                {S("cr"), AccountsKit::money(_check.value(S("total_credit")))}}));
-    party(S("Customers udhaar"), asMap(_check.value(S("receivable"))), S("Saved customers"),
+    party(true, asMap(_check.value(S("receivable"))), S("Saved customers"),
           S("Udhaar on walk-in bills or on customers that were removed. It is still owed to the shop."));
-    party(S("Suppliers payable"), asMap(_check.value(S("payable"))), S("Saved suppliers"),
+    party(false, asMap(_check.value(S("payable"))), S("Saved suppliers"),
           S("Payable on purchases with no supplier or a removed supplier. It is still owed."));
     // A check that does not cover the stock (an older online service's) shows none.
     if (_check.value(S("stock")).typeId() == QMetaType::QVariantMap) stock(asMap(_check.value(S("stock"))));

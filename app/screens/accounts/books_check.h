@@ -35,7 +35,7 @@ protected:
 private:
   void redraw();
   void row(bool ok, const QString& title, const QString& text);
-  void party(const QString& title, const Row& part, const QString& partyLabel, const QString& note);
+  void party(bool customers, const Row& part, const QString& partyLabel, const QString& note);
   void stock(const Row& part);
   // The head of a part: its title and whether the books and the records agree.
   void partHead(const QString& title, const Row& part);

@@ -1,6 +1,7 @@
 #include "screens/accounts/statements_view.h"
 
 #include <QGridLayout>
+#include <cmath>
 #include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -324,8 +325,9 @@ QWidget* StatementsView::profitLoss(const QVariantMap& r) {
   result.rows->addWidget(amountRow(this, S("Total expenses"), r.value(S("total_expense"))));
   result.rows->addWidget(AccountsParts::divider());
   const double net = asNum(r.value(S("net_profit")));
-  QWidget* netRow =
-      amountRow(this, net >= 0 ? S("Net profit") : S("Net loss"), net, true, QString(), 0, QColor::fromRgba(net >= 0 ? kGreen : kRed));
+  // A loss is called one and shown as what was lost, never as a loss below nothing.
+  QWidget* netRow = amountRow(this, net >= 0 ? S("Net profit") : S("Net loss"), std::fabs(net), true, QString(), 0,
+                              QColor::fromRgba(net >= 0 ? kGreen : kRed));
   netRow->setObjectName(S("netRow"));
   result.rows->addWidget(netRow);
   result.rows->addWidget(AccountsParts::label(
@@ -347,37 +349,74 @@ QWidget* StatementsView::balanceSheet(const QVariantMap& r) {
   notice->setObjectName(S("balancedNotice"));
   column->addWidget(notice);
   const Row totals = asMap(r.value(S("totals")));
-  auto accounts = [&](Card& c, const char* key, bool noneLine) {
-    const QVariantList list = asList(r.value(S(key)));
+  // The customers' udhaar below nothing is what they paid ahead, which the shop owes them; the
+  // suppliers' payable below nothing is what the shop paid ahead, which it has with them. Each
+  // stands on the side it belongs to, as advances above nothing, and both totals grow alike.
+  const auto turned = [](const Row& row) {
+    const QString code = asStr(row.value(S("code")));
+    return (code == QLatin1String("1003") || code == QLatin1String("2001")) && asNum(row.value(S("balance"))) < -0.004;
+  };
+  QList<Row> assetRows, liabilityRows, toAssetRows, toLiabilityRows;
+  double moved = 0;
+  const auto sort = [&](const char* key, QList<Row>& stays, QList<Row>& goes, const char* label) {
+    for (const QVariant& v : asList(r.value(S(key)))) {
+      Row row = asMap(v);
+      if (!turned(row)) {
+        stays << row;
+        continue;
+      }
+      moved -= asNum(row.value(S("balance")));
+      row.insert(S("balance"), -asNum(row.value(S("balance"))));
+      row.insert(S("label"), S(label));
+      goes << row;
+    }
+  };
+  sort("assets", assetRows, toLiabilityRows, "Customer advances, net");
+  sort("liabilities", liabilityRows, toAssetRows, "Supplier advances, net");
+  assetRows << toAssetRows;
+  liabilityRows << toLiabilityRows;
+  auto accounts = [&](Card& c, const QList<Row>& list, bool noneLine) {
     if (list.isEmpty() && noneLine) c.rows->addWidget(none());
-    for (const QVariant& v : list) {
-      const Row row = asMap(v);
-      c.rows->addWidget(amountRow(this, asStr(row.value(S("name"))), row.value(S("balance")), false,
-                                  asStr(row.value(S("code"))), asInt(row.value(S("id"))), QColor(), true));
+    for (const Row& row : list) {
+      const QString code = asStr(row.value(S("code")));
+      const qint64 id = asInt(row.value(S("id")));
+      if (row.contains(S("label"))) {
+        // Its own words, not the account's name; a tap still opens the account's ledger.
+        QWidget* line = amountRow(this, asStr(row.value(S("label"))), row.value(S("balance")), false, code, id, QColor(), true);
+        if (auto* name = line->findChild<QLabel*>(S("rowLabel"))) name->setText(::tr(asStr(row.value(S("label")))));
+        c.rows->addWidget(line);
+        continue;
+      }
+      c.rows->addWidget(amountRow(this, asStr(row.value(S("name"))), row.value(S("balance")), false, code, id, QColor(), true));
     }
   };
   Card assets = card("Assets", "assetsCard");
-  accounts(assets, "assets", false);
+  accounts(assets, assetRows, false);
   assets.rows->addWidget(AccountsParts::divider());
-  assets.rows->addWidget(amountRow(this, S("Total assets"), totals.value(S("assets")), true));
+  assets.rows->addWidget(amountRow(this, S("Total assets"), asNum(totals.value(S("assets"))) + moved, true));
   column->addWidget(assets.card);
   Card liabilities = card("Liabilities", "liabilitiesCard");
-  accounts(liabilities, "liabilities", true);
+  accounts(liabilities, liabilityRows, true);
   liabilities.rows->addWidget(AccountsParts::divider());
-  liabilities.rows->addWidget(amountRow(this, S("Total liabilities"), totals.value(S("liabilities")), true));
+  liabilities.rows->addWidget(
+      amountRow(this, S("Total liabilities"), asNum(totals.value(S("liabilities"))) + moved, true));
   column->addWidget(liabilities.card);
   Card equity = card("Equity", "equityCard");
-  accounts(equity, "equity", false);
-  // A loss kept so far is called one, as the overview's net loss is.
-  const QVariant retained = r.value(S("retained_earnings"));
-  equity.rows->addWidget(amountRow(
-      this, asNum(retained) < -0.004 ? S("Loss to date (retained)") : S("Profit to date (retained)"), retained));
+  QList<Row> equityRows;
+  for (const QVariant& v : asList(r.value(S("equity")))) equityRows << asMap(v);
+  accounts(equity, equityRows, false);
+  // A loss kept so far is called one, as the overview's net loss is, and shown as what was lost.
+  const double retained = asNum(r.value(S("retained_earnings")));
+  const bool lost = retained < -0.004;
+  equity.rows->addWidget(amountRow(this, lost ? S("Loss to date (retained)") : S("Profit to date (retained)"),
+                                   std::fabs(retained), false, QString(), 0, lost ? QColor::fromRgba(kRed) : QColor()));
   equity.rows->addWidget(AccountsParts::divider());
   equity.rows->addWidget(amountRow(this, S("Total equity"), totals.value(S("equity")), true));
   column->addWidget(equity.card);
   Card check = card("Check", "checkCard");
-  check.rows->addWidget(amountRow(this, S("Total assets"), totals.value(S("assets"))));
-  check.rows->addWidget(amountRow(this, S("Liabilities plus equity"), totals.value(S("liabilities_equity")), true));
+  check.rows->addWidget(amountRow(this, S("Total assets"), asNum(totals.value(S("assets"))) + moved));
+  check.rows->addWidget(
+      amountRow(this, S("Liabilities plus equity"), asNum(totals.value(S("liabilities_equity"))) + moved, true));
   column->addWidget(check.card);
   return page;
 }

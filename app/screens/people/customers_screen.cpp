@@ -244,7 +244,9 @@ QWidget* CustomersScreen::narrowRow(const Row& r) {
   QStringList parts;
   const QString phone = asStr(r.value(QStringLiteral("phone"))).trimmed();
   if (!phone.isEmpty()) parts << phone;
-  parts << ::tr(QStringLiteral("{n} visit(s)"), {{QStringLiteral("n"), QString::number(asInt(r.value(QStringLiteral("visits"))))}});
+  const qint64 visits = asInt(r.value(QStringLiteral("visits")));
+  parts << (visits == 1 ? ::tr(QStringLiteral("1 visit"))
+                        : ::tr(QStringLiteral("{n} visits"), {{QStringLiteral("n"), QString::number(visits)}}));
   const QString last = asStr(r.value(QStringLiteral("last_visit"))).trimmed();
   if (!last.isEmpty()) parts << ::tr(QStringLiteral("last {date}"), {{QStringLiteral("date"), Fmt::shortDate(last)}});
   QWidget* trailing = nullptr;

@@ -89,7 +89,10 @@ void LedgerTile::retranslate() {
   } else {
     _amount->setText(QStringLiteral("+ ") + Fmt::money(debit, _currency));
   }
-  _balance->setText(::tr("Balance {amount}", {{"amount", Fmt::money(_entry.value(QStringLiteral("balance")), _currency)}}));
+  // A balance below nothing is what was paid ahead: called an advance, never a negative balance.
+  const double balance = asDouble(_entry.value(QStringLiteral("balance")));
+  _balance->setText(balance < -0.009 ? ::tr("Advance {amount}", {{"amount", Fmt::money(-balance, _currency)}})
+                                     : ::tr("Balance {amount}", {{"amount", Fmt::money(balance, _currency)}}));
 }
 
 void LedgerTile::changeEvent(QEvent* e) {

@@ -72,8 +72,13 @@ void PaymentDetailScreen::fill(QWidget* holder, const QVariant& reply) {
   add(QStringLiteral("amount"), QStringLiteral("Amount"), Fmt::money(p.value(QStringLiteral("amount")), currency), true,
       AppTheme::toneInk(Tone::ok));
   const QVariant balance = p.value(QStringLiteral("customer_balance"));
-  if (balance.isValid() && !balance.isNull())
-    add(QStringLiteral("balance"), QStringLiteral("Balance now"), Fmt::money(balance, currency));
+  // What the customer owes now, or what they paid ahead, each called so: never a balance below nothing.
+  if (balance.isValid() && !balance.isNull()) {
+    const double now = asDouble(balance);
+    if (now < -0.009) add(QStringLiteral("balance"), QStringLiteral("Advance now"), Fmt::money(-now, currency));
+    else if (now > 0.009) add(QStringLiteral("balance"), QStringLiteral("Udhaar now"), Fmt::money(now, currency));
+    else add(QStringLiteral("balance"), QStringLiteral("Balance now"), Fmt::money(0.0, currency));
+  }
   card->setChild(body);
   column->addWidget(new Constrained(card));
 
@@ -95,7 +100,8 @@ void PaymentDetailScreen::fill(QWidget* holder, const QVariant& reply) {
 void PaymentDetailScreen::remove() {
   QPointer<PaymentDetailScreen> self(this);
   const QString uid = _uid;
-  confirmDialog(this, ::tr("Delete this payment?"), ::tr("The customer will owe this amount again."), ::tr("Delete"),
+  confirmDialog(this, QStringLiteral("Delete this payment?"), QStringLiteral("The customer will owe this amount again."),
+                QStringLiteral("Delete"),
                 ConfirmKind::danger)
       .then(this, [self, uid](bool yes) {
         if (!yes || !self || !self->isVisible()) return;

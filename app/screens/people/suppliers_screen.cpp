@@ -147,7 +147,9 @@ QWidget* SuppliersScreen::row(const Row& r) {
   QStringList parts;
   const QString phone = asStr(r.value(QStringLiteral("phone"))).trimmed();
   if (!phone.isEmpty()) parts << phone;
-  parts << ::tr(QStringLiteral("{n} purchase(s)"), {{QStringLiteral("n"), QString::number(asInt(r.value(QStringLiteral("purchases"))))}});
+  const qint64 purchases = asInt(r.value(QStringLiteral("purchases")));
+  parts << (purchases == 1 ? ::tr(QStringLiteral("1 purchase"))
+                           : ::tr(QStringLiteral("{n} purchases"), {{QStringLiteral("n"), QString::number(purchases)}}));
   QWidget* trailing;
   if (owed(balance)) {
     trailing = new Pill(::tr(QStringLiteral("Owe {amount}"), {{QStringLiteral("amount"), Fmt::money(balance, currency)}}),

@@ -203,8 +203,8 @@ QFuture<void> PurchaseDetailScreen::remove() {
     self->_deleteRunning = false;
     if (self->_deleteButton) self->_deleteButton->setEnabled(true);
   };
-  return confirmDialog(this, ::tr(S("Delete {ref}?"), {{"ref", ref}}),
-                       S("Its stock is removed again. Not possible once some of it was sold or counted."), S("Delete"),
+  return confirmDialog(this, S("Delete {ref}?"), {{S("ref"), ref}},
+                       S("Its stock is removed again. Not possible once some of it was sold or counted."), {}, S("Delete"),
                        ConfirmKind::danger)
       .then(this,
             [self, settle](bool yes) -> QFuture<void> {

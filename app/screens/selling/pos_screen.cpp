@@ -1085,7 +1085,8 @@ void PosScreen::confirmClear() {
   CartModel* b = bill();
   if (!b || b->isEmpty()) return;
   QPointer<CartModel> target(b);
-  confirmDialog(this, S("Clear the bill?"), ::tr("Remove all items from {bill}?", {{"bill", b->label()}}), S("Clear"), ConfirmKind::danger)
+  confirmDialog(this, S("Clear the bill?"), S("Remove all items from {bill}?"), S("Clear"), ConfirmKind::danger,
+                {{S("bill"), b->label()}})
       .then(this, [target](bool yes) {
         if (yes && target) target->clearItems();
       });
@@ -1105,9 +1106,9 @@ void PosScreen::closeBill(CartModel* b) {
     return;
   }
   const int n = int(b->lines().size());
-  confirmDialog(this, ::tr("Close {bill}?", {{"bill", b->label()}}),
-                n == 1 ? ::tr("1 item on this bill will be removed.")
-                       : ::tr("{n} items on this bill will be removed.", {{"n", n}}), S("Close bill"), ConfirmKind::danger)
+  confirmDialog(this, S("Close {bill}?"), {{S("bill"), b->label()}},
+                n == 1 ? S("1 item on this bill will be removed.") : S("{n} items on this bill will be removed."),
+                {{S("n"), n}}, S("Close bill"), ConfirmKind::danger)
       .then(this, [this, close](bool yes) {
         if (yes && shown()) close();
       });

@@ -141,15 +141,23 @@ QFuture<bool> MoneyAccountField::enoughIn(QWidget* context, const std::optional<
   const double balance = asNum(balanceValue);
   if (!(balance < amount - 0.009)) return ready(true);
   const QString cur = Session::instance().currency();
-  // As the field shows it: the books' own accounts in the user's language.
-  const QString name = accountName(QVariant(*account));
-  const TrArgs args{{QStringLiteral("name"), name},
-                    {QStringLiteral("balance"), Fmt::money(balance, cur)},
-                    {QStringLiteral("amount"), Fmt::money(amount, cur)},
-                    {QStringLiteral("after"), Fmt::money(balance - amount, cur)}};
-  return confirmDialog(context, ::tr(QStringLiteral("Not enough in {name}"), args),
-                       ::tr(QStringLiteral("{name} has {balance}. Paying {amount} from it leaves {after}.\nIf the "
-                                           "cash is really there, enter the opening cash in Accounts first."),
-                            args),
-                       QStringLiteral("Save anyway"), ConfirmKind::danger);
+  // As the field shows it: the books' own accounts in the user's language, at each switch of it.
+  const auto args = [account = *account, balance, amount, cur] {
+    return TrArgs{{QStringLiteral("name"), accountName(QVariant(account))},
+                  {QStringLiteral("balance"), Fmt::money(balance, cur)},
+                  {QStringLiteral("amount"), Fmt::money(amount, cur)},
+                  {QStringLiteral("after"), Fmt::money(balance - amount, cur)}};
+  };
+  QFuture<bool> asked =
+      confirmDialog(context, QStringLiteral("Not enough in {name}"), args(),
+                    QStringLiteral("{name} has {balance}. Paying {amount} from it leaves {after}.\nIf the cash is "
+                                   "really there, enter the opening cash in Accounts first."),
+                    args(), QStringLiteral("Save anyway"), ConfirmKind::danger);
+  // The question just opened, the newest of its window's.
+  const QList<ConfirmDialog*> open = context->window()->findChildren<ConfirmDialog*>(Qt::FindDirectChildrenOnly);
+  if (!open.isEmpty()) {
+    ConfirmDialog* question = open.last();
+    QObject::connect(&Lang::instance(), &Lang::changed, question, [question, args] { question->setArgs(args(), args()); });
+  }
+  return asked;
 }

@@ -47,7 +47,6 @@ PaySheet::PaySheet(const Row& party, bool isSupplier, QWidget* parent)
   layout->addWidget(_body);
 
   const double balance = asDouble(party.value(QStringLiteral("balance")));
-  const QString currency = Session::instance().currency();
   if (balance > kOwed) {
     _owes = new QLabel();
     _owes->setObjectName(QStringLiteral("owesLine"));
@@ -69,11 +68,7 @@ PaySheet::PaySheet(const Row& party, bool isSupplier, QWidget* parent)
   _body->addWidget(_amountBox);
   // More than is owed is taken, and the rest stays with the other side as an advance: said under
   // the amount as it is typed, before anything is saved.
-  const auto sayAdvance = [this, balance, currency] {
-    _amountBox->setHint(advanceWords(NumberInput::of(_amount)->value(), balance, currency));
-  };
-  connect(_amount, &QLineEdit::textChanged, this, sayAdvance);
-  sayAdvance();
+  connect(_amount, &QLineEdit::textChanged, this, &PaySheet::sayAdvance);
 
   _chips = new PayAccountChips(
       _account,
@@ -112,6 +107,12 @@ void PaySheet::retranslate() {
     _owes->setText(::tr(_supplier ? QStringLiteral("You owe {amount}") : QStringLiteral("Owes you {amount}"),
                         {{QStringLiteral("amount"), Fmt::money(asDouble(_party.value(QStringLiteral("balance"))), currency)}}));
   _amountBox->setLabel(::tr(QStringLiteral("Amount ({currency}) *"), {{QStringLiteral("currency"), currency}}));
+  sayAdvance();
+}
+
+void PaySheet::sayAdvance() {
+  _amountBox->setHint(advanceWords(NumberInput::of(_amount)->value(), asDouble(_party.value(QStringLiteral("balance"))),
+                                   Session::instance().currency()));
 }
 
 void PaySheet::changeEvent(QEvent* e) {

@@ -42,6 +42,7 @@ protected:
 
 private:
   void retranslate();
+  void sayAdvance();
   void send(double amount);
   bool shown() const;
   void setBusy(bool busy);

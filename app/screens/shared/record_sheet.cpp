@@ -260,7 +260,7 @@ void RecordSheet::remove() {
   if (_busy || !isEdit()) return;
   const QString message = _deleteMessage.isEmpty() ? QStringLiteral("This cannot be undone.") : _deleteMessage;
   QPointer<RecordSheet> self(this);
-  confirmDialog(this, ::tr("Delete?"), ::tr(message), ::tr("Delete"), ConfirmKind::danger).then(this, [self](bool yes) {
+  confirmDialog(this, QStringLiteral("Delete?"), message, QStringLiteral("Delete"), ConfirmKind::danger).then(this, [self](bool yes) {
     if (!yes || !self || !self->shown() || self->_busy) return;
     self->setBusy(true);
     const QString to = self->targetPath();

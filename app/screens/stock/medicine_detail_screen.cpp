@@ -404,9 +404,9 @@ void MedicineDetailScreen::setActive(const Row& medicine) {
 void MedicineDetailScreen::remove(const Row& medicine) {
   QPointer<MedicineDetailScreen> self(this);
   const QString name = asStr(medicine.value(QStringLiteral("name")));
-  confirmDialog(this, ::tr("Delete {name}?", {{"name", name}}),
-                ::tr("If it has stock or past sales it will be turned off instead, so your records stay correct."),
-                ::tr("Delete"), ConfirmKind::danger)
+  confirmDialog(this, QStringLiteral("Delete {name}?"), {{QStringLiteral("name"), name}},
+                QStringLiteral("If it has stock or past sales it will be turned off instead, so your records stay correct."),
+                {}, QStringLiteral("Delete"), ConfirmKind::danger)
       .then(QCoreApplication::instance(), [self, medicine](bool yes) {
         if (!yes || !self) return;
         // From here the page no longer follows changes: its medicine may be gone in a moment.
