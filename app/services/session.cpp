@@ -603,7 +603,7 @@ QFuture<void> Session::_takeOver(const AuthReply& reply, const QString& token, c
 QFuture<void> Session::signOut() {
   _signedOutNote.clear();
   return SyncService::instance()
-      .stop(true)
+      .stop(true, signOutWaitMs)
       .then(this,
             [this] {
               const QString token = RemoteApi::instance().token();

@@ -100,7 +100,10 @@ public:
                        const QString& password, const QString& phone, const QString& shopName,
                        ConfirmSwitchShop confirmSwitchShop = {});
   QFuture<void> acceptSignIn(const AuthReply& reply, ConfirmSwitchShop confirmSwitchShop = {});
+  // Sends what it can first, for signOutWaitMs at most; what is not sent by then stays on this
+  // device.
   QFuture<void> signOut();
+  static constexpr int signOutWaitMs = 15000;
   QFuture<void> saveSettings(const Settings& values);
   QFuture<void> saveShop(const Settings& values);
 

@@ -128,16 +128,33 @@ QFuture<void> SyncService::start() {
   return sync();
 }
 
-QFuture<void> SyncService::stop(bool flush) {
-  QFuture<void> last = (flush && _started) ? sync(true) : Futures::done();
-  return Futures::whenDone(last, this, [this](QFuture<void>) {
+QFuture<void> SyncService::stop(bool flush, int waitMs) {
+  const bool flushing = flush && _started;
+  QFuture<void> last = flushing ? sync(true) : Futures::done();
+  auto stopped = std::make_shared<QPromise<void>>();
+  stopped->start();
+  auto ended = std::make_shared<bool>(false);
+  const auto end = [this, stopped, ended] {
+    if (*ended) return;
+    *ended = true;
     // The last run's failure is already the service's state; stopping goes on regardless.
     _started = false;
     Repo::onlineNumbering = false;
     _stopTimers();
     _state = SyncState::offline;
     emit stateChanged();
-  });
+    stopped->finish();
+  };
+  Futures::whenDone(last, this, [end](QFuture<void>) { end(); });
+  if (flushing && waitMs > 0 && !last.isFinished())
+    QTimer::singleShot(Delays::scaled(waitMs), this, [this, end, ended] {
+      if (*ended) return;
+      // As when the shop leaves the device: the run that is still out writes nothing after this,
+      // so what it had not sent is still marked to go.
+      ++_shopTurn;
+      end();
+    });
+  return stopped->future();
 }
 
 bool SyncService::_failed() const { return _state == SyncState::error || _state == SyncState::signedOut; }

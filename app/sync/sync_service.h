@@ -48,8 +48,10 @@ public:
   QFuture<void> init();
   // Starts the service and completes after its first run.
   QFuture<void> start();
-  // Stops the service; with flush, one last run first (its failure is ignored).
-  QFuture<void> stop(bool flush = false);
+  // Stops the service; with flush, one last run first (its failure is ignored). A last run that
+  // outlives waitMs (when above 0) is left to end by itself, writing nothing more, and the
+  // service stops then: what it had not sent stays waiting on this device.
+  QFuture<void> stop(bool flush = false, int waitMs = 0);
   // One run. Does nothing while stopped; a call during a run makes one more run follow.
   QFuture<void> sync(bool throwErrors = false);
   // A local record changed: a run 3 s after the last change; after a failed run, the try

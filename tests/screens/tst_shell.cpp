@@ -10,7 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -973,13 +975,48 @@ private slots:
     }
   }
 
+  // With the online service taking the connection and never answering, and changes not sent,
+  // signing out says at once what it waits for, how long at most and that the changes stay here,
+  // and is done within that time with the changes still waiting on this device.
+  void signOutSaysWhatItWaitsFor() {
+    QVERIFY2(start(S("owner"), S("online")), qPrintable(p->lastMiss()));
+    QVERIFY(p->waitForSync());
+    const ShortDelays quick(10);
+    p->service().on(S("POST"), S("/sync/push"),
+                    [](const FakeService::Request&) { return FakeService::Reply::slow(120000); });
+    recordsMadeHere(2);
+    UserMenuButton* button = shell()->header()->userMenu();
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY(button->menu());
+    button->menu()->findChild<QAction*>(S("signout"))->trigger();
+    ConfirmDialog* ask = nullptr;
+    QTRY_VERIFY((ask = p->dialog<ConfirmDialog>()));
+    QElapsedTimer took;
+    took.start();
+    QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
+    QProgressDialog* waiting = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((waiting = p->dialog<QProgressDialog>()), 500);
+    QCOMPARE(waiting->labelText(), S("Sending 2 changes to the online service before signing out, for 15 seconds at "
+                                     "most. What cannot be sent stays on this device."));
+    // The wait is a tenth of its length here; the push alone would wait 25 s for its answer.
+    QTRY_VERIFY_WITH_TIMEOUT(p->app()->gate()->screen() == RootGate::Screen::login, 10000);
+    QVERIFY2(took.elapsed() < 6000, qPrintable(QString::number(took.elapsed())));
+    QTRY_VERIFY(!p->dialog<QProgressDialog>());
+    QVERIFY(!Session::instance().signedIn());
+    QVERIFY(finish(SyncService::instance().countPending()));
+    QCOMPARE(SyncService::instance().pending(), 2);
+  }
+
   void signOutSaysWhatStaysBehind_data() {
     QTest::addColumn<QString>("mode");
     QTest::addColumn<int>("waiting");
     QTest::addColumn<QString>("message");
     QTest::newRow("online, two waiting")
         << "online" << 2
-        << "2 change(s) are not sent yet. The app tries to send them now. If there is no internet they stay on this device.";
+        << "2 changes are not sent yet. The app tries to send them now. If there is no internet they stay on this device.";
+    QTest::newRow("online, one waiting")
+        << "online" << 1
+        << "1 change is not sent yet. The app tries to send it now. If there is no internet it stays on this device.";
     QTest::newRow("online, all sent") << "online" << 0
                                       << "Your records are kept online and on this device. Sign in again to keep working.";
     QTest::newRow("offline") << "offline" << 0

@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
+#include <QProgressDialog>
 #include <QStyleOptionMenuItem>
 #include <QVBoxLayout>
 #include <QWidgetAction>
@@ -50,23 +51,61 @@ QString roleLabel(const QString& role) {
   return role.left(1).toUpper() + role.mid(1);
 }
 
+QProgressDialog* signOutWait(QWidget* window) {
+  const qint64 pending = SyncService::instance().pending();
+  const TrArgs args{{S("n"), QString::number(pending)}, {S("s"), QString::number(Session::signOutWaitMs / 1000)}};
+  const QString words =
+      pending < 1 ? S("Checking with the online service before signing out, for {s} seconds at most.")
+      : pending == 1
+          ? S("Sending 1 change to the online service before signing out, for {s} seconds at most. If it cannot be "
+              "sent, it stays on this device.")
+          : S("Sending {n} changes to the online service before signing out, for {s} seconds at most. What cannot be "
+              "sent stays on this device.");
+  auto* d = new QProgressDialog(::tr(words, args), QString(), 0, 0, window);
+  d->setObjectName(S("signOutWait"));
+  d->setWindowTitle(::tr(S("Signing out")));
+  d->setWindowModality(Qt::WindowModal);
+  d->setMinimumDuration(0);
+  d->setAutoClose(false);
+  d->setAutoReset(false);
+  if (auto* label = d->findChild<QLabel*>()) label->setWordWrap(true);
+  d->show();
+  return d;
+}
+
 QFuture<bool> confirmSignOut(QWidget* context) {
   const Session& session = Session::instance();
   QString message;
+  const qint64 pending = session.isOnlineMode() ? SyncService::instance().pending() : 0;
   if (session.isOnlineMode()) {
-    const qint64 pending = SyncService::instance().pending();
-    message = pending < 1 ? ::tr(S("Your records are kept online and on this device. Sign in again to keep working."))
-                          : QString::number(pending) +
-                                ::tr(S(" change(s) are not sent yet. The app tries to send them now. If there is no "
-                                       "internet they stay on this device."));
+    message = pending < 1 ? S("Your records are kept online and on this device. Sign in again to keep working.")
+              : pending == 1
+                  ? S("1 change is not sent yet. The app tries to send it now. If there is no internet it stays on this "
+                      "device.")
+                  : S("{n} changes are not sent yet. The app tries to send them now. If there is no internet they stay "
+                      "on this device.");
   } else {
-    message = ::tr(S("Your records stay on this device. Sign in again to use them. The first sign in needs the internet."));
+    message = S("Your records stay on this device. Sign in again to use them. The first sign in needs the internet.");
   }
-  return confirmDialog(context, S("Sign out?"), message, S("Sign out"), ConfirmKind::danger)
+  QPointer<QWidget> ctx(context);
+  return confirmDialog(context, S("Sign out?"), message, S("Sign out"), ConfirmKind::danger,
+                       {{S("n"), QString::number(pending)}})
       .then(&Session::instance(),
-            [](bool yes) -> QFuture<bool> {
+            [ctx](bool yes) -> QFuture<bool> {
               if (!yes) return QtFuture::makeReadyFuture(false);
-              return Session::instance().signOut().then([] { return true; });
+              // An online shop sends what it can first, which waits on the online service: the
+              // window says at once what it waits for and how long at most.
+              QPointer<QProgressDialog> waiting;
+              if (ctx && Session::instance().isOnlineMode()) waiting = signOutWait(ctx->window());
+              return Futures::whenDone(Session::instance().signOut(), &Session::instance(),
+                                       [waiting](QFuture<void> f) {
+                                         if (waiting) {
+                                           waiting->cancel();
+                                           waiting->deleteLater();
+                                         }
+                                         Futures::rethrow(f);
+                                       })
+                  .then([] { return true; });
             })
       .unwrap();
 }

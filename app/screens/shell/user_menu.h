@@ -10,8 +10,12 @@ class QMenu;
 QString roleLabel(const QString& role);
 
 // Asks "Sign out?" with what happens to the records not sent yet, and signs out only when the
-// person confirms. Completes with the answer.
+// person confirms. Completes with the answer. While an online shop's sign-out waits on the online
+// service, the window says what it waits for and how long at most (signOutWait).
 QFuture<bool> confirmSignOut(QWidget* context);
+class QProgressDialog;
+// The open notice over window of what signing out waits for; the caller closes it.
+QProgressDialog* signOutWait(QWidget* window);
 
 // The sync state as a header chip: "Online" when synced. The owner and managers open the data and
 // sync page with it; other users of an online shop start a sync; otherwise it does nothing.
