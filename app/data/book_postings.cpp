@@ -1409,12 +1409,42 @@ LineSql lineUnion(Db& db, const BookPostings::LineQuery& q, std::optional<qint64
     const auto read = [&](const QString& sql) { return db.scalar(sql, argsFor(sql, b)); };
     const qint64 n = *newest;
     QString bound;
+    // On from a line: the rows of the days past its day bound the rest; its own day is read whole.
+    const QString seekDay = q.seek ? q.seek->date : QString();
+    const QString past = seekDay.isEmpty() ? QString()
+                         : q.backwards    ? QStringLiteral(" AND %2 >= %1").arg(b(S("seekAfter"), after(seekDay)))
+                                          : QStringLiteral(" AND %2 < %1").arg(b(S("seekDay"), seekDay));
     for (const Pending& p : pending) {
       const Source& s = all[p.si];
-      const QVariant day = read(QStringLiteral("SELECT substr(%1, 1, 10) %2 ORDER BY %1 DESC LIMIT 1 OFFSET %3")
-                                    .arg(s.date, p.giving)
+      const QVariant day = read(QStringLiteral("SELECT substr(%1, 1, 10) %2%3 ORDER BY %1 %4 LIMIT 1 OFFSET %5")
+                                    .arg(s.date, p.giving, QString(past).replace(S("%2"), s.date),
+                                         q.backwards ? S("ASC") : S("DESC"))
                                     .arg(std::max<qint64>(n - 1, 0)));
-      if (!day.isNull() && day.toString() > bound) bound = day.toString();
+      if (day.isNull()) continue;
+      // Read from the oldest end, the lines wanted lie on or before the oldest of those days.
+      if (q.backwards ? (bound.isEmpty() || day.toString() < bound) : day.toString() > bound) bound = day.toString();
+    }
+    if (q.backwards || q.seek) {
+      // Read from the oldest end, or on from a line: the lines wanted lie within that line's day
+      // and the days from it on to the bound.
+      for (const Pending& p : pending) {
+        const Source& s = all[p.si];
+        QString to;
+        if (q.backwards) {
+          if (!bound.isEmpty()) to += QStringLiteral(" AND %1 < %2").arg(s.date, b(S("upto"), after(bound)));
+          if (q.seek) to += QStringLiteral(" AND %1 >= %2").arg(s.date, b(S("seekDay"), seekDay));
+        } else {
+          if (!bound.isEmpty()) to += QStringLiteral(" AND %1 >= %2").arg(s.date, b(S("bound"), bound));
+          if (q.seek) to += QStringLiteral(" AND %1 < %2").arg(s.date, b(S("seekAfter"), after(seekDay)));
+        }
+        for (const auto& part : p.mine) {
+          parts << part.first + to + S(" AND ") + p.range;
+          if (!p.undated.isEmpty())
+            parts << part.first + QStringLiteral(" AND %1 IN (SELECT value FROM json_each(%2)) AND NOT %3")
+                                      .arg(s.rid, b(S("undated") + QString::number(p.si), p.undated), wellFormed(s.date));
+        }
+      }
+      pending.clear();
     }
     const bool inTurn = q.order == BookPostings::LineQuery::Journal;
     QList<Pending> turn = pending;
@@ -1452,14 +1482,35 @@ LineSql lineUnion(Db& db, const BookPostings::LineQuery& q, std::optional<qint64
   // Ordered as one list (the sort keys are expressions, so the parts are not each sorted in full
   // and merged): a LIMIT then keeps only the rows it needs while sorting.
   out.sql = S("SELECT * FROM (") + parts.join(S(" UNION ALL ")) + S(")");
-  out.sql += q.order == BookPostings::LineQuery::Ledger ? S(" ORDER BY t || '' DESC, seq + 0 DESC")
-                                                        : S(" ORDER BY d || '' DESC, rt || '' ASC, ru || '' ASC, seq + 0 ASC");
+  if (q.seek) {
+    // After the line in the order read: a later day (an earlier one, read from the oldest end),
+    // or the same day and after it within the day.
+    const BookLine& k = *q.seek;
+    const bool back = q.backwards;
+    const QString cmp = back ? S("<") : S(">");
+    // Compared as the order compares them: a record's key may be a number in one source and text
+    // in another.
+    if (q.order == BookPostings::LineQuery::Journal)
+      out.sql += QStringLiteral(" WHERE (d || '' %1 %2 OR (d || '' = %2 AND (rt || '', ru || '', seq + 0) %3%4 (%5, %6, %7)))")
+                     .arg(back ? S(">") : S("<"), b(S("kd"), k.date), cmp, q.seekIncluded ? S("=") : QString(),
+                          b(S("krt"), k.refType), b(S("kru"), k.refUid), b(S("kseq"), k.seq));
+    else
+      out.sql += QStringLiteral(" WHERE (t || '' %1 %2 OR (t || '' = %2 AND seq + 0 %1%3 %4))")
+                     .arg(back ? S(">") : S("<"), b(S("kt"), k.at), q.seekIncluded ? S("=") : QString(), b(S("kseq"), k.seq));
+  }
+  if (q.backwards)
+    out.sql += q.order == BookPostings::LineQuery::Ledger ? S(" ORDER BY t || '' ASC, seq + 0 ASC")
+                                                          : S(" ORDER BY d || '' ASC, rt || '' DESC, ru || '' DESC, seq + 0 DESC");
+  else
+    out.sql += q.order == BookPostings::LineQuery::Ledger ? S(" ORDER BY t || '' DESC, seq + 0 DESC")
+                                                          : S(" ORDER BY d || '' DESC, rt || '' ASC, ru || '' ASC, seq + 0 ASC");
   return out;
 }
 
 // The lines that can be among the query's first n.
 LineSql pageUnion(Db& db, const BookPostings::LineQuery& q, qint64 n) {
-  return q.order == BookPostings::LineQuery::Ledger && !q.only ? ledgerUnion(db, q, n) : lineUnion(db, q, n);
+  return q.order == BookPostings::LineQuery::Ledger && !q.only && !q.backwards && !q.seek ? ledgerUnion(db, q, n)
+                                                                                           : lineUnion(db, q, n);
 }
 
 }  // namespace
@@ -1475,7 +1526,27 @@ QList<BookLine> BookPostings::lines(Db& db, const LineQuery& q) {
     out << BookLine{rows.text(5), rows.integer(6), rows.integer(2) == 0, rows.real(7) / 100.0, QString(),
                     rows.text(8), rows.text(9), rows.integer(4), rows.text(10)};
   }
+  if (q.backwards) std::reverse(out.begin(), out.end());
   return out;
+}
+
+bool BookPostings::comesBefore(const BookLine& a, const BookLine& b, LineQuery::Order order) {
+  if (order == LineQuery::Ledger) return a.at != b.at ? a.at > b.at : a.seq > b.seq;
+  if (a.date != b.date) return a.date > b.date;
+  if (a.refType != b.refType) return a.refType < b.refType;
+  if (a.refUid != b.refUid) return a.refUid < b.refUid;
+  return a.seq < b.seq;
+}
+
+bool BookPostings::fromNearerEnd(LineQuery& q, qint64 total) {
+  if (!q.limit || q.backwards) return false;
+  const qint64 limit = *q.limit, offset = q.offset;
+  // Forward the page reads the lines before it and its own; from the end, those after it.
+  if (offset >= total || total - offset >= offset + limit) return false;
+  q.backwards = true;
+  q.limit = std::min(limit, total - offset);
+  q.offset = std::max<qint64>(total - offset - limit, 0);
+  return true;
 }
 
 QHash<qint64, QString> BookPostings::describeMatching(Db& db, LineQuery& q, const QString& text) {

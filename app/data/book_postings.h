@@ -78,12 +78,25 @@ public:
                                                      // source key, seq
     std::optional<qint64> limit;  // none: every line
     qint64 offset = 0;
+    // The order read from its other end (the oldest line first), so that a page near the end
+    // reads only the lines behind it; limit and offset count from that end.
+    bool backwards = false;
+    // When set: only the lines after this one in the order read (from either end), and this one
+    // too when seekIncluded. Its day, time, kind, record and seq are what place it.
+    std::optional<BookLine> seek = {};
+    bool seekIncluded = false;
     // When set: only the lines of these postings (keyed source * 8 + posting), of the records
     // listed as a JSON list of their ranks; a list after a '!' names the records left out of
     // all the posting's records (a '!' alone: every record), as describeMatching leaves it.
     std::optional<QHash<int, QString>> only = {};
   };
+  // In the query's own order (newest first) even when read backwards.
   static QList<BookLine> lines(Db& db, const LineQuery& query);
+  // Turns a page of a query of `total` lines to be read from the other end when fewer lines lie
+  // behind it than before it; true when it did.
+  static bool fromNearerEnd(LineQuery& query, qint64 total);
+  // Whether line a comes before line b in the order.
+  static bool comesBefore(const BookLine& a, const BookLine& b, LineQuery::Order order);
   // The descriptions of the postings, of the records within the query's days and kind, that
   // hold the text (in lower case), keyed by their lines' seq / 2; the query is narrowed to
   // those postings' lines. Each record is read once for all its postings, without its amounts;

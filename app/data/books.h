@@ -105,6 +105,10 @@ public:
   static double _natural(const QString& type, double net);
   // Tests: answer every read from the built lines instead of the sums over the records.
   static bool _reference;
+  // A page of the journal or a ledger within this many lines of an end of the list is read from
+  // that end; one further in, on from a line of a page read before, found again by the sums.
+  // Tests lower it.
+  static qint64 _nearLines;
   // The sums by account (cents) for bounds, cached until the records or the books change.
   static BookPostings::Nets _sums(const BookPostings::Bounds& bounds);
   // The number of an account's lines other than its own opening line.

@@ -1,4 +1,5 @@
 #include <QHash>
+#include <QMutex>
 #include <QSet>
 #include <algorithm>
 #include <cmath>
@@ -39,6 +40,143 @@ Row journalRow(const BookLine& l, const QHash<qint64, Row>& accounts) {
              {S("description"), l.description},
              {S("ref_type"), l.refType},
              {S("ref_uid"), l.refUid}};
+}
+
+// --- pages deep in a list ------------------------------------------------------------------------
+
+// Lines of earlier pages of a list (first and last of each), each with its place in the list's
+// order as of a change count: a later page is read on from the nearest of them, not by stepping
+// over every line before it.
+struct Mark {
+  qint64 at = 0;
+  BookLine line;
+};
+struct Marks {
+  // The records' change count and the books' revision.
+  std::pair<qint64, qint64> change{-1, -1};
+  QList<Mark> marks;
+};
+QMutex marksLock;
+QHash<QString, Marks> marksByList;
+
+QString listOf(const BookPostings::LineQuery& q) {
+  return QStringLiteral("%1|%2|%3|%4|%5").arg(q.account).arg(q.from, q.to, q.refType).arg(int(q.order));
+}
+
+// How many of the query's lines come before `line` in its order, and their signed sum (debit
+// positive, cents): the days after its day from the sums, its own day's lines read.
+struct Before {
+  qint64 count = 0;
+  double net = 0;
+};
+Before before(Db& db, const BookPostings::LineQuery& q, const BookLine& line) {
+  Before out;
+  const QString next = Repo::addDays(line.date, 1);
+  if (q.to.isEmpty() || next <= q.to) {
+    BookPostings::Bounds b;
+    b.lo = q.from.isEmpty() || next > q.from ? next : q.from;
+    b.hi = q.to;
+    b.account = q.account;
+    b.refType = q.refType;
+    const BookPostings::Nets n = Books::_sums(b);
+    for (auto it = n.begin(); it != n.end(); ++it) {
+      if (q.account != 0 && it.key() != q.account) continue;
+      out.count += it->all.count;
+      out.net += it->all.net;
+    }
+  }
+  BookPostings::LineQuery day = q;
+  day.from = day.to = line.date;
+  day.limit.reset();
+  day.offset = 0;
+  day.backwards = false;
+  day.seek.reset();
+  for (const BookLine& l : BookPostings::lines(db, day)) {
+    if (!BookPostings::comesBefore(l, line, q.order)) break;
+    out.count += 1;
+    out.net += std::round(l.amount * 100.0) * (l.isDebit ? 1 : -1);
+  }
+  return out;
+}
+
+// The lines of the page at q's offset and limit of a list of `total` lines, without their
+// descriptions: near an end read from that end, else on from the nearest line of a page read
+// before.
+QList<BookLine> pageOf(Db& db, const BookPostings::LineQuery& q, qint64 total) {
+  const qint64 limit = q.limit.value_or(total), offset = q.offset;
+  if (offset >= total || limit <= 0) return {};
+  const qint64 direct = std::min(offset + limit, total - offset);
+  const QString list = listOf(q);
+  const std::pair<qint64, qint64> change{Repo::changeCount(), Books::revision()};
+  Marks kept;
+  if (direct > Books::_nearLines) {
+    QMutexLocker lock(&marksLock);
+    kept = marksByList.value(list);
+  }
+  // Where the marks stand now: after a change the two that stood nearest are placed again by the
+  // sums (a change moves the lines by a few places at most), the others let go.
+  if (!kept.marks.isEmpty() && kept.change != change) {
+    std::sort(kept.marks.begin(), kept.marks.end(), [offset](const Mark& a, const Mark& b) {
+      return std::abs(a.at - offset) < std::abs(b.at - offset);
+    });
+    kept.marks = kept.marks.mid(0, 2);
+    for (Mark& m : kept.marks) m.at = before(db, q, m.line).count;
+    kept.change = change;
+  }
+  // The mark from which the fewest lines are read, if fewer than from the nearer end.
+  const Mark* best = nullptr;
+  qint64 fewest = direct;
+  for (const Mark& m : kept.marks) {
+    const qint64 between = m.at < offset ? offset - m.at - 1 : m.at >= offset + limit ? m.at - offset - limit : 0;
+    if (between + limit < fewest) {
+      best = &m;
+      fewest = between + limit;
+    }
+  }
+  QList<BookLine> page;
+  if (!best) {
+    BookPostings::LineQuery e = q;
+    BookPostings::fromNearerEnd(e, total);
+    page = BookPostings::lines(db, e);
+  } else {
+    const qint64 at = best->at;
+    BookPostings::LineQuery after = q, ahead = q;
+    after.seek = ahead.seek = best->line;
+    ahead.backwards = true;
+    if (at < offset) {
+      after.offset = offset - at - 1;
+      page = BookPostings::lines(db, after);
+    } else if (at >= offset + limit) {
+      ahead.offset = at - offset - limit;
+      page = BookPostings::lines(db, ahead);
+    } else {
+      // The mark lies in the page: the lines before it, then it and those after it.
+      ahead.offset = 0;
+      ahead.limit = at - offset;
+      if (at > offset) page = BookPostings::lines(db, ahead);
+      after.offset = 0;
+      after.limit = offset + limit - at;
+      after.seekIncluded = true;
+      page += BookPostings::lines(db, after);
+    }
+  }
+  if (!page.isEmpty()) {
+    QMutexLocker lock(&marksLock);
+    Marks& m = marksByList[list];
+    if (m.change != change) m = kept;
+    m.change = change;
+    for (const Mark& fresh : {Mark{offset, page.first()}, Mark{offset + page.size() - 1, page.last()}}) {
+      m.marks.removeIf([&](const Mark& old) { return old.line.seq == fresh.line.seq; });
+      m.marks << fresh;
+    }
+    while (m.marks.size() > 8) m.marks.removeFirst();
+    if (marksByList.size() > 16) {
+      const Marks mine = m;
+      marksByList.clear();
+      marksByList.insert(list, mine);
+    }
+  }
+  return page;
 }
 
 Row accountRow(Db& db, qint64 id) {
@@ -120,11 +258,11 @@ Row Books::ledger(qint64 id, const QVariant& fromValue, const QVariant& toValue,
       q.to = hi;
       q.limit = limit;
       q.offset = offset;
-      QList<BookLine> shown = BookPostings::lines(db, q);
+      QList<BookLine> shown = pageOf(db, q, count);
       BookPostings::describe(db, shown);
       // The running balance after the newest shown line: the closing balance less what the
       // newer lines changed.
-      const double newer = BookPostings::headSum(db, q, offset) / 100.0;
+      const double newer = shown.isEmpty() ? 0 : before(db, q, shown.first()).net / 100.0;
       double balance = closing - (debitNature ? newer : -newer);
       for (const BookLine& l : shown) {
         page << ledgerLine(l, r2(balance));
@@ -249,15 +387,17 @@ QVariant Books::journal(std::optional<qint64> account, const QVariant& fromValue
         }
         lq.limit = limit;
         lq.offset = offset;
+        BookPostings::fromNearerEnd(lq, total);
         page = BookPostings::lines(db, lq);
         BookPostings::describe(db, page);
       }
     } else {
+      // Counted first, so that a page nearer the oldest end is read from there.
+      addSums(std::nullopt);
       lq.limit = limit;
       lq.offset = offset;
-      page = BookPostings::lines(db, lq);
+      page = pageOf(db, lq, total);
       BookPostings::describe(db, page);
-      addSums(std::nullopt);
     }
   }
   QVariantList rows;
@@ -407,3 +547,5 @@ Row Books::loans() {
   return Row{{S("people"), list},
              {S("totals"), Row{{S("to_pay"), r2(pay)}, {S("to_receive"), r2(receive)}, {S("taken"), r2(taken)}, {S("given"), r2(given)}}}};
 }
+
+qint64 Books::_nearLines = 1000;

@@ -575,12 +575,22 @@ private slots:
                              .value("total")
                              .toLongLong();
     QVERIFY2(total >= 6, qPrintable(QString::number(total)));
-    for (const auto& [limit, offset] : QList<QPair<qint64, qint64>>{
-             {1, 0}, {4, 0}, {7, 3}, {50, 0}, {5, 9}, {3, total - 2}, {total, 0}}) {
-      const QPair<QVariant, QVariant> both = bothWays([&] { return Books::ledger(id, lo, hi, Books::Paging{limit, offset, true}); });
-      QVERIFY2(differs(both.first, both.second).isEmpty(),
-               qPrintable(QStringLiteral("page %1+%2 differs at %3").arg(offset).arg(limit).arg(differs(both.first, both.second))));
+    // Every page at two sizes too: those nearer the oldest line are read from that end.
+    QList<QPair<qint64, qint64>> pages{{1, 0}, {4, 0}, {7, 3}, {50, 0}, {5, 9}, {3, total - 2}, {total, 0}};
+    for (const qint64 size : {4, 7})
+      for (qint64 offset = 0; offset < total; offset += size) pages << qMakePair(size, offset);
+    // Read from an end, and (none near enough) on from the lines of the pages read before.
+    const qint64 near = Books::_nearLines;
+    for (const qint64 nearLines : {near, qint64(0)}) {
+      Books::_nearLines = nearLines;
+      for (const auto& [limit, offset] : pages) {
+        const QPair<QVariant, QVariant> both =
+            bothWays([&] { return Books::ledger(id, lo, hi, Books::Paging{limit, offset, true}); });
+        QVERIFY2(differs(both.first, both.second).isEmpty(),
+                 qPrintable(QStringLiteral("page %1+%2 differs at %3").arg(offset).arg(limit).arg(differs(both.first, both.second))));
+      }
     }
+    Books::_nearLines = near;
   }
 
   // A day's records come in whatever order its clock brought them, never by their kind: cash
@@ -864,14 +874,39 @@ private slots:
     const QVariantList rows = whole.value("rows").toList();
     QVERIFY2(rows.size() >= 4, qPrintable(QString::number(rows.size())));
     QCOMPARE(whole.value("total").toLongLong(), rows.size());
-    for (const auto& [limit, offset] : QList<QPair<int, int>>{{1, 0}, {5, 0}, {7, 3}, {50, 0}, {4, int(rows.size()) - 2}}) {
-      const Row page = journal(Books::Paging{limit, offset, true});
-      const QString at = QStringLiteral("page %1+%2").arg(offset).arg(limit);
-      QVERIFY2(differs(page.value("rows"), QVariant(rows.mid(offset, limit))).isEmpty(),
-               qPrintable(at + " differs at " + differs(page.value("rows"), QVariant(rows.mid(offset, limit)))));
-      QVERIFY2(differs(page.value("totals"), whole.value("totals")).isEmpty(), qPrintable(at + " totals"));
-      QCOMPARE(page.value("total").toLongLong(), rows.size());
+    // Every page at two sizes too: those nearer the oldest line are read from that end.
+    QList<QPair<int, int>> pages{{1, 0}, {5, 0}, {7, 3}, {50, 0}, {4, int(rows.size()) - 2}};
+    for (const int size : {4, 7})
+      for (int offset = 0; offset < rows.size(); offset += size) pages << qMakePair(size, offset);
+    // Read from an end, and (none near enough) on from the lines of the pages read before.
+    const qint64 near = Books::_nearLines;
+    for (const qint64 nearLines : {near, qint64(0)}) {
+      Books::_nearLines = nearLines;
+      for (const auto& [limit, offset] : pages) {
+        const Row page = journal(Books::Paging{limit, offset, true});
+        const QString at = QStringLiteral("page %1+%2").arg(offset).arg(limit);
+        QVERIFY2(differs(page.value("rows"), QVariant(rows.mid(offset, limit))).isEmpty(),
+                 qPrintable(at + " differs at " + differs(page.value("rows"), QVariant(rows.mid(offset, limit)))));
+        QVERIFY2(differs(page.value("totals"), whole.value("totals")).isEmpty(), qPrintable(at + " totals"));
+        QCOMPARE(page.value("total").toLongLong(), rows.size());
+      }
     }
+    // A record saved meanwhile moves the lines of the pages read: read again, on from those
+    // lines placed anew, a page holds the whole list's lines of its place.
+    onWorker([&] {
+      Books::saveVoucher(Row{{"kind", "expense"}, {"amount", 3}, {"date", "2024-06-14"},
+                             {"debit_account_id", accountId("4003")}, {"credit_account_id", accountId("1001")}});
+    });
+    const QVariantList moved = journal(Books::Paging{50000, 0, true}).value("rows").toList();
+    Books::_nearLines = 0;
+    for (int offset = 0; offset < moved.size(); offset += 7) {
+      const Row page = journal(Books::Paging{7, offset, true});
+      QVERIFY2(differs(page.value("rows"), QVariant(moved.mid(offset, 7))).isEmpty(),
+               qPrintable(QStringLiteral("after a voucher, page %1+7 differs at %2")
+                              .arg(offset)
+                              .arg(differs(page.value("rows"), QVariant(moved.mid(offset, 7))))));
+    }
+    Books::_nearLines = near;
     // And the whole list is the built lines' own.
     const QPair<QVariant, QVariant> both = bothWays([&] { return QVariant(journal(Books::Paging{50000, 0, true})); });
     QVERIFY2(differs(both.first, both.second).isEmpty(), qPrintable("built lines differ at " + differs(both.first, both.second)));

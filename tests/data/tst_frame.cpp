@@ -440,6 +440,53 @@ private slots:
     QCOMPARE(p.sums.value("top").toDouble(), 50005.0);
   }
 
+  // A page nearer the end is read from there: every page, at any size, is the whole list's rows
+  // from its place, where many rows tie on the first key of the order.
+  void pagesFromEitherEnd_data() {
+    QTest::addColumn<int>("size");
+    QTest::newRow("1") << 1;
+    QTest::newRow("4") << 4;
+    QTest::newRow("7") << 7;
+    QTest::newRow("25") << 25;
+  }
+  void pagesFromEitherEnd() {
+    QFETCH(int, size);
+    makeNumbers(60);
+    const QString sql = "SELECT x FROM t_numbers WHERE x > ? ORDER BY x % 7 DESC, x";
+    const auto xs = [](const QVariantList& rows) {
+      QList<qint64> out;
+      for (const QVariant& r : rows) out << r.toMap().value("x").toLongLong();
+      return out;
+    };
+    const QList<qint64> whole = xs(onDb([&](Db& db) { return Repo::readPage(db, sql, {0}, true, 300, 1000, 0).rows; }));
+    QCOMPARE(whole.size(), 60);
+    for (int offset = 0; offset < 60; offset += size) {
+      const Repo::Page counted = onDb([&](Db& db) { return Repo::readPage(db, sql, {0}, true, 300, size, offset); });
+      QCOMPARE(xs(counted.rows), whole.mid(offset, size));
+      QCOMPARE(counted.total, qint64(60));
+      // With the count known to the caller.
+      const Repo::Page known = onDb([&](Db& db) { return Repo::readPage(db, sql, {0}, false, 300, size, offset, {}, 60); });
+      QCOMPARE(xs(known.rows), whole.mid(offset, size));
+    }
+  }
+
+  void orderTurnedRound_data() {
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("turned");
+    QTest::newRow("one term") << "SELECT x FROM t ORDER BY x" << "SELECT x FROM t ORDER BY x DESC";
+    QTest::newRow("both ways") << "SELECT x FROM t ORDER BY a DESC, b ASC, c"
+                               << "SELECT x FROM t ORDER BY a, b DESC, c DESC";
+    QTest::newRow("a collation") << "SELECT * FROM (SELECT x FROM t ORDER BY y) z ORDER BY name COLLATE NOCASE, uid"
+                                 << "SELECT * FROM (SELECT x FROM t ORDER BY y) z ORDER BY name COLLATE NOCASE DESC, uid DESC";
+    QTest::newRow("a bracketed term") << "SELECT x FROM t order by (e IS NULL OR e = ''), f(a, b) desc"
+                                      << "SELECT x FROM t order by (e IS NULL OR e = '') DESC, f(a, b)";
+  }
+  void orderTurnedRound() {
+    QFETCH(QString, sql);
+    QFETCH(QString, turned);
+    QCOMPARE(Repo::reversedOrder(sql), turned);
+  }
+
   void pageCountingOffAndEmpty() {
     makeNumbers(20);
     const Repo::Page off = onDb([](Db& db) {

@@ -276,14 +276,42 @@ private slots:
     };
     const QStringList all = uids(expected);
     const qint64 n = all.size();
-    for (const auto& [limit, offset] : QList<QPair<qint64, qint64>>{{1, 0}, {2, 1}, {3, 3}, {2, n - 1}, {n, 0}, {50, 0}}) {
-      const Row page = AppDb::call([&] {
-        return Repo::stockMovesPage({.limit = limit, .medicine = oneMedicine ? m : QString(), .offset = offset});
-      });
-      const QString at = QStringLiteral("page %1+%2").arg(offset).arg(limit);
-      QCOMPARE(uids(page.value("rows").toList()), all.mid(offset, limit));
-      QVERIFY2(page.value("total").toLongLong() == n, qPrintable(at));
+    // Every page at two sizes too: those nearer the oldest move are read from that end.
+    QList<QPair<qint64, qint64>> pages{{1, 0}, {2, 1}, {3, 3}, {2, n - 1}, {n, 0}, {50, 0}};
+    for (const qint64 size : {2, 3})
+      for (qint64 offset = 0; offset < n; offset += size) pages << qMakePair(size, offset);
+    // Read from an end, and (none near enough) on from the moves of the pages read before.
+    const qint64 near = Repo::_nearMoves;
+    for (const qint64 nearMoves : {near, qint64(0)}) {
+      Repo::_nearMoves = nearMoves;
+      for (const auto& [limit, offset] : pages) {
+        const Row page = AppDb::call([&] {
+          return Repo::stockMovesPage({.limit = limit, .medicine = oneMedicine ? m : QString(), .offset = offset});
+        });
+        const QString at = QStringLiteral("page %1+%2").arg(offset).arg(limit);
+        QCOMPARE(uids(page.value("rows").toList()), all.mid(offset, limit));
+        QVERIFY2(page.value("total").toLongLong() == n, qPrintable(at));
+        QVERIFY(!page.value("rows").toList().value(0).toMap().contains("_at"));
+      }
     }
+    // A move made meanwhile moves those of the pages read: read again, on from them placed anew,
+    // a page holds the whole history's moves of its place.
+    AppDb::call([&] {
+      Repo::_write([&](Txn& t) { Repo::detail::_move(t, m, b, "adjust", "2025-06-15 10:00:00", "r", -1); });
+    });
+    const QStringList moved = uids(AppDb::call([&] {
+      return AppDb::db().query(QStringLiteral("SELECT sm.uid FROM stock_moves sm JOIN medicines x ON x.uid = sm.medicine_uid ") +
+                                   (oneMedicine ? "WHERE sm.medicine_uid = ? " : "") + "ORDER BY sm.date DESC, sm.rowid DESC",
+                               oneMedicine ? QVariantList{m} : QVariantList{});
+    }));
+    Repo::_nearMoves = 0;
+    for (qint64 offset = 0; offset < moved.size(); offset += 2) {
+      const Row page = AppDb::call([&] {
+        return Repo::stockMovesPage({.limit = 2, .medicine = oneMedicine ? m : QString(), .offset = offset});
+      });
+      QCOMPARE(uids(page.value("rows").toList()), moved.mid(offset, 2));
+    }
+    Repo::_nearMoves = near;
   }
 
   // Every write that moves stock leaves the stock table equal to the sum of the moves, and the

@@ -64,12 +64,14 @@ Row Repo::customersPage(const QString& filter, std::optional<qint64> limit, std:
   Db& db = AppDb::db();
   const bool owing = filter == QLatin1String("udhaar");
   const QVariantList args = searchArgs(q.trimmed());
-  Page p = readPage(db, owing ? kListOwing : kListAll, args, false, 50000, limit, offset);
+  // Counted first, so that a page nearer the end is read from there.
+  Row counted;
+  if (count) counted = db.one(kCount.arg(kCountBase, owing ? QStringLiteral(" WHERE balance > 0.009") : QString()), args);
+  Page p = readPage(db, owing ? kListOwing : kListAll, args, false, 50000, limit, offset, {},
+                    count ? std::optional<qint64>(counted.value(QStringLiteral("n")).toLongLong()) : std::nullopt);
   if (count) {
-    const Row r = db.one(kCount.arg(kCountBase, owing ? QStringLiteral(" WHERE balance > 0.009") : QString()), args);
-    p.total = r.value(QStringLiteral("n")).toLongLong();
-    p.sums.insert(QStringLiteral("owed"), round2(num(r.value(QStringLiteral("owed")))));
-    p.sums.insert(QStringLiteral("advances"), round2(num(r.value(QStringLiteral("advances")))));
+    p.sums.insert(QStringLiteral("owed"), round2(num(counted.value(QStringLiteral("owed")))));
+    p.sums.insert(QStringLiteral("advances"), round2(num(counted.value(QStringLiteral("advances")))));
   }
   QVariantList rows;
   rows.reserve(p.rows.size());

@@ -240,28 +240,76 @@ Row Repo::detail::_row(const Row& dbRow) {
 
 QVariantList Repo::rowsOf(const Row& paged) { return paged.value(QStringLiteral("rows")).toList(); }
 
+Repo::PageSpan Repo::spanOf(qint64 limit, qint64 offset, std::optional<qint64> total) {
+  if (!total || offset >= *total || *total - offset >= offset + limit) return PageSpan{false, offset, limit};
+  return PageSpan{true, std::max<qint64>(*total - offset - limit, 0), std::min(limit, *total - offset)};
+}
+
+QString Repo::reversedOrder(const QString& sql) {
+  // The last ORDER BY outside every bracket.
+  int depth = 0, at = -1;
+  for (int i = 0; i < sql.size(); ++i) {
+    const QChar c = sql.at(i);
+    if (c == QLatin1Char('(')) ++depth;
+    else if (c == QLatin1Char(')')) --depth;
+    else if (depth == 0 && sql.mid(i, 10).compare(QLatin1String(" ORDER BY "), Qt::CaseInsensitive) == 0) at = i;
+  }
+  Q_ASSERT(at >= 0);
+  if (at < 0) return sql;
+  const QString head = sql.left(at + 10);
+  QStringList terms;
+  QString term;
+  depth = 0;
+  for (const QChar c : sql.mid(at + 10)) {
+    if (c == QLatin1Char('(')) ++depth;
+    else if (c == QLatin1Char(')')) --depth;
+    if (depth == 0 && c == QLatin1Char(',')) {
+      terms << term.trimmed();
+      term.clear();
+    } else {
+      term += c;
+    }
+  }
+  terms << term.trimmed();
+  for (QString& t : terms) {
+    if (t.endsWith(QLatin1String(" DESC"), Qt::CaseInsensitive)) t.chop(5);
+    else if (t.endsWith(QLatin1String(" ASC"), Qt::CaseInsensitive)) t = t.left(t.size() - 4) + QStringLiteral(" DESC");
+    else t += QStringLiteral(" DESC");
+  }
+  return head + terms.join(QStringLiteral(", "));
+}
+
 Repo::Page Repo::readPage(Db& db, const QString& sql, const QVariantList& args, bool count, int defaultLimit,
-                          std::optional<qint64> limit, std::optional<qint64> offset, const SumList& sums) {
+                          std::optional<qint64> limit, std::optional<qint64> offset, const SumList& sums,
+                          std::optional<qint64> total) {
   const qint64 lim = std::clamp<qint64>(limit.value_or(defaultLimit), 1, 50000);
   const qint64 off = std::max<qint64>(offset.value_or(0), 0);
   Page p;
-  QVariantList a = args;
-  a << lim << off;
-  p.rows = db.query(sql + QStringLiteral(" LIMIT ? OFFSET ?"), a);
-  // A page that ends before its limit ends the list: its count is known without a second pass
-  // over the rows (unless there are sums to add up over them all).
-  const bool ended = p.rows.size() < lim && (!p.rows.isEmpty() || off == 0);
-  if (count && ended && sums.isEmpty()) {
-    p.total = off + p.rows.size();
-  } else if (count) {
+  const auto countAll = [&] {
     QStringList sel{QStringLiteral("COUNT(*) AS n")};
     for (const auto& [key, expr] : sums) sel << QStringLiteral("IFNULL(%1, 0) AS %2").arg(expr, key);
     const Row r = db.one(QStringLiteral("SELECT %1 FROM (%2) z").arg(sel.join(QStringLiteral(", ")), sql), args);
     p.total = r.value(QStringLiteral("n")).toLongLong();
     for (const auto& [key, expr] : sums) p.sums.insert(key, round2(num(r.value(key))));
-  } else {
-    p.total = p.rows.size();
+  };
+  // Past the first page the count is read first, so that a page nearer the end is read from there
+  // instead of stepping over every row before it.
+  const bool countFirst = count && (off > 0 || !sums.isEmpty());
+  if (countFirst) {
+    countAll();
+    total = p.total;
   }
+  const PageSpan span = spanOf(lim, off, total);
+  QVariantList a = args;
+  a << span.take << span.skip;
+  p.rows = db.query((span.backwards ? reversedOrder(sql) : sql) + QStringLiteral(" LIMIT ? OFFSET ?"), a);
+  if (span.backwards) std::reverse(p.rows.begin(), p.rows.end());
+  if (countFirst) return p;
+  // A first page that ends before its limit ends the list: its count is known without a second
+  // pass over the rows.
+  if (count && qint64(p.rows.size()) < lim) p.total = p.rows.size();
+  else if (count) countAll();
+  else p.total = total.value_or(p.rows.size());
   return p;
 }
 

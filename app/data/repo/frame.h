@@ -92,8 +92,23 @@ struct Page {
 };
 // One page of sql's rows; with count, also the number of all rows and the sums over them.
 // limit/offset: none (std::nullopt) takes the defaults.
+// With the number of all rows known (counted here when asked for, else `total`), a page nearer
+// the end is read from there.
 Page readPage(Db& db, const QString& sql, const QVariantList& args, bool count, int defaultLimit,
-              std::optional<qint64> limit, std::optional<qint64> offset, const SumList& sums = {});
+              std::optional<qint64> limit, std::optional<qint64> offset, const SumList& sums = {},
+              std::optional<qint64> total = std::nullopt);
+// The query with the terms of its last ORDER BY each turned the other way. The order must end in
+// a unique key, so that turned round it is the same order from the other end.
+QString reversedOrder(const QString& sql);
+// Where a page of `limit` rows at `offset` of a list of `total` rows is read from: the end that
+// fewer rows lie before. backwards: read in the order turned round, `skip` rows after that end,
+// `take` rows, then turned back.
+struct PageSpan {
+  bool backwards = false;
+  qint64 skip = 0;
+  qint64 take = 0;
+};
+PageSpan spanOf(qint64 limit, qint64 offset, std::optional<qint64> total);
 // The answer of a paged list: {"rows", "total"} and "sum" when there are sums.
 Row paged(const QVariantList& rows, qint64 total, const Row& sums = {});
 QVariantList rowsOf(const Row& paged);

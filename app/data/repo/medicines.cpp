@@ -526,7 +526,7 @@ MedicinePage readMedicines(const Repo::MedicineQuery& a, bool forCounter = false
     csql += QStringLiteral(" AND cm.category_uid = ?");
     cargs << a.category;
   }
-  csql += QStringLiteral(" ORDER BY cm.name COLLATE NOCASE");
+  csql += QStringLiteral(" ORDER BY cm.name COLLATE NOCASE, cm.rowid");
   const int shopRows = int(found);
   if (shopRows >= pageSize) {
     // The page is full of the shop's rows; the catalogue only adds to the count.

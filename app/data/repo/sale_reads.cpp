@@ -125,22 +125,41 @@ Row readSales(const Repo::SaleQuery& a) {
   std::vector<Sale> sales;
   const qint64 limit = std::clamp<qint64>(a.limit.value_or(500), 1, 50000);
   const qint64 offset = std::max<qint64>(a.offset.value_or(0), 0);
+  Row sums;
+  std::optional<qint64> counted;
+  const auto countAll = [&] {
+    // The count and the sums read the sales alone; the customers join only when the search
+    // looks at their names.
+    const Row c = db.one(QStringLiteral("SELECT COUNT(*) AS n, IFNULL(SUM(s.total), 0) AS total, "
+                                        "IFNULL(SUM(s.discount), 0) AS discount, IFNULL(SUM(s.total - s.paid), 0) AS due "
+                                        "FROM sales s") +
+                             (q.isEmpty() ? QString() : join) + where,
+                         args);
+    counted = c.value(QStringLiteral("n")).toLongLong();
+    for (const char* key : {"total", "discount", "due"})
+      sums.insert(QLatin1String(key), Repo::round2(Repo::num(c.value(QLatin1String(key)))));
+  };
+  // Past the first page counted first, so that a page nearer the oldest sale is read from there.
+  if (a.count && offset > 0) countAll();
   {
+    const Repo::PageSpan span = Repo::spanOf(limit, offset, counted);
     QVariantList pageArgs = args;
-    pageArgs << limit << offset;
+    pageArgs << span.take << span.skip;
     DbRows rows = db.rows(QStringLiteral("SELECT s.created_at, s.customer_name, s.customer_phone, s.customer_uid, "
                                          "s.date, s.discount, s.no, s.note, s.paid, s.subtotal, s.tax, s.total, s.uid, "
                                          "s.updated_at, c.name FROM sales s") +
-                              join + where + QStringLiteral(" ORDER BY s.date DESC, s.rowid DESC LIMIT ? OFFSET ?"),
+                              join + where +
+                              (span.backwards ? QStringLiteral(" ORDER BY s.date, s.rowid LIMIT ? OFFSET ?")
+                                              : QStringLiteral(" ORDER BY s.date DESC, s.rowid DESC LIMIT ? OFFSET ?")),
                           pageArgs);
     while (rows.next())
       sales.push_back(Sale{rows.value(0), rows.value(1), rows.value(2), rows.value(3), rows.value(4), rows.value(6),
                            rows.value(7), rows.value(12), rows.value(13), rows.value(14), _numAt(rows, 9),
                            _numAt(rows, 5), _numAt(rows, 10), _numAt(rows, 11), _numAt(rows, 8)});
+    if (span.backwards) std::reverse(sales.begin(), sales.end());
   }
-  qint64 count = qint64(sales.size());
-  Row sums;
-  if (a.count && offset == 0 && count < limit) {
+  qint64 count = counted.value_or(qint64(sales.size()));
+  if (a.count && !counted && count < limit) {
     // The page holds the whole list: its count and sums are the page's own.
     double total = 0, discount = 0, due = 0;
     for (const Sale& s : sales) {
@@ -151,17 +170,9 @@ Row readSales(const Repo::SaleQuery& a) {
     sums.insert(QStringLiteral("total"), Repo::round2(total));
     sums.insert(QStringLiteral("discount"), Repo::round2(discount));
     sums.insert(QStringLiteral("due"), Repo::round2(due));
-  } else if (a.count) {
-    // The count and the sums read the sales alone; the customers join only when the search
-    // looks at their names.
-    const Row c = db.one(QStringLiteral("SELECT COUNT(*) AS n, IFNULL(SUM(s.total), 0) AS total, "
-                                        "IFNULL(SUM(s.discount), 0) AS discount, IFNULL(SUM(s.total - s.paid), 0) AS due "
-                                        "FROM sales s") +
-                             (q.isEmpty() ? QString() : join) + where,
-                         args);
-    count = c.value(QStringLiteral("n")).toLongLong();
-    for (const char* key : {"total", "discount", "due"})
-      sums.insert(QLatin1String(key), Repo::round2(Repo::num(c.value(QLatin1String(key)))));
+  } else if (a.count && !counted) {
+    countAll();
+    count = *counted;
   }
   QStringList uids;
   uids.reserve(qsizetype(sales.size()));

@@ -1,6 +1,7 @@
 // Stock batches and moves: a batch holds the sum of its moves, kept per batch by the stock table.
 #include <QDate>
 #include <QHash>
+#include <QMutex>
 #include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
@@ -108,18 +109,22 @@ Row readBatches(const Repo::BatchQuery& a) {
   const QString sql = QStringLiteral("SELECT * FROM (") + inner +
                       QStringLiteral(") z WHERE z.qty > 0 ORDER BY (z.expiry IS NULL OR z.expiry = ''), z.expiry, "
                                      "z.name COLLATE NOCASE, z.uid");
-  Repo::Page page = Repo::readPage(db, sql, args, false, 1000, a.limit, a.offset);
+  // Counted first, apart from the page, over the figures alone and unsorted, so that a page
+  // nearer the end is read from there; LIMIT -1 keeps the stock of each batch from being summed
+  // twice (once to filter, once to add up).
+  Row r;
   if (a.count) {
-    // Counted apart from the page, over the figures alone and unsorted; LIMIT -1 keeps the
-    // stock of each batch from being summed twice (once to filter, once to add up).
-    const Row r = db.one(QStringLiteral("SELECT COUNT(*) AS n, IFNULL(SUM(qty), 0) AS qty, IFNULL(SUM(round(qty * cost "
+    r = db.one(QStringLiteral("SELECT COUNT(*) AS n, IFNULL(SUM(qty), 0) AS qty, IFNULL(SUM(round(qty * cost "
                                         "* 100) / 100.0), 0) AS value FROM (SELECT b.cost AS cost, ROUND(") +
                              kBatchStock +
                              QStringLiteral(", 2) AS qty FROM batches b JOIN medicines m ON m.uid = b.medicine_uid "
                                             "WHERE 1 = 1") +
                              where + QStringLiteral(" LIMIT -1) z WHERE z.qty > 0"),
                          args);
-    page.total = r.value(QStringLiteral("n")).toLongLong();
+  }
+  Repo::Page page = Repo::readPage(db, sql, args, false, 1000, a.limit, a.offset, {},
+                                   a.count ? std::optional<qint64>(r.value(QStringLiteral("n")).toLongLong()) : std::nullopt);
+  if (a.count) {
     for (const char* key : {"qty", "value"})
       page.sums.insert(QLatin1String(key), Repo::round2(Repo::num(r.value(QLatin1String(key)))));
   }
@@ -144,47 +149,162 @@ Row readBatches(const Repo::BatchQuery& a) {
   return Repo::paged(rows, page.total, page.sums);
 }
 
+// Moves of pages read before (first and last of each) with their places in the history as of a
+// change count, so that a page deep in it is read on from the nearest, by the date index.
+struct MoveMark {
+  qint64 at = 0;
+  QString date;
+  qint64 rowid = 0;
+};
+struct MoveMarks {
+  qint64 change = -1;
+  QList<MoveMark> marks;
+};
+QMutex moveMarksLock;
+QHash<QString, MoveMarks> moveMarks;
+
 Row readMoves(const Repo::MoveQuery& a) {
-  QString sql = QStringLiteral(
-      "SELECT sm.*, m.name AS name, b.batch_no AS batch_no, b.expiry AS expiry FROM stock_moves sm "
-      "JOIN medicines m ON m.uid = sm.medicine_uid LEFT JOIN batches b ON b.uid = sm.batch_uid");
+  const QString from = QStringLiteral(
+      " FROM stock_moves sm JOIN medicines m ON m.uid = sm.medicine_uid LEFT JOIN batches b ON b.uid = sm.batch_uid");
+  QString base = QStringLiteral("SELECT sm.rowid AS _at, sm.*, m.name AS name, b.batch_no AS batch_no, b.expiry AS expiry") + from;
+  QString where;
   QVariantList args;
   if (!a.medicine.isEmpty()) {
-    sql += QStringLiteral(" WHERE sm.medicine_uid = ?");
+    where = QStringLiteral(" WHERE sm.medicine_uid = ?");
     args << a.medicine;
   }
+  base += where;
   // Read from the end of the date index (whose entries end in the rowid): a page stops after its
   // own rows instead of sorting every move of the shop.
-  sql += QStringLiteral(" ORDER BY sm.date DESC, sm.rowid DESC");
+  const QString sql = base + QStringLiteral(" ORDER BY sm.date DESC, sm.rowid DESC");
   Db& db = AppDb::db();
-  Repo::Page page = Repo::readPage(db, sql, args, false, 300, a.limit, a.offset);
-  if (a.count) {
-    const qint64 lim = std::clamp<qint64>(a.limit.value_or(300), 1, 50000), off = std::max<qint64>(a.offset.value_or(0), 0);
-    if (page.rows.size() < lim && (!page.rows.isEmpty() || off == 0)) {
-      page.total = off + page.rows.size();
-    } else if (a.medicine.isEmpty()) {
-      // Every move but those of no medicine the shop has: the medicines the moves name are
-      // stepped through on their index from one to the next, and only the moves of one that is
-      // gone are counted. Matching every move to its medicine took longer than the page.
-      page.total =
-          db.scalar(QStringLiteral(
-                        "WITH RECURSIVE n(v) AS (SELECT MIN(medicine_uid) FROM stock_moves UNION ALL SELECT (SELECT "
-                        "MIN(medicine_uid) FROM stock_moves WHERE medicine_uid > n.v) FROM n WHERE n.v IS NOT NULL) "
-                        "SELECT (SELECT COUNT(*) FROM stock_moves) - (SELECT COUNT(*) FROM stock_moves WHERE "
-                        "medicine_uid IS NULL) - IFNULL((SELECT SUM((SELECT COUNT(*) FROM stock_moves WHERE "
-                        "medicine_uid = n.v)) FROM n WHERE n.v IS NOT NULL AND n.v NOT IN (SELECT uid FROM medicines)), 0)"))
-              .toLongLong();
+  // Every move but those of no medicine the shop has: the medicines the moves name are stepped
+  // through on their index from one to the next, and only the moves of one that is gone are
+  // counted. Matching every move to its medicine took longer than the page.
+  const auto countAll = [&]() -> qint64 {
+    if (!a.medicine.isEmpty())
+      return db.scalar(QStringLiteral("SELECT COUNT(*) FROM stock_moves WHERE medicine_uid = ? AND EXISTS "
+                                      "(SELECT 1 FROM medicines m WHERE m.uid = ?)"),
+                       {a.medicine, a.medicine})
+          .toLongLong();
+    return db.scalar(QStringLiteral(
+                         "WITH RECURSIVE n(v) AS (SELECT MIN(medicine_uid) FROM stock_moves UNION ALL SELECT (SELECT "
+                         "MIN(medicine_uid) FROM stock_moves WHERE medicine_uid > n.v) FROM n WHERE n.v IS NOT NULL) "
+                         "SELECT (SELECT COUNT(*) FROM stock_moves) - (SELECT COUNT(*) FROM stock_moves WHERE "
+                         "medicine_uid IS NULL) - IFNULL((SELECT SUM((SELECT COUNT(*) FROM stock_moves WHERE "
+                         "medicine_uid = n.v)) FROM n WHERE n.v IS NOT NULL AND n.v NOT IN (SELECT uid FROM medicines)), 0)"))
+        .toLongLong();
+  };
+  // Past the first page counted first, so that a page nearer the oldest move is read from there.
+  std::optional<qint64> total;
+  if (a.count && a.offset.value_or(0) > 0) total = countAll();
+  const qint64 limit = std::clamp<qint64>(a.limit.value_or(300), 1, 50000), offset = std::max<qint64>(a.offset.value_or(0), 0);
+  const QString list = a.medicine;
+  const qint64 change = Repo::changeCount();
+  // Where a mark stands: the moves of the list before it.
+  const auto place = [&](const MoveMark& k) {
+    QVariantList placeArgs = args;
+    placeArgs << k.date << k.date << k.rowid;
+    return db.scalar(QStringLiteral("SELECT COUNT(*) FROM stock_moves sm JOIN medicines m ON m.uid = sm.medicine_uid") +
+                         (where.isEmpty() ? QStringLiteral(" WHERE ") : where + QStringLiteral(" AND ")) +
+                         QStringLiteral("sm.date >= ? AND (sm.date > ? OR sm.rowid > ?)"),
+                     placeArgs)
+        .toLongLong();
+  };
+  // The moves after a mark (before it, read from the oldest end), it too when included.
+  const auto on = [&](const MoveMark& k, bool backwards, bool included, qint64 skip, qint64 take) {
+    QVariantList pageArgs = args;
+    pageArgs << k.date << k.date << k.rowid << take << skip;
+    const QString cmp = backwards ? QStringLiteral(">") : QStringLiteral("<");
+    QVariantList rows = db.query(
+        base + (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) +
+            QStringLiteral("sm.date %1= ? AND (sm.date %1 ? OR sm.rowid %1%2 ?)").arg(cmp, included ? QStringLiteral("=") : QString()) +
+            (backwards ? QStringLiteral(" ORDER BY sm.date, sm.rowid") : QStringLiteral(" ORDER BY sm.date DESC, sm.rowid DESC")) +
+            QStringLiteral(" LIMIT ? OFFSET ?"),
+        pageArgs);
+    if (backwards) std::reverse(rows.begin(), rows.end());
+    return rows;
+  };
+  Repo::Page page;
+  bool marked = false;
+  if (total && offset < *total) {
+    const qint64 direct = std::min(offset + limit, *total - offset);
+    MoveMarks kept;
+    if (direct > Repo::_nearMoves) {
+      QMutexLocker lock(&moveMarksLock);
+      kept = moveMarks.value(list);
+    }
+    // After a change the two marks that stood nearest are placed again, the others let go.
+    if (!kept.marks.isEmpty() && kept.change != change) {
+      std::sort(kept.marks.begin(), kept.marks.end(), [offset](const MoveMark& x, const MoveMark& y) {
+        return std::abs(x.at - offset) < std::abs(y.at - offset);
+      });
+      kept.marks = kept.marks.mid(0, 2);
+      for (MoveMark& k : kept.marks) k.at = place(k);
+    }
+    const MoveMark* best = nullptr;
+    qint64 fewest = direct;
+    for (const MoveMark& k : kept.marks) {
+      const qint64 between = k.at < offset ? offset - k.at - 1 : k.at >= offset + limit ? k.at - offset - limit : 0;
+      if (between + limit < fewest) {
+        best = &k;
+        fewest = between + limit;
+      }
+    }
+    if (best) {
+      marked = true;
+      page.total = *total;
+      if (best->at < offset) {
+        page.rows = on(*best, false, false, offset - best->at - 1, limit);
+      } else if (best->at >= offset + limit) {
+        page.rows = on(*best, true, false, best->at - offset - limit, limit);
+      } else {
+        // The mark lies in the page: the moves before it, then it and those after it.
+        if (best->at > offset) page.rows = on(*best, true, false, 0, best->at - offset);
+        page.rows += on(*best, false, true, 0, offset + limit - best->at);
+      }
+    }
+    {
+      QMutexLocker lock(&moveMarksLock);
+      MoveMarks& m = moveMarks[list];
+      if (m.change != change) m = kept;
+      m.change = change;
+    }
+  }
+  if (!marked) page = Repo::readPage(db, sql, args, false, 300, a.limit, a.offset, {}, total);
+  if (total && !page.rows.isEmpty()) {
+    QMutexLocker lock(&moveMarksLock);
+    MoveMarks& m = moveMarks[list];
+    if (m.change == change) {
+      const Row first = page.rows.first().toMap(), last = page.rows.last().toMap();
+      for (const MoveMark& fresh :
+           {MoveMark{offset, first.value(QStringLiteral("date")).toString(), first.value(QStringLiteral("_at")).toLongLong()},
+            MoveMark{offset + page.rows.size() - 1, last.value(QStringLiteral("date")).toString(),
+                     last.value(QStringLiteral("_at")).toLongLong()}}) {
+        m.marks.removeIf([&](const MoveMark& old) { return old.rowid == fresh.rowid; });
+        m.marks << fresh;
+      }
+      while (m.marks.size() > 8) m.marks.removeFirst();
+      if (moveMarks.size() > 16) {
+        const MoveMarks mine = m;
+        moveMarks.clear();
+        moveMarks.insert(list, mine);
+      }
+    }
+  }
+  if (a.count && !total) {
+    const qint64 lim = std::clamp<qint64>(a.limit.value_or(300), 1, 50000);
+    if (page.rows.size() < lim) {
+      page.total = page.rows.size();
     } else {
-      page.total = db.scalar(QStringLiteral("SELECT COUNT(*) FROM stock_moves WHERE medicine_uid = ? AND EXISTS "
-                                            "(SELECT 1 FROM medicines m WHERE m.uid = ?)"),
-                             {a.medicine, a.medicine})
-                       .toLongLong();
+      page.total = countAll();
     }
   }
   QVariantList rows;
   rows.reserve(page.rows.size());
   for (const QVariant& v : page.rows) {
     Row r = _row(v.toMap());
+    r.remove(QStringLiteral("_at"));
     r.insert(QStringLiteral("qty_delta"), Repo::round2(Repo::num(r.value(QStringLiteral("qty_delta")))));
     rows << r;
   }
@@ -515,3 +635,5 @@ int Repo::detail::_packIn(const QVariant& v) {
   if (d > 10000) throw badRequest(QStringLiteral("A pack has at most 10000 units"));
   return int(d);
 }
+
+qint64 Repo::_nearMoves = 1000;
