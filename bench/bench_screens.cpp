@@ -45,6 +45,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "bench_shop.h"
 #include "raw_report.h"
@@ -357,6 +358,103 @@ QDateTime lastSale(const QString& file) {
   return at;
 }
 
+// ---- the deepest pages of the long lists ---------------------------------------------------
+
+// The page bar's "Page n / m" as its two numbers; none when no bar shows.
+std::optional<std::pair<qint64, qint64>> pageShown() {
+  auto* label = qobject_cast<QLabel*>(shownNamed(QStringLiteral("pageLabel")));
+  if (!label) return std::nullopt;
+  const QStringList parts = label->text().split(QLatin1Char('/'));
+  if (parts.size() != 2) return std::nullopt;
+  const auto digits = [](const QString& t) {
+    QString d;
+    for (const QChar c : t)
+      if (c.isDigit()) d += c;
+    return d.toLongLong();
+  };
+  return std::make_pair(digits(parts[0]), digits(parts[1]));
+}
+
+// The page `back` pages before the last one shown, whole: no longer busy, its rows in place.
+std::function<bool()> pageFromTheEnd(int back) {
+  return [back] {
+    const auto at = pageShown();
+    return at && at->second > back && at->first == at->second - back;
+  };
+}
+
+// The narrow list's footer says that many rows are shown.
+std::function<bool()> rowsShown(int n) {
+  return [n] {
+    auto* count = qobject_cast<QLabel*>(shownNamed(QStringLiteral("shownCount")));
+    return count && count->text().startsWith(QString::number(n) + QLatin1Char(' '));
+  };
+}
+
+// The chip of that text among the chips of that name.
+QPushButton* chipOf(const QString& chipsName, const QString& text) {
+  auto* chips = qobject_cast<RangeChips*>(shownNamed(chipsName));
+  if (!chips) return nullptr;
+  for (QPushButton* b : chips->chips())
+    if (b->text() == text) return b;
+  return nullptr;
+}
+
+// The least work of the last page of each deep list against SQLite's C API on a read-only
+// connection of its own: its count (and sums, where the list shows them), then its oldest rows
+// read from the oldest end of their index, joined as the list shows them. The best of three
+// after one to warm the file's pages.
+QList<std::pair<QString, double>> rawLastPagesMs(const QString& file) {
+  sqlite3* h = nullptr;
+  QList<std::pair<QString, double>> out;
+  if (sqlite3_open_v2(file.toUtf8().constData(), &h, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return out;
+  {
+    rawsql::Statements s(h);
+    rawsql::Fold fold;
+    const auto each = [&](const char* sql) { s(sql).each([&](sqlite3_stmt* st) { fold.row(st); }); };
+    const QList<std::pair<QString, std::function<void()>>> reads{
+        {QStringLiteral("Journal, all dates"),
+         [&] {
+           each("SELECT SUM(cnt) FROM book_sums");
+           each("SELECT uid, date, total, paid, customer_uid FROM sales ORDER BY date, rowid LIMIT 50");
+           each("SELECT uid, date, amount, method FROM payments ORDER BY date, rowid LIMIT 50");
+           each("SELECT uid, date, qty_delta, reason, ref FROM stock_moves ORDER BY date, rowid LIMIT 50");
+         }},
+        {QStringLiteral("Cash in hand ledger"),
+         [&] {
+           each("SELECT SUM(cnt), SUM(net) FROM book_sums WHERE cash = 1");
+           each("SELECT uid, date, amount, method, note FROM payments ORDER BY date, rowid LIMIT 50");
+         }},
+        {QStringLiteral("Inventory History"),
+         [&] {
+           each("SELECT COUNT(*) FROM stock_moves");
+           each("SELECT sm.uid, sm.date, sm.qty_delta, sm.reason, sm.ref, m.name, b.batch_no, b.expiry FROM stock_moves sm "
+                "JOIN medicines m ON m.uid = sm.medicine_uid LEFT JOIN batches b ON b.uid = sm.batch_uid "
+                "ORDER BY sm.date, sm.rowid LIMIT 50");
+         }},
+        {QStringLiteral("Sales list"),
+         [&] {
+           each("SELECT COUNT(*), SUM(total), SUM(discount), SUM(total - paid) FROM sales");
+           each("SELECT s.uid, s.no, s.date, s.total, s.paid, s.discount, s.customer_name, c.name FROM sales s "
+                "LEFT JOIN customers c ON c.uid = s.customer_uid ORDER BY s.date, s.rowid LIMIT 50");
+           each("SELECT si.sale_uid, m.name, si.qty FROM sale_items si JOIN medicines m ON m.uid = si.medicine_uid "
+                "WHERE si.sale_uid IN (SELECT uid FROM sales ORDER BY date, rowid LIMIT 50)");
+         }}};
+    QElapsedTimer t;
+    for (const auto& [name, read] : reads) {
+      double best = 1e18;
+      for (int i = 0; i < 4; ++i) {
+        t.start();
+        read();
+        if (i > 0) best = std::min(best, double(t.nsecsElapsed()) / 1e6);
+      }
+      out << std::make_pair(name, best);
+    }
+  }
+  sqlite3_close(h);
+  return out;
+}
+
 // ---- searches typed a letter at a time, and a saved sale's receipt shared -------------------
 
 // The system's sharing as the offscreen window has it: nothing to open the folder with. It
@@ -456,6 +554,9 @@ int measureSize(const QString& kept, QSize size, const QString& only, const QStr
                                ? rawReportMs(QDir(w.dataFolder()).filePath(QStringLiteral("calvora.db")),
                                              customYear().fromYmd())
                                : 0;
+  const QList<std::pair<QString, double>> rawPages =
+      wanted(QStringLiteral("last page")) ? rawLastPagesMs(QDir(w.dataFolder()).filePath(QStringLiteral("calvora.db")))
+                                          : QList<std::pair<QString, double>>{};
   Watch watch;
   w.start();
   Bench b(w, watch);
@@ -697,6 +798,52 @@ int measureSize(const QString& kept, QSize size, const QString& only, const QStr
                              shownNamed(QStringLiteral("busySign")) != nullptr;
                     }};
 
+  // The deepest pages: the last page of each long list and the one before it, by the wide
+  // window's page bar, and Load more on the narrow window's lists.
+  const auto openJournalAll = [&] {
+    journalSearch();
+    Bench::click(chipOf(QStringLiteral("journalRange"), QStringLiteral("All")));
+    b.settle();
+  };
+  const auto openCashLedger = [&] {
+    b.home();
+    b.click(b.menuTile(QStringLiteral("Chart of accounts")));
+    b.settle();
+    Bench::click(shownNamed(QStringLiteral("account_1001")));
+    b.settle();
+  };
+  const auto openHistory = [&] {
+    historyTab();
+    Bench::click(shownNamed(QStringLiteral("chip_4")));
+    b.settle();
+  };
+  const auto openSales = [&] {
+    b.home();
+    b.key(Qt::Key_F3);
+    b.settle();
+  };
+  const auto openCustomers = [&] {
+    b.home();
+    b.click(b.menuTile(QStringLiteral("Customers")));
+    b.settle();
+  };
+  const QList<std::pair<QString, std::function<void()>>> deep{{QStringLiteral("Journal, all dates"), openJournalAll},
+                                                              {QStringLiteral("Cash in hand ledger"), openCashLedger},
+                                                              {QStringLiteral("Inventory History"), openHistory},
+                                                              {QStringLiteral("Sales list"), openSales}};
+  for (const auto& [name, open] : deep) {
+    screens << Screen{name + QStringLiteral(", last page"), open,
+                      [] { Bench::click(shownNamed(QStringLiteral("lastPage"))); }, pageFromTheEnd(0), kTargetMs, false, 1};
+    screens << Screen{name + QStringLiteral(", one back from the last page"), [] {},
+                      [] { Bench::click(shownNamed(QStringLiteral("prevPage"))); }, pageFromTheEnd(1), kTargetMs, false, 1};
+  }
+  for (const auto& [name, open] : QList<std::pair<QString, std::function<void()>>>{
+           {QStringLiteral("Customers"), openCustomers},
+           {QStringLiteral("Inventory History"), openHistory},
+           {QStringLiteral("Cash in hand ledger"), openCashLedger}})
+    screens << Screen{name + QStringLiteral(", Load more"), open,
+                      [] { Bench::click(shownNamed(QStringLiteral("loadMore"))); }, rowsShown(100), kTargetMs, false, 2};
+
   for (const Screen& s : screens) {
     if (!wanted(s.name) || (s.layout == 1 && !b.wide()) || (s.layout == 2 && b.wide())) continue;
     for (int round = 0; round < (s.twice ? 2 : 1); ++round) {
@@ -777,6 +924,7 @@ int measureSize(const QString& kept, QSize size, const QString& only, const QStr
   b.home();
   if (rawMs > 0) figures.append(QJsonObject{{"raw", rawMs}});
   if (rawYearMs > 0) figures.append(QJsonObject{{"rawYear", rawYearMs}});
+  for (const auto& [name, ms] : rawPages) figures.append(QJsonObject{{"rawPage", name}, {"ms", ms}});
   QFile f(out);
   if (!f.open(QIODevice::WriteOnly)) return 1;
   f.write(QJsonDocument(figures).toJson());
@@ -878,6 +1026,10 @@ int main(int argc, char** argv) {
       if (v.toObject().contains("rawYear"))
         std::printf("%dx%d: a report over a year, its reads alone through SQLite's C API: %.0f ms\n",
                     sizes[k].width(), sizes[k].height(), v.toObject()["rawYear"].toDouble());
+  for (const QJsonValue& v : bySize.first())
+    if (v.toObject().contains("rawPage"))
+      std::printf("%s, last page: its least work through SQLite's C API (count, oldest rows by index): %.1f ms\n",
+                  qPrintable(v.toObject()["rawPage"].toString()), v.toObject()["ms"].toDouble());
   std::printf("targets: complete within %.0f ms, never late by more than %.0f ms, peak at most %.0f MB\n", kTargetMs,
               kLateTargetMs, kPeakTargetMb);
   std::printf("\n%s\n", met ? "all targets met" : "targets missed (marked !)");
