@@ -39,6 +39,7 @@ struct Run {
   double ms = 0;
   double peakMb = 0;
   double lateMs = 0;  // the longest wait of the user-interface thread past a tick's time
+  double idleLateMs = 0;  // the same with nothing being saved: what the machine itself adds
   double fileMb = 0;
 };
 
@@ -76,13 +77,19 @@ Run programSave(const QString& folder, const QString& docs, int argc, char** arg
   QElapsedTimer clock, since;
   QTimer tick;
   tick.setInterval(5);
+  double* late = &r.idleLateMs;
+  bool ticked = false;
   QObject::connect(&tick, &QTimer::timeout, [&] {
-    r.lateMs = std::max(r.lateMs, double(since.nsecsElapsed()) / 1e6 - 5.0);
+    if (ticked) *late = std::max(*late, double(since.nsecsElapsed()) / 1e6 - 5.0);
+    ticked = true;
     since.start();
   });
-  clock.start();
-  since.start();
+  // A second of ticks with nothing saved: a busy machine delays them too.
   tick.start();
+  QTimer::singleShot(1000, &app, &QCoreApplication::quit);
+  app.exec();
+  late = &r.lateMs;
+  clock.start();
   QString path;
   bool done = false;
   QFuture<QString> saved = AppDb::readUnless([docs] { return Backup::_saveIn(docs); }, {});
@@ -207,7 +214,7 @@ int main(int argc, char** argv) {
   }
   const QString docs = QDir(folder).filePath("documents");
   QDir().mkpath(docs);
-  std::vector<double> programMs, leastMs, programPeak, leastPeak, late;
+  std::vector<double> programMs, leastMs, programPeak, leastPeak, late, idleLate;
   double fileMb = 0, leastFileMb = 0;
   for (int i = 0; i < runs; ++i) {
     const Run p = inChild([&] { return programSave(folder, docs, argc, argv); });
@@ -215,6 +222,7 @@ int main(int argc, char** argv) {
     programMs.push_back(p.ms);
     programPeak.push_back(p.peakMb);
     late.push_back(p.lateMs);
+    idleLate.push_back(p.idleLateMs);
     leastMs.push_back(l.ms);
     leastPeak.push_back(l.peakMb);
     fileMb = p.fileMb;
@@ -229,7 +237,8 @@ int main(int argc, char** argv) {
               worst(programPeak));
   std::printf("%-52s %9.0f %9.0f %12.0f\n", "least work: SQLite C API straight to the file", lm.median, lm.p95,
               worst(leastPeak));
-  std::printf("user-interface thread late by at most %.1f ms while saving (target 50 ms)\n", worst(late));
+  std::printf("user-interface thread late by at most %.1f ms while saving (target 50 ms); %.1f ms with nothing saved\n",
+              worst(late), worst(idleLate));
   std::printf("peak memory target 200 MB: %s\n", worst(programPeak) <= 200 ? "met" : "MISSED");
   return 0;
 }

@@ -574,6 +574,20 @@ private:
     if (out) out->resize(0);
     for (;;) {
       if (!more()) fail();
+      // A run of plain characters in the slice read is taken at once.
+      const char* run = _p;
+      while (run != _end) {
+        const auto c = static_cast<unsigned char>(*run);
+        if (c == '"' || c == '\\' || c < 0x20) break;
+        ++run;
+      }
+      if (run != _p) {
+        if (out) out->append(_p, run - _p);
+        if (_hashing)
+          for (const char* q = _p; q != run; ++q) _hash = (_hash ^ static_cast<unsigned char>(*q)) * 0x100000001b3ULL;
+        _p = run;
+        continue;
+      }
       const auto c = static_cast<unsigned char>(*_p);
       if (c == '"') break;
       if (c < 0x20) fail();
