@@ -56,6 +56,8 @@ BillBook::BillBook(Loader loader, Saver saver, ShopId shopId, StoredSales stored
   _timer.setSingleShot(true);
   _timer.setInterval(saveDelayMs);
   connect(&_timer, &QTimer::timeout, this, [this] { flush(); });
+  _retry.setSingleShot(true);
+  connect(&_retry, &QTimer::timeout, this, [this] { flush(); });
   if (QCoreApplication* app = QCoreApplication::instance())
     connect(app, &QCoreApplication::aboutToQuit, this, &BillBook::_flushAtQuit);
   auto first = std::make_shared<CartModel>();
@@ -262,18 +264,47 @@ QFuture<void> BillBook::_write() {
   }
   auto written = std::make_shared<QPromise<void>>();
   written->start();
-  // A failed write is dropped: the next change tries again.
+  // A failed write is said and tried again: until one lands, the bills are only on screen.
   _inFlight
       .then(this,
             [this, written] {
+              _wrote({});
               written->finish();
               _afterWrite();
             })
+      .onFailed(this,
+                [this, written](const ApiException& e) {
+                  _wrote(e);
+                  written->finish();
+                  _afterWrite();
+                })
+      .onFailed(this,
+                [this, written](const std::exception& e) {
+                  _wrote(ApiException(QString::fromUtf8(e.what())));
+                  written->finish();
+                  _afterWrite();
+                })
       .onFailed(this, [this, written] {
+        _wrote(ApiException(QStringLiteral("The data file could not be written.")));
         written->finish();
         _afterWrite();
       });
   return written->future();
+}
+
+void BillBook::_wrote(std::optional<ApiException> failure) {
+  if (!failure) {
+    _retry.stop();
+    if (!_unsaved) return;
+    _unsaved.reset();
+    emit unsavedChanged();
+    return;
+  }
+  const bool news = !_unsaved || _unsaved->code() != failure->code() || _unsaved->message() != failure->message();
+  _unsaved = std::move(failure);
+  // Space freed on the disk is not announced: the book is tried again until it lands.
+  _retry.start(Delays::scaled(retryDelayMs));
+  if (news) emit unsavedChanged();
 }
 
 void BillBook::_afterWrite() {
@@ -285,8 +316,9 @@ void BillBook::_afterWrite() {
 
 void BillBook::_flushAtQuit() {
   if (!_loaded) return;
-  const bool pending = _timer.isActive() || _next;
+  const bool pending = _timer.isActive() || _next || _unsaved;
   _timer.stop();
+  _retry.stop();
   // The event loop has ended: wait on the database worker directly, oldest write first.
   if (_writing) {
     try {

@@ -9,7 +9,9 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include "core/api_exception.h"
 #include "selling/cart_line.h"
 
 class CartModel;
@@ -20,14 +22,18 @@ using BillPtr = std::shared_ptr<CartModel>;
 // read back once per run, only when it was kept for the same shop; they are dropped when another
 // shop takes the device. Writes land in order: one at a time, and a save asked for during a
 // write writes the newest state after it; a save still waiting at quit is written before the
-// program ends. A bill read back whose retry reference is already a stored sale was saved
-// before the program ended, after the book was last kept: it is closed, never offered for
-// saving again. User-interface thread only.
+// program ends. A write that fails (a full disk) is never dropped: the book says so at once, the
+// bills stay as they are, and the whole book is written again with the next change and every few
+// seconds until a write lands. A bill read back whose retry reference is already a stored sale
+// was saved before the program ended, after the book was last kept: it is closed, never offered
+// for saving again. User-interface thread only.
 class BillBook : public QObject {
   Q_OBJECT
 public:
   static constexpr int maxBills = 10;
   static constexpr int saveDelayMs = 400;
+  // Between the tries of a book whose last write failed.
+  static constexpr int retryDelayMs = 5000;
 
   // Reads the stored text afresh (null when there is none).
   using Loader = std::function<QFuture<QString>()>;
@@ -79,10 +85,15 @@ public:
   QFuture<void> flush();
   // A save is waiting for its timer or a write is running.
   bool savePending() const { return _timer.isActive() || _writing || _next; }
+  // Why the last write of the book failed; none once a write has landed. While there is one, the
+  // bills are only on screen.
+  const std::optional<ApiException>& unsaved() const { return _unsaved; }
 
 signals:
   // The list, the current bill or any bill changed.
   void changed();
+  // A write failed where the last one had landed, failed for another reason, or landed again.
+  void unsavedChanged();
 
 private:
   void _listen(const BillPtr& bill);
@@ -98,6 +109,7 @@ private:
   QStringList _keptRefs(const QString& text) const;
   QFuture<void> _write();
   void _afterWrite();
+  void _wrote(std::optional<ApiException> failure);
   void _flushAtQuit();
   void _onBillChanged();
 
@@ -116,6 +128,8 @@ private:
   QString _lastShop;
   QFuture<void> _loadTask;
   QTimer _timer;
+  QTimer _retry;
+  std::optional<ApiException> _unsaved;
   // The write on the database now, and whether a newer state waits for it to end.
   QFuture<void> _inFlight;
   bool _writing = false;

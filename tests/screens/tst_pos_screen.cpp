@@ -24,6 +24,7 @@
 
 #include "core/data_bus.h"
 #include "data/app_db.h"
+#include "data/db.h"
 #include "data/backup.h"
 #include "data/repo/settings.h"
 #include "core/lang.h"
@@ -55,6 +56,7 @@
 #include "support/look_check.h"
 #include "support/seed.h"
 #include "support/shown_texts.h"
+#include "support/small_disk.h"
 #include "support/app_window.h"
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/feedback/error_view.h"
@@ -112,6 +114,9 @@ class TstPosScreen : public QObject {
   void start(QSize size = QSize(1366, 820), const QStringList& rights = {}) {
     app = std::make_unique<AppWindow>(size, S("offline"), QDate(2026, 6, 1));
     QVERIFY2(app->signInWithRights(rights), qPrintable(app->lastMiss()));
+    seedMedicines();
+  }
+  void seedMedicines() {
     panadol = Seed::medicine("Panadol 500", 5.5,
                              {{"generic", "Paracetamol"}, {"strip_unit", "Strip"}, {"strip_size", 10}, {"sell_unit", "strip"},
                               {"strip_barcode", "8961000111"}, {"sku", "8961000112"}});
@@ -588,6 +593,90 @@ private slots:
     const QJsonArray lines = bills.first().toObject().value(S("lines")).toArray();
     QCOMPARE(lines.size(), 1);
     QCOMPARE(lines.first().toObject().value(S("uid")).toString(), syrup);
+  }
+
+  // On a full disk the open bills cannot be kept: the counter says so at once and keeps the bill
+  // on screen; once there is room they are written by themselves, and the data file holds every
+  // line for the next start.
+  void aFullDiskKeepsTheOpenBillAndWritesItOnceThereIsRoom_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wide") << QSize(1366, 820);
+    QTest::newRow("narrow, with its checkout page") << QSize(420, 600);
+  }
+  void aFullDiskKeepsTheOpenBillAndWritesItOnceThereIsRoom() {
+    QFETCH(QSize, size);
+    QString disk;
+    if (!SmallDisk::enter(&disk, 8192)) return;
+    app = std::make_unique<AppWindow>(size, S("offline"), QDate(2026, 6, 1), AppWindow::Start::later);
+    AppDb::setFolder(disk);
+    app->start();
+    QVERIFY2(app->signIn(), qPrintable(app->lastMiss()));
+    seedMedicines();
+    counter();
+    const auto noticeShown = [this] {
+      auto* n = pos->findChild<NoticeBox*>(S("openBillsUnsaved"));
+      return n && n->isVisible() ? n : nullptr;
+    };
+    QVERIFY(!noticeShown());
+    // The log emptied into the file, then the disk filled to its last byte.
+    AppDb::call([] { AppDb::db().exec(S("PRAGMA wal_checkpoint(TRUNCATE)")); });
+    QFile filler(QDir(disk).filePath(S("filler")));
+    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    const QByteArray block(4096, 'x');
+    while (filler.write(block) == block.size()) {
+    }
+    filler.close();
+
+    typeSearch("panadol");
+    QTest::keyClick(pos->searchField()->edit(), Qt::Key_Return);
+    typeSearch("dextro");
+    QTest::keyClick(pos->searchField()->edit(), Qt::Key_Return);
+    QCOMPARE(bill()->lines().size(), 2);
+    QTRY_VERIFY_WITH_TIMEOUT(noticeShown(), 5000);
+    NoticeBox* notice = noticeShown();
+    QVERIFY2(notice->textLabel()->text().startsWith(S("The computer's disk is full, so the open bills could not be saved.")),
+             qPrintable(notice->textLabel()->text()));
+    QVERIFY(wholeInSight(notice));
+    QCOMPARE(bill()->lines().size(), 2);
+    const auto stored = [] { return AppDb::call([] { return Repo::getSettings().value(S("pos_bills")); }); };
+    QVERIFY(!stored().contains(S("Cough Syrup")));
+    CHECK_NO_CLIPPED_TEXT(app->window());
+    Lang::instance().set(S("ur")).waitForFinished();
+    QTRY_VERIFY(!notice->textLabel()->text().startsWith(S("The computer's")));
+    Lang::instance().set(S("en")).waitForFinished();
+    QTRY_VERIFY(notice->textLabel()->text().startsWith(S("The computer's")));
+    if (!pos->wide()) {
+      // The bill finished on its own page says it there too.
+      QTest::keyClick(pos->searchField()->edit(), Qt::Key_Return, Qt::ControlModifier);
+      CheckoutScreen* checkout = nullptr;
+      QTRY_VERIFY_WITH_TIMEOUT((checkout = qobject_cast<CheckoutScreen*>(app->pageOverShell())), 15000);
+      QTRY_VERIFY(checkout->isVisible());
+      auto* there = checkout->findChild<NoticeBox*>(S("openBillsUnsaved"));
+      QVERIFY(there && there->isVisible());
+      QVERIFY(wholeInSight(there));
+      QCOMPARE(there->textLabel()->text(), notice->textLabel()->text());
+      app->key(Qt::Key_Escape);
+      QTRY_VERIFY(pos->isVisible());
+    }
+
+    // Room again: nothing more is asked of the cashier.
+    QVERIFY(filler.remove());
+    QTRY_VERIFY_WITH_TIMEOUT(!noticeShown(), 15000);
+    QTRY_VERIFY(!book().savePending());
+    QCOMPARE(bill()->lines().size(), 2);
+
+    // What the next start reads from the data file.
+    Db file;
+    file.open(QDir(disk).filePath(S("calvora.db")), true);
+    const QString kept = file.scalar(S("SELECT value FROM settings WHERE key = 'pos_bills'")).toString();
+    file.close();
+    BillBook next([kept] { return QtFuture::makeReadyFuture(kept); },
+                  [](const QString&) { return QtFuture::makeReadyFuture(); }, [this] { return app->shopId(); });
+    QVERIFY(finish(next.load()));
+    QStringList names;
+    for (const CartLine& l : next.current()->lines()) names << l.name;
+    QCOMPARE(names, (QStringList{S("Panadol 500"), S("Cough Syrup")}));
+    QCOMPARE(next.current()->qtyOf(panadol), bill()->qtyOf(panadol));
   }
 
   void closingABillWithLinesAsksFirst() {
@@ -1254,5 +1343,12 @@ private slots:
   }
 };
 
-QTEST_MAIN(TstPosScreen)
+int main(int argc, char** argv) {
+  SmallDisk::prepare(argc, argv);
+  QApplication app(argc, argv);
+  app.setAttribute(Qt::AA_Use96Dpi, true);
+  TstPosScreen test;
+  QTEST_SET_MAIN_SOURCE_PATH
+  return QTest::qExec(&test, argc, argv);
+}
 #include "tst_pos_screen.moc"

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
+#include <optional>
 
 #include "selling/bill_book.h"
 #include "selling/cart_model.h"
@@ -18,6 +19,8 @@ struct Store {
   QString shop = QStringLiteral("shop-1");
   QStringList written;  // what each write carried, in the order the book asked
   bool holdWrites = false;
+  // Every write fails so while set, as on a full disk.
+  std::optional<ApiException> fail;
   bool holdRead = false;
   QList<std::pair<QString, std::shared_ptr<QPromise<void>>>> held;
   std::shared_ptr<QPromise<QString>> read;
@@ -37,8 +40,14 @@ struct Store {
           written << t;
           auto p = std::make_shared<QPromise<void>>();
           p->start();
-          if (holdWrites) held.append({t, p});
-          else land(t, p);
+          if (fail) {
+            p->setException(*fail);
+            p->finish();
+          } else if (holdWrites) {
+            held.append({t, p});
+          } else {
+            land(t, p);
+          }
           return p->future();
         },
         [this] { return shop; },
@@ -337,6 +346,55 @@ private slots:
     auto back = store.book();
     QVERIFY(load(*back));
     QCOMPARE(back->current()->qtyOf("m1"), 1.0);
+  }
+
+  // A write that fails is said at once and never dropped: the bills stay, and the whole book is
+  // written again (by the next change, by itself a while later, or at quit) until a write lands;
+  // then the words go, and a later start reads every line back.
+  void aFailedWriteIsSaidAndWrittenAgain_data() {
+    QTest::addColumn<QString>("then");
+    QTest::newRow("the next change") << QStringLiteral("change");
+    QTest::newRow("no change") << QStringLiteral("wait");
+    QTest::newRow("quitting") << QStringLiteral("quit");
+  }
+  void aFailedWriteIsSaidAndWrittenAgain() {
+    QFETCH(QString, then);
+    const ShortDelays fast;
+    Store store;
+    auto book = store.book();
+    QVERIFY(load(*book));
+    QSignalSpy said(book.get(), &BillBook::unsavedChanged);
+    store.fail = ApiException(QStringLiteral("The computer's disk is full."), QStringLiteral("disk_full"));
+    BillPtr bill = book->current();
+    bill->add(product("m1"));
+    bill->add(product("m2"));
+    QTRY_COMPARE(said.size(), 1);
+    QVERIFY(book->unsaved());
+    QCOMPARE(book->unsaved()->code(), QStringLiteral("disk_full"));
+    QVERIFY(store.text.isEmpty());
+    QCOMPARE(book->current(), bill);
+    QCOMPARE(bill->lines().size(), 2);
+    // Tried again by itself while the disk stays full, and said only once.
+    const qsizetype tries = store.written.size();
+    QTRY_VERIFY(store.written.size() > tries);
+    QCOMPARE(said.size(), 1);
+
+    store.fail.reset();
+    if (then == QLatin1String("change")) {
+      bill->setQty("m1", 3);
+    } else if (then == QLatin1String("quit")) {
+      QVERIFY(QMetaObject::invokeMethod(QCoreApplication::instance(), "aboutToQuit", Qt::DirectConnection));
+      QVERIFY(!store.text.isEmpty());
+    }
+    QTRY_VERIFY(!store.text.isEmpty() && !book->savePending());
+    if (then != QLatin1String("quit")) {
+      QTRY_COMPARE(said.size(), 2);
+      QVERIFY(!book->unsaved());
+    }
+    auto back = store.book();
+    QVERIFY(load(*back));
+    QCOMPARE(back->current()->lines().size(), 2);
+    QCOMPARE(back->current()->qtyOf("m1"), then == QLatin1String("change") ? 3.0 : 1.0);
   }
 
   void nothingIsSavedBeforeTheLoad() {

@@ -34,6 +34,7 @@
 #include "screens/selling/sale_done_bar.h"
 #include "screens/selling/sale_receipt_view.h"
 #include "screens/selling/save_bill_button.h"
+#include "screens/selling/unsaved_bills_notice.h"
 #include "screens/shared/customer_sheet.h"
 #include "screens/shared/payment_sheet.h"
 #include "selling/bill_book.h"
@@ -101,6 +102,15 @@ CheckoutScreen::CheckoutScreen(std::shared_ptr<CartModel> bill, QWidget* parent)
   _title->setProperty("look", S("title"));
   top->addWidget(_title, 1);
   page->addWidget(appBar);
+  // The bill finished here is one of the open bills: a failure to keep them is said here too,
+  // under the bar, from the first one on.
+  const auto unsaved = [this, page] {
+    BillBook& book = BillBook::instance();
+    if (findChild<UnsavedBillsNotice*>() || !book.unsaved()) return;
+    page->insertWidget(1, new UnsavedBillsNotice(&book, this));
+  };
+  connect(&BillBook::instance(), &BillBook::unsavedChanged, this, unsaved);
+  unsaved();
 
   _bodies = new QStackedWidget(this);
   page->addWidget(_bodies, 1);

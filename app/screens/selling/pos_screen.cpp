@@ -38,6 +38,7 @@
 #include "screens/selling/product_list_model.h"
 #include "screens/selling/sale_receipt_screen.h"
 #include "screens/selling/save_bill_button.h"
+#include "screens/selling/unsaved_bills_notice.h"
 #include "screens/shared/scanner_page.h"
 #include "screens/shared/seg_buttons.h"
 #include "screens/shell/shell_nav.h"
@@ -192,6 +193,7 @@ PosScreen::PosScreen(QWidget* parent, bool readNow) : QWidget(parent), _book(&Bi
   buildShortcuts();
 
   connect(_book, &BillBook::changed, this, &PosScreen::refresh);
+  connect(_book, &BillBook::unsavedChanged, this, &PosScreen::showUnsaved);
   connect(&PosFullScreen::instance(), &PosFullScreen::activeChanged, this, &PosScreen::refresh);
   connect(&Session::instance(), &Session::changed, this, &PosScreen::refresh);
   _reload = std::make_unique<DataBusReload>(this, [this] { onDataChanged(); });
@@ -225,8 +227,19 @@ PosScreen::PosScreen(QWidget* parent, bool readNow) : QWidget(parent), _book(&Bi
     for (QWidget* w = now->parentWidget(); w && w != _column; w = w->parentWidget())
       if (auto* area = qobject_cast<QScrollArea*>(w)) wholeIntoView(area, now);
   });
+  showUnsaved();
   retranslate();
   refresh();
+}
+
+void PosScreen::showUnsaved() {
+  // Made at the first failure, above the list and the bill at both widths; it follows the book
+  // from then on.
+  if (_unsavedNotice || !_book->unsaved()) return;
+  _unsavedNotice = new UnsavedBillsNotice(_book, _content);
+  auto* col = static_cast<QVBoxLayout*>(_content->layout());
+  col->insertWidget(col->indexOf(_content->findChild<QWidget*>(S("posBody"), Qt::FindDirectChildrenOnly)),
+                    _unsavedNotice);
 }
 
 PosScreen::~PosScreen() {

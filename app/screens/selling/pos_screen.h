@@ -27,6 +27,7 @@ class EmptyState;
 class ErrorView;
 class KeyboardScanListener;
 class LoadingView;
+class UnsavedBillsNotice;
 class ProductDelegate;
 class ProductListModel;
 class PullRefresh;
@@ -164,6 +165,8 @@ private:
   void refreshCartBar();
   void bindBill();
   void retranslate();
+  // Says so once the open bills' last write failed.
+  void showUnsaved();
   void fixMode(CartModel* bill);
   void onSearch(const QString& text);
   // Takes a load's list, made ready beside the window's thread, then its top sellers.
@@ -308,5 +311,6 @@ private:
   QToolButton* _cartClear = nullptr;
   QPushButton* _checkout = nullptr;
   QList<QShortcut*> _shortcuts;
+  UnsavedBillsNotice* _unsavedNotice = nullptr;
   QShortcut* _escape;
 };
