@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -86,12 +87,16 @@ OneCopy::Claim OneCopy::claim() {
   HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
                          GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return GetLastError() == ERROR_SHARING_VIOLATION ? OtherCopy : NoLock;
+  if (_foundLinked()) {
+    CloseHandle(h);
+    return LinkedFile;
+  }
   _claimed = true;
   return Claimed;
 #else
   // The folder itself is locked: it cannot be deleted while the database is in it, and whatever
-  // is deleted or made in it leaves the lock where it is. The database file cannot carry it: a
-  // first start has none yet, and makes it under another name before moving it in place. Closed
+  // is deleted or made in it leaves the lock where it is. The database file cannot carry it alone:
+  // a first start has none yet, and makes it under another name before moving it in place. Closed
   // on exec, so a program started from here (a viewer, a browser) never keeps the lock after this
   // copy has ended.
   const int folderFd = ::open(QFile::encodeName(_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -104,18 +109,74 @@ OneCopy::Claim OneCopy::claim() {
   // A copy of an older version locks only the lock file; it must find it locked too, and this
   // copy must not start beside one. A lock file that cannot be opened changes nothing here: the
   // folder's lock holds.
-  const int fileFd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  int fileFd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fileFd >= 0 && ::flock(fileFd, LOCK_EX | LOCK_NB) != 0) {
     const int error = errno;
     ::close(fileFd);
+    fileFd = -1;
     if (error == EWOULDBLOCK) {
       ::close(folderFd);
+      return OtherCopy;
+    }
+  }
+  const auto letGo = [&] {
+    if (fileFd >= 0) ::close(fileFd);
+    ::close(folderFd);
+  };
+  if (_foundLinked()) {
+    letGo();
+    return LinkedFile;
+  }
+  // The database file is locked as well, whatever path leads to it (a folder mounted twice): a
+  // copy on another folder that reaches the same file finds it taken. This descriptor is never
+  // closed while the program runs: closing any descriptor of the file would drop the locks SQLite
+  // holds on it. A first start has no file yet; it makes it in its own locked folder, where no
+  // other path leads.
+  const int dataFd =
+      ::open(QFile::encodeName(QDir(_folder).filePath(dataFileName())).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (dataFd >= 0 && ::flock(dataFd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    ::close(dataFd);
+    if (error == EWOULDBLOCK) {
+      letGo();
       return OtherCopy;
     }
   }
   _claimed = true;
   return Claimed;
 #endif
+}
+
+bool OneCopy::_foundLinked() {
+  const QString data = QDir(_folder).filePath(dataFileName());
+  for (const char* side : {"", "-wal", "-shm"}) {
+    const QString path = data + QLatin1String(side);
+    const QFileInfo f(path);
+    if (f.isSymbolicLink()) {
+      _linked = QDir::toNativeSeparators(path);
+      _linkTarget = QDir::toNativeSeparators(f.symLinkTarget());
+      return true;
+    }
+#ifdef Q_OS_WIN
+    HANDLE h = CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()), 0,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) continue;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool named = GetFileInformationByHandle(h, &info) && info.nNumberOfLinks > 1;
+    CloseHandle(h);
+#else
+    struct stat st {};
+    const bool named =
+        ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1;
+#endif
+    if (named) {
+      _linked = QDir::toNativeSeparators(path);
+      _linkTarget.clear();
+      return true;
+    }
+  }
+  return false;
 }
 
 void OneCopy::listen() {
@@ -172,6 +233,9 @@ int refuseStart(const OneCopy& copy, OneCopy::Claim why) {
     if (!code.isEmpty()) Lang::instance().set(code);
     AppTheme::apply(*qApp);
     notice = new SecondCopyNotice();
+  } else if (why == OneCopy::LinkedFile) {
+    AppTheme::apply(*qApp);
+    notice = SecondCopyNotice::linked(copy.linkedFile(), copy.linkTarget());
   } else {
     // No copy to ask for its language, and the data that keeps it is not opened unlocked.
     AppTheme::apply(*qApp);

@@ -15,7 +15,10 @@ class QWidget;
 // anyone may delete would let the next copy make a new one and lock that. A copy that cannot take
 // the lock at all does not start either: running unlocked it could be the second copy. The first
 // copy also listens on a local socket named after the folder: a later copy asks it there to bring
-// its window forward and learns its language.
+// its window forward and learns its language. A data file can be reached by other paths than its
+// folder, too: the database file itself is locked as well, and a data file that is a link, or has
+// another name elsewhere (a hard link), is not used at all, since a copy on another folder could
+// write it through that path while this one does.
 class OneCopy : public QObject {
   Q_OBJECT
 public:
@@ -26,6 +29,7 @@ public:
     Claimed,    // the lock is this copy's
     OtherCopy,  // another running copy holds it
     NoLock,     // no lock can be taken here: the folder cannot be made or opened, or it has no locks
+    LinkedFile,  // the data file or a side file of it is a link or has another name (linkedFile())
   };
   // Takes the folder's lock, making the folder when it is missing.
   Claim claim();
@@ -41,12 +45,23 @@ public:
   // locked too, for a copy of an older version, which locks only that file.
   static QString lockFileName() { return QStringLiteral("calvora.lock"); }
   const QString& folder() const { return _folder; }
+  // The database file's name in the data folder, as the database names it.
+  static QString dataFileName() { return QStringLiteral("calvora.db"); }
+  // After a LinkedFile claim: the file found so, and where it leads when it is a symbolic link
+  // (empty for a hard link).
+  const QString& linkedFile() const { return _linked; }
+  const QString& linkTarget() const { return _linkTarget; }
 
 private:
+  // Whether the data file or one of its side files is a link or has another name; sets
+  // linkedFile() and linkTarget() when it is.
+  bool _foundLinked();
   void _answer();
   QString _folder;
   QLocalServer* _server = nullptr;
   bool _claimed = false;
+  QString _linked;
+  QString _linkTarget;
 };
 
 // Shows the words for a copy that does not start, and runs until the person closes them. Turned

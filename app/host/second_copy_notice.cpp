@@ -39,6 +39,26 @@ QString SecondCopyNotice::noLockBodyText(const QString& folder) {
               {{QStringLiteral("path"), folder}});
 }
 
+QString SecondCopyNotice::linkedTitleText() { return ::tr(QStringLiteral("Calvora cannot use its data file")); }
+
+QString SecondCopyNotice::linkedBodyText(const QString& file, const QString& target) {
+  if (!target.isEmpty())
+    return ::tr(QStringLiteral("Calvora's data file {path} is a link to {target}, so this copy does not start: a copy "
+                               "on another data folder could write the same file, and two copies could save the same "
+                               "bill twice. Close every open Calvora, put the file itself in place of the link, so "
+                               "that only one data folder holds it, then open Calvora again."),
+                {{QStringLiteral("path"), file}, {QStringLiteral("target"), target}});
+  return ::tr(QStringLiteral("Calvora's data file {path} has another name on this disk (a hard link), so this copy "
+                             "does not start: a copy on another data folder could write the same file, and two copies "
+                             "could save the same bill twice. Close every open Calvora, delete the file's other name, so "
+                             "that only this data folder holds it, then open Calvora again."),
+              {{QStringLiteral("path"), file}});
+}
+
+SecondCopyNotice* SecondCopyNotice::linked(const QString& file, const QString& target, QWidget* parent) {
+  return new SecondCopyNotice(linkedTitleText(), linkedBodyText(file, target), parent);
+}
+
 SecondCopyNotice::SecondCopyNotice(QWidget* parent) : SecondCopyNotice(titleText(), bodyText(), parent) {}
 
 SecondCopyNotice::SecondCopyNotice(const QString& unlockedFolder, QWidget* parent)

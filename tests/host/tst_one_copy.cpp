@@ -6,7 +6,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -29,16 +31,20 @@ class TstOneCopy : public QObject {
   std::unique_ptr<QTemporaryDir> _home;
   QList<QProcess*> _started;
 
-  QString dataFolder() const { return _home->filePath(QStringLiteral("share/Calvora/data")); }
+  // The data folder of the program started with this home (the test's own when none is given).
+  QString dataFolder(const QString& home = {}) const {
+    return QDir(home.isEmpty() ? _home->path() : home).filePath(QStringLiteral("share/Calvora/data"));
+  }
 
-  // The program as a person starts it, with this test's home for its data and nothing that
-  // reaches outside: no password store, no online service.
-  QProcess* startProgram() {
+  // The program as a person starts it, with this test's home (or the one given) for its data and
+  // nothing that reaches outside: no password store, no online service.
+  QProcess* startProgram(const QString& homeGiven = {}) {
+    const QDir home(homeGiven.isEmpty() ? _home->path() : homeGiven);
     auto* p = new QProcess(this);
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("HOME"), _home->path());
-    env.insert(QStringLiteral("XDG_DATA_HOME"), _home->filePath(QStringLiteral("share")));
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), _home->filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("share")));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=/nonexistent"));
     env.insert(QStringLiteral("CALVORA_API_BASE"), QStringLiteral("http://127.0.0.1:9"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -68,9 +74,10 @@ class TstOneCopy : public QObject {
 
   // The files of the data folder that a running copy holds open: none of the database's for a
   // copy that did not start.
-  QStringList dataFilesOpen(QProcess* p) const {
+  QStringList dataFilesOpen(QProcess* p, const QString& folder = {}) const {
     QStringList open;
-    const QString data = QFileInfo(dataFolder()).canonicalFilePath() + QStringLiteral("/calvora.db");
+    const QString data =
+        QFileInfo(folder.isEmpty() ? dataFolder() : folder).canonicalFilePath() + QStringLiteral("/calvora.db");
     const QDir fds(QStringLiteral("/proc/%1/fd").arg(p->processId()));
     for (const QFileInfo& fd : fds.entryInfoList(QDir::Files | QDir::System | QDir::NoDotAndDotDot))
       if (fd.symLinkTarget().startsWith(data)) open << fd.symLinkTarget();
@@ -175,18 +182,72 @@ private slots:
     QVERIFY(!QFileInfo::exists(QDir(dataFolder()).filePath(QStringLiteral("calvora.db"))));
   }
 
-  // A copy of an older version locks only the lock file: this one does not start beside it.
-  void aCopyHoldingOnlyTheLockFileKeepsThisOneOut() {
+  // A copy of an older version locks only the lock file, and a copy that reaches the data file by
+  // another path (the folder mounted twice) finds only the file itself locked: this one does not
+  // start beside either.
+  void aCopyHoldingOnlyOneFileKeepsThisOneOut_data() {
+    QTest::addColumn<QString>("held");
+    QTest::newRow("the lock file") << OneCopy::lockFileName();
+    QTest::newRow("the data file") << OneCopy::dataFileName();
+  }
+  void aCopyHoldingOnlyOneFileKeepsThisOneOut() {
+    QFETCH(QString, held);
     const QString folder = _home->filePath(QStringLiteral("older"));
     QVERIFY(QDir().mkpath(folder));
-    const QByteArray lockFile = QFile::encodeName(QDir(folder).filePath(OneCopy::lockFileName()));
-    const int older = ::open(lockFile.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    QVERIFY(older >= 0);
-    QCOMPARE(::flock(older, LOCK_EX | LOCK_NB), 0);
+    const QByteArray heldFile = QFile::encodeName(QDir(folder).filePath(held));
+    const int other = ::open(heldFile.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    QVERIFY(other >= 0);
+    QCOMPARE(::flock(other, LOCK_EX | LOCK_NB), 0);
     OneCopy copy(folder);
     QCOMPARE(copy.claim(), OneCopy::OtherCopy);
-    ::close(older);
+    ::close(other);
     QCOMPARE(copy.claim(), OneCopy::Claimed);
+  }
+
+  // A second data folder whose data file, or its log, leads to the first's (a symbolic link, or
+  // a hard link made while the first copy runs): the copy there does not start and says what is
+  // wrong, where, and what to do, opening nothing of the file; the first copy keeps working.
+  void aDataFileReachedByAnotherPathIsRefused_data() {
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<QString>("side");
+    QTest::newRow("symbolic link") << QStringLiteral("symbolic") << QString();
+    QTest::newRow("hard link") << QStringLiteral("hard") << QString();
+    QTest::newRow("symbolic link of the log") << QStringLiteral("symbolic") << QStringLiteral("-wal");
+  }
+  void aDataFileReachedByAnotherPathIsRefused() {
+    QFETCH(QString, link);
+    QFETCH(QString, side);
+    QProcess* first = startProgram();
+    QVERIFY(firstCopyAnswers(QStringLiteral("en")));
+    const QString data = QDir(dataFolder()).filePath(OneCopy::dataFileName());
+    // Made under another name first, then put in place.
+    QVERIFY(QTest::qWaitFor([&] { return dataFilesOpen(first).contains(QFileInfo(data).canonicalFilePath()); }, 20000));
+    const QString file = data + side;
+    if (!side.isEmpty()) {
+      QFile log(file);
+      QVERIFY(log.exists() || log.open(QIODevice::WriteOnly));
+    }
+
+    const QString otherHome = _home->filePath(QStringLiteral("other"));
+    const QString otherFolder = dataFolder(otherHome);
+    QVERIFY(QDir().mkpath(otherFolder));
+    const QString linked = QDir(otherFolder).filePath(OneCopy::dataFileName() + side);
+    const QByteArray from = QFile::encodeName(file), to = QFile::encodeName(linked);
+    const int made = link == QLatin1String("hard") ? ::link(from.constData(), to.constData())
+                                                   : ::symlink(from.constData(), to.constData());
+    QVERIFY2(made == 0, std::strerror(errno));
+
+    QProcess* second = startProgram(otherHome);
+    const QString said = refusal(second);
+    const QString expected =
+        kRefused + SecondCopyNotice::linkedBodyText(linked, link == QLatin1String("hard") ? QString() : file);
+    QVERIFY2(said.contains(expected), qPrintable(said));
+    QCOMPARE(dataFilesOpen(second), QStringList());
+    QCOMPARE(dataFilesOpen(second, otherFolder), QStringList());
+    QCOMPARE(first->state(), QProcess::Running);
+    const OneCopy probe(dataFolder());
+    QCOMPARE(probe.askFirstCopy(5000), QStringLiteral("en"));
+    QVERIFY(!dataFilesOpen(first).isEmpty());
   }
 
   // Another data folder is another shop's: a copy there runs beside the first.
