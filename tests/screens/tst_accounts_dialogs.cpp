@@ -33,6 +33,7 @@
 #include "services/api_client.h"
 #include "services/session.h"
 #include "support/app_window.h"
+#include "support/look_check.h"
 #include "support/clip_check.h"
 #include "support/future_wait.h"
 #include "support/seed.h"
@@ -92,8 +93,9 @@ class TstAccountsDialogs : public QObject {
 
   // The program with this person signed in on 2 March 2026: the owner, or a staff member of this
   // role with these rights; the shop's data on this computer unless `mode` says "online".
-  void signInAs(const QString& role, const QStringList& rights = {}, const QString& mode = S("offline")) {
-    app = std::make_unique<AppWindow>(QSize(1366, 820), mode, QDate(2026, 3, 2), AppWindow::Start::later);
+  void signInAs(const QString& role, const QStringList& rights = {}, const QString& mode = S("offline"),
+                QDate today = QDate(2026, 3, 2)) {
+    app = std::make_unique<AppWindow>(QSize(1366, 820), mode, today, AppWindow::Start::later);
     prepareService();
     app->start();
     if (role == QLatin1String("owner")) {
@@ -523,6 +525,53 @@ private slots:
 
   // On a phone-wide window the question about an account short of the amount stands inside the
   // window, in both languages.
+  // The dialogs over the books' pages read whole at both sizes in both languages, with a date in
+  // the month of the longest name: an entry opened again (its Delete, Cancel and Save), a new
+  // loan, and a person's loan history whose details take three lines.
+  void dialogsOverTheBooksReadWhole_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("lang");
+    for (const char* dialog : {"entry", "loan", "history"})
+      for (const QSize& size : {QSize(1366, 820), QSize(420, 600)})
+        for (const char* lang : {"en", "ur"})
+          QTest::addRow("%s, %dpx, %s", dialog, size.width(), lang) << S(dialog) << size << S(lang);
+  }
+  void dialogsOverTheBooksReadWhole() {
+    QFETCH(QString, dialog);
+    QFETCH(QSize, size);
+    QFETCH(QString, lang);
+    signInAs(S("owner"), {}, S("offline"), QDate(2026, 12, 18));
+    const qint64 cash = idOf(S("1001"));
+    request(ApiClient::instance().post(S("/accounts/vouchers"), Row{{"kind", "income"}, {"amount", 700}, {"debit_account_id", cash}, {"credit_account_id", idOf(S("3002"))}}));
+    request(ApiClient::instance().post(
+        S("/accounts/vouchers"), Row{{"kind", "expense"}, {"amount", 500}, {"debit_account_id", idOf(S("4003"))}, {"credit_account_id", cash}}));
+    request(ApiClient::instance().post(
+        S("/accounts/vouchers"),
+        Row{{"kind", "loan_given"}, {"party", "Rashid"}, {"money_account_id", cash}, {"amount", 150},
+            {"note", "Salary advance for the family's wedding in the village, cut from the January and February pay"}}));
+    Lang::instance().set(lang).waitForFinished();
+    app->resize(size);
+    runQueued();
+    if (dialog == QLatin1String("entry")) {
+      settle(openPage(PageId::entries));
+      openEntry();
+      QTRY_VERIFY(app->dialog<VoucherDialog>());
+      QVERIFY(app->dialog<VoucherDialog>()->findChild<QPushButton*>(S("delete"))->isVisible());
+    } else if (dialog == QLatin1String("loan")) {
+      QVERIFY(addLoan(S("loan_taken")));
+    } else {
+      settle(openPage(PageId::loans));
+      QVERIFY2(app->click(S("historyButton")), qPrintable(app->lastMiss()));
+      QTRY_VERIFY(app->find(S("entrySubtitle")));
+    }
+    runQueued();
+    const QStringList faults = lookFaults(app->window());
+    if (qEnvironmentVariableIsSet("SHOT")) for (QWidget* t : QApplication::topLevelWidgets()) if (t->isVisible() && qobject_cast<QDialog*>(t)) t->grab().save(S("/tmp/fit-%1-%2-%3.png").arg(dialog).arg(size.width()).arg(lang));
+    Lang::instance().set(S("en")).waitForFinished();
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+  }
+
   void theShortCashQuestionFitsAPhoneWideWindow_data() {
     QTest::addColumn<QString>("lang");
     QTest::newRow("en") << "en";

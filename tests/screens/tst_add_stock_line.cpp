@@ -1,6 +1,8 @@
 #include <cmath>
 // A line of Add stock as the shop owner fills it in the program's window: what was chosen for it
 // stays while the rest of the line is filled.
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -9,6 +11,8 @@
 #include <QToolButton>
 
 #include "core/fmt.h"
+#include "core/lang.h"
+#include "support/look_check.h"
 #include "screens/purchases/purchase_row.h"
 #include "support/app_window.h"
 #include "support/future_wait.h"
@@ -109,6 +113,71 @@ private slots:
       QVERIFY2(best >= 4.5, qPrintable(QStringLiteral("%1 reads at %2:1 on %3").arg(part).arg(best, 0, 'f', 2).arg(QColor(ground).name())));
     }
     picker->reject();
+  }
+
+  // A line's batch choice opened with a click, before its batches are known, shows each choice
+  // whole and in sight, and a click on a previous batch takes that batch and says so in the box;
+  // keys typed on the choice make a batch number of the person's own, none of them lost.
+  void batchChoiceTakesWhatIsMeant_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("lang");
+    for (const QSize& size : {QSize(1366, 820), QSize(420, 600)})
+      for (const char* lang : {"en", "ur"}) QTest::addRow("%dpx, %s", size.width(), lang) << size << S(lang);
+  }
+  void batchChoiceTakesWhatIsMeant() {
+    QFETCH(QSize, size);
+    QFETCH(QString, lang);
+    AppWindow app(size);
+    const QString name = S("Zyloric 100mg"), other = S("Calpol 120mg");
+    const QString uid = Seed::medicine(name, 15);
+    const QString topUp = Seed::batch(uid, 10, {}, 15, 10, S("ZY-1"));
+    Seed::batch(uid, 240, Seed::day(400), 15, 10, S("ZY-2"));
+    Seed::medicine(other, 12);
+    QVERIFY(app.signIn());
+    Lang::instance().set(lang).waitForFinished();
+    runQueued();
+    QVERIFY2(app.openMenuEntry(S("Purchases")), qPrintable(app.lastMiss()));
+    QVERIFY2(app.click(S(size.width() > 1000 ? "addStockWide" : "addStockFloating")), qPrintable(app.lastMiss()));
+    QTRY_VERIFY_WITH_TIMEOUT(lineOf(app, name) && lineOf(app, other), 10000);
+
+    // Typed on the list a click opened: "CP-901", Tab, "500".
+    PurchaseRow* typedIn = lineOf(app, other);
+    bringIntoView(typedIn->batchBox());
+    QTest::mouseClick(typedIn->batchBox(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(typedIn->batchBox()->view()->isVisible(), 10000);
+    app.type(S("CP-901"));
+    app.key(Qt::Key_Tab);
+    app.type(S("500"));
+    runQueued();
+    QCOMPARE(typedIn->line()->batchMode, S("custom"));
+    QCOMPARE(typedIn->line()->batchNo, S("CP-901"));
+    QCOMPARE(typedIn->line()->qty, S("500"));
+    QCOMPARE(typedIn->batchNoField()->text(), S("CP-901"));
+
+    // A previous batch chosen with a click on its row.
+    PurchaseRow* r = lineOf(app, name);
+    bringIntoView(r->batchBox());
+    QTest::mouseClick(r->batchBox(), Qt::LeftButton);
+    QAbstractItemView* view = r->batchBox()->view();
+    QTRY_VERIFY_WITH_TIMEOUT(view->isVisible(), 10000);
+    QCOMPARE(r->batchBox()->count(), 4);
+    QStringList faults;
+    for (const QString& f : lookFaults(app.window()))
+      if (f.contains(S("purchaseRowBatch"))) faults << f;
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+    const int at = r->batchBox()->findData(topUp);
+    QVERIFY(at > 0);
+    const QPoint point = view->visualRect(view->model()->index(at, 0)).center();
+    // A person moves onto the row, then clicks, no sooner than a click that opened a list may end.
+    QTest::mouseMove(view->viewport(), point);
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    QTest::mouseMove(view->viewport(), point + QPoint(1, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, point + QPoint(1, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(!view->isVisible(), 10000);
+    runQueued();
+    QCOMPARE(r->line()->batchMode, S("prev"));
+    QCOMPARE(r->line()->batchUid, topUp);
+    QVERIFY2(r->batchBox()->shownText().contains(S("ZY-1")), qPrintable(r->batchBox()->shownText()));
   }
 
   // An expiry the owner picked stays when the batch number is typed instead of taken, and when the

@@ -125,8 +125,11 @@ HomeShell* AppWindow::shell() const {
 }
 
 QWidget* AppWindow::focus() const {
-  // An open menu takes the keys while it is up.
-  if (QWidget* popup = QApplication::activePopupWidget()) return popup;
+  // An open menu or drop-down list takes the keys while it is up, in the part of it that has them.
+  if (QWidget* popup = QApplication::activePopupWidget()) {
+    QWidget* f = popup->focusWidget();
+    return f && popup->isAncestorOf(f) ? f : popup;
+  }
   // A sheet or dialog open over the window takes the keys, as a desktop gives them to it; the
   // offscreen platform does not always make it the active window.
   if (QWidget* modal = QApplication::activeModalWidget()) {
@@ -477,7 +480,10 @@ bool AppWindow::click(const QString& name) {
   return true;
 }
 
-void AppWindow::type(const QString& text) { QTest::keyClicks(focus(), text); }
+void AppWindow::type(const QString& text) {
+  // Each key goes where the keys are as it is typed: one may close a list or move the focus.
+  for (const QChar c : text) QTest::keyClicks(focus(), QString(c));
+}
 
 void AppWindow::key(Qt::Key k, Qt::KeyboardModifiers mods) { QTest::keyClick(focus(), k, mods); }
 

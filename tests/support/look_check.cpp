@@ -8,6 +8,8 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QListView>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QApplication>
 #include <QColor>
 #include <QGraphicsOpacityEffect>
@@ -552,15 +554,11 @@ static QStringList squeezedListsNow(QWidget* root) {
   return out;
 }
 
-static QStringList openListFaultsNow(QComboBox* combo) {
+// What is wrong with the list `combo` shows open now (see openListFaults).
+static QStringList shownListFaults(QComboBox* combo) {
   QStringList out;
-  if (!combo || !combo->isVisible()) return {QStringLiteral("no drop-down shows")};
-  const QString name = widgetPath(combo);
-  QTest::mouseClick(combo, Qt::LeftButton);
   QAbstractItemView* view = combo->view();
-  if (!QTest::qWaitFor([view] { return view->isVisible(); }, 5000))
-    return {name + QStringLiteral(": a click does not open its list")};
-  letWork();
+  const QString name = widgetPath(combo);
   QWidget* program = combo->window();
   while (program->parentWidget()) program = program->parentWidget()->window();
   const auto onScreen = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
@@ -576,6 +574,9 @@ static QStringList openListFaultsNow(QComboBox* combo) {
   const auto* rows = qobject_cast<const QListView*>(view);
   const bool wraps = rows && rows->wordWrap();
   const QFontMetrics fm(view->font());
+  // The style keeps this much clear at either side of a row's text, inside the room its padding
+  // leaves.
+  const int margin = view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1;
   int whole = 0;
   const int count = combo->count();
   for (int i = 0; i < count; ++i) {
@@ -593,14 +594,45 @@ static QStringList openListFaultsNow(QComboBox* combo) {
       continue;
     }
     ++whole;
-    // The delegate keeps a few pixels either side of the text.
-    const int room = r.width() - 8;
-    const bool fits = fm.horizontalAdvance(text) <= room ||
-                      (wraps && fm.boundingRect(QRect(0, 0, room, 100000), Qt::TextWordWrap, text).height() <= r.height());
-    if (!fits) out << name + QStringLiteral(": the row \"%1\" is wider than the list's %2 px").arg(text).arg(room);
+    // The room the style draws the row's text in, its padding taken off.
+    QStyleOptionViewItem opt;
+    opt.initFrom(view);
+    opt.rect = r;
+    opt.index = index;
+    opt.widget = view;
+    opt.text = text;
+    opt.font = view->font();
+    opt.fontMetrics = fm;
+    opt.displayAlignment = Qt::AlignLeft | Qt::AlignVCenter;
+    opt.features = QStyleOptionViewItem::HasDisplay;
+    if (wraps) opt.features |= QStyleOptionViewItem::WrapText;
+    const QRect room = view->style()->subElementRect(QStyle::SE_ItemViewItemText, &opt, view);
+    const int width = room.width() - 2 * margin;
+    const QSize need = wraps ? fm.boundingRect(QRect(0, 0, qMax(1, width), 100000), Qt::TextWordWrap, text).size()
+                             : QSize(fm.horizontalAdvance(text), fm.height());
+    if (need.width() > width + kSlack)
+      out << name + QStringLiteral(": the row \"%1\" is wider than the list's %2 px").arg(text).arg(width);
+    else if (need.height() > room.height() + kSlack)
+      out << name + QStringLiteral(": the row \"%1\" needs %2 px of height at %3 px (%4 px on one line), its row gives %5")
+                        .arg(text)
+                        .arg(need.height())
+                        .arg(width)
+                        .arg(fm.horizontalAdvance(text))
+                        .arg(room.height());
   }
   if (whole < qMin(count, 5))
     out << name + QStringLiteral(": its list shows %1 whole rows of %2").arg(whole).arg(count);
+  return out;
+}
+
+static QStringList openListFaultsNow(QComboBox* combo) {
+  if (!combo || !combo->isVisible()) return {QStringLiteral("no drop-down shows")};
+  QTest::mouseClick(combo, Qt::LeftButton);
+  QAbstractItemView* view = combo->view();
+  if (!QTest::qWaitFor([view] { return view->isVisible(); }, 5000))
+    return {widgetPath(combo) + QStringLiteral(": a click does not open its list")};
+  letWork();
+  const QStringList out = shownListFaults(combo);
   combo->hidePopup();
   letWork();
   return out;
@@ -614,6 +646,10 @@ static QStringList lookFaultsNow(QWidget* root) {
     overlaps(texts, out);
     covered(texts, window, out);
     contrastOfButtons(texts, window, out);
+    // An open drop-down's list: its rows whole, in sight and read whole.
+    if (window->inherits("QComboBoxPrivateContainer"))
+      if (auto* combo = qobject_cast<QComboBox*>(window->parentWidget()); combo && combo->view()->isVisible())
+        out << shownListFaults(combo);
   }
   out << squeezedListsNow(root);
   out.removeDuplicates();

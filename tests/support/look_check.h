@@ -18,7 +18,9 @@ class QWidget;
 //   scrolled away, which is no fault);
 // - a money figure shown in part, even where its text may end in an ellipsis;
 // - a list squeezed lower than two of its rows (or its one row), or an area that scrolls lower
-//   than two rows of two lines.
+//   than two rows of two lines;
+// - an open drop-down's list that shows a row cut, fewer than five rows (or all), or a row whose
+//   text its row is too narrow or too low for (see openListFaults).
 // Widgets that elide or paint their own text report what they drew (widgets/text/drawn_text.h).
 // It lets the layout settle first, and a fault must still be there at a second look.
 QStringList lookFaults(QWidget* root);

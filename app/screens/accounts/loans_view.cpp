@@ -129,7 +129,6 @@ LoanEntryTile::LoanEntryTile(const Row& voucher, std::function<void()> reload, Q
   if (!note.isEmpty()) sub += S(" · ") + note;
   auto* subtitle = AccountsParts::label(sub, "muted");
   subtitle->setObjectName(S("entrySubtitle"));
-  subtitle->setMaximumHeight(subtitle->fontMetrics().lineSpacing() * 2 + 2);
   text->addWidget(subtitle);
   line->addLayout(text, 1);
   // The direction reads as on the people's ledgers ("- Rs 500"), apart from the amount, so it is

@@ -36,6 +36,8 @@ public:
   QString suggestedNo;
   QVariantList batches;
   bool asked = false;
+  // Answers to the request of the line's batch data still on their way.
+  int waiting = 0;
 
   // Switches to the level of that size; the typed quantity, cost and price follow it.
   void setLevel(int newSize);

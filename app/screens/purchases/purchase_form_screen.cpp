@@ -307,8 +307,9 @@ QWidget* PurchaseFormScreen::buildRowsPanel(QWidget* parent) {
   _addAsNew = new QPushButton(_listStack);
   _addAsNew->setObjectName(S("purchaseAddAsNew"));
   _addAsNew->setProperty("kind", S("outline"));
-  _addAsNew->setProperty("mayElide", true);
   _addAsNew->setAutoDefault(false);
+  // It asks no width of the list: its words are fitted to the width the list has (fitAddAsNew).
+  _addAsNew->setMinimumWidth(1);
   connect(_addAsNew, &QPushButton::clicked, this, [this] {
     // A code scanned or typed that matched nothing is the new medicine's barcode, not its name.
     settleTyped();
@@ -318,6 +319,7 @@ QWidget* PurchaseFormScreen::buildRowsPanel(QWidget* parent) {
   });
   _emptyAll = new EmptyState(S("medicine"), S("Nothing found"), QString(), _addAsNew, _listStack);
   _emptyAll->setObjectName(S("purchaseEmptyAll"));
+  _emptyAll->installEventFilter(this);
   _listStack->addWidget(_emptyAll);
   _emptySelected = new EmptyState(S("medicine"), S("Nothing in this purchase yet"),
                                   S("Type the quantity on the medicines you received."), nullptr, _listStack);
@@ -393,6 +395,11 @@ void PurchaseFormScreen::retranslate() {
   _loadingMore->setText(::tr("Loading more"));
   refresh();
   relist();
+}
+
+bool PurchaseFormScreen::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == _emptyAll && e->type() == QEvent::Resize && _addAsNew->isVisibleTo(_emptyAll)) fitAddAsNew();
+  return QWidget::eventFilter(watched, e);
 }
 
 void PurchaseFormScreen::changeEvent(QEvent* e) {
@@ -495,7 +502,7 @@ void PurchaseFormScreen::relist() {
     _listStack->setCurrentWidget(selected ? static_cast<QWidget*>(_emptySelected) : _emptyAll);
     const QString q = _query.trimmed();
     _addAsNew->setVisible(!selected && can("medicines.add") && !q.isEmpty());
-    _addAsNew->setText(::tr("Add \"{query}\" as new medicine", {{"query", q}}));
+    fitAddAsNew();
     return;
   }
   _listStack->setCurrentWidget(_listScroll);
@@ -547,6 +554,25 @@ void PurchaseFormScreen::relist() {
   QTimer::singleShot(0, this, [this] { showMore(); });
 }
 
+void PurchaseFormScreen::fitAddAsNew() {
+  const QString q = _query.trimmed();
+  const QString whole = ::tr("Add \"{query}\" as new medicine", {{"query", q}});
+  // The button's words stand whole in the room the empty list gives it: a long search is cut in
+  // its middle, and the pointer resting on the button reads it whole.
+  const QFontMetrics fm = _addAsNew->fontMetrics();
+  _addAsNew->setText(whole);
+  const int chrome = _addAsNew->sizeHint().width() - fm.horizontalAdvance(whole);
+  const int room = _emptyAll->width() - 2 * AppTheme::spaceXl - chrome;
+  const int extra = fm.horizontalAdvance(whole) - room;
+  if (extra <= 0 || _emptyAll->width() <= 0) {
+    _addAsNew->setToolTip(QString());
+    return;
+  }
+  const QString shortQuery = fm.elidedText(q, Qt::ElideMiddle, std::max(0, fm.horizontalAdvance(q) - extra));
+  _addAsNew->setText(::tr("Add \"{query}\" as new medicine", {{"query", shortQuery}}));
+  _addAsNew->setToolTip(whole);
+}
+
 void PurchaseFormScreen::orderTabs() {
   // Tab goes from the way back to the search, from the search straight into the lines in the
   // order shown, then to the search's buttons and chips, and on to the purchase's details.
@@ -556,7 +582,7 @@ void PurchaseFormScreen::orderTabs() {
   for (int i = 0; i < _rowsLayout->count(); ++i) {
     auto* row = qobject_cast<PurchaseRow*>(_rowsLayout->itemAt(i)->widget());
     if (!row) continue;
-    for (QWidget* w : row->findChildren<QWidget*>())
+    for (QWidget* w : row->tabChain())
       if (tabStop(w)) chain << w;
   }
   chain << _scanButton << _newMedicine;
@@ -759,23 +785,29 @@ void PurchaseFormScreen::loadBatches(const Row& medicine, PurchaseLines::Line li
   if (!line || line->asked) return;
   line->asked = true;
   const QString uid = asStr(medicine.value(S("uid")));
+  const bool catalog = asBool(medicine.value(S("catalog")));
+  line->waiting = catalog ? 1 : 2;
   QPointer<PurchaseFormScreen> self(this);
+  // Each answer, or its failure, is counted, so a batch choice held closed for them opens.
   ask(this, send(S("GET"), S("/medicines/") + uid + S("/next-batch")),
       [self, line, uid](std::optional<QVariant> answer) {
-        if (!self || !answer) return;
-        const QString no = asStr(asMap(*answer).value(S("batch_no")));
-        if (no.isEmpty()) return;
-        line->suggestedNo = no;
+        line->waiting = std::max(0, line->waiting - 1);
+        if (!self) return;
+        if (const QString no = answer ? asStr(asMap(*answer).value(S("batch_no"))) : QString(); !no.isEmpty())
+          line->suggestedNo = no;
         self->syncRow(uid);
       });
-  if (asBool(medicine.value(S("catalog")))) return;
+  if (catalog) return;
   ask(this, send(S("GET"), S("/medicines/") + uid + S("/batches")),
       [self, line, uid](std::optional<QVariant> answer) {
-        if (!self || !answer) return;
-        QVariantList keep;
-        for (const QVariant& v : asList(*answer))
-          if (v.typeId() == QMetaType::QVariantMap && !asBool(asMap(v).value(S("expired")))) keep << v;
-        line->batches = keep;
+        line->waiting = std::max(0, line->waiting - 1);
+        if (!self) return;
+        if (answer) {
+          QVariantList keep;
+          for (const QVariant& v : asList(*answer))
+            if (v.typeId() == QMetaType::QVariantMap && !asBool(asMap(v).value(S("expired")))) keep << v;
+          line->batches = keep;
+        }
         self->syncRow(uid);
       });
 }

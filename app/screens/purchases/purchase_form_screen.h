@@ -83,12 +83,15 @@ public:
 protected:
   void changeEvent(QEvent* e) override;
   void showEvent(QShowEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
   QWidget* buildRowsPanel(QWidget* parent);
   // The keyboard's order: the search, then the lines shown, then the scanner, "New medicine"
   // and the chips.
   void orderTabs();
+  // Words the empty list's "Add as new medicine" button shows, whole at the list's width.
+  void fitAddAsNew();
   void setWide(bool wide);
   void retranslate();
   // The totals, counts, chips, bottom bar and details follow the lines and the draft.

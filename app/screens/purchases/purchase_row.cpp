@@ -1,5 +1,6 @@
 #include "screens/purchases/purchase_row.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QFontMetricsF>
 #include <QGridLayout>
@@ -13,6 +14,7 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QStyleOptionFrame>
+#include <QTimer>
 #include <QToolButton>
 #include <algorithm>
 #include <cmath>
@@ -114,8 +116,57 @@ QSize OpeningCombo::sizeHint() const {
 }
 
 void OpeningCombo::showPopup() {
-  if (onOpen) onOpen();
+  _held = false;
+  if (onOpen && !onOpen()) {
+    _held = true;
+    return;
+  }
   ElideCombo::showPopup();
+  if (!_watching) {
+    // The list is made as it first opens; its keys are read from then on.
+    _watching = true;
+    view()->installEventFilter(this);
+  }
+}
+
+void OpeningCombo::openWhenAsked() {
+  if (!_held) return;
+  _held = false;
+  if (isVisible() && hasFocus()) showPopup();
+}
+
+bool OpeningCombo::takesTyped(const QKeyEvent* e) const {
+  if (!onTyped || e->key() == Qt::Key_Space) return false;
+  if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) return false;
+  const QString t = e->text();
+  return !t.isEmpty() && t.at(0).isPrint();
+}
+
+void OpeningCombo::keyPressEvent(QKeyEvent* e) {
+  if (takesTyped(e)) {
+    _held = false;
+    onTyped(e);
+    return;
+  }
+  ElideCombo::keyPressEvent(e);
+}
+
+void OpeningCombo::focusOutEvent(QFocusEvent* e) {
+  // A list held for its choices does not open once the person has gone on elsewhere.
+  if (!view()->isVisible()) _held = false;
+  ElideCombo::focusOutEvent(e);
+}
+
+bool OpeningCombo::eventFilter(QObject* watched, QEvent* e) {
+  if (watched == view() && e->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(e);
+    if (takesTyped(key)) {
+      hidePopup();
+      onTyped(key);
+      return true;
+    }
+  }
+  return ElideCombo::eventFilter(watched, e);
 }
 
 PurchaseRow::PurchaseRow(const Row& medicine, PurchaseLines::Line line, Hooks hooks, QWidget* parent)
@@ -180,6 +231,17 @@ PurchaseRow::PurchaseRow(const Row& medicine, PurchaseLines::Line line, Hooks ho
   _batch->setObjectName(S("purchaseRowBatch"));
   _batch->onOpen = [this] {
     if (_hooks.wantBatches) _hooks.wantBatches();
+    if (_line->waiting <= 0) return true;
+    // Held a moment at most: a lost answer leaves the list with the choices it has.
+    QTimer::singleShot(1500, _batch, [b = _batch] { b->openWhenAsked(); });
+    return false;
+  };
+  // Keys typed on the choice are the start of a batch number of the person's own.
+  _batch->onTyped = [this](QKeyEvent* e) {
+    if (_line->batchMode != QLatin1String("custom") && _line->pickBatch(S("custom"))) typed();
+    _batchNo->setFocus(Qt::OtherFocusReason);
+    QKeyEvent again(e->type(), e->key(), e->modifiers(), e->text(), e->isAutoRepeat(), ushort(e->count()));
+    QCoreApplication::sendEvent(_batchNo, &again);
   };
   connect(_batch, &QComboBox::activated, this, [this](int i) {
     const QString choice = _batch->itemData(i).toString();
@@ -345,6 +407,13 @@ void PurchaseRow::setWide(bool wide) {
   arrange();
 }
 
+QList<QWidget*> PurchaseRow::tabChain() const {
+  QList<QWidget*> out = findChildren<QWidget*>();
+  out.removeOne(_backToNew);
+  out.insert(out.indexOf(_batchNo), _backToNew);
+  return out;
+}
+
 QSize PurchaseRow::minimumSizeHint() const {
   // Any width: a card narrower than its grid line wants moves its cells onto more lines.
   return QSize(0, QFrame::minimumSizeHint().height());
@@ -373,9 +442,11 @@ QList<QPair<QWidget*, int>> PurchaseRow::shownCells() const {
   if (multi()) out.append({_unitCell, std::max(captionNeed(_unitCap), comboNeed(_unit, units))});
   out.append({_costCell, std::max(captionNeed(_costCap), fieldNeed(_cost, {number}))});
   out.append({_priceCell, std::max(captionNeed(_priceCap), fieldNeed(_price, {number}))});
-  // A date of the widest kind, so that picking one never moves the cells.
-  const QString date = Fmt::date(S("2030-12-30"));
-  out.append({_expiryCell, std::max(captionNeed(_expiryCap), fieldNeed(_expiry, {_expiry->placeholderText(), date}))});
+  // A date of the widest kind, every month's name measured in the language in force, so that
+  // picking one never moves the cells.
+  QStringList dates{_expiry->placeholderText()};
+  for (int month = 1; month <= 12; ++month) dates << Fmt::date(QDate(2030, month, 28).toString(Qt::ISODate));
+  out.append({_expiryCell, std::max(captionNeed(_expiryCap), fieldNeed(_expiry, dates))});
   return out;
 }
 
@@ -492,7 +563,7 @@ void PurchaseRow::sync() {
   AppTheme::setProp(_total, "look", on ? S("strong") : S("muted"));
   _clear->setEnabled(on || e.batchMode != QLatin1String("new") || e.expiry.isValid());
 
-  // Batch choice.
+  // Batch choice; a list held closed for its choices opens once they are all in.
   const bool custom = e.batchMode == QLatin1String("custom");
   _batchStack->setCurrentWidget(custom ? _custom : static_cast<QWidget*>(_batch));
   setText(_batchNo, e.batchNo);
@@ -506,6 +577,7 @@ void PurchaseRow::sync() {
   }
   batches.append({::tr("Type a batch no"), S("custom")});
   setChoices(_batch, batches, selected);
+  if (_batch->held() && _line->waiting <= 0) QTimer::singleShot(0, _batch, [b = _batch] { b->openWhenAsked(); });
 
   setText(_qty, e.qty);
   // The largest count and the split of a smallest unit follow the level.

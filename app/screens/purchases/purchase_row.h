@@ -15,6 +15,7 @@ class FieldError;
 class QGridLayout;
 class QLabel;
 class QLineEdit;
+class QKeyEvent;
 class QStackedWidget;
 class QToolButton;
 class Pill;
@@ -29,10 +30,28 @@ class OpeningCombo : public ElideCombo {
   Q_OBJECT
 public:
   explicit OpeningCombo(int minimumCharacters, QWidget* parent = nullptr);
-  std::function<void()> onOpen;
+  // Runs as the list is asked to open; false holds it closed until openWhenAsked() (its choices
+  // are on their way, and rows coming in under the pointer would take a click meant for another).
+  std::function<bool()> onOpen;
+  // Text typed on the box, closed or open, which a drop-down would spend looking for a choice
+  // that starts with it. Given, the list closes and the key goes here, every key kept.
+  std::function<void(QKeyEvent*)> onTyped;
   void showPopup() override;
+  // Opens the list held closed by onOpen, when the box still has the keys.
+  void openWhenAsked();
+  bool held() const { return _held; }
   QSize sizeHint() const override;
   QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+
+private:
+  bool takesTyped(const QKeyEvent* e) const;
+  bool _held = false;
+  bool _watching = false;
 };
 
 // One medicine on the purchase form: what the shop holds of it, and the fields of its line
@@ -80,6 +99,9 @@ public:
 
   // The width the card can be given: its cells go onto more lines where fewer would not fit.
   QSize minimumSizeHint() const override;
+  // The card's controls in the order Tab walks them: the way back from a typed batch number
+  // stands before its field, so Tab from the number goes on to the quantity.
+  QList<QWidget*> tabChain() const;
 
 protected:
   void changeEvent(QEvent* e) override;

@@ -27,7 +27,7 @@ QWidget* programWindow(const QWidget* parent) {
 
 FormDialog::FormDialog(QWidget* parent) : QDialog(parent) {
   setModal(true);
-  auto* outer = new QVBoxLayout(this);
+  auto* outer = _outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, AppTheme::spaceL, 0, AppTheme::spaceM);
   outer->setSpacing(AppTheme::spaceS);
   auto* head = new QHBoxLayout();
@@ -98,6 +98,7 @@ void FormDialog::fit() {
   const QSize room = host ? host->size() : QSize(1366, 820);
   const int width = qMin(_width, room.width() - 2 * AppTheme::spaceM);
   setFixedWidth(width);
+  wrapButtons(width);
   // The body asks for its whole height; the dialog gives it what the window allows.
   const int chrome = sizeHint().height() - _scroll->sizeHint().height();
   // At the width the body has with its scroll bar's room kept, shown or not.
@@ -120,4 +121,49 @@ void FormDialog::fit() {
     const QPoint centre = host->mapToGlobal(QPoint(host->width() / 2, host->height() / 2));
     move(centre - QPoint(this->width() / 2, this->height() / 2));
   }
+}
+
+void FormDialog::wrapButtons(int width) {
+  const auto need = [](const QList<QWidget*>& ws, int spacing, const QMargins& m) {
+    int sum = m.left() + m.right(), shown = 0;
+    for (QWidget* w : ws)
+      if (!w->isHidden()) {
+        sum += w->sizeHint().width();
+        ++shown;
+      }
+    return sum + spacing * qMax(0, shown - 1);
+  };
+  QList<QWidget*> row, leading;
+  bool stretched = false;
+  for (int i = 0; i < _buttons->count(); ++i) {
+    QLayoutItem* item = _buttons->itemAt(i);
+    if (item->spacerItem()) stretched = true;
+    if (QWidget* w = item->widget()) {
+      row << w;
+      if (!stretched) leading << w;
+    }
+  }
+  const QMargins m = _buttons->contentsMargins();
+  const int spacing = _buttons->spacing();
+  if (_movedUp.isEmpty()) {
+    if (!stretched || leading.isEmpty() || leading.size() == row.size() || need(row, spacing, m) <= width) return;
+    if (!_buttonsAbove) {
+      _buttonsAbove = new QHBoxLayout();
+      _buttonsAbove->setContentsMargins(m);
+      _buttonsAbove->setSpacing(spacing);
+      _outer->insertLayout(_outer->indexOf(_buttons), _buttonsAbove);
+    }
+    for (QWidget* w : leading) {
+      _buttons->removeWidget(w);
+      _buttonsAbove->addWidget(w);
+    }
+    _buttonsAbove->addStretch(1);
+    _movedUp = leading;
+    return;
+  }
+  if (need(row + _movedUp, spacing, m) > width) return;
+  // Back at the row's start, before its stretch.
+  while (QLayoutItem* item = _buttonsAbove->takeAt(0)) delete item;
+  for (qsizetype i = _movedUp.size() - 1; i >= 0; --i) _buttons->insertWidget(0, _movedUp.at(i));
+  _movedUp.clear();
 }

@@ -13,7 +13,7 @@ class QVBoxLayout;
 // the same form works on a narrow window. It opens in the middle of the window; once the person
 // works in it, its top stays where it stands while messages make it taller or shorter (it grows
 // downwards, and its body scrolls once it reaches the window's foot), so nothing in it moves
-// under the pointer. A window of another size places it afresh.
+// under the pointer. Buttons that do not fit one row whole take two. A window of another size places it afresh.
 class FormDialog : public QDialog {
   Q_OBJECT
 public:
@@ -36,12 +36,19 @@ protected:
 
 private:
   void fit();
+  // The buttons before the row's first stretch (a Delete at the left) go onto a line of their own
+  // above the others when the row cannot hold every button whole at `width`, and come back when
+  // it can.
+  void wrapButtons(int width);
   QLabel* _icon;
   QLabel* _title;
   QScrollArea* _scroll;
   QWidget* _content;
   QVBoxLayout* _body;
   QHBoxLayout* _buttons;
+  QVBoxLayout* _outer;
+  QHBoxLayout* _buttonsAbove = nullptr;
+  QList<QWidget*> _movedUp;
   int _width = kWidth;
   FirstTouch* _touch;
 };

@@ -7,7 +7,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/fmt.h"
 #include "core/lang.h"
@@ -27,7 +30,6 @@ DateField::DateField(const QString& label, const QDate& date, std::function<void
   _box->setObjectName(QStringLiteral("dateBox"));
   _box->setReadOnly(true);
   _box->setCursor(Qt::PointingHandCursor);
-  _box->setProperty("mayElide", true);
   if (!icon.isEmpty()) {
     const QColor ink = AppTheme::color(AppTheme::muted);
     _box->addAction(AppIcons::icon(icon, ink, ink, 18), QLineEdit::LeadingPosition);
@@ -55,6 +57,13 @@ void DateField::setDate(const QDate& date) {
   refresh();
 }
 
+int DateField::widestDay(const QFontMetrics& fm) {
+  int most = 0;
+  for (int month = 1; month <= 12; ++month)
+    most = std::max(most, fm.horizontalAdvance(Fmt::date(QDate(2030, month, 28).toString(Qt::ISODate))));
+  return most;
+}
+
 QString DateField::shownText() const { return _date.isValid() ? Fmt::date(Fmt::ymd(_date)) : ::tr(_placeholder); }
 
 void DateField::refresh() {
@@ -71,6 +80,18 @@ void DateField::refresh() {
   if (_box->styleSheet() != sheet) _box->setStyleSheet(sheet);
   _clear->setToolTip(::tr("Clear"));
   _clear->setVisible(_date.isValid() && bool(_onClear));
+  // The box holds the widest day and its placeholder whole, beside its icon and the room its
+  // clear button takes when a day is set.
+  QStyleOptionFrame opt;
+  opt.initFrom(_box);
+  opt.lineWidth = _box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, _box);
+  const QFontMetrics fm = _box->fontMetrics();
+  const int perIcon = _box->style()->pixelMetric(QStyle::PM_LineEditIconMargin, nullptr, _box) +
+                      _box->style()->pixelMetric(QStyle::PM_LineEditIconSize, nullptr, _box) + 6;
+  const int icons = (_icon.isEmpty() ? 0 : 1) + (_onClear ? 1 : 0);
+  const int text = std::max(widestDay(fm), fm.horizontalAdvance(::tr(_placeholder))) + icons * perIcon + 8;
+  const int need = _box->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, QSize(text, fm.height()), _box).width();
+  if (_box->minimumWidth() != need) _box->setMinimumWidth(need);
 }
 
 bool DateField::eventFilter(QObject* watched, QEvent* event) {

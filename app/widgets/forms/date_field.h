@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <functional>
 
+class QFontMetrics;
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -23,6 +24,9 @@ public:
   QLineEdit* box() const { return _box; }
   QToolButton* clearButton() const { return _clear; }
   QLabel* labelLabel() const { return _label; }
+  // The width of the widest day a box shows in the language in force ("28 Disambar 2030"): every
+  // month's name is measured, so no day of the year is cut where another fits.
+  static int widestDay(const QFontMetrics& fm);
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

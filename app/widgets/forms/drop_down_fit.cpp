@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QListView>
 #include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
 
 namespace {
 
@@ -30,28 +32,66 @@ protected:
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (e->type() != QEvent::Show || !watched->isWidgetType() || !watched->inherits("QComboBoxPrivateContainer"))
       return false;
-    if (auto* combo = qobject_cast<QComboBox*>(static_cast<QWidget*>(watched)->parentWidget())) DropDownFit::fit(combo);
+    if (auto* combo = qobject_cast<QComboBox*>(static_cast<QWidget*>(watched)->parentWidget())) {
+      followChoices(combo);
+      DropDownFit::fit(combo);
+    }
     return false;
+  }
+
+private:
+  // Choices that come, go or change while the list is open are placed anew, each whole and in
+  // sight, where the list would keep the place and rows it opened with.
+  static void followChoices(QComboBox* combo) {
+    QAbstractItemModel* model = combo->model();
+    if (!model || combo->property("fitFollows").value<QObject*>() == model) return;
+    combo->setProperty("fitFollows", QVariant::fromValue<QObject*>(model));
+    const QPointer<QComboBox> held(combo);
+    const auto again = [held, model] {
+      if (!held || held->model() != model || held->property("fitDue").toBool()) return;
+      held->setProperty("fitDue", true);
+      QTimer::singleShot(0, held, [held] {
+        held->setProperty("fitDue", false);
+        if (held->view()->isVisible()) DropDownFit::fit(held);
+      });
+    };
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, combo, again);
+    QObject::connect(model, &QAbstractItemModel::rowsRemoved, combo, again);
+    QObject::connect(model, &QAbstractItemModel::modelReset, combo, again);
+    QObject::connect(model, &QAbstractItemModel::dataChanged, combo, again);
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, combo, again);
   }
 };
 
 // The list's rows are drawn by the drop-down's own painter; this one asks it again for a row that
-// would stand wider than the list, with less room to wrap in, because the style's padding around
-// a row is added after its text was wrapped to the row's full width.
+// would stand wider than the list, wrapped in the room its text is drawn in.
 class WrapWithin : public QAbstractItemDelegate {
 public:
   WrapWithin(QAbstractItemDelegate* inner, QAbstractItemView* view) : QAbstractItemDelegate(view), _inner(inner), _view(view) {}
   QAbstractItemDelegate* inner() const { return _inner; }
+  // While set, rows are measured on one line each: the width the list would take for them.
+  void setWhole(bool whole) { _whole = whole; }
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     if (_inner) _inner->paint(painter, option, index);
   }
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     if (!_inner) return {};
-    QSize size = _inner->sizeHint(option, index);
+    // The row on one line first, whatever width the list gave it.
+    QStyleOptionViewItem line(option);
+    line.rect = QRect();
+    QSize size = _inner->sizeHint(line, index);
     const int room = _view->viewport()->width();
-    if (size.width() <= room || !option.rect.isValid()) return size;
+    if (_whole || size.width() <= room || room <= 0) return size;
+    // Asked again with the width the row's text is drawn in: the style wraps a text to the width
+    // it is given less its own margins, and adds the sheet's padding round it afterwards, so it
+    // is given the room less that padding. Without a width given, the whole text counts as one
+    // line, as the list lays its rows out before it knows them.
+    const int margin = _view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, _view) + 1;
+    const QString text = index.data(Qt::DisplayRole).toString();
+    const int padding = size.width() - QFontMetrics(option.font).horizontalAdvance(text) - 2 * margin;
     QStyleOptionViewItem narrower(option);
-    narrower.rect.setWidth(qMax(1, option.rect.width() - (size.width() - room)));
+    narrower.features |= QStyleOptionViewItem::WrapText;
+    narrower.rect = QRect(0, 0, qMax(1, room - qMax(0, padding)), qMax(1, size.height()));
     size = _inner->sizeHint(narrower, index);
     return QSize(qMin(size.width(), room), size.height());
   }
@@ -59,6 +99,7 @@ public:
 private:
   QPointer<QAbstractItemDelegate> _inner;
   QAbstractItemView* _view;
+  bool _whole = false;
 };
 
 bool installed = false;
@@ -90,9 +131,16 @@ void DropDownFit::fit(QComboBox* combo) {
   // A choice longer than the window's width wraps onto more lines rather than run off the
   // window or end cut short; nothing scrolls sideways.
   view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  if (auto* rows = qobject_cast<QListView*>(view)) rows->setWordWrap(true);
+  if (auto* rows = qobject_cast<QListView*>(view)) {
+    rows->setWordWrap(true);
+    // Each row as tall as its own lines: a wrapped choice is taller than the others.
+    rows->setUniformItemSizes(false);
+  }
   if (!dynamic_cast<WrapWithin*>(view->itemDelegate())) view->setItemDelegate(new WrapWithin(view->itemDelegate(), view));
+  auto* wrap = dynamic_cast<WrapWithin*>(view->itemDelegate());
+  if (wrap) wrap->setWhole(true);
   const int oneLine = view->sizeHintForColumn(combo->modelColumn());
+  if (wrap) wrap->setWhole(false);
   const int width = qBound(qMin(field.width(), bounds.width()), oneLine + chromeW + bar, bounds.width());
   list->resize(width, list->height());
   view->doItemsLayout();
