@@ -1061,7 +1061,7 @@ private slots:
       auto* owed = s->findChild<StatTile*>(S("tileOwed"));
       QTRY_COMPARE(owe->y() == owed->y(), size.width() >= 900);
       for (StatTile* t : {owe, owed})
-        QTRY_COMPARE(t->labelLabel()->shownText(), t->labelLabel()->text());
+        QTRY_VERIFY2(!t->labelLabel()->isCut(), qPrintable(t->labelLabel()->shownLines().join(QLatin1Char('|'))));
     }
   }
 

@@ -6,7 +6,7 @@
 
 #include "core/lang.h"
 #include "widgets/badges/icon_badge.h"
-#include "widgets/text/elide_label.h"
+#include "widgets/text/clamp_label.h"
 #include "widgets/text/one_line.h"
 #include "widgets/theme/app_theme.h"
 
@@ -20,7 +20,9 @@ FigureTile::FigureTile(Arrangement arrangement, const QString& icon, Tone tone, 
   _head = new QHBoxLayout;
   _head->setSpacing(AppTheme::spaceS);
   _badge = new IconBadge(icon, tone, keyFigure ? 32 : 30);
-  _label = new ElideLabel;
+  // What a figure is and its note wrap onto more lines rather than lose their ends in a narrow
+  // tile or a longer language.
+  _label = new ClampLabel(3);
   _label->setObjectName(namePrefix + QStringLiteral("Label"));
   if (keyFigure) _label->setProperty("look", QStringLiteral("caption"));
   _value = new OneLine(value);
@@ -30,7 +32,7 @@ FigureTile::FigureTile(Arrangement arrangement, const QString& icon, Tone tone, 
   _head->addWidget(keyFigure ? static_cast<QWidget*>(_label) : _value, 1);
   bodyLayout()->addLayout(_head);
   bodyLayout()->addWidget(keyFigure ? static_cast<QWidget*>(_value) : _label);
-  _note = new ElideLabel;
+  _note = new ClampLabel(3);
   _note->setObjectName(namePrefix + QStringLiteral("Note"));
   _note->setProperty("look", QStringLiteral("muted"));
   // Placed before it is shown: a label shown without a parent would open as a window of its own.

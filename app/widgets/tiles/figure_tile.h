@@ -1,8 +1,8 @@
 #pragma once
+#include "widgets/text/clamp_label.h"
 #include "widgets/layout/app_card.h"
 #include "widgets/theme/tone.h"
 
-class ElideLabel;
 class IconBadge;
 class OneLine;
 class QBoxLayout;
@@ -18,8 +18,8 @@ public:
   void setNote(const QString& note);
   void setTone(Tone tone);
   OneLine* valueLabel() const { return _value; }
-  ElideLabel* labelLabel() const { return _label; }
-  ElideLabel* noteLabel() const { return _note; }
+  ClampLabel* labelLabel() const { return _label; }
+  ClampLabel* noteLabel() const { return _note; }
 
 protected:
   // keyFigure: badge and label (in capitals) on the first line, the value below it.
@@ -39,6 +39,6 @@ private:
   QBoxLayout* _head;
   IconBadge* _badge;
   OneLine* _value;
-  ElideLabel* _label;
-  ElideLabel* _note;
+  ClampLabel* _label;
+  ClampLabel* _note;
 };
