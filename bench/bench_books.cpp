@@ -112,8 +112,8 @@ void leastSums(Db& db, const QString& end, const QString& from) {
   db.one("SELECT (SELECT SUM(opening_balance) FROM customers WHERE created_at < ?1), (SELECT SUM(opening_balance) FROM "
          "suppliers WHERE created_at < ?1)",
          {end});
-  db.query("SELECT m.reason, SUM(round(m.qty_delta * b.cost * 100) / 100.0), SUM(CASE WHEN m.date >= ?2 THEN "
-           "round(m.qty_delta * b.cost * 100) / 100.0 END) FROM stock_moves m JOIN batches b ON b.uid = m.batch_uid "
+  db.query("SELECT m.reason, SUM(round(IFNULL(m.worth, m.qty_delta * b.cost) * 100) / 100.0), SUM(CASE WHEN m.date >= ?2 THEN "
+           "round(IFNULL(m.worth, m.qty_delta * b.cost) * 100) / 100.0 END) FROM stock_moves m JOIN batches b ON b.uid = m.batch_uid "
            "WHERE m.reason IN ('opening', 'adjust', 'expired', 'damaged', 'return') AND m.date < ?1 GROUP BY m.reason",
            a);
   db.query("SELECT debit_account_id, credit_account_id, SUM(amount), SUM(CASE WHEN date >= ?2 THEN amount END) FROM "
@@ -251,8 +251,8 @@ double rawKeptSums(Raw& raw, const QByteArray& end, const QByteArray& from) {
   x += raw.fold("SELECT (SELECT SUM(opening_balance) FROM customers WHERE created_at < ?1), (SELECT "
                 "SUM(opening_balance) FROM suppliers WHERE created_at < ?1)",
                 {end});
-  x += raw.fold("SELECT m.reason, SUM(round(m.qty_delta * b.cost * 100) / 100.0), SUM(CASE WHEN m.date >= ?2 THEN "
-                "round(m.qty_delta * b.cost * 100) / 100.0 END) FROM stock_moves m JOIN batches b ON b.uid = "
+  x += raw.fold("SELECT m.reason, SUM(round(IFNULL(m.worth, m.qty_delta * b.cost) * 100) / 100.0), SUM(CASE WHEN m.date >= ?2 THEN "
+                "round(IFNULL(m.worth, m.qty_delta * b.cost) * 100) / 100.0 END) FROM stock_moves m JOIN batches b ON b.uid = "
                 "m.batch_uid WHERE m.reason IN ('opening', 'adjust', 'expired', 'damaged', 'return') AND m.date < ?1 "
                 "GROUP BY m.reason",
                 a);
@@ -292,7 +292,7 @@ double rawOverview(Raw& raw, const QByteArray& end, const QByteArray& month) {
 double rawJournalPage(Raw& raw) {
   double x = 0;
   x += raw.fold("SELECT SUM(2 * pos - net), SUM(cnt) FROM book_sums");
-  x += raw.fold("SELECT SUM(abs(round(m.qty_delta * b.cost * 100))), SUM(round(m.qty_delta * b.cost * 100) <> 0) FROM "
+  x += raw.fold("SELECT SUM(abs(round(IFNULL(m.worth, m.qty_delta * b.cost) * 100))), SUM(round(IFNULL(m.worth, m.qty_delta * b.cost) * 100) <> 0) FROM "
                 "stock_moves m JOIN batches b ON b.uid = m.batch_uid WHERE m.reason IN ('opening', 'adjust', "
                 "'expired', 'damaged', 'return')");
   x += raw.fold("SELECT (SELECT SUM(abs(round(opening_balance * 100))) FROM customers), (SELECT "
@@ -340,7 +340,7 @@ double rawJournalPage(Raw& raw) {
       "SELECT s.date, s.uid, s.subtotal, s.discount, s.tax, (SELECT SUM(i.qty * i.cost) FROM sale_items i WHERE "
       "i.sale_uid = s.uid), s.no, s.customer_name, c.name FROM sales s LEFT JOIN customers c ON c.uid = "
       "s.customer_uid WHERE s.date >= ?1 AND s.date < ?2 ORDER BY s.uid LIMIT ?3",
-      "SELECT m.date, m.uid, m.qty_delta * b.cost, m.reason, d.name, b.batch_no FROM stock_moves m JOIN batches b ON "
+      "SELECT m.date, m.uid, IFNULL(m.worth, m.qty_delta * b.cost), m.reason, d.name, b.batch_no FROM stock_moves m JOIN batches b ON "
       "b.uid = m.batch_uid LEFT JOIN medicines d ON d.uid = m.medicine_uid WHERE m.reason IN ('opening', 'adjust', "
       "'expired', 'damaged', 'return') AND m.date >= ?1 AND m.date < ?2 ORDER BY m.uid LIMIT ?3",
       "SELECT created_at, uid, opening_balance, name FROM suppliers WHERE opening_balance <> 0 AND created_at >= ?1 AND "
@@ -418,7 +418,7 @@ double rawJournalSearch(Raw& raw, const QByteArray& text) {
       "sp.supplier_uid = su.uid WHERE su.name LIKE ?1",
       "SELECT created_at, rowid, opening_balance, name FROM customers WHERE opening_balance <> 0 AND name LIKE ?1",
       "SELECT created_at, rowid, opening_balance, name FROM suppliers WHERE opening_balance <> 0 AND name LIKE ?1",
-      "SELECT m.date, m.rowid, m.qty_delta * b.cost, x.name, b.batch_no FROM stock_moves m JOIN medicines x ON x.uid = "
+      "SELECT m.date, m.rowid, IFNULL(m.worth, m.qty_delta * b.cost), x.name, b.batch_no FROM stock_moves m JOIN medicines x ON x.uid = "
       "m.medicine_uid LEFT JOIN batches b ON b.uid = m.batch_uid WHERE m.reason IN ('opening', 'adjust', 'expired', "
       "'damaged', 'return') AND (m.medicine_uid IN (SELECT uid FROM medicines WHERE name LIKE ?1) OR m.batch_uid IN "
       "(SELECT uid FROM batches WHERE batch_no LIKE ?1))",

@@ -53,6 +53,7 @@
 #include "core/fmt.h"
 #include "core/data_bus.h"
 #include "data/app_db.h"
+#include "data/books.h"
 #include "screens/account/login_screen.h"
 #include "screens/dashboard/reports_screen.h"
 #include "screens/root/calvora_app.h"
@@ -954,6 +955,24 @@ int main(int argc, char** argv) {
     return 1;
   }
   const QString kept = QDir(folder).filePath(QStringLiteral("calvora.db"));
+  // The books check of the file as the overview shows it, in a process of its own as well.
+  {
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      QCoreApplication child(argc, argv);
+      AppDb::setFolder(folder);
+      const Row stock = AppDb::call([] { return Books::check(); }).value(QStringLiteral("stock")).toMap();
+      std::printf("books check of the file: stock in the books Rs %.2f, in the batches Rs %.2f, %s\n",
+                  stock.value(QStringLiteral("ledger")).toDouble(), stock.value(QStringLiteral("records")).toDouble(),
+                  stock.value(QStringLiteral("matches")).toBool() ? "matches" : "DOES NOT MATCH");
+      std::fflush(stdout);
+      AppDb::shutdown();
+      std::_Exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }
   // Each size in a process of its own: its peak memory is its own.
   const QList<QSize> sizes{QSize(1366, 820), QSize(420, 600)};
   QList<QJsonArray> bySize;

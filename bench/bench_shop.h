@@ -128,6 +128,11 @@ inline Shop seed(int salesCount = kSales) {
             QStringLiteral("03%1").arg(100000000 + i), double(r.bounded(500)), today + " 09:00:00"});
   QList<QStringList> batchesOf;
   QList<QList<double>> pricesOf;
+  // Each batch's stock and cost as the sales take from it: a sale's part costs what its batch's
+  // worth falls by, and every move holds what it changed its batch's worth by, as the shop's own
+  // writes keep them.
+  QList<QList<double>> stockOf, costOf;
+  const auto worthAt = [](double qty, double cost) { return qty > 0 ? Repo::batchWorth(Repo::round2(qty), cost) : 0.0; };
   for (int i = 0; i < kMedicines; ++i) {
     const QString uid = hex(r);
     const QString name = QStringLiteral("%1%2 %3 %4mg")
@@ -149,7 +154,7 @@ inline Shop seed(int salesCount = kSales) {
     shop.names << name;
     shop.skus << sku;
     QStringList batches;
-    QList<double> prices;
+    QList<double> prices, stocks, costs;
     for (int k = 0; k < kBatchesPerMedicine; ++k) {
       const QString b = hex(r);
       // One batch in twenty has expired; the rest expire over the next two years.
@@ -159,14 +164,18 @@ inline Shop seed(int salesCount = kSales) {
              "received_at) VALUES (?, ?, NULL, NULL, ?, ?, ?, ?, ?)",
              {b, uid, QStringLiteral("B%1").arg(k + 1), Repo::addDays(today, days), price * 0.7, bp,
               today + " 09:00:00"});
-      db.run("INSERT INTO stock_moves (uid, medicine_uid, batch_uid, date, qty_delta, reason, ref, src_uid) "
-             "VALUES (?, ?, ?, ?, 100000, 'opening', 'Opening stock', '')",
-             {hex(r), uid, b, today + " 09:00:00"});
+      db.run("INSERT INTO stock_moves (uid, medicine_uid, batch_uid, date, qty_delta, reason, ref, src_uid, worth) "
+             "VALUES (?, ?, ?, ?, 100000, 'opening', 'Opening stock', '', ?)",
+             {hex(r), uid, b, today + " 09:00:00", worthAt(100000, price * 0.7)});
       batches << b;
       prices << (bp > 0 ? bp : price);
+      stocks << 100000;
+      costs << price * 0.7;
     }
     batchesOf << batches;
     pricesOf << prices;
+    stockOf << stocks;
+    costOf << costs;
   }
 
   const int spanDays = (salesCount + kSalesPerDay - 1) / kSalesPerDay;
@@ -186,12 +195,16 @@ inline Shop seed(int salesCount = kSales) {
       const double price = pricesOf[m][k];
       const double amount = Repo::round2(qty * price);
       subtotal += amount;
+      double& held = stockOf[m][k];
+      const double taken = worthAt(held, costOf[m][k]) - worthAt(held - qty, costOf[m][k]);
+      held = Repo::round2(held - qty);
       db.run("INSERT INTO sale_items (uid, sale_uid, medicine_uid, batch_uid, qty, price, cost, amount, pack_size) "
              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1)",
-             {hex(r), uid, shop.medicines[m], batchesOf[m][k], qty, price, price * 0.7, amount});
-      db.run("INSERT INTO stock_moves (uid, medicine_uid, batch_uid, date, qty_delta, reason, ref, src_uid) "
-             "VALUES (?, ?, ?, ?, ?, 'sale', ?, ?)",
-             {hex(r), shop.medicines[m], batchesOf[m][k], date, -qty, Repo::docNo("S", s + 1), uid});
+             {hex(r), uid, shop.medicines[m], batchesOf[m][k], qty, price, taken / qty, amount});
+      db.run("INSERT INTO stock_moves (uid, medicine_uid, batch_uid, date, qty_delta, reason, ref, src_uid, worth) "
+             "VALUES (?, ?, ?, ?, ?, 'sale', ?, ?, ?)",
+             {hex(r), shop.medicines[m], batchesOf[m][k], date, -qty, Repo::docNo("S", s + 1), uid,
+              -Repo::round2(taken)});
     }
     subtotal = Repo::round2(subtotal);
     const double paid = saved && r.bounded(4) == 0 ? Repo::round2(subtotal / 2) : subtotal;
@@ -242,12 +255,13 @@ inline void leastCreateSale(Db& db, const QStringList& meds, const QString& toda
   db.scalar("SELECT 1 FROM sales WHERE uid = ?", {uid});
   struct Part {
     QString med, batch;
-    double qty, price, cost;
+    double qty, price, cost, worth;
   };
   QList<Part> parts;
   QString last;
   for (const QVariant& v : db.query(
-           "SELECT m.uid AS mu, m.price AS mp, b.uid AS bu, b.price AS bp, b.cost AS cost FROM json_each(?) j "
+           "SELECT m.uid AS mu, m.price AS mp, b.uid AS bu, b.price AS bp, b.cost AS cost, bs.qty AS held FROM "
+           "json_each(?) j "
            "JOIN medicines m ON m.uid = j.value JOIN batches b ON b.medicine_uid = m.uid "
            "JOIN batch_stock bs ON bs.batch_uid = b.uid "
            "WHERE bs.qty >= 2 AND (b.expiry IS NULL OR b.expiry = '' OR b.expiry >= ?) "
@@ -259,7 +273,9 @@ inline void leastCreateSale(Db& db, const QStringList& meds, const QString& toda
     if (mu == last) continue;
     last = mu;
     const double bp = x.value("bp").toDouble();
-    parts << Part{mu, x.value("bu").toString(), 2, bp > 0 ? bp : x.value("mp").toDouble(), x.value("cost").toDouble()};
+    const double cost = x.value("cost").toDouble(), held = Repo::round2(x.value("held").toDouble());
+    const double taken = Repo::batchWorth(held, cost) - Repo::batchWorth(Repo::round2(held - 2), cost);
+    parts << Part{mu, x.value("bu").toString(), 2, bp > 0 ? bp : x.value("mp").toDouble(), taken / 2, -Repo::round2(taken)};
   }
   db.scalar("SELECT value FROM settings WHERE key = 'tax_percent'");
   const qint64 no = db.scalar("SELECT IFNULL(MAX(no), 0) + 1 FROM sales").toLongLong();
@@ -273,9 +289,9 @@ inline void leastCreateSale(Db& db, const QStringList& meds, const QString& toda
     db.run("INSERT INTO sale_items (uid, sale_uid, medicine_uid, batch_uid, qty, price, cost, amount, pack_size) "
            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 1)",
            {Repo::newUid(), uid, p.med, p.batch, p.qty, p.price, p.cost, Repo::round2(p.qty * p.price)});
-    db.run("INSERT INTO stock_moves (uid, medicine_uid, batch_uid, date, qty_delta, reason, ref, src_uid) "
-           "VALUES (?, ?, ?, ?, ?, 'sale', ?, ?)",
-           {Repo::newUid(), p.med, p.batch, now, -p.qty, Repo::docNo("S", no), uid});
+    db.run("INSERT INTO stock_moves (uid, medicine_uid, batch_uid, date, qty_delta, reason, ref, src_uid, worth) "
+           "VALUES (?, ?, ?, ?, ?, 'sale', ?, ?, ?)",
+           {Repo::newUid(), p.med, p.batch, now, -p.qty, Repo::docNo("S", no), uid, p.worth});
   }
   const qint64 pay = db.scalar("SELECT IFNULL(MAX(no), 0) + 1 FROM payments").toLongLong();
   db.run("INSERT INTO payments (uid, no, customer_uid, sale_uid, date, amount, method, note, created_at, account_code) "

@@ -929,6 +929,9 @@ void AppDb::_upgrade(Db& db, int v) {
   if (v < 5)
     _addColumns(db, b, {{QStringLiteral("payments"), {"account_code"}},
                         {QStringLiteral("supplier_payments"), {"account_code"}}});
+  // Moves written before a move kept its worth hold none: the books can only value those at their
+  // batch's cost of today.
+  if (v < 7) _addColumns(db, b, {{QStringLiteral("stock_moves"), {"worth"}}});
   if (v >= 3 && v <= 5) {
     const QVariantList cols = db.query(QStringLiteral("SELECT name FROM pragma_table_info('acc_vouchers')"));
     bool hasParty = false;

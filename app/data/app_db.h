@@ -26,7 +26,7 @@ struct SyncTable;
 // connection on a thread of its own, so a page's two reads run side by side.
 class AppDb {
 public:
-  static constexpr int schemaVersion = 6;
+  static constexpr int schemaVersion = 7;
 
   // The folder that holds the database file. Setting it closes an open connection (tests use
   // this for a fresh database); the next use opens the file in the new folder.

@@ -129,16 +129,16 @@ const QString kDayPattern = S("'[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]*'");
 
 QString wellFormed(const QString& col) { return QStringLiteral("IFNULL(%1 GLOB %2, 0)").arg(col, kDayPattern); }
 
-// What a stock move changes its batch's worth by, as the batches are added up: a count, the
-// batch's worth (its stock at its cost, to the paisa) after it less its worth before it, its
-// stock before it being its earlier moves'. The count's units at the cost, rounded once, left a
-// count of a box bought whole a part of a paisa apart from what the batch came to be worth. The
-// other moves are that already: an opening stock is the batch's first move, and a write-off or a
-// return takes all that is left.
+// What a stock move changed its batch's worth by, as it was written with the move at the batch's
+// cost of that moment: valued at the cost of today, a top-up since would value it again.
+// A move written before moves kept it has none and is valued as it always was, at the batch's
+// cost of today: a count, the batch's worth (its stock at its cost, to the paisa) after it less
+// its worth before it, its stock before it being its earlier moves'; the other moves at their
+// units at the cost.
 const QString kCountBefore = QStringLiteral(
     "IFNULL((SELECT SUM(x.qty_delta) FROM stock_moves x WHERE x.batch_uid = m.batch_uid AND x.rowid < m.rowid), 0)");
 const QString kMoveWorth =
-    QStringLiteral("(CASE WHEN m.reason = 'adjust' THEN (round(round((%1 + IFNULL(m.qty_delta, 0)) * 100) / 100.0 * "
+    QStringLiteral("(CASE WHEN m.worth IS NOT NULL THEN m.worth WHEN m.reason = 'adjust' THEN (round(round((%1 + IFNULL(m.qty_delta, 0)) * 100) / 100.0 * "
                    "IFNULL(b.cost, 0) * 100) - round(round(%1 * 100) / 100.0 * IFNULL(b.cost, 0) * 100)) / 100.0 "
                    "ELSE IFNULL(m.qty_delta, 0) * IFNULL(b.cost, 0) END)")
         .arg(kCountBefore);

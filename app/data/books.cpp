@@ -520,6 +520,10 @@ Row Books::check() {
   const double payRecords = r2(num(pay, "opening") + num(pay, "bought") - num(pay, "paid"));
   const double paySuppliers = r2(num(pay, "opening") + num(pay, "own_bought") - num(pay, "own_paid"));
   const double stockLedger = r2(ledgerOf("1004"));
+  // Moves of the books' own reasons written before a move kept its worth: valued at their batch's
+  // cost of today, they match the batches only while no batch's cost has changed since.
+  const qint64 older = asInt(db.scalar(S("SELECT COUNT(*) FROM stock_moves WHERE reason IN ('opening', 'adjust', "
+                                         "'expired', 'damaged', 'return') AND worth IS NULL")));
   const double expired = r2(num(held, "expired_value"));
   const double stockBatches = r2(num(held, "stock_value") + expired);
   return Row{{S("balanced"), tb.value(S("balanced"))},
@@ -542,6 +546,7 @@ Row Books::check() {
              {S("stock"), Row{{S("ledger"), stockLedger},
                               {S("records"), stockBatches},
                               {S("expired"), expired},
+                              {S("older"), older},
                               {S("matches"), std::fabs(stockLedger - stockBatches) < 0.01}}}};
 }
 

@@ -17,6 +17,7 @@ QStringList SyncTable::allColumns() const {
 
 QString SyncTable::declaration(const QString& c) const {
   if (realColumns.contains(c)) return c + QStringLiteral(" REAL NOT NULL DEFAULT 0");
+  if (optionalReal.contains(c)) return c + QStringLiteral(" REAL");
   if (intColumns.contains(c)) return c + QStringLiteral(" INTEGER NOT NULL DEFAULT 1");
   return c + QStringLiteral(" TEXT");
 }
@@ -60,8 +61,9 @@ const QList<SyncTable>& syncTables() {
        "Q", set("subtotal discount tax total"), set("")},
       {"quotation_items", split("quotation_uid medicine_uid qty price amount pack_size"), "",
        set("qty price amount"), set("pack_size")},
-      {"stock_moves", split("medicine_uid batch_uid date qty_delta reason ref src_uid"), "", set("qty_delta"),
-       set("")},
+      // "worth": what the move changed its batch's worth by, at the batch's cost when it was made.
+      {"stock_moves", split("medicine_uid batch_uid date qty_delta reason ref src_uid worth"), "", set("qty_delta"),
+       set(""), set("worth")},
   };
   return tables;
 }

@@ -12,6 +12,9 @@ struct SyncTable {
   QString prefix;       // document prefix of a numbered table, empty for none
   QSet<QString> realColumns;
   QSet<QString> intColumns;
+  // Figures that may be missing: a row written before the column was added, or by a device that
+  // does not know it yet, holds none.
+  QSet<QString> optionalReal = {};
 
   bool hasPrefix() const { return !prefix.isEmpty(); }
   // Columns a row carries on the wire and in snapshots besides uid and updated_at.

@@ -56,6 +56,8 @@ void writeOldFile(const QString& path, int version) {
     QStringList b;
     AppDb::_bookTables(b);
     for (const QString& s : b) db.exec(s);
+  }
+  if (version >= 3 && version <= 5) {
     // Early book tables had no party column.
     db.exec(QStringLiteral("CREATE TABLE v (id INTEGER)"));
     db.exec(QStringLiteral("DROP TABLE acc_vouchers"));
@@ -75,6 +77,7 @@ void writeOldFile(const QString& path, int version) {
     }
     if (version < 5 && (t.name == QLatin1String("payments") || t.name == QLatin1String("supplier_payments")))
       old.columns.removeAll(QStringLiteral("account_code"));
+    if (version < 7 && t.name == QLatin1String("stock_moves")) old.columns.removeAll(QStringLiteral("worth"));
     QStringList cols{QStringLiteral("uid TEXT PRIMARY KEY")};
     if (old.hasPrefix()) cols << QStringLiteral("no INTEGER");
     for (const QString& c : old.columns) cols << old.declaration(c);
@@ -121,7 +124,7 @@ private slots:
   void newFileSchema() {
     TempDb tmp;
     onDb([](Db& db) {
-      QCOMPARE(count(db, "PRAGMA user_version"), 6);
+      QCOMPARE(count(db, "PRAGMA user_version"), AppDb::schemaVersion);
       for (const SyncTable& t : syncTables()) QCOMPARE(columnsOf(db, t.name), t.allColumns());
       for (const char* fixed : {"settings", "sync_flag", "sync_tombstones", "catalog_categories", "catalog_medicines",
                                 "catalog_hidden", "acc_accounts", "acc_vouchers"})
@@ -236,6 +239,7 @@ private slots:
     QTest::newRow("v1") << 1;
     QTest::newRow("v3") << 3;
     QTest::newRow("v5") << 5;
+    QTest::newRow("v6") << 6;
   }
   void upgrades() {
     QFETCH(int, version);
@@ -255,9 +259,20 @@ private slots:
       for (const QString& s : AppDb::_triggers(t)) db.exec(s);
       db.exec("INSERT INTO medicines (uid, name, price) VALUES ('m1', 'Panadol', 2)");
     }
+    if (version == 6) {
+      // A move of before moves kept their worth.
+      Db db;
+      db.open(QDir(tmp.path()).filePath("calvora.db"));
+      db.exec("INSERT INTO stock_moves (uid, medicine_uid, batch_uid, qty_delta, reason) VALUES ('mv1', 'm1', 'b1', 5, "
+              "'opening')");
+    }
     AppDb::setFolder(tmp.path());
     onDb([version](Db& db) {
-      QCOMPARE(count(db, "PRAGMA user_version"), 6);
+      QCOMPARE(count(db, "PRAGMA user_version"), AppDb::schemaVersion);
+      if (version == 6) {
+        QCOMPARE(count(db, "SELECT COUNT(*) FROM stock_moves WHERE uid = 'mv1' AND worth IS NULL"), 1);
+        QVERIFY(triggerSql(db, "trg_stock_moves_upd").contains("worth"));
+      }
       QCOMPARE(count(db, "SELECT applying FROM sync_flag"), 0);
       for (const SyncTable& t : syncTables()) {
         const QStringList have = columnsOf(db, t.name);
@@ -297,7 +312,7 @@ private slots:
       db.exec("CREATE TABLE future_table (x INTEGER)");
       db.exec("CREATE TABLE sync_flag (applying INTEGER NOT NULL DEFAULT 0)");
       db.exec("INSERT INTO sync_flag VALUES (1)");
-      db.exec("PRAGMA user_version = 7");
+      db.exec(QStringLiteral("PRAGMA user_version = %1").arg(AppDb::schemaVersion + 1));
     }
     const QByteArray before = bytesOf(path);
     AppDb::setFolder(tmp.path());
@@ -319,7 +334,7 @@ private slots:
     QVERIFY(bytesOf(path) == before);
     Db db;
     db.open(path, true);
-    QCOMPARE(count(db, "PRAGMA user_version"), 7);
+    QCOMPARE(count(db, "PRAGMA user_version"), AppDb::schemaVersion + 1);
     QCOMPARE(count(db, "SELECT applying FROM sync_flag"), 1);
     QCOMPARE(db.scalar("PRAGMA journal_mode").toString(), QString("delete"));
   }

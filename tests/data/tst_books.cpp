@@ -467,6 +467,138 @@ private slots:
     QVERIFY(stockMatches());
   }
 
+  // Every stock move is valued at what it changed its batch's worth by when it was made, so the
+  // books' stock is what the batches are worth after each step of any history: a top-up changes
+  // its batch's cost and quantity and values none of the batch's earlier moves again. A step the
+  // shop refuses (a write-off of an empty batch, a top-up deleted after the batch moved) changes
+  // nothing and is checked all the same.
+  void everyStockMoveKeepsItsWorth_data() {
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("top-ups after an opening stock") << QStringList{"top-up 10 20", "top-up 10 40"};
+    QTest::newRow("a count after a top-up")
+        << QStringList{"top-up 10 20", "count 13", "sale 4", "top-up 7 31.37", "count 0", "top-up 3 9.99"};
+    QTest::newRow("a write-off after a top-up") << QStringList{"sale 3", "top-up 10 20", "write-off expired"};
+    QTest::newRow("a top-up after a write-off emptied the batch")
+        << QStringList{"write-off damaged", "top-up 10 20", "sale 2", "count 9", "write-off return", "top-up 1 3.3333"};
+    QTest::newRow("a top-up deleted")
+        << QStringList{"top-up 10 20", "delete top-up", "count 7", "top-up 3 11", "sale 1", "delete top-up"};
+    QTest::newRow("a sale deleted after a top-up")
+        << QStringList{"sale 4", "sale 3", "top-up 10 20", "delete sale", "count 11", "delete sale"};
+    QTest::newRow("a bought batch of an odd cost topped up")
+        << QStringList{"purchase 30 3.3333", "sale 7", "top-up 9 2.2222", "sale 1", "count 20", "top-up 30 3.3333"};
+    QTest::newRow("a seeded random walk") << QStringList{"random 20261218 140"};
+  }
+  void everyStockMoveKeepsItsWorth() {
+    QFETCH(QStringList, steps);
+    const QString med = Seed::savedMedicine("Panadol", 50, {{"opening", Row{{"qty", 10}, {"cost", 10}}}});
+    QStringList batches{
+        onWorker([&] { return AppDb::db().scalar("SELECT uid FROM batches WHERE medicine_uid = ?", {med}).toString(); })};
+    QString batch = batches.first();
+    QStringList topUps, sales;
+    QRandomGenerator r;
+    int randomSteps = 0;
+    if (steps.size() == 1 && steps.first().startsWith("random ")) {
+      r.seed(steps.first().section(' ', 1, 1).toUInt());
+      randomSteps = steps.first().section(' ', 2, 2).toInt();
+      steps.clear();
+    }
+    const auto write = [](const std::function<void()>& fn) {
+      try {
+        onWorker(fn);
+      } catch (const ApiException&) {
+        // refused: nothing of it is written
+      }
+    };
+    const auto buy = [&](double qty, double cost, const QString& into) {
+      Row l{{"medicine_uid", med}, {"qty", qty}, {"cost", cost}, {"price", 50}, {"expiry", "2030-01-01"}};
+      if (!into.isEmpty()) l.insert("batch_uid", into);
+      return onWorker([&] { return Repo::createPurchase(Row{{"lines", QVariantList{l}}}); }).value("uid").toString();
+    };
+    // A random step, drawn from what the shop holds at that moment.
+    const auto drawn = [&] {
+      const double stock = Seed::stockOf(batch);
+      switch (r.bounded(9)) {
+        case 0: case 1:
+          return QStringLiteral("top-up %1 %2").arg(1 + r.bounded(30)).arg(r.bounded(100, 5000) / 100.0 + r.bounded(3) / 3000.0);
+        case 2: return QStringLiteral("sale %1").arg(1 + r.bounded(std::max(1, int(stock))));
+        case 3: return QStringLiteral("count %1").arg(r.bounded(int(stock) + 6));
+        case 4: return QString(r.bounded(3) == 0 ? "write-off return" : r.bounded(2) ? "write-off damaged" : "write-off expired");
+        case 5: return QString(r.bounded(2) ? "delete top-up" : "delete sale");
+        case 6: return QStringLiteral("purchase %1 %2").arg(1 + r.bounded(40)).arg(r.bounded(100, 3000) / 100.0);
+        case 7: return QStringLiteral("batch %1").arg(r.bounded(int(batches.size())));
+        default: return QStringLiteral("sale %1").arg(1 + r.bounded(3));
+      }
+    };
+    QStringList apart;
+    for (int i = 0; i < std::max(int(steps.size()), randomSteps); ++i) {
+      if (randomSteps > 0) steps << drawn();
+      const QStringList w = steps[i].split(' ');
+      if (w[0] == "top-up") {
+        topUps << buy(w[1].toDouble(), w[2].toDouble(), batch);
+      } else if (w[0] == "purchase") {
+        buy(w[1].toDouble(), w[2].toDouble(), {});
+        batch = onWorker([&] {
+          return AppDb::db().scalar("SELECT uid FROM batches WHERE medicine_uid = ? ORDER BY rowid DESC", {med}).toString();
+        });
+        batches << batch;
+      } else if (w[0] == "batch") {
+        batch = batches.value(w[1].toInt());
+      } else if (w[0] == "sale") {
+        write([&] {
+          sales << Repo::createSale(Row{{"lines", QVariantList{Seed::line(med, w[1].toDouble(), QVariant(), batch)}}},
+                                    SaleRights::all())
+                       .value("uid")
+                       .toString();
+        });
+      } else if (w[0] == "count") {
+        write([&] { Repo::adjustBatch(batch, w[1].toDouble(), QString()); });
+      } else if (w[0] == "write-off") {
+        write([&] { Repo::writeOffBatch(batch, w[1], QString()); });
+      } else if (w[0] == "delete" && w[1] == "top-up") {
+        if (!topUps.isEmpty()) write([&] { Repo::deletePurchase(topUps.takeLast()); });
+      } else if (w[0] == "delete" && w[1] == "sale") {
+        if (!sales.isEmpty()) write([&] { Repo::deleteSale(sales.takeLast()); });
+      } else {
+        QFAIL(qPrintable("unknown step " + steps[i]));
+      }
+      const Row held = onWorker([] { return Repo::inventorySummary(); });
+      const double batchesWorth = Repo::round2(num(held.value("stock_value")) + num(held.value("expired_value")));
+      const QPair<QVariant, QVariant> check = bothWays([] { return Books::check(); });
+      const Row stock = mapOf(mapOf(check.first).value("stock"));
+      const double books = num(onWorker([] { return Books::summary(); }).value("stock"));
+      if (std::fabs(books - batchesWorth) > 0.001 || !stock.value("matches").toBool() ||
+          stock.value("older").toLongLong() != 0 || !differs(check.first, check.second).isEmpty())
+        apart << QStringLiteral("step %1 (%2): books %3, batches %4").arg(i + 1).arg(steps[i]).arg(books).arg(batchesWorth);
+    }
+    QVERIFY2(apart.isEmpty(), qPrintable(apart.join("; ")));
+  }
+
+  // Moves written before a move kept its worth are valued at their batch's cost of today: where
+  // a batch's cost has changed since, the check counts them instead of a mismatch nothing mends.
+  void movesOfAnOlderVersionAreCounted() {
+    const QString med = Seed::savedMedicine("Panadol", 50, {{"opening", Row{{"qty", 10}, {"cost", 10}}}});
+    const QString batch =
+        onWorker([&] { return AppDb::db().scalar("SELECT uid FROM batches WHERE medicine_uid = ?", {med}).toString(); });
+    onWorker([] { AppDb::db().run("UPDATE stock_moves SET worth = NULL"); });
+    const auto stock = [] { return mapOf(onWorker([] { return Books::check(); }).value("stock")); };
+    QCOMPARE(stock().value("older").toLongLong(), 1);
+    QVERIFY(stock().value("matches").toBool());
+    onWorker([&] {
+      Repo::createPurchase(Row{{"lines", QVariantList{Row{{"medicine_uid", med}, {"batch_uid", batch}, {"qty", 10},
+                                                          {"cost", 20}, {"expiry", "2030-01-01"}}}}});
+    });
+    // The opening's 10 at the blended Rs 15 and the top-up's Rs 200, where the batch holds Rs 300.
+    const Row apart = stock();
+    QCOMPARE(num(apart.value("ledger")), 350.0);
+    QCOMPARE(num(apart.value("records")), 300.0);
+    QVERIFY(!apart.value("matches").toBool());
+    QCOMPARE(apart.value("older").toLongLong(), 1);
+    // A count of this version keeps its own worth: the older move alone stays apart.
+    onWorker([&] { Repo::adjustBatch(batch, 12, QString()); });
+    QCOMPARE(num(stock().value("ledger")) - num(stock().value("records")), 50.0);
+    QCOMPARE(stock().value("older").toLongLong(), 1);
+  }
+
   // --- lists ---------------------------------------------------------------------------------
 
   void ledgerPagesAndBounds() {

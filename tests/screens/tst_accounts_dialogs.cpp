@@ -1170,6 +1170,81 @@ private slots:
     QVERIFY(again->rebuildButton()->isEnabled());
   }
 
+  // A rebuild's words are what the check it answers with says, part by part: never "balanced"
+  // over a card that shows a part apart. Stock that moves of an older version may put apart
+  // reads as what the check cannot be sure of, with its reason under it.
+  void rebuildSaysWhatTheCheckSays_data() {
+    QTest::addColumn<QVariantMap>("check");
+    QTest::addColumn<QString>("toast");
+    QTest::addColumn<QStringList>("pills");
+    const Row same{{"ledger", 40}, {"records", 40}, {"customers", 40}, {"suppliers", 40}, {"unassigned", 0}, {"matches", true}};
+    const Row apart{{"ledger", 40}, {"records", 45}, {"customers", 45}, {"suppliers", 45}, {"unassigned", 0}, {"matches", false}};
+    const Row stock{{"ledger", 300}, {"records", 300}, {"expired", 0}, {"older", 0}, {"matches", true}};
+    Row stockApart = stock;
+    stockApart.insert("ledger", 350);
+    stockApart.insert("matches", false);
+    Row olderApart = stockApart;
+    olderApart.insert("older", 3);
+    Row olderSame = stock;
+    olderSame.insert("older", 3);
+    const auto check = [](bool balanced, const Row& rec, const Row& pay, const QVariant& stock) {
+      QVariantMap c{{"balanced", balanced}, {"total_debit", 500}, {"total_credit", balanced ? 500 : 490},
+                    {"receivable", rec}, {"payable", pay}};
+      if (stock.isValid()) c.insert("stock", stock);
+      return c;
+    };
+    QTest::newRow("everything agrees") << check(true, same, same, stock) << S("Books rebuilt and balanced")
+                                       << QStringList{"Matches", "Matches", "Matches"};
+    QTest::newRow("a check without the stock") << check(true, same, same, {}) << S("Books rebuilt and balanced")
+                                               << QStringList{"Matches", "Matches"};
+    QTest::newRow("older moves that agree") << check(true, same, same, olderSame) << S("Books rebuilt and balanced")
+                                            << QStringList{"Matches", "Matches", "Matches"};
+    QTest::newRow("not balanced") << check(false, same, same, stock)
+                                  << S("Books rebuilt, but debits and credits are not equal.")
+                                  << QStringList{"Matches", "Matches", "Matches"};
+    QTest::newRow("udhaar apart") << check(true, apart, same, stock)
+                                  << S("Books rebuilt, but the customers udhaar does not match the records.")
+                                  << QStringList{"Does not match", "Matches", "Matches"};
+    QTest::newRow("payable apart") << check(true, same, apart, stock)
+                                   << S("Books rebuilt, but the suppliers payable does not match the records.")
+                                   << QStringList{"Matches", "Does not match", "Matches"};
+    QTest::newRow("stock apart") << check(true, same, same, stockApart)
+                                 << S("Books rebuilt, but the stock at cost does not match the batches.")
+                                 << QStringList{"Matches", "Matches", "Does not match"};
+    QTest::newRow("stock apart with older moves")
+        << check(true, same, same, olderApart) << S("Books rebuilt. Stock changes saved by an older version cannot be checked.")
+        << QStringList{"Matches", "Matches", "Cannot be sure"};
+  }
+  void rebuildSaysWhatTheCheckSays() {
+    QFETCH(QVariantMap, check);
+    QFETCH(QString, toast);
+    QFETCH(QStringList, pills);
+    onlineBooks(check);
+    const auto books = prepareService;
+    prepareService = [this, books, check] {
+      books();
+      app->service().on(S("POST"), S("/accounts/rebuild"), [check](const FakeService::Request&) { return FakeService::Reply::json(check); });
+    };
+    signInAs(S("owner"), {}, S("online"));
+    const auto pillsOf = [](BooksCheck* card) {
+      QStringList out;
+      for (const QString& t : card->shownTexts())
+        if (t == S("Matches") || t == S("Does not match") || t == S("Cannot be sure")) out << t;
+      return out;
+    };
+    BooksCheck* card = booksCheck();
+    QVERIFY(card);
+    QCOMPARE(pillsOf(card), pills);
+    const bool older = pills.contains(S("Cannot be sure"));
+    QCOMPARE(card->findChild<QLabel*>(S("olderNote")) != nullptr, older);
+    if (older)
+      QVERIFY(card->findChild<QLabel*>(S("olderNote"))->text().startsWith(S("3 stock change(s) were saved by an older version")));
+    QTest::mouseClick(card->rebuildButton(), Qt::LeftButton);
+    QTRY_VERIFY(app->dialog<ConfirmDialog>());
+    QTest::mouseClick(app->dialog<ConfirmDialog>()->confirmButton(), Qt::LeftButton);
+    QTRY_COMPARE(app->toastText(), toast);
+  }
+
   // --- languages and sizes ----------------------------------------------------------------------
 
   void dialogsSpeakRomanUrduAndFitBothWidths() {

@@ -385,7 +385,7 @@ private slots:
       });
     if (place == QLatin1String("journal posting")) {
       const QString panadol = Seed::medicine(S("Panadol"), 5);
-      Seed::move(panadol, Seed::batch(panadol, 0, QString(), 5, 2), -10, S("expired"));
+      Seed::move(panadol, Seed::batch(panadol, 10, QString(), 5, 2), -10, S("expired"));
     }
     QVERIFY(app.signIn());
     if (place.startsWith(QLatin1String("renamed"))) {

@@ -69,11 +69,7 @@ inline QString batch(const QString& medicineUid, double qty, const QString& expi
 inline void move(const QString& medicineUid, const QString& batchUid, double qty, const QString& reason,
                  const QString& src = {}) {
   AppDb::call([&] {
-    Repo::_write([&](Txn& t) {
-      t.insert(QStringLiteral("stock_moves"),
-               Row{{"medicine_uid", medicineUid}, {"batch_uid", batchUid}, {"date", Repo::toDb()}, {"qty_delta", qty},
-                   {"reason", reason}, {"ref", reason}, {"src_uid", src}});
-    });
+    Repo::_write([&](Txn& t) { Repo::detail::_move(t, medicineUid, batchUid, reason, Repo::toDb(), reason, qty, src); });
   });
 }
 
@@ -133,7 +129,7 @@ inline QString sale(const QString& customerUid, const QString& date, double tota
         if (!l.batch.isEmpty())
           t.insert(QStringLiteral("stock_moves"),
                    Row{{"medicine_uid", l.medicine}, {"batch_uid", l.batch}, {"date", date}, {"qty_delta", -l.qty},
-                       {"reason", "sale"}, {"ref", ref}, {"src_uid", uid}});
+                       {"reason", "sale"}, {"ref", ref}, {"src_uid", uid}, {"worth", -Money::round2(l.qty * l.cost)}});
       }
       if (paid > 0) {
         const auto pno = t.nextNo(QStringLiteral("payments"));

@@ -594,6 +594,8 @@ private slots:
                return db.scalar(S("SELECT SUM(qty_delta) FROM stock_moves WHERE batch_uid = ?"), {batch}).toDouble();
              }),
              17.0);
+    // Each move came with what it changed its batch's worth by.
+    QCOMPARE(dbCount(S("SELECT COUNT(*) FROM stock_moves WHERE batch_uid = ? AND worth IS NULL"), {batch}), 0);
     QCOMPARE(s.pending(), 0);
     b.db.reset();
     device->use();
@@ -602,16 +604,18 @@ private slots:
   // Pulled moves change stock like the shop's own, and the stock table never travels.
   void pulledMovesKeepTheStockTable() {
     const QString med = Seed::medicine(S("Panadol"), 10);
-    const QString b1 = Seed::batch(med, 20);
+    const QString b1 = Seed::batch(med, 20, {}, 0, 2.5);
     const QString b2 = Seed::batch(med, 5, {}, 0, 0, S("B2"));
     const QString b3 = Seed::batch(med, 4, {}, 0, 0, S("B3"));
     run();
     const QVariantMap pushed = changesOf(service.requestsTo(S("/sync/push")).first());
     QCOMPARE(pushed.value(S("stock_moves")).toList().size(), 3);
+    QCOMPARE(asMap(pushed.value(S("stock_moves")).toList().first()).value(S("worth")).toDouble(), 50.0);
     QVERIFY(!pushed.contains(S("batch_stock")));
     auto moveOf = [](const QString& batch) {
       return onDb([batch](Db& db) { return db.scalar(S("SELECT uid FROM stock_moves WHERE batch_uid = ?"), {batch}); });
     };
+    const QVariant firstMove = moveOf(b1);
     const qint64 later = Clock::nowMs() + 100000;
     const QVariantMap page{
         {S("stock_moves"),
@@ -625,6 +629,15 @@ private slots:
     QCOMPARE(Seed::stockOf(b2), 10.0);
     QCOMPARE(Seed::stockOf(b3), 0.0);
     QCOMPARE(dbCount(S("SELECT qty FROM batch_stock WHERE batch_uid = ?"), {b2}), 10);
+    // A device that does not know a move's worth sends none: a new move is taken without one, and
+    // a changed one keeps the worth it had.
+    QCOMPARE(dbCount(S("SELECT COUNT(*) FROM stock_moves WHERE uid = 'pulled' AND worth IS NULL")), 1);
+    QCOMPARE(dbCount(S("SELECT worth FROM stock_moves WHERE uid = ?"), {firstMove}), 50);
+    const QVariantMap worthSent{{S("stock_moves"), QVariantList{Row{{S("uid"), S("pulled")}, {S("worth"), -7.25},
+                                                                    {S("updated_at"), later + 1}}}}};
+    QVERIFY(onDb([&](Db& db) { return SyncRows::applyPage(db, worthSent, 51, 0); }));
+    QCOMPARE(onDb([](Db& db) { return db.scalar(S("SELECT worth FROM stock_moves WHERE uid = 'pulled'")).toDouble(); }),
+             -7.25);
   }
 
   // --- catalogue -----------------------------------------------------------------------------

@@ -89,8 +89,15 @@ Row _shopMedicine(Txn& txn, const QVariant& uid);
 inline QString _batchStock(const QString& batchUid) {
   return QStringLiteral("(SELECT SUM(bs.qty) FROM batch_stock bs WHERE bs.batch_uid = %1)").arg(batchUid);
 }
+// A stock move, written with what it changes its batch's worth by (`worth`; none: at the batch's
+// cost as it stands, from the stock it holds before the move), so that a later change of the
+// batch's cost leaves its value as it was.
 void _move(Txn& txn, const QString& medicineUid, const QString& batchUid, const QString& reason, const QString& date,
-           const QString& ref, double qty, const QString& srcUid = QString());
+           const QString& ref, double qty, const QString& srcUid = QString(),
+           std::optional<double> worth = std::nullopt);
+// What a batch holding this stock is worth at this cost, as the stock's figures add the batches
+// up: nothing while it holds none.
+double _worthAt(double qty, double cost);
 // A posted pack size: a whole number of at least 1.
 int _packIn(const QVariant& v);
 

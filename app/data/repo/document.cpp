@@ -37,7 +37,7 @@ Row Repo::detail::writeDocument(Txn& t, const DocumentKind& kind, const Document
                             {QStringLiteral("amount"),
                              lineAmount(item.qty, kind.amountAtCost ? item.cost : item.price, item.pack)},
                             {QStringLiteral("pack_size"), item.pack}});
-    _move(t, item.medicine, item.batch, reason, parts.date, ref, kind.moveSign * item.qty, uid);
+    _move(t, item.medicine, item.batch, reason, parts.date, ref, kind.moveSign * item.qty, uid, item.worth);
   }
 
   if (parts.paid > 0) {

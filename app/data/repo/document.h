@@ -3,6 +3,7 @@
 #include <QString>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 #include "data/repo/frame.h"
 
@@ -36,6 +37,9 @@ struct DocumentItem {
   double cost = 0;
   double price = 0;
   int pack = 1;
+  // What the item changes its batch's worth by; none: worked out from the batch's cost as it
+  // stands when the item is written.
+  std::optional<double> worth = std::nullopt;
 };
 
 struct DocumentParts {

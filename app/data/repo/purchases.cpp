@@ -190,6 +190,7 @@ Row Repo::createPurchase(const Row& body) {
       // books took in for it. Topped up, it is worth what it was plus the line.
       const double amount = lineAmount(qty, cost, item.pack);
       if (batchUid.isEmpty()) {
+        item.worth = _worthAt(qty, qty > 0 ? amount / qty : cost);
         item.batch = t.insert(QStringLiteral("batches"),
                               Row{{QStringLiteral("medicine_uid"), medUid},
                                   {QStringLiteral("supplier_uid"), supplier},
@@ -201,17 +202,20 @@ Row Repo::createPurchase(const Row& body) {
                                   {QStringLiteral("received_at"), date}});
       } else {
         Row& b = batches[batchUid];
-        const double oldStock = std::max(0.0, num(b.value(QStringLiteral("qty"))));
+        const double held = num(b.value(QStringLiteral("qty")));
+        const double oldStock = std::max(0.0, held);
         const double newStock = oldStock + qty;
-        const double weighted =
-            newStock > 0 ? (batchWorth(oldStock, num(b.value(QStringLiteral("cost")))) + amount) / newStock : cost;
+        const double oldCost = num(b.value(QStringLiteral("cost")));
+        const double weighted = newStock > 0 ? (batchWorth(oldStock, oldCost) + amount) / newStock : cost;
+        // The top-up's own change of the batch's worth, its cost and stock both moved.
+        item.worth = _worthAt(held + qty, weighted) - _worthAt(held, oldCost);
         const Row changes{{QStringLiteral("cost"), weighted},
                           {QStringLiteral("price"), price},
                           {QStringLiteral("expiry"), lineExpiry.isEmpty() ? asStr(b.value(QStringLiteral("expiry"))) : lineExpiry},
                           {QStringLiteral("batch_no"), lineNo.isEmpty() ? asStr(b.value(QStringLiteral("batch_no"))) : lineNo}};
         t.update(QStringLiteral("batches"), batchUid, changes);
         for (auto it = changes.begin(); it != changes.end(); ++it) b.insert(it.key(), it.value());
-        b.insert(QStringLiteral("qty"), newStock);
+        b.insert(QStringLiteral("qty"), held + qty);
       }
 
       Row medChanges;

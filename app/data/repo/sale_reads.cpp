@@ -396,8 +396,33 @@ Row Repo::deleteSale(const QString& uid) {
         returned[batch] = round2(returned.value(batch) - already);
         back = round2(back - already);
       }
+      if (!(back > 0)) continue;
+      // The stock comes back at what it cost when it was sold, as the books take that cost back:
+      // where the batch's cost has moved since (a top-up) or its worth was rounded at another
+      // stock, the batch takes the returned stock in at a blended cost, as a top-up does.
+      const Row sold = t.one(QStringLiteral("SELECT SUM(qty * cost) AS worth, SUM(qty) AS qty FROM sale_items "
+                                            "WHERE sale_uid = ? AND batch_uid = ?"),
+                             {uid, batch});
+      const double soldQty = num(sold.value(QStringLiteral("qty")));
+      const double soldWorth = num(sold.value(QStringLiteral("worth")));
+      std::optional<double> worth;
+      const Row b = t.one(QStringLiteral("SELECT b.cost AS cost, IFNULL(") + _batchStock(QStringLiteral("b.uid")) +
+                              QStringLiteral(", 0) AS qty FROM batches b WHERE b.uid = ?"),
+                          {batch});
+      if (!b.isEmpty() && soldQty > 0) {
+        const double cost = num(b.value(QStringLiteral("cost"))), before = num(b.value(QStringLiteral("qty")));
+        const double worthBefore = _worthAt(before, cost);
+        const double after = round2(before + back);
+        const double target = round2(worthBefore + (back >= soldQty ? soldWorth : soldWorth * back / soldQty));
+        double newCost = cost;
+        if (after > 0 && std::fabs(_worthAt(after, cost) - target) >= 0.005) {
+          newCost = target / after;
+          t.update(QStringLiteral("batches"), batch, Row{{QStringLiteral("cost"), newCost}});
+        }
+        worth = _worthAt(after, newCost) - worthBefore;
+      }
       _move(t, m.value(QStringLiteral("medicine_uid")).toString(), batch, QStringLiteral("sale_del"), now, ref, back,
-            uid);
+            uid, worth);
     }
     t.removeWhere(QStringLiteral("sale_items"), QStringLiteral("sale_uid"), uid);
     t.removeWhere(QStringLiteral("payments"), QStringLiteral("sale_uid"), uid);

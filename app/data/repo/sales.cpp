@@ -164,12 +164,16 @@ Row Repo::detail::_saleIn(Txn& t, const Row& body, const SaleRights& rights) {
                    {QStringLiteral("note"), asStr(body.value(QStringLiteral("note")))}};
   for (const QVariant& iv : std::as_const(items)) {
     const Row item = iv.toMap();
+    const double qty = num(item.value(QStringLiteral("qty")));
+    const double cost = num(item.value(QStringLiteral("cost")));
+    // A part's cost is what its batch's worth falls by: the move takes that out of the batch.
     doc.items << DocumentItem{item.value(QStringLiteral("medicine_uid")).toString(),
                               item.value(QStringLiteral("batch_uid")).toString(),
-                              num(item.value(QStringLiteral("qty"))),
-                              num(item.value(QStringLiteral("cost"))),
+                              qty,
+                              cost,
                               num(item.value(QStringLiteral("price"))),
-                              int(asInt(item.value(QStringLiteral("pack_size"))))};
+                              int(asInt(item.value(QStringLiteral("pack_size")))),
+                              -round2(qty * cost)};
   }
   doc.paid = paid;
   doc.method = body.value(QStringLiteral("method"));

@@ -559,17 +559,31 @@ Row Repo::inventorySummary() {
              {QStringLiteral("expired_value"), round2(s.expiredValue)}};
 }
 
+double Repo::detail::_worthAt(double qty, double cost) {
+  const double q = round2(qty);
+  return q > 0 ? batchWorth(q, cost) : 0.0;
+}
+
 void Repo::detail::_move(Txn& t, const QString& medicineUid, const QString& batchUid, const QString& reason,
-                 const QString& date, const QString& ref, double qty, const QString& srcUid) {
+                 const QString& date, const QString& ref, double qty, const QString& srcUid,
+                 std::optional<double> worth) {
   const double q = round2(qty);
   if (q == 0) return;
+  if (!worth) {
+    const Row b = t.one(QStringLiteral("SELECT b.cost AS cost, ") + kBatchStock +
+                            QStringLiteral(" AS qty FROM batches b WHERE b.uid = ?"),
+                        {batchUid});
+    const double cost = num(b.value(QStringLiteral("cost"))), before = num(b.value(QStringLiteral("qty")));
+    worth = _worthAt(before + q, cost) - _worthAt(before, cost);
+  }
   t.insert(QStringLiteral("stock_moves"), Row{{QStringLiteral("medicine_uid"), medicineUid},
                                               {QStringLiteral("batch_uid"), batchUid},
                                               {QStringLiteral("date"), date},
                                               {QStringLiteral("qty_delta"), q},
                                               {QStringLiteral("reason"), reason},
                                               {QStringLiteral("ref"), ref.left(60)},
-                                              {QStringLiteral("src_uid"), srcUid}});
+                                              {QStringLiteral("src_uid"), srcUid},
+                                              {QStringLiteral("worth"), round2(*worth)}});
 }
 
 namespace Repo {

@@ -94,7 +94,19 @@ void BooksCheck::row(bool ok, const QString& title, const QString& text) {
   _contentLayout->addWidget(line);
 }
 
-void BooksCheck::partHead(const QString& title, const Row& part) {
+namespace {
+// Figures that agree within a paisa match whatever the flag says (zero matches zero).
+bool partMatches(const Row& part) {
+  return asBool(part.value(S("matches"))) ||
+         std::fabs(asNum(part.value(S("ledger"))) - asNum(part.value(S("records")))) < 0.01;
+}
+// Stock that differs while moves written by an older version, valued at their batch's cost of
+// today, may be what it differs by: the check cannot tell, and says so instead of an alarm that
+// no rebuild can clear.
+bool stockUnsure(const Row& part) { return !partMatches(part) && asNum(part.value(S("older"))) > 0; }
+}  // namespace
+
+void BooksCheck::partHead(const QString& title, const Row& part, bool unsure) {
   auto* divider = new QFrame(_content);
   divider->setProperty("look", S("divider"));
   divider->setFixedHeight(1);
@@ -105,10 +117,10 @@ void BooksCheck::partHead(const QString& title, const Row& part) {
   auto* name = plain(::tr(title), "strong", head);
   name->setWordWrap(false);
   headLayout->addWidget(name, 1);
-  // Zero matches zero: figures that agree within a paisa match whatever the flag says.
-  const bool matches = asBool(part.value(S("matches"))) ||
-                       std::fabs(asNum(part.value(S("ledger"))) - asNum(part.value(S("records")))) < 0.01;
-  auto* pill = new Pill(matches ? S("Matches") : S("Does not match"), matches ? Tone::ok : Tone::bad, QString(), head);
+  const bool matches = partMatches(part);
+  auto* pill = unsure    ? new Pill(S("Cannot be sure"), Tone::warn, QString(), head)
+               : matches ? new Pill(S("Matches"), Tone::ok, QString(), head)
+                         : new Pill(S("Does not match"), Tone::bad, QString(), head);
   pill->setObjectName(S("matchPill"));
   headLayout->addWidget(pill, 0, Qt::AlignRight);
   _contentLayout->addWidget(head);
@@ -146,13 +158,37 @@ void BooksCheck::party(bool customers, const Row& part, const QString& partyLabe
 }
 
 void BooksCheck::stock(const Row& part) {
-  partHead(S("Stock at cost"), part);
+  const bool unsure = stockUnsure(part);
+  partHead(S("Stock at cost"), part, unsure);
   _contentLayout->addWidget(new InfoRow(S("In the books"), AccountsKit::money(part.value(S("ledger"))), false, QColor(), _content));
   _contentLayout->addWidget(new InfoRow(S("In the batches"), AccountsKit::money(part.value(S("records"))), false, QColor(), _content));
   const double expired = asNum(part.value(S("expired")));
   if (expired > 0.009)
     caption(::tr(S("Both include {amount} of expired stock."), {{S("amount"), AccountsKit::money(expired)}}),
             "expiredNote");
+  if (unsure)
+    caption(::tr(S("{count} stock change(s) were saved by an older version without their value. The books count them "
+                   "at their batch's cost of today, so where a batch's cost has changed since, these two figures "
+                   "cannot be checked against each other."),
+                 {{S("count"), QString::number(asInt(part.value(S("older"))))}}),
+            "olderNote");
+}
+
+QString BooksCheck::rebuiltText(const Row& check) {
+  const bool readable = check.value(S("balanced")).typeId() == QMetaType::Bool &&
+                        check.value(S("receivable")).typeId() == QMetaType::QVariantMap &&
+                        check.value(S("payable")).typeId() == QMetaType::QVariantMap;
+  if (!readable) return S("Books rebuilt. Please check the result.");
+  if (!asBool(check.value(S("balanced")))) return S("Books rebuilt, but debits and credits are not equal.");
+  if (!partMatches(asMap(check.value(S("receivable")))))
+    return S("Books rebuilt, but the customers udhaar does not match the records.");
+  if (!partMatches(asMap(check.value(S("payable")))))
+    return S("Books rebuilt, but the suppliers payable does not match the records.");
+  // A check without the stock (an older online service's) says nothing of it.
+  const Row stock = asMap(check.value(S("stock")));
+  if (stockUnsure(stock)) return S("Books rebuilt. Stock changes saved by an older version cannot be checked.");
+  if (!partMatches(stock)) return S("Books rebuilt, but the stock at cost does not match the batches.");
+  return S("Books rebuilt and balanced");
 }
 
 void BooksCheck::redraw() {
@@ -221,9 +257,7 @@ void BooksCheck::rebuild() {
                             if (!self) return;
                             self->setBusy(false);
                             if (f.resultCount() == 0 || !f.result()) return;
-                            const bool balanced = asBool(asMap(*f.result()).value(S("balanced")));
-                            showToast(self, balanced ? S("Books rebuilt and balanced")
-                                                     : S("Books rebuilt. Please check the result."));
+                            showToast(self, rebuiltText(asMap(*f.result())));
                             if (self->_refresh) self->_refresh();
                           });
       });

@@ -37,11 +37,14 @@ private:
   void row(bool ok, const QString& title, const QString& text);
   void party(bool customers, const Row& part, const QString& partyLabel, const QString& note);
   void stock(const Row& part);
-  // The head of a part: its title and whether the books and the records agree.
-  void partHead(const QString& title, const Row& part);
+  // The head of a part: its title and whether the books and the records agree, or, `unsure`,
+  // that the check cannot tell.
+  void partHead(const QString& title, const Row& part, bool unsure = false);
   void caption(const QString& text, const char* name);
   void setBusy(bool on);
   void retranslateButton();
+  // What a rebuild tells of the check it answered with.
+  static QString rebuiltText(const Row& check);
 
   Row _check;
   std::function<QFuture<void>()> _refresh;
