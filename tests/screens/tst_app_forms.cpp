@@ -15,6 +15,7 @@
 #include "screens/shell/home_shell.h"
 #include "screens/root/root_gate.h"
 #include "screens/selling/quotation_detail_screen.h"
+#include "screens/shared/pay_account_chips.h"
 #include "screens/settings/staff_sheet.h"
 #include "data/backup.h"
 #include "data/data_snapshot.h"
@@ -173,6 +174,67 @@ private slots:
     QVERIFY(app.click(S("convertSave")));
     QTRY_VERIFY_WITH_TIMEOUT(!app.sheetContent<ConvertSheet>(), 10000);
     QTRY_COMPARE_WITH_TIMEOUT(Seed::count(S("SELECT COUNT(*) FROM sales WHERE total = 50 AND paid = 50")), qint64(1), 10000);
+  }
+
+  // The quotation's sheet keeps the checkout's ways: choosing Partial, Udhaar or an amount above
+  // the total moves nothing under the pointer, Partial gives its amount the keys, what is paid
+  // now and the udhaar left are shown, and Ctrl+Enter saves from the amount.
+  void convertSheetKeepsTheCheckoutsWays_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wide") << QSize(1366, 820);
+    QTest::newRow("narrow") << QSize(420, 600);
+  }
+  void convertSheetKeepsTheCheckoutsWays() {
+    QFETCH(QSize, size);
+    AppWindow app(size);
+    QVERIFY(app.signIn());
+    const QString med = Seed::medicine(S("Panadol"));
+    Seed::batch(med, 50, S("2027-01-31"));
+    const QString ali = Seed::customer(S("Ali Raza"), S("0300-1111111"));
+    QVERIFY(!postQuotation(ali, {Seed::line(med, 5)}).isEmpty());
+    QVERIFY2(app.openMenuEntry(S("Quotations")) && app.clickOn(S("quoteCard")) && app.click(S("convertButton")),
+             qPrintable(app.lastMiss()));
+    ConvertSheet* sheet = nullptr;
+    QTRY_VERIFY((sheet = app.sheetContent<ConvertSheet>()));
+    QTRY_VERIFY(!sheet->accountChips()->accounts().isEmpty());
+    const auto places = [&] {
+      for (int pass = 0; pass < 4; ++pass) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      runQueued();
+      QList<QRect> out;
+      for (QWidget* w : sheet->modeChips()) out << QRect(w->mapToGlobal(QPoint(0, 0)), w->size());
+      out << QRect(sheet->saveButton()->mapToGlobal(QPoint(0, 0)), sheet->saveButton()->size());
+      return out;
+    };
+    const auto accountsAt = [&] { return sheet->accountChips()->mapToGlobal(QPoint(0, 0)); };
+    const QList<QRect> before = places();
+    const QPoint accounts = accountsAt();
+    QVERIFY(!sheet->udhaarLeftLabel()->isVisible());
+    QVERIFY(app.click(S("mode_partial")));
+    QCOMPARE(places(), before);
+    QCOMPARE(accountsAt(), accounts);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(sheet->amountField()->edit()));
+    QVERIFY(sheet->udhaarLeftLabel()->isVisible());
+    QCOMPARE(sheet->udhaarLeftLabel()->text(), S("-"));
+    QTest::keyClicks(sheet->amountField()->edit(), S("20"));
+    QCOMPARE(sheet->paidNowLabel()->text(), S("Rs 20"));
+    QCOMPARE(sheet->udhaarLeftLabel()->text(), S("Rs 30"));
+    // Words for an amount above the total come in room of their own.
+    QTest::keyClicks(sheet->amountField()->edit(), S("00"));
+    QVERIFY(sheet->keptLabel()->isVisible());
+    QCOMPARE(sheet->udhaarLeftLabel()->text(), S("Rs 0"));
+    QCOMPARE(places(), before);
+    QCOMPARE(accountsAt(), accounts);
+    QVERIFY(app.click(S("mode_udhaar")));
+    QCOMPARE(places(), before);
+    QCOMPARE(sheet->paidNowLabel()->text(), S("Rs 0"));
+    QCOMPARE(sheet->udhaarLeftLabel()->text(), S("Rs 50"));
+    QVERIFY(app.click(S("mode_partial")));
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(sheet->amountField()->edit()));
+    sheet->amountField()->edit()->selectAll();
+    QTest::keyClicks(sheet->amountField()->edit(), S("20"));
+    QTest::keyClick(sheet->amountField()->edit(), Qt::Key_Return, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(!app.sheetContent<ConvertSheet>(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(Seed::count(S("SELECT COUNT(*) FROM sales WHERE total = 50 AND paid = 20")), qint64(1), 10000);
   }
 
   // Another shop taking this device is asked about first, in words true to the shop that holds

@@ -6,6 +6,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QGridLayout>
+#include <QShortcut>
+#include <algorithm>
+#include <tuple>
 #include <QVBoxLayout>
 #include <cmath>
 
@@ -128,7 +132,41 @@ ConvertSheet::ConvertSheet(const Row& quotation, QWidget* parent)
   _kept->setWordWrap(true);
   _kept->setProperty("look", S("muted"));
   body->addWidget(_kept);
-  connect(_amount->edit(), &QLineEdit::textChanged, this, &ConvertSheet::sayKept);
+  // What is paid now and the udhaar left, as the checkout's totals show them.
+  _owing = new QWidget();
+  _owing->setObjectName(S("convertOwing"));
+  auto* owing = new QGridLayout(_owing);
+  owing->setContentsMargins(0, 0, 0, 0);
+  owing->setHorizontalSpacing(AppTheme::spaceM);
+  owing->setVerticalSpacing(6);
+  owing->setColumnStretch(0, 1);
+  int row = 0;
+  for (auto [caption, value, name, tone] : {std::tuple{&_paidCaption, &_paidNow, "convertPaidNow", ""},
+                                            std::tuple{&_leftCaption, &_udhaarLeft, "convertUdhaarLeft", "warn"}}) {
+    *caption = new QLabel();
+    *value = new QLabel();
+    (*value)->setObjectName(QString::fromLatin1(name));
+    (*value)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (QLabel* l : {*caption, *value}) {
+      l->setTextFormat(Qt::PlainText);
+      if (*tone) l->setProperty("tone", QString::fromLatin1(tone));
+    }
+    owing->addWidget(*caption, row, 0);
+    owing->addWidget(*value, row, 1);
+    ++row;
+  }
+  body->addWidget(_owing);
+  // Where part payment and udhaar are offered, what they bring keeps its room in every choice,
+  // so choosing one moves nothing under the pointer, and the words of an amount above the total
+  // come and go in room of their own. The accounts come last: udhaar, which takes no money in,
+  // takes them away from under nothing.
+  const bool offered = _chips.size() > 1;
+  for (QWidget* w : {static_cast<QWidget*>(_amount), static_cast<QWidget*>(_kept), _owing}) {
+    QSizePolicy room = w->sizePolicy();
+    room.setRetainSizeWhenHidden(offered);
+    w->setSizePolicy(room);
+  }
+  connect(_amount->edit(), &QLineEdit::textChanged, this, &ConvertSheet::sayPaid);
 
   _accounts = new PayAccountChips(_code, [this](const QString& code, const QString& method) {
     _code = code;
@@ -136,6 +174,13 @@ ConvertSheet::ConvertSheet(const Row& quotation, QWidget* parent)
   }, S("Received into"));
   _accounts->setObjectName(S("convertAccounts"));
   body->addWidget(_accounts);
+
+  // Ctrl+Enter saves from any field or chip, as the checkout does.
+  for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+    auto* shortcut = new QShortcut(keys, this);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this] { done(); });
+  }
 
   _save = new QPushButton();
   _save->setObjectName(S("convertSave"));
@@ -160,7 +205,8 @@ void ConvertSheet::setMode(const QString& mode) {
 void ConvertSheet::refresh() {
   for (QPushButton* chip : _chips) chip->setChecked(chip->property("value").toString() == _mode);
   _amount->setVisible(_mode == QLatin1String("partial"));
-  sayKept();
+  _owing->setVisible(_mode != QLatin1String("full"));
+  sayPaid();
   _accounts->setVisible(_mode != QLatin1String("udhaar"));
   if (_errorBox) {
     delete _errorBox;
@@ -175,14 +221,22 @@ void ConvertSheet::refresh() {
   _errorSlot->setVisible(!_error.isEmpty());
 }
 
-void ConvertSheet::sayKept() {
+void ConvertSheet::sayPaid() {
+  const QString currency = Session::instance().currency();
   const double total = asDouble(_quote.value(S("total")));
   const std::optional<double> typed = NumberInput::of(_amount->edit())->value();
-  const bool over = _mode == QLatin1String("partial") && typed && *typed > total + 0.004;
-  if (over)
-    _kept->setText(::tr("More than the bill: {money} is kept, paid in full",
-                        {{"money", Fmt::money(total, Session::instance().currency())}}));
-  _kept->setVisible(over);
+  const bool partial = _mode == QLatin1String("partial");
+  // The words stand in their label while it is hidden, so the room it keeps is theirs.
+  _kept->setText(::tr("More than the bill: {money} is kept, paid in full", {{"money", Fmt::money(total, currency)}}));
+  _kept->setVisible(partial && typed && *typed > total + 0.004);
+  std::optional<double> paid;
+  if (_mode == QLatin1String("udhaar")) paid = 0.0;
+  else if (partial && typed && !_amount->edit()->text().trimmed().isEmpty()) paid = std::clamp(*typed, 0.0, total);
+  const QString none = S("-");
+  _paidCaption->setText(::tr("Paid now"));
+  _leftCaption->setText(::tr("Udhaar"));
+  _paidNow->setText(paid ? Fmt::money(*paid, currency) : none);
+  _udhaarLeft->setText(paid ? Fmt::money(std::round((total - *paid) * 100) / 100, currency) : none);
 }
 
 void ConvertSheet::retranslate() {
@@ -192,7 +246,7 @@ void ConvertSheet::retranslate() {
   _note->setText(::tr(S("The full amount is paid now. Ask the owner if you need to sell on udhaar.")));
   _amount->labelText()->setText(::tr(S("Amount paid ({currency})"), {{"currency", currency}}));
   _save->setText(::tr(S("Save sale")));
-  sayKept();
+  sayPaid();
 }
 
 void ConvertSheet::changeEvent(QEvent* e) {

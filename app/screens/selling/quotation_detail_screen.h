@@ -46,6 +46,9 @@ public:
   TextField* amountField() const { return _amount; }
   // What is kept of an amount paid above the total; hidden while there is none.
   QLabel* keptLabel() const { return _kept; }
+  // What is paid now and the udhaar left, shown for a part payment and for udhaar.
+  QLabel* paidNowLabel() const { return _paidNow; }
+  QLabel* udhaarLeftLabel() const { return _udhaarLeft; }
   PayAccountChips* accountChips() const { return _accounts; }
   QPushButton* saveButton() const { return _save; }
   QLabel* note() const { return _note; }
@@ -61,8 +64,9 @@ protected:
 private:
   void refresh();
   void retranslate();
-  // Says under the amount what is kept of a figure above the total.
-  void sayKept();
+  // Says under the amount what is kept of a figure above the total, what is paid now and the
+  // udhaar left.
+  void sayPaid();
   Row _quote;
   QString _mode = QStringLiteral("full");
   QString _method = QStringLiteral("cash");
@@ -77,6 +81,11 @@ private:
   QLabel* _note;
   TextField* _amount;
   QLabel* _kept;
+  QWidget* _owing;
+  QLabel* _paidCaption;
+  QLabel* _paidNow;
+  QLabel* _leftCaption;
+  QLabel* _udhaarLeft;
   PayAccountChips* _accounts;
   QPushButton* _save;
   SheetBody* _body = nullptr;
