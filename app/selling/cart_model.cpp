@@ -530,8 +530,16 @@ double CartModel::total(double taxPercent) const {
   return asNum(totalsOf(*this, taxPercent).value(QStringLiteral("total")));
 }
 
+bool CartModel::discountBeyondBill() const {
+  if (_discount <= 0 || isEmpty()) return false;
+  if (_discountPercent) return _discount > 100 + 1e-9;
+  return _discount > subtotal() + 0.004;
+}
+
 std::optional<double> CartModel::knownTotal(double taxPercent) const {
-  if (_discountRefused) return std::nullopt;
+  // A discount beyond the bill is no discount the bill is sold at: nothing is worked out of it
+  // until it is lowered.
+  if (_discountRefused || discountBeyondBill()) return std::nullopt;
   return total(taxPercent);
 }
 

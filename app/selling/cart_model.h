@@ -62,9 +62,12 @@ public:
   double discountAmount() const;
   double tax(double taxPercent) const;
   double total(double taxPercent) const;
-  // The total, when every figure it is worked out of was taken.
+  // The total, when every figure it is worked out of was taken: none while the discount typed is
+  // refused or is more than the bill (more than 100 %, or an amount above the subtotal).
   std::optional<double> knownTotal(double taxPercent) const;
   bool discountRefused() const { return _discountRefused; }
+  // The discount asks more than the bill has: a percent above 100, an amount above the subtotal.
+  bool discountBeyondBill() const;
 
   // One part of a line's split: a quantity counted at a price per smallest unit.
   struct Part {

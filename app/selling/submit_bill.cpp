@@ -101,6 +101,17 @@ QVariant billPaid(const CartModel& bill) {
   return paid;
 }
 
+bool billLeavesUdhaar(const CartModel& bill) {
+  if (bill.quote()) return false;
+  if (bill.pay() == QLatin1String("udhaar")) return true;
+  if (bill.pay() != QLatin1String("partial")) return false;
+  double typed = 0;
+  if (!parseNumber(bill.paid().trimmed(), &typed) || typed < 0) return true;
+  const std::optional<double> total = bill.knownTotal(Session::instance().taxPercent());
+  if (!total) return true;
+  return typed < *total && !Money::sameAmount(typed, *total);
+}
+
 QString billErrorText(const std::exception_ptr& error) {
   try {
     if (error) std::rethrow_exception(error);

@@ -49,6 +49,10 @@ QFuture<BillSaved> submitBill(const std::shared_ptr<CartModel>& bill);
 // The "paid" of a sale: none (invalid) when paid in full, else the amount paid now. Throws
 // BillProblem.
 QVariant billPaid(const CartModel& bill);
+// Whether the sale, as its payment stands typed, leaves money owing: on udhaar, or paid in part
+// with an amount below the total or none that can be read yet. Paid in full, or in part with the
+// whole total, leaves nothing owing, and a walk-in bill needs no saved customer.
+bool billLeavesUdhaar(const CartModel& bill);
 // The English message to show for a failure of the road: a BillProblem's or an ApiException's,
 // else "Something went wrong. Please try again.".
 QString billErrorText(const std::exception_ptr& error);

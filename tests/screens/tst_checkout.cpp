@@ -28,6 +28,7 @@
 #include "screens/selling/bill_line_tile.h"
 #include "screens/selling/bill_note_field.h"
 #include "screens/selling/bill_payment_card.h"
+#include "screens/selling/bill_totals.h"
 #include "screens/selling/checkout_screen.h"
 #include "screens/shared/customer_sheet.h"
 #include "screens/selling/number_dialog.h"
@@ -56,6 +57,7 @@
 #include "widgets/buttons/busy_button.h"
 #include "widgets/dialogs/sheet_dialog.h"
 #include "widgets/forms/field_box.h"
+#include "widgets/forms/field_error.h"
 #include "widgets/forms/search_field.h"
 #include "widgets/layout/app_card.h"
 
@@ -282,6 +284,80 @@ private slots:
     QTRY_COMPARE(loaded.count(), 2);
     QCOMPARE(sheet->state(), S("error"));
     QCOMPARE(sheet->error(), S("You are offline."));
+  }
+
+  // Every road to the customer chooser keeps its one rule: with two customers found nothing is
+  // marked and Enter takes nobody; the arrows from the search mark a row, shown on it, while the
+  // keys stay in the search; Enter takes the row marked; a search that finds one customer marks
+  // it as it comes; a key typed takes the mark away.
+  void enterTakesOnlyTheMarkedCustomer_data() {
+    QTest::addColumn<QString>("road");
+    QTest::newRow("the checkout's customer card") << "checkout";
+    QTest::newRow("the wide counter's customer") << "counter";
+    QTest::newRow("the payment sheet's customer") << "payment";
+  }
+  void enterTakesOnlyTheMarkedCustomer() {
+    QFETCH(QString, road);
+    openPos(road == "checkout" ? QSize(420, 600) : QSize(1366, 820));
+    Seed::customer(S("Rukhsana Bibi"), S("0300 1111111"), 0);
+    const QString sana = Seed::customer(S("Sana Tariq"), S("0321 4445556"), 470);
+    PaymentSheet* payment = nullptr;
+    if (road == "checkout") {
+      CheckoutScreen* page = openCheckoutPage();
+      QVERIFY2(page, qPrintable(app->lastMiss()));
+      press(card<BillCustomerCard>(page, "cust")->chooseButton());
+    } else if (road == "counter") {
+      press(pos->findChild<QWidget*>("customerCard"));
+    } else {
+      (void)receivePayment(here());
+      QTRY_VERIFY((payment = inSheet<PaymentSheet>()));
+      press(payment->customerCard());
+    }
+    CustomerSheet* chooser = nullptr;
+    QTRY_VERIFY((chooser = inSheet<CustomerSheet>()));
+    QLineEdit* search = chooser->search()->edit();
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(search));
+    const auto markedCards = [&] {
+      QList<int> out;
+      for (int i = 0; chooser->rowCard(i); ++i)
+        if (chooser->rowCard(i)->property("marked").toBool()) out << i;
+      return out;
+    };
+    const auto chosen = [&] { return payment ? payment->customer().value_or(Row()).value("uid").toString() : bill()->customerUid(); };
+    QTest::keyClicks(search, "sana");
+    QTRY_VERIFY(chooser->query() == S("sana") && chooser->rows().size() == 2 && laidOut(chooser->rowCard(1)));
+    QCOMPARE(chooser->rows().first().toMap().value("name").toString(), S("Rukhsana Bibi"));
+    QCOMPARE(chooser->markedRow(), -1);
+    QCOMPARE(markedCards(), QList<int>());
+    QTest::keyClick(search, Qt::Key_Return);
+    runQueued();
+    QCOMPARE(inSheet<CustomerSheet>(), chooser);
+    QCOMPARE(chosen(), QString());
+    // The arrows move the mark; the keys stay in the search.
+    QTest::keyClick(search, Qt::Key_Down);
+    QCOMPARE(markedCards(), QList<int>{0});
+    QTest::keyClick(search, Qt::Key_Down);
+    QTest::keyClick(search, Qt::Key_Down);
+    QCOMPARE(markedCards(), QList<int>{1});
+    QTest::keyClick(search, Qt::Key_Up);
+    QTest::keyClick(search, Qt::Key_Up);
+    QCOMPARE(markedCards(), QList<int>());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(search));
+    // A key typed takes the mark away; the one customer found is marked as the answer comes.
+    QTest::keyClick(search, Qt::Key_Down);
+    QCOMPARE(chooser->markedRow(), 0);
+    QTest::keyClicks(search, " t");
+    QCOMPARE(chooser->markedRow(), -1);
+    QTRY_VERIFY(chooser->query() == S("sana t") && chooser->rows().size() == 1 && chooser->markedRow() == 0);
+    QVERIFY(chooser->rowCard(0)->property("marked").toBool());
+    QTest::keyClick(search, Qt::Key_Backspace);
+    QTest::keyClick(search, Qt::Key_Backspace);
+    QTRY_VERIFY(chooser->query() == S("sana") && chooser->rows().size() == 2 && laidOut(chooser->rowCard(1)));
+    QTest::keyClick(search, Qt::Key_Down);
+    QTest::keyClick(search, Qt::Key_Down);
+    QTest::keyClick(search, Qt::Key_Return);
+    QTRY_COMPARE(chosen(), sana);
+    QTRY_VERIFY(!inSheet<CustomerSheet>());
   }
 
   void aRowShowsPhoneAndUdhaarAndIsChosenByAPress() {
@@ -652,36 +728,61 @@ private slots:
     QCOMPARE(bill()->discount(), 0.0);
   }
 
-  // A discount beyond the bill stays typed; the field says what the bill takes off instead.
-  void aDiscountBeyondTheBillSaysWhatIsTaken_data() {
+  // A discount beyond the bill stays typed and is refused, and everything says the same: the
+  // words under the field, the totals and Save's amount left unknown, and Save or Ctrl+Enter
+  // saving nothing but bringing the field with its words to the keys. Lowered, the bill saves.
+  void aDiscountBeyondTheBillIsRefusedAlike_data() {
     QTest::addColumn<bool>("percent");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<double>("taken");
     QTest::addColumn<QString>("said");
-    QTest::newRow("an amount within") << false << "150" << 150.0 << "";
-    QTest::newRow("an amount beyond") << false << "5000" << 200.0 << "Discount held at the subtotal (Rs 200)";
-    QTest::newRow("a percent within") << true << "50" << 100.0 << "";
-    QTest::newRow("a percent beyond") << true << "5000" << 200.0 << "Discount held at 100% (Rs 200)";
+    QTest::addColumn<bool>("byKeys");
+    QTest::newRow("an amount within") << false << "150" << "" << false;
+    QTest::newRow("an amount beyond, Save") << false << "5000" << "More than the bill (Rs 200): lower it to save" << false;
+    QTest::newRow("a percent within") << true << "50" << "" << true;
+    QTest::newRow("150 %, Ctrl+Enter") << true << "150" << "More than 100%: lower it to save" << true;
   }
-  void aDiscountBeyondTheBillSaysWhatIsTaken() {
+  void aDiscountBeyondTheBillIsRefusedAlike() {
     QFETCH(bool, percent);
     QFETCH(QString, typed);
-    QFETCH(double, taken);
     QFETCH(QString, said);
+    QFETCH(bool, byKeys);
     openPos(QSize(420, 600));  // one strip, Rs 200
     CheckoutScreen* page = openCheckoutPage();
     auto* disc = card<BillDiscountCard>(page, "disc");
     if (percent) press(disc->percentChip());
+    QTest::mouseClick(disc->field(), Qt::LeftButton);
     QTest::keyClicks(disc->field(), typed);
     QCOMPARE(disc->field()->text(), typed);
-    QCOMPARE(bill()->discountAmount(), taken);
     QCOMPARE(disc->fieldBox()->error(), said);
     QCOMPARE(disc->fieldBox()->errorLabel()->isVisible(), !said.isEmpty());
-    // The message follows the bill: ten strips take off more.
-    if (!said.isEmpty()) {
-      QVERIFY(bill()->setQty(bill()->lines().first().key(), 100).isEmpty());
-      QCOMPARE(disc->fieldBox()->error(), said.replace(S("Rs 200"), S("Rs 2,000")));
+    if (said.isEmpty()) {
+      QVERIFY(page->totalLabel()->text().startsWith(S("Rs")));
+      return;
     }
+    auto* totals = page->findChild<BillTotals*>();
+    QVERIFY(totals);
+    for (const char* row : {"discount", "total"}) QCOMPARE(totals->amount(S(row))->text(), S("-"));
+    QCOMPARE(page->totalLabel()->text(), S("-"));
+    // The words follow the bill: ten strips are still less than the discount.
+    if (!percent) {
+      QVERIFY(bill()->setQty(bill()->lines().first().key(), 100).isEmpty());
+      QCOMPARE(disc->fieldBox()->error(), S("More than the bill (Rs 2,000): lower it to save"));
+    }
+    page->setFocus();
+    if (byKeys) QTest::keyClick(page, Qt::Key_Return, Qt::ControlModifier);
+    else press(page->saveButton());
+    runQueued();
+    QVERIFY(!page->busy());
+    QCOMPARE(count("SELECT COUNT(*) FROM sales"), 0);
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(disc->field()));
+    QTRY_VERIFY2(wholeInSight(disc->field()) && wholeInSight(disc->fieldBox()->errorLabel()),
+                 "the field and its words are not in sight");
+    disc->field()->selectAll();
+    QTest::keyClicks(disc->field(), S("20"));
+    QCOMPARE(disc->fieldBox()->error(), QString());
+    QTest::keyClick(disc->field(), Qt::Key_Return, Qt::ControlModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(page->sale().has_value(), 15000);
+    QCOMPARE(count("SELECT COUNT(*) FROM sales"), 1);
   }
 
   // A line's price is refused in its dialog where the shop would not take it.
@@ -757,6 +858,53 @@ private slots:
     QVERIFY(pay->warning()->isVisible());
     QTest::keyClicks(pay->paidField(), "50");
     QCOMPARE(bill()->paid(), S("50"));
+  }
+
+  // "Udhaar needs a saved customer." stands only while the payment leaves udhaar on a walk-in
+  // bill: a part payment that covers the bill takes it away, with the words a refused save put
+  // under the customer, and the bill then saves paid in full.
+  void theUdhaarWordsGoOnceThePaymentCoversTheBill_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("narrow checkout") << QSize(420, 600);
+    QTest::newRow("wide counter") << QSize(1366, 820);
+  }
+  void theUdhaarWordsGoOnceThePaymentCoversTheBill() {
+    QFETCH(QSize, size);
+    openPos(size);  // one strip, Rs 200
+    QWidget* page = pos;
+    QPushButton* save = nullptr;
+    if (size.width() < 900) {
+      CheckoutScreen* checkout = openCheckoutPage();
+      QVERIFY2(checkout, qPrintable(app->lastMiss()));
+      page = checkout;
+      save = checkout->saveButton();
+    } else {
+      save = shown<SaveBillButton>(pos).value(0);
+    }
+    QVERIFY(save);
+    BillPaymentCard* pay = shown<BillPaymentCard>(page).value(0);
+    QVERIFY(pay);
+    press(pay->modeButton("partial"));
+    QTRY_VERIFY(pay->paidField()->isVisible());
+    QTest::mouseClick(pay->paidField(), Qt::LeftButton);
+    QTest::keyClicks(pay->paidField(), "50");
+    QVERIFY(pay->warning()->isVisible());
+    press(save);
+    FieldError* words = nullptr;
+    QTRY_VERIFY((words = shown<FieldError>(page, S("customerWords")).value(0)) && !words->message().isEmpty());
+    QCOMPARE(count("SELECT COUNT(*) FROM sales"), 0);
+    QTest::mouseClick(pay->paidField(), Qt::LeftButton);
+    pay->paidField()->selectAll();
+    QTest::keyClicks(pay->paidField(), "200");
+    QVERIFY(!pay->warning()->isVisible());
+    QCOMPARE(words->message(), QString());
+    // Below the bill again, the warning is back; above it, the bill is paid in full.
+    QTest::keyClick(pay->paidField(), Qt::Key_Backspace);
+    QVERIFY(pay->warning()->isVisible());
+    QTest::keyClicks(pay->paidField(), "00");
+    QVERIFY(!pay->warning()->isVisible());
+    press(save);
+    QTRY_COMPARE_WITH_TIMEOUT(count("SELECT COUNT(*) FROM sales WHERE paid = total AND customer_uid IS NULL"), 1, 15000);
   }
 
   void theCustomerCardSwitchesBetweenWalkInAndSaved() {

@@ -37,6 +37,7 @@
 #include "screens/selling/checkout_screen.h"
 #include "screens/selling/bill_tabs.h"
 #include "screens/selling/bill_totals.h"
+#include "screens/selling/batch_sheet.h"
 #include "screens/selling/pos_screen.h"
 #include "screens/shell/home_shell.h"
 #include "screens/selling/product_delegate.h"
@@ -1047,24 +1048,24 @@ private slots:
     QTRY_VERIFY(!PosFullScreen::active());
   }
 
-  // A figure the field refuses, or one held at the bill's limit, keeps the bill from being saved
+  // A figure the field refuses, or a discount beyond the bill, keeps the bill from being saved
   // by Save or by Ctrl+Enter: the field comes into view with its words and takes the keys, the
   // totals show nothing worked from a refused amount, and once the figure is mended the bill saves.
-  void aRefusedOrHeldFigureStopsTheSave_data() {
+  void aRefusedFigureStopsTheSave_data() {
     QTest::addColumn<QString>("field");
     QTest::addColumn<bool>("percent");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("words");
     QTest::addColumn<bool>("byKeys");
     QTest::newRow("a percent above 100, Save pressed")
-        << "discountField" << true << "5000" << "Discount held at 100% (Rs 175)" << false;
+        << "discountField" << true << "5000" << "More than 100%: lower it to save" << false;
     QTest::newRow("an amount above the subtotal, Ctrl+Enter")
-        << "discountField" << false << "900" << "Discount held at the subtotal (Rs 175)" << true;
+        << "discountField" << false << "900" << "More than the bill (Rs 175): lower it to save" << true;
     QTest::newRow("a discount with two points") << "discountField" << false << "1.2.3" << "Enter a number, like 35.50" << true;
     QTest::newRow("paid now with two points") << "paidField" << false << "1.2.3" << "Enter a number, like 35.50" << true;
     QTest::newRow("paid now in letters, Save pressed") << "paidField" << false << "abc" << "Enter a number, like 35.50" << false;
   }
-  void aRefusedOrHeldFigureStopsTheSave() {
+  void aRefusedFigureStopsTheSave() {
     QFETCH(QString, field);
     QFETCH(bool, percent);
     QFETCH(QString, typed);
@@ -1093,11 +1094,11 @@ private slots:
     QTest::keyClicks(edit, typed);
     // Nothing is worked out of a refused figure: a refused discount leaves the total, the save
     // button's and the bill tab's amounts unknown; a refused paid amount the udhaar.
-    if (words.startsWith(S("Enter"))) {
+    if (words.startsWith(S("Enter")) || field == "discountField") {
       const QList<BillTotals*> totals = shown<BillTotals>(pos);
       QCOMPARE(totals.size(), 1);
       QStringList rows{S("paid"), S("udhaar")};
-      if (field == "discountField") rows << S("total");
+      if (field == "discountField") rows << S("total") << S("discount");
       for (const QString& row : rows) QTRY_COMPARE(totals.first()->amount(row)->text(), S("-"));
       if (field == "discountField") {
         QTRY_VERIFY2(!pos->findChild<SaveBillButton*>()->text().contains(S("Rs")), qPrintable(pos->findChild<SaveBillButton*>()->text()));
@@ -1131,6 +1132,82 @@ private slots:
     QTest::keyClick(edit, Qt::Key_Return, Qt::ControlModifier);
     QTRY_VERIFY_WITH_TIMEOUT(savedView(), 15000);
     QCOMPARE(Seed::count("SELECT COUNT(*) FROM sales"), 1);
+  }
+
+  // Enter in the search adds the medicine marked on the list: the first found is marked as the
+  // list comes, Up and Down in the search move the mark with the keys staying there, and Enter
+  // adds the marked one, at both widths.
+  void theSearchsEnterAddsTheMarkedMedicine_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("wide") << QSize(1366, 820);
+    QTest::newRow("narrow") << QSize(420, 600);
+  }
+  void theSearchsEnterAddsTheMarkedMedicine() {
+    QFETCH(QSize, size);
+    open(size);
+    QCOMPARE(pos->markedRow(), -1);
+    typeSearch(S("0"));
+    QVERIFY2(pos->visible().size() >= 2, "the search should find two medicines");
+    QCOMPARE(pos->markedRow(), 0);
+    const QString second = pos->visible().at(1).toMap().value("uid").toString();
+    QLineEdit* search = pos->searchField()->edit();
+    QTest::keyClick(search, Qt::Key_Down);
+    QCOMPARE(pos->markedRow(), 1);
+    QTest::keyClick(search, Qt::Key_Up);
+    QTest::keyClick(search, Qt::Key_Up);
+    QCOMPARE(pos->markedRow(), 0);
+    QTest::keyClick(search, Qt::Key_Down);
+    QCOMPARE(focused(), static_cast<QWidget*>(search));
+    QTest::keyClick(search, Qt::Key_Return);
+    QTRY_COMPARE(bill()->lines().size(), 1);
+    QCOMPARE(bill()->lines().first().uid, second);
+    QCOMPARE(pos->markedRow(), -1);
+  }
+
+  // F2 hands the keys to the counter's search from wherever they were on the counter, so what is
+  // typed next finds a medicine and no key lands on a button of the bill.
+  void f2GivesTheSearchTheKeys_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("from");
+    QTest::newRow("a line's minus") << QSize(1366, 768) << "less";
+    QTest::newRow("the discount") << QSize(1366, 768) << "discountField";
+    QTest::newRow("after the batch sheet") << QSize(1366, 768) << "batchSheet";
+    QTest::newRow("narrow, the checkout button") << QSize(420, 600) << "checkout";
+  }
+  void f2GivesTheSearchTheKeys() {
+    QFETCH(QSize, size);
+    QFETCH(QString, from);
+    start(size);
+    Seed::batch(panadol, 50, Seed::day(400), 5.5, 3, "A13");
+    DataBus::instance().bump();
+    counter();
+    pos->add(medicine(syrup));
+    pos->add(medicine(panadol));
+    QWidget* origin = nullptr;
+    // The batch sheet opens from the line of the medicine in two batches.
+    const auto pick = [&]() -> QWidget* {
+      if (from != "batchSheet") return shown<QWidget>(pos, from).value(0);
+      for (QLabel* info : shown<QLabel>(pos, S("lineInfo")))
+        if (info->text().contains(S("(change batch)"))) return info;
+      return nullptr;
+    };
+    QTRY_VERIFY((origin = pick()));
+    origin->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(focused(), origin);
+    if (from == "batchSheet") {
+      QTest::keyClick(origin, Qt::Key_Return);
+      LineBatchSheet* sheet = nullptr;
+      QTRY_VERIFY((sheet = app->dialog<LineBatchSheet>()));
+      QTest::keyClick(sheet, Qt::Key_Escape);
+      QTRY_VERIFY(!app->dialog<LineBatchSheet>());
+      runQueued();
+    }
+    app->key(Qt::Key_F2);
+    QTRY_COMPARE(nameOf(focused()), nameOf(pos->searchField()->edit()));
+    QCOMPARE(focused(), static_cast<QWidget*>(pos->searchField()->edit()));
+    app->type(S("Bru"));
+    QTRY_COMPARE(pos->query(), S("Bru"));
+    QCOMPARE(bill()->lines().size(), 2);
   }
 
   // Tab walks the wide counter's own fields in the order they show: from the search to the

@@ -861,8 +861,9 @@ private slots:
     QTest::keyClicks(search, S("Bil"));
     auto* sheet = search->window()->findChild<CustomerSheet*>();
     QVERIFY(sheet);
-    // Enter searches at once; the other ways walk a list that shows the search's answer.
-    if (keys != QLatin1String("Enter")) QTRY_VERIFY(sheet->query() == QLatin1String("Bil") && sheet->rows().size() == 1);
+    // Each way takes a row of the list that shows the search's answer: the only row found is
+    // marked as it comes, so Enter takes it.
+    QTRY_VERIFY(sheet->query() == QLatin1String("Bil") && sheet->rows().size() == 1 && sheet->markedRow() == 0);
     for (const QString& key : keys.split(S(", "))) {
       const Qt::Key k = key == QLatin1String("Enter") ? Qt::Key_Return
                         : key == QLatin1String("Down") ? Qt::Key_Down
@@ -945,6 +946,10 @@ private slots:
     QLineEdit* search = nullptr;
     QTRY_VERIFY((search = qobject_cast<QLineEdit*>(QApplication::focusWidget())) && search->window() != p->window());
     QTest::keyClicks(search, S("Bilal"));
+    // The one customer found is marked as the list shows it; Enter takes the row marked.
+    auto* chooser = search->window()->findChild<CustomerSheet*>();
+    QVERIFY(chooser);
+    QTRY_VERIFY(chooser->query() == S("Bilal") && chooser->markedRow() == 0);
     QTest::keyClick(search, Qt::Key_Return);
     QTRY_COMPARE(pos->bill()->customerUid(), uid);
     QTRY_COMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->window() : nullptr, p->window());

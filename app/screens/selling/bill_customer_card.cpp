@@ -13,6 +13,7 @@
 #include "core/lang.h"
 #include "screens/shared/customer_sheet.h"
 #include "selling/cart_model.h"
+#include "selling/submit_bill.h"
 #include "services/session.h"
 #include "widgets/badges/icon_badge.h"
 #include "widgets/forms/field_box.h"
@@ -175,8 +176,8 @@ void BillCustomerCard::refuse(const QString& words) { _words->setMessage(words);
 void BillCustomerCard::refresh() {
   if (!_bill) return;
   const bool saved = !_bill->customerUid().isEmpty();
-  // A customer chosen, or the bill paid in full, mends what the words were about.
-  if (saved || _bill->pay() == QLatin1String("full")) _words->setMessage(QString());
+  // A customer chosen, or a payment that leaves no udhaar, mends what the words were about.
+  if (saved || !billLeavesUdhaar(*_bill)) _words->setMessage(QString());
   if (_wasSaved && !saved) {
     // Back to walk-in by whatever road: the fields start from the bill's (empty) values.
     _name->setText(_bill->customerName());

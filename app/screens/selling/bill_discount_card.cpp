@@ -105,18 +105,16 @@ void BillDiscountCard::choose(bool percent) {
 void BillDiscountCard::refresh() {
   const bool percent = _bill && _bill->discountPercent();
   if (_seg) _seg->setSelected(percent);
-  // The bill takes off at most its subtotal; a larger figure stays typed, so the field says
-  // what was taken instead.
-  QString held;
-  if (_bill && !_bill->isEmpty() && _bill->discount() > 0) {
-    const QString money = billMoney(_bill->discountAmount());
-    if (percent && _bill->discount() > 100) held = ::tr("Discount held at 100% ({money})", {{"money", money}});
-    else if (!percent && _bill->discount() > _bill->subtotal() + 0.004)
-      held = ::tr("Discount held at the subtotal ({money})", {{"money", money}});
+  // A discount beyond the bill is refused, not cut down in silence: the words say what the bill
+  // holds, and the bill is not saved (nor its totals worked out) till the figure is lowered.
+  QString beyond;
+  if (_bill && _bill->discountBeyondBill()) {
+    if (percent) beyond = ::tr("More than 100%: lower it to save");
+    else beyond = ::tr("More than the bill ({money}): lower it to save", {{"money", billMoney(_bill->subtotal())}});
   }
-  // The words of a figure the field refuses stand before the note of what was taken.
+  // The words of a figure the field refuses stand before those of a figure beyond the bill.
   const QString refused = NumberInput::of(_field)->said();
-  _box->setError(refused.isEmpty() ? held : refused);
+  _box->setError(refused.isEmpty() ? beyond : refused);
   if (_amountChip) {
     _amountChip->setChecked(!percent);
     _percentChip->setChecked(percent);

@@ -13,6 +13,7 @@
 #include "screens/shared/pay_account_chips.h"
 #include "screens/shared/seg_buttons.h"
 #include "selling/cart_model.h"
+#include "selling/submit_bill.h"
 #include "services/session.h"
 #include "widgets/feedback/notice_box.h"
 #include "widgets/forms/field_box.h"
@@ -164,7 +165,9 @@ void BillPaymentCard::refresh() {
   if (_seg) _seg->setSelected(mode);
   for (QPushButton* b : _modeChips) b->setChecked(b->property("mode").toString() == mode);
   _rightsNote->setVisible(!udhaarRight);
-  _warning->setVisible(mode != QLatin1String("full") && _bill->customerUid().isEmpty());
+  // Said while the payment leaves udhaar on a walk-in bill; a part payment that covers the bill
+  // leaves none, and the words go.
+  _warning->setVisible(_bill->customerUid().isEmpty() && billLeavesUdhaar(*_bill));
   _paidBox->setVisible(mode == QLatin1String("partial"));
   // An amount above the bill makes it paid in full: the field says what is kept of the figure.
   QString kept;

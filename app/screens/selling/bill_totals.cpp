@@ -91,14 +91,14 @@ void BillTotals::refresh() {
     caption(key)->setVisible(shown);
     amount(key)->setVisible(shown);
   };
-  set(QStringLiteral("subtotal"), true, ::tr("Subtotal"), billMoney(bill.subtotal()));
-  set(QStringLiteral("discount"), bill.discountAmount() > 0, ::tr("Discount"),
-      QStringLiteral("- ") + billMoney(bill.discountAmount()));
-  set(QStringLiteral("tax"), taxPercent > 0, ::tr("Tax ({percent}%)", {{"percent", Fmt::qty(taxPercent)}}),
-      billMoney(bill.tax(taxPercent)));
   const QString none = QStringLiteral("-");
   // A refused discount or paid amount is no figure to work the rest from: they wait for it.
   const std::optional<double> known = bill.knownTotal(taxPercent);
+  set(QStringLiteral("subtotal"), true, ::tr("Subtotal"), billMoney(bill.subtotal()));
+  set(QStringLiteral("discount"), bill.discountAmount() > 0, ::tr("Discount"),
+      known ? QStringLiteral("- ") + billMoney(bill.discountAmount()) : none);
+  set(QStringLiteral("tax"), taxPercent > 0, ::tr("Tax ({percent}%)", {{"percent", Fmt::qty(taxPercent)}}),
+      known ? billMoney(bill.tax(taxPercent)) : none);
   const double total = known.value_or(0.0);
   set(QStringLiteral("total"), true, ::tr("Total"), known ? billMoney(total) : none);
   const bool owing = !bill.quote() && bill.pay() != QLatin1String("full");

@@ -1,5 +1,6 @@
 #include "screens/selling/pos_screen.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QDateTime>
 #include <QEvent>
@@ -145,6 +146,9 @@ PosScreen::PosScreen(QWidget* parent, bool readNow) : QWidget(parent), _book(&Bi
   // nothing to show that it has the focus.
   setFocusPolicy(Qt::ClickFocus);
   _model = new ProductListModel(this);
+  // A new list (a search, the medicines read again) marks its first row while a search is typed.
+  connect(_model, &QAbstractItemModel::modelReset, this,
+          [this] { markRow(!_query.isEmpty() && _model->visibleCount() > 0 ? 0 : -1); });
   _model->setInBill([this](const QString& uid) { return bill() ? bill()->qtyOf(uid) : 0.0; });
   _model->setInBillCount([this](const QString& uid) { return bill() ? bill()->countOf(uid) : 0.0; });
   // Every part is made in its place in the window: a part built elsewhere and moved in is styled
@@ -422,6 +426,7 @@ QListView* PosScreen::makeList() {
   _list->setModel(_model);
   _delegate = new ProductDelegate(_list);
   _delegate->setWide(_wide);
+  _delegate->setMarked(_marked);
   _list->setItemDelegate(_delegate);
   _list->setUniformItemSizes(true);
   _list->setSelectionMode(QAbstractItemView::NoSelection);
@@ -910,6 +915,26 @@ void PosScreen::sellFocused() {
   if (!_loading && shown() && _loadedAt != DataBus::instance().count()) load(true);
 }
 
+void PosScreen::takeSearchKeys() {
+  QTimer::singleShot(0, this, [this] {
+    // A dialog or pop-up over the window keeps its keys.
+    if (!shown() || QApplication::activeModalWidget() || QApplication::activePopupWidget()) return;
+    // A narrow list scrolled past its bars brings the search back to type into.
+    if (_folded) setFolded(false);
+    if (!_search->isVisible()) return;
+    _search->edit()->setFocus(Qt::ShortcutFocusReason);
+    _search->edit()->selectAll();
+  });
+}
+
+void PosScreen::markRow(int row) {
+  _marked = row;
+  if (!_delegate || !_list) return;
+  _delegate->setMarked(row);
+  _list->viewport()->update();
+  if (row >= 0) _list->scrollTo(_model->index(row, 0));
+}
+
 void PosScreen::onSearch(const QString& text) {
   const QString q = text.trimmed();
   if (q == _query) return;
@@ -1029,7 +1054,9 @@ void PosScreen::quickAdd(const QString& text) {
     if (code && can("medicines.add")) unknownCode(text);
     return;
   }
-  add(_model->visibleAt(0));
+  // The row marked on the list: the first found, or the one the arrows moved the mark to.
+  if (_marked < 0 || _marked >= _model->visibleCount()) return;
+  add(_model->visibleAt(_marked));
   clearSearch();
 }
 
@@ -1296,6 +1323,15 @@ bool PosScreen::eventFilter(QObject* watched, QEvent* event) {
         if (type == QEvent::MouseButtonRelease) _barSwallowing = false;
         return true;
       }
+    }
+  }
+  if (type == QEvent::KeyPress && watched == _search->edit()) {
+    // Up and Down in the search move the mark along the medicines found; the keys stay in it.
+    auto* k = static_cast<QKeyEvent*>(event);
+    const bool arrow = k->key() == Qt::Key_Down || k->key() == Qt::Key_Up;
+    if (arrow && !(k->modifiers() & ~Qt::KeypadModifier) && _marked >= 0) {
+      markRow(std::clamp(_marked + (k->key() == Qt::Key_Down ? 1 : -1), 0, _model->visibleCount() - 1));
+      return true;
     }
   }
   if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
@@ -1695,8 +1731,8 @@ void PosScreen::refreshBillColumn() {
   _custClear->setVisible(saved);
   _custClear->setToolTip(::tr("Walk-in"));
   _custMore->setVisible(!saved);
-  // The words go once a customer is chosen, the bill is paid in full or another bill shows.
-  if (_custWords && (saved || b->pay() == QLatin1String("full") || b->id() != _custWordsBill)) _custWords->setMessage(QString());
+  // The words go once a customer is chosen, the payment leaves no udhaar or another bill shows.
+  if (_custWords && (saved || !billLeavesUdhaar(*b) || b->id() != _custWordsBill)) _custWords->setMessage(QString());
   _billTitle->setText(quote ? ::tr("Quotation") : ::tr("Bill"));
   _clear->setVisible(!b->isEmpty());
   _clear->setEnabled(!busy);

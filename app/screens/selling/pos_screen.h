@@ -78,6 +78,9 @@ public:
   bool loadingFlag() const { return _loading; }
   std::optional<ApiException> loadError() const { return _loadError; }
   QString query() const { return _query; }
+  // The row of the list that Enter in the search adds, marked on the list: the first one found
+  // as the search changes, moved by Up and Down in the search; -1 while nothing is searched.
+  int markedRow() const { return _marked; }
   QVariantList products() const;
   QVariantList visible() const;
   QStringList topSellers() const { return _topSellers; }
@@ -109,6 +112,9 @@ public:
   void clearSearch();
   // The shell brought the sell tab forward: a quiet load unless a full one runs.
   void sellFocused();
+  // The counter's key: its search takes the keys, wherever they were on the counter, at both widths.
+  void takeSearchKeys();
+  void markRow(int row);
   void onDataChanged();
   // The first load begins now, while the screen is still being put in its place, rather than
   // once it shows; it takes the reads asked as the screen was made.
@@ -205,6 +211,7 @@ private:
   QList<std::shared_ptr<QPromise<void>>> _loadWaiters;
   std::optional<ApiException> _loadError;
   QString _query;
+  int _marked = -1;
   // The last code scanned or entered that matched no medicine.
   QString _unknownCode;
   QStringList _topSellers;

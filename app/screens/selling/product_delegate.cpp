@@ -81,6 +81,11 @@ void ProductDelegate::paint(QPainter* p, const QStyleOptionViewItem& option, con
   paintedOn = view ? view->viewport() : option.widget;
   if (_wide) paintWide(p, option.rect, index);
   else paintCard(p, option.rect, index);
+  if (index.row() == _marked) {
+    p->setPen(QPen(AppTheme::color(AppTheme::focusGreen), 2));
+    p->setBrush(Qt::NoBrush);
+    p->drawRoundedRect(QRectF(option.rect).adjusted(1.5, 1.5, -1.5, -1.5), AppTheme::radius, AppTheme::radius);
+  }
   paintedOn = nullptr;
   p->restore();
 }

@@ -16,6 +16,9 @@ public:
   void setWide(bool wide) { _wide = wide; }
   bool wide() const { return _wide; }
   int rowHeight() const { return _wide ? 60 : 92; }
+  // The row the search's Enter adds, ringed as a chooser's marked row is; -1: none.
+  void setMarked(int row) { _marked = row; }
+  int marked() const { return _marked; }
 
   // Where a narrow card's stepper buttons sit in the row of the card.
   static QRect minusRect(const QRect& row);
@@ -35,5 +38,6 @@ private:
   void paintWide(QPainter* p, const QRect& r, const QModelIndex& index) const;
   void paintCard(QPainter* p, const QRect& r, const QModelIndex& index) const;
   bool _wide = true;
+  int _marked = -1;
   std::optional<QPoint> _pressAt;
 };

@@ -17,8 +17,10 @@ QWidget* makeSellTab(const PageArgs&, QWidget* from) {
   pos->loadAhead();
   // Queued: the shell counts the focus before it shows the tab, and the counter only reloads
   // while it is on screen.
-  if (ShellNav* nav = ShellNav::of(from))
+  if (ShellNav* nav = ShellNav::of(from)) {
     QObject::connect(nav, &ShellNav::sellFocusChanged, pos, [pos](int) { pos->sellFocused(); }, Qt::QueuedConnection);
+    QObject::connect(nav, &ShellNav::sellSearchAsked, pos, [pos] { pos->takeSearchKeys(); }, Qt::QueuedConnection);
+  }
   return pos;
 }
 

@@ -27,6 +27,7 @@
 #include "widgets/feedback/error_view.h"
 #include "widgets/feedback/loading_view.h"
 #include "widgets/feedback/toast_host.h"
+#include "widgets/forms/chooser_mark.h"
 #include "widgets/forms/enter_moves_focus.h"
 #include "widgets/forms/field_box.h"
 #include "widgets/forms/search_field.h"
@@ -131,21 +132,14 @@ CustomerSheet::CustomerSheet(QWidget* parent) : QWidget(parent) {
     _query = text.trimmed();
     load();
   });
-  // Enter in the search takes the first customer found; Down goes into the list.
   EnterMovesFocus::setEnterAction(_search->edit(), S("search"));
-  const auto pickFirst = [this] {
-    _pickFirst = false;
-    if (_error.isEmpty() && !_cards.isEmpty() && _cards.first()) closeSheet(this, asMap(_rows.value(0)));
-  };
-  connect(_search, &SearchField::submitted, this, [this, pickFirst] {
-    // The search's answer may be in already, or still on its way.
-    if (_answered == _loadNo) pickFirst();
-    else _pickFirst = true;
-  });
-  connect(this, &CustomerSheet::loaded, this, [this, pickFirst] {
-    if (_pickFirst) pickFirst();
-  });
-  _search->edit()->installEventFilter(this);
+  // Enter takes the customer marked, never one nobody chose; the arrows move the mark.
+  _mark = new ChooserMark(
+      _search->edit(),
+      [this](int row) {
+        if (_error.isEmpty() && rowCard(row)) closeSheet(this, asMap(_rows.value(row)));
+      },
+      this);
   col->addWidget(_search);
 
   _states = new QStackedWidget(this);
@@ -195,7 +189,6 @@ void CustomerSheet::load() {
                         _error = failureText(std::current_exception());
                       }
                       _loading = false;
-                      _answered = number;
                       fillRows();
                       refresh();
                       emit loaded();
@@ -246,38 +239,20 @@ void CustomerSheet::fillRows() {
     auto* card = new AppCard(body, _list);
     card->setObjectName(S("customerRow_") + asStr(row.value(S("uid"))));
     card->setOnTap([this, row] { closeSheet(this, row); });
-    card->installEventFilter(this);
     _listLayout->insertWidget(_listLayout->count() - 1, card);
     _cards.append(card);
   }
-}
-
-bool CustomerSheet::eventFilter(QObject* watched, QEvent* e) {
-  if (e->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, e);
-  const int key = static_cast<QKeyEvent*>(e)->key();
-  if (key != Qt::Key_Down && key != Qt::Key_Up) return QWidget::eventFilter(watched, e);
-  // Up and Down walk the customers; Up from the first goes back to the search.
-  int at = -1;
-  for (int i = 0; i < _cards.size(); ++i)
-    if (_cards[i] == watched) at = i;
-  const bool inSearch = watched == _search->edit();
-  if (!inSearch && at < 0) return QWidget::eventFilter(watched, e);
-  const int next = inSearch ? (key == Qt::Key_Down ? 0 : -2) : at + (key == Qt::Key_Down ? 1 : -1);
-  if (next == -1) {
-    _search->edit()->setFocus(Qt::BacktabFocusReason);
-    return true;
-  }
-  if (QWidget* card = rowCard(next)) {
-    card->setFocus(key == Qt::Key_Down ? Qt::TabFocusReason : Qt::BacktabFocusReason);
-    if (auto* area = qobject_cast<QScrollArea*>(_states->widget(3))) area->ensureWidgetVisible(card);
-    return true;
-  }
-  return inSearch ? QWidget::eventFilter(watched, e) : true;
+  QList<QWidget*> shownRows;
+  if (_error.isEmpty())
+    for (const QPointer<QWidget>& c : _cards) shownRows << c.data();
+  _mark->setRows(shownRows);
 }
 
 QWidget* CustomerSheet::rowCard(int index) const {
   return index >= 0 && index < _cards.size() ? _cards[index].data() : nullptr;
 }
+
+int CustomerSheet::markedRow() const { return _mark->marked(); }
 
 QString CustomerSheet::state() const {
   const QWidget* w = _states->currentWidget();

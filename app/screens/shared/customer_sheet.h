@@ -14,6 +14,7 @@ class EmptyState;
 class BusyButton;
 class ErrorBox;
 class ErrorView;
+class ChooserMark;
 class FieldBox;
 class LoadingView;
 class QLabel;
@@ -25,8 +26,8 @@ class SearchField;
 
 // The chooser of a bill's customer: the shop's customers found by name or phone, each with the
 // udhaar they owe, and a way to add one on the spot. A press on a row closes the sheet with that
-// customer's row. Searches go out a moment after the last key; an answer to an older search
-// never replaces the rows of a newer one.
+// customer's row; Enter takes the row marked, by the chooser's rule (ChooserMark). Searches go out
+// a moment after the last key; an answer to an older search never replaces the rows of a newer one.
 class CustomerSheet : public QWidget {
   Q_OBJECT
 public:
@@ -46,6 +47,8 @@ public:
   QPushButton* newButton() const { return _new; }
   // The card of the customer at `index` of the shown rows; none when there is no such row.
   QWidget* rowCard(int index) const;
+  // The row Enter takes, by the chooser's rule: its index among the shown rows, -1 when none.
+  int markedRow() const;
   // Which view shows: "loading", "error", "empty" or "list".
   QString state() const;
 
@@ -59,15 +62,11 @@ signals:
 protected:
   void changeEvent(QEvent* e) override;
   void showEvent(QShowEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* e) override;
 
 private:
   void retranslate();
   void refresh();
   void fillRows();
-  // Enter was pressed in the search: the next answer's first customer is taken.
-  bool _pickFirst = false;
-  int _answered = 0;
   QString _query;
   QVariantList _rows;
   bool _loading = true;
@@ -84,6 +83,7 @@ private:
   QWidget* _list;
   QVBoxLayout* _listLayout;
   QList<QPointer<QWidget>> _cards;
+  ChooserMark* _mark;
 };
 
 // The quick new customer: name, phone and address, saved at once and handed back as the stored

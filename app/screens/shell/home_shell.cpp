@@ -710,7 +710,16 @@ void HomeShell::pageKey(const char* right, PageId id) {
 void HomeShell::key(int fkey) {
   switch (fkey) {
     case 1: closePagesAbove([this] { goTo(kHome); }); return;
-    case 2: closePagesAbove([this] { goTo(kSell); }); return;
+    case 2:
+      // Wherever the keys were on the counter (a line's button, a field of the bill), the key
+      // hands them to its search, so what is typed next finds a medicine.
+      closePagesAbove([this] {
+        afterLeaving(openWidePage(), this, [this] {
+          switchTab(kSell);
+          _nav->askSellSearch();
+        });
+      });
+      return;
     case 3: closePagesAbove([this] { goTo(kSales); }); return;
     case 4:
       if (!Session::instance().can(S("purchases.add"))) {

@@ -41,12 +41,15 @@ public:
 
 signals:
   void sellFocusChanged(int value);
+  // The counter's key was pressed: the counter's search takes the keys once it shows.
+  void sellSearchAsked();
   // dockedSell or wide changed.
   void changed();
 
 private:
   friend class HomeShell;
   void bumpSellFocus();
+  void askSellSearch() { emit sellSearchAsked(); }
   void setShape(bool dockedSell, bool wide);
   QPointer<HomeShell> _shell;
   int _sellFocus = 0;

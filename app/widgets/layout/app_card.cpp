@@ -90,12 +90,14 @@ void AppCard::paintEvent(QPaintEvent*) {
   QPainterPath path;
   path.addRoundedRect(r, AppTheme::radius, AppTheme::radius);
   p.fillPath(path, color());
-  if (_onTap && (_pressed || _hover)) {
+  // The row a chooser's Enter takes (ChooserMark) is tinted and ringed as the focused one is.
+  const bool marked = _onTap && property("marked").toBool();
+  if (_onTap && (_pressed || _hover || marked)) {
     QColor ink = AppTheme::color(AppTheme::primary);
-    ink.setAlphaF(_pressed ? 0.10 : 0.04);
+    ink.setAlphaF(_pressed ? 0.10 : marked ? 0.08 : 0.04);
     p.fillPath(path, ink);
   }
-  const bool focused = _onTap && hasFocus();
+  const bool focused = _onTap && (hasFocus() || marked);
   p.setPen(QPen(AppTheme::color(focused ? AppTheme::focusGreen : AppTheme::border), focused ? 2 : 1));
   p.drawPath(path);
 }
