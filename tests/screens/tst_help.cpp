@@ -230,7 +230,7 @@ private slots:
     QTRY_COMPARE(child<SectionHeader>(s, "supportAnswersHeader")->titleLabel()->text(), S("Jaldi jawab"));
     QCOMPARE(labelText(first, "supportQuestion"), S("Sale kaise karein?"));
     QVERIFY(child<QLabel>(first, "supportAnswer")->isVisible());
-    QVERIFY(labelText(first, "supportAnswer").startsWith(S("New Sale dabayein")));
+    QVERIFY(labelText(first, "supportAnswer").startsWith(S("Nayi Sale dabayein")));
     QVERIFY(!child<QLabel>(child<QWidget>(s, "supportTopic_2"), "supportAnswer")->isVisible());
     QCOMPARE(child<InfoRow>(s, "supportVersion")->labelLabel()->text(), S("App version"));
     QCOMPARE(child<InfoRow>(s, "supportShop")->labelLabel()->text(), S("Shop"));
