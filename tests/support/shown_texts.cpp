@@ -207,15 +207,6 @@ void lineEditText(QList<ShownText>& out, const ShownWidget& sw, const QWidget* w
   };
   if (!e->text().isEmpty()) {
     if (e->echoMode() != QLineEdit::Normal) return;
-    if (e->isReadOnly()) {
-      // A box that shows a value (a day, a choice) and takes no typing is read as a label: what
-      // runs past its room is cut, as no cursor brings it into sight.
-      const QString full = e->text();
-      const QString shown = fm.horizontalAdvance(full) <= box.width() ? full : fm.elidedText(full, Qt::ElideRight, box.width());
-      add(out, sw, window, QStringLiteral("field"), full, shown, box, line(full, fm.horizontalAdvance(shown)), e->font(),
-          false);
-      return;
-    }
     // A field scrolls its own text: only its height can cut it.
     add(out, sw, window, QStringLiteral("field"), e->text(), e->text(), box,
         line(e->text(), fm.horizontalAdvance(e->text())), e->font(), true);
