@@ -38,6 +38,7 @@ QString damagedDetail;     // what that check reported; guarded by stateLock
 QString diskFailedFile;    // the file a write met a disk that failed on, in this opening; guarded by stateLock
 AppDb::FileCheck lastCheck;  // the check of the last open; guarded by stateLock
 std::function<void(const AppDb::FileCheck&)> damageListener;  // guarded by stateLock
+std::function<bool(const QString&)> madeFileLock;            // guarded by stateLock
 
 // The readers: their threads, and each one's connection, which lives on its thread. Two, so that
 // a page's short read runs beside its long one; each more holds a connection and its cache.
@@ -609,6 +610,15 @@ void makeNew(const QString& file) {
     f.close();
     QFile::setPermissions(making, kOwnerFile);
   }
+  // Locked under its making name: the lock stays with the file when it is moved in place.
+  std::function<bool(const QString&)> lock;
+  {
+    QMutexLocker held(&stateLock);
+    lock = madeFileLock;
+  }
+  if (lock && !lock(making))
+    throw DbError(QStringLiteral("The data file %1 is in use by another copy of Calvora.")
+                      .arg(QDir::toNativeSeparators(file)));
   try {
     Db d;
     d.open(making);
@@ -746,6 +756,11 @@ void AppDb::_open(Db& db) {
 void AppDb::setDamageListener(std::function<void(const FileCheck&)> listener) {
   QMutexLocker lock(&stateLock);
   damageListener = std::move(listener);
+}
+
+void AppDb::setMadeFileLock(std::function<bool(const QString& file)> lock) {
+  QMutexLocker held(&stateLock);
+  madeFileLock = std::move(lock);
 }
 
 namespace {

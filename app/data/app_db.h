@@ -233,6 +233,11 @@ public:
   // the opening did not find (a page gone bad on the disk since), and once when a write meets a
   // disk that failed (FileCheck::diskFailed); empty to tell no one.
   static void setDamageListener(std::function<void(const FileCheck&)> listener);
+  // The running copy's hold on a database file that a first start makes: called on the worker
+  // with the file the moment it exists, before anything is written to it, so that the lock the
+  // copy holds on a file found at its start holds on this one from its first byte. The lock
+  // taken must last while the program runs. False refuses the file: another copy holds it.
+  static void setMadeFileLock(std::function<bool(const QString& file)> lock);
   // A write through this opening of the file met a disk that failed to write or sync it
   // (SQLite's I/O error). A commit that met it may or may not be in the file: SQLite undoes it
   // for this run, yet its log may hold it whole for the next opening, and a later write would

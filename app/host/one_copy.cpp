@@ -13,6 +13,7 @@
 #include <cstdio>
 
 #include "core/lang.h"
+#include "data/app_db.h"
 #include "host/second_copy_notice.h"
 #include "widgets/theme/app_theme.h"
 
@@ -34,6 +35,20 @@ QString canonical(const QString& folder) {
   const QString c = QFileInfo(folder).canonicalFilePath();
   return c.isEmpty() ? QDir::cleanPath(QDir(folder).absolutePath()) : c;
 }
+
+#ifndef Q_OS_WIN
+enum class FileLock { Taken, Held, None };
+// Locks a data file for as long as the program runs (the descriptor is never closed); Held when
+// another copy holds it, None when the file is not there or cannot be opened.
+FileLock lockDataFile(const QString& path) {
+  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return FileLock::None;
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return FileLock::Taken;
+  const int error = errno;
+  ::close(fd);
+  return error == EWOULDBLOCK ? FileLock::Held : FileLock::None;
+}
+#endif
 
 void printLine(const QString& line) {
   std::fprintf(stderr, "%s\n", line.toLocal8Bit().constData());
@@ -130,18 +145,22 @@ OneCopy::Claim OneCopy::claim() {
   // The database file is locked as well, whatever path leads to it (a folder mounted twice): a
   // copy on another folder that reaches the same file finds it taken. This descriptor is never
   // closed while the program runs: closing any descriptor of the file would drop the locks SQLite
-  // holds on it. A first start has no file yet; it makes it in its own locked folder, where no
-  // other path leads.
-  const int dataFd =
-      ::open(QFile::encodeName(QDir(_folder).filePath(dataFileName())).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (dataFd >= 0 && ::flock(dataFd, LOCK_EX | LOCK_NB) != 0) {
-    const int error = errno;
-    ::close(dataFd);
-    if (error == EWOULDBLOCK) {
+  // holds on it.
+  switch (lockDataFile(QDir(_folder).filePath(dataFileName()))) {
+    case FileLock::Taken:
+    case FileLock::None:
+      break;
+    case FileLock::Held:
       letGo();
       return OtherCopy;
-    }
   }
+  // A first start has no file yet: the one it makes is locked the moment it exists, before the
+  // database writes a byte of it, and held so from then on.
+  const QString home = canonical(_folder);
+  AppDb::setMadeFileLock([home](const QString& file) {
+    if (canonical(QFileInfo(file).absolutePath()) != home) return true;
+    return lockDataFile(file) != FileLock::Held;
+  });
   _claimed = true;
   return Claimed;
 #endif

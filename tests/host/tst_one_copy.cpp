@@ -204,6 +204,32 @@ private slots:
     QCOMPARE(copy.claim(), OneCopy::Claimed);
   }
 
+  // A first start makes the data file while it runs: the file is locked from the moment it is
+  // there, not only from the next start, and the lock goes with the copy however it ends.
+  void aFirstStartLocksTheFileItMakes() {
+    const QByteArray data = QFile::encodeName(QDir(dataFolder()).filePath(OneCopy::dataFileName()));
+    QVERIFY(!QFileInfo::exists(QString::fromLocal8Bit(data)));
+    // Whether another process could lock the file now; -1 while there is no file.
+    const auto lockable = [&] {
+      const int fd = ::open(data.constData(), O_RDONLY | O_CLOEXEC);
+      if (fd < 0) return -1;
+      const int taken = ::flock(fd, LOCK_EX | LOCK_NB) == 0 ? 1 : 0;
+      ::close(fd);
+      return taken;
+    };
+    QProcess* first = startProgram();
+    int seen = -1;
+    QVERIFY(QTest::qWaitFor([&] { return (seen = lockable()) >= 0 || first->state() == QProcess::NotRunning; }, 20000));
+    QCOMPARE(seen, 0);
+    QVERIFY(firstCopyAnswers(QStringLiteral("en")));
+    QVERIFY(QTest::qWaitFor([&] { return !dataFilesOpen(first).isEmpty(); }, 20000));
+    QCOMPARE(lockable(), 0);
+
+    ::kill(pid_t(first->processId()), SIGKILL);
+    QVERIFY(first->waitForFinished(10000));
+    QCOMPARE(lockable(), 1);
+  }
+
   // A second data folder whose data file, or its log, leads to the first's (a symbolic link, or
   // a hard link made while the first copy runs): the copy there does not start and says what is
   // wrong, where, and what to do, opening nothing of the file; the first copy keeps working.
