@@ -1,4 +1,7 @@
 #include <QApplication>
+#include <QCompleter>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPromise>
@@ -41,6 +44,14 @@
 #include "screens/selling/quotation_detail_screen.h"
 #include "screens/selling/sale_detail_screen.h"
 #include "screens/accounts/ledger_screen.h"
+#include "screens/nav/page_id.h"
+#include "data/books.h"
+#include "screens/accounts/account_picker.h"
+#include "screens/accounts/loan_dialog.h"
+#include "screens/accounts/voucher_dialog.h"
+#include "screens/purchases/purchase_row.h"
+#include "screens/purchases/purchase_details.h"
+#include "screens/purchases/purchase_form_screen.h"
 #include "selling/bill_book.h"
 #include "selling/cart_model.h"
 #include "widgets/feedback/empty_state.h"
@@ -286,78 +297,276 @@ private slots:
     QCOMPARE(sheet->error(), S("You are offline."));
   }
 
-  // Every road to the customer chooser keeps its one rule: with two customers found nothing is
-  // marked and Enter takes nobody; the arrows from the search mark a row, shown on it, while the
-  // keys stay in the search; Enter takes the row marked; a search that finds one customer marks
-  // it as it comes; a key typed takes the mark away.
-  void enterTakesOnlyTheMarkedCustomer_data() {
+  // Every list that typing narrows and Enter takes a row from keeps one rule: the row Enter will
+  // take is marked on the list before Enter (a customer chooser's several found mark none, a
+  // medicine search marks the first found, a drop-down always shows the one it holds), Enter
+  // with no row marked takes nothing, the arrows move the mark while the keys stay where they
+  // were, and Enter takes the row marked. The customer chooser's every road, Add stock's
+  // medicine search at both widths, the purchase's supplier, an expense's account, and a loan's
+  // party (a list of names offered under the field) and money account.
+  void enterTakesOnlyTheMarkedRow_data() {
     QTest::addColumn<QString>("road");
     QTest::newRow("the checkout's customer card") << "checkout";
     QTest::newRow("the wide counter's customer") << "counter";
     QTest::newRow("the payment sheet's customer") << "payment";
+    QTest::newRow("Add stock's medicine search, wide") << "medicine wide";
+    QTest::newRow("Add stock's medicine search, narrow") << "medicine narrow";
+    QTest::newRow("the purchase's supplier") << "supplier";
+    QTest::newRow("an expense's account") << "expense";
+    QTest::newRow("a loan's party") << "party";
+    QTest::newRow("a loan's money account") << "loan account";
   }
-  void enterTakesOnlyTheMarkedCustomer() {
+  void enterTakesOnlyTheMarkedRow() {
     QFETCH(QString, road);
-    openPos(road == "checkout" ? QSize(420, 600) : QSize(1366, 820));
-    Seed::customer(S("Rukhsana Bibi"), S("0300 1111111"), 0);
-    const QString sana = Seed::customer(S("Sana Tariq"), S("0321 4445556"), 470);
-    PaymentSheet* payment = nullptr;
-    if (road == "checkout") {
-      CheckoutScreen* page = openCheckoutPage();
-      QVERIFY2(page, qPrintable(app->lastMiss()));
-      press(card<BillCustomerCard>(page, "cust")->chooseButton());
-    } else if (road == "counter") {
-      press(pos->findChild<QWidget*>("customerCard"));
-    } else {
-      (void)receivePayment(here());
-      QTRY_VERIFY((payment = inSheet<PaymentSheet>()));
-      press(payment->customerCard());
-    }
-    CustomerSheet* chooser = nullptr;
-    QTRY_VERIFY((chooser = inSheet<CustomerSheet>()));
-    QLineEdit* search = chooser->search()->edit();
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(search));
-    const auto markedCards = [&] {
-      QList<int> out;
-      for (int i = 0; chooser->rowCard(i); ++i)
-        if (chooser->rowCard(i)->property("marked").toBool()) out << i;
+    const bool customers = road == "checkout" || road == "counter" || road == "payment";
+    // What the chooser shows, as a person reads it.
+    QString query;
+    std::function<QWidget*()> typing;    // where the person types: the search, or a list open over it
+    std::function<bool()> listed;        // the rows for the query are in place
+    std::function<int()> marked;         // the row marked, counted from the first one found; -1 none
+    std::function<QString()> second;     // the name of the row after the first one found
+    std::function<QString()> taken;      // the name of what is chosen now; empty while nothing is
+    std::function<void()> showAgain;     // after an Enter that took nothing: the rows shown again
+    // The list open over the window takes the keys, as the system gives them.
+    const auto keysAt = [](QWidget* field) -> QWidget* {
+      if (QWidget* popup = QApplication::activePopupWidget()) return popup->focusWidget() ? popup->focusWidget() : popup;
+      return field;
+    };
+    const auto names = [](const QVariantList& rows) {
+      QStringList out;
+      for (const QVariant& v : rows) out << v.toMap().value("name").toString();
       return out;
     };
-    const auto chosen = [&] { return payment ? payment->customer().value_or(Row()).value("uid").toString() : bill()->customerUid(); };
-    QTest::keyClicks(search, "sana");
-    QTRY_VERIFY(chooser->query() == S("sana") && chooser->rows().size() == 2 && laidOut(chooser->rowCard(1)));
-    QCOMPARE(chooser->rows().first().toMap().value("name").toString(), S("Rukhsana Bibi"));
-    QCOMPARE(chooser->markedRow(), -1);
-    QCOMPARE(markedCards(), QList<int>());
-    QTest::keyClick(search, Qt::Key_Return);
-    runQueued();
-    QCOMPARE(inSheet<CustomerSheet>(), chooser);
-    QCOMPARE(chosen(), QString());
-    // The arrows move the mark; the keys stay in the search.
-    QTest::keyClick(search, Qt::Key_Down);
-    QCOMPARE(markedCards(), QList<int>{0});
-    QTest::keyClick(search, Qt::Key_Down);
-    QTest::keyClick(search, Qt::Key_Down);
-    QCOMPARE(markedCards(), QList<int>{1});
-    QTest::keyClick(search, Qt::Key_Up);
-    QTest::keyClick(search, Qt::Key_Up);
-    QCOMPARE(markedCards(), QList<int>());
-    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget*>(search));
-    // A key typed takes the mark away; the one customer found is marked as the answer comes.
-    QTest::keyClick(search, Qt::Key_Down);
-    QCOMPARE(chooser->markedRow(), 0);
-    QTest::keyClicks(search, " t");
-    QCOMPARE(chooser->markedRow(), -1);
-    QTRY_VERIFY(chooser->query() == S("sana t") && chooser->rows().size() == 1 && chooser->markedRow() == 0);
-    QVERIFY(chooser->rowCard(0)->property("marked").toBool());
-    QTest::keyClick(search, Qt::Key_Backspace);
-    QTest::keyClick(search, Qt::Key_Backspace);
-    QTRY_VERIFY(chooser->query() == S("sana") && chooser->rows().size() == 2 && laidOut(chooser->rowCard(1)));
-    QTest::keyClick(search, Qt::Key_Down);
-    QTest::keyClick(search, Qt::Key_Down);
-    QTest::keyClick(search, Qt::Key_Return);
-    QTRY_COMPARE(chosen(), sana);
-    QTRY_VERIFY(!inSheet<CustomerSheet>());
+    CustomerSheet* chooser = nullptr;
+    PaymentSheet* payment = nullptr;
+    if (customers) {
+      openPos(road == "checkout" ? QSize(420, 600) : QSize(1366, 820));
+      Seed::customer(S("Rukhsana Bibi"), S("0300 1111111"), 0);
+      Seed::customer(S("Sana Tariq"), S("0321 4445556"), 470);
+      if (road == "checkout") {
+        CheckoutScreen* page = openCheckoutPage();
+        QVERIFY2(page, qPrintable(app->lastMiss()));
+        press(card<BillCustomerCard>(page, "cust")->chooseButton());
+      } else if (road == "counter") {
+        press(pos->findChild<QWidget*>("customerCard"));
+      } else {
+        (void)receivePayment(here());
+        QTRY_VERIFY((payment = inSheet<PaymentSheet>()));
+        press(payment->customerCard());
+      }
+      QTRY_VERIFY((chooser = inSheet<CustomerSheet>()));
+      QLineEdit* search = chooser->search()->edit();
+      QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(search));
+      query = S("sana");
+      typing = [search] { return search; };
+      listed = [&chooser, query] {
+        return chooser->query() == query && chooser->rows().size() == 2 && laidOut(chooser->rowCard(1));
+      };
+      marked = [&chooser] {
+        QList<int> on;
+        for (int i = 0; chooser->rowCard(i); ++i)
+          if (chooser->rowCard(i)->property("marked").toBool()) on << i;
+        // What the card shows is what Enter takes.
+        return on.size() == 1 && on.first() == chooser->markedRow() ? on.first() : on.isEmpty() && chooser->markedRow() < 0 ? -1 : -2;
+      };
+      second = [&chooser, names] { return names(chooser->rows()).value(1); };
+      taken = [this, &payment] {
+        const QString uid = payment ? payment->customer().value_or(Row()).value("uid").toString() : bill()->customerUid();
+        if (uid.isEmpty()) return QString();
+        return AppDb::call([uid] { return AppDb::db().scalar(S("SELECT name FROM customers WHERE uid = ?"), {uid}).toString(); });
+      };
+    } else if (road.startsWith("medicine") || road == "supplier") {
+      const bool narrow = road == "medicine narrow";
+      start(narrow ? QSize(420, 600) : QSize(1366, 820));
+      Seed::medicine(S("Rukhsana Syrup"), 30, {{"unit", "Bottle"}});
+      Seed::medicine(S("Sana Drops"), 40, {{"unit", "Bottle"}});
+      Seed::supplier(S("Sana Pharma"));
+      Seed::supplier(S("Sana Traders"));
+      Seed::supplier(S("Zafar Medical"));
+      auto* form = app->open<PurchaseFormScreen>(PageId::newPurchase);
+      QVERIFY2(form, qPrintable(app->lastMiss()));
+      QTRY_VERIFY_WITH_TIMEOUT(!form->shownRows().isEmpty(), 10000);
+      if (road == "supplier") {
+        QComboBox* box = form->details()->supplierBox();
+        QTRY_VERIFY(box->count() >= 3);
+        query = S("Sana");
+        press(box);
+        QTRY_VERIFY(box->view()->isVisible());
+        typing = [box, keysAt] { return keysAt(box); };
+        listed = [box] { return box->view()->isVisible(); };
+        const auto first = [box] { return box->findText(S("Sana"), Qt::MatchStartsWith); };
+        marked = [box, first] {
+          const int at = box->view()->isVisible() ? box->view()->currentIndex().row() : box->currentIndex();
+          return at < 0 ? -1 : at - first();
+        };
+        second = [box, first] { return box->itemText(first() + 1); };
+        taken = [form, box] {
+          const int at = box->findData(form->draft().supplierUid);
+          // The box shows what the purchase holds.
+          return at >= 0 && !box->view()->isVisible() && box->currentIndex() == at ? box->itemText(at) : QString();
+        };
+      } else {
+        QLineEdit* search = form->searchField()->edit();
+        search->setFocus(Qt::OtherFocusReason);
+        QTRY_VERIFY(search->hasFocus());
+        query = S("sana");
+        typing = [search] { return search; };
+        listed = [form] { return form->shownRows().size() == 2 && laidOut(form->shownRows().at(1)); };
+        marked = [form] {
+          const QList<PurchaseRow*> rows = form->shownRows();
+          QList<int> on;
+          for (int i = 0; i < rows.size(); ++i)
+            if (rows[i]->marked()) on << i;
+          return on.size() == 1 && on.first() == form->markedRow() ? on.first() : on.isEmpty() && form->markedRow() < 0 ? -1 : -2;
+        };
+        second = [form, names] { return names(form->listed()).value(1); };
+        // The line whose quantity has the keys.
+        taken = [form] {
+          for (PurchaseRow* r : form->shownRows())
+            if (QApplication::focusWidget() == r->qtyField()) return r->medicine().value("name").toString();
+          return QString();
+        };
+      }
+    } else if (road == "expense") {
+      start();
+      (void)AppDb::call([] {
+        for (const char* name : {"Zakat Fund", "Zakat Relief"})
+          Books::saveAccount(Row{{"name", S(name)}, {"account_type", "expense"}});
+      });
+      QVERIFY2(app->open(PageId::overview), qPrintable(app->lastMiss()));
+      QTRY_VERIFY2(app->click(S("add_expense")), qPrintable(app->lastMiss()));
+      VoucherDialog* d = nullptr;
+      QTRY_VERIFY((d = app->dialog<VoucherDialog>()));
+      QComboBox* box = d->debitPicker()->combo();
+      QTRY_VERIFY(box->findText(S("Zakat Relief")) >= 0);
+      query = S("Zakat");
+      press(box);
+      QTRY_VERIFY(box->view()->isVisible());
+      typing = [box, keysAt] { return keysAt(box); };
+      listed = [box] { return box->view()->isVisible(); };
+      const auto first = [box] { return box->findText(S("Zakat"), Qt::MatchStartsWith); };
+      marked = [box, first] {
+        const int at = box->view()->isVisible() ? box->view()->currentIndex().row() : box->currentIndex();
+        return at < 0 ? -1 : at - first();
+      };
+      second = [box, first] { return box->itemText(first() + 1); };
+      taken = [d, box] {
+        const int at = d->debitId() ? box->findData(*d->debitId()) : -1;
+        return at >= 0 && !box->view()->isVisible() && box->currentIndex() == at ? box->itemText(at) : QString();
+      };
+    } else {
+      start();
+      (void)AppDb::call([] {
+        const qint64 cash = AppDb::db().scalar(S("SELECT id FROM acc_accounts WHERE code = '1001'")).toLongLong();
+        for (const char* party : {"Rukhsana Bibi", "Sana Tariq"})
+          Books::saveVoucher(Row{{"kind", "loan_taken"}, {"party", S(party)}, {"money_account_id", cash},
+                                 {"amount", 500}, {"date", "2026-05-01"}, {"note", ""}});
+      });
+      // The program's window is in front before the dialog opens over it.
+      QTRY_VERIFY_WITH_TIMEOUT(app->window()->isActiveWindow(), 10000);
+      QWidget* loans = app->open(PageId::loans);
+      QVERIFY2(loans, qPrintable(app->lastMiss()));
+      // The loans are in, and with them the names a new loan offers.
+      QTRY_VERIFY_WITH_TIMEOUT(
+          [loans] {
+            for (QLabel* l : loans->findChildren<QLabel*>())
+              if (l->isVisible() && l->text().contains(S("Sana Tariq"))) return true;
+            return false;
+          }(),
+          10000);
+      QTRY_VERIFY2(app->click(S("loanTaken")), qPrintable(app->lastMiss()));
+      LoanDialog* d = nullptr;
+      QTRY_VERIFY((d = app->dialog<LoanDialog>()));
+      if (road == "party") {
+        QLineEdit* party = d->partyEdit();
+        // The names are offered under the field only while it has the keys: the dialog is the
+        // window in front, as the system makes a dialog that opens.
+        d->activateWindow();
+        QTRY_VERIFY_WITH_TIMEOUT(d->isActiveWindow(), 10000);
+        QTRY_VERIFY(laidOut(party));
+        press(party);
+        QTRY_VERIFY(party->hasFocus());
+        QAbstractItemView* offered = party->completer()->popup();
+        query = S("sana");
+        typing = [party, keysAt] { return keysAt(party); };
+        listed = [offered] { return offered->isVisible() && offered->model()->rowCount() == 2; };
+        marked = [offered] { return offered->isVisible() ? offered->currentIndex().row() : -1; };
+        second = [offered] { return offered->model()->index(1, 0).data().toString(); };
+        taken = [party] {
+          const QString t = party->text();
+          return t == S("Rukhsana Bibi") || t == S("Sana Tariq") ? t : QString();
+        };
+        // The names are offered again once the person types on.
+        showAgain = [party] {
+          QTest::keyClick(party, Qt::Key_Backspace);
+          QTest::keyClick(party, Qt::Key_A);
+        };
+      } else {
+        QComboBox* box = d->accountBox();
+        QTRY_VERIFY(box->count() >= 2);
+        query = box->itemText(0).left(4);
+        press(box);
+        QTRY_VERIFY(box->view()->isVisible());
+        typing = [box, keysAt] { return keysAt(box); };
+        listed = [box] { return box->view()->isVisible(); };
+        marked = [box] { return box->view()->isVisible() ? box->view()->currentIndex().row() : box->currentIndex(); };
+        second = [box] { return box->itemText(1); };
+        taken = [d, box] {
+          const int at = d->account() ? box->findData(*d->account()) : -1;
+          return at >= 0 && !box->view()->isVisible() && box->currentIndex() == at ? box->itemText(at) : QString();
+        };
+      }
+    }
+    QWidget* keys = typing();
+    QTest::keyClicks(keys, qPrintable(query));
+    QTRY_VERIFY(listed());
+    const QString want = second();
+    QVERIFY(!want.isEmpty());
+    const int first = marked();
+    QVERIFY2(first == -1 || first == 0, qPrintable(QString::number(first)));
+    const QString before = taken();
+    if (first == -1) {
+      QTest::keyClick(typing(), Qt::Key_Return);
+      runQueued();
+      QCOMPARE(taken(), before);
+      if (customers) QCOMPARE(inSheet<CustomerSheet>(), chooser);
+      if (showAgain) showAgain();
+      QTRY_VERIFY(listed());
+      QCOMPARE(marked(), -1);
+      // The arrows mark a row and the keys stay where they were.
+      QTest::keyClick(typing(), Qt::Key_Down);
+      QCOMPARE(marked(), 0);
+    }
+    keys = typing();
+    QTest::keyClick(keys, Qt::Key_Down);
+    QCOMPARE(marked(), 1);
+    QTest::keyClick(typing(), Qt::Key_Up);
+    QCOMPARE(marked(), 0);
+    QTest::keyClick(typing(), Qt::Key_Down);
+    QCOMPARE(marked(), 1);
+    QCOMPARE(typing(), keys);
+    if (customers) {
+      // Up from the first takes the mark away; a key typed does too; the one customer found is
+      // marked as it comes.
+      QLineEdit* search = chooser->search()->edit();
+      QTest::keyClick(search, Qt::Key_Up);
+      QTest::keyClick(search, Qt::Key_Up);
+      QCOMPARE(marked(), -1);
+      QTest::keyClick(search, Qt::Key_Down);
+      QCOMPARE(marked(), 0);
+      QTest::keyClicks(search, " t");
+      QCOMPARE(marked(), -1);
+      QTRY_VERIFY(chooser->query() == S("sana t") && chooser->rows().size() == 1 && marked() == 0);
+      QTest::keyClick(search, Qt::Key_Backspace);
+      QTest::keyClick(search, Qt::Key_Backspace);
+      QTRY_VERIFY(listed());
+      QTest::keyClick(search, Qt::Key_Down);
+      QTest::keyClick(search, Qt::Key_Down);
+      QCOMPARE(marked(), 1);
+    }
+    QTest::keyClick(typing(), Qt::Key_Return);
+    QTRY_COMPARE(taken(), want);
+    if (customers) QTRY_VERIFY(!inSheet<CustomerSheet>());
   }
 
   void aRowShowsPhoneAndUdhaarAndIsChosenByAPress() {

@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFrame>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPromise>
 #include <QPushButton>
@@ -270,8 +272,11 @@ QWidget* PurchaseFormScreen::buildRowsPanel(QWidget* parent) {
     settleTyped();
     handleCode(text, true);
   });
-  // Enter goes to the line found, not to the next control.
+  // Enter goes to the line marked, not to the next control; a key typed takes the mark away, as
+  // the lines it stood on are going.
   EnterMovesFocus::setEnterAction(_search->edit(), S("search"));
+  connect(_search->edit(), &QLineEdit::textEdited, this, [this] { mark(QString()); });
+  _search->edit()->installEventFilter(this);
   top->addWidget(_search, 1);
   _scanButton = new QToolButton(panel);
   _scanButton->setObjectName(S("purchaseScan"));
@@ -295,6 +300,7 @@ QWidget* PurchaseFormScreen::buildRowsPanel(QWidget* parent) {
                                 _shown = 0;
                                 _chips->setSelected(key);
                                 relist();
+                                markFirstFound();
                                 refresh();
                               },
                               panel);
@@ -399,6 +405,25 @@ void PurchaseFormScreen::retranslate() {
 
 bool PurchaseFormScreen::eventFilter(QObject* watched, QEvent* e) {
   if (watched == _emptyAll && e->type() == QEvent::Resize && _addAsNew->isVisibleTo(_emptyAll)) fitAddAsNew();
+  if (watched == _search->edit() && e->type() == QEvent::KeyPress) {
+    // Up and Down in the search move the mark along the medicines found; the keys stay in it.
+    auto* k = static_cast<QKeyEvent*>(e);
+    const bool arrow = k->key() == Qt::Key_Down || k->key() == Qt::Key_Up;
+    if (arrow && !(k->modifiers() & ~Qt::KeypadModifier) && !_markedUid.isEmpty()) {
+      const QVariantList list = listed();
+      const int at = markedRow();
+      const int to = std::clamp(at + (k->key() == Qt::Key_Down ? 1 : -1), 0, int(list.size()) - 1);
+      if (at >= 0 && to != at) {
+        // A line further down than those built is built first.
+        if (to >= _shown) {
+          _shown = to + 1;
+          relist();
+        }
+        mark(asStr(asMap(list.at(to)).value(S("uid"))));
+      }
+      return true;
+    }
+  }
   return QWidget::eventFilter(watched, e);
 }
 
@@ -471,6 +496,33 @@ QList<PurchaseRow*> PurchaseFormScreen::shownRows() const {
 
 PurchaseRow* PurchaseFormScreen::rowOf(const QString& uid) const { return _rows.value(uid); }
 
+int PurchaseFormScreen::markedRow() const {
+  if (_markedUid.isEmpty()) return -1;
+  const QVariantList list = listed();
+  for (int i = 0; i < list.size(); ++i)
+    if (asStr(asMap(list.at(i)).value(S("uid"))) == _markedUid) return i;
+  return -1;
+}
+
+void PurchaseFormScreen::mark(const QString& uid) {
+  if (uid != _markedUid) {
+    if (PurchaseRow* was = _rows.value(_markedUid)) was->setMarked(false);
+    _markedUid = uid;
+  }
+  PurchaseRow* row = _rows.value(uid);
+  if (!row) return;
+  row->setMarked(true);
+  if (!row->isVisible()) return;
+  if (QLayout* l = _listBody->layout()) l->activate();
+  _listScroll->ensureWidgetVisible(row, 0, AppTheme::spaceS);
+}
+
+void PurchaseFormScreen::markFirstFound() {
+  const QList<PurchaseRow*> rows = shownRows();
+  const bool searched = _filter == QLatin1String("all") && !_query.trimmed().isEmpty();
+  mark(searched && !rows.isEmpty() ? asStr(rows.first()->medicine().value(S("uid"))) : QString());
+}
+
 PurchaseRow* PurchaseFormScreen::makeRow(const Row& medicine) {
   const QString uid = asStr(medicine.value(S("uid")));
   PurchaseRow::Hooks hooks;
@@ -485,6 +537,7 @@ PurchaseRow* PurchaseFormScreen::makeRow(const Row& medicine) {
   };
   hooks.pickExpiry = [this, uid] { pickExpiry(uid); };
   auto* row = new PurchaseRow(medicine, _lines.entryOf(medicine), hooks, _listBody);
+  row->setMarked(uid == _markedUid);
   row->setWide(_wide);
   row->setCurrency(currency());
   _rows.insert(uid, row);
@@ -622,6 +675,7 @@ void PurchaseFormScreen::setQuery(const QString& query, bool showInBox) {
   // From the top: the rows built are those of the first view.
   _listScroll->verticalScrollBar()->setValue(0);
   relist();
+  markFirstFound();
   refresh();
   _listScroll->verticalScrollBar()->setValue(0);
 }
@@ -629,6 +683,13 @@ void PurchaseFormScreen::setQuery(const QString& query, bool showInBox) {
 void PurchaseFormScreen::searchTyped(const QString& query) {
   const int count = ++_typedCount;
   const QString q = query.trimmed().toLower();
+  if (_medicines && _filter == QLatin1String("all") && query.trimmed() == _query.trimmed()) {
+    // The list shows this search already (Enter reports the text again): it stays as it is, with
+    // the line the arrows marked, and an older text still being searched is dropped.
+    _typed.reset();
+    if (_markedUid.isEmpty()) markFirstFound();
+    return;
+  }
   if (!_medicines || q.isEmpty()) {
     _typed.reset();
     setQuery(query, false);
@@ -735,6 +796,7 @@ void PurchaseFormScreen::loadMedicines(const QString& medicineUid) {
               self->_search->setText(self->_query);
             }
             self->relist();
+            self->markFirstFound();
             self->refresh();
           };
           if (medicineUid.isEmpty()) return apply(rows, std::nullopt);
@@ -907,10 +969,12 @@ void PurchaseFormScreen::handleCode(const QString& raw, bool fromBox) {
   // them by name, or the list was not filtered at all.
   if (!listed().isEmpty()) {
     if (!fromBox) return;
-    // The person goes on at the quantity of the first line found, once Enter has done its turn.
-    QPointer<PurchaseRow> first = _rows.value(asStr(asMap(listed().first()).value(S("uid"))));
-    QTimer::singleShot(0, this, [first] {
-      if (first && first->isVisible() && first->qtyField()) first->qtyField()->setFocus(Qt::TabFocusReason);
+    // The person goes on at the quantity of the line marked, once Enter has done its turn; with
+    // none marked Enter takes none.
+    QPointer<PurchaseRow> marked = _rows.value(_markedUid);
+    if (!marked) return;
+    QTimer::singleShot(0, this, [marked] {
+      if (marked && marked->isVisible() && marked->qtyField()) marked->qtyField()->setFocus(Qt::TabFocusReason);
     });
     return;
   }

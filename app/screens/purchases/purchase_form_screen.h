@@ -56,6 +56,9 @@ public:
   QVariantList listed() const;
   QList<PurchaseRow*> shownRows() const;
   PurchaseRow* rowOf(const QString& uid) const;
+  // The place in listed() of the line Enter in the search goes to, marked on it: the first one
+  // found once a search is typed, moved by Up and Down in the search; -1 when none is.
+  int markedRow() const;
   bool wide() const { return _wide; }
 
   SearchField* searchField() const { return _search; }
@@ -100,6 +103,11 @@ private:
   void relist();
   void showMore();
   void setQuery(const QString& query, bool showInBox);
+  // Marks the line of this medicine (none for an empty uid) and brings it into view.
+  void mark(const QString& uid);
+  // A search that lists medicines marks the first; an unsearched list or the lines of the
+  // purchase mark none.
+  void markFirstFound();
   // A text typed in the search: what it finds is worked out beside the window's thread and the
   // list follows once that is known; a newer text drops the answer of an older one.
   void searchTyped(const QString& query);
@@ -139,6 +147,7 @@ private:
   std::optional<QString> _typed;
   int _typedCount = 0;
   QString _query;
+  QString _markedUid;
   // The last code scanned or entered that matched no medicine.
   QString _unknownCode;
   QString _filter = QStringLiteral("all");

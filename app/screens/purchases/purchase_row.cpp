@@ -704,6 +704,23 @@ void PurchaseRow::paintEvent(QPaintEvent* e) {
     p.fillRect(QRectF(0, 0, 4, height()), AppTheme::color(AppTheme::primary));
     p.restore();
   }
+  if (_marked) {
+    QColor ink = AppTheme::color(AppTheme::primary);
+    ink.setAlphaF(0.08);
+    p.fillPath(path, ink);
+    // Inside the card, so that the card's neighbours never cover the ring.
+    QPainterPath ring;
+    ring.addRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), AppTheme::radius, AppTheme::radius);
+    p.setPen(QPen(AppTheme::color(AppTheme::focusGreen), 2));
+    p.drawPath(ring);
+    return;
+  }
   p.setPen(QPen(AppTheme::color(on ? AppTheme::focusGreen : AppTheme::border), 1));
   p.drawPath(path);
+}
+
+void PurchaseRow::setMarked(bool marked) {
+  if (_marked == marked) return;
+  _marked = marked;
+  update();
 }

@@ -97,6 +97,10 @@ public:
   QLabel* summaryLabel() const { return _summary; }
   QLabel* noteLabel() const { return _note; }
 
+  // The line Enter in the form's search goes to: tinted and ringed as a focused control is.
+  void setMarked(bool marked);
+  bool marked() const { return _marked; }
+
   // The width the card can be given: its cells go onto more lines where fewer would not fit.
   QSize minimumSizeHint() const override;
   // The card's controls in the order Tab walks them: the way back from a typed batch number
@@ -135,6 +139,7 @@ private:
   QString _currency;
   bool _wide = true;
   bool _syncing = false;
+  bool _marked = false;
   // Whether the cost field's rule asks for a cost now (the line takes part).
   bool _costAsked = false;
   QList<int> _columnWidths;
