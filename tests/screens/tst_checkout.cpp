@@ -337,6 +337,27 @@ private slots:
       for (const QVariant& v : rows) out << v.toMap().value("name").toString();
       return out;
     };
+    // A drop-down opened with a click: typing in its list marks the first item that starts with
+    // the text; what it holds is what the form holds (held: the place of the form's value in it).
+    QComboBox* dropped = nullptr;
+    const auto dropDown = [&](QComboBox* box, const QString& text, std::function<int()> held) {
+      query = text;
+      press(box);
+      dropped = box;
+      typing = [box, keysAt] { return keysAt(box); };
+      listed = [box] { return box->view()->isVisible(); };
+      const auto first = [box, text] { return box->findText(text, Qt::MatchStartsWith); };
+      marked = [box, first] {
+        const int at = box->view()->isVisible() ? box->view()->currentIndex().row() : box->currentIndex();
+        return at < 0 ? -1 : at - first();
+      };
+      second = [box, first] { return box->itemText(first() + 1); };
+      // The closed box shows what the form holds.
+      taken = [box, held] {
+        const int at = held();
+        return at >= 0 && !box->view()->isVisible() && box->currentIndex() == at ? box->itemText(at) : QString();
+      };
+    };
     CustomerSheet* chooser = nullptr;
     PaymentSheet* payment = nullptr;
     if (customers) {
@@ -389,29 +410,15 @@ private slots:
       if (road == "supplier") {
         QComboBox* box = form->details()->supplierBox();
         QTRY_VERIFY(box->count() >= 3);
-        query = S("Sana");
-        press(box);
-        QTRY_VERIFY(box->view()->isVisible());
-        typing = [box, keysAt] { return keysAt(box); };
-        listed = [box] { return box->view()->isVisible(); };
-        const auto first = [box] { return box->findText(S("Sana"), Qt::MatchStartsWith); };
-        marked = [box, first] {
-          const int at = box->view()->isVisible() ? box->view()->currentIndex().row() : box->currentIndex();
-          return at < 0 ? -1 : at - first();
-        };
-        second = [box, first] { return box->itemText(first() + 1); };
-        taken = [form, box] {
-          const int at = box->findData(form->draft().supplierUid);
-          // The box shows what the purchase holds.
-          return at >= 0 && !box->view()->isVisible() && box->currentIndex() == at ? box->itemText(at) : QString();
-        };
+        dropDown(box, S("Sana"), [form, box] { return box->findData(form->draft().supplierUid); });
       } else {
         QLineEdit* search = form->searchField()->edit();
         search->setFocus(Qt::OtherFocusReason);
         QTRY_VERIFY(search->hasFocus());
         query = S("sana");
         typing = [search] { return search; };
-        listed = [form] { return form->shownRows().size() == 2 && laidOut(form->shownRows().at(1)); };
+        // The search is in force: the list shows what it found, not the first lines of all.
+        listed = [form] { return form->listed().size() == 2 && form->shownRows().size() == 2 && laidOut(form->shownRows().at(1)); };
         marked = [form] {
           const QList<PurchaseRow*> rows = form->shownRows();
           QList<int> on;
@@ -439,21 +446,7 @@ private slots:
       QTRY_VERIFY((d = app->dialog<VoucherDialog>()));
       QComboBox* box = d->debitPicker()->combo();
       QTRY_VERIFY(box->findText(S("Zakat Relief")) >= 0);
-      query = S("Zakat");
-      press(box);
-      QTRY_VERIFY(box->view()->isVisible());
-      typing = [box, keysAt] { return keysAt(box); };
-      listed = [box] { return box->view()->isVisible(); };
-      const auto first = [box] { return box->findText(S("Zakat"), Qt::MatchStartsWith); };
-      marked = [box, first] {
-        const int at = box->view()->isVisible() ? box->view()->currentIndex().row() : box->currentIndex();
-        return at < 0 ? -1 : at - first();
-      };
-      second = [box, first] { return box->itemText(first() + 1); };
-      taken = [d, box] {
-        const int at = d->debitId() ? box->findData(*d->debitId()) : -1;
-        return at >= 0 && !box->view()->isVisible() && box->currentIndex() == at ? box->itemText(at) : QString();
-      };
+      dropDown(box, S("Zakat"), [d, box] { return d->debitId() ? box->findData(*d->debitId()) : -1; });
     } else {
       start();
       (void)AppDb::call([] {
@@ -504,19 +497,11 @@ private slots:
       } else {
         QComboBox* box = d->accountBox();
         QTRY_VERIFY(box->count() >= 2);
-        query = box->itemText(0).left(4);
-        press(box);
-        QTRY_VERIFY(box->view()->isVisible());
-        typing = [box, keysAt] { return keysAt(box); };
-        listed = [box] { return box->view()->isVisible(); };
-        marked = [box] { return box->view()->isVisible() ? box->view()->currentIndex().row() : box->currentIndex(); };
-        second = [box] { return box->itemText(1); };
-        taken = [d, box] {
-          const int at = d->account() ? box->findData(*d->account()) : -1;
-          return at >= 0 && !box->view()->isVisible() && box->currentIndex() == at ? box->itemText(at) : QString();
-        };
+        dropDown(box, box->itemText(0).left(4), [d, box] { return d->account() ? box->findData(*d->account()) : -1; });
       }
     }
+    // A drop-down's list is open before the keys go to it.
+    if (dropped) QTRY_VERIFY(dropped->view()->isVisible() && QApplication::activePopupWidget());
     QWidget* keys = typing();
     QTest::keyClicks(keys, qPrintable(query));
     QTRY_VERIFY(listed());

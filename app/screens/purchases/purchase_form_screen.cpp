@@ -518,9 +518,22 @@ void PurchaseFormScreen::mark(const QString& uid) {
 }
 
 void PurchaseFormScreen::markFirstFound() {
-  const QList<PurchaseRow*> rows = shownRows();
-  const bool searched = _filter == QLatin1String("all") && !_query.trimmed().isEmpty();
-  mark(searched && !rows.isEmpty() ? asStr(rows.first()->medicine().value(S("uid"))) : QString());
+  // The first medicine found, whether or not its line is built yet (a narrow list builds its
+  // lines once it has its height): a line built later shows the mark it was made with.
+  QString first;
+  const QString q = _query.trimmed().toLower();
+  if (_medicines && _filter == QLatin1String("all") && !q.isEmpty()) {
+    if (_found && _found->first == q) {
+      if (!_found->second.isEmpty()) first = asStr(asMap(_medicines->at(_found->second.first())).value(S("uid")));
+    } else {
+      for (const QVariant& v : *_medicines)
+        if (matches(asMap(v), q)) {
+          first = asStr(asMap(v).value(S("uid")));
+          break;
+        }
+    }
+  }
+  mark(first);
 }
 
 PurchaseRow* PurchaseFormScreen::makeRow(const Row& medicine) {
