@@ -165,9 +165,48 @@ private slots:
     QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
   }
 
+  // Add stock's empty list and the purchase's details read whole: the offer to add what was
+  // searched as a new medicine takes a second line before it is cut, and the invoice number's
+  // field and the day stand side by side only where both show whole (the narrow sheet puts the
+  // day under the number in Roman Urdu's long months).
+  void addStockReadsWhole_data() {
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("lang");
+    QTest::addColumn<QString>("part");
+    for (const char* part : {"purchaseEmptyAll", "purchaseDetails"})
+      for (const QSize size : {QSize(1366, 820), QSize(420, 600)})
+        for (const char* lang : {"en", "ur"})
+          QTest::addRow("%s, %dpx, %s", part, size.width(), lang) << size << S(lang) << S(part);
+  }
+  void addStockReadsWhole() {
+    QFETCH(QSize, size);
+    QFETCH(QString, lang);
+    QFETCH(QString, part);
+    AppWindow app(size);
+    stocked(S("Brufen 400mg"), S("Ibuprofen"), 10, 100, 5.5, 280);
+    QVERIFY(app.signIn());
+    Lang::instance().set(lang).waitForFinished();
+    runQueued();
+    const bool wide = size.width() > 1000;
+    QVERIFY2(app.openMenuEntry(S("Purchases")), qPrintable(app.lastMiss()));
+    QVERIFY2(app.click(S(wide ? "addStockWide" : "addStockFloating")), qPrintable(app.lastMiss()));
+    QWidget* row = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((row = app.find(S("purchaseRow"))), 10000);
+    if (part == QLatin1String("purchaseEmptyAll")) {
+      QVERIFY2(app.fill(S("purchaseSearch"), S("Sualin")), qPrintable(app.lastMiss()));
+      QTRY_VERIFY_WITH_TIMEOUT(app.find(S("purchaseAddAsNew")), 10000);
+    } else {
+      QVERIFY(typeIn(row, S("purchaseRowQty"), S("2")));
+      if (!wide) QVERIFY2(app.click(S("purchaseBarSave")), qPrintable(app.lastMiss()));
+      QTRY_VERIFY_WITH_TIMEOUT(app.find(S("purchaseDate")), 10000);
+    }
+    const QStringList faults = faultsAt(app, part);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+  }
+
   // A busy shop's stock of thousands of boxes, and its expired stock, read whole on the medicines
-  // page: the wide table's columns make room for the split of levels, the narrow card's pills
-  // stack it on more lines; neither cuts it nor ends it in an ellipsis.
+  // page: the wide table's columns make room for the split of levels and the categories, the
+  // narrow card's pills stack it on more lines; neither cuts it nor ends it in an ellipsis.
   void aBusyShopsStockReadsWhole_data() {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<QString>("lang");

@@ -137,9 +137,11 @@ void pushButtonText(QList<ShownText>& out, const ShownWidget& sw, const QWidget*
   if (b->isDefault()) opt.features |= QStyleOptionButton::DefaultButton;
   const QRect box = b->style()->subElementRect(QStyle::SE_PushButtonContents, &opt, b);
   const QFontMetrics fm(b->font());
-  int need = fm.horizontalAdvance(text);
+  // A button's words may stand on more lines: the widest line and all their height.
+  const QSize words = fm.size(0, text);
+  int need = words.width();
   if (!b->icon().isNull()) need += b->iconSize().width() + 4;
-  const QRect rect = QStyle::alignedRect(b->layoutDirection(), Qt::AlignCenter, QSize(need, fm.height()), box);
+  const QRect rect = QStyle::alignedRect(b->layoutDirection(), Qt::AlignCenter, QSize(need, words.height()), box);
   add(out, sw, window, QStringLiteral("button"), text, text, box, rect, b->font(), false);
 }
 
@@ -207,6 +209,15 @@ void lineEditText(QList<ShownText>& out, const ShownWidget& sw, const QWidget* w
   };
   if (!e->text().isEmpty()) {
     if (e->echoMode() != QLineEdit::Normal) return;
+    if (e->isReadOnly()) {
+      // A box that shows a value (a day, a choice) and takes no typing is read as a label: what
+      // runs past its room is cut, as no cursor brings it into sight.
+      const QString full = e->text();
+      const QString shown = fm.horizontalAdvance(full) <= box.width() ? full : fm.elidedText(full, Qt::ElideRight, box.width());
+      add(out, sw, window, QStringLiteral("field"), full, shown, box, line(full, fm.horizontalAdvance(shown)), e->font(),
+          false);
+      return;
+    }
     // A field scrolls its own text: only its height can cut it.
     add(out, sw, window, QStringLiteral("field"), e->text(), e->text(), box,
         line(e->text(), fm.horizontalAdvance(e->text())), e->font(), true);

@@ -162,6 +162,54 @@ private slots:
              qPrintable(faults));
   }
 
+  // A box that shows a value and takes no typing (a day) cuts what runs past it, as no cursor
+  // brings the rest into sight; a field typed into scrolls its text. A button's words on two
+  // lines are measured line by line and by their height.
+  void shownValuesAreReadAsDrawn_data() {
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("spare");  // pixels beyond the text's width (its widest line)
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("value box too narrow") << "value" << -20 << true;
+    QTest::newRow("value box wide enough") << "value" << 12 << false;
+    QTest::newRow("typed field too narrow") << "typed" << -20 << false;
+    QTest::newRow("two lines, wide enough") << "lines" << 80 << false;
+    QTest::newRow("two lines, too low") << "low lines" << 80 << true;
+  }
+  void shownValuesAreReadAsDrawn() {
+    QFETCH(QString, kind);
+    QFETCH(int, spare);
+    QFETCH(bool, cut);
+    Page page;
+    auto* col = new QVBoxLayout(&page.window);
+    QWidget* w = nullptr;
+    if (kind == QLatin1String("value") || kind == QLatin1String("typed")) {
+      auto* box = new QLineEdit(QStringLiteral("28 Disambar 2030"));
+      box->setReadOnly(kind == QLatin1String("value"));
+      box->setFrame(false);
+      box->setStyleSheet(QStringLiteral("QLineEdit { border: none; padding: 0; }"));
+      box->setFixedWidth(QFontMetrics(box->font()).horizontalAdvance(box->text()) + spare);
+      w = box;
+    } else {
+      auto* b = new QPushButton(QStringLiteral("\"Sualin\" ko nayi dawai\nke taur par shamil karein"));
+      const QFontMetrics fm(b->font());
+      b->setFixedWidth(fm.horizontalAdvance(QStringLiteral("ke taur par shamil karein")) + spare);
+      if (kind == QLatin1String("low lines")) {
+        b->setStyleSheet(QStringLiteral("QPushButton { min-height: 0px; padding: 2px 8px; }"));
+        b->setFixedHeight(fm.height() + 4);
+      }
+      w = b;
+    }
+    w->setObjectName(QStringLiteral("shownValue"));
+    col->addWidget(w);
+    col->addStretch();
+    page.show(QSize(600, 160));
+    const QString faults = faultsOf(&page.window);
+    // The lines too low for the button are named by their height, not their width.
+    const QString named = kind == QLatin1String("low lines") ? QStringLiteral("px of height") : QStringLiteral("shownValue");
+    if (cut) QVERIFY2(faults.contains(QStringLiteral("shownValue")) && faults.contains(named), qPrintable(faults));
+    else QCOMPARE(faults, QString());
+  }
+
   // Texts of a widget and its child, and two texts of one painted widget: no two siblings meet.
   void overlappingTextsAreNamed() {
     Page page;

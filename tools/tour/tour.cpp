@@ -647,6 +647,15 @@ QList<Tour::Step> Tour::steps() {
                 t.settle(60);
                 return true;
               }};
+  // Home's sales by day, scrolled into view, over each period its chips choose: each day's label
+  // under its bar.
+  for (const int days : {7, 30})
+    out << Step{QStringLiteral("Home, sales by day over %1 days").arg(days), [days](Tour& t) {
+                  // The chip's words in the language in force.
+                  if (!t.clickText(::tr(QStringLiteral("{n} days"), {{QStringLiteral("n"), days}}))) return false;
+                  t.settle(300);
+                  return t.waitFor(QStringLiteral("salesChart")) && t.scrollTo(QStringLiteral("salesChart"));
+                }};
   out << Step{QStringLiteral("Sale, six-line bill"), [](Tour& t) { return t.sellBill(6); }};
   out << Step{QStringLiteral("Sale, ten open bills"), [](Tour& t) {
                 BillBook& book = BillBook::instance();
@@ -738,6 +747,14 @@ QList<Tour::Step> Tour::steps() {
                       !t.type(QStringLiteral("purchaseRowCost"), QString::number(120 + 35 * i), i))
                     return false;
                 return true;
+              }};
+  // A search that finds nothing: the empty list offers to add the name as a new medicine.
+  out << Step{QStringLiteral("Purchases > Add stock, nothing found"), [](Tour& t) {
+                if (!t.openMenuEntry(QStringLiteral("Purchases"))) return false;
+                if (!t.click(QStringLiteral("addStockWide")) && !t.click(QStringLiteral("addStockFloating"))) return false;
+                return t.waitFor(QStringLiteral("purchaseRowQty")) &&
+                       t.search(QStringLiteral("purchaseSearch"), QStringLiteral("Sualin")) &&
+                       t.waitFor(QStringLiteral("purchaseAddAsNew"), 3000);
               }};
   // A purchase of one line on its way to be saved: the narrow form saves from the sheet its bar
   // opens, the wide one from its side panel.

@@ -6,6 +6,8 @@
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QToolButton>
 
 #include "core/fmt.h"
@@ -22,6 +24,7 @@
 #include "widgets/forms/filter_chips_row.h"
 #include "widgets/forms/text_field.h"
 #include "widgets/layout/layout_kit.h"
+#include "widgets/layout/wrap_rows.h"
 #include "widgets/stock_kit.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
@@ -134,11 +137,23 @@ PurchaseDetails::PurchaseDetails(const PurchaseDraft* draft, Hooks hooks, QWidge
     if (_hooks.pickDate) _hooks.pickDate();
   }, {}, S("Choose"), S("calendar"), first);
   _date->setObjectName(S("purchaseDate"));
-  auto* invoiceRow = new QHBoxLayout();
-  invoiceRow->setSpacing(AppTheme::spaceS);
-  invoiceRow->addWidget(column(first, _invoiceCap, _invoice), 1);
-  invoiceRow->addWidget(_date, 1, Qt::AlignBottom);
-  fl->addLayout(invoiceRow);
+  // The number and the day share a line where both show whole; on a narrow sheet in a language
+  // of long months the day goes under the number.
+  const auto invoiceNeed = [this] {
+    QStyleOptionFrame opt;
+    opt.initFrom(_invoice);
+    opt.lineWidth = _invoice->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, _invoice);
+    const QMargins m = _invoice->textMargins();
+    // 2 px of the field's own margin at each side, and room for the cursor.
+    const int text = _invoice->fontMetrics().horizontalAdvance(_invoice->placeholderText()) + m.left() + m.right() + 6;
+    return _invoice->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, QSize(text, _invoice->height()), _invoice).width();
+  };
+  _invoiceRow = new WrapRows(nullptr, AppTheme::spaceS);
+  QWidget* invoiceColumn = column(first, _invoiceCap, _invoice);
+  _invoiceRow->addWidget(invoiceColumn);
+  _invoiceRow->addWidget(_date);
+  _invoiceRow->setNeed(invoiceColumn, invoiceNeed);
+  fl->addLayout(_invoiceRow);
   col->addWidget(first);
 
   QFrame* second = card(this);
@@ -328,6 +343,7 @@ void PurchaseDetails::retranslate() {
   _noSuppliers->setText(::tr("No suppliers yet. Tap + to add one."));
   _invoiceCap->setText(::tr("Invoice no"));
   _invoice->setPlaceholderText(::tr("Automatic"));
+  _invoiceRow->invalidate();
   _itemsCap->setText(::tr("Items"));
   _totalCap->setText(::tr("Total"));
   _payableCap->setText(::tr("Payable to supplier"));

@@ -9,6 +9,7 @@ class DateField;
 class FilterChipsRow;
 #include "widgets/forms/number_input.h"
 
+class WrapRows;
 class PayAccountChips;
 class QCheckBox;
 class QComboBox;
@@ -97,6 +98,7 @@ private:
   QLabel* _noSuppliers;
   QLabel* _invoiceCap;
   QLineEdit* _invoice;
+  WrapRows* _invoiceRow;
   DateField* _date;
   QLabel* _itemsCap;
   QLabel* _items;

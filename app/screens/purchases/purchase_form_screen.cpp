@@ -620,22 +620,57 @@ void PurchaseFormScreen::relist() {
   QTimer::singleShot(0, this, [this] { showMore(); });
 }
 
+namespace {
+// The words on at most two lines no wider than room: one line when they fit it, else broken at
+// the space that leaves the longer line shortest; empty when even two lines are too wide.
+QString onTwoLines(const QString& words, const QFontMetrics& fm, int room) {
+  if (fm.horizontalAdvance(words) <= room) return words;
+  QString best;
+  int bestWidth = room + 1;
+  for (qsizetype at = words.indexOf(QLatin1Char(' ')); at > 0; at = words.indexOf(QLatin1Char(' '), at + 1)) {
+    const int wider = std::max(fm.horizontalAdvance(words.left(at)), fm.horizontalAdvance(words.mid(at + 1)));
+    if (wider < bestWidth) {
+      bestWidth = wider;
+      best = words.left(at) + QLatin1Char('\n') + words.mid(at + 1);
+    }
+  }
+  return best;
+}
+}  // namespace
+
 void PurchaseFormScreen::fitAddAsNew() {
   const QString q = _query.trimmed();
   const QString whole = ::tr("Add \"{query}\" as new medicine", {{"query", q}});
-  // The button's words stand whole in the room the empty list gives it: a long search is cut in
-  // its middle, and the pointer resting on the button reads it whole.
+  // The button's words stand whole in the room the empty list gives it, on a second line where
+  // one is too short (a language of longer words); a long search is cut in its middle, and the
+  // pointer resting on the button reads it whole.
   const QFontMetrics fm = _addAsNew->fontMetrics();
   _addAsNew->setText(whole);
   const int chrome = _addAsNew->sizeHint().width() - fm.horizontalAdvance(whole);
   const int room = _emptyAll->width() - 2 * AppTheme::spaceXl - chrome;
-  const int extra = fm.horizontalAdvance(whole) - room;
-  if (extra <= 0 || _emptyAll->width() <= 0) {
+  if (_emptyAll->width() <= 0) return;
+  if (const QString lines = onTwoLines(whole, fm, room); !lines.isEmpty()) {
+    _addAsNew->setText(lines);
     _addAsNew->setToolTip(QString());
     return;
   }
-  const QString shortQuery = fm.elidedText(q, Qt::ElideMiddle, std::max(0, fm.horizontalAdvance(q) - extra));
-  _addAsNew->setText(::tr("Add \"{query}\" as new medicine", {{"query", shortQuery}}));
+  // The longest middle-cut search that leaves the words two lines the room holds.
+  int low = 0, high = fm.horizontalAdvance(q);
+  QString fitted;
+  while (low <= high) {
+    const int width = (low + high) / 2;
+    const QString lines = onTwoLines(
+        ::tr("Add \"{query}\" as new medicine", {{"query", fm.elidedText(q, Qt::ElideMiddle, width)}}), fm, room);
+    if (lines.isEmpty()) {
+      high = width - 1;
+    } else {
+      fitted = lines;
+      low = width + 1;
+    }
+  }
+  if (fitted.isEmpty())
+    fitted = ::tr("Add \"{query}\" as new medicine", {{"query", fm.elidedText(q, Qt::ElideMiddle, 0)}});
+  _addAsNew->setText(fitted);
   _addAsNew->setToolTip(whole);
 }
 

@@ -122,10 +122,12 @@ public:
 protected:
   void paintEvent(QPaintEvent*) override {
     ++paints;
-    // Each day label whole: its box as wide as the widest label needs.
-    const QFontMetrics labels(labelFont(font()));
+    // Each day label whole: its box as wide as the widest label needs, measured to the fraction of
+    // a pixel the eliding below measures with.
+    const QFontMetricsF labels(labelFont(font()));
     int widestDay = Chart::dayBoxWidth;
-    for (const QString& day : _chart->_labels) widestDay = std::max(widestDay, labels.horizontalAdvance(day));
+    for (const QString& day : _chart->_labels)
+      widestDay = std::max(widestDay, int(std::ceil(labels.horizontalAdvance(day))) + 1);
     const SalesChart::Layout l = SalesChart::layoutFor(_chart->_values, int(_chart->_labels.size()), _chart->_picked,
                                                        width(), height(), font(), widestDay);
     if (l.bars.isEmpty()) return;

@@ -80,6 +80,10 @@ void DateField::refresh() {
   if (_box->styleSheet() != sheet) _box->setStyleSheet(sheet);
   _clear->setToolTip(::tr("Clear"));
   _clear->setVisible(_date.isValid() && bool(_onClear));
+  fitWidth();
+}
+
+void DateField::fitWidth() {
   // The box holds the widest day and its placeholder whole, beside its icon and the room its
   // clear button takes when a day is set.
   QStyleOptionFrame opt;
@@ -96,6 +100,10 @@ void DateField::refresh() {
 
 bool DateField::eventFilter(QObject* watched, QEvent* event) {
   if (watched == _box) {
+    // The box is measured in the font it draws in: the style sheet gives it that font only once
+    // the box is polished, after the box was first filled.
+    if (event->type() == QEvent::Polish || event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+      fitWidth();
     if (event->type() == QEvent::MouseButtonRelease) {
       if (_onTap) _onTap();
       return true;

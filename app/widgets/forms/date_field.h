@@ -34,6 +34,8 @@ protected:
 
 private:
   void refresh();
+  // Holds the box at the width of its widest day and its placeholder, in the box's font now.
+  void fitWidth();
   QString _labelSrc, _placeholder, _icon;
   QDate _date;
   std::function<void()> _onTap;
