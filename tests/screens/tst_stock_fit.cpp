@@ -24,12 +24,21 @@
 namespace {
 QString S(const char* s) { return QString::fromUtf8(s); }
 
+// The uid of one of the categories a new shop starts with.
+QString category(const QString& name) {
+  return AppDb::call([&] {
+    return AppDb::db().scalar(QStringLiteral("SELECT uid FROM categories WHERE name = ?"), {name}).toString();
+  });
+}
+
 // A tablet medicine with its generic name, in strips of `strip` and (when `box` > 1) boxes of
-// `box` tablets, with one dated batch of `stock` tablets when it has any.
+// `box` tablets, with one dated batch of `stock` tablets when it has any, in the shop's category
+// of that name when one is given.
 void stocked(const QString& name, const QString& generic, int strip, int box, double price, double stock,
-             int reorder = 10) {
+             int reorder = 10, const QString& categoryName = {}) {
   Row fields{{"generic", generic}, {"strip_unit", "Strip"}, {"strip_size", strip}, {"sell_unit", "strip"},
              {"buy_unit", box > 1 ? "pack" : "strip"}, {"reorder_level", reorder}};
+  if (!categoryName.isEmpty()) fields.insert(S("category_uid"), category(categoryName));
   if (box > 1) {
     fields.insert(S("pack_unit"), S("Box"));
     fields.insert(S("pack_size"), box);
@@ -226,7 +235,12 @@ private slots:
                                         {"pack_unit", "Box"}, {"pack_size", 100}, {"sell_unit", "strip"}, {"buy_unit", "pack"}});
     Seed::batch(uid, 665527 - 66556, Seed::day(400), 0, 7, S("A-26"));
     Seed::batch(uid, 66556, Seed::day(-30), 0, 7, S("X-1"));
-    for (const char* other : {"Brufen 400mg", "Panadol 500mg", "Risek 20mg"}) stocked(S(other), S("Generic"), 10, 200, 4, 600);
+    // A category of a few words beside each: a column of names squeezed by the figures reads them
+    // whole all the same.
+    const char* const categories[] = {"Ointments & creams", "Baby care", "Injections"};
+    int k = 0;
+    for (const char* other : {"Brufen 400mg", "Panadol 500mg", "Risek 20mg"})
+      stocked(S(other), S("Generic"), 10, 200, 4, 600, 10, S(categories[k++]));
     QVERIFY(app.signIn());
     Lang::instance().set(lang).waitForFinished();
     runQueued();

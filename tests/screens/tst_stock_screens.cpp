@@ -19,6 +19,8 @@
 #include "services/api_client.h"
 #include "services/session.h"
 #include "support/clip_check.h"
+#include "support/look_check.h"
+#include "support/shown_texts.h"
 #include "support/future_wait.h"
 #include "support/app_window.h"
 #include "support/seed.h"
@@ -30,6 +32,7 @@
 #include "widgets/feedback/live_view.h"
 #include "widgets/forms/filter_chips_row.h"
 #include "widgets/forms/search_field.h"
+#include "widgets/layout/app_card.h"
 #include "widgets/paging/paged_list.h"
 #include "widgets/text/clamp_label.h"
 #include "widgets/text/drawn_text.h"
@@ -450,10 +453,14 @@ private slots:
   }
 
   // A busy shop's worth in the billions is shown with every digit, smaller where the tile is
-  // too narrow for it, never cut.
+  // too narrow for it, never cut; on a wide window every tile stands in sight, on more rows where
+  // one row cannot hold them, with no bar to scroll them sideways.
   void inventoryFiguresShowWhole() {
     signInAs(QStringLiteral("owner"));
-    Seed::batch(Seed::medicine(QStringLiteral("Panadol"), 14459), 1000000, Seed::day(200), 14459, 14463);
+    const QString panadol = Seed::medicine(QStringLiteral("Panadol"), 14459);
+    Seed::batch(panadol, 1000000, Seed::day(200), 14459, 14463);
+    // Expired stock in the millions: the stock value's line says what it leaves out, whole.
+    Seed::batch(panadol, 500, Seed::day(-30), 14459, 14463, QStringLiteral("X-1"));
     auto* screen = openPage<InventoryScreen>(PageId::inventory);
     StockSummaryStrip* strip = nullptr;
     QTRY_VERIFY((strip = screen->summary()->findChild<StockSummaryStrip*>()));
@@ -474,6 +481,26 @@ private slots:
         QVERIFY2(QFontMetrics(drawn.first().font).horizontalAdvance(value->text()) <= drawn.first().box.width(),
                  qPrintable(value->text()));
       }
+      if (size.width() < 1000) continue;
+      runQueued();
+      for (QScrollBar* bar : strip->findChildren<QScrollBar*>()) QVERIFY2(!bar->isVisible(), qPrintable(widgetPath(bar)));
+      const QRect page(screen->mapTo(app->window(), QPoint(0, 0)), screen->size());
+      const QList<AppCard*> cards = strip->findChildren<AppCard*>();
+      QCOMPARE(cards.size(), 6);
+      for (AppCard* card : cards) {
+        const QRect at(card->mapTo(app->window(), QPoint(0, 0)), card->size());
+        QVERIFY2(card->isVisible() && page.contains(at),
+                 qPrintable(QStringLiteral("%1 at %2,%3 %4x%5")
+                                .arg(card->objectName())
+                                .arg(at.x())
+                                .arg(at.y())
+                                .arg(at.width())
+                                .arg(at.height())));
+      }
+      QStringList faults;
+      for (const QString& f : lookFaults(app->window()))
+        if (f.contains(QStringLiteral("/summaryStrip/"))) faults << f;
+      QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
     }
   }
 

@@ -295,8 +295,10 @@ bool Tour::switchToOnlineShop() {
 
 bool Tour::seed(const QString& program, const QString& folder) {
   QProcess p;
-  // A busy day's sales: the sales list, a customer's ledger and the journal each run past a screen.
-  p.start(program, {QStringLiteral("--folder"), folder, QStringLiteral("--sales"), QStringLiteral("70")});
+  // A busy day's sales: the sales list, a customer's ledger and the journal each run past a screen;
+  // and a busy shop's stock, of long names, every category and figures in the millions.
+  p.start(program, {QStringLiteral("--folder"), folder, QStringLiteral("--sales"), QStringLiteral("70"),
+                      QStringLiteral("--busy")});
   if (!p.waitForFinished(60000) || p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
     _error = QString::fromLocal8Bit(p.readAllStandardError()).trimmed();
     finding(QStringLiteral("Demo shop | - | - | the seed stopped: ") + _error);
@@ -779,8 +781,8 @@ QList<Tour::Step> Tour::steps() {
                 return (t.clickFirst(QStringLiteral("saleLine")) || t.clickFirst(QStringLiteral("saleCard"))) &&
                        t.waitFor(QStringLiteral("saleDetailScreen"));
               }};
-  // The busy day's long lists, each scrolled to the end of its page.
-  for (const QString& list : {QStringLiteral("Sales"), QStringLiteral("Journal")})
+  // The busy day's long lists, each scrolled to the end of its page, and the busy shop's medicines.
+  for (const QString& list : {QStringLiteral("Sales"), QStringLiteral("Journal"), QStringLiteral("Medicines")})
     out << Step{list + QStringLiteral(", scrolled to the end of the page"), [list](Tour& t) {
                   if (!t.openMenuEntry(list)) return false;
                   t.settle(200);

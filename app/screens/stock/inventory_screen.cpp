@@ -1,6 +1,7 @@
 #include "screens/stock/inventory_screen.h"
 
 #include <QEvent>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -27,6 +28,7 @@
 #include "widgets/forms/search_field.h"
 #include "widgets/layout/app_card.h"
 #include "widgets/layout/wide_watch.h"
+#include "widgets/layout/wrap_rows.h"
 #include "widgets/paging/page_result.h"
 #include "widgets/paging/paged_list.h"
 #include "widgets/text/clamp_label.h"
@@ -42,21 +44,17 @@ const char* const kTabs[] = {"Low stock", "Expiring soon", "Expired", "All batch
 
 qint64 count(const Row& s, const char* key) { return asInt(s.value(QLatin1String(key))); }
 
-// One figure of the strip: 150 wide (wider for a figure too long to shrink into it), the label, the value in its tone's ink, an optional line.
-// A card whose line must read whole (it says what its figure leaves out) grows to hold it.
-QWidget* card(const QString& key, const QString& label, const QString& value, Tone tone, const QString& line,
+// One figure of the strip: 150 wide (wider for a figure too long to shrink into it), the label,
+// the value in its tone's ink, an optional line. A card whose line must read whole (it says what
+// its figure leaves out) grows to hold it. Its least width is kept as the card's "need".
+AppCard* card(const QString& key, const QString& label, const QString& value, Tone tone, const QString& line,
               bool wholeLine = false) {
   auto* c = new AppCard();
   c->setObjectName(QStringLiteral("figure_") + key);
   auto* body = new QWidget();
-  if (wholeLine) {
-    // Held at its own width: a minimum set on the card would let the strip squeeze it to that.
-    c->setSizePolicy(QSizePolicy::Fixed, c->sizePolicy().verticalPolicy());
-    body->setMinimumWidth(150 - c->padding().left() - c->padding().right());
-  }
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(2);
+  column->setSpacing(AppTheme::spaceXs);
   auto* l = new ElideLabel(label);
   l->setObjectName(QStringLiteral("figureLabel"));
   l->setProperty("look", QStringLiteral("muted"));
@@ -68,20 +66,25 @@ QWidget* card(const QString& key, const QString& label, const QString& value, To
                        .arg(AppTheme::fontHeadline)
                        .arg(AppTheme::toneInk(tone).name()));
   column->addWidget(v);
-  // A figure that would have to be drawn below its floor widens its tile instead: the strip
-  // scrolls sideways, and a figure is never cut.
-  if (!wholeLine) {
-    v->ensurePolished();
-    c->setFixedWidth(qMax(150, v->floorWidth() + c->padding().left() + c->padding().right()));
-  }
+  ElideLabel* n = nullptr;
   if (!line.isEmpty()) {
-    auto* n = new ElideLabel(line);
+    n = new ElideLabel(line);
     n->setObjectName(QStringLiteral("figureLine"));
     n->setProperty("look", QStringLiteral("caption"));
     column->addWidget(n);
   }
   column->addStretch(1);
   c->setChild(body);
+  // A figure that would have to be drawn below its floor widens its card instead, and so does a
+  // line that must read whole: a figure is never cut.
+  const int padding = c->padding().left() + c->padding().right();
+  v->ensurePolished();
+  int need = std::max(150, v->floorWidth() + padding);
+  if (wholeLine && n) {
+    n->ensurePolished();
+    need = std::max(need, n->sizeHint().width() + padding);
+  }
+  c->setProperty("need", need);
   return c;
 }
 
@@ -92,13 +95,16 @@ QWidget* card(const QString& key, const QString& label, const QString& value, To
 StockSummaryStrip::StockSummaryStrip(const Row& summary, QWidget* parent)
     : QWidget(parent), _summary(summary), _scroll(new QScrollArea(this)) {
   setObjectName(QStringLiteral("summaryStrip"));
-  setFixedHeight(100);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   _scroll->setFrameShape(QFrame::NoFrame);
   _scroll->setWidgetResizable(true);
   _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   layout->addWidget(_scroll);
+  _watch = new WideWatch(this, [this](bool wide) {
+    if (wide != _wide || !_built) fill();
+  });
+  _wide = _watch->wide();
   fill();
 }
 
@@ -106,54 +112,83 @@ void StockSummaryStrip::fill() {
   const Session& s = Session::instance();
   const QString cur = s.currency();
   const bool cost = s.seeCost();
-  auto* row = new QWidget();
-  row->setAutoFillBackground(false);
-  auto* line = new QHBoxLayout(row);
-  line->setContentsMargins(AppTheme::spaceL, AppTheme::spaceS, AppTheme::spaceL, AppTheme::spaceS);
-  line->setSpacing(AppTheme::spaceS);
+  QList<AppCard*> cards;
   // The stock value is of the stock that can still be sold: the books and the batches count the
   // expired stock too, so the figure says what it leaves out.
   const double expiredWorth = asDouble(_summary.value(QStringLiteral("expired_value")));
   if (cost)
-    line->addWidget(card(QStringLiteral("stockValue"), ::tr("Stock value"),
-                         Fmt::moneyWhole(_summary.value(QStringLiteral("stock_value")), cur), Tone::ok,
-                         expiredWorth > 0 ? ::tr("at cost, leaves out {amount} expired",
-                                                 {{"amount", Fmt::moneyWhole(expiredWorth, cur)}})
-                                          : ::tr("at cost"),
-                         true));
-  line->addWidget(card(QStringLiteral("retailValue"), ::tr("Retail value"),
-                       Fmt::moneyWhole(_summary.value(QStringLiteral("retail_value")), cur), Tone::ok,
-                       ::tr("at sale price")));
+    cards << card(QStringLiteral("stockValue"), ::tr("Stock value"),
+                  Fmt::moneyWhole(_summary.value(QStringLiteral("stock_value")), cur), Tone::ok,
+                  expiredWorth > 0 ? ::tr("at cost, leaves out {amount} expired",
+                                          {{"amount", Fmt::moneyWhole(expiredWorth, cur)}})
+                                   : ::tr("at cost"),
+                  true);
+  cards << card(QStringLiteral("retailValue"), ::tr("Retail value"),
+                Fmt::moneyWhole(_summary.value(QStringLiteral("retail_value")), cur), Tone::ok, ::tr("at sale price"));
   const qint64 low = count(_summary, "low"), out = count(_summary, "out"), expiring = count(_summary, "expiring");
-  line->addWidget(card(QStringLiteral("low"), ::tr("Low stock"), QString::number(low), low < 1 ? Tone::ok : Tone::warn,
-                       ::tr("{n} medicines", {{"n", QString::number(count(_summary, "medicines"))}})));
-  line->addWidget(card(QStringLiteral("out"), ::tr("Out of stock"), QString::number(out), out < 1 ? Tone::ok : Tone::bad,
-                       QString()));
+  cards << card(QStringLiteral("low"), ::tr("Low stock"), QString::number(low), low < 1 ? Tone::ok : Tone::warn,
+                ::tr("{n} medicines", {{"n", QString::number(count(_summary, "medicines"))}}));
+  cards << card(QStringLiteral("out"), ::tr("Out of stock"), QString::number(out), out < 1 ? Tone::ok : Tone::bad,
+                QString());
   const QVariant days = _summary.value(QStringLiteral("alert_days"));
   const qint64 alertDays = days.isValid() && !days.isNull() ? asInt(days) : s.expiryAlertDays();
-  line->addWidget(card(QStringLiteral("expiring"), ::tr("Expiring soon"), QString::number(expiring),
-                       expiring < 1 ? Tone::ok : Tone::warn,
-                       ::tr("batches in {n} days", {{"n", QString::number(alertDays)}})));
+  cards << card(QStringLiteral("expiring"), ::tr("Expiring soon"), QString::number(expiring),
+                expiring < 1 ? Tone::ok : Tone::warn, ::tr("batches in {n} days", {{"n", QString::number(alertDays)}}));
   const qint64 expiredBatches = count(_summary, "expired_batches");
   if (cost) {
     const double worth = expiredWorth;
-    line->addWidget(card(QStringLiteral("expired"), ::tr("Expired"), Fmt::moneyWhole(worth, cur),
-                         worth > 0 ? Tone::bad : Tone::ok,
-                         ::tr(expiredBatches == 1 ? QStringLiteral("{n} batch") : QStringLiteral("{n} batches"),
-                              {{"n", QString::number(expiredBatches)}})));
+    cards << card(QStringLiteral("expired"), ::tr("Expired"), Fmt::moneyWhole(worth, cur),
+                  worth > 0 ? Tone::bad : Tone::ok,
+                  ::tr(expiredBatches == 1 ? QStringLiteral("{n} batch") : QStringLiteral("{n} batches"),
+                       {{"n", QString::number(expiredBatches)}}));
   } else {
-    line->addWidget(card(QStringLiteral("expired"), ::tr("Expired"), QString::number(expiredBatches),
-                         expiredBatches < 1 ? Tone::ok : Tone::bad, ::tr("batches")));
+    cards << card(QStringLiteral("expired"), ::tr("Expired"), QString::number(expiredBatches),
+                  expiredBatches < 1 ? Tone::ok : Tone::bad, ::tr("batches"));
   }
-  line->addStretch(1);
+  _wide = _watch->wide();
+  _built = true;
   delete _scroll->takeWidget();
-  _scroll->setWidget(row);
+  delete _grid;
+  _grid = nullptr;
+  if (!_wide) {
+    // A narrow window keeps one row of cards that scrolls sideways, each at its own width.
+    layout()->setContentsMargins(0, 0, 0, 0);
+    setFixedHeight(100);
+    auto* row = new QWidget();
+    row->setAutoFillBackground(false);
+    auto* line = new QHBoxLayout(row);
+    line->setContentsMargins(AppTheme::spaceL, AppTheme::spaceS, AppTheme::spaceL, AppTheme::spaceS);
+    line->setSpacing(AppTheme::spaceS);
+    for (AppCard* c : cards) {
+      c->setFixedWidth(c->property("need").toInt());
+      line->addWidget(c);
+    }
+    line->addStretch(1);
+    _scroll->setWidget(row);
+    _scroll->show();
+    return;
+  }
+  // A wide window shows every card: on one row where they fit at their widths, else on as few
+  // rows as hold them, so none runs past the page behind a scroll bar.
+  setMinimumHeight(0);
+  setMaximumHeight(QWIDGETSIZE_MAX);
+  _scroll->hide();
+  _grid = new QWidget(this);
+  _grid->setObjectName(QStringLiteral("summaryRows"));
+  auto* rows = new WrapRows(_grid, AppTheme::spaceS);
+  for (AppCard* c : cards) {
+    c->setMinimumWidth(c->property("need").toInt());
+    rows->addWidget(c);
+  }
+  layout()->setContentsMargins(AppTheme::spaceL, AppTheme::spaceS, AppTheme::spaceL, AppTheme::spaceS);
+  layout()->addWidget(_grid);
 }
 
 QList<QPair<QString, QString>> StockSummaryStrip::cards() const {
   QList<QPair<QString, QString>> out;
-  if (!_scroll->widget()) return out;
-  for (AppCard* c : _scroll->widget()->findChildren<AppCard*>()) {
+  QWidget* holder = _wide ? _grid : _scroll->widget();
+  if (!holder) return out;
+  for (AppCard* c : holder->findChildren<AppCard*>()) {
     auto* l = c->findChild<QLabel*>(QStringLiteral("figureLabel"));
     auto* v = c->findChild<QLabel*>(QStringLiteral("figureValue"));
     out << qMakePair(l ? l->text() : QString(), v ? v->text() : QString());

@@ -12,8 +12,11 @@ class QStackedWidget;
 class SearchField;
 class QVBoxLayout;
 class QScrollArea;
+class WideWatch;
 
 // The figures of the stock strip: value at cost and at sale price, low, out, expiring, expired.
+// On a narrow window one row of cards that scrolls sideways; on a wide one every card in sight,
+// on more rows where one cannot hold them.
 class StockSummaryStrip : public QWidget {
   Q_OBJECT
 public:
@@ -28,6 +31,10 @@ private:
   void fill();
   Row _summary;
   QScrollArea* _scroll;
+  QWidget* _grid = nullptr;
+  WideWatch* _watch;
+  bool _wide = false;
+  bool _built = false;
 };
 
 // The medicines to reorder, with a search: those out of stock under their own heading and

@@ -13,6 +13,7 @@
 #include "widgets/badges/icon_badge.h"
 #include "widgets/badges/pill.h"
 #include "widgets/stock_kit.h"
+#include "widgets/text/clamp_label.h"
 #include "widgets/text/elide_label.h"
 #include "widgets/text/two_line.h"
 #include "widgets/theme/app_theme.h"
@@ -112,6 +113,9 @@ MedicineTile::MedicineTile(const Row& medicine, const QString& currency, std::fu
                       k.active ? QColor() : AppTheme::color(AppTheme::muted));
   // Names often differ only at their end ("... 100mg #12"), as in the wide table.
   _text->titleLabel()->setElideMode(Qt::ElideMiddle);
+  // The generic name, the category and the price of each level take a third line on a narrow
+  // window before a price is cut.
+  _text->descriptionLabel()->setMaxLines(3);
   line->addWidget(_text, 1);
   setChild(row);
   if (onTap) setOnTap(std::move(onTap));
@@ -154,8 +158,10 @@ QList<QWidget*> medicineRowCells(const Row& m, const QString& currency, bool see
   top->setSpacing(AppTheme::spaceXs);
   QLabel* name = cellLabel(asStr(m.value(QStringLiteral("name"))));
   name->setObjectName(QStringLiteral("medicineName"));
-  // Names often differ only at their end ("... 325mg #33"): a name too long keeps its end.
+  // Names often differ only at their end ("... 325mg #33"): a name too long for the room the
+  // figures and the category leave keeps its end, and reads whole under the pointer.
   if (auto* e = qobject_cast<ElideLabel*>(name)) e->setElideMode(Qt::ElideMiddle);
+  name->setProperty("mayElide", true);
   name->setStyleSheet(QStringLiteral("font-weight: 600;%1").arg(k.active ? QString() : QStringLiteral(" color: ") + muted.name() + ";"));
   column->addWidget(name);
   if (k.catalog) top->addWidget(new TinyPill(QStringLiteral("Shared list"), Tone::info));
@@ -183,8 +189,19 @@ QList<QWidget*> medicineRowCells(const Row& m, const QString& currency, bool see
   if (!generic.isEmpty()) column->addWidget(cellLabel(generic, QStringLiteral("caption")));
   cells << medicine;
 
+  // A category of more words takes a second line where its column is narrow: the row keeps room
+  // for both, and a word is never cut (medicineTableLeast).
   const QString category = optText(m, QStringLiteral("category"));
-  cells << cellLabel(category.isEmpty() ? QStringLiteral("-") : category);
+  auto* categoryCell = new QLabel(category.isEmpty() ? QStringLiteral("-") : category);
+  categoryCell->setObjectName(QStringLiteral("categoryCell"));
+  categoryCell->setTextFormat(Qt::PlainText);
+  categoryCell->setWordWrap(true);
+  categoryCell->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  if (category.contains(QLatin1Char(' '))) {
+    categoryCell->ensurePolished();
+    categoryCell->setMinimumHeight(2 * categoryCell->fontMetrics().lineSpacing());
+  }
+  cells << categoryCell;
 
   const bool levels = Fmt::hasLevels(m);
   const QString stockInk = k.out ? AppTheme::toneInk(Tone::bad).name()
@@ -249,6 +266,14 @@ int advance(const QFont& base, int pixels, int weight, const QString& text) {
   f.setWeight(QFont::Weight(weight));
   return int(std::ceil(QFontMetricsF(f).horizontalAdvance(text)));
 }
+// The least width that holds text on at most two lines, broken at a space.
+int twoLineWidth(const QFont& base, const QString& text) {
+  int best = advance(base, AppTheme::fontBody, 400, text);
+  for (qsizetype at = text.indexOf(QLatin1Char(' ')); at > 0; at = text.indexOf(QLatin1Char(' '), at + 1))
+    best = std::min(best, std::max(advance(base, AppTheme::fontBody, 400, text.left(at)),
+                                   advance(base, AppTheme::fontBody, 400, text.mid(at + 1))));
+  return best;
+}
 }  // namespace
 
 QList<qreal> medicineTableLeast(const QList<Row>& rows, const QString& currency, bool seeCost, const QFont& base) {
@@ -256,9 +281,12 @@ QList<qreal> medicineTableLeast(const QList<Row>& rows, const QString& currency,
   constexpr int kTagPad = 2 * 6 + 2;
   // Room for the rounding of the style's metrics against the font's.
   constexpr int kSlack = 4;
-  qreal medicine = 0, stock = 0, price = 0, cost = 0, value = 0;
+  qreal medicine = 0, category = 0, stock = 0, price = 0, cost = 0, value = 0;
   for (const Row& m : rows) {
     const Marks k = marksOf(m);
+    // A category is a word or two, read whole: "Ointments & creams" cut to "Ointme…" names none.
+    // It may take two lines: its column is as wide as its longer line where it is broken best.
+    category = std::max<qreal>(category, twoLineWidth(base, optText(m, QStringLiteral("category"))));
     if (k.expired > 0) medicine = std::max<qreal>(medicine, advance(base, AppTheme::fontSmall, 600, expiredText(m)) + kTagPad);
     if (Fmt::hasLevels(m)) {
       stock = std::max<qreal>(stock, advance(base, AppTheme::fontBody, 700, shownStockOf(m)));
@@ -283,7 +311,7 @@ QList<qreal> medicineTableLeast(const QList<Row>& rows, const QString& currency,
           value, advance(base, AppTheme::fontBody, 400, Fmt::money(s * asDouble(m.value(QStringLiteral("cost"))), currency)));
     }
   }
-  QList<qreal> out{medicine + kSlack, 0, stock + kSlack, price + kSlack};
+  QList<qreal> out{medicine + kSlack, category + kSlack, stock + kSlack, price + kSlack};
   if (seeCost) out << cost + kSlack << value + kSlack;
   return out;
 }

@@ -64,6 +64,7 @@ private:
 QList<QWidget*> medicineRowCells(const Row& medicine, const QString& currency, bool seeCost);
 
 // The least width of each of those cells' columns for these rows, so that no figure in them is
-// cut: the stock's split of levels, the expired stock's tag, the prices of each level, the cost
-// and the stock value, measured in `base` as the cells draw them. 0 where a column holds a name.
+// cut: the stock's split of levels, the expired stock's tag, the category, the prices of each
+// level, the cost and the stock value, measured in `base` as the cells draw them. The name has
+// none: it gives way in its middle.
 QList<qreal> medicineTableLeast(const QList<Row>& rows, const QString& currency, bool seeCost, const QFont& base);
