@@ -1136,15 +1136,19 @@ private slots:
 
   // Enter in the search adds the medicine marked on the list: the first found is marked as the
   // list comes, Up and Down in the search move the mark with the keys staying there, and Enter
-  // adds the marked one, at both widths.
+  // adds the marked one, at both widths and on a quotation.
   void theSearchsEnterAddsTheMarkedMedicine_data() {
     QTest::addColumn<QSize>("size");
-    QTest::newRow("wide") << QSize(1366, 820);
-    QTest::newRow("narrow") << QSize(420, 600);
+    QTest::addColumn<bool>("quote");
+    QTest::newRow("wide") << QSize(1366, 820) << false;
+    QTest::newRow("narrow") << QSize(420, 600) << false;
+    QTest::newRow("a quotation") << QSize(1366, 820) << true;
   }
   void theSearchsEnterAddsTheMarkedMedicine() {
     QFETCH(QSize, size);
+    QFETCH(bool, quote);
     open(size);
+    bill()->setQuote(quote);
     QCOMPARE(pos->markedRow(), -1);
     typeSearch(S("0"));
     QVERIFY2(pos->visible().size() >= 2, "the search should find two medicines");
