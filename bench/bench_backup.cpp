@@ -14,7 +14,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QLocale>
 #include <QTimer>
 #include <algorithm>
@@ -200,18 +199,9 @@ Run leastSave(const QString& folder, const QString& docs) {
 
 int main(int argc, char** argv) {
   const int runs = std::max(1, argc > 1 ? QByteArray(argv[1]).toInt() : 3);
-  std::unique_ptr<QTemporaryDir> temp;
-  QString folder;
-  if (argc > 2) {
-    folder = QString::fromLocal8Bit(argv[2]);
-  } else {
-    temp = std::make_unique<QTemporaryDir>();
-    folder = temp->path();
-  }
-  if (!seedOnce(folder, kSales, argc, argv)) {
-    std::fprintf(stderr, "seeding failed\n");
-    return 1;
-  }
+  const ShopFolder shopFolder(argc, argv, 2);
+  const QString& folder = shopFolder.path();
+  if (!seedOnce(folder, kSales, argc, argv)) return 1;
   const QString docs = QDir(folder).filePath("documents");
   QDir().mkpath(docs);
   std::vector<double> programMs, leastMs, programPeak, leastPeak, late, idleLate;

@@ -13,15 +13,12 @@
 // Build in Release (scripts/build.sh) and run build/bench/bench_books [runs] [kept folder] [only]; with
 // `only`, just the books reads whose names hold it.
 #include <sqlite3.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFutureWatcher>
-#include <QTemporaryDir>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
@@ -477,11 +474,6 @@ double timed(F fn) {
   return double(t.nsecsElapsed()) / 1e6;
 }
 
-Figures figuresOfRuns(std::vector<double>& v) {
-  std::sort(v.begin(), v.end());
-  return Figures{v[v.size() / 2], v[std::min(v.size() - 1, size_t(double(v.size()) * 0.95))]};
-}
-
 void report(const char* name, const Figures& op, const Figures& least, double target) {
   const double ratio = op.median / least.median;
   std::printf("%-34s median %8.2f ms  p95 %8.2f ms | least %8.2f ms | ratio %5.2f (target %.1f) %s\n", name, op.median,
@@ -501,33 +493,9 @@ void report(const char* name, const Figures& op, const Figures& wrapper, const F
 int main(int argc, char** argv) {
   const int runs = std::max(5, argc > 1 ? QByteArray(argv[1]).toInt() : 15);
   const QByteArray only = argc > 3 ? QByteArray(argv[3]) : QByteArray();
-  std::unique_ptr<QTemporaryDir> temp;
-  QString folder;
-  if (argc > 2) {
-    folder = QString::fromLocal8Bit(argv[2]);
-  } else {
-    temp = std::make_unique<QTemporaryDir>();
-    folder = temp->path();
-  }
-  if (!QFile::exists(QDir(folder).filePath("calvora.db"))) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-      QCoreApplication child(argc, argv);
-      AppDb::setFolder(folder);
-      AppDb::call([] {
-        seed();
-        seedBooks();
-      });
-      AppDb::shutdown();
-      std::_Exit(0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      std::fprintf(stderr, "seeding failed\n");
-      return 1;
-    }
-  }
+  const ShopFolder shopFolder(argc, argv, 2);
+  const QString& folder = shopFolder.path();
+  if (!seedOnce(folder, kSales, argc, argv, seedBooks)) return 1;
   QCoreApplication app(argc, argv);
   AppDb::setFolder(folder);
   AppDb::call([&] {
@@ -664,12 +632,12 @@ int main(int argc, char** argv) {
     leastOverview.push_back(lo);
     leastJournal.push_back(lj);
   }
-  const Figures leastO = figuresOfRuns(leastOverview), leastJ = figuresOfRuns(leastJournal);
-  const Figures jFirst = figuresOfRuns(journalFirst);
-  report("accounts overview, first", figuresOfRuns(overviewFirst), leastO, 2.0);
-  report("accounts overview, repeated", figuresOfRuns(overviewAgain), leastO, 2.0);
+  const Figures leastO = figuresOf(leastOverview), leastJ = figuresOf(leastJournal);
+  const Figures jFirst = figuresOf(journalFirst);
+  report("accounts overview, first", figuresOf(overviewFirst), leastO, 2.0);
+  report("accounts overview, repeated", figuresOf(overviewAgain), leastO, 2.0);
   report("journal first page, first", jFirst, leastJ, 2.0);
-  report("journal first page, repeated", figuresOfRuns(journalAgain), leastJ, 2.0);
+  report("journal first page, repeated", figuresOf(journalAgain), leastJ, 2.0);
   std::printf("journal first page after a write: p95 %.2f ms (target under 300 ms) %s\n", jFirst.p95,
               jFirst.p95 < 300 ? "ok" : "OVER");
 
@@ -700,8 +668,8 @@ int main(int argc, char** argv) {
       searchedCpu.push_back(cpu);
       leastCpu.push_back(lcpu);
     }
-    const Figures f = figuresOfRuns(searched), l = figuresOfRuns(least);
-    const Figures fc = figuresOfRuns(searchedCpu), lc = figuresOfRuns(leastCpu);
+    const Figures f = figuresOf(searched), l = figuresOf(least);
+    const Figures fc = figuresOf(searchedCpu), lc = figuresOf(leastCpu);
     std::printf("journal searched for \"%s\" after a write: median %.2f ms p95 %.2f ms | least %.2f ms | ratio %.2f "
                 "(target 2.0) | target under 300 ms %s | processor time median %.2f ms, least %.2f ms, ratio %.2f\n",
                 q, f.median, f.p95, l.median, f.median / l.median, f.median < 300 ? "ok" : "OVER", fc.median,
@@ -729,8 +697,8 @@ int main(int argc, char** argv) {
     besideJournal.push_back(b);
     behindJournal.push_back(c);
   }
-  const Figures saleAlone = figuresOfRuns(alone), saleBeside = figuresOfRuns(besideJournal),
-                saleBehind = figuresOfRuns(behindJournal);
+  const Figures saleAlone = figuresOf(alone), saleBeside = figuresOf(besideJournal),
+                saleBehind = figuresOf(behindJournal);
   const double ratio = saleBeside.median / saleAlone.median;
   std::printf("sale saved alone: median %.2f ms p95 %.2f ms | while the journal loads: median %.2f ms p95 %.2f ms | "
               "ratio %.2f (target 2.0) %s | queued behind the journal on one worker: median %.2f ms\n",

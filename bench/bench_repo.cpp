@@ -17,7 +17,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cmath>
 #include <string_view>
@@ -570,21 +569,12 @@ int measureSize(const QString& folder, int sales, int runs, int first, const QSt
 
 int main(int argc, char** argv) {
   const int runs = std::max(50, argc > 1 ? QByteArray(argv[1]).toInt() : 200);
-  std::unique_ptr<QTemporaryDir> temp;
-  QString base;
-  if (argc > 2) {
-    base = QString::fromLocal8Bit(argv[2]);
-  } else {
-    temp = std::make_unique<QTemporaryDir>();
-    base = temp->path();
-  }
+  const ShopFolder shopFolder(argc, argv, 2);
+  const QString& base = shopFolder.path();
   std::printf("%d runs per operation; a ratio above 1.5 to the least work is marked !\n", runs);
 
   for (int sales : kSizes) {
-    if (!seedOnce(QDir(base).filePath(QString::number(sales)), sales, argc, argv)) {
-      std::fprintf(stderr, "seeding failed\n");
-      return 1;
-    }
+    if (!seedOnce(QDir(base).filePath(QString::number(sales)), sales, argc, argv)) return 1;
   }
   // The sizes are measured by turns, a share of the runs at a time, so that a change in the
   // machine's load touches both sizes alike and the growth between them stays honest. Each turn

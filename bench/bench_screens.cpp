@@ -940,20 +940,11 @@ int measureSize(const QString& kept, QSize size, const QString& only, const QStr
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::unique_ptr<QTemporaryDir> temp;
-  QString base;
-  if (argc > 1 && argv[1][0]) {
-    base = QString::fromLocal8Bit(argv[1]);
-  } else {
-    temp = std::make_unique<QTemporaryDir>();
-    base = temp->path();
-  }
+  const ShopFolder shopFolder(argc, argv, 1);
+  const QString& base = shopFolder.path();
   const QString only = argc > 2 ? QString::fromLocal8Bit(argv[2]) : QString();
   const QString folder = QDir(base).filePath(QString::number(kSales));
-  if (!seedOnce(folder, kSales, argc, argv)) {
-    std::fprintf(stderr, "seeding failed\n");
-    return 1;
-  }
+  if (!seedOnce(folder, kSales, argc, argv)) return 1;
   const QString kept = QDir(folder).filePath(QStringLiteral("calvora.db"));
   // The books check of the file as the overview shows it, in a process of its own as well.
   {

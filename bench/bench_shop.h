@@ -15,10 +15,12 @@
 #include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "data/app_db.h"
@@ -300,9 +302,30 @@ inline void leastCreateSale(Db& db, const QStringList& meds, const QString& toda
   tx.commit();
 }
 
+// The folder a benchmark keeps its shop's file in: the one its command line names at argv[at]
+// (an empty word names none), else a temporary one that goes with this.
+class ShopFolder {
+public:
+  ShopFolder(int argc, char** argv, int at) {
+    if (argc > at && argv[at][0]) {
+      _path = QString::fromLocal8Bit(argv[at]);
+    } else {
+      _temp = std::make_unique<QTemporaryDir>();
+      _path = _temp->path();
+    }
+  }
+  const QString& path() const { return _path; }
+
+private:
+  std::unique_ptr<QTemporaryDir> _temp;
+  QString _path;
+};
+
 // Seeds the file of one size when the folder has none, in a process of its own so that the
-// measuring process's peak memory is its own.
-inline bool seedOnce(const QString& folder, int sales, int argc, char** argv) {
+// measuring process's peak memory is its own; `more` adds a benchmark's own records to it there.
+// Says so when the seeding fails.
+inline bool seedOnce(const QString& folder, int sales, int argc, char** argv,
+                     const std::function<void()>& more = {}) {
   if (QFile::exists(QDir(folder).filePath("calvora.db"))) return true;
   QDir().mkpath(folder);
   QElapsedTimer seeding;
@@ -311,13 +334,19 @@ inline bool seedOnce(const QString& folder, int sales, int argc, char** argv) {
   if (pid == 0) {
     QCoreApplication child(argc, argv);
     AppDb::setFolder(folder);
-    AppDb::call([sales] { seed(sales); });
+    AppDb::call([sales, &more] {
+      seed(sales);
+      if (more) more();
+    });
     AppDb::shutdown();
     std::_Exit(0);
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::fprintf(stderr, "seeding failed\n");
+    return false;
+  }
   std::printf("seeded %d medicines, %d batches, %d sales, %d customers in %.1f s\n", kMedicines,
               kMedicines * kBatchesPerMedicine, sales, kCustomers, double(seeding.elapsed()) / 1000.0);
   std::fflush(stdout);

@@ -13,7 +13,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
 #include <sqlite3.h>
@@ -68,18 +67,9 @@ void touch(const QString& file) { ::utimes(QFile::encodeName(file).constData(), 
 
 int main(int argc, char** argv) {
   const int runs = std::max(5, argc > 1 ? QByteArray(argv[1]).toInt() : 15);
-  std::unique_ptr<QTemporaryDir> temp;
-  QString folder;
-  if (argc > 2) {
-    folder = QString::fromLocal8Bit(argv[2]);
-  } else {
-    temp = std::make_unique<QTemporaryDir>();
-    folder = temp->path();
-  }
-  if (!seedOnce(folder, kSales, argc, argv)) {
-    std::fprintf(stderr, "seeding failed\n");
-    return 1;
-  }
+  const ShopFolder shopFolder(argc, argv, 2);
+  const QString& folder = shopFolder.path();
+  if (!seedOnce(folder, kSales, argc, argv)) return 1;
   QCoreApplication app(argc, argv);
   const QString file = QDir(folder).filePath(QStringLiteral("calvora.db"));
   AppDb::setFolder(folder);
