@@ -6,7 +6,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,6 +19,7 @@
 #include "data/repo/frame.h"
 #include "data/repo/parties.h"
 #include "support/seed.h"
+#include "support/private_home.h"
 #include "support/small_disk.h"
 #include "support/temp_db.h"
 #include "data/sync_tables.h"
@@ -258,16 +258,8 @@ private slots:
     QFETCH(bool, edited);
     QFETCH(bool, replaced);
     TempDb db;
-    QTemporaryDir home;
     // The data screen saves into the platform's documents folder: this test's.
-    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(".config").toUtf8());
-    const auto restore = qScopeGuard([&] {
-      qputenv("HOME", oldHome);
-      if (oldConfig.isNull()) qunsetenv("XDG_CONFIG_HOME");
-      else qputenv("XDG_CONFIG_HOME", oldConfig);
-    });
+    const PrivateHome home;
     const QString docs = QDir(home.path()).filePath("Documents");
     Clock::setNow(QDateTime(QDate(2025, 7, 1), QTime(10, 0)));
     Seed::setting("shop_name", "My Pharmacy");
@@ -381,16 +373,11 @@ private slots:
 
     // A disk already full to the last byte refuses a small file the same way.
     AppDb::call([] { AppDb::db().run("DELETE FROM customers WHERE CAST(substr(uid, 6) AS INTEGER) > 20"); });
-    {
-      QFile filler(QDir(disk).filePath("filler"));
-      QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-      const QByteArray block(4096, 'x');
-      while (filler.write(block) == block.size()) {
-      }
-    }
+    const QString filler = SmallDisk::fill(disk);
+    QVERIFY(!filler.isEmpty());
     QCOMPARE(refusal(disk), QString("There is no space left on the disk"));
     QCOMPARE(readAll(path), before);
-    QVERIFY(QFile::remove(QDir(disk).filePath("filler")));
+    QVERIFY(QFile::remove(filler));
     // Holding fewer records than the earlier file, it goes beside it.
     const QString later = saveIn(disk);
     QVERIFY(later != path);

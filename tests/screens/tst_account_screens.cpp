@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QTest>
 #include <functional>
@@ -17,7 +16,6 @@
 #include "core/futures.h"
 #include "core/lang.h"
 #include "data/app_db.h"
-#include "data/backup.h"
 #include "data/data_snapshot.h"
 #include "data/repo/frame.h"
 #include "data/db.h"
@@ -32,9 +30,11 @@
 #include "screens/root/navigator.h"
 #include "services/session.h"
 #include "support/app_window.h"
+#include "support/backup_files.h"
 #include "support/fake_service.h"
 #include "support/future_wait.h"
 #include "support/look_check.h"
+#include "support/private_home.h"
 #include "support/seed.h"
 #include "support/small_disk.h"
 #include "support/temp_db.h"
@@ -54,23 +54,13 @@
 namespace {
 QString S(const char* s) { return QString::fromLatin1(s); }
 
-QStringList labelTexts(const QWidget* w) {
-  QStringList out;
-  for (const QLabel* l : w->findChildren<QLabel*>())
-    if (l->isVisibleTo(w) && !l->text().isEmpty()) out << l->text();
-  return out;
-}
-
 qint64 customers() {
   return onDb([](Db& db) { return db.scalar("SELECT COUNT(*) FROM customers").toLongLong(); });
 }
 
 // The file a shop's backup goes to, as the question names it: the day's first name of the shop
 // (the held shop is "Old Shop" unless named).
-QString backupFile(const QString& shop = S("Old Shop")) {
-  return QDir::toNativeSeparators(QDir(Backup::folder()).filePath(S("calvora-") + Backup::_slug(shop) + S("-") +
-                                                                  Repo::todayKey() + S(".json")));
-}
+QString backupFile(const QString& shop = S("Old Shop")) { return firstBackupFile(shop); }
 
 // The question about an online shop with `n` changes not sent yet.
 QString unsentMessage(int n, const QString& file = backupFile()) {
@@ -107,7 +97,7 @@ QStringList customersIn(const QJsonObject& backup) {
 
 class TstAccountScreens : public QObject {
   Q_OBJECT
-  std::unique_ptr<QTemporaryDir> home;
+  std::unique_ptr<PrivateHome> home;
   std::unique_ptr<AppWindow> app;
   Session& session = Session::instance();
 
@@ -181,17 +171,13 @@ class TstAccountScreens : public QObject {
 
   // The question shown over the program's window, once it shows.
   ConfirmDialog* question() {
-    ConfirmDialog* d = nullptr;
-    (void)QTest::qWaitFor([&] { return (d = app->dialog<ConfirmDialog>()) != nullptr; }, 15000);
-    return d;
+    return app->waitForDialog<ConfirmDialog>();
   }
 
 private slots:
   void init() {
     // Backup files go to a folder of this test.
-    home = std::make_unique<QTemporaryDir>();
-    qputenv("HOME", home->path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", QDir(home->path()).filePath(S(".config")).toUtf8());
+    home = std::make_unique<PrivateHome>();
   }
 
   void cleanup() {
@@ -571,12 +557,8 @@ private slots:
     // The log emptied into the file, then the disk filled to its last byte: the switch's write
     // or the backup finds no room.
     AppDb::call([] { AppDb::db().exec(S("PRAGMA wal_checkpoint(TRUNCATE)")); });
-    QFile filler(QDir(disk).filePath(S("filler")));
-    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-    const QByteArray block(4096, 'x');
-    while (filler.write(block) == block.size()) {
-    }
-    filler.close();
+    const QString filler = SmallDisk::fill(disk);
+    QVERIFY(!filler.isEmpty());
     QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
     if (backupsFull) {
       QTRY_COMPARE_WITH_TIMEOUT(app->toastText(), S("Could not save the backup file: There is no space left on the disk"),
@@ -599,7 +581,7 @@ private slots:
     QCOMPARE(onDb([](Db& d) { return d.scalar(S("SELECT value FROM settings WHERE key = 'shop_name'")).toString(); }),
              S("Old Shop"));
 
-    QVERIFY(filler.remove());
+    QVERIFY(QFile::remove(filler));
     if (newShop) {
       app->key(Qt::Key_Escape);
       QTRY_VERIFY(login() && login()->isVisible() && nav()->top() != page);

@@ -129,8 +129,7 @@ class TstAccountsDialogs : public QObject {
   VoucherDialog* addVoucher(const QString& kind) {
     settle(openPage(PageId::overview));
     [&] { QVERIFY2(app->click(S("add_") + kind), qPrintable(app->lastMiss())); }();
-    VoucherDialog* d = nullptr;
-    (void)QTest::qWaitFor([&] { return (d = app->dialog<VoucherDialog>()) != nullptr; }, 10000);
+    VoucherDialog* d = app->waitForDialog<VoucherDialog>(10000);
     [&] { QVERIFY2(d, qPrintable(app->lastMiss())); }();
     return d;
   }
@@ -138,8 +137,7 @@ class TstAccountsDialogs : public QObject {
   LoanDialog* addLoan(const QString& kind) {
     settle(openPage(PageId::loans));
     [&] { QVERIFY2(app->click(kind == QLatin1String("loan_given") ? S("loanGiven") : S("loanTaken")), qPrintable(app->lastMiss())); }();
-    LoanDialog* d = nullptr;
-    (void)QTest::qWaitFor([&] { return (d = app->dialog<LoanDialog>()) != nullptr; }, 10000);
+    LoanDialog* d = app->waitForDialog<LoanDialog>(10000);
     [&] { QVERIFY2(d, qPrintable(app->lastMiss())); }();
     return d;
   }
@@ -155,8 +153,7 @@ class TstAccountsDialogs : public QObject {
   AccountDialog* addAccount() {
     settle(openPage(PageId::chartOfAccounts));
     [&] { QVERIFY2(app->click(S("addAccount")), qPrintable(app->lastMiss())); }();
-    AccountDialog* d = nullptr;
-    (void)QTest::qWaitFor([&] { return (d = app->dialog<AccountDialog>()) != nullptr; }, 10000);
+    AccountDialog* d = app->waitForDialog<AccountDialog>(10000);
     [&] { QVERIFY2(d, qPrintable(app->lastMiss())); }();
     return d;
   }
@@ -168,8 +165,7 @@ class TstAccountsDialogs : public QObject {
     [&] { QVERIFY2(row, qPrintable(app->lastMiss())); }();
     if (!row) return nullptr;
     chooseFromMenu(row->findChild<QToolButton*>(S("accountMenu")), S("Edit"));
-    AccountDialog* d = nullptr;
-    (void)QTest::qWaitFor([&] { return (d = app->dialog<AccountDialog>()) != nullptr; }, 10000);
+    AccountDialog* d = app->waitForDialog<AccountDialog>(10000);
     [&] { QVERIFY2(d, "the account's menu gave no form"); }();
     return d;
   }

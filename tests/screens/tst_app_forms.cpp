@@ -4,8 +4,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QScopeGuard>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
 
@@ -17,11 +15,12 @@
 #include "screens/selling/quotation_detail_screen.h"
 #include "screens/shared/pay_account_chips.h"
 #include "screens/settings/staff_sheet.h"
-#include "data/backup.h"
 #include "data/data_snapshot.h"
 #include "data/repo/frame.h"
 #include "services/api_client.h"
 #include "support/app_window.h"
+#include "support/backup_files.h"
+#include "support/private_home.h"
 #include "support/future_wait.h"
 #include "support/seed.h"
 #include "services/session.h"
@@ -41,13 +40,6 @@ QString postQuotation(const QString& customerUid, const QVariantList& lines) {
   return asMap(sent.result()).value(S("uid")).toString();
 }
 
-QStringList labelTexts(const QWidget* w) {
-  QStringList out;
-  for (const QLabel* l : w->findChildren<QLabel*>())
-    if (l->isVisible() && !l->text().isEmpty()) out << l->text();
-  return out;
-}
-
 // The label shows its whole text: it is as tall as its text needs at its width.
 bool wholeText(QLabel* l) {
   const int needed = l->wordWrap() ? l->heightForWidth(l->width()) : l->sizeHint().height();
@@ -64,10 +56,7 @@ qint64 customers() { return Seed::count(QStringLiteral("SELECT COUNT(*) FROM cus
 
 // The question about the shop this device holds, as it works and with records on this device or
 // none; an offline shop's names the file its backup goes to: the day's first name of the shop.
-QString heldShopFile() {
-  return QDir::toNativeSeparators(QDir(Backup::folder()).filePath(
-      S("calvora-") + Backup::_slug(Session::instance().shopName()) + S("-") + Repo::todayKey() + S(".json")));
-}
+QString heldShopFile() { return firstBackupFile(Session::instance().shopName()); }
 
 QString heldShopMessage(const QString& mode, bool records, bool openBill) {
   const QString file = heldShopFile();
@@ -264,15 +253,7 @@ private slots:
     QFETCH(QString, title);
     QFETCH(bool, openBill);
     // A backup saved at the switch goes to this test's own documents folder.
-    QTemporaryDir home;
-    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(S(".config")).toUtf8());
-    const auto restore = qScopeGuard([&] {
-      qputenv("HOME", oldHome);
-      if (oldConfig.isNull()) qunsetenv("XDG_CONFIG_HOME");
-      else qputenv("XDG_CONFIG_HOME", oldConfig);
-    });
+    const PrivateHome home;
     AppWindow app(QSize(1366, 820), mode);
     QVERIFY(app.signIn());
     // The owner looked round the shop's pages; only the customer is a record of its own.

@@ -43,9 +43,7 @@ class TstDeviceUpload : public QObject {
   // Presses the banner's button; the question it asks shows.
   ConfirmDialog* askFromTheBanner() {
     if (!app->find(S("uploadBanner")) || !app->click(S("bannerButton"))) return nullptr;
-    ConfirmDialog* d = nullptr;
-    (void)QTest::qWaitFor([&] { return (d = app->dialog<ConfirmDialog>()) != nullptr; }, 15000);
-    return d;
+    return app->waitForDialog<ConfirmDialog>();
   }
 
 private slots:

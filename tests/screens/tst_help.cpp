@@ -103,9 +103,7 @@ class TstHelp : public QObject {
 
   NewRequestDialog* openNewRequest(SupportScreen* s) {
     QTest::mouseClick(s->requests()->newButton(), Qt::LeftButton);
-    NewRequestDialog* d = nullptr;
-    (void)QTest::qWaitFor([&] { return (d = app->dialog<NewRequestDialog>()) != nullptr; }, 15000);
-    return d;
+    return app->waitForDialog<NewRequestDialog>();
   }
 
   // A thread of the support page's list, opened with a click on its row.

@@ -333,10 +333,7 @@ private slots:
       return out;
     };
     // The open dialog of this type, once it shows.
-    const auto dialogOf = [&app]<typename T>(T*) {
-      T* d = nullptr;
-      return QTest::qWaitFor([&] { return (d = app.dialog<T>()) != nullptr && d->isVisible(); }, 10000) ? d : nullptr;
-    };
+    const auto dialogOf = [&app]<typename T>(T*) { return app.waitForDialog<T>(10000); };
     const auto closed = [](QDialog* d) {
       QPointer<QDialog> gone(d);
       d->reject();

@@ -12,11 +12,9 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollArea>
-#include <QScopeGuard>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <functional>
@@ -59,6 +57,7 @@
 #include "support/shown_texts.h"
 #include "support/small_disk.h"
 #include "support/app_window.h"
+#include "support/private_home.h"
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/feedback/error_view.h"
 #include "widgets/feedback/notice_box.h"
@@ -541,15 +540,7 @@ private slots:
   // shop's records, into its backup, and a return to the first shop on the emptied device
   // reopens none of them, whose medicines are no longer here.
   void openBillsLeaveWithTheirShop() {
-    QTemporaryDir home;
-    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(S(".config")).toUtf8());
-    const auto restore = qScopeGuard([&] {
-      qputenv("HOME", oldHome);
-      if (oldConfig.isNull()) qunsetenv("XDG_CONFIG_HOME");
-      else qputenv("XDG_CONFIG_HOME", oldConfig);
-    });
+    const PrivateHome home;
     open();
     typeSearch("dextro");
     QTest::keyClick(pos->searchField()->edit(), Qt::Key_Return);
@@ -621,12 +612,8 @@ private slots:
     QVERIFY(!noticeShown());
     // The log emptied into the file, then the disk filled to its last byte.
     AppDb::call([] { AppDb::db().exec(S("PRAGMA wal_checkpoint(TRUNCATE)")); });
-    QFile filler(QDir(disk).filePath(S("filler")));
-    QVERIFY(filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
-    const QByteArray block(4096, 'x');
-    while (filler.write(block) == block.size()) {
-    }
-    filler.close();
+    const QString filler = SmallDisk::fill(disk);
+    QVERIFY(!filler.isEmpty());
 
     typeSearch("panadol");
     QTest::keyClick(pos->searchField()->edit(), Qt::Key_Return);
@@ -661,7 +648,7 @@ private slots:
     }
 
     // Room again: nothing more is asked of the cashier.
-    QVERIFY(filler.remove());
+    QVERIFY(QFile::remove(filler));
     QTRY_VERIFY_WITH_TIMEOUT(!noticeShown(), 15000);
     QTRY_VERIFY(!book().savePending());
     QCOMPARE(bill()->lines().size(), 2);

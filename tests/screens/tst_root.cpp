@@ -31,6 +31,7 @@
 #include "screens/root/navigator.h"
 #include "screens/root/root_gate.h"
 #include "screens/root/startup_error_screen.h"
+#include "support/app_window.h"
 #include "support/clip_check.h"
 #include "support/disk_faults.h"
 #include "support/fake_service.h"
@@ -52,13 +53,6 @@ using Screen = RootGate::Screen;
 
 namespace {
 const QString kPassword = QStringLiteral("secret1");
-
-QStringList labelTexts(const QWidget* w) {
-  QStringList out;
-  for (const QLabel* l : w->findChildren<QLabel*>())
-    if (l->isVisibleTo(w) && !l->text().isEmpty()) out << l->text();
-  return out;
-}
 
 // What a test puts where the data file belongs.
 enum Found { folder, notADatabase, empty, emptyWithLog };

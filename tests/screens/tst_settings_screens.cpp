@@ -116,9 +116,7 @@ class TstSettingsScreens : public QObject {
 
   DeleteAccountDialog* openDeletion(SettingsScreen* page) {
     QTest::mouseClick(page->deleteButton(), Qt::LeftButton);
-    DeleteAccountDialog* d = nullptr;
-    (void)QTest::qWaitFor([&] { return (d = app->dialog<DeleteAccountDialog>()) != nullptr; }, 15000);
-    return d;
+    return app->waitForDialog<DeleteAccountDialog>();
   }
 
   // The sheet the team page opened, once it shows.

@@ -26,6 +26,7 @@
 #include "support/disk_faults.h"
 #include "support/fake_service.h"
 #include "support/future_wait.h"
+#include "support/private_home.h"
 #include "support/temp_db.h"
 #include "sync/sync_service.h"
 #include "data/sync_tables.h"
@@ -936,10 +937,7 @@ private slots:
 
   // What a backup cut off by a kill left behind goes at the next start.
   void theStartRemovesAnUnfinishedBackup() {
-    QTemporaryDir home;
-    const QByteArray oldHome = qgetenv("HOME"), oldConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", QDir(home.path()).filePath(".config").toUtf8());
+    const PrivateHome home;
     const QDir folder(QDir(home.path()).filePath("Documents/Calvora Backups"));
     QVERIFY(folder.mkpath("."));
     const QStringList names{".calvora-shifa-2025-07-01.json.a1B2c3", "calvora-shifa-2025-07-01.json", "notes.txt"};
@@ -949,11 +947,7 @@ private slots:
       f.write("{\"format\":\"calvora-data\",");
     }
     QVERIFY(finish(session.restore()));
-    const QStringList left = folder.entryList(QDir::Files | QDir::Hidden);
-    qputenv("HOME", oldHome);
-    if (oldConfig.isNull()) qunsetenv("XDG_CONFIG_HOME");
-    else qputenv("XDG_CONFIG_HOME", oldConfig);
-    QCOMPARE(left, names.mid(1));
+    QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden), names.mid(1));
   }
 
   void theTwelveResetKeys() {

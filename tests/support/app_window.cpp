@@ -531,6 +531,13 @@ QString AppWindow::lastMiss() const {
            open.isEmpty() ? QStringLiteral("nothing") : open.join(QStringLiteral(", ")), toastText());
 }
 
+QStringList labelTexts(const QWidget* root) {
+  QStringList out;
+  for (const QLabel* l : root->findChildren<QLabel*>())
+    if (l->isVisibleTo(root) && !l->text().isEmpty()) out << l->text();
+  return out;
+}
+
 bool wholeInSight(QWidget* w) {
   if (!w || !w->isVisible()) return false;
   const QRect at(w->mapTo(w->window(), QPoint(0, 0)), w->size());

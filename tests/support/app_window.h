@@ -37,6 +37,9 @@ QList<T*> shown(QWidget* root, const QString& name = {}) {
   return out;
 }
 
+// The texts of root's labels that show, none empty: what a person reads in a dialog or a page.
+QStringList labelTexts(const QWidget* root);
+
 class QToolButton;
 
 // Whole and unhidden inside the shown part of its window: nothing of it is scrolled away, cut
@@ -181,6 +184,13 @@ public:
     T* found = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
       if (auto* t = qobject_cast<T*>(w); t && t->isVisible()) found = t;
+    return found;
+  }
+  // The open dialog or sheet of type T once it shows, waited for up to ms; none when it does not.
+  template <typename T>
+  T* waitForDialog(int ms = 15000) const {
+    T* found = nullptr;
+    (void)QTest::qWaitFor([&] { return (found = dialog<T>()) != nullptr; }, ms);
     return found;
   }
   // The content of type T of the sheet shown now, or none.

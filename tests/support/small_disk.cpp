@@ -1,6 +1,8 @@
 #include "support/small_disk.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -78,4 +80,13 @@ bool SmallDisk::enter(QString* folder, int kib) {
     return false;
   }
   return false;
+}
+
+QString SmallDisk::fill(const QString& folder) {
+  QFile filler(QDir(folder).filePath(QStringLiteral("filler")));
+  if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return QString();
+  const QByteArray block(4096, 'x');
+  while (filler.write(block) == block.size()) {
+  }
+  return filler.fileName();
 }

@@ -16,6 +16,9 @@ namespace SmallDisk {
 // In the parent, runs the current test function in the child, fails the test when the child
 // failed, and answers false. In the child, answers true and the tmpfs folder.
 bool enter(QString* folder, int kib);
+// Fills the disk that holds `folder` to its last byte with a file of its own there. Answers that
+// file's path, to remove it for room again, or nothing when it cannot be made.
+QString fill(const QString& folder);
 // When argv asks for a small disk: unshares the mounts and mounts the tmpfs (while the process
 // has a single thread, as unsharing needs), then drops its own arguments. Call first in main().
 void prepare(int& argc, char** argv);
