@@ -90,12 +90,6 @@ class TstStillFields : public QObject {
     QVERIFY2(faults.isEmpty(), qPrintable(S("%1 controls moved, the first: %2").arg(faults.size()).arg(faults.value(0))));
   }
 
-  template <typename T>
-  T* waitForDialog() {
-    T* d = nullptr;
-    (void)QTest::qWaitFor([&] { return (d = app->dialog<T>()) != nullptr; }, 15000);
-    return d;
-  }
 
   // Waits till the page's live parts have loaded.
   void settle(QWidget* page) {
@@ -104,6 +98,17 @@ class TstStillFields : public QObject {
     for (PagedView* p : page->findChildren<PagedView*>())
       QTRY_VERIFY_WITH_TIMEOUT(!p->loading() && p->result(), 10000);
     runQueued();
+  }
+
+  // The dialog of type T that the button named `button` opens on the page of `id`, once the
+  // page's lists are in; none when the page, the button or the dialog does not come.
+  template <typename T>
+  T* dialogFrom(PageId id, const QString& button) {
+    QWidget* page = app->open(id);
+    if (!page) return nullptr;
+    settle(page);
+    if (!app->click(button)) return nullptr;
+    return app->waitForDialog<T>();
   }
 
 private slots:
@@ -219,7 +224,7 @@ private slots:
     } else if (form == QLatin1String("new customer")) {
       Seed::customer(S("Bilal"), S("0300 1234567"));
       (void)addCustomerQuick(app->topPage());
-      auto* d = waitForDialog<NewCustomerDialog>();
+      auto* d = app->waitForDialog<NewCustomerDialog>();
       QVERIFY(d);
       stayStill({
           {S("a save refused"), [&] {
@@ -252,12 +257,8 @@ private slots:
           {S("the balance mended"), [&] { typeInto(line("opening_balance"), S("1200")); }},
       });
     } else if (form == QLatin1String("account")) {
-      QWidget* chart = app->open(PageId::chartOfAccounts);
-      QVERIFY2(chart, qPrintable(app->lastMiss()));
-      settle(chart);
-      QVERIFY2(app->click(S("addAccount")), qPrintable(app->lastMiss()));
-      auto* d = waitForDialog<AccountDialog>();
-      QVERIFY(d);
+      auto* d = dialogFrom<AccountDialog>(PageId::chartOfAccounts, S("addAccount"));
+      QVERIFY2(d, qPrintable(app->lastMiss()));
       stayStill({
           {S("a save refused"), [&] {
              press(d->saveButton());
@@ -276,18 +277,14 @@ private slots:
       });
     } else if (form == QLatin1String("loan pay back")) {
       // A loan taken as a person takes one, to be paid back.
-      QWidget* loans = app->open(PageId::loans);
-      QVERIFY2(loans, qPrintable(app->lastMiss()));
-      settle(loans);
-      QVERIFY2(app->click(S("loanTaken")), qPrintable(app->lastMiss()));
-      auto* taken = waitForDialog<LoanDialog>();
-      QVERIFY(taken);
+      auto* taken = dialogFrom<LoanDialog>(PageId::loans, S("loanTaken"));
+      QVERIFY2(taken, qPrintable(app->lastMiss()));
       QTest::keyClicks(taken->partyEdit(), S("Haji Rashid"));
       typeInto(taken->amountEdit(), S("1000"));
       press(taken->saveButton());
       QTRY_VERIFY_WITH_TIMEOUT(!app->dialog<LoanDialog>(), 10000);
       QVERIFY2(app->click(S("payBack")), qPrintable(app->lastMiss()));
-      auto* d = waitForDialog<LoanDialog>();
+      auto* d = app->waitForDialog<LoanDialog>();
       QVERIFY(d);
       stayStill({
           {S("more than is left refused"), [&] {
@@ -309,7 +306,7 @@ private slots:
       QVERIFY2(inventory, qPrintable(app->lastMiss()));
       QVERIFY2(app->clickOn(S("batchTile")), qPrintable(app->lastMiss()));
       QVERIFY2(app->click(S("countBatch")), qPrintable(app->lastMiss()));
-      auto* d = waitForDialog<CountDialog>();
+      auto* d = app->waitForDialog<CountDialog>();
       QVERIFY(d);
       stayStill({
           {S("a count refused"), [&] {
@@ -353,12 +350,8 @@ private slots:
            }},
       });
     } else if (form == QLatin1String("loan")) {
-      QWidget* loans = app->open(PageId::loans);
-      QVERIFY2(loans, qPrintable(app->lastMiss()));
-      settle(loans);
-      QVERIFY2(app->click(S("loanTaken")), qPrintable(app->lastMiss()));
-      auto* d = waitForDialog<LoanDialog>();
-      QVERIFY(d);
+      auto* d = dialogFrom<LoanDialog>(PageId::loans, S("loanTaken"));
+      QVERIFY2(d, qPrintable(app->lastMiss()));
       stayStill({
           {S("a save refused"), [&] {
              press(d->saveButton());
@@ -369,11 +362,8 @@ private slots:
           {S("a lender named"), [&] { typeInto(d->partyEdit(), S("Bank Alfalah")); }},
       });
     } else {
-      QVERIFY2(app->open(PageId::overview), qPrintable(app->lastMiss()));
-      settle(app->topPage());
-      QVERIFY2(app->click(S("add_") + form), qPrintable(app->lastMiss()));
-      auto* d = waitForDialog<VoucherDialog>();
-      QVERIFY(d);
+      auto* d = dialogFrom<VoucherDialog>(PageId::overview, S("add_") + form);
+      QVERIFY2(d, qPrintable(app->lastMiss()));
       // The k-th account the drop-down offers (its headings left out), or its last.
       const auto pick = [](AccountPicker* p, int k) {
         QComboBox* c = p->combo();
