@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/lang.h"
-#include "screens/selling/bill_text.h"
+#include "screens/selling/sale_payment.h"
 #include "screens/shared/pay_account_chips.h"
 #include "screens/shared/seg_buttons.h"
 #include "selling/cart_model.h"
@@ -24,12 +24,6 @@
 
 namespace {
 QString S(const char* s) { return QString::fromLatin1(s); }
-
-const char* labelOf(const QString& mode) {
-  if (mode == QLatin1String("partial")) return "Partial";
-  if (mode == QLatin1String("udhaar")) return "Udhaar";
-  return "Paid in full";
-}
 }  // namespace
 
 BillPaymentCard::BillPaymentCard(CartModel* bill, bool dense, QWidget* parent)
@@ -81,7 +75,7 @@ BillPaymentCard::BillPaymentCard(CartModel* bill, bool dense, QWidget* parent)
   _paid->setObjectName(S("paidField"));
   // A part payment with nothing typed is no payment the bill can be saved with: said under the
   // field on saving, which then takes the keys, while the totals count the blank as nothing yet.
-  NumberRule typedPaid = paidRule();
+  NumberRule typedPaid = SalePayment::paidRule();
   typedPaid.required = true;
   typedPaid.blank = S("Enter the amount paid.");
   NumberInput::attach(_paid, typedPaid);
@@ -100,12 +94,6 @@ BillPaymentCard::BillPaymentCard(CartModel* bill, bool dense, QWidget* parent)
     refresh();
   });
   retranslate();
-}
-
-NumberRule BillPaymentCard::paidRule() {
-  NumberRule paid;
-  paid.name = S("Amount paid");
-  return paid;
 }
 
 QStringList BillPaymentCard::modes() const {
@@ -129,7 +117,7 @@ void BillPaymentCard::buildModes() {
   };
   if (_dense) {
     SegButtons::Options options;
-    for (const QString& m : offered) options.append({m, S(labelOf(m))});
+    for (const QString& m : offered) options.append({m, S(SalePayment::label(m))});
     _seg = new SegButtons(options, current, [pickMode](const QVariant& v) { pickMode(v.toString()); }, true, 40,
                           _modeBox);
     _seg->setObjectName(S("payModes"));
@@ -143,7 +131,7 @@ void BillPaymentCard::buildModes() {
     b->setProperty("mode", m);
     b->setCheckable(true);
     b->setAutoDefault(false);
-    b->setText(::tr(labelOf(m)));
+    b->setText(::tr(SalePayment::label(m)));
     connect(b, &QPushButton::clicked, this, [pickMode, m] { pickMode(m); });
     row->addWidget(b);
     _modeChips.append(b);
@@ -172,10 +160,9 @@ void BillPaymentCard::refresh() {
   // An amount above the bill makes it paid in full: the field says what is kept of the figure.
   QString kept;
   if (mode == QLatin1String("partial") && !_bill->isEmpty()) {
-    const std::optional<double> typed = paidRule().read(_bill->paid());
+    const std::optional<double> typed = SalePayment::paidRule().read(_bill->paid());
     const std::optional<double> total = _bill->knownTotal(Session::instance().taxPercent());
-    if (typed && total && *typed > *total + 0.004)
-      kept = ::tr("More than the bill: {money} is kept, paid in full", {{"money", billMoney(*total)}});
+    if (total && SalePayment::above(typed, *total)) kept = SalePayment::keptWords(*total);
   }
   _paidBox->setHint(kept);
   _chips->setVisible(mode != QLatin1String("udhaar"));
@@ -185,7 +172,7 @@ void BillPaymentCard::refresh() {
 void BillPaymentCard::retranslate() {
   _rightsNote->setText(::tr("The full amount is paid now. Ask the owner if you need to sell on udhaar."));
   _paidBox->setLabel(::tr("Amount paid now ({currency})", {{"currency", Session::instance().currency()}}));
-  for (QPushButton* b : _modeChips) b->setText(::tr(labelOf(b->property("mode").toString())));
+  for (QPushButton* b : _modeChips) b->setText(::tr(SalePayment::label(b->property("mode").toString())));
   refresh();
 }
 

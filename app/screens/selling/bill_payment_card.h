@@ -2,8 +2,6 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "widgets/forms/number_input.h"
-
 class CartModel;
 class FieldBox;
 class NoticeBox;
@@ -21,9 +19,6 @@ class BillPaymentCard : public QWidget {
   Q_OBJECT
 public:
   BillPaymentCard(CartModel* bill, bool dense, QWidget* parent = nullptr);
-
-  // What the amount paid now takes: a figure, no minus (blank counts as 0).
-  static NumberRule paidRule();
 
   // The pay-mode choices in order ("full", "partial", "udhaar"), as offered to this user.
   QStringList modes() const;

@@ -10,30 +10,23 @@
 #include "core/fmt.h"
 #include "core/lang.h"
 #include "core/money.h"
-#include "screens/selling/bill_payment_card.h"
+#include "screens/selling/sale_payment.h"
 #include "screens/selling/bill_text.h"
 #include "selling/cart_model.h"
 #include "services/session.h"
 #include "widgets/feedback/notice_box.h"
 #include "widgets/theme/app_theme.h"
 
-BillTotals::BillTotals(CartModel* model, QWidget* parent) : QWidget(parent), _model(model), _grid(new QGridLayout(this)) {
+BillTotals::BillTotals(CartModel* model, QWidget* parent)
+    : QWidget(parent), _model(model), _grid(SalePayment::amountGrid(this)) {
   setObjectName(QStringLiteral("billTotals"));
-  _grid->setContentsMargins(0, 0, 0, 0);
-  _grid->setHorizontalSpacing(AppTheme::spaceM);
-  _grid->setVerticalSpacing(6);
-  _grid->setColumnStretch(0, 1);
   build();
   if (model) connect(model, &CartModel::changed, this, &BillTotals::refresh);
   refresh();
 }
 
 std::optional<double> BillTotals::paidNow(const CartModel& bill, double total) {
-  if (bill.pay() == QLatin1String("udhaar")) return 0.0;
-  if (bill.pay() != QLatin1String("partial")) return total;
-  const std::optional<double> typed = BillPaymentCard::paidRule().read(bill.paid());
-  if (!typed) return std::nullopt;
-  return std::clamp(*typed, 0.0, std::max(total, 0.0));
+  return SalePayment::paidNow(bill.pay(), SalePayment::paidRule().read(bill.paid()), total);
 }
 
 QLabel* BillTotals::amount(const QString& row) const { return findChild<QLabel*>(QStringLiteral("amount_") + row); }
@@ -52,14 +45,9 @@ void BillTotals::build() {
       line->setFixedHeight(1);
       _grid->addWidget(line, r++, 0, 1, 2);
     }
-    auto* c = new QLabel(this);
-    auto* v = new QLabel(this);
+    const auto [c, v] = SalePayment::amountRow(_grid, r, tone);
     c->setObjectName(QStringLiteral("caption_") + key);
     v->setObjectName(QStringLiteral("amount_") + key);
-    for (QLabel* l : {c, v}) {
-      l->setTextFormat(Qt::PlainText);
-      if (tone) l->setProperty("tone", QString::fromLatin1(tone));
-    }
     if (key == QLatin1String("total")) {
       for (QLabel* l : {c, v}) {
         QFont f = l->font();
@@ -68,9 +56,6 @@ void BillTotals::build() {
         l->setFont(f);
       }
     }
-    v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    _grid->addWidget(c, r, 0);
-    _grid->addWidget(v, r, 1);
     ++r;
   }
   _setBack = new NoticeBox(QString(), Tone::warn, QString(), QString(), nullptr, QMargins(), this);
@@ -102,7 +87,8 @@ void BillTotals::refresh() {
   const double total = known.value_or(0.0);
   set(QStringLiteral("total"), true, ::tr("Total"), known ? billMoney(total) : none);
   const bool owing = !bill.quote() && bill.pay() != QLatin1String("full");
-  const std::optional<double> paid = known ? paidNow(bill, total) : std::nullopt;
+  std::optional<double> paid;
+  if (known) paid = paidNow(bill, total);
   // Rows that come and go as the discount or the pay choice is set keep their room, so the
   // choices below them never move from under the pointer.
   const bool keep = _keepPaymentRoom && !bill.quote();

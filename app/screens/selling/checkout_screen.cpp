@@ -10,7 +10,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QTimer>
-#include <QShortcut>
 #include <QStackedWidget>
 #include <QToolButton>
 
@@ -27,6 +26,7 @@
 #include "screens/selling/bill_mode_switch.h"
 #include "screens/selling/bill_note_field.h"
 #include "screens/selling/bill_payment_card.h"
+#include "screens/selling/sale_payment.h"
 #include "screens/selling/bill_text.h"
 #include "screens/selling/bill_totals.h"
 #include "screens/selling/pos_screen.h"
@@ -225,13 +225,9 @@ CheckoutScreen::CheckoutScreen(std::shared_ptr<CartModel> bill, QWidget* parent)
   bar->addWidget(_save);
   _bars->addWidget(_bar);
 
-  for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
-    auto* s = new QShortcut(keys, this);
-    s->setContext(Qt::WindowShortcut);
-    connect(s, &QShortcut::activated, this, [this] {
-      if (!_sale) save();
-    });
-  }
+  SalePayment::saveOnCtrlEnter(this, Qt::WindowShortcut, [this] {
+    if (!_sale) save();
+  });
   if (_bill)
     connect(_bill.get(), &CartModel::changed, this, [this] {
       // The message was about the bill as it was saved; once it is mended the message goes, but

@@ -7,8 +7,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QGridLayout>
-#include <QShortcut>
-#include <algorithm>
 #include <tuple>
 #include <QVBoxLayout>
 #include <cmath>
@@ -16,12 +14,14 @@
 #include "core/fmt.h"
 #include "core/futures.h"
 #include "core/lang.h"
+#include "core/money.h"
 #include "core/level_words.h"
 #include "screens/nav/pages.h"
 #include "screens/shared/pay_account_chips.h"
 #include "screens/selling/pos_screen.h"
 #include "screens/selling/receipt_actions.h"
 #include "screens/selling/receipt_card.h"
+#include "screens/selling/sale_payment.h"
 #include "screens/shared/sales_common.h"
 #include "services/api_client.h"
 #include "services/session.h"
@@ -92,16 +92,13 @@ ConvertSheet::ConvertSheet(const Row& quotation, QWidget* parent)
 
   auto* chipBox = new QWidget();
   auto* flow = new FlowLayout(chipBox, 8, 8);
-  QList<QPair<QString, QString>> modes{{S("full"), S("Paid in full")}};
-  if (_hasCustomer && _canUdhaar) modes << qMakePair(S("partial"), S("Partial")) << qMakePair(S("udhaar"), S("Udhaar"));
-  for (const auto& mode : modes) {
-    const QString key = mode.first;
-    const QString text = mode.second;
+  QStringList modes{S("full")};
+  if (_hasCustomer && _canUdhaar) modes << S("partial") << S("udhaar");
+  for (const QString& key : modes) {
     auto* chip = new QPushButton();
     chip->setObjectName(S("mode_") + key);
     chip->setProperty("kind", S("chip"));
     chip->setProperty("value", key);
-    chip->setProperty("label", text);
     chip->setCheckable(true);
     connect(chip, &QPushButton::clicked, this, [this, key] { setMode(key); });
     flow->addWidget(chip);
@@ -118,8 +115,7 @@ ConvertSheet::ConvertSheet(const Row& quotation, QWidget* parent)
 
   _amount = new TextField(S("Amount paid"), S("cash"));
   _amount->setObjectName(S("amountField"));
-  NumberRule paid;
-  paid.name = S("Amount paid");
+  NumberRule paid = SalePayment::paidRule();
   // Part paid with nothing typed is said under the amount on saving, as a figure it refuses is.
   paid.required = true;
   paid.blank = S("Enter the amount paid");
@@ -135,26 +131,11 @@ ConvertSheet::ConvertSheet(const Row& quotation, QWidget* parent)
   // What is paid now and the udhaar left, as the checkout's totals show them.
   _owing = new QWidget();
   _owing->setObjectName(S("convertOwing"));
-  auto* owing = new QGridLayout(_owing);
-  owing->setContentsMargins(0, 0, 0, 0);
-  owing->setHorizontalSpacing(AppTheme::spaceM);
-  owing->setVerticalSpacing(6);
-  owing->setColumnStretch(0, 1);
-  int row = 0;
-  for (auto [caption, value, name, tone] : {std::tuple{&_paidCaption, &_paidNow, "convertPaidNow", ""},
-                                            std::tuple{&_leftCaption, &_udhaarLeft, "convertUdhaarLeft", "warn"}}) {
-    *caption = new QLabel();
-    *value = new QLabel();
-    (*value)->setObjectName(QString::fromLatin1(name));
-    (*value)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    for (QLabel* l : {*caption, *value}) {
-      l->setTextFormat(Qt::PlainText);
-      if (*tone) l->setProperty("tone", QString::fromLatin1(tone));
-    }
-    owing->addWidget(*caption, row, 0);
-    owing->addWidget(*value, row, 1);
-    ++row;
-  }
+  QGridLayout* owing = SalePayment::amountGrid(_owing);
+  std::tie(_paidCaption, _paidNow) = SalePayment::amountRow(owing, 0, "");
+  std::tie(_leftCaption, _udhaarLeft) = SalePayment::amountRow(owing, 1, "warn");
+  _paidNow->setObjectName(S("convertPaidNow"));
+  _udhaarLeft->setObjectName(S("convertUdhaarLeft"));
   body->addWidget(_owing);
   // Where part payment and udhaar are offered, what they bring keeps its room in every choice,
   // so choosing one moves nothing under the pointer, and the words of an amount above the total
@@ -176,11 +157,7 @@ ConvertSheet::ConvertSheet(const Row& quotation, QWidget* parent)
   body->addWidget(_accounts);
 
   // Ctrl+Enter saves from any field or chip, as the checkout does.
-  for (const QKeySequence& keys : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
-    auto* shortcut = new QShortcut(keys, this);
-    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(shortcut, &QShortcut::activated, this, [this] { done(); });
-  }
+  SalePayment::saveOnCtrlEnter(this, Qt::WidgetWithChildrenShortcut, [this] { done(); });
 
   _save = new QPushButton();
   _save->setObjectName(S("convertSave"));
@@ -227,22 +204,23 @@ void ConvertSheet::sayPaid() {
   const std::optional<double> typed = NumberInput::of(_amount->edit())->value();
   const bool partial = _mode == QLatin1String("partial");
   // The words stand in their label while it is hidden, so the room it keeps is theirs.
-  _kept->setText(::tr("More than the bill: {money} is kept, paid in full", {{"money", Fmt::money(total, currency)}}));
-  _kept->setVisible(partial && typed && *typed > total + 0.004);
+  _kept->setText(SalePayment::keptWords(total));
+  _kept->setVisible(partial && SalePayment::above(typed, total));
+  // Nothing typed for a part payment is no amount yet, and paid in full shows neither row.
+  const bool blank = _amount->edit()->text().trimmed().isEmpty();
   std::optional<double> paid;
-  if (_mode == QLatin1String("udhaar")) paid = 0.0;
-  else if (partial && typed && !_amount->edit()->text().trimmed().isEmpty()) paid = std::clamp(*typed, 0.0, total);
+  if (_mode != QLatin1String("full")) paid = SalePayment::paidNow(_mode, blank ? std::nullopt : typed, total);
   const QString none = S("-");
   _paidCaption->setText(::tr("Paid now"));
   _leftCaption->setText(::tr("Udhaar"));
   _paidNow->setText(paid ? Fmt::money(*paid, currency) : none);
-  _udhaarLeft->setText(paid ? Fmt::money(std::round((total - *paid) * 100) / 100, currency) : none);
+  _udhaarLeft->setText(paid ? Fmt::money(Money::round2(total - *paid), currency) : none);
 }
 
 void ConvertSheet::retranslate() {
   const QString currency = Session::instance().currency();
   _total->setText(::tr(S("Total {amount}"), {{"amount", Fmt::money(_quote.value(S("total")), currency)}}));
-  for (QPushButton* chip : _chips) chip->setText(::tr(chip->property("label").toString()));
+  for (QPushButton* chip : _chips) chip->setText(::tr(SalePayment::label(chip->property("value").toString())));
   _note->setText(::tr(S("The full amount is paid now. Ask the owner if you need to sell on udhaar.")));
   _amount->labelText()->setText(::tr(S("Amount paid ({currency})"), {{"currency", currency}}));
   _save->setText(::tr(S("Save sale")));
