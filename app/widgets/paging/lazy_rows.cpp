@@ -2,6 +2,7 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QScrollBar>
@@ -32,6 +33,7 @@ LazyRows::LazyRows(QWidget* in, int count, Make make)
   _soon.setInterval(0);
   connect(&_soon, &QTimer::timeout, this, &LazyRows::fill);
   _goal = tallestWindow();
+  _first = _goal;
   makeSlice();
   if (_made < _count) {
     // Placed in its scrolling areas only after this: they are looked for once the list shows.
@@ -82,6 +84,12 @@ void LazyRows::makeRows(int height, qint64 turnNs) {
       _lastTaker = w;
     }
   }
+  if (madeNow > 0) settle();
+  if (!_ready && (_made >= _count || _height >= _first)) {
+    _ready = true;
+    // Told after this turn: the one who made the list may still be putting it together.
+    QTimer::singleShot(0, this, &LazyRows::madeReady);
+  }
   // Where the last row made comes to stand tells whether more are wanted: its placing is waited for.
   QWidget* last = _made < _count ? lastMade() : nullptr;
   if (last != _watchedRow) {
@@ -89,6 +97,25 @@ void LazyRows::makeRows(int height, qint64 turnNs) {
     _watchedRow = last;
     if (last) last->installEventFilter(this);
   }
+}
+
+void LazyRows::readyAt(int height) {
+  _first = std::max(_first, height);
+  _goal = std::max(_goal, height);
+  if (_ready) makeHeight(height);
+  else later();
+}
+
+void LazyRows::settle() {
+  if (!_in || !_in->isVisible()) return;
+  // A row put in a shown layout shows only after the window's next turn, and the layout gives
+  // out the room it has before the scrolling area round it grows: meanwhile the rows stood
+  // squashed into the old height, or a list scrolled to its end was cut back, the rows in sight
+  // thrown down. The new rows are shown and every layout placed at once, before anything is
+  // painted.
+  for (QWidget* w : _in->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+    if (!w->isVisible() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide)) w->show();
+  for (int pass = 0; pass < 3; ++pass) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 int LazyRows::screenful() const {

@@ -29,6 +29,8 @@ public:
 
   int count() const { return _count; }
   int made() const { return _made; }
+  // How tall the rows made stand, as their sizes read.
+  int madeHeight() const { return _height; }
   // Row i as made, or none while it is not made yet (or was made as none).
   QWidget* row(int i) const;
   // Makes rows until those made stand at least `height` pixels tall (as their sizes read).
@@ -39,9 +41,22 @@ public:
   void grow(int count);
   // The widget the rows are made in.
   QWidget* holder() const { return _in; }
+  // Whether the first screenful is made (or every row, when fewer): until then the list is not
+  // worth showing, a few rows of it at a time.
+  bool ready() const { return _ready; }
+  // The list is ready once its rows stand `height` pixels tall (or all are made): made a turn
+  // at a time until then, or at once when it was ready before.
+  void readyAt(int height);
+  // Shows the rows put in the holder and lays the list out round them at once, before anything
+  // is painted.
+  void settle();
 
   // The lazy rows of the list inside `area`, or none.
   static LazyRows* of(const QWidget* area);
+
+signals:
+  // The first screenful is made; once, after the turn that made it.
+  void madeReady();
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -73,5 +88,8 @@ private:
   int _height = 0;
   // The height the rows made are to reach, half a screen at a time.
   int _goal = 0;
+  // The height the rows made reach before the list is ready: a screenful at first.
+  int _first = 0;
+  bool _ready = false;
   QTimer _soon;
 };

@@ -1,8 +1,10 @@
 #include "widgets/paging/load_more_button.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include "core/lang.h"
@@ -26,24 +28,43 @@ LoadMoreButton::LoadMoreButton(qint64 shown, qint64 total, std::function<void()>
   _button->setObjectName(QStringLiteral("loadMore"));
   _button->setProperty("kind", QStringLiteral("outline"));
   _button->setIcon(AppIcons::icon(QStringLiteral("chevron_down"), AppTheme::color(AppTheme::darkGreen), AppTheme::color(AppTheme::hint)));
-  column->addWidget(_button);
   auto* spinRow = new QHBoxLayout(_spinnerBox);
   spinRow->setContentsMargins(0, 0, 0, 0);
   spinRow->addWidget(new Spinner(20, _spinnerBox), 0, Qt::AlignCenter);
   _spinnerBox->setFixedHeight(40);
-  column->addWidget(_spinnerBox);
+  // The button and the spinner take turns in one place as tall as the taller: the footer keeps
+  // its height, so a list scrolled to its end does not move when the press turns it busy.
+  auto* swap = new QWidget(this);
+  _turns = new QStackedLayout(swap);
+  _turns->addWidget(_button);
+  _turns->addWidget(_spinnerBox);
+  column->addWidget(swap);
   connect(_button, &QPushButton::clicked, this, [this, action = std::move(action)] {
     if (!_busy && action) action();
   });
-  _button->setVisible(!_busy);
-  _spinnerBox->setVisible(_busy);
+  _turns->setCurrentWidget(_busy ? _spinnerBox : static_cast<QWidget*>(_button));
   retranslate();
 }
 
 void LoadMoreButton::setBusy(bool busy) {
   _busy = busy;
-  _button->setVisible(!busy);
-  _spinnerBox->setVisible(busy);
+  // The keys stay in the footer while the button and the spinner take turns: handed on along the
+  // window's chain from a button that hides, they went to whatever came next, and the list's
+  // area scrolled to it.
+  const bool focused = holdsFocus();
+  if (focused) setFocus(Qt::OtherFocusReason);
+  _turns->setCurrentWidget(busy ? _spinnerBox : static_cast<QWidget*>(_button));
+  if (focused) takeFocus();
+}
+
+bool LoadMoreButton::holdsFocus() const {
+  const QWidget* f = QApplication::focusWidget();
+  return f && (f == this || isAncestorOf(f));
+}
+
+void LoadMoreButton::takeFocus() {
+  if (_busy) setFocus(Qt::OtherFocusReason);
+  else _button->setFocus(Qt::OtherFocusReason);
 }
 
 void LoadMoreButton::retranslate() {

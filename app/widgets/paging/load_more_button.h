@@ -4,6 +4,7 @@
 
 class QLabel;
 class QPushButton;
+class QStackedLayout;
 class Spinner;
 
 // The footer of a growing list on the narrow layout: "N of M shown" and "Load more", or a
@@ -16,6 +17,10 @@ public:
 
   void setBusy(bool busy);
   bool busy() const { return _busy; }
+  // Whether the keys are in the footer.
+  bool holdsFocus() const;
+  // Gives the keys to "Load more", or to the footer while it is busy.
+  void takeFocus();
   qint64 shown() const { return _shown; }
   qint64 total() const { return _total; }
 
@@ -29,4 +34,5 @@ private:
   QLabel* _count;
   QPushButton* _button;
   QWidget* _spinnerBox;
+  QStackedLayout* _turns;
 };

@@ -1,5 +1,6 @@
 #pragma once
 #include <QMargins>
+#include <memory>
 
 #include "widgets/paging/paged_view.h"
 
@@ -29,7 +30,16 @@ public:
   static constexpr int kRowGap = 8;
 
 private:
+  // The rows the list's content shows, shared with the maker of its rows.
+  struct Shown {
+    QList<Row> rows;
+    qint64 offset = 0;
+    qreal serialW = 0;
+  };
   QWidget* build(const PagedData& data);
+  // "Load more": the new rows go under those shown, which stay where they are.
+  bool append(QWidget* content, const PagedData& data, int from);
+  std::shared_ptr<Shown> _shown;
   RowBuilder _rowBuilder;
   HeaderBuilder _header;
   Empty _empty;

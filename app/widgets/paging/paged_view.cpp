@@ -1,6 +1,8 @@
 #include "widgets/paging/paged_view.h"
 
 #include <QAbstractScrollArea>
+#include <QApplication>
+#include <QCoreApplication>
 #include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -172,6 +174,8 @@ QFuture<void> PagedView::_load(bool top) {
   const int generation = ++_generation;
   const bool isWide = wide();
   _stale = false;
+  // Only the newest load's rows show: those of an older one still being made are let go.
+  dropPending();
   setLoading(true);
   _error.reset();
   if (!_result) showState();
@@ -202,9 +206,8 @@ QFuture<void> PagedView::_load(bool top) {
               _result = r;
               _ctrl->setTotal(r.total);
               _rows = r.items;
-              // The rows of new filters open at their top.
+              // The rows of new filters open at their top. Loading goes off as they show.
               const bool fresh = std::exchange(_refiltering, false);
-              setLoading(false);
               rebuild(top || fresh);
             })
       .onFailed(this, [this, generation] {
@@ -222,7 +225,7 @@ QFuture<void> PagedView::_load(bool top) {
 }
 
 void PagedView::_more() {
-  if (_loading) return;
+  if (loading()) return;
   const int generation = ++_generation;
   setLoading(true);
   const int loaded = int(_rows.size());
@@ -291,10 +294,18 @@ bool PagedView::appendFrom(int from) {
   if (!_append || !_content || !_result || wide() || from <= 0) return false;
   PagedData d = data();
   QPointer<QWidget> old = _footer;
+  const int oldFooterHeight = old ? old->height() : 0;
+  auto* more = qobject_cast<LoadMoreButton*>(old);
+  // The keys leave a footer that goes for the list's area first, and come to the new footer once
+  // it stands: handed on along the window's chain, they went to whatever came next, and the area
+  // scrolled to it.
+  const bool focused = more && more->holdsFocus();
+  if (focused) (_scroll ? static_cast<QWidget*>(_scroll) : this)->setFocus(Qt::OtherFocusReason);
   if (_rows.size() < _ctrl->total())
     d.footer = new LoadMoreButton(_rows.size(), _ctrl->total(), [this] { _more(); }, _loading);
   if (!_append(_content, d, from)) {
     delete d.footer;
+    if (focused) more->takeFocus();
     return false;
   }
   // The old footer went with the page it ended; one the appender left is taken away here.
@@ -303,11 +314,22 @@ bool PagedView::appendFrom(int from) {
     old->deleteLater();
   }
   _footer = d.footer;
+  if (LazyRows* lazy = LazyRows::of(_content)) {
+    // The last footer's room is taken by new rows at once: a list scrolled to its end, cut back
+    // by the footer while no row stood in its place, would move the rows in sight.
+    if (!d.footer) lazy->makeHeight(lazy->madeHeight() + oldFooterHeight + 1);
+    lazy->settle();
+  }
+  if (auto* next = qobject_cast<LoadMoreButton*>(d.footer); next && focused) next->takeFocus();
   return true;
 }
 
 void PagedView::rebuild(bool top) {
-  const int keep = (!top && _scroll) ? _scroll->verticalScrollBar()->value() : 0;
+  // Where the list shown was scrolled; not a list still being made in its place.
+  QPointer<QAbstractScrollArea> shownArea =
+      _scroll && _content && (_scroll == _content || _content->isAncestorOf(_scroll)) ? _scroll : nullptr;
+  const int keep = (!top && shownArea) ? shownArea->verticalScrollBar()->value() : 0;
+  dropPending();
   PagedData d = data();
   QWidget* footer = nullptr;
   if (wide()) {
@@ -316,7 +338,6 @@ void PagedView::rebuild(bool top) {
     footer = new LoadMoreButton(_rows.size(), _ctrl->total(), [this] { _more(); }, _loading);
   }
   d.footer = footer;
-  _footer = footer;
   _scroll = nullptr;
   QWidget* content = _builder ? _builder(d) : new QWidget();
   // A footer that the builder did not place still belongs to this slice.
@@ -335,16 +356,55 @@ void PagedView::rebuild(bool top) {
     attachScroll(area);
     content = area;
   }
+  QPointer<QAbstractScrollArea> area = _scroll;
+  LazyRows* lazy = LazyRows::of(area ? area.data() : content);
+  // The rows down to where the list was scrolled are made first, so that it can stay there.
+  if (lazy && keep > 0) lazy->readyAt(keep + 2 * std::max(height(), 600));
+  QPointer<QWidget> ownFooter = footer;
+  if (!lazy || lazy->ready()) {
+    showContent(content, area, ownFooter, keep);
+    return;
+  }
+  // The new rows show together, once a screenful of them is made (a turn at a time, the window
+  // answering meanwhile): until then what was shown stays, its page bar where it stood, busy.
+  content->hide();
+  _pending = content;
+  _scroll = shownArea;
+  connect(lazy, &LazyRows::madeReady, this, [this, content = QPointer<QWidget>(content), area, ownFooter, keep] {
+    if (!content || content != _pending) return;
+    _pending = nullptr;
+    showContent(content, area, ownFooter, keep);
+  });
+}
+
+void PagedView::dropPending() {
+  if (!_pending) return;
+  _pending->deleteLater();
+  _pending = nullptr;
+}
+
+void PagedView::showContent(QWidget* content, QAbstractScrollArea* area, QWidget* footer, int keep) {
+  // The keys in what goes wait on the view, then go to their like in what comes ("Load more",
+  // "Next"), else to the list's area: handed on along the window's chain from what hides, they
+  // went to whatever came next, and an area round it scrolled to it.
+  QWidget* had = QApplication::focusWidget();
+  const bool focused = had && _content && _content->isAncestorOf(had);
+  const QString name = focused ? had->objectName() : QString();
+  if (focused) setFocus(Qt::OtherFocusReason);
+  _scroll = area;
+  _footer = footer;
   place(content);
-  // The rows down to where the list was scrolled are made, so that it can stay there.
-  if (_scroll && keep > 0)
-    if (LazyRows* lazy = LazyRows::of(_scroll)) lazy->makeHeight(keep + 2 * std::max(height(), 600));
-  if (_scroll) {
-    QPointer<QAbstractScrollArea> area = _scroll;
-    // After the new content has been laid out, so that the range is known.
-    QTimer::singleShot(0, this, [area, keep] {
-      if (area) area->verticalScrollBar()->setValue(keep);
-    });
+  if (_loading) setLoading(false);
+  if (area) {
+    // Laid out at once, so that the range is known and the list stands where it was scrolled
+    // from its first frame: never a frame at its top, nor one of rows squashed into the area.
+    for (int pass = 0; pass < 3; ++pass) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    area->verticalScrollBar()->setValue(keep);
+  }
+  if (focused) {
+    QWidget* heir = name.isEmpty() ? nullptr : content->findChild<QWidget*>(name);
+    if (!heir || !heir->isVisible() || !heir->isEnabled()) heir = area ? static_cast<QWidget*>(area) : content;
+    heir->setFocus(Qt::OtherFocusReason);
   }
 }
 

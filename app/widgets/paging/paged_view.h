@@ -59,7 +59,8 @@ public:
   PageCtrl* ctrl() const { return _ctrl; }
   int pageSize() const { return _pageSize; }
   QString listKey() const { return _listKey; }
-  bool loading() const { return _loading; }
+  // A load under way, or its rows still being made before they show.
+  bool loading() const { return _loading || _pending; }
   // Whether a pull in the list's area reloads it.
   bool refreshable() const { return _refreshable; }
   bool wide() const { return _wide.value_or(false); }
@@ -86,6 +87,11 @@ private:
   void ctrlChanged();
   void setLoading(bool loading);
   void rebuild(bool top);
+  // Puts built content in place of what was shown, with its footer, its scrolling area (if any)
+  // at `keep`.
+  void showContent(QWidget* content, QAbstractScrollArea* area, QWidget* footer, int keep);
+  // Lets go of content whose rows are still being made.
+  void dropPending();
   PagedData data() const;
   bool appendFrom(int from);
   void showState();
@@ -115,6 +121,8 @@ private:
   int _generation = 0;
   QVBoxLayout* _layout;
   QPointer<QWidget> _content;
+  // Content built whose first rows are still being made, shown in place of _content once they are.
+  QPointer<QWidget> _pending;
   QPointer<QWidget> _footer;
   QPointer<BusyLine> _busy;
 };
