@@ -73,6 +73,8 @@
 #include "widgets/forms/password_field.h"
 #include "widgets/forms/range_chips.h"
 #include "widgets/forms/search_field.h"
+#include "widgets/paging/page_ctrl.h"
+#include "widgets/paging/paged_view.h"
 
 namespace {
 
@@ -382,6 +384,21 @@ std::function<bool()> pageFromTheEnd(int back) {
     const auto at = pageShown();
     return at && at->second > back && at->first == at->second - back;
   };
+}
+
+// The page `n` (from 1) shown, whole: no longer busy, its rows in place.
+std::function<bool()> pageAt(std::shared_ptr<qint64> n) {
+  return [n] {
+    const auto at = pageShown();
+    return at && at->first == *n;
+  };
+}
+
+// The list whose page bar shows.
+PagedView* pagedList() {
+  for (QWidget* w = shownNamed(QStringLiteral("pager")); w; w = w->parentWidget())
+    if (auto* v = qobject_cast<PagedView*>(w)) return v;
+  return nullptr;
 }
 
 // The narrow list's footer says that many rows are shown.
@@ -818,9 +835,12 @@ int measureSize(const QString& kept, QSize size, const QString& only, const QStr
     Bench::click(shownNamed(QStringLiteral("chip_4")));
     b.settle();
   };
+  // Over all dates: today's sales are a few pages.
   const auto openSales = [&] {
     b.home();
     b.key(Qt::Key_F3);
+    b.settle();
+    Bench::click(chipOf(QStringLiteral("salesRange"), QStringLiteral("All")));
     b.settle();
   };
   const auto openCustomers = [&] {
@@ -838,6 +858,43 @@ int measureSize(const QString& kept, QSize size, const QString& only, const QStr
     screens << Screen{name + QStringLiteral(", one back from the last page"), [] {},
                       [] { Bench::click(shownNamed(QStringLiteral("prevPage"))); }, pageFromTheEnd(1), kTargetMs, false, 1};
   }
+  // The middle page of the lists that the page bar steps through, at 50 and at 100 rows a page:
+  // a page is read from the nearer end of its list, and the middle one is the farthest from both.
+  // Its neighbour is reached untimed, and Next is timed. The list's own size comes last, so that
+  // the size remembered for the screens after these is the one the list starts with.
+  const auto openMedicines = [&] {
+    b.home();
+    b.key(Qt::Key_F5);
+    b.settle();
+  };
+  const auto openBatches = [&] {
+    historyTab();
+    Bench::click(shownNamed(QStringLiteral("chip_3")));
+    b.settle();
+  };
+  const auto middle = std::make_shared<qint64>(0);
+  struct Middle {
+    QString name;
+    std::function<void()> open;
+    int ownSize;
+  };
+  for (const auto& [name, open, ownSize] : QList<Middle>{{QStringLiteral("Sales list"), openSales, 50},
+                                                         {QStringLiteral("Customers"), openCustomers, 50},
+                                                         {QStringLiteral("Medicines"), openMedicines, 100},
+                                                         {QStringLiteral("All batches"), openBatches, 50}})
+    for (const int size : {150 - ownSize, ownSize})
+      screens << Screen{name + QStringLiteral(", the middle page at %1 rows a page").arg(size),
+                        [&b, open, size, middle] {
+                          open();
+                          PagedView* list = pagedList();
+                          if (!list) return;
+                          list->ctrl()->setSize(size);
+                          b.settle();
+                          *middle = list->ctrl()->pageCount() / 2 + 1;
+                          list->ctrl()->go(int(*middle) - 2);
+                          b.settle();
+                        },
+                        [] { Bench::click(shownNamed(QStringLiteral("nextPage"))); }, pageAt(middle), kTargetMs, false, 1};
   for (const auto& [name, open] : QList<std::pair<QString, std::function<void()>>>{
            {QStringLiteral("Customers"), openCustomers},
            {QStringLiteral("Inventory History"), openHistory},
@@ -1002,17 +1059,28 @@ int main(int argc, char** argv) {
         .arg(peakOk ? QLatin1Char(' ') : QLatin1Char('!'));
   };
   std::printf("\n%-52s %-33s %-33s\n", "screen (ms to complete, ms late, peak MB)", "1366 x 820", "420 x 600");
-  const QJsonArray& first = bySize.first();
-  for (const QJsonValue& v : first) {
-    const QJsonObject o = v.toObject();
-    if (!o.contains("name")) continue;
-    const QString name = o["name"].toString();
-    QJsonObject other;
-    for (const QJsonValue& n : bySize.last())
-      if (n.toObject()["name"].toString() == name) other = n.toObject();
+  // The screens of both sizes in the order they ran: one measured at one size only (Load more on
+  // the narrow window, a page bar's page on the wide one) stands after the one before it there.
+  const auto named = [](const QJsonArray& measured, const QString& name) {
+    for (const QJsonValue& v : measured)
+      if (v.toObject()["name"].toString() == name) return v.toObject();
+    return QJsonObject();
+  };
+  QStringList names;
+  for (const QJsonArray& measured : bySize) {
+    QString before;
+    for (const QJsonValue& v : measured) {
+      if (!v.toObject().contains("name")) continue;
+      const QString name = v.toObject()["name"].toString();
+      if (!names.contains(name)) names.insert(before.isEmpty() ? 0 : names.indexOf(before) + 1, name);
+      before = name;
+    }
+  }
+  for (const QString& name : names) {
+    const QJsonObject o = named(bySize.first(), name), other = named(bySize.last(), name);
     QString line = QStringLiteral("%1 %2 %3").arg(name, -52).arg(cell(o)).arg(cell(other));
-    if (o["target"].toDouble() != kTargetMs)
-      line += QStringLiteral("  (target %1 ms: 1.5 x the reads alone)").arg(o["target"].toDouble(), 0, 'f', 0);
+    const double target = (o.isEmpty() ? other : o)["target"].toDouble();
+    if (target != kTargetMs) line += QStringLiteral("  (target %1 ms: 1.5 x the reads alone)").arg(target, 0, 'f', 0);
     if (o["replaced"].toBool() || other["replaced"].toBool())
       line += QStringLiteral("  (page replaced by a loading view, or its progress not shown)");
     std::printf("%s\n", qPrintable(line));
