@@ -60,6 +60,8 @@ void seedBooks() {
            "VALUES (?, ?, '', '', '', ?, '', 1, ?)",
            {suppliers.last(), QStringLiteral("Supplier %1").arg(i), double(r.bounded(5000)), start + " 09:00:00"});
   }
+  QStringList medicines;
+  for (const QVariant& v : db.query("SELECT uid FROM medicines ORDER BY rowid")) medicines << v.toMap().value("uid").toString();
   for (int p = 0; p < kPurchases; ++p) {
     const QString uid = hex(r), date = Repo::addDays(start, p * 365 / kPurchases) + " 11:00:00";
     const double total = Repo::round2(100 + r.bounded(500000) / 100.0);
@@ -67,6 +69,18 @@ void seedBooks() {
     db.run("INSERT INTO purchases (uid, no, supplier_uid, invoice_no, date, total, paid, note, created_at) VALUES "
            "(?, ?, ?, ?, ?, ?, ?, '', ?)",
            {uid, p + 1, sup, QStringLiteral("INV-%1").arg(p), date, total, total / 2, date});
+    // Each purchase brings one box into a batch of its own, as the program records a purchase, so
+    // the books' stock and the batches' worth stay one figure on this file too.
+    const QString med = medicines[r.bounded(int(medicines.size()))], batch = hex(r);
+    db.run("INSERT INTO batches (uid, medicine_uid, supplier_uid, purchase_uid, batch_no, expiry, cost, price, "
+           "received_at) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?)",
+           {batch, med, sup, uid, QStringLiteral("P%1").arg(p + 1), Repo::addDays(today, 400), total, date});
+    db.run("INSERT INTO purchase_items (uid, purchase_uid, medicine_uid, batch_uid, qty, cost, price, amount, "
+           "pack_size) VALUES (?, ?, ?, ?, 1, ?, 0, ?, 1)",
+           {hex(r), uid, med, batch, total, total});
+    db.run("INSERT INTO stock_moves (uid, medicine_uid, batch_uid, date, qty_delta, reason, ref, src_uid, worth) "
+           "VALUES (?, ?, ?, ?, 1, 'purchase', ?, ?, ?)",
+           {hex(r), med, batch, date, Repo::docNo("P", p + 1), uid, total});
     db.run("INSERT INTO supplier_payments (uid, supplier_uid, purchase_uid, date, amount, method, note, created_at, "
            "account_code) VALUES (?, ?, ?, ?, ?, ?, '', ?, '')",
            {hex(r), sup, uid, date, Repo::round2(total / 2), r.bounded(2) ? "cash" : "bank", date});
@@ -506,6 +520,7 @@ int main(int argc, char** argv) {
     const QString month = today.left(8) + "01";
     const qint64 receivable = db.scalar("SELECT id FROM acc_accounts WHERE code = '1003'").toLongLong();
     std::printf("books over %d sales, %d purchases, %d vouchers; %d runs each\n", kSales, kPurchases, kVouchers, runs);
+    printStockCheck(Books::check().value(QStringLiteral("stock")).toMap());
 
     struct Read {
       const char* name;

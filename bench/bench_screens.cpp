@@ -1010,11 +1010,7 @@ int main(int argc, char** argv) {
     if (pid == 0) {
       QCoreApplication child(argc, argv);
       AppDb::setFolder(folder);
-      const Row stock = AppDb::call([] { return Books::check(); }).value(QStringLiteral("stock")).toMap();
-      std::printf("books check of the file: stock in the books Rs %.2f, in the batches Rs %.2f, %s\n",
-                  stock.value(QStringLiteral("ledger")).toDouble(), stock.value(QStringLiteral("records")).toDouble(),
-                  stock.value(QStringLiteral("matches")).toBool() ? "matches" : "DOES NOT MATCH");
-      std::fflush(stdout);
+      printStockCheck(AppDb::call([] { return Books::check(); }).value(QStringLiteral("stock")).toMap());
       AppDb::shutdown();
       std::_Exit(0);
     }

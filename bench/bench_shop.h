@@ -36,6 +36,15 @@ inline constexpr int kSales = 100000;
 inline constexpr int kSalesPerDay = 274;
 inline constexpr int kCustomers = 2000;
 
+// The books check's stock line, as the overview shows it: the books' stock beside the batches'
+// worth. A shop the program made keeps the two one figure.
+inline void printStockCheck(const QVariantMap& stock) {
+  std::printf("books check of the file: stock in the books Rs %.2f, in the batches Rs %.2f, %s\n",
+              stock.value(QStringLiteral("ledger")).toDouble(), stock.value(QStringLiteral("records")).toDouble(),
+              stock.value(QStringLiteral("matches")).toBool() ? "matches" : "DOES NOT MATCH");
+  std::fflush(stdout);
+}
+
 struct Figures {
   double median = 0;
   double p95 = 0;
