@@ -4,7 +4,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -53,6 +52,7 @@
 #include "support/clip_check.h"
 #include "support/future_wait.h"
 #include "support/look_check.h"
+#include "support/scanner_keys.h"
 #include "support/seed.h"
 #include "support/shown_texts.h"
 #include "support/small_disk.h"
@@ -68,25 +68,7 @@
 #include "widgets/text/drawn_text.h"
 
 namespace {
-// A press and release to whatever has the focus, stamped at `ms`, as a scanner sends them.
-void press(int key, const QString& text, qint64 ms, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-  QWidget* to = QApplication::focusWidget();
-  QVERIFY(to);
-  QKeyEvent down(QEvent::KeyPress, key, mods, text);
-  down.setTimestamp(ulong(ms));
-  QApplication::sendEvent(to, &down);
-  QKeyEvent up(QEvent::KeyRelease, key, mods, text);
-  up.setTimestamp(ulong(ms + 1));
-  QApplication::sendEvent(to, &up);
-}
-
-// A keyboard-wedge burst: the code 10 ms a key, then Enter.
-void burst(const QString& code) {
-  static qint64 clock = 100000;
-  clock += 5000;
-  for (int i = 0; i < code.size(); ++i) press(code.at(i).unicode(), code.mid(i, 1), clock + i * 10);
-  press(Qt::Key_Return, "\r", clock + code.size() * 10);
-}
+using ScannerKeys::burst;
 
 QString S(const char* s) { return QString::fromLatin1(s); }
 // What w draws when painted now.

@@ -3,7 +3,6 @@
 #include <QBoxLayout>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -34,6 +33,7 @@
 #include "support/app_window.h"
 #include "widgets/forms/field_error.h"
 #include "support/recording_sounds.h"
+#include "support/scanner_keys.h"
 #include "support/seed.h"
 #include "widgets/buttons/busy_button.h"
 #include "widgets/dialogs/confirm_dialog.h"
@@ -55,25 +55,7 @@ struct Sent {
   QVariant value;
 };
 
-// A press and release to whatever has the focus, stamped as a scanner sends them.
-void press(int key, const QString& text, qint64 ms) {
-  QWidget* to = QApplication::focusWidget();
-  QVERIFY(to);
-  QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);
-  down.setTimestamp(ulong(ms));
-  QApplication::sendEvent(to, &down);
-  QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier, text);
-  up.setTimestamp(ulong(ms + 1));
-  QApplication::sendEvent(to, &up);
-}
-
-// A keyboard-wedge burst: the code 10 ms a key, then Enter.
-void burst(const QString& code) {
-  static qint64 clock = 100000;
-  clock += 5000;
-  for (int i = 0; i < code.size(); ++i) press(code.at(i).unicode(), code.mid(i, 1), clock + i * 10);
-  press(Qt::Key_Return, S("\r"), clock + code.size() * 10);
-}
+using ScannerKeys::burst;
 
 void typeInto(QLineEdit* e, const QString& text) {
   e->setFocus(Qt::OtherFocusReason);

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "support/scanner_keys.h"
 #include "widgets/forms/keyboard_scan_listener.h"
 
 namespace {
@@ -19,17 +20,7 @@ protected:
   void keyPressEvent(QKeyEvent* e) override { keys << e->key(); }
 };
 
-// Sends a press and release to whatever has the focus, stamped at `ms`.
-void press(int key, const QString& text, qint64 ms, Qt::KeyboardModifiers mods = Qt::NoModifier) {
-  QWidget* to = QApplication::focusWidget();
-  QVERIFY(to);
-  QKeyEvent down(QEvent::KeyPress, key, mods, text);
-  down.setTimestamp(ulong(ms));
-  QApplication::sendEvent(to, &down);
-  QKeyEvent up(QEvent::KeyRelease, key, mods, text);
-  up.setTimestamp(ulong(ms + 1));
-  QApplication::sendEvent(to, &up);
-}
+using ScannerKeys::press;
 
 void type(const QString& chars, qint64 start, qint64 gap) {
   for (int i = 0; i < chars.size(); ++i)
