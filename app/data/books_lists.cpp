@@ -261,8 +261,9 @@ Row Books::ledger(qint64 id, const QVariant& fromValue, const QVariant& toValue,
       QList<BookLine> shown = pageOf(db, q, count);
       BookPostings::describe(db, shown);
       // The running balance after the newest shown line: the closing balance less what the
-      // newer lines changed.
-      const double newer = shown.isEmpty() ? 0 : before(db, q, shown.first()).net / 100.0;
+      // newer lines changed. The first page starts at the newest line, so none is newer; reading
+      // its day would be a scan of every record, as today's day holds the undated ones too.
+      const double newer = shown.isEmpty() || offset == 0 ? 0 : before(db, q, shown.first()).net / 100.0;
       double balance = closing - (debitNature ? newer : -newer);
       for (const BookLine& l : shown) {
         page << ledgerLine(l, r2(balance));
