@@ -1,3 +1,4 @@
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -58,12 +59,14 @@
 #include "support/small_disk.h"
 #include "support/app_window.h"
 #include "support/private_home.h"
+#include "services/token_store.h"
 #include "widgets/dialogs/confirm_dialog.h"
 #include "widgets/feedback/error_view.h"
 #include "widgets/feedback/notice_box.h"
 #include "widgets/forms/field_box.h"
 #include "widgets/forms/search_field.h"
 #include "widgets/text/elide_label.h"
+#include "widgets/theme/app_theme.h"
 #include "widgets/theme/focus_ring.h"
 #include "widgets/text/drawn_text.h"
 
@@ -830,31 +833,133 @@ private slots:
     }
   }
 
-  // At 420 the cart bar that comes with the first card's press stands under the pointer: the next
-  // press there was meant for the card and opens no checkout; the bar's own button still does.
-  void aPressForACardNeverLandsOnTheCartBar() {
+  // At 420 a card pressed twice at one point, wherever on the card, adds its medicine twice: the
+  // first press moves no card and brings no control under the pointer (the cart bar comes in a
+  // place held for it from the start, the stepper's buttons take the second press as the card's),
+  // and no press opens the checkout; the bar's own button does.
+  void twoPressesAtOnePointAddTwice_data() {
+    QTest::addColumn<QString>("where");
+    for (const char* where : {"the middle", "the add mark", "where the minus comes", "where the count comes", "the list's foot"})
+      QTest::newRow(where) << S(where);
+  }
+  void twoPressesAtOnePointAddTwice() {
+    QFETCH(QString, where);
     start(QSize(420, 600));
     for (int i = 0; i < 8; ++i) Seed::batch(Seed::medicine(QString("Zinc %1").arg(i), 10), 20, Seed::day(300), 10, 6, "Z1");
     DataBus::instance().bump();
     pos = app->openCounter(11);
     QVERIFY2(pos, qPrintable(app->lastMiss()));
-    QWidget* view = pos->listView()->viewport();
-    // A card at the foot of the list, where the bar is going to stand.
-    const QPoint at(view->width() / 3, view->height() - 12);
-    QVERIFY(pos->listView()->indexAt(at).isValid());
-    QTest::mouseClick(view, Qt::LeftButton, {}, at);
-    QCOMPARE(bill()->lines().size(), 1);
-    auto* bar = pos->findChild<QWidget*>("cartBar");
-    QTRY_VERIFY(bar->isVisible());
+    QListView* list = pos->listView();
+    QWidget* view = list->viewport();
     QWidget* top = pos->window();
-    const QPoint there = top->mapFromGlobal(view->mapToGlobal(at));
-    QWidget* under = top->childAt(there);
-    QVERIFY(under && (under == bar || bar->isAncestorOf(under)));
-    QTest::mouseClick(under, Qt::LeftButton, {}, under->mapFrom(top, there));
+    // The last card whole in sight, just above where the cart bar once came.
+    int row = 0;
+    while (view->rect().contains(list->visualRect(pos->listModel()->index(row + 1))))
+      ++row;
+    const QRect card = list->visualRect(pos->listModel()->index(row));
+    QPoint at = card.center();
+    if (where == "the add mark") at = ProductDelegate::plusRect(card).center();
+    if (where == "where the minus comes") at = ProductDelegate::minusRect(card).center();
+    if (where == "where the count comes")
+      at = QPoint(ProductDelegate::minusRect(card).right() + 17, ProductDelegate::minusRect(card).center().y());
+    if (where == "the list's foot") at = QPoint(view->width() / 3, view->height() - 3);
+    QVERIFY(view->rect().contains(at));
+    const QString uid = pos->listModel()->visibleAt(list->indexAt(at).row()).value("uid").toString();
+    QVERIFY(!uid.isEmpty());
+    const auto placed = [&] {
+      QStringList out{S("list %1 at %2").arg(list->verticalScrollBar()->value()).arg(view->mapTo(top, QPoint(0, 0)).y())};
+      for (int r = 0; r < pos->listModel()->visibleCount(); ++r)
+        out << S("%1,%2").arg(list->visualRect(pos->listModel()->index(r)).top()).arg(list->visualRect(pos->listModel()->index(r)).height());
+      return out;
+    };
+    const QStringList before = placed();
+    QTest::mouseClick(view, Qt::LeftButton, {}, at);
+    const double one = bill()->qtyOf(uid);
+    QVERIFY(one > 0);
+    QTRY_VERIFY(pos->findChild<QWidget*>(S("cartBar"))->isVisible());
+    QCOMPARE(placed(), before);
+    QWidget* under = top->childAt(top->mapFromGlobal(view->mapToGlobal(at)));
+    QCOMPARE(under, view);
+    QTest::mouseClick(view, Qt::LeftButton, {}, at);
+    QCOMPARE(bill()->qtyOf(uid), 2 * one);
+    QCOMPARE(bill()->lines().size(), qsizetype(1));
     QTest::qWait(300);
     QVERIFY(!qobject_cast<CheckoutScreen*>(app->pageOverShell()));
     QVERIFY(app->click(S("checkout")));
     QTRY_VERIFY(qobject_cast<CheckoutScreen*>(app->pageOverShell()));
+  }
+
+  // The narrow counter gives its list all the room between the search (or the top sellers) and
+  // the cart bar's place, which stands at the foot of the page whether the bill has lines or not:
+  // the first line and a quotation move nothing. Under a banner the strip of top sellers gives way
+  // where the list would show less than two cards.
+  void theNarrowListTakesAllTheRoom_data() {
+    QTest::addColumn<bool>("banner");
+    QTest::addColumn<bool>("sellers");
+    QTest::addColumn<bool>("strip");
+    QTest::newRow("plain") << false << false << false;
+    QTest::newRow("with top sellers") << false << true << true;
+    QTest::newRow("under the sign-in banner") << true << false << false;
+    QTest::newRow("under the banner, with top sellers") << true << true << false;
+  }
+  void theNarrowListTakesAllTheRoom() {
+    QFETCH(bool, banner);
+    QFETCH(bool, sellers);
+    QFETCH(bool, strip);
+    app = std::make_unique<AppWindow>(QSize(420, 600), S("offline"), QDate(2026, 6, 1));
+    if (banner) {
+      auto store = std::make_unique<MemoryTokenStore>();
+      store->unavailable = true;
+      Session::instance().setTokenStore(std::move(store));
+    }
+    QVERIFY2(app->signIn(), qPrintable(app->lastMiss()));
+    seedMedicines();
+    for (int i = 0; i < 8; ++i) Seed::batch(Seed::medicine(QString("Zinc %1").arg(i), 10), 20, Seed::day(300), 10, 6, "Z1");
+    if (sellers) Seed::sale(QString(), Seed::day(-1) + " 10:00:00", 120, 120, {{syrup, 1, 120, 80, QString()}});
+    DataBus::instance().bump();
+    pos = app->openCounter(11);
+    QVERIFY2(pos, qPrintable(app->lastMiss()));
+    if (banner) QVERIFY2(app->find(S("signInNotKeptNotice")), qPrintable(app->lastMiss()));
+    if (sellers) QTRY_VERIFY(!pos->topSellers().isEmpty());
+    QListView* list = pos->listView();
+    QWidget* top = pos->window();
+    const auto inWindow = [top](const QWidget* w) { return QRect(w->mapTo(top, QPoint(0, 0)), w->size()); };
+    auto* place = pos->findChild<QWidget*>(S("cartPlace"));
+    auto* hint = pos->findChild<QLabel*>(S("cartHint"));
+    auto* bar = pos->findChild<QWidget*>(S("cartBar"));
+    auto* topRow = pos->findChild<QWidget*>(S("topSellers"));
+    const auto layout = [&] {
+      runQueued();
+      const QRect l = inWindow(list), p = inWindow(place), page = inWindow(pos);
+      const bool chips = topRow && topRow->isVisible();
+      const QRect above = inWindow(chips ? topRow : static_cast<QWidget*>(pos->searchField()));
+      QStringList out;
+      if (chips != strip) out << S("the top sellers %1").arg(chips ? "show" : "are gone");
+      if (l.bottom() + 1 != p.top()) out << S("the list ends at %1, the bar's place begins at %2").arg(l.bottom()).arg(p.top());
+      if (p.bottom() != page.bottom()) out << S("the bar's place ends at %1, the page at %2").arg(p.bottom()).arg(page.bottom());
+      // The row above keeps its own room below it, then the line over the list.
+      if (l.top() - above.bottom() - 1 > (chips ? 1 : AppTheme::spaceS + 1))
+        out << S("%1 px between the row above and the list").arg(l.top() - above.bottom() - 1);
+      if (list->viewport()->height() < 2 * list->visualRect(pos->listModel()->index(0)).height())
+        out << S("the list shows %1 px").arg(list->viewport()->height());
+      out << S("list %1 to %2, place %3 high").arg(l.top()).arg(l.bottom()).arg(p.height());
+      return out.join(S("; "));
+    };
+    QTRY_VERIFY(place->isVisible());
+    const QString empty = layout();
+    QVERIFY2(empty.startsWith(S("list ")), qPrintable(empty));
+    // An empty bill's place holds words, and nothing to press.
+    QVERIFY(hint->isVisible() && !bar->isVisible());
+    QCOMPARE(hint->text(), S("Tap a medicine to add it."));
+    QVERIFY(shown<QAbstractButton>(place).isEmpty());
+    pos->add(medicine(syrup));
+    QTRY_VERIFY(bar->isVisible());
+    QVERIFY(!hint->isVisible());
+    QCOMPARE(pos->findChild<QLabel*>(S("cartItems"))->text(), S("1 item"));
+    QCOMPARE(layout(), empty);
+    bill()->setQuote(true);
+    QTRY_COMPARE(pos->findChild<QLabel*>(S("cartItems"))->text(), S("Quotation, 1 item"));
+    QCOMPARE(layout(), empty);
   }
 
   // Coming back to the counter, the bill shows from its top, its customer card whole, and not at

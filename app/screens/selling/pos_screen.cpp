@@ -2,18 +2,17 @@
 
 #include <algorithm>
 #include <QApplication>
-#include <QDateTime>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStackedLayout>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -103,6 +102,32 @@ QWidget* panel(QWidget* parent, const QString& name) {
 }  // namespace
 
 std::function<QFuture<QVariant>(const QString&)> PosScreen::_getOverride;
+
+namespace {
+// The narrow list's room after its last card, met only once it is scrolled to its end: a strip
+// under the list would take that room from the cards at every scroll.
+constexpr int kEndRoom = 16;
+
+class CardList : public QListView {
+public:
+  void setEndRoom(int room) {
+    if (room == _room) return;
+    _room = room;
+    updateGeometries();
+  }
+
+protected:
+  void updateGeometries() override {
+    QListView::updateGeometries();
+    if (_room <= 0 || model() == nullptr || model()->rowCount() == 0) return;
+    QScrollBar* bar = verticalScrollBar();
+    bar->setRange(0, std::max(0, contentsSize().height() + _room - viewport()->height()));
+  }
+
+private:
+  int _room = 0;
+};
+}  // namespace
 
 namespace {
 QFuture<QVariant> read(const QString& path) {
@@ -326,10 +351,10 @@ void PosScreen::makeBars() {
 }
 
 void PosScreen::makeCartBar() {
-  if (_cartBar) return;
+  if (_cartPlace) return;
   buildCartBar();
   auto* col = static_cast<QVBoxLayout*>(_content->layout());
-  col->addWidget(_cartBar);
+  col->addWidget(_cartPlace);
   col->addWidget(_cartRoom);
   translateBars();
 }
@@ -391,9 +416,9 @@ void PosScreen::buildProducts(QWidget* body) {
   connect(_states, &QStackedWidget::currentChanged, this, &PosScreen::fitStates);
   fitStates();
   col->addWidget(_states, 1);
-  _listRoom = new QWidget(_panel);
-  _listRoom->setObjectName(S("listRoom"));
-  col->addWidget(_listRoom);
+  // A window made shorter or a banner over the page can leave the list too little room for the
+  // top sellers as well.
+  _states->installEventFilter(this);
 }
 
 void PosScreen::fitStates() {
@@ -421,7 +446,9 @@ QListView* PosScreen::listView() const {
 
 QListView* PosScreen::makeList() {
   if (_list) return _list;
-  _list = new QListView();
+  auto* list = new CardList();
+  list->setEndRoom(_wide ? 0 : kEndRoom);
+  _list = list;
   _list->setObjectName(S("productList"));
   _list->setModel(_model);
   _delegate = new ProductDelegate(_list);
@@ -501,7 +528,6 @@ void PosScreen::makeTopRow() {
   _topRow->setWidgetResizable(false);
   _topRow->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _topRow->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _topRow->setFixedHeight(36);
   _topRow->setFocusPolicy(Qt::NoFocus);
   _topRow->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
   _topInner = new QWidget();
@@ -517,6 +543,8 @@ void PosScreen::makeTopRow() {
 
 void PosScreen::placeTopRow() {
   if (!_topInner) return;
+  // The narrow row keeps its room under the chips, as the search row does.
+  _topRow->setFixedHeight(_wide ? 36 : 36 + AppTheme::spaceS);
   // Inside the scrolled row: the style sheet sets the scroll area's own margins when it polishes.
   _topInner->layout()->setContentsMargins(_wide ? 0 : AppTheme::spaceM, 0, _wide ? 0 : AppTheme::spaceM, 0);
   _topInner->adjustSize();
@@ -664,13 +692,25 @@ void PosScreen::makeColumn() {
 }
 
 void PosScreen::buildCartBar() {
-  _cartBar = new QFrame(_content);
-  _cartBar->setObjectName(S("cartBar"));
+  _cartPlace = new QFrame(_content);
+  _cartPlace->setObjectName(S("cartPlace"));
+  _cartPlace->setProperty("look", S("bottomBar"));
   // The room under the bar is a widget of its own: a bottom bar keeps the theme's one height,
   // which holds the two lines of the summary and no more.
   _cartRoom = new QWidget(_content);
   _cartRoom->setObjectName(S("cartRoom"));
-  _cartBar->setProperty("look", S("bottomBar"));
+  // The bar and the words of an empty bill take turns in the one place, at its one height.
+  auto* turns = new QStackedLayout(_cartPlace);
+  turns->setContentsMargins(0, 0, 0, 0);
+  _cartBar = new QWidget(_cartPlace);
+  _cartBar->setObjectName(S("cartBar"));
+  _cartHint = plainLabel(_cartPlace, "muted");
+  _cartHint->setObjectName(S("cartHint"));
+  _cartHint->setAlignment(Qt::AlignCenter);
+  _cartHint->setWordWrap(true);
+  _cartHint->setContentsMargins(AppTheme::spaceL, 0, AppTheme::spaceL, 0);
+  turns->addWidget(_cartBar);
+  turns->addWidget(_cartHint);
   auto* row = new QHBoxLayout(_cartBar);
   row->setContentsMargins(AppTheme::spaceL, AppTheme::spaceS, AppTheme::spaceL, AppTheme::spaceS);
   row->setSpacing(AppTheme::spaceS);
@@ -1306,25 +1346,9 @@ bool PosScreen::walkTab(QWidget* from, bool back) {
 
 bool PosScreen::eventFilter(QObject* watched, QEvent* event) {
   const QEvent::Type type = event->type();
-  if (_list && watched == _list->viewport() && type == QEvent::MouseButtonPress) {
-    _cardPress = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-    _cardPressAt = QDateTime::currentMSecsSinceEpoch();
-  }
-  if (_barGuard && watched == _cartBar && type == QEvent::Leave) _barGuard.reset();
-  if (_barGuard && watched->isWidgetType() &&
-      (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick || type == QEvent::MouseButtonRelease)) {
-    auto* w = static_cast<QWidget*>(watched);
-    if (w == _cartBar || _cartBar->isAncestorOf(w)) {
-      const QPoint at = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
-      const bool near = (at - *_barGuard).manhattanLength() <= 2 * QApplication::startDragDistance();
-      if (type != QEvent::MouseButtonRelease) _barSwallowing = near;
-      if (!near && type != QEvent::MouseButtonRelease) _barGuard.reset();
-      if (_barSwallowing) {
-        if (type == QEvent::MouseButtonRelease) _barSwallowing = false;
-        return true;
-      }
-    }
-  }
+  if (watched == _states && type == QEvent::Resize && !_wide) refreshTopRow();
+  // A pointer that left the list means its next press there is a new one.
+  if (_list && watched == _list->viewport() && type == QEvent::Leave) _delegate->forgetPress();
   if (type == QEvent::KeyPress && watched == _search->edit()) {
     // Up and Down in the search move the mark along the medicines found; the keys stay in it.
     auto* k = static_cast<QKeyEvent*>(event);
@@ -1481,6 +1505,7 @@ void PosScreen::setWide(bool wide) {
       if (w) w->setVisible(false);
   if (_list) {
     _delegate->setWide(wide);
+    static_cast<CardList*>(_list)->setEndRoom(wide ? 0 : kEndRoom);
     _pull->setEnabled(!wide);
     _list->reset();
   }
@@ -1489,8 +1514,12 @@ void PosScreen::setWide(bool wide) {
   _search->setHint(wide ? S("Search medicine or scan barcode") : S("Search name, generic or barcode"));
   _panel->layout()->setContentsMargins(wide ? AppTheme::spaceM : 0, wide ? AppTheme::spaceM : AppTheme::spaceS,
                                        wide ? AppTheme::spaceM : 0, 0);
+  // The narrow list begins at the line under the search and its chips, each row keeping its room
+  // below it: no strip of the page's own stands between them and the first card.
+  _panel->layout()->setSpacing(wide ? AppTheme::spaceS : 0);
   for (QLayoutItem* item : {_panel->layout()->itemAt(0)})
-    if (auto* l = item->layout()) l->setContentsMargins(wide ? 0 : AppTheme::spaceM, 0, wide ? 0 : AppTheme::spaceM, 0);
+    if (auto* l = item->layout())
+      l->setContentsMargins(wide ? 0 : AppTheme::spaceM, 0, wide ? 0 : AppTheme::spaceM, wide ? 0 : AppTheme::spaceS);
   placeTopRow();
   const QString look = wide ? S("card") : QString();
   if (_panel->property("look").toString() != look) {
@@ -1676,7 +1705,7 @@ void PosScreen::refreshTopRow() {
     }
   }
   if (!show.isEmpty()) makeTopRow();
-  if (_topRow) _topRow->setVisible(!show.isEmpty() && !_folded);
+  if (_topRow) _topRow->setVisible(!show.isEmpty() && !_folded && chipsLeaveTwoCards());
   if (show == _shownTop || !_topRow) return;
   _shownTop = show;
   auto* layout = static_cast<QHBoxLayout*>(_topInner->layout());
@@ -1711,6 +1740,13 @@ void PosScreen::refreshTopRow() {
   // Shown at once, not by the layout's queued show, so the row takes the chips' width now.
   caption->show();
   _topInner->adjustSize();
+}
+
+bool PosScreen::chipsLeaveTwoCards() const {
+  if (_wide || !_topRow || !_delegate || !_panel->isVisible()) return true;
+  // Measured as if the strip stood, so its coming or going does not change the answer.
+  const int withStrip = _states->height() - (_topRow->isHidden() ? _topRow->height() : 0);
+  return withStrip >= 2 * _delegate->rowHeight();
 }
 
 void PosScreen::refreshBillColumn() {
@@ -1766,30 +1802,25 @@ void PosScreen::refreshBillColumn() {
 
 void PosScreen::refreshCartBar() {
   CartModel* b = bill();
-  const bool show = !_wide && b && !b->isEmpty();
   ShellNav* nav = ShellNav::of(this);
   if (nav && !_navHooked) {
     _navHooked = true;
     connect(nav, &ShellNav::changed, this, &PosScreen::refresh);
   }
-  // The shell keeps the docked Sell button a strip of its own below the screen: the list and the
-  // bar keep no more room than they do without it.
-  _listRoom->setVisible(!_wide);
-  _listRoom->setFixedHeight(16);
   // Made with the narrow arrangement, which alone shows it.
-  if (!_cartBar) {
-    _barGuard.reset();
-    return;
-  }
-  _cartRoom->setFixedHeight(8);
-  _cartRoom->setVisible(show);
-  // A bar that comes with a card's press stands where the pointer is: the next press there is the
-  // person's next press on the card, not a way into checkout.
-  const bool cameNow = show && _cartBar->isHidden() && _cardPressAt >= 0 &&
-                       QDateTime::currentMSecsSinceEpoch() - _cardPressAt < 1000;
-  if (cameNow) _barGuard = _cardPress;
-  if (!show) _barGuard.reset();
-  _cartBar->setVisible(show);
+  if (!_cartPlace) return;
+  // The place stands under the list of medicines from the start, so a press on a card never
+  // brings the bar where the next card was; with no list and an empty bill it gives its room to
+  // the list's state.
+  const bool lines = b && !b->isEmpty();
+  const bool place = !_wide && (lines || listState() == QLatin1String("list"));
+  _cartPlace->setVisible(place);
+  static_cast<QStackedLayout*>(_cartPlace->layout())->setCurrentWidget(lines ? _cartBar : static_cast<QWidget*>(_cartHint));
+  _cartHint->setText(::tr("Tap a medicine to add it."));
+  // The shell keeps the docked Sell button a strip of its own below the screen, the room the
+  // button needs below the bar.
+  _cartRoom->setFixedHeight(nav && nav->dockedSell() ? 0 : AppTheme::spaceS);
+  _cartRoom->setVisible(place);
   if (!b) return;
   _cartItems->setText((b->quote() ? ::tr("Quotation, ") : QString()) + itemsTr(int(b->lines().size())));
   const std::optional<double> total = b->knownTotal(Session::instance().taxPercent());

@@ -1,7 +1,6 @@
 #pragma once
 #include <QFuture>
 #include <QHash>
-#include <QPoint>
 #include <QPromise>
 #include <QPointer>
 #include <QSet>
@@ -167,6 +166,9 @@ private:
   void setFolded(bool folded);
   void refreshList();
   void refreshTopRow();
+  // Whether the narrow list keeps room for two cards under the strip of top sellers; the strip
+  // gives way where it does not.
+  bool chipsLeaveTwoCards() const;
   void refreshBillColumn();
   void refreshCartBar();
   void bindBill();
@@ -301,17 +303,13 @@ private:
   void dropCodeToast();
   SaveBillButton* _save = nullptr;
   QLabel* _hint = nullptr;
-  // narrow cart bar
+  // The narrow cart bar's place, held under the list whether the bill has lines or not, so the
+  // list never changes its height as the first medicine is added: the bar with lines, else a line
+  // of words that is no control.
+  QWidget* _cartPlace = nullptr;
   QWidget* _cartBar = nullptr;
+  QLabel* _cartHint = nullptr;
   QWidget* _cartRoom = nullptr;
-  // Where a press on a card fell just before the cart bar appeared under it: presses there go
-  // nowhere until the pointer leaves the bar, as they were meant for the card.
-  QPoint _cardPress;
-  qint64 _cardPressAt = -1;
-  std::optional<QPoint> _barGuard;
-  bool _barSwallowing = false;
-  // Room below the narrow list.
-  QWidget* _listRoom;
   bool _navHooked = false;
   QLabel* _cartItems = nullptr;
   QLabel* _cartTotal = nullptr;

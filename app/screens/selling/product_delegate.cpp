@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDateTime>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -24,6 +25,9 @@ constexpr int kStepper = 38;
 constexpr int kStepperWidth = 36 * 2 + 34;
 // The right column of a narrow card: the price at most this wide, the stepper under it.
 constexpr int kCardColumn = 116;
+// A press on a card this soon after the last one at the same point is that press again, though
+// the stepper now stands under it.
+constexpr qint64 kAgainMs = 1500;
 
 QFont sized(const QFont& base, int px, int weight = QFont::Normal) {
   QFont f = base;
@@ -220,7 +224,11 @@ bool ProductDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QSty
   if (from && (me->globalPosition().toPoint() - *from).manhattanLength() > QApplication::startDragDistance())
     return false;
   const QPoint at = me->position().toPoint();
-  if (!_wide && index.data(ProductListModel::InBillRole).toDouble() > 0) {
+  const QPoint global = me->globalPosition().toPoint();
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  const bool again = _lastPress && _lastPress->row == index.row() && now - _lastPress->when < kAgainMs &&
+                     (global - _lastPress->at).manhattanLength() <= 2 * QApplication::startDragDistance();
+  if (!_wide && !again && index.data(ProductListModel::InBillRole).toDouble() > 0) {
     if (minusRect(option.rect).contains(at)) {
       emit minus(index.row());
       return true;
@@ -233,6 +241,7 @@ bool ProductDelegate::editorEvent(QEvent* event, QAbstractItemModel*, const QSty
     // The number between the buttons does nothing.
     if (QRect(m.right(), m.top(), plusRect(option.rect).left() - m.right(), m.height()).contains(at)) return true;
   }
+  _lastPress = CardPress{index.row(), global, now};
   emit pressed(index.row());
   return true;
 }

@@ -8,7 +8,8 @@
 // narrow layout's 92-high card (name, stock and generic name on lines of their own, the price
 // at the right over the add mark or a quantity stepper). Reports presses on a row, and on a
 // card's stepper minus and plus; a press that travels before it is let go is a drag of the list
-// (a pull, a scroll), not a press.
+// (a pull, a scroll), not a press. The stepper that a press on a card brings stands where the
+// finger is: the same press again soon after is another press on the card, not on the stepper.
 class ProductDelegate : public QStyledItemDelegate {
   Q_OBJECT
 public:
@@ -23,6 +24,8 @@ public:
   // Where a narrow card's stepper buttons sit in the row of the card.
   static QRect minusRect(const QRect& row);
   static QRect plusRect(const QRect& row);
+  // The pointer left the list: its next press is not the last one again.
+  void forgetPress() { _lastPress.reset(); }
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -40,4 +43,11 @@ private:
   bool _wide = true;
   int _marked = -1;
   std::optional<QPoint> _pressAt;
+  // The last press that added from a card: its row, where it was let go, and when.
+  struct CardPress {
+    int row;
+    QPoint at;
+    qint64 when;
+  };
+  std::optional<CardPress> _lastPress;
 };
