@@ -138,6 +138,15 @@ const Pages::Registration newPurchase(PageId::newPurchase, "New purchase", Pages
     [](const PageArgs& a, QWidget* from) {
       return new PurchaseFormScreen(asStr(a.row.value(QStringLiteral("uid"))), a.uid, Navigator::of(from));
     });
+
+// Suppliers as the service lists them: by name, whatever its case.
+QVariantList inNameOrder(QVariantList list) {
+  std::stable_sort(list.begin(), list.end(), [](const QVariant& a, const QVariant& b) {
+    return asStr(asMap(a).value(S("name"))).toLower() < asStr(asMap(b).value(S("name"))).toLower();
+  });
+  return list;
+}
+
 }  // namespace
 
 std::function<QFuture<QVariant>(const QString&, const QString&, const QVariant&)> PurchaseFormScreen::_send;
@@ -872,7 +881,18 @@ void PurchaseFormScreen::loadSuppliers() {
     const auto apply = [self, list](const QString& choice) {
       if (!self) return;
       self->update([&](PurchaseDraft& d) {
-        d.suppliers = list;
+        // A supplier added while this list was on its way is not in it: it stays listed and
+        // chosen, so the box never shows "No supplier" over a purchase that names one.
+        QVariantList fresh = list;
+        const auto listed = [&fresh](const QString& uid) {
+          return std::any_of(fresh.begin(), fresh.end(),
+                             [&uid](const QVariant& v) { return asStr(asMap(v).value(S("uid"))) == uid; });
+        };
+        for (const QVariant& v : d.suppliers) {
+          const QString uid = asStr(asMap(v).value(S("uid")));
+          if (uid == d.supplierUid && !listed(uid)) fresh << v;
+        }
+        d.suppliers = inNameOrder(fresh);
         if (d.supplierUid.isEmpty()) d.supplierUid = choice;
       });
     };
@@ -945,12 +965,7 @@ void PurchaseFormScreen::newSupplier() {
     if (!self || !added) return;
     const Row s = *added;
     self->update([&](PurchaseDraft& d) {
-      QVariantList list = d.suppliers;
-      list << s;
-      std::stable_sort(list.begin(), list.end(), [](const QVariant& a, const QVariant& b) {
-        return asStr(asMap(a).value(S("name"))).toLower() < asStr(asMap(b).value(S("name"))).toLower();
-      });
-      d.suppliers = list;
+      d.suppliers = inNameOrder(d.suppliers + QVariantList{s});
       d.supplierUid = asStr(s.value(S("uid")));
     });
   });
