@@ -115,7 +115,7 @@ void LazyRows::settle() {
   // painted.
   for (QWidget* w : _in->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
     if (!w->isVisible() && !w->testAttribute(Qt::WA_WState_ExplicitShowHide)) w->show();
-  for (int pass = 0; pass < 3; ++pass) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
 }
 
 int LazyRows::screenful() const {

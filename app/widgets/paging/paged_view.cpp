@@ -398,7 +398,7 @@ void PagedView::showContent(QWidget* content, QAbstractScrollArea* area, QWidget
   if (area) {
     // Laid out at once, so that the range is known and the list stands where it was scrolled
     // from its first frame: never a frame at its top, nor one of rows squashed into the area.
-    for (int pass = 0; pass < 3; ++pass) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     area->verticalScrollBar()->setValue(keep);
   }
   if (focused) {
