@@ -292,6 +292,9 @@ QWidget* LowStockView::row(const Row& m) {
     if (reorder) reorder->setText(::tr("Reorder"));
   });
   text->descriptionLabel()->setStyleSheet(QStringLiteral("color: %1;").arg(AppTheme::toneInk(tone).name()));
+  // What is left and when to order again are figures: beside the Reorder button on a narrow
+  // window, in the longer Roman Urdu, they take a third line rather than end in an ellipsis.
+  text->descriptionLabel()->setMaxLines(3);
   line->addWidget(text, 1);
   cardWidget->setChild(body);
   cardWidget->setOnTap([this, uid] { Pages::open(this, PageId::medicine, PageArgs::record(uid)); });
