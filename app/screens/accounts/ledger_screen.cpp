@@ -146,6 +146,9 @@ LineTile::LineTile(const Row& line, bool showBalance, bool showAccount, QWidget*
   grid->setColumnStretch(0, 1);
   auto* description = new ClampLabel(3);
   description->setObjectName(S("lineDescription"));
+  // What the line is for leads; the party's name after it may end in an ellipsis, whole in the
+  // tooltip and on the record's page.
+  description->setProperty("mayElide", true);
   description->setText(AccountsKit::postingText(line));
   // Weights, colours and sizes come from the window's sheet through properties: a sheet of each
   // row's own would make a style for every label of a list of hundreds.

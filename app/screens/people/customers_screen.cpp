@@ -34,6 +34,7 @@
 #include "widgets/paging/paged_list.h"
 #include "widgets/tables/serial_text.h"
 #include "widgets/tables/web_list_row.h"
+#include "widgets/text/clamp_label.h"
 #include "widgets/text/two_line.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
@@ -269,7 +270,10 @@ QWidget* CustomersScreen::narrowRow(const Row& r) {
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(AppTheme::spaceM);
   line->addWidget(new IconBadge(QStringLiteral("person"), Tone::ok, 38), 0, Qt::AlignVCenter);
-  line->addWidget(new TwoLine(asStr(r.value(QStringLiteral("name"))), parts.join(QStringLiteral(" · ")), trailing), 1);
+  auto* text = new TwoLine(asStr(r.value(QStringLiteral("name"))), parts.join(QStringLiteral(" · ")), trailing);
+  // The phone, the visits and the last day read whole: on a narrow window they take a third line.
+  text->descriptionLabel()->setMaxLines(3);
+  line->addWidget(text, 1);
   card->setChild(body);
   if (_canOpen) {
     const QString uid = asStr(r.value(QStringLiteral("uid")));

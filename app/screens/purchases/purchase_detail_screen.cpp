@@ -148,6 +148,8 @@ QWidget* PurchaseDetailScreen::build(const QVariant& value) {
     amount->setProperty("look", S("strong"));
     auto* text = new TwoLine(asStr(line.value(S("name"))), itemText(line, currency), amount);
     text->setObjectName(S("purchaseLine"));
+    // What came, at what cost and price, reads whole: in Roman Urdu it may take a third line.
+    text->descriptionLabel()->setMaxLines(3);
     auto* card = new AppCard(text);
     card->setObjectName(S("purchaseLineCard"));
     const QString medicine = asStr(line.value(S("medicine_uid")));

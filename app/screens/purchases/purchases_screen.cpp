@@ -34,6 +34,7 @@
 #include "widgets/tables/serial_row.h"
 #include "widgets/tables/serial_text.h"
 #include "widgets/tables/web_list_row.h"
+#include "widgets/text/clamp_label.h"
 #include "widgets/text/two_line.h"
 #include "widgets/theme/app_icons.h"
 #include "widgets/theme/app_theme.h"
@@ -236,6 +237,8 @@ QWidget* PurchasesScreen::tile(const Row& row) {
   line->addWidget(new IconBadge(S("boxes"), Tone::info, 38), 0, Qt::AlignVCenter);
   auto* text = new TwoLine(title, description, right);
   text->setObjectName(S("purchaseText"));
+  // The day and invoice lead; the items after them are a summary, whole on the purchase's page.
+  text->descriptionLabel()->setProperty("mayElide", true);
   line->addWidget(text, 1);
   auto* card = new AppCard(content);
   card->setObjectName(S("purchaseCard"));

@@ -376,6 +376,7 @@ QWidget* SalesScreen::saleCard(const Row& row, int serial) {
   // the tooltip and on the sale's page.
   auto* items = new ClampLabel(2);
   items->setObjectName(S("saleItems"));
+  items->setProperty("mayElide", true);
   items->setProperty("look", S("muted"));
   items->setText(shownItemsText(asStr(row.value(S("items_text")))));
   bottom->addWidget(items, 1);

@@ -10,6 +10,7 @@
 #include "services/session.h"
 #include "widgets/badges/pill.h"
 #include "widgets/stock_kit.h"
+#include "widgets/text/clamp_label.h"
 #include "widgets/text/two_line.h"
 #include "widgets/theme/app_theme.h"
 
@@ -73,6 +74,8 @@ BatchTile::BatchTile(const Row& batch, bool withMedicineName, std::function<void
   _day->setAlignment(Qt::AlignRight);
   sideColumn->addWidget(_day, 0, Qt::AlignRight);
   _text = new TwoLine(QString(), QString(), side);
+  // The batch's figures read whole: on a narrow window they take a third line.
+  _text->descriptionLabel()->setMaxLines(3);
   setChild(_text);
   const Tone t = expiryTone(days);
   if (t == Tone::bad || t == Tone::warn) setColor(AppTheme::toneBackground(t));

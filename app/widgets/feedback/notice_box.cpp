@@ -101,6 +101,8 @@ void NoticeBox::makeBannerParts() {
   // The title and the text become lines that end in an ellipsis where they do not fit.
   const auto lineFor = [this](QLabel* old) {
     auto* line = new ClampLabel(1, this);
+    // A folded notice's words are read whole behind its More.
+    line->setProperty("mayElide", true);
     line->setObjectName(old->objectName());
     line->setFont(old->font());
     line->setText(old->text());

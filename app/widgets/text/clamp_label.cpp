@@ -11,7 +11,6 @@
 ClampLabel::ClampLabel(int maxLines, QWidget* parent) : QLabel(parent), _maxLines(qMax(1, maxLines)) {
   setTextFormat(Qt::PlainText);
   setWordWrap(true);
-  setProperty("mayElide", true);
   QSizePolicy p(QSizePolicy::Ignored, QSizePolicy::Preferred);
   p.setHeightForWidth(true);
   setSizePolicy(p);
@@ -119,7 +118,7 @@ void ClampLabel::paintEvent(QPaintEvent*) {
   if (DrawnText::recording())
     DrawnText::reportAt(this, font(), r, drawn.isNull() ? QRect(r.topLeft(), QSize(0, 0)) : drawn,
                         ShownText::neutral(text()).simplified(),
-                        lines.join(QLatin1Char(' ')).simplified(), true);
+                        lines.join(QLatin1Char(' ')).simplified(), property("mayElide").toBool());
 }
 
 bool ClampLabel::event(QEvent* e) {

@@ -35,6 +35,7 @@ InfoRow::InfoRow(Look look, const QString& label, const QString& value, bool bol
     _value = new QLabel(value, this);
   } else {
     _value = new ClampLabel(kValueLines, this);
+    _value->setProperty("mayElide", true);
     _value->setText(value);
   }
   _value->setObjectName(prefix + QStringLiteral("Value"));
